@@ -1,0 +1,13 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+// Runs the registered benchmarks, then prints the ratio of each named pair's mean real time
+// (first / second), so that a comparison made in one run reads as one number.
+int runBenchmarksWithRatios(int argc, char **argv,
+                            const std::vector<std::pair<std::string, std::string>> &ratioPairs);

@@ -1,0 +1,358 @@
+#include "core/pos_api_client.h"
+
+#include "core/api_json.h"
+#include "core/pos_api_exception.h"
+#include "core/pos_api_settings.h"
+#include "core/pos_network_exception.h"
+#include "core/pos_uuid.h"
+
+#include <QCoroNetworkReply>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+QMutex g_staticsMutex;
+QString g_uiLang = QStringLiteral("ar");
+std::weak_ptr<PosApiClient> g_lastBuilt;
+
+const QStringList kLanguages = {QStringLiteral("ar"), QStringLiteral("ku"), QStringLiteral("fa"),
+                                QStringLiteral("en"), QStringLiteral("tr")};
+
+QByteArray percentEncoded(const QString &s)
+{
+    return QUrl::toPercentEncoding(s);
+}
+
+bool isAnswerError(QNetworkReply::NetworkError e)
+{
+    // Errors Qt raises for an HTTP status; the answer itself arrived.
+    return e == QNetworkReply::NoError || (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError)
+        || e == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+struct DeleteLater
+{
+    void operator()(QObject *o) const { o->deleteLater(); }
+};
+
+} // namespace
+
+const QByteArray PosApiClient::userAgent = QByteArrayLiteral(
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/121.0.0.0 Safari/537.36 VelmoraPOS/1.0");
+
+std::shared_ptr<PosApiClient> PosApiClient::create(std::optional<QString> base)
+{
+    const QString origin = resolveApiBase(base ? *base : defaultApiOrigin());
+    return std::shared_ptr<PosApiClient>(new PosApiClient(origin));
+}
+
+PosApiClient::PosApiClient(QString origin)
+    : m_origin(std::move(origin))
+    , m_nam(std::make_unique<QNetworkAccessManager>())
+{
+    // The bearer token must never follow a redirect to another host or down to plain HTTP.
+    m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+PosApiClient::~PosApiClient() = default;
+
+void PosApiClient::setUiLang(const QString &code)
+{
+    const QString c = code.trimmed().toLower();
+    if (!kLanguages.contains(c))
+        return;
+    QMutexLocker lock(&g_staticsMutex);
+    g_uiLang = c;
+}
+
+QString PosApiClient::uiLang()
+{
+    QMutexLocker lock(&g_staticsMutex);
+    return g_uiLang;
+}
+
+void PosApiClient::setLastBuilt(const std::shared_ptr<PosApiClient> &client)
+{
+    QMutexLocker lock(&g_staticsMutex);
+    g_lastBuilt = client;
+}
+
+std::shared_ptr<PosApiClient> PosApiClient::lastBuilt()
+{
+    QMutexLocker lock(&g_staticsMutex);
+    return g_lastBuilt.lock();
+}
+
+QUrl PosApiClient::uri(const QString &path, const std::optional<QString> &lang) const
+{
+    QUrl url(m_origin + path);
+    QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+
+    std::optional<QString> chosen = lang;
+    if (!chosen) {
+        for (const auto &[k, v] : items)
+            if (k == QLatin1String("lang")) {
+                chosen = v;
+                break;
+            }
+    }
+    if (!chosen)
+        chosen = uiLang();
+
+    bool placed = false;
+    for (auto &item : items) {
+        if (item.first == QLatin1String("lang")) {
+            if (!placed)
+                item.second = *chosen;
+            placed = true;
+        }
+    }
+    if (!placed)
+        items.append({QStringLiteral("lang"), *chosen});
+
+    QByteArray query;
+    bool seenLang = false;
+    for (const auto &[k, v] : items) {
+        if (k == QLatin1String("lang")) {
+            if (seenLang)
+                continue;
+            seenLang = true;
+        }
+        if (!query.isEmpty())
+            query.append('&');
+        query.append(percentEncoded(k)).append('=').append(percentEncoded(v));
+    }
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
+}
+
+PosHeaderList PosApiClient::headers(const std::optional<QString> &token, bool json) const
+{
+    PosHeaderList h = apiJsonHeaders(json);
+    h.append({QByteArrayLiteral("User-Agent"), userAgent});
+    h.append({QByteArrayLiteral("X-Correlation-Id"), generatePosUuid().toLatin1()});
+    if (token && !token->isEmpty())
+        h.append({QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8()});
+    if (m_tableSession)
+        h.append({QByteArrayLiteral("X-Pos-Table-Session"), m_tableSession->toUtf8()});
+    return h;
+}
+
+void PosApiClient::setTableSessionToken(const std::optional<QString> &token)
+{
+    if (!token || token->trimmed().isEmpty())
+        m_tableSession.reset();
+    else
+        m_tableSession = token->trimmed();
+}
+
+void PosApiClient::setUnauthorizedCallback(UnauthorizedCallback callback)
+{
+    m_onUnauthorized = std::move(callback);
+}
+
+QCoro::Task<std::optional<QString>> PosApiClient::getToken()
+{
+    auto self = shared_from_this();
+    co_return co_await m_tokens.getToken();
+}
+
+QCoro::Task<void> PosApiClient::saveToken(std::optional<QString> token)
+{
+    auto self = shared_from_this();
+    co_await m_tokens.saveToken(std::move(token));
+}
+
+QCoro::Task<void> PosApiClient::clearSession()
+{
+    auto self = shared_from_this();
+    co_await m_tokens.saveToken(std::nullopt);
+    m_tableSession.reset();
+}
+
+QCoro::Task<Json> PosApiClient::get(QString path, PosGetOptions options)
+{
+    PosApiRequest r;
+    r.method = PosHttpMethod::Get;
+    r.path = std::move(path);
+    r.authenticate = options.authenticate;
+    r.lang = options.lang;
+    r.retryTransient = options.retryTransient;
+    co_return (co_await send(std::move(r))).body;
+}
+
+QCoro::Task<Json> PosApiClient::post(QString path, Json body, PosPostOptions options)
+{
+    PosApiRequest r;
+    r.method = PosHttpMethod::Post;
+    r.path = std::move(path);
+    r.body = std::move(body);
+    r.authenticate = options.authenticate;
+    r.ignoreUnauthorized = options.ignoreUnauthorized;
+    co_return (co_await send(std::move(r))).body;
+}
+
+QCoro::Task<Json> PosApiClient::patch(QString path, Json body)
+{
+    PosApiRequest r;
+    r.method = PosHttpMethod::Patch;
+    r.path = std::move(path);
+    r.body = std::move(body);
+    co_return (co_await send(std::move(r))).body;
+}
+
+QCoro::Task<Json> PosApiClient::put(QString path, Json body)
+{
+    PosApiRequest r;
+    r.method = PosHttpMethod::Put;
+    r.path = std::move(path);
+    r.body = std::move(body);
+    co_return (co_await send(std::move(r))).body;
+}
+
+QCoro::Task<void> PosApiClient::del(QString path)
+{
+    PosApiRequest r;
+    r.method = PosHttpMethod::Delete;
+    r.path = std::move(path);
+    co_await send(std::move(r));
+}
+
+QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
+{
+    auto self = shared_from_this();
+
+    std::optional<QString> token;
+    if (request.authenticate)
+        token = co_await m_tokens.getToken();
+    const bool tokenSent = token.has_value() && !token->isEmpty();
+    const int attempts = (request.method == PosHttpMethod::Get && !request.retryTransient) ? 1 : 2;
+    const QByteArray payload = request.body ? QByteArray::fromStdString(request.body->dump()) : QByteArray();
+
+    for (int attempt = 1;; ++attempt) {
+        // Built anew per attempt: a new correlation id, and a table session set meanwhile.
+        QNetworkRequest req(uri(request.path, request.lang));
+        for (const auto &[name, value] : headers(token, request.body.has_value()))
+            req.setRawHeader(name, value);
+
+        RawReply raw;
+        try {
+            raw = co_await transmit(req, request.method, payload, -1);
+        } catch (const PosNetworkException &e) {
+            if (!e.isRepeatable() || attempt >= attempts)
+                throw;
+            continue;
+        }
+
+        bool notJson = false;
+        Json body = posJsonDecodeMap(QString::fromUtf8(raw.body), raw.status, &notJson);
+        if (raw.status >= 200 && raw.status <= 299)
+            co_return PosApiAnswer{std::move(body), raw.status, notJson};
+
+        PosApiException refused(raw.status, std::move(body), notJson);
+        if (raw.status == 401 && tokenSent && !request.ignoreUnauthorized)
+            co_await handleUnauthorized();
+        throw refused;
+    }
+}
+
+QCoro::Task<PosRawResponse> PosApiClient::getExternal(QUrl address)
+{
+    auto self = shared_from_this();
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || address.host().isEmpty())
+        throw std::invalid_argument("Only http and https addresses can be downloaded");
+
+    for (int attempt = 1;; ++attempt) {
+        QNetworkRequest req(address);
+        // Not our server: any redirect that keeps https, and none of our headers.
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        try {
+            RawReply raw = co_await transmit(req, PosHttpMethod::Get, {}, externalAnswerLimit);
+            co_return PosRawResponse{raw.status, std::move(raw.body)};
+        } catch (const PosNetworkException &e) {
+            if (!e.isRepeatable() || attempt >= 2)
+                throw;
+        }
+    }
+}
+
+QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest request, PosHttpMethod method,
+                                                           QByteArray payload, qint64 sizeLimit)
+{
+    QNetworkReply *reply = nullptr;
+    switch (method) {
+    case PosHttpMethod::Get:
+        reply = m_nam->get(request);
+        break;
+    case PosHttpMethod::Post:
+        reply = m_nam->post(request, payload);
+        break;
+    case PosHttpMethod::Put:
+        reply = m_nam->put(request, payload);
+        break;
+    case PosHttpMethod::Patch:
+        reply = m_nam->sendCustomRequest(request, QByteArrayLiteral("PATCH"), payload);
+        break;
+    case PosHttpMethod::Delete:
+        reply = m_nam->deleteResource(request);
+        break;
+    }
+    std::unique_ptr<QNetworkReply, DeleteLater> owned(reply);
+
+    // The limit covers the whole attempt, not just silence on the line.
+    bool timedOut = false;
+    bool tooLarge = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, reply, [reply, &timedOut] {
+        timedOut = true;
+        reply->abort();
+    });
+    if (sizeLimit > 0) {
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, sizeLimit, &tooLarge](qint64 received, qint64) {
+            if (received > sizeLimit && !tooLarge) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
+    }
+    limit.start(m_attemptTimeout);
+
+    if (!reply->isFinished())
+        co_await qCoro(reply).waitForFinished();
+    limit.stop();
+
+    if (timedOut)
+        throw PosNetworkException::timeout(int(m_attemptTimeout.count()));
+    if (tooLarge)
+        throw std::length_error("The download is larger than the allowed size");
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && isAnswerError(reply->error()))
+        co_return RawReply{status.toInt(), reply->readAll()};
+    throw PosNetworkException::fromReplyError(reply->error());
+}
+
+QCoro::Task<void> PosApiClient::handleUnauthorized()
+{
+    if (m_unauthorizedInFlight || !m_onUnauthorized)
+        co_return;
+    m_unauthorizedInFlight = true;
+    try {
+        co_await clearSession();
+        UnauthorizedCallback callback = m_onUnauthorized;
+        co_await callback();
+    } catch (...) {
+        m_unauthorizedInFlight = false;
+        throw;
+    }
+    m_unauthorizedInFlight = false;
+}

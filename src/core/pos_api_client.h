@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/api_json.h"
+#include "core/json.h"
+#include "core/pos_token_storage.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+struct PosGetOptions
+{
+    bool authenticate = true;
+    std::optional<QString> lang;
+    bool retryTransient = true;
+};
+
+struct PosPostOptions
+{
+    bool authenticate = true;
+    bool ignoreUnauthorized = false;
+};
+
+// A 2xx answer. `notJson` marks a body folded into {"message": …} because the server sent
+// something other than a JSON object (a captive portal page, say).
+struct PosApiAnswer
+{
+    Json body;
+    int status = 0;
+    bool notJson = false;
+};
+
+// The unprocessed answer of an external download.
+struct PosRawResponse
+{
+    int status = 0;
+    QByteArray body;
+};
+
+enum class PosHttpMethod { Get, Post, Patch, Put, Delete };
+
+struct PosApiRequest
+{
+    PosHttpMethod method = PosHttpMethod::Get;
+    QString path;
+    std::optional<Json> body;
+    bool authenticate = true;
+    bool ignoreUnauthorized = false;
+    bool retryTransient = true;
+    std::optional<QString> lang;
+};
+
+// The one road to the central server: builds the address and headers, sends with a limit per
+// attempt and at most one repetition, decodes every answer to a JSON object or a PosApiException,
+// and runs the unauthorized callback once when the server rejects the session.
+// Held by shared_ptr; a request in flight keeps its client alive.
+class PosApiClient : public std::enable_shared_from_this<PosApiClient>
+{
+public:
+    using UnauthorizedCallback = std::function<QCoro::Task<void>()>;
+
+    static constexpr std::chrono::milliseconds defaultAttemptTimeout{10000};
+    static constexpr qint64 externalAnswerLimit = 8 * 1024 * 1024;
+
+    // Without a base, the vendor's default origin. Either way it is normalised and resolved.
+    static std::shared_ptr<PosApiClient> create(std::optional<QString> base = std::nullopt);
+    ~PosApiClient();
+
+    QString origin() const { return m_origin; }
+
+    QCoro::Task<Json> get(QString path, PosGetOptions options = {});
+    QCoro::Task<Json> post(QString path, Json body, PosPostOptions options = {});
+    QCoro::Task<Json> patch(QString path, Json body);
+    QCoro::Task<Json> put(QString path, Json body);
+    QCoro::Task<void> del(QString path);
+    // Like the operations above, with the full answer (status, folded-body mark).
+    QCoro::Task<PosApiAnswer> send(PosApiRequest request);
+
+    // An absolute http(s) address; no headers of ours, no "lang", size-capped. Any status is returned.
+    QCoro::Task<PosRawResponse> getExternal(QUrl address);
+
+    QCoro::Task<std::optional<QString>> getToken();
+    QCoro::Task<void> saveToken(std::optional<QString> token);
+    QCoro::Task<void> clearSession();
+
+    void setTableSessionToken(const std::optional<QString> &token);
+    std::optional<QString> tableSessionToken() const { return m_tableSession; }
+
+    void setUnauthorizedCallback(UnauthorizedCallback callback);
+
+    QUrl uri(const QString &path, const std::optional<QString> &lang = std::nullopt) const;
+    PosHeaderList headers(const std::optional<QString> &token, bool json = false) const;
+
+    // The limit of one attempt; tests shorten it.
+    void setAttemptTimeout(std::chrono::milliseconds timeout) { m_attemptTimeout = timeout; }
+    std::chrono::milliseconds attemptTimeout() const { return m_attemptTimeout; }
+
+    // The process-wide request language ("ar", "ku", "fa", "en", "tr").
+    static void setUiLang(const QString &code);
+    static QString uiLang();
+
+    // The client of the most recently built facade.
+    static void setLastBuilt(const std::shared_ptr<PosApiClient> &client);
+    static std::shared_ptr<PosApiClient> lastBuilt();
+
+    static const QByteArray userAgent;
+
+private:
+    explicit PosApiClient(QString origin);
+
+    struct RawReply
+    {
+        int status = 0;
+        QByteArray body;
+    };
+    QCoro::Task<RawReply> transmit(QNetworkRequest request, PosHttpMethod method, QByteArray payload,
+                                   qint64 sizeLimit);
+    QCoro::Task<void> handleUnauthorized();
+
+    QString m_origin;
+    PosTokenStorage m_tokens;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+    std::optional<QString> m_tableSession;
+    UnauthorizedCallback m_onUnauthorized;
+    bool m_unauthorizedInFlight = false;
+    std::chrono::milliseconds m_attemptTimeout = defaultAttemptTimeout;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+// A server answer outside 2xx: its status, its decoded body, and the user text derived from them.
+class PosApiException : public std::exception
+{
+public:
+    PosApiException(int statusCode, Json body, bool bodyWasNotJson = false);
+
+    int statusCode() const { return m_status; }
+    const Json &body() const { return m_body; }
+    // True when the answer was not a JSON object and the body is the folded {"message": …}.
+    bool bodyWasNotJson() const { return m_notJson; }
+
+    QString message() const;
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+private:
+    int m_status;
+    Json m_body;
+    bool m_notJson;
+    std::string m_what;
+};
+
+// An answer that is not a JSON object; carries the Arabic user text. The decoder folds it into an
+// answer body, so it never reaches callers of the client.
+class ApiJsonException : public std::exception
+{
+public:
+    explicit ApiJsonException(QString message);
+
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+private:
+    QString m_message;
+    std::string m_what;
+};

@@ -1,0 +1,51 @@
+#include "core/pos_network_exception.h"
+
+PosNetworkException::PosNetworkException(Kind kind, const std::string &text)
+    : std::runtime_error(text)
+    , m_kind(kind)
+{
+}
+
+PosNetworkException PosNetworkException::timeout(int milliseconds)
+{
+    return PosNetworkException(Kind::Timeout,
+                               "Request timed out: no answer within " + std::to_string(milliseconds) + " ms");
+}
+
+PosNetworkException PosNetworkException::fromReplyError(QNetworkReply::NetworkError error)
+{
+    using E = QNetworkReply::NetworkError;
+    const auto client = [](const char *what) {
+        return PosNetworkException(Kind::ConnectionFailure, what);
+    };
+    switch (error) {
+    case E::ConnectionRefusedError:
+    case E::ProxyConnectionRefusedError:
+        return client("Connection refused");
+    case E::RemoteHostClosedError:
+    case E::ProxyConnectionClosedError:
+        return client("Connection closed before the answer was complete");
+    case E::HostNotFoundError:
+    case E::ProxyNotFoundError:
+        return client("Failed host lookup");
+    case E::TimeoutError:
+    case E::ProxyTimeoutError:
+        return client("Connection timed out");
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+    case E::BackgroundRequestNotAllowedError:
+        return client("Network is unreachable");
+    case E::OperationCanceledError:
+        return client("Software caused connection abort");
+    case E::SslHandshakeFailedError:
+        return PosNetworkException(Kind::TlsHandshake, "TLS handshake failed");
+    case E::ProtocolUnknownError:
+    case E::ProtocolInvalidOperationError:
+    case E::ProtocolFailure:
+    case E::TooManyRedirectsError:
+    case E::InsecureRedirectError:
+        return PosNetworkException(Kind::Protocol, "HTTP protocol failure");
+    default:
+        return client("Connection failed");
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QString>
+
+#include <stdexcept>
+
+// A request that got no answer. The kind decides whether the client may send it again.
+class PosNetworkException : public std::runtime_error
+{
+public:
+    enum class Kind {
+        Timeout,           // our own limit for one attempt ran out
+        ConnectionFailure, // refused, reset or closed connection, failed host lookup, aborted request
+        TlsHandshake,      // the TLS handshake failed; never repeated
+        Protocol,          // the HTTP exchange itself broke
+    };
+
+    PosNetworkException(Kind kind, const std::string &text);
+
+    Kind kind() const { return m_kind; }
+    // Time-outs and failed exchanges are sent once more; a TLS failure is not.
+    bool isRepeatable() const { return m_kind != Kind::TlsHandshake; }
+
+    // Maps a reply that ended without an answer; the text names the failure in plain words.
+    static PosNetworkException fromReplyError(QNetworkReply::NetworkError error);
+    static PosNetworkException timeout(int milliseconds);
+
+private:
+    Kind m_kind;
+};

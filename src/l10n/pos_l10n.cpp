@@ -1,0 +1,43 @@
+#include "l10n/pos_l10n.h"
+
+#include "l10n/pos_strings_data.h"
+
+namespace {
+
+QString valueText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("null");
+    return v.toString();
+}
+
+} // namespace
+
+QString PosL10n::fill(QString text, const PosL10nParams &params)
+{
+    for (const auto &[name, value] : params)
+        text.replace(QLatin1Char('{') + name + QLatin1Char('}'), valueText(value));
+    return text;
+}
+
+QString PosL10n::t(const QString &key, const PosL10nParams &params) const
+{
+    return fill(PosStringsData::lookup(m_locale, key), params);
+}
+
+QString PosL10n::tMarket(const QString &key, const PosL10nParams &params) const
+{
+    const QString marketKey = key + QStringLiteral(".market");
+    const QString text = PosStringsData::lookup(m_locale, marketKey);
+    if (text == marketKey)
+        return t(key, params);
+    return fill(text, params);
+}
+
+QString posTableDisplay(const PosL10n &l10n, const QString &label)
+{
+    const QString trimmed = label.trimmed();
+    if (!trimmed.isEmpty())
+        return l10n.t(QStringLiteral("order.tableFallback"), {{QStringLiteral("label"), trimmed}});
+    return l10n.t(QStringLiteral("tables.table"));
+}

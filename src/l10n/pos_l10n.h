@@ -1,0 +1,35 @@
+#pragma once
+
+#include "l10n/pos_locale.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+// Placeholder values in the order given; each "{name}" in the text is replaced by the value.
+using PosL10nParams = QList<QPair<QString, QVariant>>;
+
+// The translator of one language.
+class PosL10n
+{
+public:
+    explicit PosL10n(PosLocale locale = PosLocale::ar)
+        : m_locale(locale)
+    {
+    }
+
+    PosLocale locale() const { return m_locale; }
+
+    QString t(const QString &key, const PosL10nParams &params = {}) const;
+    // The market-mode text of the key when it has one, else t(key).
+    QString tMarket(const QString &key, const PosL10nParams &params = {}) const;
+
+    static QString fill(QString text, const PosL10nParams &params);
+
+private:
+    PosLocale m_locale;
+};
+
+// The display name of a table from its label.
+QString posTableDisplay(const PosL10n &l10n, const QString &label);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The five interface languages, in this order; Arabic is the default and every lookup's fall-back.
+enum class PosLocale { ar = 0, ku = 1, fa = 2, en = 3, tr = 4 };
+
+namespace PosLocales {
+inline constexpr std::array<PosLocale, 5> all = {PosLocale::ar, PosLocale::ku, PosLocale::fa, PosLocale::en,
+                                                  PosLocale::tr};
+
+QString code(PosLocale locale);
+QString nativeName(PosLocale locale);
+bool isRightToLeft(PosLocale locale);
+// None, empty or unknown gives Arabic; the code is trimmed and lower-cased first.
+PosLocale fromCode(const std::optional<QString> &code);
+// The toolkit's own texts: Arabic for Kurdish, else the locale's own code.
+QString materialLocale(PosLocale locale);
+QString toolkitLocale(PosLocale locale);
+} // namespace PosLocales

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+// The terminal's preferences: strings and integers under string keys, kept in an INI file in the
+// per-user application-data folder. Shared by the main window and the print agent, so every
+// write is flushed at once.
+class PosPreferences
+{
+public:
+    explicit PosPreferences(const QString &filePath);
+    ~PosPreferences();
+
+    PosPreferences(const PosPreferences &) = delete;
+    PosPreferences &operator=(const PosPreferences &) = delete;
+
+    // The process-wide store: the file "velmora_pos.ini" in the application-data folder unless
+    // a test installed another.
+    static PosPreferences &instance();
+    static void setInstance(std::shared_ptr<PosPreferences> prefs);
+    static QString defaultFilePath();
+
+    QString filePath() const;
+
+    bool contains(const QString &key) const;
+    std::optional<QString> getString(const QString &key) const;
+    // An integer, or none when the key is absent or does not hold a whole number.
+    std::optional<qint64> getInt(const QString &key) const;
+
+    void setString(const QString &key, const QString &value);
+    void setInt(const QString &key, qint64 value);
+    void remove(const QString &key);
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};

@@ -1,0 +1,113 @@
+#include "util/app_error.h"
+
+#include "core/pos_api_exception.h"
+#include "core/pos_format_exception.h"
+#include "core/pos_network_exception.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr int kMessageLimit = 320;
+
+std::optional<QString> cutMessage(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (t.size() <= kMessageLimit)
+        return t;
+    return t.left(kMessageLimit) + QChar(0x2026);
+}
+
+QString withoutExceptionPrefix(QString text)
+{
+    const int at = text.indexOf(QStringLiteral("Exception: "));
+    if (at >= 0)
+        text.remove(at, 11);
+    return text;
+}
+
+bool containsAny(const QString &text, std::initializer_list<const char *> needles)
+{
+    for (const char *n : needles)
+        if (text.contains(QLatin1String(n)))
+            return true;
+    return false;
+}
+
+AppErrorKind kindFromStatus(int status)
+{
+    if (status == 401 || status == 403)
+        return AppErrorKind::unauthorized;
+    if (status == 404)
+        return AppErrorKind::notFound;
+    if (status >= 500)
+        return AppErrorKind::server;
+    if (status < 400)
+        return AppErrorKind::unknown;
+    return AppErrorKind::client;
+}
+
+AppErrorKind kindFromText(const QString &text, bool isFormat)
+{
+    if (containsAny(text, {"SocketException", "HandshakeException", "TLSV1_ALERT", "Failed host lookup",
+                           "Connection refused", "Network is unreachable"}))
+        return AppErrorKind::offline;
+    if (containsAny(text, {"TimeoutException", "timed out"}))
+        return AppErrorKind::timeout;
+    if (isFormat || text.contains(QLatin1String("FormatException")))
+        return AppErrorKind::badResponse;
+    if (containsAny(text, {"401", "403"}))
+        return AppErrorKind::unauthorized;
+    if (text.contains(QLatin1String("404")))
+        return AppErrorKind::notFound;
+    if (containsAny(text, {"500", "502", "503"}))
+        return AppErrorKind::server;
+    return AppErrorKind::unknown;
+}
+
+} // namespace
+
+QString posErrorText(const std::exception_ptr &error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+ClassifiedAppError classifyAppError(const std::exception_ptr &error)
+{
+    if (!error)
+        return {AppErrorKind::unknown, std::nullopt};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return classifyAppError(e);
+    } catch (...) {
+        return {AppErrorKind::unknown, std::nullopt};
+    }
+}
+
+ClassifiedAppError classifyAppError(const std::exception &error)
+{
+    if (const auto *api = dynamic_cast<const PosApiException *>(&error))
+        return {kindFromStatus(api->statusCode()), cutMessage(api->message())};
+
+    const QString text = QString::fromUtf8(error.what());
+    const std::optional<QString> message = cutMessage(withoutExceptionPrefix(text));
+    if (const auto *net = dynamic_cast<const PosNetworkException *>(&error)) {
+        const bool timeout = net->kind() == PosNetworkException::Kind::Timeout;
+        return {timeout ? AppErrorKind::timeout : AppErrorKind::offline, message};
+    }
+    const bool isFormat = dynamic_cast<const PosFormatException *>(&error)
+        || dynamic_cast<const nlohmann::json::parse_error *>(&error)
+        || dynamic_cast<const nlohmann::json::type_error *>(&error);
+    return {kindFromText(text, isFormat), message};
+}

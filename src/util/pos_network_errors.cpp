@@ -1,0 +1,54 @@
+#include "util/pos_network_errors.h"
+
+#include "core/pos_api_exception.h"
+#include "core/pos_network_exception.h"
+#include "l10n/pos_locale_controller.h"
+#include "util/app_error.h"
+
+namespace {
+
+bool containsAny(const QString &text, std::initializer_list<const char *> needles)
+{
+    for (const char *n : needles)
+        if (text.contains(QLatin1String(n)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString PosNetworkErrors::friendlyMessage(const std::exception_ptr &error)
+{
+    const ClassifiedAppError c = classifyAppError(error);
+    if (c.kind == AppErrorKind::offline || c.kind == AppErrorKind::timeout)
+        return posL10n().t(QStringLiteral("login.connectionError"));
+    if (c.message)
+        return *c.message;
+    const QString text = posErrorText(error);
+    if (text.size() <= 240)
+        return text;
+    return text.left(240) + QChar(0x2026);
+}
+
+bool PosNetworkErrors::isTransient(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PosApiException &) {
+        return false;
+    } catch (const PosNetworkException &e) {
+        // A failed connection or TLS handshake is an outage; our own time-out and a broken
+        // HTTP exchange are not.
+        return e.kind() == PosNetworkException::Kind::ConnectionFailure
+            || e.kind() == PosNetworkException::Kind::TlsHandshake;
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        return containsAny(text, {"SocketException", "Network is unreachable", "Connection timed out",
+                                  "HandshakeException", "Software caused connection abort"})
+            || (text.contains(QLatin1String("ClientException")) && text.contains(QLatin1String("Failed host lookup")));
+    } catch (...) {
+        return false;
+    }
+}

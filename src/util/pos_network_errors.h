@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace PosNetworkErrors {
+// The one line shown under sign-in forms: the connection-error text for an outage or a time-out,
+// else the classified message, else the error's own text cut to 240 characters.
+QString friendlyMessage(const std::exception_ptr &error);
+// True for a network outage worth one more try; never for a time-out or a server answer.
+bool isTransient(const std::exception_ptr &error);
+} // namespace PosNetworkErrors

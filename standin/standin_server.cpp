@@ -1,0 +1,303 @@
+#include "standin/standin_server.h"
+
+#include <QAbstractHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
+namespace standin {
+
+namespace {
+
+QStringList segments(const QString &path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+bool matchPattern(const QString &pattern, const QString &path, QHash<QString, QString> *params)
+{
+    const QStringList p = segments(pattern);
+    const QStringList s = segments(path);
+    if (p.size() != s.size())
+        return false;
+    QHash<QString, QString> found;
+    for (int i = 0; i < p.size(); ++i) {
+        if (p[i].startsWith(QLatin1Char('{')) && p[i].endsWith(QLatin1Char('}')))
+            found.insert(p[i].mid(1, p[i].size() - 2), s[i]);
+        else if (p[i] != s[i])
+            return false;
+    }
+    if (params)
+        *params = found;
+    return true;
+}
+
+QString methodName(QHttpServerRequest::Method m)
+{
+    switch (m) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    case QHttpServerRequest::Method::Connect: return QStringLiteral("CONNECT");
+    case QHttpServerRequest::Method::Trace: return QStringLiteral("TRACE");
+    default: return QStringLiteral("UNKNOWN");
+    }
+}
+
+void resetConnection(QTcpSocket *socket)
+{
+#ifdef Q_OS_UNIX
+    // Linger zero makes the close send a reset instead of an orderly shutdown.
+    struct linger lg{1, 0};
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+#endif
+    socket->abort();
+}
+
+} // namespace
+
+QByteArray Request::header(const QByteArray &name) const
+{
+    for (const auto &[k, v] : headers)
+        if (k.compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
+bool Request::hasHeader(const QByteArray &name) const
+{
+    for (const auto &[k, v] : headers)
+        if (k.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString Request::queryValue(const QString &name) const
+{
+    for (const auto &[k, v] : query)
+        if (k == name)
+            return v;
+    return {};
+}
+
+bool Request::hasQuery(const QString &name) const
+{
+    for (const auto &[k, v] : query)
+        if (k == name)
+            return true;
+    return false;
+}
+
+Json Request::json() const
+{
+    Json j = Json::parse(body.toStdString(), nullptr, false);
+    return j.is_discarded() ? Json() : j;
+}
+
+Response Response::json(const Json &body, int status)
+{
+    Response r;
+    r.status = status;
+    r.body = QByteArray::fromStdString(body.dump());
+    return r;
+}
+
+Response Response::raw(int status, QByteArray body, QByteArray contentType)
+{
+    Response r;
+    r.status = status;
+    r.body = std::move(body);
+    r.contentType = std::move(contentType);
+    return r;
+}
+
+Response Response::html(int status)
+{
+    return raw(status, "<!DOCTYPE html><html><body><h1>Access denied</h1></body></html>", "text/html");
+}
+
+Response Response::empty(int status)
+{
+    return raw(status, {}, "application/json");
+}
+
+Response Response::redirect(const QString &location, int status)
+{
+    Response r = raw(status, {}, "text/plain");
+    r.headers.append({"Location", location.toUtf8()});
+    return r;
+}
+
+Response Response::hang()
+{
+    Response r;
+    r.kind = Kind::Hang;
+    return r;
+}
+
+Response Response::reset()
+{
+    Response r;
+    r.kind = Kind::Reset;
+    return r;
+}
+
+struct Server::Route
+{
+    QString method;
+    QString pattern;
+    Handler handler;
+};
+
+struct Server::Fault
+{
+    QString method; // empty: every request
+    QString pattern;
+    Response response;
+    int remaining;
+};
+
+class Server::Http : public QAbstractHttpServer
+{
+public:
+    explicit Http(Server *owner)
+        : m_owner(owner)
+    {
+    }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &req, QTcpSocket *socket) override
+    {
+        Request r;
+        r.method = methodName(req.method());
+        r.path = req.url().path();
+        r.query = QUrlQuery(req.url()).queryItems(QUrl::FullyDecoded);
+        r.headers = req.headers();
+        r.body = req.body();
+        const Response answer = m_owner->dispatch(r);
+        switch (answer.kind) {
+        case Response::Kind::Hang:
+            m_hanging.append(socket);
+            return true;
+        case Response::Kind::Reset:
+            resetConnection(socket);
+            return true;
+        case Response::Kind::Answer:
+            break;
+        }
+        QHttpServerResponder responder = makeResponder(req, socket);
+        HeaderList headers = answer.headers;
+        headers.prepend({"Content-Type", answer.contentType});
+        headers.append({"Content-Length", QByteArray::number(answer.body.size())});
+        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
+        for (const auto &[k, v] : headers)
+            responder.writeHeader(k, v);
+        responder.writeBody(answer.body);
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
+
+private:
+    Server *m_owner;
+    QList<QPointer<QTcpSocket>> m_hanging;
+};
+
+Server::Server(QObject *parent)
+    : QObject(parent)
+    , m_http(std::make_unique<Http>(this))
+{
+}
+
+Server::~Server() = default;
+
+bool Server::listen(quint16 port, const QHostAddress &address)
+{
+    m_port = m_http->listen(address, port);
+    return m_port != 0;
+}
+
+quint16 Server::port() const
+{
+    return m_port;
+}
+
+QString Server::origin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void Server::route(const QString &method, const QString &pattern, Handler handler)
+{
+    // A later registration of the same route replaces the earlier one.
+    for (auto &r : m_routes) {
+        if (r.method == method && r.pattern == pattern) {
+            r.handler = std::move(handler);
+            return;
+        }
+    }
+    m_routes.append(Route{method, pattern, std::move(handler)});
+}
+
+void Server::setFault(const QString &method, const QString &pattern, Response fault, int times)
+{
+    m_faults.append(Fault{method, pattern, std::move(fault), times});
+}
+
+void Server::setFaultForAll(Response fault, int times)
+{
+    m_faults.append(Fault{QString(), QString(), std::move(fault), times});
+}
+
+void Server::clearFaults()
+{
+    m_faults.clear();
+}
+
+QList<Request> Server::requestsTo(const QString &method, const QString &path) const
+{
+    QList<Request> out;
+    for (const auto &r : m_requests)
+        if (r.method == method && r.path == path)
+            out.append(r);
+    return out;
+}
+
+Response Server::dispatch(Request &request)
+{
+    m_requests.append(request);
+    emit requestReceived(m_requests.size() - 1);
+
+    for (int i = 0; i < m_faults.size(); ++i) {
+        Fault &f = m_faults[i];
+        const bool matches = f.method.isEmpty()
+            || (f.method == request.method && matchPattern(f.pattern, request.path, nullptr));
+        if (!matches || f.remaining == 0)
+            continue;
+        Response answer = f.response;
+        if (f.remaining > 0 && --f.remaining == 0)
+            m_faults.removeAt(i);
+        return answer;
+    }
+
+    for (const auto &route : std::as_const(m_routes)) {
+        QHash<QString, QString> params;
+        if (route.method == request.method && matchPattern(route.pattern, request.path, &params)) {
+            request.params = params;
+            return route.handler(request);
+        }
+    }
+    return Response::json(Json{{"message", "Not found"}}, 404);
+}
+
+} // namespace standin

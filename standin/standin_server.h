@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+
+namespace standin {
+
+using Json = nlohmann::ordered_json;
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// One request as it arrived: method, path, query in order, headers in order, body.
+struct Request
+{
+    QString method;
+    QString path;
+    QList<QPair<QString, QString>> query;
+    HeaderList headers;
+    QByteArray body;
+    QHash<QString, QString> params; // the {name} segments of the matched route
+
+    // Case-insensitive; empty when absent.
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+    QString queryValue(const QString &name) const;
+    bool hasQuery(const QString &name) const;
+    // The body as JSON; null when it is not JSON.
+    Json json() const;
+};
+
+// What a route answers; besides a real answer it can hang (never answer) or reset the connection.
+struct Response
+{
+    enum class Kind { Answer, Hang, Reset };
+
+    Kind kind = Kind::Answer;
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    HeaderList headers;
+
+    static Response json(const Json &body, int status = 200);
+    static Response raw(int status, QByteArray body, QByteArray contentType = "text/plain");
+    static Response html(int status = 200);
+    static Response empty(int status = 204);
+    static Response redirect(const QString &location, int status = 302);
+    static Response hang();
+    static Response reset();
+};
+
+using Handler = std::function<Response(const Request &)>;
+
+class Server : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Server(QObject *parent = nullptr);
+    ~Server() override;
+
+    // Listens on loopback; port 0 picks a free one. False when the port is taken.
+    bool listen(quint16 port = 0, const QHostAddress &address = QHostAddress::LocalHost);
+    quint16 port() const;
+    // "http://127.0.0.1:<port>".
+    QString origin() const;
+
+    // A route for one method and a path pattern such as "/api/v1/tables/{key}/order".
+    void route(const QString &method, const QString &pattern, Handler handler);
+
+    // The next `times` requests that match (all when negative) get `fault` instead of their
+    // route's answer. Matching requests are still recorded.
+    void setFault(const QString &method, const QString &pattern, Response fault, int times = -1);
+    // A fault for every request, whatever its path.
+    void setFaultForAll(Response fault, int times = -1);
+    void clearFaults();
+
+    QList<Request> requests() const { return m_requests; }
+    QList<Request> requestsTo(const QString &method, const QString &path) const;
+    int requestCount() const { return m_requests.size(); }
+    void clearRequests() { m_requests.clear(); }
+
+    // Handles one request as the HTTP layer would; public so that route tests can call it.
+    Response dispatch(Request &request);
+
+signals:
+    void requestReceived(int index);
+
+private:
+    struct Route;
+    struct Fault;
+    class Http;
+
+    std::unique_ptr<Http> m_http;
+    QList<Route> m_routes;
+    QList<Fault> m_faults;
+    QList<Request> m_requests;
+    quint16 m_port = 0;
+};
+
+} // namespace standin

@@ -1,0 +1,43 @@
+#include "support/test_registry.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstring>
+
+std::vector<PosTestRegistry::Entry> &PosTestRegistry::entries()
+{
+    static std::vector<Entry> list;
+    return list;
+}
+
+// Usage: <suite> [ClassName [QtTest arguments...]]; without a class name every class runs.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora-pos-tests"));
+    // Keeps tests away from a developer's real preferences and data.
+    QStandardPaths::setTestModeEnabled(true);
+
+    const char *only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
+    QStringList rest{QString::fromLocal8Bit(argv[0])};
+    for (int i = only ? 2 : 1; i < argc; ++i)
+        rest << QString::fromLocal8Bit(argv[i]);
+
+    int failures = 0;
+    bool found = false;
+    for (const auto &entry : PosTestRegistry::entries()) {
+        if (only && std::strcmp(only, entry.name) != 0)
+            continue;
+        found = true;
+        auto test = entry.make();
+        failures += QTest::qExec(test.get(), rest);
+    }
+    if (only && !found) {
+        qWarning("No test class named %s", only);
+        return 2;
+    }
+    return failures == 0 ? 0 : 1;
+}
