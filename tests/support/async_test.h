@@ -3,18 +3,52 @@
 #include <QCoroTask>
 
 #include <exception>
-#include <functional>
+#include <optional>
+#include <type_traits>
 
 // Runs a task to its end from a test (tests may spin an event loop; product code never does).
+// QCoro::waitFor alone never returns when the task throws, so the task is wrapped in a coroutine
+// that always completes and hands the exception back.
+namespace pos_test_detail {
+
+template<typename T>
+QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error)
+{
+    try {
+        result->emplace(co_await std::move(task));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+
+inline QCoro::Task<void> capture(QCoro::Task<void> task, std::exception_ptr *error)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+
+} // namespace pos_test_detail
+
 template<typename T>
 T runTask(QCoro::Task<T> &&task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::optional<T> result;
+    std::exception_ptr error;
+    QCoro::waitFor(pos_test_detail::capture(std::move(task), &result, &error));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
 }
 
 inline void runTask(QCoro::Task<void> &&task)
 {
-    QCoro::waitFor(std::move(task));
+    std::exception_ptr error;
+    QCoro::waitFor(pos_test_detail::capture(std::move(task), &error));
+    if (error)
+        std::rethrow_exception(error);
 }
 
 // Runs a task and gives the exception it ended with, or none.
@@ -22,7 +56,7 @@ template<typename T>
 std::exception_ptr taskError(QCoro::Task<T> &&task)
 {
     try {
-        QCoro::waitFor(std::move(task));
+        runTask(std::move(task));
     } catch (...) {
         return std::current_exception();
     }

@@ -1,0 +1,540 @@
+#include "core/pos_api_client.h"
+#include "core/pos_api_exception.h"
+#include "core/pos_network_exception.h"
+#include "standin/standin_server.h"
+#include "support/async_test.h"
+#include "support/memory_secure_store.h"
+#include "support/temp_preferences.h"
+#include "support/test_registry.h"
+
+#include <QCoroTimer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using standin::Response;
+
+namespace {
+
+const QRegularExpression kUuid(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+
+// The names of the headers we set, in the order they arrived.
+QList<QByteArray> ourHeaderNames(const standin::Request &r)
+{
+    static const QList<QByteArray> ours = {"accept", "content-type", "user-agent", "x-correlation-id", "authorization",
+                                           "x-pos-table-session"};
+    QList<QByteArray> names;
+    for (const auto &[k, v] : r.headers)
+        if (ours.contains(k.toLower()))
+            names.append(k.toLower());
+    return names;
+}
+
+// Our attempts, told apart by their correlation ids. Qt's HTTP layer itself re-sends a request
+// whose connection dropped before any answer byte arrived, with the very same headers; that
+// transport-level resend is not one of our attempts.
+QList<QByteArray> attemptIds(const QList<standin::Request> &requests)
+{
+    QList<QByteArray> ids;
+    for (const auto &r : requests)
+        if (!ids.contains(r.header("X-Correlation-Id")))
+            ids.append(r.header("X-Correlation-Id"));
+    return ids;
+}
+
+template<typename E, typename T>
+E expectThrow(QCoro::Task<T> &&task)
+{
+    const std::exception_ptr error = taskError(std::move(task));
+    if (!error)
+        throw std::runtime_error("expected an exception, got none");
+    try {
+        std::rethrow_exception(error);
+    } catch (const E &e) {
+        return e;
+    }
+}
+
+// Accepts TCP connections, counts them and answers each with bytes that are not TLS.
+class NotTlsServer : public QTcpServer
+{
+public:
+    int connections = 0;
+
+protected:
+    void incomingConnection(qintptr fd) override
+    {
+        ++connections;
+        auto *s = new QTcpSocket(this);
+        s->setSocketDescriptor(fd);
+        connect(s, &QTcpSocket::readyRead, s, [s] {
+            s->readAll();
+            s->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+            s->disconnectFromHost();
+        });
+    }
+};
+
+} // namespace
+
+class TestPosApiClient : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempPreferences> m_prefs;
+    std::shared_ptr<MemorySecureStore> m_secure;
+    std::unique_ptr<standin::Server> m_server;
+    std::shared_ptr<PosApiClient> m_client;
+
+    void routeOk(const QString &method, const QString &path)
+    {
+        m_server->route(method, path, [](const standin::Request &) { return Response::json({{"ok", true}}); });
+    }
+
+private slots:
+    void init()
+    {
+        m_prefs = std::make_unique<TempPreferences>();
+        m_secure = std::make_shared<MemorySecureStore>();
+        PosSecureStore::setInstance(m_secure);
+        m_server = std::make_unique<standin::Server>();
+        QVERIFY(m_server->listen());
+        m_client = PosApiClient::create(m_server->origin());
+        m_client->setAttemptTimeout(std::chrono::milliseconds(400));
+        PosApiClient::setUiLang(QStringLiteral("ar"));
+    }
+
+    void cleanup()
+    {
+        m_client.reset();
+        m_server.reset();
+        PosSecureStore::setInstance(nullptr);
+        m_prefs.reset();
+    }
+
+    void getCarriesHeadersInOrderAndLang()
+    {
+        routeOk(QStringLiteral("GET"), QStringLiteral("/api/v1/menu"));
+        runTask(m_client->saveToken(QStringLiteral("tok-1")));
+        m_client->setTableSessionToken(QStringLiteral("  sess-9 "));
+        PosApiClient::setUiLang(QStringLiteral("ku"));
+
+        const Json answer = runTask(m_client->get(QStringLiteral("/api/v1/menu?section=3")));
+        QCOMPARE(answer, (Json{{"ok", true}}));
+
+        QCOMPARE(m_server->requestCount(), 1);
+        const standin::Request r = m_server->requests().first();
+        QCOMPARE(r.method, QStringLiteral("GET"));
+        QCOMPARE(r.query, (QList<QPair<QString, QString>>{{"section", "3"}, {"lang", "ku"}}));
+        QCOMPARE(ourHeaderNames(r), (QList<QByteArray>{"accept", "user-agent", "x-correlation-id", "authorization",
+                                                        "x-pos-table-session"}));
+        QCOMPARE(r.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(r.header("User-Agent"), PosApiClient::userAgent);
+        QVERIFY(r.header("User-Agent").endsWith("VelmoraPOS/1.0"));
+        QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-1"));
+        QCOMPARE(r.header("X-Pos-Table-Session"), QByteArray("sess-9"));
+        QVERIFY(kUuid.match(QString::fromLatin1(r.header("X-Correlation-Id"))).hasMatch());
+    }
+
+    void postSendsJsonBodyWithContentType()
+    {
+        routeOk(QStringLiteral("POST"), QStringLiteral("/api/v1/tables/12/items"));
+        const Json body = {{"items", Json::array({{{"id", 5}, {"qty", 2}}})}, {"price", 1500.0}};
+        runTask(m_client->post(QStringLiteral("/api/v1/tables/12/items"), body));
+
+        const standin::Request r = m_server->requests().first();
+        QCOMPARE(ourHeaderNames(r), (QList<QByteArray>{"accept", "content-type", "user-agent", "x-correlation-id"}));
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(r.json(), body);
+        QCOMPARE(r.body, QByteArray(R"({"items":[{"id":5,"qty":2}],"price":1500.0})"));
+    }
+
+    void methodsReachTheirRoutes()
+    {
+        routeOk(QStringLiteral("PATCH"), QStringLiteral("/api/v1/settings"));
+        routeOk(QStringLiteral("PUT"), QStringLiteral("/api/v1/floor-plan"));
+        m_server->route(QStringLiteral("DELETE"), QStringLiteral("/api/v1/registers/4/park-table"),
+                        [](const standin::Request &) { return Response::empty(204); });
+        runTask(m_client->patch(QStringLiteral("/api/v1/settings"), Json{{"tax", 5}}));
+        runTask(m_client->put(QStringLiteral("/api/v1/floor-plan"), Json{{"floors", Json::array()}}));
+        runTask(m_client->del(QStringLiteral("/api/v1/registers/4/park-table")));
+        const auto reqs = m_server->requests();
+        QCOMPARE(reqs.size(), 3);
+        QCOMPARE(reqs[0].method, QStringLiteral("PATCH"));
+        QCOMPARE(reqs[0].json(), (Json{{"tax", 5}}));
+        QCOMPARE(reqs[1].method, QStringLiteral("PUT"));
+        QCOMPARE(reqs[2].method, QStringLiteral("DELETE"));
+        QVERIFY(!reqs[2].hasHeader("Content-Type"));
+    }
+
+    void langOfTheAddress_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("explicitLang");
+        QTest::addColumn<QString>("expectedQuery");
+        QTest::newRow("request language appended") << "/api/v1/menu" << "" << "lang=tr";
+        QTest::newRow("own lang kept in place") << "/api/v1/menu?lang=fa&x=1" << "" << "lang=fa&x=1";
+        QTest::newRow("explicit replaces in place") << "/api/v1/menu?lang=fa&x=1" << "en" << "lang=en&x=1";
+        QTest::newRow("explicit appended") << "/api/v1/receipt?id=7" << "ar" << "id=7&lang=ar";
+        QTest::newRow("values encoded") << "/api/v1/orders?q=a%20b%2Bc" << "" << "q=a%20b%2Bc&lang=tr";
+    }
+
+    void langOfTheAddress()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, explicitLang);
+        QFETCH(QString, expectedQuery);
+        PosApiClient::setUiLang(QStringLiteral("tr"));
+        const auto lang = explicitLang.isEmpty() ? std::nullopt : std::optional<QString>(explicitLang);
+        const QUrl url = m_client->uri(path, lang);
+        QCOMPARE(url.query(QUrl::FullyEncoded), expectedQuery);
+        QCOMPARE(url.toString(QUrl::RemoveQuery), m_server->origin() + path.section(QLatin1Char('?'), 0, 0));
+    }
+
+    void setUiLangAcceptsOnlyTheFiveLanguages()
+    {
+        PosApiClient::setUiLang(QStringLiteral("  EN "));
+        QCOMPARE(PosApiClient::uiLang(), QStringLiteral("en"));
+        PosApiClient::setUiLang(QStringLiteral("de"));
+        QCOMPARE(PosApiClient::uiLang(), QStringLiteral("en"));
+        PosApiClient::setUiLang(QString());
+        QCOMPARE(PosApiClient::uiLang(), QStringLiteral("en"));
+    }
+
+    void tableSessionIsTrimmedAndCleared()
+    {
+        routeOk(QStringLiteral("GET"), QStringLiteral("/api/v1/x"));
+        m_client->setTableSessionToken(QStringLiteral("   "));
+        runTask(m_client->get(QStringLiteral("/api/v1/x")));
+        m_client->setTableSessionToken(QStringLiteral("s1"));
+        runTask(m_client->get(QStringLiteral("/api/v1/x")));
+        runTask(m_client->clearSession());
+        runTask(m_client->get(QStringLiteral("/api/v1/x")));
+        const auto reqs = m_server->requests();
+        QVERIFY(!reqs[0].hasHeader("X-Pos-Table-Session"));
+        QCOMPARE(reqs[1].header("X-Pos-Table-Session"), QByteArray("s1"));
+        QVERIFY(!reqs[2].hasHeader("X-Pos-Table-Session"));
+    }
+
+    void refusalIsNeverRepeated_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("400 get") << 400 << "GET";
+        QTest::newRow("404 get") << 404 << "GET";
+        QTest::newRow("409 post") << 409 << "POST";
+        QTest::newRow("422 post") << 422 << "POST";
+        QTest::newRow("500 get") << 500 << "GET";
+        QTest::newRow("503 post") << 503 << "POST";
+    }
+
+    void refusalIsNeverRepeated()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, method);
+        m_server->route(method, QStringLiteral("/api/v1/r"),
+                        [status](const standin::Request &) { return Response::json({{"message", "no"}}, status); });
+        auto task = method == QLatin1String("GET") ? m_client->get(QStringLiteral("/api/v1/r"))
+                                                   : m_client->post(QStringLiteral("/api/v1/r"), Json::object());
+        const auto e = expectThrow<PosApiException>(std::move(task));
+        QCOMPARE(e.statusCode(), status);
+        QCOMPARE(e.message(), QStringLiteral("no"));
+        QCOMPARE(m_server->requestCount(), 1);
+    }
+
+    // A reset once is often absorbed by Qt's own resend, so the time-out shows our repetition;
+    // resets are covered below, where every try fails.
+    void timedOutAttemptIsRepeatedOnceWithNewCorrelationId_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("get") << "GET";
+        QTest::newRow("post") << "POST";
+    }
+
+    void timedOutAttemptIsRepeatedOnceWithNewCorrelationId()
+    {
+        QFETCH(QString, method);
+        routeOk(method, QStringLiteral("/api/v1/w"));
+        m_server->setFault(method, QStringLiteral("/api/v1/w"), Response::hang(), 1);
+        const Json answer = method == QLatin1String("GET")
+            ? runTask(m_client->get(QStringLiteral("/api/v1/w")))
+            : runTask(m_client->post(QStringLiteral("/api/v1/w"), Json{{"n", 1}}));
+        QCOMPARE(answer, (Json{{"ok", true}}));
+        const auto reqs = m_server->requests();
+        QCOMPARE(reqs.size(), 2);
+        QCOMPARE(attemptIds(reqs).size(), 2);
+        QCOMPARE(reqs.first().body, reqs.last().body);
+    }
+
+    void secondFailureReachesTheCaller_data()
+    {
+        QTest::addColumn<bool>("hang");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("reset twice") << false << int(PosNetworkException::Kind::ConnectionFailure);
+        QTest::newRow("time-out twice") << true << int(PosNetworkException::Kind::Timeout);
+    }
+
+    void secondFailureReachesTheCaller()
+    {
+        QFETCH(bool, hang);
+        QFETCH(int, kind);
+        m_server->setFaultForAll(hang ? Response::hang() : Response::reset());
+        const auto e = expectThrow<PosNetworkException>(m_client->get(QStringLiteral("/api/v1/w")));
+        QCOMPARE(int(e.kind()), kind);
+        QCOMPARE(attemptIds(m_server->requests()).size(), 2);
+    }
+
+    void noRepetitionWithoutRetryTransient()
+    {
+        m_server->setFaultForAll(Response::hang());
+        PosGetOptions once;
+        once.retryTransient = false;
+        const auto e = expectThrow<PosNetworkException>(m_client->get(QStringLiteral("/api/v1/update"), once));
+        QCOMPARE(e.kind(), PosNetworkException::Kind::Timeout);
+        QCOMPARE(m_server->requestCount(), 1);
+    }
+
+    void refusedConnectionIsAConnectionFailure()
+    {
+        // A port that was just free: nothing listens there.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        auto client = PosApiClient::create(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        const auto e = expectThrow<PosNetworkException>(client->get(QStringLiteral("/api/v1/x")));
+        QCOMPARE(e.kind(), PosNetworkException::Kind::ConnectionFailure);
+    }
+
+    void tlsHandshakeFailureIsNotRepeated()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("This Qt build has no TLS backend");
+        NotTlsServer notTls;
+        QVERIFY(notTls.listen(QHostAddress::LocalHost));
+        auto client = PosApiClient::create(QStringLiteral("https://127.0.0.1:%1").arg(notTls.serverPort()));
+        const auto e = expectThrow<PosNetworkException>(client->get(QStringLiteral("/api/v1/x")));
+        QCOMPARE(e.kind(), PosNetworkException::Kind::TlsHandshake);
+        QCOMPARE(notTls.connections, 1);
+    }
+
+    void concurrentUnauthorizedRunsTheCallbackOnce()
+    {
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/api/v1/{any}"),
+                        [](const standin::Request &) { return Response::json({{"message", "Unauthenticated."}}, 401); });
+        runTask(m_client->saveToken(QStringLiteral("tok")));
+        int calls = 0;
+        m_client->setUnauthorizedCallback([&calls]() -> QCoro::Task<void> {
+            ++calls;
+            QTimer t;
+            t.start(150);
+            co_await t; // still running when the second 401 arrives
+        });
+
+        auto a = m_client->get(QStringLiteral("/api/v1/a"));
+        auto b = m_client->get(QStringLiteral("/api/v1/b"));
+        const auto ea = expectThrow<PosApiException>(std::move(a));
+        const auto eb = expectThrow<PosApiException>(std::move(b));
+        QCOMPARE(ea.statusCode(), 401);
+        QCOMPARE(eb.statusCode(), 401);
+        QCOMPARE(calls, 1);
+        QCOMPARE(m_server->requestCount(), 2);
+        QVERIFY(!runTask(m_client->getToken()).has_value());
+
+        // A request after the sign-out carries no token and does not start the handling again.
+        expectThrow<PosApiException>(m_client->get(QStringLiteral("/api/v1/c")));
+        QVERIFY(!m_server->requests().last().hasHeader("Authorization"));
+        QCOMPARE(calls, 1);
+    }
+
+    void unauthorizedWithoutTokenOrWhenIgnoredSkipsTheCallback()
+    {
+        m_server->route(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/{op}"),
+                        [](const standin::Request &) { return Response::json({{"message", "Invalid credentials"}}, 401); });
+        int calls = 0;
+        m_client->setUnauthorizedCallback([&calls]() -> QCoro::Task<void> {
+            ++calls;
+            co_return;
+        });
+        runTask(m_client->saveToken(QStringLiteral("tok")));
+
+        PosPostOptions login;
+        login.authenticate = false;
+        const auto e = expectThrow<PosApiException>(m_client->post(QStringLiteral("/api/v1/auth/login"), Json::object(), login));
+        QCOMPARE(e.message(), QStringLiteral("Invalid credentials"));
+        QVERIFY(!m_server->requests().last().hasHeader("Authorization"));
+
+        PosPostOptions logout;
+        logout.ignoreUnauthorized = true;
+        expectThrow<PosApiException>(m_client->post(QStringLiteral("/api/v1/auth/logout"), Json::object(), logout));
+        QCOMPARE(m_server->requests().last().header("Authorization"), QByteArray("Bearer tok"));
+
+        QCOMPARE(calls, 0);
+        QCOMPARE(runTask(m_client->getToken()), QStringLiteral("tok"));
+    }
+
+    void callbackFailureReachesTheRequestAndResetsTheFlag()
+    {
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/api/v1/x"),
+                        [](const standin::Request &) { return Response::json(Json::object(), 401); });
+        int calls = 0;
+        m_client->setUnauthorizedCallback([&calls]() -> QCoro::Task<void> {
+            ++calls;
+            throw std::runtime_error("shell gone");
+            co_return;
+        });
+        runTask(m_client->saveToken(QStringLiteral("tok")));
+        const auto e = expectThrow<std::runtime_error>(m_client->get(QStringLiteral("/api/v1/x")));
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("shell gone"));
+        runTask(m_client->saveToken(QStringLiteral("tok2")));
+        expectThrow<std::runtime_error>(m_client->get(QStringLiteral("/api/v1/x")));
+        QCOMPARE(calls, 2);
+    }
+
+    void answersThatAreNotJsonObjects_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message"); // empty: no "message" expected
+        QTest::addColumn<bool>("notJson");
+        QTest::newRow("200 empty") << 200 << QByteArray("application/json") << QByteArray() << QString() << false;
+        QTest::newRow("200 array") << 200 << QByteArray("application/json") << QByteArray("[]")
+                                   << QStringLiteral("استجابة غير متوقعة.") << true;
+        QTest::newRow("200 portal page") << 200 << QByteArray("text/html") << QByteArray("  <html>login</html>")
+                                         << QStringLiteral("الشبكة الحالية لا تصل لخادم فيلمورا. جرّب شبكة أخرى أو بيانات الجوال.")
+                                         << true;
+        QTest::newRow("200 broken json") << 200 << QByteArray("application/json") << QByteArray("{\"a\":")
+                                         << QStringLiteral("استجابة غير صالحة من الخادم.") << true;
+    }
+
+    void answersThatAreNotJsonObjects()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QFETCH(bool, notJson);
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/api/v1/x"),
+                        [=](const standin::Request &) { return Response::raw(status, body, contentType); });
+        PosApiRequest req;
+        req.path = QStringLiteral("/api/v1/x");
+        const PosApiAnswer answer = runTask(m_client->send(req));
+        QCOMPARE(answer.notJson, notJson);
+        if (message.isEmpty())
+            QCOMPARE(answer.body, Json::object());
+        else
+            QCOMPARE(answer.body, (Json{{"message", message.toStdString()}}));
+    }
+
+    void htmlRefusalCarriesTheFirewallText()
+    {
+        m_server->setFaultForAll(Response::html(403));
+        const auto e = expectThrow<PosApiException>(m_client->get(QStringLiteral("/api/v1/x")));
+        QCOMPARE(e.statusCode(), 403);
+        QVERIFY(e.bodyWasNotJson());
+        QCOMPARE(e.message(), QStringLiteral("الخادم رفض طلب التطبيق (403). راجع جدار حماية الاستضافة (Parvello) واسمح بـ /api."));
+        QCOMPARE(m_server->requestCount(), 1);
+    }
+
+    void redirectsStayOnTheSameOrigin()
+    {
+        standin::Server other;
+        QVERIFY(other.listen());
+        routeOk(QStringLiteral("GET"), QStringLiteral("/api/v1/moved"));
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/api/v1/same"), [this](const standin::Request &) {
+            return Response::redirect(m_server->origin() + QStringLiteral("/api/v1/moved"));
+        });
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/api/v1/away"), [&other](const standin::Request &) {
+            return Response::redirect(other.origin() + QStringLiteral("/api/v1/moved"));
+        });
+        runTask(m_client->saveToken(QStringLiteral("tok")));
+
+        QCOMPARE(runTask(m_client->get(QStringLiteral("/api/v1/same"))), (Json{{"ok", true}}));
+        QCOMPARE(m_server->requests().last().path, QStringLiteral("/api/v1/moved"));
+        QCOMPARE(m_server->requests().last().header("Authorization"), QByteArray("Bearer tok"));
+
+        QVERIFY(taskError(m_client->get(QStringLiteral("/api/v1/away"))) != nullptr);
+        QCOMPARE(other.requestCount(), 0);
+    }
+
+    void externalDownloadCarriesNothingOfOurs()
+    {
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/logo.png"),
+                        [](const standin::Request &) { return Response::raw(200, "PNGDATA", "image/png"); });
+        runTask(m_client->saveToken(QStringLiteral("tok")));
+        m_client->setTableSessionToken(QStringLiteral("s"));
+        const PosRawResponse r = runTask(m_client->getExternal(QUrl(m_server->origin() + QStringLiteral("/logo.png"))));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("PNGDATA"));
+        const standin::Request req = m_server->requests().first();
+        QVERIFY(req.query.isEmpty());
+        QVERIFY(!req.hasHeader("Authorization"));
+        QVERIFY(!req.hasHeader("X-Correlation-Id"));
+        QVERIFY(!req.hasHeader("X-Pos-Table-Session"));
+        QVERIFY(req.header("User-Agent") != PosApiClient::userAgent);
+    }
+
+    void externalDownloadReturnsAnyStatus()
+    {
+        const PosRawResponse r = runTask(m_client->getExternal(QUrl(m_server->origin() + QStringLiteral("/missing.png"))));
+        QCOMPARE(r.status, 404);
+    }
+
+    void externalDownloadRefusesOtherSchemes_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("file") << "file:///etc/passwd";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/logo.png";
+        QTest::newRow("data") << "data:image/png;base64,AAAA";
+        QTest::newRow("relative") << "/logo.png";
+    }
+
+    void externalDownloadRefusesOtherSchemes()
+    {
+        QFETCH(QString, address);
+        expectThrow<std::invalid_argument>(m_client->getExternal(QUrl(address)));
+    }
+
+    void externalDownloadIsSizeCapped()
+    {
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/huge.png"), [](const standin::Request &) {
+            return Response::raw(200, QByteArray(int(PosApiClient::externalAnswerLimit) + 1024, 'x'), "image/png");
+        });
+        expectThrow<std::length_error>(m_client->getExternal(QUrl(m_server->origin() + QStringLiteral("/huge.png"))));
+    }
+};
+
+// The real figure: one attempt is abandoned after ten seconds, not earlier.
+class TestPosApiClientTenSeconds : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void attemptIsAbandonedAfterTenSeconds()
+    {
+        TempPreferences prefs;
+        PosSecureStore::setInstance(std::make_shared<MemorySecureStore>());
+        standin::Server server;
+        QVERIFY(server.listen());
+        server.setFaultForAll(Response::hang());
+        auto client = PosApiClient::create(server.origin());
+        QCOMPARE(client->attemptTimeout(), std::chrono::milliseconds(10000));
+
+        PosGetOptions once;
+        once.retryTransient = false;
+        QElapsedTimer clock;
+        clock.start();
+        const auto e = expectThrow<PosNetworkException>(client->get(QStringLiteral("/api/v1/app-updates/check"), once));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(e.kind(), PosNetworkException::Kind::Timeout);
+        QVERIFY2(elapsed >= 9990, qPrintable(QString::number(elapsed)));
+        QCOMPARE(server.requestCount(), 1);
+        PosSecureStore::setInstance(nullptr);
+    }
+};
+
+POS_TEST(TestPosApiClient)
+POS_TEST(TestPosApiClientTenSeconds)
+#include "test_pos_api_client.moc"

@@ -1,0 +1,145 @@
+#include "core/pos_api_exception.h"
+#include "core/pos_format_exception.h"
+#include "core/pos_network_exception.h"
+#include "l10n/pos_l10n.h"
+#include "l10n/pos_locale_controller.h"
+#include "support/async_test.h"
+#include "support/temp_preferences.h"
+#include "support/test_registry.h"
+#include "util/app_error.h"
+#include "util/pos_network_errors.h"
+
+#include <QtTest>
+
+namespace {
+
+template<typename E>
+std::exception_ptr errorOf(E e)
+{
+    return std::make_exception_ptr(std::move(e));
+}
+
+std::exception_ptr textError(const QString &text)
+{
+    return errorOf(std::runtime_error(text.toStdString()));
+}
+
+std::exception_ptr netError(QNetworkReply::NetworkError e)
+{
+    return errorOf(PosNetworkException::fromReplyError(e));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+Q_DECLARE_METATYPE(AppErrorKind)
+
+class TestAppError : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void kinds_data()
+    {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<AppErrorKind>("kind");
+        QTest::addColumn<bool>("transient");
+        using K = AppErrorKind;
+        QTest::newRow("401") << errorOf(PosApiException(401, Json::object())) << K::unauthorized << false;
+        QTest::newRow("403") << errorOf(PosApiException(403, Json::object())) << K::unauthorized << false;
+        QTest::newRow("404") << errorOf(PosApiException(404, Json::object())) << K::notFound << false;
+        QTest::newRow("409") << errorOf(PosApiException(409, Json::object())) << K::client << false;
+        QTest::newRow("302") << errorOf(PosApiException(302, Json::object())) << K::unknown << false;
+        QTest::newRow("503") << errorOf(PosApiException(503, Json::object())) << K::server << false;
+        QTest::newRow("refused") << netError(QNetworkReply::ConnectionRefusedError) << K::offline << true;
+        QTest::newRow("host lookup") << netError(QNetworkReply::HostNotFoundError) << K::offline << true;
+        QTest::newRow("closed") << netError(QNetworkReply::RemoteHostClosedError) << K::offline << true;
+        // The client's own connect time-out is an outage, not our request limit.
+        QTest::newRow("connection timed out") << netError(QNetworkReply::TimeoutError) << K::offline << true;
+        QTest::newRow("unreachable") << netError(QNetworkReply::TemporaryNetworkFailureError) << K::offline << true;
+        QTest::newRow("tls") << netError(QNetworkReply::SslHandshakeFailedError) << K::offline << true;
+        QTest::newRow("protocol") << netError(QNetworkReply::ProtocolFailure) << K::offline << false;
+        QTest::newRow("request limit") << errorOf(PosNetworkException::timeout(10000)) << K::timeout << false;
+        QTest::newRow("text socket") << textError("SocketException: Broken pipe") << K::offline << true;
+        QTest::newRow("text tls alert") << textError("TLSV1_ALERT_PROTOCOL_VERSION") << K::offline << false;
+        QTest::newRow("text unreachable") << textError("Network is unreachable") << K::offline << true;
+        QTest::newRow("text client lookup") << textError("ClientException: Failed host lookup: 'x'") << K::offline << true;
+        QTest::newRow("text timed out") << textError("Operation timed out") << K::timeout << false;
+        QTest::newRow("text connection timed out") << textError("Connection timed out") << K::timeout << true;
+        QTest::newRow("text abort") << textError("Software caused connection abort") << K::unknown << true;
+        QTest::newRow("format type") << errorOf(PosFormatException("bad number")) << K::badResponse << false;
+        QTest::newRow("json parse") << std::make_exception_ptr(Json::parse_error::create(101, 1, "x", nullptr))
+                                    << K::badResponse << false;
+        QTest::newRow("text 401") << textError("got 401 back") << K::unauthorized << false;
+        QTest::newRow("text 404") << textError("route 404") << K::notFound << false;
+        QTest::newRow("text 502") << textError("bad gateway 502") << K::server << false;
+        QTest::newRow("plain") << textError("something else") << K::unknown << false;
+        QTest::newRow("not std") << std::make_exception_ptr(42) << K::unknown << false;
+    }
+
+    void kinds()
+    {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(AppErrorKind, kind);
+        QFETCH(bool, transient);
+        QCOMPARE(classifyAppError(error).kind, kind);
+        QCOMPARE(PosNetworkErrors::isTransient(error), transient);
+    }
+
+    void messageCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // "<none>" for no message
+        QTest::newRow("exact 320") << QString(320, QLatin1Char('a')) << QString(320, QLatin1Char('a'));
+        QTest::newRow("400 cut") << QString(400, QLatin1Char('b')) << QString(320, QLatin1Char('b')) + QChar(0x2026);
+        QTest::newRow("trimmed") << "  hello  " << "hello";
+        QTest::newRow("prefix removed once") << "StateException: Exception: x" << "StateException: x";
+        QTest::newRow("empty") << "" << "<none>";
+        QTest::newRow("blank") << "   " << "<none>";
+    }
+
+    void messageCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        const ClassifiedAppError c = classifyAppError(textError(text));
+        if (message == QLatin1String("<none>"))
+            QVERIFY(!c.message.has_value());
+        else
+            QCOMPARE(c.message, message);
+    }
+
+    void serverMessageIsCutToo()
+    {
+        const QString longText(400, QLatin1Char('m'));
+        const auto c = classifyAppError(errorOf(PosApiException(422, Json{{"message", longText.toStdString()}})));
+        QCOMPARE(c.kind, AppErrorKind::client);
+        QCOMPARE(c.message->size(), 321);
+    }
+
+    void friendlyMessage()
+    {
+        const QString connection = PosL10n(PosLocale::ar).t(QStringLiteral("login.connectionError"));
+        QVERIFY(connection.contains(QStringLiteral("فيلمورا")));
+        QCOMPARE(PosNetworkErrors::friendlyMessage(netError(QNetworkReply::ConnectionRefusedError)), connection);
+        QCOMPARE(PosNetworkErrors::friendlyMessage(errorOf(PosNetworkException::timeout(10000))), connection);
+        QCOMPARE(PosNetworkErrors::friendlyMessage(errorOf(PosApiException(422, Json{{"message", "Wrong password"}}))),
+                 QStringLiteral("Wrong password"));
+        QCOMPARE(PosNetworkErrors::friendlyMessage(textError(QString())), QString());
+        QCOMPARE(PosNetworkErrors::friendlyMessage(std::make_exception_ptr(42)), QString());
+    }
+
+    void friendlyMessageFollowsTheInterfaceLanguage()
+    {
+        TempPreferences prefs;
+        auto *controller = runTask(PosLocaleController::load());
+        runTask(controller->setLocale(PosLocale::en));
+        QCOMPARE(PosNetworkErrors::friendlyMessage(netError(QNetworkReply::HostNotFoundError)),
+                 QStringLiteral("Could not reach Velmora server.\nCheck your internet and try again."));
+        runTask(controller->setLocale(PosLocale::ar));
+        PosLocaleController::resetForTesting();
+    }
+};
+
+POS_TEST(TestAppError)
+#include "test_app_error.moc"
