@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <qnamespace.h>
 
 #include <array>
 #include <optional>
@@ -15,6 +16,8 @@ inline constexpr std::array<PosLocale, 5> all = {PosLocale::ar, PosLocale::ku, P
 QString code(PosLocale locale);
 QString nativeName(PosLocale locale);
 bool isRightToLeft(PosLocale locale);
+// Right to left for Arabic, Kurdish and Persian.
+Qt::LayoutDirection textDirection(PosLocale locale);
 // None, empty or unknown gives Arabic; the code is trimmed and lower-cased first.
 PosLocale fromCode(const std::optional<QString> &code);
 // The toolkit's own texts: Arabic for Kurdish, else the locale's own code.
