@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <qnamespace.h>
 
@@ -8,6 +9,7 @@
 
 // The five interface languages, in this order; Arabic is the default and every lookup's fall-back.
 enum class PosLocale { ar = 0, ku = 1, fa = 2, en = 3, tr = 4 };
+Q_DECLARE_METATYPE(PosLocale)
 
 namespace PosLocales {
 inline constexpr std::array<PosLocale, 5> all = {PosLocale::ar, PosLocale::ku, PosLocale::fa, PosLocale::en,
