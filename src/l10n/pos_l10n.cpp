@@ -2,17 +2,33 @@
 
 #include "l10n/pos_strings_data.h"
 
+#include <QLocale>
+
+#include <cmath>
+
 namespace {
 
 QString valueText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("null");
+    // A real keeps its point ("1500.0") and never turns into an exponent, as the server writes it.
+    const int type = v.metaType().id();
+    if (type == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return v.toString();
+        QString s = QString::number(d, 'f', QLocale::FloatingPointShortest);
+        if (!s.contains(QLatin1Char('.')))
+            s += QStringLiteral(".0");
+        return s;
+    }
     return v.toString();
 }
 
 } // namespace
 
+// Values are put in one after another, in the order given.
 QString PosL10n::fill(QString text, const PosL10nParams &params)
 {
     for (const auto &[name, value] : params)

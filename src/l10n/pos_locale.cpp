@@ -29,6 +29,11 @@ bool PosLocales::isRightToLeft(PosLocale locale)
     return locale == PosLocale::ar || locale == PosLocale::ku || locale == PosLocale::fa;
 }
 
+Qt::LayoutDirection PosLocales::textDirection(PosLocale locale)
+{
+    return isRightToLeft(locale) ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 PosLocale PosLocales::fromCode(const std::optional<QString> &code)
 {
     if (!code || code->isEmpty())

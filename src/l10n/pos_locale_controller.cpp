@@ -45,7 +45,7 @@ void PosLocaleController::resetForTesting()
 
 Qt::LayoutDirection PosLocaleController::textDirection() const
 {
-    return PosLocales::isRightToLeft(m_locale) ? Qt::RightToLeft : Qt::LeftToRight;
+    return PosLocales::textDirection(m_locale);
 }
 
 QCoro::Task<void> PosLocaleController::setLocale(PosLocale locale)

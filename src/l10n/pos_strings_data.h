@@ -24,12 +24,16 @@ struct PosStringTable
     std::size_t count;
 };
 
-// The rows, in their order; defined in the generated table source.
+// The rows, in their order (pos_strings_table.cpp).
 PosStringTable posStringRows();
 
+class PosStringMaps;
+
+// The built-in table of every interface text.
 class PosStringsData
 {
 public:
+    static const PosStringMaps &maps();
     // The locale's text, else the Arabic text, else the key itself.
     static QString lookup(PosLocale locale, const QString &key);
     static bool contains(PosLocale locale, const QString &key);

@@ -2,13 +2,13 @@
 
 namespace {
 
+// The rows, one per line: key, Arabic, Kurdish, English, Persian, Turkish. Kept in four files by
+// namespace so that each stays readable.
 const PosStringRow kRows[] = {
-    {"login.connectionError",
-     "تعذّر الاتصال بخادم فيلمورا.\nتحقق من اتصال الإنترنت وحاول مرة أخرى.",
-     "پەیوەندی بە سێرڤەری ڤێلمۆرا نەکرا.\nپەیوەندی ئینتەرنێت بپشکنە و دووبارە هەوڵبدەرەوە.",
-     "Could not reach Velmora server.\nCheck your internet and try again.",
-     "اتصال به سرور Velmorio ممکن نیست. \nاتصال اینترنت خود را بررسی کنید و دوباره امتحان کنید.",
-     "Velmora sunucusuna bağlanılamadı.\nİnternet bağlantınızı kontrol edin."},
+#include "l10n/strings/group_a.inc"
+#include "l10n/strings/group_b.inc"
+#include "l10n/strings/group_c.inc"
+#include "l10n/strings/group_d.inc"
 };
 
 } // namespace
