@@ -312,6 +312,8 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
     bool tooLarge = false;
     QTimer limit;
     limit.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the limit is a promise to the server and the user.
+    limit.setTimerType(Qt::PreciseTimer);
     QObject::connect(&limit, &QTimer::timeout, reply, [reply, &timedOut] {
         timedOut = true;
         reply->abort();
