@@ -1,0 +1,215 @@
+#include "support/test_registry.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_font_assets.h"
+#include "theme/pos_text_scaler.h"
+#include "theme/pos_theme.h"
+#include "theme/pos_typography.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+bool near(QColor actual, QColor expected, int tolerance = 2)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance
+           && qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+QColor over(const QColor &top, double alpha, const QColor &bottom)
+{
+    return QColor::fromRgbF(top.redF() * alpha + bottom.redF() * (1 - alpha),
+                            top.greenF() * alpha + bottom.greenF() * (1 - alpha),
+                            top.blueF() * alpha + bottom.blueF() * (1 - alpha));
+}
+
+} // namespace
+
+class TestPosTheme : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        buildPosTheme(1.0).applyTo(*qApp);
+    }
+
+    void fonts_areBundledAndRegistered()
+    {
+        for (const QString &path : PosFontAssets::allPaths()) {
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            QVERIFY(file.size() > 10000);
+        }
+        QCOMPARE(PosFontAssets::ensureRegistered(), QStringList());
+        const QStringList families = QFontDatabase::families();
+        for (const QString &family :
+             {PosFontAssets::kufiFamily, PosFontAssets::sansFamily, PosFontAssets::sansArabicFamily})
+            QVERIFY2(families.contains(family), qPrintable(family));
+    }
+
+    void typography_setsOnlyWhatIsGiven()
+    {
+        const PosTextStyle plain = PosTypography::arabic();
+        QCOMPARE(plain.fontFamily, QStringLiteral("Noto Kufi Arabic"));
+        QVERIFY(!plain.color && !plain.fontSize && !plain.fontWeight && !plain.fontStyle && !plain.height
+                && !plain.letterSpacing);
+        QFont base;
+        base.setPixelSize(13);
+        base.setItalic(true);
+        const QFont unchanged = plain.toFont(base);
+        QCOMPARE(unchanged.pixelSize(), 13);
+        QVERIFY(unchanged.italic());
+        QCOMPARE(unchanged.families(), QStringList{QStringLiteral("Noto Kufi Arabic")});
+
+        const PosTextStyle preview =
+            PosTypography::arabic({.color = PosColors::brandRed, .fontSize = 18, .fontWeight = 900, .letterSpacing = 0.5});
+        const QFont font = preview.toFont(base, 0.88);
+        QCOMPARE(font.pixelSize(), 16); // 18 x 0.88 = 15.84
+        QCOMPARE(font.weight(), QFont::Black);
+        QCOMPARE(font.letterSpacing(), 0.5);
+        QCOMPARE(preview.toStyleSheet(),
+                 QStringLiteral("color: #e9252e; font-family: \"Noto Kufi Arabic\"; font-size: 18px; font-weight: 900;"));
+
+        QFont other(QStringLiteral("Noto Sans"));
+        other.setPixelSize(21);
+        const QFont themed = PosTypography::textTheme(other);
+        QCOMPARE(themed.families(), QStringList{QStringLiteral("Noto Kufi Arabic")});
+        QCOMPARE(themed.pixelSize(), 21);
+    }
+
+    void theme_paletteAndFont()
+    {
+        const PosTheme theme = buildPosTheme(0.91);
+        QCOMPARE(theme.palette().color(QPalette::Window), PosColors::pageBackground);
+        QCOMPARE(theme.palette().color(QPalette::Text), PosColors::darkText);
+        QCOMPARE(theme.palette().color(QPalette::Highlight), PosColors::brandRed);
+        QCOMPARE(theme.palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(theme.font().family(), QStringLiteral("Noto Kufi Arabic"));
+        QCOMPARE(theme.font().pixelSize(), 13); // 14 x 0.91
+        QCOMPARE(theme.textScale(), 0.91);
+
+        theme.applyTo(*qApp);
+        qApp->setStyleSheet(QString()); // the style-sheet style hides the base style's name
+        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        theme.applyTo(*qApp);
+        QCOMPARE(QApplication::font().pixelSize(), 13);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), PosColors::pageBackground);
+        QCOMPARE(qApp->styleSheet(), theme.styleSheet());
+    }
+
+    // The style sheet really draws the roles: a broken rule would leave Fusion's default look.
+    void theme_rolesAreDrawn()
+    {
+        buildPosTheme(1.0).applyTo(*qApp);
+        QWidget page;
+        page.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&page);
+        auto *button = new QPushButton(QStringLiteral("OK"));
+        setPosRole(button, PosRoles::filledButton);
+        auto *card = new QFrame;
+        setPosRole(card, PosRoles::card);
+        card->setFixedSize(200, 100);
+        auto *navBar = new QWidget;
+        setPosRole(navBar, PosRoles::navigationBar);
+        navBar->setAttribute(Qt::WA_StyledBackground);
+        navBar->setFixedHeight(64);
+        auto *navLayout = new QVBoxLayout(navBar);
+        auto *item = new QToolButton;
+        setPosRole(item, PosRoles::navigationItem);
+        item->setCheckable(true);
+        item->setChecked(true);
+        item->setText(QStringLiteral("MMMM"));
+        item->setFixedSize(120, 40);
+        navLayout->addWidget(item);
+        layout->addWidget(button);
+        layout->addWidget(card);
+        layout->addWidget(navBar);
+        page.resize(400, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        QVERIFY(button->height() >= PosTheme::filledButtonMinHeight);
+        const QImage buttonImage = button->grab().toImage();
+        QVERIFY(near(buttonImage.pixelColor(buttonImage.width() / 2, 3), PosColors::brandRed));
+
+        const QImage cardImage = card->grab().toImage();
+        QVERIFY(near(cardImage.pixelColor(100, 50), Qt::white));
+        QVERIFY(near(cardImage.pixelColor(100, 0), PosColors::cardBorder));
+
+        const QImage navImage = navBar->grab().toImage();
+        QVERIFY(near(navImage.pixelColor(2, 2), Qt::white));
+        const QPoint inItem(item->geometry().center().x(), item->geometry().top() + 3);
+        QVERIFY2(near(navImage.pixelColor(inItem), over(PosColors::brandRed, 0.12, Qt::white), 3),
+                 qPrintable(navImage.pixelColor(inItem).name()));
+        // The label of the selected item is red: its most saturated pixel is far from grey.
+        int reddest = 0;
+        for (int y = item->geometry().top(); y <= item->geometry().bottom(); ++y) {
+            for (int x = item->geometry().left(); x <= item->geometry().right(); ++x) {
+                const QColor c = navImage.pixelColor(x, y);
+                reddest = std::max(reddest, c.red() - c.green());
+            }
+        }
+        QVERIFY2(reddest > 150, qPrintable(QString::number(reddest)));
+        item->setChecked(false);
+        QCOMPARE(item->palette().color(QPalette::ButtonText), PosColors::greyText);
+    }
+
+    void textScaler_appliesOnlyOnClassChange_data()
+    {
+        QTest::addColumn<QList<double>>("widths");
+        QTest::addColumn<QList<double>>("applied");
+        QTest::newRow("same class") << QList<double>{1000, 1100, 1199} << QList<double>{0.91};
+        QTest::newRow("every class") << QList<double>{500, 700, 1000, 1300}
+                                     << QList<double>{1.0, 0.88, 0.91, 1.0};
+        QTest::newRow("back and forth") << QList<double>{1199, 1200, 1199, 1199.5}
+                                        << QList<double>{0.91, 1.0, 0.91};
+    }
+    void textScaler_appliesOnlyOnClassChange()
+    {
+        QFETCH(QList<double>, widths);
+        QList<double> applied;
+        PosTextScaler scaler(nullptr, [&applied](double scale) { applied << scale; });
+        for (double w : widths)
+            scaler.updateForSize(QSizeF(w, 800));
+        QTEST(applied, "applied");
+    }
+
+    void textScaler_followsWindowResizes()
+    {
+        QWidget window;
+        window.resize(1300, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<double> applied;
+        auto *scaler = new PosTextScaler(&window, [&applied](double scale) { applied << scale; });
+        QSignalSpy changed(scaler, &PosTextScaler::textScaleChanged);
+        window.resize(1250, 800);
+        window.resize(700, 800);
+        window.resize(650, 800);
+        QCOMPARE(applied, (QList<double>{1.0, 0.88}));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(scaler->sizeClass(), PosSizeClass::compact);
+    }
+
+    void textScaler_defaultRestylesTheApplication()
+    {
+        QWidget window;
+        window.resize(700, 600);
+        PosTextScaler scaler(&window);
+        QCOMPARE(PosTextScaler::current(), 0.88);
+        QCOMPARE(QApplication::font().pixelSize(), 12); // 14 x 0.88 = 12.32
+        QVERIFY(qApp->styleSheet().contains(QStringLiteral("font-size: 15px"))); // app bar title 17 x 0.88
+    }
+};
+
+POS_TEST(TestPosTheme)
+#include "test_pos_theme.moc"
