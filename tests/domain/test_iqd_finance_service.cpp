@@ -27,8 +27,12 @@ private slots:
         QTest::newRow("zero") << 0.0 << 0.0;
         QTest::newRow("half a step goes up") << 125.0 << 250.0;
         QTest::newRow("just below half") << 124.99 << 0.0;
+        QTest::newRow("just above half") << 125.01 << 250.0;
         QTest::newRow("exact step") << 250.0 << 250.0;
         QTest::newRow("just below a step") << 249.99 << 250.0;
+        QTest::newRow("just above a step") << 250.01 << 250.0;
+        QTest::newRow("just below the next half") << 374.99 << 250.0;
+        QTest::newRow("just above the next half") << 375.01 << 500.0;
         QTest::newRow("374") << 374.0 << 250.0;
         QTest::newRow("375") << 375.0 << 500.0;
         QTest::newRow("1,125") << 1125.0 << 1250.0;
@@ -39,6 +43,8 @@ private slots:
         QTest::newRow("negative just below half") << -124.99 << 0.0;
         QTest::newRow("negative 375") << -375.0 << -500.0;
         QTest::newRow("negative 374") << -374.0 << -250.0;
+        QTest::newRow("negative just above a step") << -250.01 << -250.0;
+        QTest::newRow("negative just above half") << -125.01 << -250.0;
         QTest::newRow("negative zero") << -0.0 << 0.0;
         QTest::newRow("not a number") << kNaN << 0.0;
         QTest::newRow("infinity") << kInf << 0.0;
