@@ -1,0 +1,383 @@
+#include "core/pos_json_reader.h"
+
+#include "core/pos_json_type_error.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace PosJson {
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// 2^63 as a double: the first real above the 64-bit range.
+constexpr double kWholeLimit = 9223372036854775808.0;
+
+} // namespace
+
+QString numberText(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString numberText(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    if (value == 0)
+        return QStringLiteral("0.0"); // also for -0.0
+    // Shortest text that reads back to the same double, in fixed notation (never an exponent).
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+std::optional<double> parseDecimal(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    bool negative = false;
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        negative = t[i++] == QLatin1Char('-');
+    const qsizetype mantissaStart = i;
+    qsizetype digits = 0;
+    while (i < n && isAsciiDigit(t[i]))
+        ++i, ++digits;
+    if (i < n && t[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && isAsciiDigit(t[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            ++i;
+        qsizetype expDigits = 0;
+        while (i < n && isAsciiDigit(t[i]))
+            ++i, ++expDigits;
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    const std::string body = t.mid(mantissaStart).toLatin1().toStdString();
+    double value = 0;
+    const auto result = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (result.ec != std::errc() || result.ptr != body.data() + body.size() || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::optional<qint64> parseInteger(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    for (qsizetype k = i; k < t.size(); ++k)
+        if (!isAsciiDigit(t[k]))
+            return std::nullopt;
+    // Keep the minus sign so that the lowest 64-bit value still parses.
+    std::string body = t.mid(i).toLatin1().toStdString();
+    if (t[0] == QLatin1Char('-'))
+        body.insert(body.begin(), '-');
+    qint64 value = 0;
+    const auto result = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (result.ec != std::errc() || result.ptr != body.data() + body.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> numberValue(const Json &value)
+{
+    if (!value.is_number())
+        return std::nullopt;
+    const double d = value.get<double>();
+    if (!std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+std::optional<qint64> wholeNumberValue(const Json &value)
+{
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<qint64>();
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(u);
+    }
+    if (value.is_number_float()) {
+        const double d = std::trunc(value.get<double>());
+        if (!std::isfinite(d) || d >= kWholeLimit || d < -kWholeLimit)
+            return std::nullopt;
+        return qint64(d);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> textOf(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::string:
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    case Json::value_t::number_integer:
+        return numberText(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QString::number(value.get<quint64>());
+    case Json::value_t::number_float: {
+        const double d = value.get<double>();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        return numberText(d);
+    }
+    case Json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::object:
+    case Json::value_t::array:
+        return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isTrue(const Json &value)
+{
+    return value.is_boolean() && value.get<bool>();
+}
+
+bool isFlag(const Json &value)
+{
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_number())
+        return value.get<double>() == 1.0;
+    if (value.is_string()) {
+        const auto &s = value.get_ref<const std::string &>();
+        return s == "1" || s == "true";
+    }
+    return false;
+}
+
+std::string kindName(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::object:
+        return "an object";
+    case Json::value_t::array:
+        return "an array";
+    case Json::value_t::string:
+        return "text";
+    case Json::value_t::boolean:
+        return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return "a number";
+    default:
+        return "an unknown value";
+    }
+}
+
+} // namespace PosJson
+
+PosJsonReader::PosJsonReader(const Json &object, Mode mode, bool numericText)
+    : m_object(&object)
+    , m_mode(mode)
+    , m_numericText(numericText)
+{
+}
+
+PosJsonReader PosJsonReader::tolerant(const Json &object)
+{
+    return PosJsonReader(object, Mode::Tolerant, false);
+}
+
+PosJsonReader PosJsonReader::strict(const Json &object)
+{
+    return PosJsonReader(object, Mode::Strict, false);
+}
+
+PosJsonReader PosJsonReader::withNumericText() const
+{
+    return PosJsonReader(*m_object, m_mode, true);
+}
+
+void PosJsonReader::fail(std::string_view key, const char *expected, const Json &value) const
+{
+    throw PosJsonTypeError(std::string(key), expected, PosJson::kindName(value));
+}
+
+const Json *PosJsonReader::value(std::string_view key) const
+{
+    if (!m_object->is_object())
+        return nullptr;
+    const auto it = m_object->find(key);
+    return it == m_object->end() ? nullptr : &*it;
+}
+
+bool PosJsonReader::isMissingOrNull(std::string_view key) const
+{
+    const Json *v = value(key);
+    return !v || v->is_null();
+}
+
+std::optional<double> PosJsonReader::numberOf(const Json *v, std::string_view name) const
+{
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (v->is_number())
+        return PosJson::numberValue(*v);
+    if (m_numericText && v->is_string()) {
+        if (const auto parsed = PosJson::parseDecimal(QString::fromStdString(v->get_ref<const std::string &>())))
+            return parsed;
+    }
+    if (m_mode == Mode::Strict)
+        fail(name, "a number", *v);
+    return std::nullopt;
+}
+
+std::optional<qint64> PosJsonReader::wholeNumberOf(const Json *v, std::string_view name) const
+{
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (v->is_number())
+        return PosJson::wholeNumberValue(*v);
+    if (m_numericText && v->is_string()) {
+        if (const auto parsed = PosJson::parseInteger(QString::fromStdString(v->get_ref<const std::string &>())))
+            return parsed;
+    }
+    if (m_mode == Mode::Strict)
+        fail(name, "a whole number", *v);
+    return std::nullopt;
+}
+
+std::optional<double> PosJsonReader::number(std::string_view key) const
+{
+    return numberOf(value(key), key);
+}
+
+double PosJsonReader::number(std::string_view key, double fallback) const
+{
+    return number(key).value_or(fallback);
+}
+
+std::optional<qint64> PosJsonReader::wholeNumber(std::string_view key) const
+{
+    return wholeNumberOf(value(key), key);
+}
+
+qint64 PosJsonReader::wholeNumber(std::string_view key, qint64 fallback) const
+{
+    return wholeNumber(key).value_or(fallback);
+}
+
+std::optional<QString> PosJsonReader::string(std::string_view key) const
+{
+    const Json *v = value(key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (v->is_string())
+        return QString::fromStdString(v->get_ref<const std::string &>());
+    if (m_mode == Mode::Strict)
+        fail(key, "text", *v);
+    return std::nullopt;
+}
+
+QString PosJsonReader::string(std::string_view key, const QString &fallback) const
+{
+    return string(key).value_or(fallback);
+}
+
+std::optional<QString> PosJsonReader::text(std::string_view key) const
+{
+    const Json *v = value(key);
+    if (!v)
+        return std::nullopt;
+    return PosJson::textOf(*v);
+}
+
+QString PosJsonReader::text(std::string_view key, const QString &fallback) const
+{
+    return text(key).value_or(fallback);
+}
+
+std::optional<bool> PosJsonReader::boolean(std::string_view key) const
+{
+    const Json *v = value(key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (v->is_boolean())
+        return v->get<bool>();
+    if (m_mode == Mode::Strict)
+        fail(key, "a boolean", *v);
+    return std::nullopt;
+}
+
+bool PosJsonReader::isTrue(std::string_view key) const
+{
+    const Json *v = value(key);
+    return v && PosJson::isTrue(*v);
+}
+
+bool PosJsonReader::isFlag(std::string_view key) const
+{
+    const Json *v = value(key);
+    return v && PosJson::isFlag(*v);
+}
+
+const Json *PosJsonReader::object(std::string_view key) const
+{
+    const Json *v = value(key);
+    if (!v || v->is_null())
+        return nullptr;
+    if (v->is_object())
+        return v;
+    if (m_mode == Mode::Strict)
+        fail(key, "an object", *v);
+    return nullptr;
+}
+
+const Json *PosJsonReader::array(std::string_view key) const
+{
+    const Json *v = value(key);
+    if (!v || v->is_null())
+        return nullptr;
+    if (v->is_array())
+        return v;
+    if (m_mode == Mode::Strict)
+        fail(key, "an array", *v);
+    return nullptr;
+}
+
+QList<Json> PosJsonReader::objectList(std::string_view key) const
+{
+    QList<Json> out;
+    const Json *v = value(key);
+    if (!v || !v->is_array())
+        return out;
+    out.reserve(qsizetype(v->size()));
+    for (const Json &element : *v) {
+        if (element.is_object())
+            out.append(element);
+        else if (m_mode == Mode::Strict)
+            fail(std::string(key) + "[]", "an object", element);
+    }
+    return out;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Conversions of single server JSON values, shared by every typed getter.
+namespace PosJson {
+
+// The text form of numbers the server and the rules rely on: an integer without a point, a real
+// always with one ("1500.0"), never an exponent. A non-finite value has no text form (empty).
+QString numberText(qint64 value);
+QString numberText(double value);
+
+// Decimal text after trimming: optional sign, digits with an optional point, optional exponent.
+// None for anything else and for values that are not finite (so "NaN", "inf" and "1e400" fail).
+std::optional<double> parseDecimal(QStringView text);
+// Integer text after trimming: optional sign and decimal digits, within 64 bits ("12.0" fails).
+std::optional<qint64> parseInteger(QStringView text);
+
+// A finite JSON number; none for anything else.
+std::optional<double> numberValue(const Json &value);
+// A JSON integer as it is, any other finite JSON number truncated toward zero; none outside the
+// 64-bit range (never clamped) and for anything that is not a number.
+std::optional<qint64> wholeNumberValue(const Json &value);
+
+// The textual form of a value: a text as it is, a number by numberText, a boolean "true"/"false",
+// an object or array as its JSON text. None for null and for a non-finite number.
+std::optional<QString> textOf(const Json &value);
+
+// Server booleans count only when they are the boolean true.
+bool isTrue(const Json &value);
+// The menu's settings flags: true, the number 1, or the text "1" or "true".
+bool isFlag(const Json &value);
+
+// "a number", "text", "an object" …, for error texts.
+std::string kindName(const Json &value);
+
+} // namespace PosJson
+
+// Typed reads of one server JSON object. The reader only looks at the object, which must outlive
+// it; a value that is not an object reads as an empty one.
+//
+// Missing and null values always give the caller's default. What a present value of the wrong kind
+// gives depends on the mode: the tolerant reader gives the default, the strict reader raises
+// PosJsonTypeError. Numeric text ("12", " 3.5 ") counts as a number only for a reader made with
+// withNumericText(): the order state mapping and the id and count getters.
+class PosJsonReader
+{
+public:
+    enum class Mode { Tolerant, Strict };
+
+    static PosJsonReader tolerant(const Json &object);
+    static PosJsonReader strict(const Json &object);
+    PosJsonReader withNumericText() const;
+
+    Mode mode() const { return m_mode; }
+    bool acceptsNumericText() const { return m_numericText; }
+    const Json &object() const { return *m_object; }
+
+    // The value under the key, or nullptr when the key is missing.
+    const Json *value(std::string_view key) const;
+    bool contains(std::string_view key) const { return value(key) != nullptr; }
+    bool isMissingOrNull(std::string_view key) const;
+
+    // A finite number (or numeric text, when accepted); non-finite values are unusable.
+    std::optional<double> number(std::string_view key) const;
+    double number(std::string_view key, double fallback) const;
+    // An integer, a real truncated toward zero, or integer text when accepted; unusable outside
+    // the 64-bit range.
+    std::optional<qint64> wholeNumber(std::string_view key) const;
+    qint64 wholeNumber(std::string_view key, qint64 fallback) const;
+    // The value when it is a JSON text.
+    std::optional<QString> string(std::string_view key) const;
+    QString string(std::string_view key, const QString &fallback) const;
+    // The textual form of any present value (PosJson::textOf); never a type error.
+    std::optional<QString> text(std::string_view key) const;
+    QString text(std::string_view key, const QString &fallback) const;
+    // The value when it is a JSON boolean.
+    std::optional<bool> boolean(std::string_view key) const;
+    // Only the boolean true; never a type error.
+    bool isTrue(std::string_view key) const;
+    // A settings flag of the menu (PosJson::isFlag); never a type error.
+    bool isFlag(std::string_view key) const;
+    // The value when it is an object / an array, else nullptr.
+    const Json *object(std::string_view key) const;
+    const Json *array(std::string_view key) const;
+    // Copies of the object elements of the array under the key; a missing value or one that is not
+    // an array gives an empty list. An element that is not an object is skipped by the tolerant
+    // reader and raises PosJsonTypeError in the strict one.
+    QList<Json> objectList(std::string_view key) const;
+
+    // The same readings of a value that is not under a key of this object (an array element);
+    // `name` only labels the error.
+    std::optional<double> numberOf(const Json *value, std::string_view name) const;
+    std::optional<qint64> wholeNumberOf(const Json *value, std::string_view name) const;
+
+private:
+    PosJsonReader(const Json &object, Mode mode, bool numericText);
+    [[noreturn]] void fail(std::string_view key, const char *expected, const Json &value) const;
+
+    const Json *m_object;
+    Mode m_mode;
+    bool m_numericText;
+};
