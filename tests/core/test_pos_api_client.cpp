@@ -499,6 +499,8 @@ private slots:
 
     void externalDownloadIsSizeCapped()
     {
+        // Megabytes over loopback: give the attempt its real limit, this is about size.
+        m_client->setAttemptTimeout(PosApiClient::defaultAttemptTimeout);
         m_server->route(QStringLiteral("GET"), QStringLiteral("/huge.png"), [](const standin::Request &) {
             return Response::raw(200, QByteArray(int(PosApiClient::externalAnswerLimit) + 1024, 'x'), "image/png");
         });
