@@ -162,7 +162,10 @@ Json Restaurant::ordersHistory(int limit, const QString &status, std::optional<Q
         if (o.channel != QLatin1String("web") || o.createdAt < w.start || o.createdAt >= w.end)
             continue;
         const QString wanted = status.trimmed().toLower();
-        if (!wanted.isEmpty() && wanted != QLatin1String("all") && o.status != wanted)
+        // "accepted" stands for every state an accepted order passes through before it is settled.
+        const bool matches = wanted.isEmpty() || wanted == QLatin1String("all") || o.status == wanted
+            || (wanted == QLatin1String("accepted") && isActive(o.status));
+        if (!matches)
             continue;
         ++count;
         if (o.status == QLatin1String("completed")) {

@@ -47,9 +47,11 @@ void Restaurant::checkOrderId(qint64 tableId, std::optional<qint64> orderId) con
 {
     if (!orderId || *orderId <= 0)
         return;
+    // An id the server never issued is the terminal's own placeholder for an order it built while
+    // offline (it numbers such orders after the table): the table's open order is meant.
     const auto it = m_orders.find(*orderId);
     if (it == m_orders.end())
-        throw Refusal::invalid(QStringLiteral("order_id"), QStringLiteral("The selected order does not exist."));
+        return;
     if (it->second.tableId != tableId || it->second.status != QLatin1String("open"))
         throw Refusal::invalid(QStringLiteral("order_id"),
                                QStringLiteral("The order is no longer open on this table."));

@@ -138,6 +138,23 @@ private slots:
         QCOMPARE(receipts, 1);
     }
 
+    void offlinePlaceholderOrderIdMeansTheOpenOrder()
+    {
+        // A terminal that seated table 3 offline numbers its order 3 until the server answers; the
+        // replayed changes carry that number.
+        QCOMPARE(post(kTables + QStringLiteral("3/items"),
+                      Json{{"items", Json::array({Json{{"item_id", 101}}})}, {"order_id", 3}})
+                     .status,
+                 200);
+        QCOMPARE(post(kTables + QStringLiteral("3/dispatch"), Json::object()).status, 200);
+        Json body = settleBody("offline-1");
+        body["order_id"] = 3;
+        const auto settled = post(kTables + QStringLiteral("3/settle"), body);
+        QCOMPARE(settled.status, 200);
+        QCOMPARE(settled.body["order"]["id"], Json(1001));
+        QCOMPARE(settled.body["order"]["status"], Json("completed"));
+    }
+
     void settledOrderRefusesAnotherSettlement()
     {
         seatTable3();
