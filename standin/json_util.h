@@ -46,9 +46,4 @@ inline Json strings(const QStringList &list)
     return out;
 }
 
-inline bool isNumber(const Json &v)
-{
-    return v.is_number();
-}
-
 } // namespace standin::ju

@@ -422,12 +422,16 @@ private:
     Json taxesJson() const;
     Json tableAnswer(qint64 tableId) const;
     Json tableAnswer(qint64 tableId, const Order *order) const;
+    QString notesText(const Order &order) const;
+    double rateFor(const QString &code) const;
+    Payment paymentFor(const Order &order, const Settlement &s, double total) const;
+
+    // restaurant_kitchen.cpp
+    Json stationJson(const QString &key) const;
     Json printJobJson(const PrintJob &job) const;
     qint64 queuePrintJob(const QString &kind, const QString &station, Json payload, qint64 orderId,
                          const QList<qint64> &lineIds);
     Json ticketPayload(const QString &station, const Order &order, const QString &staff, bool cancel) const;
-    QString notesText(const Order &order) const;
-    Payment paymentFor(const Order &order, const Settlement &s, double total) const;
 
     // restaurant_reports.cpp
     Window shiftWindow() const;
@@ -444,8 +448,6 @@ private:
 
     // restaurant_settings.cpp
     Json receiptLabels(const QString &lang) const;
-    Json stationJson(const QString &key) const;
-    double rateFor(const QString &code) const;
     QString debtTypeLabel(const QString &type) const;
     Json debtAccountJson(const DebtAccount &a) const;
     const DebtAccount *debtAccount(qint64 id) const;

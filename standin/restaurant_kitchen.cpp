@@ -91,9 +91,8 @@ Json Restaurant::dispatch(qint64 tableId, std::optional<qint64> orderId, const C
             l->printed = false;
             ++printed;
         }
-        const qint64 id = queuePrintJob(QStringLiteral("kitchen"), st, payload, o.id, byStation.value(st));
+        queuePrintJob(QStringLiteral("kitchen"), st, payload, o.id, byStation.value(st));
         jobs.push_back(printJobJson(m_printJobs.last()));
-        Q_UNUSED(id);
     }
     if (printed > 0)
         touch(o);
