@@ -1,3 +1,5 @@
+#include "standin/restaurant.h"
+#include "standin/restaurant_routes.h"
 #include "standin/standin_server.h"
 
 #include <QCommandLineParser>
@@ -18,11 +20,29 @@ int main(int argc, char **argv)
     parser.addOption(portOption);
     parser.process(app);
 
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        QTextStream(stderr) << "Not a port number: " << parser.value(portOption) << "\n";
+        return 1;
+    }
+
+    standin::Restaurant restaurant;
+    restaurant.seedDemoActivity();
     standin::Server server;
-    if (!server.listen(quint16(parser.value(portOption).toUInt()))) {
+    standin::installRestaurantRoutes(server, restaurant);
+    if (!server.listen(quint16(port))) {
         QTextStream(stderr) << "Cannot listen on port " << parser.value(portOption) << "\n";
         return 1;
     }
-    QTextStream(stdout) << "Stand-in server at " << server.origin() << Qt::endl;
+    QTextStream out(stdout);
+    out << "Stand-in server at " << server.origin() << "\n"
+        << "Demo sign-in (loopback only):\n"
+        << "  restaurant code     " << standin::Restaurant::kSlug << "\n"
+        << "  activation password " << standin::Restaurant::kActivationPassword << "\n"
+        << "  owner               " << standin::Restaurant::kOwnerLogin << " / " << standin::Restaurant::kOwnerPassword
+        << "\n"
+        << "  cashier             " << standin::Restaurant::kCashierLogin << " / "
+        << standin::Restaurant::kCashierPassword << Qt::endl;
     return app.exec();
 }

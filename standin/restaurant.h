@@ -1,0 +1,503 @@
+#pragma once
+
+#include "standin/order_math.h"
+#include "standin/refusal.h"
+#include "standin/standin_server.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace standin {
+
+// Who sent a request, as the routes learnt it from the bearer token and the headers.
+struct Caller
+{
+    qint64 userId = 0;
+    QString token;
+    QString correlationId;
+    QString tableSession; // "X-Pos-Table-Session", empty when none
+    QString lang = QStringLiteral("ar");
+};
+
+// One change a table received, in the order the stand-in applied them. Tests read it to check
+// that each table's changes arrived in the order they were made and each settlement once.
+struct AppliedChange
+{
+    qint64 sequence = 0;
+    QString table;         // the table key the change was sent to
+    QString kind;          // "add_items", "update_order", "update_line", "transfer", "dispatch", "settle", …
+    QString correlationId; // "X-Correlation-Id" of the request that applied it
+    QString settlementId;  // settlements only
+    Json body;
+};
+
+// The in-memory state of one seeded restaurant: menu, floor plan, registers, users, table orders and
+// their sessions, the kitchen print queue, online orders, settings, debt accounts. Operations answer
+// the JSON bodies the central server answers and throw Refusal where it refuses. Input shapes are
+// checked by the routes; the restaurant checks what depends on its state.
+class Restaurant
+{
+public:
+    // The demo sign-in (loopback only; the executable prints it).
+    static const QString kSlug;
+    static const QString kActivationPassword;
+    static const QString kOwnerLogin;
+    static const QString kOwnerPassword;
+    static const QString kCashierLogin;
+    static const QString kCashierPassword;
+    // A table session not renewed by a heartbeat for this long may be taken by another terminal.
+    static constexpr int kSessionTtlSeconds = 120;
+
+    using Clock = std::function<QDateTime()>;
+
+    Restaurant();
+    ~Restaurant();
+    Restaurant(const Restaurant &) = delete;
+    Restaurant &operator=(const Restaurant &) = delete;
+
+    void setClock(Clock clock);
+    QDateTime now() const;
+
+    // A few settled orders, an open table and a void, so that reports and the floor plan of the demo
+    // show something. Tests start without it.
+    void seedDemoActivity();
+
+    qint64 id() const { return m_id; }
+    QString slug() const { return m_slug; }
+    QString name() const { return m_name; }
+
+    // Auth
+    Json activateDevice(const QString &slug, const QString &password, const QString &deviceName);
+    Json login(const QString &login, const QString &password, const QString &deviceName,
+               std::optional<qint64> restaurantId, const QString &restaurantSlug);
+    std::optional<qint64> userForToken(const QString &token) const;
+    // The owner passes every check; others by their permission strings, with the implications of
+    // the broad "pos.tables" and "pos.orders" unless `explicitOnly`.
+    bool allows(qint64 userId, const QString &permission, bool explicitOnly) const;
+    QString userName(qint64 userId) const;
+    void logout(const QString &token);
+    void verifyOwnerPassword(const QString &password) const;
+    Json bootstrap(const Caller &caller) const;
+
+    // Menu, floor plan, registers
+    Json menu(const QString &lang) const;
+    Json floorPlan(std::optional<qint64> registerId) const;
+    Json saveFloorPlan(const Json &floors);
+    Json addCounterTable(qint64 registerId);
+    Json removeCounterTable(qint64 registerId, qint64 tableId);
+    Json registers() const;
+    bool hasTable(qint64 tableId) const;
+
+    // Table sessions
+    Json claimTable(qint64 tableId, std::optional<qint64> registerId, const Caller &caller);
+    Json heartbeatTableSession(qint64 tableId, const Caller &caller);
+    Json releaseTableSession(qint64 tableId, const Caller &caller);
+
+    // Table orders
+    struct NewItem
+    {
+        qint64 itemId = 0;
+        double qty = 1.0;
+        std::optional<qint64> variantId;
+    };
+    struct Settlement
+    {
+        QString id;
+        QString type; // "cash" or "debt"
+        QString currency;
+        std::optional<qint64> debtAccountId;
+        std::optional<double> paidIqd, paidUsd, paidEur, receivedIqd, receivedUsd, receivedEur;
+        std::optional<qint64> registerId;
+        QString receiptLang;
+        std::optional<QString> notes;
+        std::optional<qint64> orderId;
+    };
+    Json tableOrder(qint64 tableId) const;
+    Json addItems(qint64 tableId, const QList<NewItem> &items, std::optional<qint64> orderId, const Caller &caller);
+    Json updateOrder(qint64 tableId, std::optional<int> guestCount, std::optional<QString> notes,
+                     std::optional<qint64> orderId);
+    Json updateLine(qint64 tableId, qint64 lineId, std::optional<double> qty, std::optional<QString> notes);
+    Json applyDiscount(qint64 tableId, const QString &type, double value, std::optional<qint64> orderId);
+    Json setOrderHospitality(qint64 tableId, bool free, std::optional<qint64> orderId);
+    Json releaseTable(qint64 tableId, const QString &reason, std::optional<qint64> orderId, const Caller &caller);
+    Json transferLines(qint64 fromTable, qint64 toTable, const QList<qint64> &lineIds, std::optional<qint64> orderId);
+    Json settle(qint64 tableId, const Settlement &settlement, const Caller &caller);
+    bool isSettlementKnown(const QString &settlementId) const;
+
+    // Kitchen and print queue
+    Json dispatch(qint64 tableId, std::optional<qint64> orderId, const Caller &caller);
+    Json voidLine(qint64 tableId, qint64 lineId, double qty, const QString &reason, const Caller &caller);
+    Json setLineHospitality(qint64 tableId, qint64 lineId, bool free, const Caller &caller);
+    Json pollPrintQueue(qint64 sinceId) const;
+    void ackPrintJob(qint64 jobId);
+    void failPrintJob(qint64 jobId);
+    int queuedPrintJobCount() const;
+
+    // Online (app) orders, receipts, reopening
+    Json activeOrders() const;
+    Json pendingOrders() const;
+    Json pollOnlineOrders(qint64 sinceId) const;
+    Json acceptOnlineOrder(qint64 orderId);
+    Json rejectOnlineOrder(qint64 orderId, const QString &reason);
+    Json ordersHistory(int limit, const QString &status, std::optional<QDate> from, std::optional<QDate> to) const;
+    Json receipt(qint64 orderId, const QString &lang, const std::optional<QList<qint64>> &lineIds,
+                 const QString &settleCurrency) const;
+    Json reopenOrder(qint64 orderId, const Caller &caller);
+    // A guest places an order online (a delivery, or a dine-in order for a table); for the demo and
+    // the poller tests. Returns the order id.
+    qint64 placeOnlineOrder(const QString &serviceType, std::optional<qint64> tableId, const QList<NewItem> &items,
+                            const QString &phone = QString(), const QString &address = QString());
+
+    // Reports; a period without dates is the current shift.
+    Json dailyReport(std::optional<qint64> registerId) const;
+    Json rangeReport(QDate from, QDate to, std::optional<qint64> registerId) const;
+    Json invoicesReport(std::optional<QDate> from, std::optional<QDate> to, std::optional<qint64> registerId,
+                        int limit) const;
+    Json debtsReport(std::optional<QDate> from, std::optional<QDate> to, std::optional<qint64> registerId) const;
+    Json reportPrintPayload(std::optional<QDate> from, std::optional<QDate> to,
+                            std::optional<qint64> registerId) const;
+    Json shiftTables() const;
+    Json kitchenVoidsReport(std::optional<QDate> from, std::optional<QDate> to,
+                            std::optional<qint64> registerId) const;
+    Json stationSalesReport(std::optional<QDate> from, std::optional<QDate> to,
+                            std::optional<qint64> registerId) const;
+
+    // Settings, print configuration, debt accounts
+    Json settings() const;
+    // The body keys of the settings update, already checked by the route.
+    Json updateSettings(const Json &patch);
+    Json printConfig() const;
+    Json updatePrintConfig(const Json &stations, const Json &categories, const Json &items, const Json &reportLayout);
+    Json receiptSample(const QString &lang) const;
+    Json debtAccounts(bool activeOnly) const;
+    Json createDebtAccount(const QString &name, const QString &type, const QString &notes);
+    Json updateDebtAccount(qint64 id, std::optional<QString> name, std::optional<QString> type,
+                           std::optional<QString> notes, std::optional<bool> active);
+    static bool isDebtAccountType(const QString &type);
+    bool hasCategory(qint64 id) const;
+    bool hasMenuItem(qint64 id) const;
+
+    // Update check: the newest version and how urgent it is.
+    struct AppUpdate
+    {
+        QString latestVersion = QStringLiteral("1.0.0");
+        QString phase = QStringLiteral("grace"); // used when an update exists: "grace" or "forced"
+        std::optional<int> secondsRemaining;
+        QString downloadUrl = QStringLiteral("https://downloads.example.invalid/velmora-pos-setup.exe");
+        QString message;
+    };
+    void setAppUpdate(const AppUpdate &update);
+    Json appUpdateCheck(const QString &product, const QString &platform, const QString &currentVersion) const;
+
+    // Applied changes, in order.
+    void recordChange(const QString &table, const QString &kind, const Caller &caller, const Json &body,
+                      const QString &settlementId = QString());
+    QList<AppliedChange> changeLog() const { return m_changes; }
+    QList<AppliedChange> changesFor(const QString &table) const;
+
+private:
+    struct User
+    {
+        qint64 id = 0;
+        QString login;
+        QString email;
+        QString name;
+        QString role;
+        QStringList permissions;
+        QByteArray salt;
+        QByteArray passwordHash;
+    };
+    struct Category
+    {
+        qint64 id = 0;
+        QString nameAr, nameEn;
+        QString printStation;
+        QString posPrinter;
+    };
+    struct Variant
+    {
+        qint64 id = 0;
+        QString labelAr, labelEn;
+        double price = 0.0;
+        QString color, size;
+    };
+    struct MenuItem
+    {
+        qint64 id = 0;
+        qint64 categoryId = 0;
+        QString nameAr, nameEn;
+        double price = 0.0;
+        QString barcode;
+        bool soldByWeight = false;
+        QList<Variant> variants;
+        std::optional<QString> printStation; // none: follows its category
+        QString posPrinter;
+    };
+    struct Floor
+    {
+        qint64 id = 0;
+        QString name;
+        QString section = QStringLiteral("dine_in");
+        bool showGrid = true;
+        bool snapToGrid = true;
+        int gridSize = 48;
+        QString planColor = QStringLiteral("gray");
+        qint64 registerId = 0; // a register's counter floor
+    };
+    struct Table
+    {
+        qint64 id = 0;
+        qint64 floorId = 0;
+        QString label;
+        QString display;
+        double posX = 0, posY = 0, width = 100, height = 100;
+        std::optional<double> cornerRadius;
+    };
+    struct Register
+    {
+        qint64 id = 0;
+        QString name;
+        QString code;
+        int sortOrder = 0;
+    };
+    struct Line
+    {
+        qint64 id = 0;
+        qint64 itemId = 0;
+        std::optional<qint64> variantId;
+        QString name;
+        double qty = 1.0;
+        double unitPrice = 0.0;
+        QString notes;
+        QString color, size;
+        bool soldByWeight = false;
+        bool free = false;
+        double sentQty = 0.0; // sent to the kitchen
+        bool printed = false; // its last kitchen ticket was acknowledged
+        double total() const;
+        double pendingQty() const;
+    };
+    struct Payment
+    {
+        QString settlementId;
+        QString type;
+        QString currency;
+        std::optional<qint64> debtAccountId;
+        std::optional<double> paidIqd, paidUsd, paidEur, receivedIqd, receivedUsd, receivedEur;
+        double changeIqd = 0.0;
+        double cashIqd = 0.0, cashUsd = 0.0, cashEur = 0.0; // what went into the drawer
+        QString receiptLang;
+    };
+    struct Order
+    {
+        qint64 id = 0;
+        qint64 tableId = 0;
+        QString status = QStringLiteral("open");
+        QString channel = QStringLiteral("pos");
+        QString serviceType = QStringLiteral("dine_in");
+        int guestCount = 1;
+        bool free = false;
+        QString discountType;
+        double discountValue = 0.0;
+        QString cashierNotes;
+        QStringList auditLines;
+        QList<Line> lines;
+        qint64 version = 1;
+        QDateTime createdAt, updatedAt;
+        std::optional<QDateTime> confirmedAt;
+        std::optional<Payment> payment;
+        std::optional<qint64> registerId;
+        QString cashierName;
+        QString phone, address, guestNotes; // online orders
+        std::optional<qint64> guestTableId;  // an online dine-in order's table before acceptance
+        double deliveryPrice = 0.0;
+    };
+    struct TableSession
+    {
+        QString sessionToken;
+        QString bearer;
+        qint64 userId = 0;
+        QDateTime lastSeen;
+    };
+    struct PrintJob
+    {
+        qint64 id = 0;
+        QString kind;
+        QString station;
+        Json payload;
+        QString status = QStringLiteral("queued"); // queued, acked, failed
+        int failures = 0;
+        QDateTime createdAt;
+        qint64 orderId = 0;
+        QList<qint64> lineIds;
+    };
+    struct KitchenVoid
+    {
+        qint64 orderId = 0;
+        QString tableLabel;
+        QString itemName;
+        double qty = 0.0;
+        double lineTotal = 0.0;
+        QString reason;
+        QDateTime at;
+        QString by;
+        std::optional<qint64> registerId;
+    };
+    struct DebtAccount
+    {
+        qint64 id = 0;
+        QString name;
+        QString type;
+        QString notes;
+        bool active = true;
+    };
+    struct Fx
+    {
+        QString code;
+        QString name;
+        QString symbol;
+        double rate = 0.0;
+    };
+    struct Tax
+    {
+        bool enabled = false;
+        double rate = 0.0;
+        QString label;
+    };
+    struct Window
+    {
+        QDateTime start, end;
+        QString label;
+        bool shift = false;
+    };
+
+    // restaurant_seed.cpp
+    void seed();
+    void addUser(const QString &login, const QString &email, const QString &name, const QString &role,
+                 const QStringList &permissions, const QString &password);
+    static QByteArray hashSecret(const QByteArray &salt, const QString &secret);
+    bool secretMatches(const QByteArray &salt, const QByteArray &hash, const QString &secret) const;
+
+    // restaurant.cpp
+    const User *user(qint64 id) const;
+    void requirePermission(const Caller &caller, const QString &permission) const;
+    QString newToken() const;
+    Json actorJson(const User &u) const;
+    Json restaurantJson() const;
+
+    // restaurant_floor.cpp
+    const Table *table(qint64 id) const;
+    const Floor *floor(qint64 id) const;
+    QString tableLabel(qint64 tableId) const;
+    QString sectionOf(qint64 tableId) const;
+    Json floorJson(const Floor &f) const;
+    Json tableJson(const Table &t) const;
+    const MenuItem *menuItem(qint64 id) const;
+    const Category *category(qint64 id) const;
+    QString stationOf(const MenuItem &item) const;
+    QString sessionHolder(qint64 tableId) const;
+    bool sessionLive(const TableSession &s) const;
+
+    // restaurant_orders.cpp
+    Order *openOrder(qint64 tableId);
+    const Order *openOrder(qint64 tableId) const;
+    Order &requireOpenOrder(qint64 tableId, std::optional<qint64> orderId);
+    Order &openOrCreateOrder(qint64 tableId, std::optional<qint64> orderId, const Caller &caller);
+    void checkOrderId(qint64 tableId, std::optional<qint64> orderId) const;
+    Line *line(Order &order, qint64 lineId);
+    void touch(Order &order);
+    order_math::Totals totalsOf(const Order &order) const;
+    order_math::Totals totalsOf(const Order &order, const QList<Line> &lines) const;
+    Json orderJson(const Order &order) const;
+    Json orderJson(const Order &order, const QList<Line> &lines) const;
+    Json lineJson(const Line &line) const;
+    Json taxesJson() const;
+    Json tableAnswer(qint64 tableId) const;
+    Json tableAnswer(qint64 tableId, const Order *order) const;
+    QString notesText(const Order &order) const;
+    double rateFor(const QString &code) const;
+    Payment paymentFor(const Order &order, const Settlement &s, double total) const;
+
+    // restaurant_kitchen.cpp
+    Json stationJson(const QString &key) const;
+    Json printJobJson(const PrintJob &job) const;
+    qint64 queuePrintJob(const QString &kind, const QString &station, Json payload, qint64 orderId,
+                         const QList<qint64> &lineIds);
+    Json ticketPayload(const QString &station, const Order &order, const QString &staff, bool cancel) const;
+
+    // restaurant_reports.cpp
+    Window shiftWindow() const;
+    Window dateWindow(std::optional<QDate> from, std::optional<QDate> to) const;
+    QList<const Order *> settledIn(const Window &w, std::optional<qint64> registerId) const;
+    Json summaryFields(const Window &w, std::optional<qint64> registerId) const;
+    Json periodFields(const Window &w) const;
+    Json paymentLines(const Order &order) const;
+    QString settlementLabel(const Order &order) const;
+
+    // restaurant_online.cpp
+    Json receiptJson(const Order &order, const QList<Line> &lines, bool partial, const QString &lang,
+                     const QString &settleCurrency) const;
+
+    // restaurant_settings.cpp
+    Json receiptLabels(const QString &lang) const;
+    QString debtTypeLabel(const QString &type) const;
+    Json debtAccountJson(const DebtAccount &a) const;
+    const DebtAccount *debtAccount(qint64 id) const;
+
+    Clock m_clock;
+    qint64 m_id = 7;
+    QString m_slug;
+    QString m_name;
+    QString m_phone;
+    QByteArray m_activationSalt;
+    QByteArray m_activationHash;
+    qint64 m_nextDeviceId = 1;
+
+    QList<User> m_users;
+    QHash<QString, qint64> m_tokens;
+
+    QList<Category> m_categories;
+    QList<MenuItem> m_items;
+    QList<Floor> m_floors;
+    QList<Table> m_tables;
+    QList<Register> m_registers;
+    std::map<qint64, Order> m_orders;
+    std::map<qint64, TableSession> m_sessions;
+    QList<PrintJob> m_printJobs;
+    QList<KitchenVoid> m_voids;
+    QList<DebtAccount> m_debtAccounts;
+    QHash<QString, qint64> m_settlements; // settlement id -> order id
+    QList<AppliedChange> m_changes;
+
+    QString m_shiftStart;
+    QString m_shiftEnd;
+    double m_usdRate = 0.0;
+    double m_eurRate = 0.0;
+    QList<Fx> m_otherFx;
+    QStringList m_settleCurrencies;
+    Tax m_stateTax;
+    Tax m_serviceTax;
+    QStringList m_notePresets;
+    Json m_receiptLayout;
+    Json m_reportLayout;
+    Json m_stations;
+    AppUpdate m_appUpdate;
+
+    qint64 m_nextOrderId = 1001;
+    qint64 m_nextLineId = 1;
+    qint64 m_nextJobId = 1;
+    qint64 m_nextTableId = 1;
+    qint64 m_nextFloorId = 1;
+    qint64 m_nextAccountId = 1;
+    qint64 m_changeSequence = 0;
+};
+
+} // namespace standin

@@ -1,0 +1,297 @@
+// Online (app) orders with their poll, accept and reject; order history, receipts and reopening a
+// settled order.
+#include "standin/restaurant.h"
+
+#include "standin/json_util.h"
+
+namespace standin {
+
+using ju::s;
+
+namespace {
+
+bool isActive(const QString &status)
+{
+    return status == QLatin1String("open") || status == QLatin1String("preparing")
+        || status == QLatin1String("out_for_delivery");
+}
+
+} // namespace
+
+qint64 Restaurant::placeOnlineOrder(const QString &serviceType, std::optional<qint64> tableId,
+                                    const QList<NewItem> &items, const QString &phone, const QString &address)
+{
+    Order o;
+    o.id = m_nextOrderId++;
+    o.channel = QStringLiteral("web");
+    o.status = QStringLiteral("pending");
+    o.serviceType = serviceType;
+    o.guestTableId = tableId;
+    o.phone = phone;
+    o.address = address;
+    o.createdAt = now();
+    o.updatedAt = o.createdAt;
+    for (const auto &in : items) {
+        const MenuItem *item = menuItem(in.itemId);
+        if (!item)
+            throw Refusal::invalid(QStringLiteral("items"), QStringLiteral("Unknown menu item."));
+        Line l;
+        l.id = m_nextLineId++;
+        l.itemId = item->id;
+        l.variantId = in.variantId;
+        l.name = item->nameAr;
+        l.qty = in.qty;
+        l.unitPrice = item->price;
+        for (const auto &v : item->variants) {
+            if (in.variantId && v.id == *in.variantId) {
+                l.unitPrice = v.price;
+                l.color = v.color;
+                l.size = v.size;
+            }
+        }
+        l.soldByWeight = item->soldByWeight;
+        o.lines.append(l);
+    }
+    m_orders.emplace(o.id, o);
+    return o.id;
+}
+
+Json Restaurant::activeOrders() const
+{
+    Json orders = Json::array();
+    for (auto it = m_orders.rbegin(); it != m_orders.rend(); ++it)
+        if (it->second.channel == QLatin1String("web") && isActive(it->second.status))
+            orders.push_back(orderJson(it->second));
+    return Json{{"orders", orders}};
+}
+
+Json Restaurant::pendingOrders() const
+{
+    Json orders = Json::array();
+    for (auto it = m_orders.rbegin(); it != m_orders.rend(); ++it)
+        if (it->second.channel == QLatin1String("web") && it->second.status == QLatin1String("pending"))
+            orders.push_back(orderJson(it->second));
+    return Json{{"orders", orders}};
+}
+
+Json Restaurant::pollOnlineOrders(qint64 sinceId) const
+{
+    int pending = 0;
+    const Order *latest = nullptr;
+    QStringList tableOrders;
+    for (const auto &[id, o] : m_orders) {
+        if (o.channel != QLatin1String("web") || o.status != QLatin1String("pending"))
+            continue;
+        ++pending;
+        if (!latest || id > latest->id)
+            latest = &o;
+        if (o.guestTableId)
+            tableOrders << QString::number(id);
+    }
+    const bool hasNew = latest && latest->id > sinceId;
+    // The signature names the guests' table orders waiting for acceptance, so a terminal notices
+    // when that set changes.
+    return Json{{"has_new", hasNew},
+                {"pending_count", pending},
+                {"latest", hasNew ? orderJson(*latest) : Json(nullptr)},
+                {"kitchen_sig", tableOrders.isEmpty() ? std::string() : s(QStringLiteral("tables:") + tableOrders.join(QLatin1Char(',')))},
+                {"orders", Json::array()}};
+}
+
+Json Restaurant::acceptOnlineOrder(qint64 orderId)
+{
+    const auto it = m_orders.find(orderId);
+    if (it == m_orders.end() || it->second.channel != QLatin1String("web"))
+        throw Refusal::notFound(QStringLiteral("Order not found."));
+    Order &o = it->second;
+    if (o.status != QLatin1String("pending"))
+        throw Refusal::conflict(QStringLiteral("The order was already handled."));
+    Json answer;
+    if (o.guestTableId) {
+        if (openOrder(*o.guestTableId))
+            throw Refusal::conflict(QStringLiteral("The table already has an open order."));
+        o.tableId = *o.guestTableId;
+        answer["accept_mode"] = "dine_in";
+        answer["table_id"] = o.tableId;
+    } else {
+        qint64 free = 0;
+        for (const auto &t : m_tables) {
+            const Floor *f = floor(t.floorId);
+            if (!free && f && f->section == QLatin1String("delivery") && !openOrder(t.id))
+                free = t.id;
+        }
+        if (!free)
+            throw Refusal::conflict(QStringLiteral("No free delivery table."));
+        o.tableId = free;
+        answer["accept_mode"] = "delivery";
+        answer["delivery_table_id"] = free;
+        answer["table_id"] = free;
+    }
+    o.status = QStringLiteral("open");
+    touch(o);
+    answer["table_label"] = s(tableLabel(o.tableId));
+    answer["message"] = "Order accepted.";
+    answer["order"] = orderJson(o);
+    return answer;
+}
+
+Json Restaurant::rejectOnlineOrder(qint64 orderId, const QString &reason)
+{
+    const auto it = m_orders.find(orderId);
+    if (it == m_orders.end() || it->second.channel != QLatin1String("web"))
+        throw Refusal::notFound(QStringLiteral("Order not found."));
+    Order &o = it->second;
+    if (o.status != QLatin1String("pending"))
+        throw Refusal::conflict(QStringLiteral("The order was already handled."));
+    o.status = QStringLiteral("rejected");
+    if (!reason.trimmed().isEmpty())
+        o.auditLines << QStringLiteral("[%1] %2").arg(now().toString(QStringLiteral("yyyy-MM-dd HH:mm")), reason.trimmed());
+    touch(o);
+    return Json{{"message", "Order rejected."}, {"order", orderJson(o)}};
+}
+
+Json Restaurant::ordersHistory(int limit, const QString &status, std::optional<QDate> from,
+                               std::optional<QDate> to) const
+{
+    const Window w = dateWindow(from, to);
+    Json orders = Json::array();
+    int count = 0;
+    double sales = 0.0, cashIqd = 0.0, cashUsd = 0.0;
+    for (auto it = m_orders.rbegin(); it != m_orders.rend(); ++it) {
+        const Order &o = it->second;
+        if (o.channel != QLatin1String("web") || o.createdAt < w.start || o.createdAt >= w.end)
+            continue;
+        const QString wanted = status.trimmed().toLower();
+        // "accepted" stands for every state an accepted order passes through before it is settled.
+        const bool matches = wanted.isEmpty() || wanted == QLatin1String("all") || o.status == wanted
+            || (wanted == QLatin1String("accepted") && isActive(o.status));
+        if (!matches)
+            continue;
+        ++count;
+        if (o.status == QLatin1String("completed")) {
+            sales += totalsOf(o).total;
+            if (o.payment) {
+                cashIqd += o.payment->cashIqd;
+                cashUsd += o.payment->cashUsd;
+            }
+        }
+        if (int(orders.size()) < limit)
+            orders.push_back(orderJson(o));
+    }
+    return Json{{"orders", orders},
+                {"summary", Json{{"orders_count", count}, {"total_sales", sales}, {"cash_iqd", cashIqd}, {"cash_usd", cashUsd}}},
+                {"period", Json{{"label", s(w.label)}, {"start", ju::iso(w.start)}, {"end", ju::iso(w.end)}}},
+                {"restaurant_name", s(m_name)},
+                {"currency", "IQD"}};
+}
+
+Json Restaurant::receipt(qint64 orderId, const QString &lang, const std::optional<QList<qint64>> &lineIds,
+                         const QString &settleCurrency) const
+{
+    const auto it = m_orders.find(orderId);
+    if (it == m_orders.end())
+        throw Refusal::notFound(QStringLiteral("Order not found."));
+    const Order &o = it->second;
+    QList<Line> lines = o.lines;
+    if (lineIds) {
+        lines.clear();
+        for (qint64 id : *lineIds) {
+            bool found = false;
+            for (const auto &l : o.lines) {
+                if (l.id == id) {
+                    lines.append(l);
+                    found = true;
+                }
+            }
+            if (!found)
+                throw Refusal::invalid(QStringLiteral("line_ids"), QStringLiteral("Line %1 is not on this order.").arg(id));
+        }
+    }
+    return receiptJson(o, lines, bool(lineIds), lang, settleCurrency);
+}
+
+Json Restaurant::receiptJson(const Order &o, const QList<Line> &lines, bool partial, const QString &lang,
+                             const QString &settleCurrency) const
+{
+    const order_math::Totals t = totalsOf(o, lines);
+    const Json labels = receiptLabels(lang);
+    const bool english = lang == QLatin1String("en") || lang == QLatin1String("tr");
+    const QString currency = settleCurrency.isEmpty() && o.payment ? o.payment->currency : settleCurrency;
+
+    Json amounts = Json::array();
+    QString foreign;
+    const QString lower = currency.trimmed().toLower();
+    if (lower == QLatin1String("both") || lower == QLatin1String("usd"))
+        foreign = QStringLiteral("USD");
+    else if (lower == QLatin1String("both_eur") || lower == QLatin1String("eur"))
+        foreign = QStringLiteral("EUR");
+    else if (lower.startsWith(QLatin1String("both:")))
+        foreign = currency.trimmed().mid(5).toUpper();
+    else if (lower.size() == 3 && lower != QLatin1String("iqd"))
+        foreign = currency.trimmed().toUpper();
+    if (!foreign.isEmpty() && rateFor(foreign) > 0.0) {
+        const QString symbol = foreign == QLatin1String("USD") ? QStringLiteral("$")
+            : foreign == QLatin1String("EUR")                  ? QStringLiteral("€")
+                                                               : foreign;
+        amounts.push_back(Json{{"label", s(foreign)}, {"amount", order_math::roundTo2(t.total / rateFor(foreign))}, {"symbol", s(symbol)}});
+    }
+
+    Json receipt{{"lang", s(lang)},
+                 {"labels", labels},
+                 {"currency_symbol", "د.ع"},
+                 {"subtotal", t.subtotal},
+                 {"discount_amount", t.discountAmount},
+                 {"tax_state_amount", t.taxStateAmount},
+                 {"tax_service_amount", t.taxServiceAmount},
+                 {"total", t.total},
+                 {"tax_state_label", s(m_stateTax.label)},
+                 {"tax_service_label", s(m_serviceTax.label)},
+                 {"amounts", amounts},
+                 {"printed_at", ju::iso(now())},
+                 {"is_draft", o.status != QLatin1String("completed")},
+                 {"is_partial", partial},
+                 {"partial_label", partial ? labels.value("partial_invoice", Json("")) : Json(nullptr)},
+                 {"is_hospitality", o.free},
+                 {"hospitality_label", o.free ? labels.value("hospitality", Json("")) : Json(nullptr)},
+                 {"is_debt", o.payment && o.payment->type == QLatin1String("debt")},
+                 {"debt_label", o.payment && o.payment->type == QLatin1String("debt") ? Json(english ? "On account" : "آجل") : Json(nullptr)},
+                 {"service_type_label", o.serviceType == QLatin1String("delivery") ? (english ? "Delivery" : "توصيل") : (english ? "Dine-in" : "صالة")},
+                 {"table_label", s(tableLabel(o.tableId))},
+                 {"order_number", o.id},
+                 {"cashier_name", ju::textOrNull(o.cashierName)},
+                 {"captain_name", nullptr}};
+    if (o.payment) {
+        receipt["received_iqd"] = ju::optional(o.payment->receivedIqd);
+        receipt["paid_iqd"] = ju::optional(o.payment->paidIqd);
+        receipt["paid_usd"] = ju::optional(o.payment->paidUsd);
+        receipt["paid_eur"] = ju::optional(o.payment->paidEur);
+        receipt["change_iqd"] = o.payment->changeIqd;
+    }
+    return Json{{"restaurant", Json{{"name", s(m_name)}, {"phone", s(m_phone)}, {"logo", nullptr}}},
+                {"order", orderJson(o, lines)},
+                {"receipt", receipt},
+                {"layout", m_receiptLayout}};
+}
+
+Json Restaurant::reopenOrder(qint64 orderId, const Caller &caller)
+{
+    requirePermission(caller, QStringLiteral("pos.tables.reopen"));
+    const auto it = m_orders.find(orderId);
+    if (it == m_orders.end())
+        throw Refusal::notFound(QStringLiteral("Order not found."));
+    Order &o = it->second;
+    if (o.status != QLatin1String("completed") || o.tableId <= 0)
+        throw Refusal::invalid(QStringLiteral("order_id"), QStringLiteral("Only settled orders can be reopened."));
+    if (openOrder(o.tableId))
+        throw Refusal::conflict(QStringLiteral("The table already has an open order."));
+    // The settlement id stays remembered, so a late replay of it is still answered as a duplicate.
+    o.status = QStringLiteral("open");
+    o.confirmedAt.reset();
+    o.payment.reset();
+    o.auditLines << QStringLiteral("[%1] Reopened by %2")
+                        .arg(now().toString(QStringLiteral("yyyy-MM-dd HH:mm")), userName(caller.userId));
+    touch(o);
+    return tableAnswer(o.tableId);
+}
+
+} // namespace standin

@@ -1,0 +1,85 @@
+#include "standin/restaurant.h"
+#include "standin/restaurant_routes.h"
+#include "standin/standin_server.h"
+#include "support/test_registry.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QtTest>
+
+using standin::Json;
+
+// The restaurant over real loopback HTTP, as the terminal's HTTP client will meet it: custom
+// verbs with bodies, the bearer header and JSON answers with their statuses.
+class TestStandinLoopback : public QObject
+{
+    Q_OBJECT
+
+    struct Answer
+    {
+        int status = 0;
+        Json body;
+        QByteArray contentType;
+    };
+
+    Answer send(QNetworkAccessManager &nam, const QString &origin, const QByteArray &verb, const QString &path,
+                const Json &body = nullptr, const QString &token = QString())
+    {
+        QNetworkRequest request(QUrl(origin + path));
+        request.setRawHeader("Accept", "application/json");
+        if (!body.is_null())
+            request.setRawHeader("Content-Type", "application/json");
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        QNetworkReply *reply = nam.sendCustomRequest(request, verb, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished() && !finished.wait(20000))
+            return {};
+        Answer a;
+        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        a.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        a.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        reply->deleteLater();
+        return a;
+    }
+
+private slots:
+    void servesTheRestaurantOverLoopback()
+    {
+        standin::Restaurant restaurant;
+        standin::Server server;
+        standin::installRestaurantRoutes(server, restaurant);
+        QVERIFY(server.listen());
+        QNetworkAccessManager nam;
+        const QString origin = server.origin();
+
+        const Answer login = send(nam, origin, "POST", QStringLiteral("/api/v1/pos/auth/login?lang=ar"),
+                                  Json{{"login", " owner "}, {"email", " owner "}, {"password", "owner-demo-pass"}});
+        QCOMPARE(login.status, 200);
+        QCOMPARE(login.contentType, QByteArray("application/json"));
+        const QString token = QString::fromStdString(login.body["token"].get<std::string>());
+
+        QCOMPARE(send(nam, origin, "GET", QStringLiteral("/api/v1/pos/tables/3?lang=ar")).status, 401);
+        const Answer added = send(nam, origin, "POST", QStringLiteral("/api/v1/pos/tables/3/items?lang=en"),
+                                  Json{{"items", Json::array({Json{{"item_id", 101}, {"qty", 1.0}}})}}, token);
+        QCOMPARE(added.status, 200);
+        QCOMPARE(added.body["order"]["items"][0]["name"], Json("Lamb kebab"));
+        const Answer edited = send(nam, origin, "PATCH", QStringLiteral("/api/v1/pos/tables/3/order?lang=ar"),
+                                   Json{{"guest_count", 3}}, token);
+        QCOMPARE(edited.status, 200);
+        QCOMPARE(edited.body["order"]["guest_count"], Json(3));
+        QCOMPARE(send(nam, origin, "DELETE", QStringLiteral("/api/v1/pos/registers/1/tables/12?lang=ar"), nullptr, token).status,
+                 200);
+        const Answer refused = send(nam, origin, "POST", QStringLiteral("/api/v1/pos/tables/3/items?lang=ar"),
+                                    Json{{"items", Json::array()}}, token);
+        QCOMPARE(refused.status, 422);
+        QVERIFY(refused.body["errors"]["items"].is_array());
+
+        QCOMPARE(server.requestsTo(QStringLiteral("PATCH"), QStringLiteral("/api/v1/pos/tables/3/order")).size(), 1);
+        QCOMPARE(restaurant.changesFor(QStringLiteral("3")).size(), 2);
+    }
+};
+
+POS_TEST(TestStandinLoopback)
+#include "test_standin_loopback.moc"
