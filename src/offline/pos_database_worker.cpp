@@ -11,6 +11,14 @@ PosDatabaseWorker::PosDatabaseWorker(QString filePath, QString connectionName)
 
 PosDatabaseWorker::~PosDatabaseWorker()
 {
+    shutdown();
+    delete m_receiver;
+}
+
+void PosDatabaseWorker::shutdown()
+{
+    if (!m_thread.isRunning())
+        return;
     // Queued after every job already posted, so each of them still runs and commits.
     QMetaObject::invokeMethod(
         m_receiver,
@@ -20,7 +28,6 @@ PosDatabaseWorker::~PosDatabaseWorker()
         },
         Qt::QueuedConnection);
     m_thread.wait();
-    delete m_receiver;
 }
 
 void PosDatabaseWorker::post(std::function<void(PosDatabaseConnection &)> job)

@@ -25,6 +25,9 @@ public:
     PosDatabaseWorker &operator=(const PosDatabaseWorker &) = delete;
 
     void post(std::function<void(PosDatabaseConnection &)> job);
+    // Runs the jobs already queued, closes the connection and ends the thread; blocks until done.
+    // Jobs queued later never run. Safe to call more than once.
+    void shutdown();
     QObject *resumeContext() { return &m_resumeContext; }
 
     // co_await worker->call<R>(work): runs `work` on the worker thread and gives its result or

@@ -6,6 +6,7 @@
 #include "offline/pos_sqlite_init.h"
 #include "platform/pos_preferences.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
@@ -64,10 +65,20 @@ PosLocalDatabase::PosLocalDatabase(QString filePath, QObject *parent)
 // Calls still under way keep the worker alive until they finish; the connection closes after them.
 PosLocalDatabase::~PosLocalDatabase() = default;
 
+void PosLocalDatabase::shutdown()
+{
+    m_worker->shutdown();
+}
+
 PosLocalDatabase &PosLocalDatabase::instance()
 {
-    // Kept for the life of the process; the handle is never closed.
-    static auto *db = new PosLocalDatabase(defaultFilePath());
+    // Kept for the life of the process. When the application object goes, the writes already
+    // queued are finished before the process may end.
+    static auto *db = [] {
+        auto *created = new PosLocalDatabase(defaultFilePath());
+        qAddPostRoutine([] { PosLocalDatabase::instance().shutdown(); });
+        return created;
+    }();
     return *db;
 }
 
@@ -143,13 +154,15 @@ QCoro::Task<void> PosLocalDatabase::importLegacyQueue()
                 rows.append(mutationValues(PosMutationRecord::fromJson(element)));
         }
         QPointer<PosLocalDatabase> self(this);
-        co_await m_worker->call<void>([rows](PosDatabaseConnection &c) {
+        // Built outside the co_await expression: GCC 12 mishandles lambda captures made inside one.
+        std::function<void(PosDatabaseConnection &)> work = [rows = std::move(rows)](PosDatabaseConnection &c) {
             c.inTransaction([&] {
                 // Rows already queued win: the import never overwrites them.
                 for (const QVariantList &values : rows)
                     c.exec(QStringLiteral("INSERT OR IGNORE ") + kInsertMutation, values);
             });
-        });
+        };
+        co_await m_worker->call<void>(std::move(work));
         if (!self)
             co_return;
         prefs.remove(legacyQueueKey);

@@ -95,6 +95,10 @@ public:
     // --- pos_events
     QCoro::Task<void> insertEvent(PosEventStore::Row row);
 
+    // For the end of the process: waits until every statement already handed to the worker has
+    // run and committed, then closes the connection. Later calls are never run.
+    void shutdown();
+
 signals:
     void openFinished();
 

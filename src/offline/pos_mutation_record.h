@@ -16,13 +16,13 @@ class PosMutationRecord
 public:
     struct Changes
     {
-        std::optional<QString> id;
-        std::optional<PosMutationType> type;
-        std::optional<Json> payload;
-        std::optional<QDateTime> createdAt;
-        std::optional<int> retryCount;
-        std::optional<PosMutationStatus> status;
-        std::optional<std::optional<QString>> lastError;
+        std::optional<QString> id = std::nullopt;
+        std::optional<PosMutationType> type = std::nullopt;
+        std::optional<Json> payload = std::nullopt;
+        std::optional<QDateTime> createdAt = std::nullopt;
+        std::optional<int> retryCount = std::nullopt;
+        std::optional<PosMutationStatus> status = std::nullopt;
+        std::optional<std::optional<QString>> lastError = std::nullopt;
     };
 
     // A new record; a payload that is not an object is kept as an empty object.
