@@ -182,7 +182,8 @@ QCoro::Task<R> PosLocalDatabase::run(std::function<R(PosDatabaseConnection &)> w
 
 QCoro::Task<void> PosLocalDatabase::upsertMutation(PosMutationRecord record)
 {
-    return run<void>([record](PosDatabaseConnection &c) {
+    // The row (JSON text, time stamp) is made on the worker, not on the UI thread.
+    return run<void>([record = std::move(record)](PosDatabaseConnection &c) {
         c.exec(QStringLiteral("INSERT OR REPLACE ") + kInsertMutation, mutationValues(record));
         c.releaseClaim(record.id());
     });

@@ -1,5 +1,7 @@
+#include "core/concurrency/pos_concurrency_guard.h"
 #include "observability/pos_event_bus.h"
 #include "observability/pos_event_store.h"
+#include "offline/pos_sqlite_init.h"
 #include "offline_test_support.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
@@ -12,7 +14,31 @@ class TestEventStoreDatabase : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { PosEventStore::instance().setWriter({}); }
+    void cleanup()
+    {
+        PosEventStore::instance().setWriter({});
+        PosConcurrencyGuard::instance().setRecorder({});
+    }
+
+    // The start-up set-up gives the event log its database and the lock guard its recorder.
+    void startUpWiresTheEventLog()
+    {
+        QVERIFY(!PosEventStore::instance().hasWriter());
+        runTask(PosSqliteInit::ensureInitialized());
+        QVERIFY(PosEventStore::instance().hasWriter());
+        runTask(PosSqliteInit::ensureInitialized()); // a second call does nothing
+        // Recorded through the bus into the (replaced) store writer.
+        QList<PosEventStore::Row> rows;
+        PosEventStore::instance().setWriter([&rows](PosEventStore::Row row) -> QCoro::Task<void> {
+            rows << row;
+            co_return;
+        });
+        runTask(PosConcurrencyGuard::instance().runExclusive(QStringLiteral("settle:12"), QStringLiteral("cashier"),
+                                                             []() -> QCoro::Task<void> { co_return; }));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.first().type, QStringLiteral("concurrency_lock_acquired"));
+        QCOMPARE(rows.first().payload, QStringLiteral(R"({"owner":"cashier"})"));
+    }
 
     void eventsBecomeRowsOfPosEvents()
     {
