@@ -1,6 +1,7 @@
 #include "offline/pos_database_connection.h"
 
 #include "offline/pos_database_exception.h"
+#include "offline/pos_sqlite_init.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -54,6 +55,7 @@ void PosDatabaseConnection::open()
 {
     if (m_open)
         return;
+    PosSqliteInit::checkDriver();
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(m_path);

@@ -3,14 +3,12 @@
 #include "observability/pos_local_timestamp.h"
 #include "offline/pos_database_exception.h"
 #include "offline/pos_database_worker.h"
-#include "offline/pos_sqlite_init.h"
 #include "platform/pos_preferences.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QCoroSignal>
 
 #include <atomic>
 
@@ -97,87 +95,93 @@ QString PosLocalDatabase::nowText() const
     return PosLocalTimestamp::format(m_clock());
 }
 
-QCoro::Task<void> PosLocalDatabase::database()
+namespace {
+
+// Awaits one job on the worker. The job is handed over when this is called, before any pause, so
+// jobs run in the order of the calls. Every job first opens the file if it is not open yet: a
+// failed open fails that call, and the next call tries again.
+template<typename R>
+QCoro::Task<R> runOnWorker(std::shared_ptr<PosDatabaseWorker> worker, std::function<R(PosDatabaseConnection &)> work)
 {
-    if (m_ready)
-        co_return;
-    QPointer<PosLocalDatabase> self(this);
-    if (m_opening) {
-        co_await qCoro(this, &PosLocalDatabase::openFinished);
-        if (!self)
-            throw PosDatabaseException(QStringLiteral("the local database was closed"));
-        if (!m_ready)
-            std::rethrow_exception(m_openError);
-        co_return;
-    }
-    m_opening = true;
-    std::exception_ptr error;
-    try {
-        co_await openOnce();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self)
-        throw PosDatabaseException(QStringLiteral("the local database was closed"));
-    m_opening = false;
-    m_ready = !error;
-    m_openError = error;
-    emit openFinished();
-    if (error)
-        std::rethrow_exception(error);
+    std::function<R(PosDatabaseConnection &)> job = [work = std::move(work)](PosDatabaseConnection &c) -> R {
+        c.open();
+        return work(c);
+    };
+    co_return co_await worker->call<R>(std::move(job));
 }
 
-QCoro::Task<void> PosLocalDatabase::openOnce()
-{
-    PosSqliteInit::checkDriver();
-    QPointer<PosLocalDatabase> self(this);
-    co_await m_worker->call<void>([](PosDatabaseConnection &c) { c.open(); });
-    if (!self)
-        co_return;
-    co_await importLegacyQueue();
-}
-
-QCoro::Task<void> PosLocalDatabase::importLegacyQueue()
-{
-    PosPreferences &prefs = preferences();
-    const std::optional<QString> text = prefs.getString(legacyQueueKey);
-    if (!text || text->isEmpty())
-        co_return;
-    // Any failure leaves the preference in place, so the import runs again at the next open.
-    try {
-        const Json list = Json::parse(text->toStdString());
-        if (!list.is_array())
-            co_return;
-        QList<QVariantList> rows;
-        for (const Json &element : list) {
-            if (element.is_object())
-                rows.append(mutationValues(PosMutationRecord::fromJson(element)));
-        }
-        QPointer<PosLocalDatabase> self(this);
-        // Built outside the co_await expression: GCC 12 mishandles lambda captures made inside one.
-        std::function<void(PosDatabaseConnection &)> work = [rows = std::move(rows)](PosDatabaseConnection &c) {
-            c.inTransaction([&] {
-                // Rows already queued win: the import never overwrites them.
-                for (const QVariantList &values : rows)
-                    c.exec(QStringLiteral("INSERT OR IGNORE ") + kInsertMutation, values);
-            });
-        };
-        co_await m_worker->call<void>(std::move(work));
-        if (!self)
-            co_return;
-        prefs.remove(legacyQueueKey);
-    } catch (...) {
-    }
-}
+} // namespace
 
 template<typename R>
 QCoro::Task<R> PosLocalDatabase::run(std::function<R(PosDatabaseConnection &)> work)
 {
+    scheduleOpen();
+    return runOnWorker<R>(m_worker, std::move(work));
+}
+
+QCoro::Task<void> PosLocalDatabase::database()
+{
+    return run<void>([](PosDatabaseConnection &) {});
+}
+
+void PosLocalDatabase::scheduleOpen()
+{
+    if (m_openScheduled)
+        return;
+    m_openScheduled = true;
+
+    // The queue kept in the preferences by earlier versions, read now so that its rows are
+    // written before any later call runs. Anything unreadable leaves the preference in place,
+    // and the import runs again at the next open.
+    std::optional<QList<QVariantList>> legacyRows;
+    const std::optional<QString> text = preferences().getString(legacyQueueKey);
+    if (text && !text->isEmpty()) {
+        try {
+            const Json list = Json::parse(text->toStdString());
+            if (list.is_array()) {
+                QList<QVariantList> rows;
+                for (const Json &element : list) {
+                    if (element.is_object())
+                        rows.append(mutationValues(PosMutationRecord::fromJson(element)));
+                }
+                legacyRows = std::move(rows);
+            }
+        } catch (...) {
+        }
+    }
+    openAndImport(std::move(legacyRows));
+}
+
+QCoro::Task<void> PosLocalDatabase::openAndImport(std::optional<QList<QVariantList>> legacyRows)
+{
+    // Started, not awaited: the calls that follow queue behind it on the worker.
+    std::function<int(PosDatabaseConnection &)> job = [rows = std::move(legacyRows)](PosDatabaseConnection &c) {
+        try {
+            c.open();
+        } catch (...) {
+            return 0; // not opened: the calls behind report the error
+        }
+        if (!rows)
+            return 1;
+        try {
+            c.inTransaction([&] {
+                // Rows already queued win: the import never overwrites them.
+                for (const QVariantList &values : *rows)
+                    c.exec(QStringLiteral("INSERT OR IGNORE ") + kInsertMutation, values);
+            });
+        } catch (...) {
+            return 1;
+        }
+        return 2;
+    };
     QPointer<PosLocalDatabase> self(this);
-    co_await database();
+    const int outcome = co_await m_worker->call<int>(std::move(job));
     if (!self)
-        throw PosDatabaseException(QStringLiteral("the local database was closed"));
-    co_return co_await m_worker->call<R>(std::move(work));
+        co_return;
+    if (outcome == 0)
+        m_openScheduled = false; // the next call opens, and imports, again
+    else if (outcome == 2)
+        preferences().remove(legacyQueueKey);
 }
 
 QCoro::Task<void> PosLocalDatabase::upsertMutation(PosMutationRecord record)

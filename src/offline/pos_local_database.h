@@ -10,9 +10,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,7 +52,7 @@ public:
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     // Opens the file at first use: schema version 3 created or upgraded, then the legacy queue
-    // imported. Concurrent first uses share one open.
+    // imported, before any other call runs. Concurrent first uses share one open.
     QCoro::Task<void> database();
 
     // --- mutation_queue
@@ -99,14 +99,11 @@ public:
     // run and committed, then closes the connection. Later calls are never run.
     void shutdown();
 
-signals:
-    void openFinished();
-
 private:
     template<typename R>
     QCoro::Task<R> run(std::function<R(PosDatabaseConnection &)> work);
-    QCoro::Task<void> openOnce();
-    QCoro::Task<void> importLegacyQueue();
+    void scheduleOpen();
+    QCoro::Task<void> openAndImport(std::optional<QList<QVariantList>> legacyRows);
     PosPreferences &preferences() const;
     QString nowText() const;
 
@@ -114,7 +111,5 @@ private:
     std::shared_ptr<PosDatabaseWorker> m_worker;
     PosPreferences *m_prefs = nullptr;
     std::function<QDateTime()> m_clock;
-    bool m_ready = false;
-    bool m_opening = false;
-    std::exception_ptr m_openError;
+    bool m_openScheduled = false;
 };

@@ -86,8 +86,10 @@ private slots:
         first.answer = make(firstKind, firstStatus);
         second.answer = make(secondKind, secondStatus);
 
-        // A stall costs the deadline; kept short so the test runs in well under a second.
-        ConnectivityProbe probe(options({first.url(), second.url()}, std::chrono::milliseconds(300)));
+        // A stall costs the whole deadline: shortened where an endpoint stalls, the usual one
+        // elsewhere, so that a slow machine does not turn an answer into a stall.
+        const bool stalls = firstKind == 1 || secondKind == 1;
+        ConnectivityProbe probe(options({first.url(), second.url()}, std::chrono::milliseconds(stalls ? 1000 : 4000)));
         QCOMPARE(runTask(probe.isOnline()), reachable);
         // Qt itself sends a GET once more when the connection is reset before any answer.
         QVERIFY(first.hits() >= 1);

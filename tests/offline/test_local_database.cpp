@@ -248,6 +248,24 @@ private slots:
         QCOMPARE(ids(runTask(std::move(first))), QStringList{QStringLiteral("a")});
     }
 
+    // Calls run in the order they were made, also those made while the file is being opened.
+    void callsRunInTheOrderTheyAreMade()
+    {
+        TempDatabase t;
+        t.prefs().setString(PosLocalDatabase::legacyQueueKey,
+                            QStringLiteral(R"([{"id":"legacy","type":"create_order","payload":{},"timestamp":"2025-03-08T12:00:00.000"}])"));
+        std::vector<QCoro::Task<void>> writes;
+        QStringList expected{QStringLiteral("legacy")};
+        for (int i = 0; i < 20; ++i) {
+            expected << QStringLiteral("m-%1").arg(i);
+            writes.push_back(t.db().upsertMutation(record(expected.last(), fixedNow())));
+        }
+        auto all = t.db().loadAllMutations();
+        for (auto &w : writes)
+            runTask(std::move(w));
+        QCOMPARE(ids(runTask(std::move(all))), expected);
+    }
+
     void pendingRowsComeOldestFirstAndTiesInWritingOrder()
     {
         TempDatabase t;
