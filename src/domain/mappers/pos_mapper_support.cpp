@@ -1,0 +1,49 @@
+#include "domain/mappers/pos_mapper_support.h"
+
+#include "core/pos_json_type_error.h"
+
+#include <cmath>
+#include <limits>
+
+namespace PosMapperSupport {
+
+const Json *listOrMissing(const PosJsonReader &strict, std::string_view key)
+{
+    return strict.array(key);
+}
+
+void requireObject(const Json &element, std::string_view key)
+{
+    if (!element.is_object())
+        throw PosJsonTypeError(std::string(key) + "[]", "an object", PosJson::kindName(element));
+}
+
+QString textOr(const PosJsonReader &reader, std::string_view key, const QString &fallback)
+{
+    return reader.text(key).value_or(fallback);
+}
+
+std::optional<QString> trimmedText(const PosJsonReader &reader, std::string_view key)
+{
+    auto text = reader.text(key);
+    if (!text)
+        return std::nullopt;
+    QString t = text->trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    return t;
+}
+
+qint64 roundHalfAway(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double r = std::round(value);
+    if (r >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (r <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return qint64(r);
+}
+
+} // namespace PosMapperSupport

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/json.h"
+#include "core/pos_json_reader.h"
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+// Small readings shared by the view mappers.
+namespace PosMapperSupport {
+
+// The list under the key: nullptr when missing or null; any other kind than a list raises
+// PosJsonTypeError. Elements are left to requireObject.
+const Json *listOrMissing(const PosJsonReader &strict, std::string_view key);
+// Raises PosJsonTypeError ("<key>[]") unless the element is an object.
+void requireObject(const Json &element, std::string_view key);
+// The text form of a value, or the fallback when it is missing or null (never "null").
+QString textOr(const PosJsonReader &reader, std::string_view key, const QString &fallback);
+// The trimmed text form, none when missing, null or blank.
+std::optional<QString> trimmedText(const PosJsonReader &reader, std::string_view key);
+// Half away from zero, as a JSON integer; a zero result is 0, never -0.
+qint64 roundHalfAway(double value);
+
+} // namespace PosMapperSupport

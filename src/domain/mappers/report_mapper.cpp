@@ -1,0 +1,546 @@
+#include "domain/mappers/report_mapper.h"
+
+#include "domain/mappers/pos_mapper_support.h"
+#include "domain/services/iqd_finance_service.h"
+#include "domain/services/pos_date_format_core.h"
+#include "domain/services/pos_iso_date_time.h"
+#include "util/pos_currency_display.h"
+
+#include <cmath>
+
+using namespace PosMapperSupport;
+
+namespace {
+
+const QString kDash = QStringLiteral("—");
+const QString kDot = QStringLiteral(" · ");
+const QChar kMinus(0x2212);
+const QString kDinar = QStringLiteral("د.ع");
+
+double quarter(double value)
+{
+    return IqdFinanceService::roundToQuarterDinar(value);
+}
+
+// Trailing zeros and a trailing point removed; a zero is never "-0".
+QString trimDecimals(QString text)
+{
+    if (text.contains(QLatin1Char('.'))) {
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1) == QLatin1Char('0'))
+            --end;
+        if (end > 0 && text.at(end - 1) == QLatin1Char('.'))
+            --end;
+        text.truncate(end);
+    }
+    if (text == QLatin1String("-0"))
+        return QStringLiteral("0");
+    return text;
+}
+
+Json emptyObject()
+{
+    return Json::object();
+}
+
+const Json &objectOr(const PosJsonReader &r, std::string_view key, const Json &empty)
+{
+    const Json *v = r.value(key);
+    return (v && v->is_object()) ? *v : empty;
+}
+
+// Calls fn for every element of a list that must be a list (or missing) of objects.
+template<typename Fn>
+void eachObject(const PosJsonReader &strict, std::string_view key, Fn fn)
+{
+    const Json *list = listOrMissing(strict, key);
+    if (!list)
+        return;
+    for (const Json &element : *list) {
+        requireObject(element, key);
+        fn(element);
+    }
+}
+
+// As eachObject, but a value that is not a list gives no elements.
+template<typename Fn>
+void eachObjectIfList(const PosJsonReader &r, std::string_view key, Fn fn)
+{
+    const Json *list = r.value(key);
+    if (!list || !list->is_array())
+        return;
+    for (const Json &element : *list) {
+        requireObject(element, key);
+        fn(element);
+    }
+}
+
+ReportPeriodView periodOf(const PosJsonReader &r)
+{
+    return {r.text("period_label"), r.text("period_start"), r.text("period_end"), r.text("shift_start"),
+            r.text("shift_end")};
+}
+
+CashDrawerReportView cashDrawerOf(const Json &object, std::optional<double> completedTotal)
+{
+    const PosJsonReader r = PosJsonReader::strict(object);
+    CashDrawerReportView c;
+    c.balanceIqd = r.number("balance_iqd", 0);
+    c.balanceUsd = r.number("balance_usd", 0);
+    c.balanceDebt = quarter(r.number("balance_debt", 0));
+    c.balanceEur = r.number("balance_eur", 0);
+    const auto cashSales = r.number("cash_sales_iqd");
+    c.cashSalesIqd = quarter(cashSales ? *cashSales : completedTotal.value_or(0));
+    c.salesGrandTotalIqd = r.number("sales_grand_total_iqd").value_or(c.cashSalesIqd + c.balanceDebt);
+    c.usdRate = r.number("usd_rate", 0);
+    c.eurRate = r.number("eur_rate", 0);
+    return c;
+}
+
+std::optional<CashDrawerReportView> cashDrawerIn(const PosJsonReader &r, std::optional<double> completedTotal)
+{
+    const Json *cd = r.value("cash_drawer");
+    if (!cd || !cd->is_object())
+        return std::nullopt;
+    return cashDrawerOf(*cd, completedTotal);
+}
+
+ReportSummaryView summaryOf(const PosJsonReader &r, const std::optional<CashDrawerReportView> &cd)
+{
+    ReportSummaryView s;
+    s.completedOrders = r.wholeNumber("completed_orders", 0);
+    s.completedTotal = quarter(cd ? cd->cashSalesIqd : r.number("completed_total", 0));
+    s.openOrders = r.wholeNumber("open_orders", 0);
+    s.openTotal = quarter(r.number("open_total", 0));
+    s.hospitalityOrders = r.wholeNumber("hospitality_orders", 0);
+    s.hospitalityValue = quarter(r.number("hospitality_value", 0));
+    s.debtOrders = r.wholeNumber("debt_orders", 0);
+    s.debtTotal = quarter(cd ? cd->balanceDebt : r.number("debt_total", 0));
+    return s;
+}
+
+std::optional<QString> paymentLinesLabel(const Json *lines)
+{
+    if (!lines || !lines->is_array() || lines->empty())
+        return std::nullopt;
+    QStringList parts;
+    for (const Json &element : *lines) {
+        if (!element.is_object())
+            continue;
+        const PosJsonReader r = PosJsonReader::strict(element);
+        const double amount = r.number("amount", 0);
+        if (std::fabs(amount) < 0.001)
+            continue;
+        const QString code = r.text("currency_code").value_or(QStringLiteral("IQD")).toUpper();
+        const QString sign =
+            r.text("direction").value_or(QStringLiteral("receipt")) == QLatin1String("payment") ? QString(kMinus)
+                                                                                                 : QString();
+        if (code == QLatin1String("USD"))
+            parts.append(sign + QLatin1Char('$') + ReportMapper::formatForeign(amount));
+        else if (code == QLatin1String("EUR"))
+            parts.append(sign + QStringLiteral("€") + ReportMapper::formatForeign(amount));
+        else
+            parts.append(sign + ReportMapper::formatIqdNumber(amount) + QLatin1Char(' ') + kDinar);
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(kDot);
+}
+
+ReportInvoiceView invoiceOf(const Json &object, const ReportMoneyFormatter &money)
+{
+    const PosJsonReader r = PosJsonReader::strict(object);
+    ReportInvoiceView v;
+    v.orderId = r.wholeNumber("order_id", 0);
+    v.tableLabel = textOr(r, "table_label", kDash);
+    v.dateLabel = ReportMapper::dateLabel(r.text("confirmed_at"));
+    v.totalLabel = money(r.number("total"));
+    v.settlementLabel = textOr(r, "settlement_label", kDash);
+    v.isHospitality = r.isTrue("is_hospitality");
+    v.isDebt = r.isTrue("is_debt");
+    v.paymentLinesLabel = paymentLinesLabel(r.value("payment_lines"));
+    return v;
+}
+
+// formatIqdNumber of the value when present and at least 0.005 in size.
+std::optional<QString> amountLabel(std::optional<double> value)
+{
+    if (!value || std::fabs(*value) < 0.005)
+        return std::nullopt;
+    return ReportMapper::formatIqdNumber(*value);
+}
+
+ReportInvoiceLineView invoiceLineOf(const Json &object)
+{
+    const PosJsonReader r = PosJsonReader::strict(object);
+    const double qty = r.number("qty", 1);
+    const double lineTotal = r.number("line_total", 0);
+    const auto unit = r.number("unit_price");
+    const double unitPrice = unit ? *unit : (qty == 0 ? lineTotal : lineTotal / qty);
+    ReportInvoiceLineView v;
+    v.name = textOr(r, "name", kDash);
+    v.qtyLabel = ReportMapper::formatQty(qty);
+    v.unitPriceLabel = ReportMapper::formatIqdNumber(std::fabs(unitPrice));
+    v.lineTotalLabel = ReportMapper::formatIqdNumber(lineTotal);
+    QStringList variant;
+    for (const char *key : {"color", "size"}) {
+        const auto t = r.text(key);
+        if (t && !t->trimmed().isEmpty())
+            variant.append(*t);
+    }
+    if (!variant.isEmpty())
+        v.variantLabel = variant.join(kDot);
+    v.notes = trimmedText(r, "notes");
+    v.isHospitality = r.isTrue("is_hospitality");
+    return v;
+}
+
+ShiftTableRowView shiftRowOf(const Json &object, std::string_view labelKey)
+{
+    const PosJsonReader r = PosJsonReader::strict(object);
+    ShiftTableRowView row;
+    row.label = textOr(r, labelKey, QString());
+    row.orderId = r.wholeNumber("order_id");
+    row.guestCount = r.wholeNumber("guest_count");
+    row.itemsCount = r.wholeNumber("items_count", 0);
+    row.total = r.number("total", 0);
+    row.isHospitality = r.isTrue("is_hospitality");
+    row.isDebt = r.isTrue("is_debt");
+    if (const auto text = r.text("confirmed_at"); text && !text->isEmpty()) {
+        if (const auto parsed = PosIsoDateTime::parse(*text))
+            row.confirmedAt = parsed->toLocalTime();
+    }
+    return row;
+}
+
+ShiftSectionView shiftSectionOf(const Json &object)
+{
+    const PosJsonReader r = PosJsonReader::strict(object);
+    ShiftSectionView s;
+    s.count = r.wholeNumber("count", 0);
+    s.guestsCount = r.wholeNumber("guests_count", 0);
+    s.total = r.number("total", 0);
+    eachObjectIfList(r, "tables", [&](const Json &e) { s.tables.append(shiftRowOf(e, "table_label")); });
+    eachObjectIfList(r, "orders", [&](const Json &e) { s.orders.append(shiftRowOf(e, "label")); });
+    return s;
+}
+
+ShiftAreaView shiftAreaOf(const Json &open, const Json &settled)
+{
+    const Json empty = emptyObject();
+    return {shiftSectionOf(open.is_object() ? open : empty), shiftSectionOf(settled.is_object() ? settled : empty)};
+}
+
+} // namespace
+
+ReportMoneyFormatter ReportMapper::moneyFormatter(const QString &currencySymbol, const QString &baseCurrency)
+{
+    const QString symbol = PosCurrencyDisplay::localizeSymbol(currencySymbol, baseCurrency);
+    return [symbol](std::optional<double> amount) { return formatIqdNumber(amount) + QLatin1Char(' ') + symbol; };
+}
+
+QString ReportMapper::formatIqdNumber(std::optional<double> value)
+{
+    const double rounded = quarter(value.value_or(0));
+    if (rounded == 0)
+        return QStringLiteral("0");
+    const QString digits = QString::number(std::fabs(rounded), 'f', 0);
+    QString out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    if (rounded < 0)
+        out += QLatin1Char('-');
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits.at(i);
+    }
+    return out;
+}
+
+QString ReportMapper::formatForeign(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    return trimDecimals(QString::number(value, 'f', 2));
+}
+
+QString ReportMapper::formatQty(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    const double whole = std::round(value);
+    if (std::fabs(value - whole) < 0.001)
+        return trimDecimals(QString::number(whole, 'f', 0));
+    return trimDecimals(QString::number(value, 'f', 2));
+}
+
+QString ReportMapper::reportSymbol(const Json &answer, const QString &fallback)
+{
+    const PosJsonReader r = PosJsonReader::tolerant(answer);
+    auto base = r.text("base_currency");
+    if (!base)
+        base = r.text("currency");
+    const QString baseCurrency = base.value_or(QStringLiteral("IQD")).toUpper();
+    return PosCurrencyDisplay::localizeSymbol(r.text("currency_symbol").value_or(fallback), baseCurrency);
+}
+
+QString ReportMapper::dateLabel(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return kDash;
+    if (const auto parsed = PosIsoDateTime::parse(*text))
+        return PosDateFormatCore::formatDate(parsed->toLocalTime());
+    return *text;
+}
+
+DailyReportView ReportMapper::dailyReport(const PosReportEntity &entity)
+{
+    const PosJsonReader r = entity.snapshot().strictReader();
+    DailyReportView v;
+    v.cashDrawer = cashDrawerIn(r, r.number("completed_total"));
+    v.summary = summaryOf(r, v.cashDrawer);
+    v.period = periodOf(r);
+    v.posShiftStart = r.text("pos_shift_start");
+    v.posShiftEnd = r.text("pos_shift_end");
+    return v;
+}
+
+DailyReportView ReportMapper::dailyReportFromSummary(const Json &value)
+{
+    if (!value.is_object())
+        return {};
+    return dailyReport(PosReportEntity(JsonSnapshot::fromJson(value)));
+}
+
+RangeReportView ReportMapper::rangeReport(const PosReportEntity &entity)
+{
+    const PosJsonReader top = entity.snapshot().reader();
+    const Json empty = emptyObject();
+    const PosJsonReader s = PosJsonReader::strict(objectOr(top, "summary", empty));
+    const PosJsonReader p = PosJsonReader::tolerant(objectOr(top, "period", empty));
+    RangeReportView v;
+    v.cashDrawer = cashDrawerIn(s, s.number("completed_total"));
+    v.summary = summaryOf(s, v.cashDrawer);
+    v.period.label = p.text("label");
+    v.period.start = s.text("period_start");
+    if (!v.period.start)
+        v.period.start = p.text("start");
+    v.period.end = s.text("period_end");
+    if (!v.period.end)
+        v.period.end = p.text("end");
+    return v;
+}
+
+InvoicesReportView ReportMapper::invoicesReport(const PosReportEntity &entity, const ReportMoneyFormatter &money)
+{
+    InvoicesReportView v;
+    const PosJsonReader r = entity.snapshot().strictReader();
+    if (const Json *list = listOrMissing(r, "invoices"))
+        v.rows.reserve(qsizetype(list->size()));
+    eachObject(r, "invoices", [&](const Json &e) { v.rows.append(invoiceOf(e, money)); });
+    return v;
+}
+
+ReportInvoiceDetailView ReportMapper::invoiceDetailFromReceipt(const JsonSnapshot &receipt)
+{
+    const PosJsonReader top = receipt.reader();
+    const Json empty = emptyObject();
+    const PosJsonReader o = PosJsonReader::strict(objectOr(top, "order", empty));
+    const PosJsonReader r = PosJsonReader::strict(objectOr(top, "receipt", empty));
+    ReportInvoiceDetailView v;
+    eachObject(o, "items", [&](const Json &e) { v.lines.append(invoiceLineOf(e)); });
+
+    if (r.isTrue("is_hospitality"))
+        v.settlementBadge = r.text("hospitality_label");
+    else if (r.isTrue("is_debt"))
+        v.settlementBadge = r.text("debt_label");
+
+    auto usd = r.number("paid_usd");
+    if (!usd)
+        usd = r.number("received_usd");
+    auto eur = r.number("paid_eur");
+    if (!eur)
+        eur = r.number("received_eur");
+    const auto iqd = r.number("paid_iqd");
+    const auto change = r.number("change_iqd");
+    const auto counts = [](const std::optional<double> &x) { return x && std::fabs(*x) >= 0.005; };
+    QStringList parts;
+    if (counts(usd))
+        parts.append(QLatin1Char('$') + formatForeign(*usd));
+    if (counts(eur))
+        parts.append(QStringLiteral("€") + formatForeign(*eur));
+    if (counts(iqd))
+        parts.append(formatIqdNumber(*iqd));
+    if (counts(change))
+        parts.append(kMinus + formatIqdNumber(*change));
+    if (!parts.isEmpty())
+        v.paymentsLabel = parts.join(kDot);
+
+    v.subtotalLabel = amountLabel(r.number("subtotal"));
+    v.discountLabel = amountLabel(r.number("discount_amount"));
+    v.taxStateAmount = amountLabel(r.number("tax_state_amount"));
+    v.taxServiceAmount = amountLabel(r.number("tax_service_amount"));
+    v.taxStateLabel = r.text("tax_state_label");
+    v.taxServiceLabel = r.text("tax_service_label");
+    v.cashierName = r.text("cashier_name");
+    v.serviceTypeLabel = r.text("service_type_label");
+    v.notes = o.text("notes");
+    v.totalLabel = formatIqdNumber(r.number("total"));
+    return v;
+}
+
+QString ReportMapper::formatFilterPeriodLabel(bool shiftMode, const PosDateFormatLabels &labels,
+                                              const ReportPeriodView &period, const QString &savedShiftEnd,
+                                              const QString &savedShiftStart, const QDateTime &rangeStart,
+                                              const QDateTime &rangeEnd)
+{
+    if (shiftMode) {
+        const auto start = period.start ? period.start : period.shiftStart;
+        const auto end = period.end ? period.end : period.shiftEnd;
+        return PosDateFormatCore::formatShiftFromSaved(savedShiftStart, savedShiftEnd, labels, start, end);
+    }
+    if (period.label && !period.label->trimmed().isEmpty())
+        return PosDateFormatCore::formatPeriodLabelFromApi(*period.label, labels);
+    return PosDateFormatCore::formatDateRange(rangeStart, rangeEnd, labels);
+}
+
+Json ReportMapper::entityPrintFields(const PosReportEntity &entity)
+{
+    return entity.snapshot().toJson();
+}
+
+ReportPrintContextView ReportMapper::printContext(const PosReportEntity &entity, const QString &fallbackSymbol,
+                                                  const QString &periodLabel)
+{
+    const PosJsonReader r = entity.snapshot().reader();
+    return {textOr(r, "restaurant_name", QStringLiteral("Velmora")), reportSymbol(entity.snapshot().snapshot(), fallbackSymbol),
+            periodLabel};
+}
+
+KitchenVoidsReportView ReportMapper::kitchenVoids(const PosReportEntity &entity, const ReportMoneyFormatter &money)
+{
+    const PosJsonReader r = entity.snapshot().strictReader();
+    KitchenVoidsReportView v;
+    v.itemsCount = r.wholeNumber("items_count", 0);
+    v.linesTotal = r.number("lines_total", 0);
+    v.period = periodOf(r);
+    eachObject(r, "items", [&](const Json &e) {
+        const PosJsonReader i = PosJsonReader::strict(e);
+        KitchenVoidItemView row;
+        row.itemName = textOr(i, "item_name", QString());
+        row.qtyLabel = formatQty(i.number("qty", 1));
+        row.tableLabel = textOr(i, "table_label", kDash);
+        row.lineTotalLabel = money(i.number("line_total"));
+        row.reason = textOr(i, "reason", QString());
+        if (const auto at = i.text("voided_at")) {
+            const auto parsed = PosIsoDateTime::parse(*at);
+            row.voidedAtLabel = parsed ? PosDateFormatCore::formatDate(parsed->toLocalTime()) : *at;
+        }
+        row.voidedByName = textOr(i, "voided_by_name", kDash);
+        v.rows.append(std::move(row));
+    });
+    return v;
+}
+
+QString StationSalesReportView::grandQtyLabel() const
+{
+    return ReportMapper::formatQty(grandQty);
+}
+
+StationSalesReportView ReportMapper::stationSales(const PosReportEntity &entity, const ReportMoneyFormatter &money)
+{
+    const PosJsonReader r = entity.snapshot().strictReader();
+    StationSalesReportView v;
+    v.grandRevenue = r.number("grand_revenue", 0);
+    v.grandQty = r.number("grand_qty", 0);
+    v.period = periodOf(r);
+    v.restaurantName = textOr(r, "restaurant_name", QStringLiteral("Velmora"));
+    v.currencySymbol = reportSymbol(entity.snapshot().snapshot());
+    eachObject(r, "stations", [&](const Json &e) {
+        const PosJsonReader s = PosJsonReader::strict(e);
+        StationSalesStationView station;
+        station.station = textOr(s, "station", QString());
+        station.label = s.text("station_label").value_or(station.station);
+        station.revenueLabel = money(s.number("revenue_total"));
+        station.qty = formatQty(s.number("qty_total", 0));
+        eachObject(s, "items", [&](const Json &ie) {
+            const PosJsonReader i = PosJsonReader::strict(ie);
+            station.items.append({textOr(i, "name", QString()), formatQty(i.number("qty_sold", 0)),
+                                  money(i.number("revenue"))});
+        });
+        v.stations.append(std::move(station));
+    });
+    return v;
+}
+
+std::optional<Json> ReportMapper::singleStationPrintPayload(const PosReportEntity &entity, const QString &stationKey)
+{
+    const Json *list = entity.snapshot().reader().array("stations");
+    if (!list)
+        return std::nullopt;
+    for (const Json &element : *list) {
+        if (!element.is_object())
+            continue;
+        if (PosJsonReader::tolerant(element).text("station").value_or(QString()) == stationKey)
+            return element;
+    }
+    return std::nullopt;
+}
+
+DebtSummaryReportView ReportMapper::debtSummary(const PosReportEntity &entity, const ReportMoneyFormatter &money)
+{
+    const PosJsonReader r = entity.snapshot().strictReader();
+    DebtSummaryReportView v;
+    v.grandTotal = r.number("grand_total", 0);
+    v.ordersCount = r.wholeNumber("orders_count", 0);
+    v.period = periodOf(r);
+    eachObject(r, "accounts", [&](const Json &e) {
+        const PosJsonReader a = PosJsonReader::strict(e);
+        DebtAccountView account;
+        account.accountName = textOr(a, "account_name", QString());
+        account.accountType = a.text("account_type");
+        account.accountTypeLabel = a.text("account_type_label");
+        account.ordersCount = a.wholeNumber("orders_count", 0);
+        account.debtTotalLabel = money(a.number("debt_total"));
+        eachObject(a, "invoices", [&](const Json &ie) {
+            const PosJsonReader i = PosJsonReader::strict(ie);
+            account.invoices.append({i.wholeNumber("order_id", 0), i.text("table_label"),
+                                     dateLabel(i.text("confirmed_at")), money(i.number("total"))});
+        });
+        v.accounts.append(std::move(account));
+    });
+    return v;
+}
+
+ShiftTablesSummaryView ReportMapper::shiftTablesSummary(const PosReportEntity &entity)
+{
+    const Json &answer = entity.snapshot().snapshot();
+    const PosJsonReader top = entity.snapshot().reader();
+    const Json empty = emptyObject();
+    ShiftTablesSummaryView v;
+    v.currencySymbol = reportSymbol(answer);
+    v.usdSymbol = PosCurrencyDisplay::localizeSymbol(textOr(top, "usd_symbol", QStringLiteral("$")), QStringLiteral("USD"));
+    v.eurSymbol = PosCurrencyDisplay::localizeSymbol(textOr(top, "eur_symbol", QStringLiteral("€")), QStringLiteral("EUR"));
+
+    const PosJsonReader f = PosJsonReader::strict(objectOr(top, "financial", empty));
+    v.financial.cashIqd = quarter(f.number("cash_iqd", 0));
+    v.financial.cashUsd = f.number("cash_usd", 0);
+    v.financial.cashEur = f.number("cash_eur", 0);
+    v.financial.debtTotal = quarter(f.number("debt_total", 0));
+    v.financial.hasCashUsd = f.isTrue("has_cash_usd");
+    v.financial.hasCashEur = f.isTrue("has_cash_eur");
+    v.financial.hasDebt = f.isTrue("has_debt");
+    v.financial.cashDrawerTotalIqd = quarter(f.number("cash_drawer_total_iqd", 0));
+
+    const auto areaOf = [&empty](const Json &area) {
+        const PosJsonReader a = PosJsonReader::tolerant(area);
+        const Json *open = a.value("open");
+        const Json *settled = a.value("settled");
+        return shiftAreaOf(open ? *open : empty, settled ? *settled : empty);
+    };
+    const Json *dineIn = top.object("dine_in");
+    v.dineIn = areaOf(dineIn ? *dineIn : answer);
+    const Json *delivery = top.object("delivery");
+    v.delivery = areaOf(delivery ? *delivery : empty);
+    return v;
+}

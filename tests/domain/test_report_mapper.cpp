@@ -1,0 +1,316 @@
+#include "core/pos_api_client.h"
+#include "core/pos_json_type_error.h"
+#include "domain/mappers/report_mapper.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+namespace {
+
+PosReportEntity report(const char *json)
+{
+    return PosReportEntity(JsonSnapshot(Json::parse(json)));
+}
+
+const ReportMoneyFormatter money = [](std::optional<double> v) {
+    return ReportMapper::formatIqdNumber(v) + QStringLiteral(" D");
+};
+
+const QString kMinus = QString(QChar(0x2212));
+
+} // namespace
+
+class TestReportMapper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { PosApiClient::setUiLang(QStringLiteral("ar")); }
+
+    void formatIqdNumber_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("grouped") << 1234567.0 << "1,234,500";
+        QTest::newRow("negative") << -600.0 << "-500";
+        QTest::newRow("half up") << 125.0 << "250";
+        QTest::newRow("half down") << -125.0 << "-250";
+        QTest::newRow("small negative is 0") << -100.0 << "0";
+        QTest::newRow("exact thousand") << 1000.0 << "1,000";
+        QTest::newRow("three digits") << 750.0 << "750";
+    }
+    void formatIqdNumber()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(ReportMapper::formatIqdNumber(value), expected);
+    }
+
+    void formatIqdNumber_missingIsZero() { QCOMPARE(ReportMapper::formatIqdNumber(std::nullopt), QStringLiteral("0")); }
+
+    void formatForeignAndQty_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("foreign");
+        QTest::addColumn<QString>("qty");
+        QTest::newRow("12.5") << 12.5 << "12.5" << "12.5";
+        QTest::newRow("3") << 3.0 << "3" << "3";
+        QTest::newRow("0.004") << 0.004 << "0" << "0";
+        QTest::newRow("-0.004") << -0.004 << "0" << "0";
+        QTest::newRow("2.0004") << 2.0004 << "2" << "2";
+        QTest::newRow("1.333") << 1.333 << "1.33" << "1.33";
+        QTest::newRow("-2.5") << -2.5 << "-2.5" << "-2.5";
+        QTest::newRow("2.5 qty") << 2.5 << "2.5" << "2.5";
+        QTest::newRow("3.0004") << 3.0004 << "3" << "3";
+    }
+    void formatForeignAndQty()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, foreign);
+        QFETCH(QString, qty);
+        QCOMPARE(ReportMapper::formatForeign(value), foreign);
+        QCOMPARE(ReportMapper::formatQty(value), qty);
+    }
+
+    void moneyFormatter_screenSymbol()
+    {
+        QCOMPARE(ReportMapper::moneyFormatter()(12130.0), QStringLiteral("12,250 د.ع"));
+        QCOMPARE(ReportMapper::moneyFormatter()(std::nullopt), QStringLiteral("0 د.ع"));
+        PosApiClient::setUiLang(QStringLiteral("en"));
+        QCOMPARE(ReportMapper::moneyFormatter()(-100.0), QStringLiteral("0 IQD"));
+    }
+
+    void daily_summaryAndDrawer()
+    {
+        const auto plain = ReportMapper::dailyReport(report(R"({"completed_total":1000,"completed_orders":3.9})"));
+        QCOMPARE(plain.summary.completedTotal, 1000.0);
+        QCOMPARE(plain.summary.completedOrders, 3);
+        QVERIFY(!plain.cashDrawer);
+
+        const auto drawer = ReportMapper::dailyReport(report(
+            R"({"completed_total":1000,"debt_total":999,"cash_drawer":{"cash_sales_iqd":12130,"balance_debt":380},
+                "period_label":null,"pos_shift_start":"08:00"})"));
+        QCOMPARE(drawer.summary.completedTotal, 12250.0);
+        QCOMPARE(drawer.summary.debtTotal, 500.0);
+        QCOMPARE(drawer.cashDrawer->salesGrandTotalIqd, 12750.0);
+        QVERIFY(!drawer.cashDrawer->hasRates());
+        QCOMPARE(drawer.period.label, std::nullopt);
+        QCOMPARE(drawer.posShiftStart, std::optional<QString>(QStringLiteral("08:00")));
+
+        const auto fallback = ReportMapper::dailyReport(report(R"({"completed_total":1130,"cash_drawer":{"eur_rate":1}})"));
+        QCOMPARE(fallback.cashDrawer->cashSalesIqd, 1250.0);
+        QVERIFY(fallback.cashDrawer->hasRates());
+    }
+
+    void dailyFromSummary_notObject()
+    {
+        const DailyReportView v = ReportMapper::dailyReportFromSummary(Json());
+        QCOMPARE(v, DailyReportView());
+        QCOMPARE(v.summary.completedOrders, 0);
+        QVERIFY(!v.cashDrawer);
+    }
+
+    void range_fallbacks()
+    {
+        const auto v = ReportMapper::rangeReport(report(R"({"period":{"label":"L","start":"2025-03-01","end":"e"}})"));
+        QCOMPARE(v.summary, ReportSummaryView());
+        QCOMPARE(v.period.start, std::optional<QString>(QStringLiteral("2025-03-01")));
+        QCOMPARE(v.period.label, std::optional<QString>(QStringLiteral("L")));
+        QCOMPARE(v.period.shiftStart, std::nullopt);
+        const auto s = ReportMapper::rangeReport(
+            report(R"({"summary":{"period_start":"s","open_total":130},"period":{"start":"p"}})"));
+        QCOMPARE(s.period.start, std::optional<QString>(QStringLiteral("s")));
+        QCOMPARE(s.summary.openTotal, 250.0);
+    }
+
+    void typeErrors_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<int>("which");
+        QTest::newRow("daily total text") << R"({"completed_total":"1000"})" << 0;
+        QTest::newRow("drawer text") << R"({"cash_drawer":{"balance_iqd":"1"}})" << 0;
+        QTest::newRow("invoices object") << R"({"invoices":{}})" << 1;
+        QTest::newRow("invoice not object") << R"({"invoices":[1]})" << 1;
+        QTest::newRow("invoice total text") << R"({"invoices":[{"total":"5"}]})" << 1;
+        QTest::newRow("payment amount text") << R"({"invoices":[{"payment_lines":[{"amount":"5"}]}]})" << 1;
+        QTest::newRow("voids list text") << R"({"items":"x"})" << 2;
+        QTest::newRow("station items") << R"({"stations":[{"items":5}]})" << 3;
+        QTest::newRow("debt invoices element") << R"({"accounts":[{"invoices":[null]}]})" << 4;
+        QTest::newRow("shift row total") << R"({"open":{"tables":[{"total":"1"}]}})" << 5;
+        QTest::newRow("shift financial") << R"({"financial":{"cash_iqd":true}})" << 5;
+    }
+    void typeErrors()
+    {
+        QFETCH(QString, json);
+        QFETCH(int, which);
+        const PosReportEntity e(JsonSnapshot(Json::parse(json.toStdString())));
+        const auto run = [&] {
+            switch (which) {
+            case 0: ReportMapper::dailyReport(e); break;
+            case 1: ReportMapper::invoicesReport(e, money); break;
+            case 2: ReportMapper::kitchenVoids(e, money); break;
+            case 3: ReportMapper::stationSales(e, money); break;
+            case 4: ReportMapper::debtSummary(e, money); break;
+            default: ReportMapper::shiftTablesSummary(e); break;
+            }
+        };
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, run());
+    }
+
+    void invoices_rows()
+    {
+        const auto v = ReportMapper::invoicesReport(report(R"({"invoices":[
+            {"order_id":7,"total":12600,"confirmed_at":"2025-03-01T22:30:00Z","table_label":null,
+             "payment_lines":[{"amount":0.0005},{"amount":12600,"direction":"payment"},
+                              {"amount":12.50,"currency_code":"usd"},"x"]},
+            {"total":1000,"settlement_label":"Cash","is_debt":true,"confirmed_at":"not a date"}]})"),
+                                                    money);
+        QCOMPARE(v.rows.size(), 2);
+        const auto &a = v.rows[0];
+        QCOMPARE(a.orderId, 7);
+        QCOMPARE(a.tableLabel, QStringLiteral("—"));
+        QCOMPARE(a.settlementLabel, QStringLiteral("—"));
+        // 22:30 UTC is the next day in Baghdad.
+        QCOMPARE(a.dateLabel, QStringLiteral("02-03-2025"));
+        QCOMPARE(a.paymentLinesLabel, std::optional<QString>(kMinus + QStringLiteral("12,500 د.ع · $12.5")));
+        QCOMPARE(a.amountDisplayLabel(), *a.paymentLinesLabel);
+        const auto &b = v.rows[1];
+        QCOMPARE(b.amountDisplayLabel(), QStringLiteral("1,000 D"));
+        QCOMPARE(b.dateLabel, QStringLiteral("not a date"));
+        QVERIFY(b.isDebt);
+        QCOMPARE(ReportMapper::invoicesReport(report("{}"), money).rows.size(), 0);
+    }
+
+    void invoiceDetail()
+    {
+        const JsonSnapshot snap(Json::parse(R"({
+            "order":{"notes":" n ","items":[
+                {"name":"Tea","qty":3,"line_total":1000,"color":" ","size":"L","notes":"  "},
+                {"qty":0,"line_total":1500,"unit_price":-750,"color":"red","size":"XL","is_hospitality":true},
+                {"qty":0,"line_total":1500}]},
+            "receipt":{"total":12600,"discount_amount":0.004,"subtotal":13000,"change_iqd":500,"paid_iqd":13000,
+                       "received_usd":10,"is_debt":true,"debt_label":"Debt","cashier_name":null}})"));
+        const auto d = ReportMapper::invoiceDetailFromReceipt(snap);
+        QCOMPARE(d.lines.size(), 3);
+        QCOMPARE(d.lines[0].unitPriceLabel, QStringLiteral("250"));
+        QCOMPARE(d.lines[0].qtyLabel, QStringLiteral("3"));
+        QCOMPARE(d.lines[0].variantLabel, std::optional<QString>(QStringLiteral("L")));
+        QCOMPARE(d.lines[0].notes, std::nullopt);
+        QCOMPARE(d.lines[1].unitPriceLabel, QStringLiteral("750"));
+        QCOMPARE(d.lines[1].name, QStringLiteral("—"));
+        QCOMPARE(d.lines[1].variantLabel, std::optional<QString>(QStringLiteral("red · XL")));
+        QCOMPARE(d.lines[2].unitPriceLabel, QStringLiteral("1,500"));
+        QCOMPARE(d.discountLabel, std::nullopt);
+        QCOMPARE(d.subtotalLabel, std::optional<QString>(QStringLiteral("13,000")));
+        QCOMPARE(d.paymentsLabel, std::optional<QString>(QStringLiteral("$10 · 13,000 · ") + kMinus + QStringLiteral("500")));
+        QCOMPARE(d.settlementBadge, std::optional<QString>(QStringLiteral("Debt")));
+        QCOMPARE(d.cashierName, std::nullopt);
+        QCOMPARE(d.notes, std::optional<QString>(QStringLiteral(" n ")));
+        QCOMPARE(d.totalLabel, QStringLiteral("12,500"));
+        QCOMPARE(ReportMapper::invoiceDetailFromReceipt(JsonSnapshot()).totalLabel, QStringLiteral("0"));
+    }
+
+    void filterPeriodLabel()
+    {
+        const PosDateFormatLabels labels;
+        ReportPeriodView p;
+        const QDateTime from(QDate(2025, 3, 1), QTime(0, 0));
+        const QDateTime to(QDate(2025, 3, 5), QTime(0, 0));
+        QCOMPARE(ReportMapper::formatFilterPeriodLabel(false, labels, p, {}, {}, from, to),
+                 QStringLiteral("من 01-03-2025 إلى 05-03-2025"));
+        p.label = QStringLiteral("2025-03-05");
+        QCOMPARE(ReportMapper::formatFilterPeriodLabel(false, labels, p, {}, {}, from, to), QStringLiteral("05-03-2025"));
+        QCOMPARE(ReportMapper::formatFilterPeriodLabel(true, labels, p, QStringLiteral("23:59"), QStringLiteral("08:00"),
+                                                       from, to),
+                 QStringLiteral("بداية الوردية: 8:00 صباحاً\nنهاية الوردية: 11:59 مساءً"));
+        p.shiftStart = QStringLiteral("2025-03-01T21:30:00");
+        p.end = QStringLiteral("2025-03-02T03:15:00");
+        QCOMPARE(ReportMapper::formatFilterPeriodLabel(true, labels, p, {}, {}, from, to),
+                 QStringLiteral("بداية الوردية: 01-03-2025 9:30 مساءً\nنهاية الوردية: 02-03-2025 3:15 صباحاً"));
+    }
+
+    void printContext()
+    {
+        const auto c = ReportMapper::printContext(report(R"({"currency":"usd","currency_symbol":null})"), "X", "P");
+        QCOMPARE(c.restaurantName, QStringLiteral("Velmora"));
+        QCOMPARE(c.currencySymbol, QStringLiteral("$"));
+        QCOMPARE(c.periodLabel, QStringLiteral("P"));
+        QCOMPARE(ReportMapper::entityPrintFields(report(R"({"b":1,"a":2})")).dump(), std::string(R"({"b":1,"a":2})"));
+    }
+
+    void kitchenVoids()
+    {
+        const auto v = ReportMapper::kitchenVoids(report(R"({"items_count":2,"lines_total":1130,"items":[
+            {"item_name":"Tea","line_total":500,"voided_at":"yesterday"},
+            {"item_name":null,"qty":2.5,"voided_at":"2025-03-01T10:00:00","voided_by_name":"Ali","reason":null}]})"),
+                                                  money);
+        QCOMPARE(v.totalLabel(money), QStringLiteral("1,250 D"));
+        QCOMPARE(v.rows[0].qtyLabel, QStringLiteral("1"));
+        QCOMPARE(v.rows[0].voidedByName, QStringLiteral("—"));
+        QCOMPARE(v.rows[0].tableLabel, QStringLiteral("—"));
+        QCOMPARE(v.rows[0].voidedAtLabel, QStringLiteral("yesterday"));
+        QCOMPARE(v.rows[1].voidedAtLabel, QStringLiteral("01-03-2025"));
+        QCOMPARE(v.rows[1].itemName, QString());
+        QCOMPARE(v.rows[1].reason, QString());
+        QCOMPARE(v.rows[1].qtyLabel, QStringLiteral("2.5"));
+        QCOMPARE(v.rows[1].lineTotalLabel, QStringLiteral("0 D"));
+    }
+
+    void stationSales()
+    {
+        const auto e = report(R"({"grand_qty":3.0004,"stations":[
+            {"station":"bar","qty_total":2.5,"items":[{"name":"Cola","qty_sold":2,"revenue":1000}]},
+            "skip-me-in-payload-only"]})");
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, ReportMapper::stationSales(e, money));
+        const auto v = ReportMapper::stationSales(report(R"({"grand_qty":3.0004,"stations":[
+            {"station":"bar","qty_total":2.5,"items":[{"name":"Cola","qty_sold":2,"revenue":1000}]}]})"), money);
+        QCOMPARE(v.grandQtyLabel(), QStringLiteral("3"));
+        QCOMPARE(v.stations[0].label, QStringLiteral("bar"));
+        QCOMPARE(v.stations[0].qty, QStringLiteral("2.5"));
+        QCOMPARE(v.stations[0].items[0].revenueLabel, QStringLiteral("1,000 D"));
+        QCOMPARE(v.restaurantName, QStringLiteral("Velmora"));
+        QCOMPARE(v.grandRevenueLabel(money), QStringLiteral("0 D"));
+
+        QCOMPARE(ReportMapper::singleStationPrintPayload(e, QStringLiteral("bar"))->at("qty_total"), Json(2.5));
+        QCOMPARE(ReportMapper::singleStationPrintPayload(e, QStringLiteral("grill")), std::nullopt);
+    }
+
+    void debtSummary()
+    {
+        const auto v = ReportMapper::debtSummary(report(R"({"grand_total":1130,"orders_count":1,"accounts":[
+            {"account_name":"Ali","debt_total":1000,"invoices":[{"order_id":4,"total":500}]}]})"), money);
+        QCOMPARE(v.grandTotalLabel(money), QStringLiteral("1,250 D"));
+        QCOMPARE(v.accounts[0].accountType, std::nullopt);
+        QCOMPARE(v.accounts[0].invoices[0].dateLabel, QStringLiteral("—"));
+        QCOMPARE(v.accounts[0].invoices[0].tableLabel, std::nullopt);
+        QCOMPARE(v.accounts[0].invoices[0].totalLabel, QStringLiteral("500 D"));
+    }
+
+    void shiftTables()
+    {
+        const auto v = ReportMapper::shiftTablesSummary(report(R"({
+            "open":{"count":2,"tables":[{"table_label":"T1","order_id":5,"total":1000,"confirmed_at":"nope"},
+                                        {"confirmed_at":"2025-03-01T10:00:00Z"}],"orders":"x"},
+            "settled":[],
+            "delivery":{"open":{"orders":[{"label":"D1","is_debt":true}]}},
+            "financial":{"cash_iqd":1130,"debt_total":120,"has_debt":1}})"));
+        QCOMPARE(v.dineIn.open.count, 2);
+        QCOMPARE(v.dineIn.open.tables.size(), 2);
+        QCOMPARE(v.dineIn.open.tables[0].confirmedAt, std::nullopt);
+        QCOMPARE(v.dineIn.open.tables[0].orderId, std::optional<qint64>(5));
+        QCOMPARE(v.dineIn.open.tables[1].label, QString());
+        QCOMPARE(v.dineIn.open.tables[1].confirmedAt->toLocalTime().time(), QTime(13, 0));
+        QCOMPARE(v.dineIn.open.orders.size(), 0);
+        QCOMPARE(v.dineIn.settled.count, 0);
+        QVERIFY(v.delivery.open.orders[0].isDebt);
+        QCOMPARE(v.delivery.open.orders[0].label, QStringLiteral("D1"));
+        QCOMPARE(v.financial.cashIqd, 1250.0);
+        QCOMPARE(v.financial.debtTotal, 0.0);
+        QVERIFY(!v.financial.hasDebt);
+        QCOMPARE(v.usdSymbol, QStringLiteral("$"));
+        QCOMPARE(v.currencySymbol, QStringLiteral("د.ع"));
+    }
+};
+
+POS_TEST(TestReportMapper)
+#include "test_report_mapper.moc"

@@ -1,0 +1,221 @@
+#include "core/pos_api_client.h"
+#include "core/pos_json_type_error.h"
+#include "domain/engines/pos_settings_engine.h"
+#include "domain/entities/pos_register_info.h"
+#include "domain/errors/pos_domain_exception.h"
+#include "domain/mappers/app_order_mapper.h"
+#include "domain/mappers/pos_settings_mapper.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+namespace {
+
+PosSettingsFormView settings(const char *json)
+{
+    return PosSettingsMapper::fromEntity(PosSettingsEntity(JsonSnapshot(Json::parse(json))));
+}
+
+PosOrderSummaryEntity order(std::optional<qint64> id, const char *json)
+{
+    return PosOrderSummaryEntity(id, QStringLiteral("pending"), JsonSnapshot(Json::parse(json)));
+}
+
+} // namespace
+
+class TestSettingsAndAppOrders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { PosApiClient::setUiLang(QStringLiteral("en")); }
+
+    void settings_baseCurrencyAndRates_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<double>("usd");
+        QTest::newRow("currency usd") << R"({"currency":"usd","pos_usd_rate":"1310.5"})" << "USD" << 1310.5;
+        QTest::newRow("neither") << R"({"pos_usd_rate":1500})" << "IQD" << 1500.0;
+        QTest::newRow("null base") << R"({"base_currency":null,"currency":"eur","pos_usd_rate":"abc"})" << "EUR" << -1.0;
+    }
+    void settings_baseCurrencyAndRates()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, base);
+        QFETCH(double, usd);
+        const auto v = settings(json.toUtf8().constData());
+        QCOMPARE(v.baseCurrency, base);
+        if (usd < 0)
+            QCOMPARE(v.usdRate, std::nullopt);
+        else
+            QCOMPARE(v.usdRate, std::optional<double>(usd));
+    }
+
+    void settings_defaults()
+    {
+        const auto v = settings("{}");
+        QCOMPARE(v.shiftStart, QStringLiteral("00:00"));
+        QCOMPARE(v.shiftEnd, QStringLiteral("23:59"));
+        QCOMPARE(v.currencySymbol, QStringLiteral("IQD"));
+        QCOMPARE(v.baseCurrencyName, QStringLiteral("Iraqi Dinar"));
+        QCOMPARE(v.stateTax, TaxSettingView());
+    }
+
+    void settings_exchangeAndSettleCurrencies()
+    {
+        const auto v = settings(R"({"exchange_currencies":[{"code":" gbp ","rate":1900},{"code":"USD","rate":0},
+            {"code":"EUR","rate":-2},{"code":"","rate":5},{"code":"TRY","rate":"x"},7,{"code":"xyz","rate":"3.5"}],
+            "settle_currencies":["USD",""," ",null,"both"]})");
+        QCOMPARE(v.exchangeCurrencies.size(), 2);
+        QCOMPARE(v.exchangeCurrencies[0].code, QStringLiteral("GBP"));
+        QCOMPARE(v.exchangeCurrencies[0].name, QStringLiteral("British Pound"));
+        QCOMPARE(v.exchangeCurrencies[0].symbol, QStringLiteral("£"));
+        QCOMPARE(v.exchangeCurrencies[1].name, QStringLiteral("XYZ"));
+        QCOMPARE(v.exchangeCurrencies[1].rate, 3.5);
+        QCOMPARE(v.settleCurrencies, QStringList({"USD", "both"}));
+    }
+
+    void settings_taxes()
+    {
+        const auto v = settings(R"({"taxes":{"state":{"enabled":"true","label":"VAT"},
+                                              "service":{"enabled":true,"rate":10,"label":null}}})");
+        QVERIFY(!v.stateTax.enabled);
+        QCOMPARE(v.stateTax.rate, 0.0);
+        QCOMPARE(v.stateTax.label, QStringLiteral("VAT"));
+        QVERIFY(v.serviceTax.enabled);
+        QCOMPARE(v.serviceTax.rate, 10.0);
+        QCOMPARE(v.serviceTax.label, QString());
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, settings(R"({"taxes":{"state":{"rate":"5"}}})"));
+    }
+
+    void settings_inputs()
+    {
+        const auto in = PosSettingsMapper::shiftTaxInput(" 8:0", "23:59", "", "1", {{"gbp", "1.9"}}, true, "x", " L",
+                                                         false, "", "");
+        QCOMPARE(in.shiftStart, std::optional<QString>(QStringLiteral(" 8:0")));
+        QCOMPARE(in.taxStateRate, std::optional<QString>(QStringLiteral("x")));
+        QVERIFY(!in.itemNotePresets && !in.receiptLayout);
+        const auto presets = PosSettingsMapper::itemNotePresetsInput({"a"});
+        QVERIFY(presets.itemNotePresets && !presets.shiftStart);
+        QVERIFY(PosSettingsMapper::receiptLayoutInput(Json::object()).receiptLayout);
+    }
+
+    void registers()
+    {
+        const auto list = PosRegisterInfo::listFromJson(Json::parse(
+            R"([{"id":2,"name":" B ","sort_order":2},{"id":0,"name":"zero"},{"id":3.0,"code":" C3 ","counter_table_label":null},
+                {"id":4,"name":"","code":"X","sort_order":-1,"counter_table_label":" T "},"x"])"));
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list[0].id(), 4);
+        QCOMPARE(list[0].displayName(), QStringLiteral("X"));
+        QCOMPARE(list[0].counterTableLabel(), std::optional<QString>(QStringLiteral(" T ")));
+        QCOMPARE(list[1].id(), 3);
+        QCOMPARE(list[1].counterTableLabel(), std::nullopt);
+        QCOMPARE(list[2].name(), QStringLiteral("B"));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosRegisterInfo::fromJson(Json::parse(R"({"id":"2"})")));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosRegisterInfo::fromJson(Json::parse(R"({"sort_order":"2"})")));
+    }
+
+    void stationView_ranges_data()
+    {
+        QTest::addColumn<double>("font");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<double>("spacing");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("edges pass") << 28.0 << 48.0 << -12.0 << "";
+        QTest::newRow("low edges pass") << 8.0 << 0.0 << 24.0 << "";
+        QTest::newRow("margin 48.5") << 13.0 << 48.5 << 4.0 << "print_config.margin_invalid";
+        QTest::newRow("font 7.9") << 7.9 << 8.0 << 4.0 << "print_config.font_size_invalid";
+        QTest::newRow("spacing 25") << 13.0 << 8.0 << 25.0 << "print_config.line_spacing_invalid";
+        QTest::newRow("font NaN") << qQNaN() << 8.0 << 4.0 << "print_config.font_size_invalid";
+    }
+    void stationView_ranges()
+    {
+        QFETCH(double, font);
+        QFETCH(double, margin);
+        QFETCH(double, spacing);
+        QFETCH(QString, code);
+        PrinterStationView s;
+        s.key = QStringLiteral("k");
+        s.fontSize = font;
+        s.marginRight = margin;
+        s.lineSpacing = spacing;
+        try {
+            PosSettingsEngine::validateStationView(s);
+            QCOMPARE(QString(), code);
+        } catch (const PosDomainException &e) {
+            QCOMPARE(e.key(), code);
+        }
+    }
+
+    void appOrder_fields()
+    {
+        const auto v = AppOrderMapper::fromEntity(order(9, R"({"items":[{"qty":"2","name":"Tea","line_total":null},3,
+            {"name":null,"qty":1.5,"line_total":750}],"phone":7701234,"currency":" IQD ","pos_floor_table_id":12.0,
+            "service_type":" delivery","notes":null,"created_at":"2025-03-01T10:00:00Z"})"));
+        QCOMPARE(v.id, 9);
+        QCOMPARE(v.status, QStringLiteral("pending"));
+        QCOMPARE(v.lines.size(), 2);
+        QCOMPARE(v.lines[0].qty, Json("2"));
+        QCOMPARE(v.lines[0].lineTotal, std::nullopt);
+        QCOMPARE(v.lines[1].name, QString());
+        QCOMPARE(v.lines[1].lineTotal, std::optional<double>(750));
+        QCOMPARE(v.phone, QStringLiteral("7701234"));
+        QCOMPARE(v.currency, QStringLiteral("IQD"));
+        QCOMPARE(v.serviceType, QStringLiteral(" delivery"));
+        QCOMPARE(v.notes, QString());
+        QCOMPARE(v.posFloorTableId, std::optional<qint64>(12));
+        QCOMPARE(v.createdAt, std::optional<Json>(Json("2025-03-01T10:00:00Z")));
+
+        const auto bare = AppOrderMapper::fromEntity(order(std::nullopt, "{}"));
+        QCOMPARE(bare.phone, QStringLiteral("—"));
+        QCOMPARE(bare.lines.size(), 0);
+        QCOMPARE(bare.posFloorTableId, std::nullopt);
+        QCOMPARE(bare.createdAt, std::nullopt);
+    }
+
+    void appOrder_typeErrors_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("total") << R"({"total":"5"})";
+        QTest::newRow("line total") << R"({"items":[{"line_total":"5"}]})";
+        QTest::newRow("table id") << R"({"pos_floor_table_id":"12"})";
+    }
+    void appOrder_typeErrors()
+    {
+        QFETCH(QString, json);
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, AppOrderMapper::fromEntity(order(1, json.toUtf8().constData())));
+    }
+
+    void toPrintMap()
+    {
+        QCOMPARE(AppOrderMapper::toPrintMap(order(std::nullopt, R"({"id":4,"status":"x"})")).dump(),
+                 std::string(R"({"id":4,"status":"pending"})"));
+        QCOMPARE(AppOrderMapper::toPrintMap(order(5, R"({"id":4,"total":1})")).dump(),
+                 std::string(R"({"id":5,"total":1,"status":"pending"})"));
+    }
+
+    void history()
+    {
+        const auto of = [](const char *json) {
+            return OrderHistoryMapper::fromEntity(PosOrdersHistoryEntity({}, JsonSnapshot(Json::parse(json))));
+        };
+        const auto empty = of(R"({"period":{"label":""}})");
+        QCOMPARE(empty.summary, PosOrderHistorySummaryView());
+        QCOMPARE(empty.restaurantName, QStringLiteral("Velmora"));
+        QCOMPARE(empty.periodLabel, QString());
+        const auto full = of(R"({"period":{"label":"2025-03-01 — 2025-03-05"},"currency":" IQD ",
+                                 "summary":{"orders_count":3.0,"total_sales":1000}})");
+        QCOMPARE(full.periodLabel, QStringLiteral("من 01-03-2025 إلى 05-03-2025"));
+        QCOMPARE(full.summary.ordersCount, 3);
+        QCOMPARE(full.currency, QStringLiteral("IQD"));
+        QCOMPARE(of(R"({"period":{"label":"Today"}})").periodLabel, QStringLiteral("Today"));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, of(R"({"summary":{"cash_usd":"1"}})"));
+        QCOMPARE(OrderHistoryMapper::printSummary({}).dump(),
+                 std::string(R"({"orders_count":0,"total_sales":0.0,"cash_iqd":0.0,"cash_usd":0.0})"));
+    }
+};
+
+POS_TEST(TestSettingsAndAppOrders)
+#include "test_settings_and_app_orders.moc"
