@@ -1,0 +1,102 @@
+#pragma once
+
+#include "offline/pos_database_connection.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+// The thread that owns a database connection. Jobs run there one at a time, in the order they
+// were queued; the awaiting coroutine is resumed on the thread that created the worker.
+class PosDatabaseWorker : public std::enable_shared_from_this<PosDatabaseWorker>
+{
+public:
+    PosDatabaseWorker(QString filePath, QString connectionName);
+    // Runs the jobs already queued, closes the connection and ends the thread.
+    ~PosDatabaseWorker();
+
+    PosDatabaseWorker(const PosDatabaseWorker &) = delete;
+    PosDatabaseWorker &operator=(const PosDatabaseWorker &) = delete;
+
+    void post(std::function<void(PosDatabaseConnection &)> job);
+    // Runs the jobs already queued, closes the connection and ends the thread; blocks until done.
+    // Jobs queued later never run. Safe to call more than once.
+    void shutdown();
+    QObject *resumeContext() { return &m_resumeContext; }
+
+    // co_await worker->call<R>(work): runs `work` on the worker thread and gives its result or
+    // rethrows its exception in the awaiting coroutine.
+    template<typename R>
+    class Call
+    {
+    public:
+        Call(std::shared_ptr<PosDatabaseWorker> worker, std::function<R(PosDatabaseConnection &)> work)
+            : m_worker(std::move(worker))
+            , m_work(std::move(work))
+            , m_state(std::make_shared<State>())
+        {
+        }
+
+        bool await_ready() const noexcept { return false; }
+
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            m_state->handle = handle;
+            // The worker, and so this context, lives while the call does.
+            QObject *context = m_worker->resumeContext();
+            m_worker->post([state = m_state, work = std::move(m_work), context](PosDatabaseConnection &connection) {
+                try {
+                    if constexpr (std::is_void_v<R>) {
+                        work(connection);
+                    } else {
+                        state->value.emplace(work(connection));
+                    }
+                } catch (...) {
+                    state->error = std::current_exception();
+                }
+                QMetaObject::invokeMethod(context, [state] { state->handle.resume(); }, Qt::QueuedConnection);
+            });
+        }
+
+        R await_resume()
+        {
+            if (m_state->error)
+                std::rethrow_exception(m_state->error);
+            if constexpr (!std::is_void_v<R>)
+                return std::move(*m_state->value);
+        }
+
+    private:
+        struct Empty
+        {
+        };
+        struct State
+        {
+            std::coroutine_handle<> handle;
+            std::optional<std::conditional_t<std::is_void_v<R>, Empty, R>> value;
+            std::exception_ptr error;
+        };
+
+        std::shared_ptr<PosDatabaseWorker> m_worker;
+        std::function<R(PosDatabaseConnection &)> m_work;
+        std::shared_ptr<State> m_state;
+    };
+
+    template<typename R>
+    Call<R> call(std::function<R(PosDatabaseConnection &)> work)
+    {
+        return Call<R>(shared_from_this(), std::move(work));
+    }
+
+private:
+    QThread m_thread;
+    QObject *m_receiver; // lives on m_thread; queued jobs are delivered to it
+    QObject m_resumeContext;
+    std::unique_ptr<PosDatabaseConnection> m_connection; // touched only on m_thread
+};

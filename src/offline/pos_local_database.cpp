@@ -1,0 +1,373 @@
+#include "offline/pos_local_database.h"
+
+#include "observability/pos_local_timestamp.h"
+#include "offline/pos_database_exception.h"
+#include "offline/pos_database_worker.h"
+#include "offline/pos_sqlite_init.h"
+#include "platform/pos_preferences.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QCoroSignal>
+
+#include <atomic>
+
+namespace {
+
+const QString kMutationColumns = QStringLiteral("id, type, payload, created_at, retry_count, status, last_error");
+const QString kInsertMutation = QStringLiteral("INTO mutation_queue (id, type, payload, created_at, retry_count, status, last_error) "
+                                               "VALUES (?, ?, ?, ?, ?, ?, ?)");
+// Time stamps have millisecond precision, so a burst of changes shares one: the order of writing
+// (rowid) decides among equal times.
+const QString kQueueOrder = QStringLiteral(" ORDER BY created_at ASC, rowid ASC");
+
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+QVariantList mutationValues(const PosMutationRecord &record)
+{
+    const QVariantMap row = record.toRow();
+    return {row.value(QStringLiteral("id")),         row.value(QStringLiteral("type")),
+            row.value(QStringLiteral("payload")),    row.value(QStringLiteral("created_at")),
+            row.value(QStringLiteral("retry_count")), row.value(QStringLiteral("status")),
+            row.value(QStringLiteral("last_error"))};
+}
+
+QList<PosMutationRecord> toRecords(const QList<QVariantMap> &rows)
+{
+    QList<PosMutationRecord> records;
+    records.reserve(rows.size());
+    for (const QVariantMap &row : rows)
+        records.append(PosMutationRecord::fromRow(row));
+    return records;
+}
+
+QString connectionName()
+{
+    static std::atomic<int> next{0};
+    return QStringLiteral("pos_local_db_%1").arg(next++);
+}
+
+} // namespace
+
+PosLocalDatabase::PosLocalDatabase(QString filePath, QObject *parent)
+    : QObject(parent)
+    , m_path(std::move(filePath))
+    , m_worker(std::make_shared<PosDatabaseWorker>(m_path, connectionName()))
+    , m_clock([] { return QDateTime::currentDateTime(); })
+{
+}
+
+// Calls still under way keep the worker alive until they finish; the connection closes after them.
+PosLocalDatabase::~PosLocalDatabase() = default;
+
+void PosLocalDatabase::shutdown()
+{
+    m_worker->shutdown();
+}
+
+PosLocalDatabase &PosLocalDatabase::instance()
+{
+    // Kept for the life of the process. When the application object goes, the writes already
+    // queued are finished before the process may end.
+    static auto *db = [] {
+        auto *created = new PosLocalDatabase(defaultFilePath());
+        qAddPostRoutine([] { PosLocalDatabase::instance().shutdown(); });
+        return created;
+    }();
+    return *db;
+}
+
+QString PosLocalDatabase::defaultFilePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(fileName);
+}
+
+PosPreferences &PosLocalDatabase::preferences() const
+{
+    return m_prefs ? *m_prefs : PosPreferences::instance();
+}
+
+QString PosLocalDatabase::nowText() const
+{
+    return PosLocalTimestamp::format(m_clock());
+}
+
+QCoro::Task<void> PosLocalDatabase::database()
+{
+    if (m_ready)
+        co_return;
+    QPointer<PosLocalDatabase> self(this);
+    if (m_opening) {
+        co_await qCoro(this, &PosLocalDatabase::openFinished);
+        if (!self)
+            throw PosDatabaseException(QStringLiteral("the local database was closed"));
+        if (!m_ready)
+            std::rethrow_exception(m_openError);
+        co_return;
+    }
+    m_opening = true;
+    std::exception_ptr error;
+    try {
+        co_await openOnce();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        throw PosDatabaseException(QStringLiteral("the local database was closed"));
+    m_opening = false;
+    m_ready = !error;
+    m_openError = error;
+    emit openFinished();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<void> PosLocalDatabase::openOnce()
+{
+    PosSqliteInit::checkDriver();
+    QPointer<PosLocalDatabase> self(this);
+    co_await m_worker->call<void>([](PosDatabaseConnection &c) { c.open(); });
+    if (!self)
+        co_return;
+    co_await importLegacyQueue();
+}
+
+QCoro::Task<void> PosLocalDatabase::importLegacyQueue()
+{
+    PosPreferences &prefs = preferences();
+    const std::optional<QString> text = prefs.getString(legacyQueueKey);
+    if (!text || text->isEmpty())
+        co_return;
+    // Any failure leaves the preference in place, so the import runs again at the next open.
+    try {
+        const Json list = Json::parse(text->toStdString());
+        if (!list.is_array())
+            co_return;
+        QList<QVariantList> rows;
+        for (const Json &element : list) {
+            if (element.is_object())
+                rows.append(mutationValues(PosMutationRecord::fromJson(element)));
+        }
+        QPointer<PosLocalDatabase> self(this);
+        // Built outside the co_await expression: GCC 12 mishandles lambda captures made inside one.
+        std::function<void(PosDatabaseConnection &)> work = [rows = std::move(rows)](PosDatabaseConnection &c) {
+            c.inTransaction([&] {
+                // Rows already queued win: the import never overwrites them.
+                for (const QVariantList &values : rows)
+                    c.exec(QStringLiteral("INSERT OR IGNORE ") + kInsertMutation, values);
+            });
+        };
+        co_await m_worker->call<void>(std::move(work));
+        if (!self)
+            co_return;
+        prefs.remove(legacyQueueKey);
+    } catch (...) {
+    }
+}
+
+template<typename R>
+QCoro::Task<R> PosLocalDatabase::run(std::function<R(PosDatabaseConnection &)> work)
+{
+    QPointer<PosLocalDatabase> self(this);
+    co_await database();
+    if (!self)
+        throw PosDatabaseException(QStringLiteral("the local database was closed"));
+    co_return co_await m_worker->call<R>(std::move(work));
+}
+
+QCoro::Task<void> PosLocalDatabase::upsertMutation(PosMutationRecord record)
+{
+    return run<void>([record](PosDatabaseConnection &c) {
+        c.exec(QStringLiteral("INSERT OR REPLACE ") + kInsertMutation, mutationValues(record));
+        c.releaseClaim(record.id());
+    });
+}
+
+QCoro::Task<void> PosLocalDatabase::updateMutationStatus(QString id, PosMutationStatus status, std::optional<int> retryCount,
+                                                         std::optional<QString> lastError)
+{
+    QString sql = QStringLiteral("UPDATE mutation_queue SET status = ?");
+    QVariantList values{status.wireName()};
+    if (retryCount) {
+        sql += QStringLiteral(", retry_count = ?");
+        values << *retryCount;
+    }
+    if (lastError) {
+        sql += QStringLiteral(", last_error = ?");
+        values << *lastError;
+    }
+    sql += QStringLiteral(" WHERE id = ?");
+    values << id;
+    return run<void>([sql, values, id, claim = status == PosMutationStatus::syncing](PosDatabaseConnection &c) {
+        if (claim)
+            throw std::invalid_argument("a mutation becomes syncing only by being claimed");
+        c.exec(sql, values);
+        c.releaseClaim(id);
+    });
+}
+
+QCoro::Task<bool> PosLocalDatabase::claimMutation(QString id)
+{
+    return run<bool>([id](PosDatabaseConnection &c) { return c.claimMutation(id); });
+}
+
+QCoro::Task<void> PosLocalDatabase::recordMutationFailure(QString id, QString error, PosMutationStatus next)
+{
+    return run<void>([id, error, status = next.wireName()](PosDatabaseConnection &c) {
+        if (status == PosMutationStatus(PosMutationStatus::syncing).wireName())
+            throw std::invalid_argument("a mutation becomes syncing only by being claimed");
+        c.exec(QStringLiteral("UPDATE mutation_queue SET status = ?, retry_count = COALESCE(retry_count, 0) + 1, "
+                              "last_error = ? WHERE id = ?"),
+               {status, error, id});
+        c.releaseClaim(id);
+    });
+}
+
+QCoro::Task<QList<PosMutationRecord>> PosLocalDatabase::loadPendingMutations()
+{
+    return run<QList<PosMutationRecord>>([](PosDatabaseConnection &c) {
+        return toRecords(c.select(QStringLiteral("SELECT ") + kMutationColumns
+                                      + QStringLiteral(" FROM mutation_queue WHERE status IN (?, ?)") + kQueueOrder,
+                                  {PosMutationStatus(PosMutationStatus::pending).wireName(),
+                                   PosMutationStatus(PosMutationStatus::syncing).wireName()}));
+    });
+}
+
+QCoro::Task<QList<PosMutationRecord>> PosLocalDatabase::loadAllMutations()
+{
+    return run<QList<PosMutationRecord>>([](PosDatabaseConnection &c) {
+        return toRecords(c.select(QStringLiteral("SELECT ") + kMutationColumns + QStringLiteral(" FROM mutation_queue") + kQueueOrder));
+    });
+}
+
+QCoro::Task<void> PosLocalDatabase::purgeSyncedOlderThan()
+{
+    const QString cutoff = PosLocalTimestamp::format(m_clock().addMSecs(-qint64(7) * 24 * 3600 * 1000));
+    return run<void>([cutoff](PosDatabaseConnection &c) {
+        c.exec(QStringLiteral("DELETE FROM mutation_queue WHERE status = ? AND created_at < ?"),
+               {PosMutationStatus(PosMutationStatus::synced).wireName(), cutoff});
+    });
+}
+
+QCoro::Task<void> PosLocalDatabase::logConflict(QString detail, QString mutationId, QString mutationType, QString rule)
+{
+    return run<void>([=, now = nowText()](PosDatabaseConnection &c) {
+        c.exec(QStringLiteral("INSERT INTO conflict_log (mutation_id, mutation_type, rule, detail, created_at) VALUES (?, ?, ?, ?, ?)"),
+               {mutationId, mutationType, rule, detail, now});
+    });
+}
+
+QCoro::Task<void> PosLocalDatabase::upsertOrderSnapshot(QString tableKey, Json order)
+{
+    return run<void>([tableKey, order = std::move(order), now = nowText()](PosDatabaseConnection &c) {
+        c.exec(QStringLiteral("INSERT OR REPLACE INTO local_order_snapshots (table_key, order_json, updated_at) VALUES (?, ?, ?)"),
+               {tableKey, QString::fromStdString(order.dump()), now});
+    });
+}
+
+QCoro::Task<std::optional<Json>> PosLocalDatabase::loadOrderSnapshot(QString tableKey)
+{
+    return run<std::optional<Json>>([tableKey](PosDatabaseConnection &c) -> std::optional<Json> {
+        const QList<QVariantMap> rows =
+            c.select(QStringLiteral("SELECT order_json FROM local_order_snapshots WHERE table_key = ? LIMIT 1"), {tableKey});
+        if (rows.isEmpty())
+            return std::nullopt;
+        const QVariant value = rows.first().value(QStringLiteral("order_json"));
+        const QString text = value.isNull() ? QStringLiteral("{}") : value.toString();
+        try {
+            Json order = Json::parse(text.toStdString());
+            if (!order.is_object())
+                return std::nullopt;
+            return order;
+        } catch (const Json::exception &) {
+            return std::nullopt;
+        }
+    });
+}
+
+QCoro::Task<void> PosLocalDatabase::deleteOrderSnapshot(QString tableKey)
+{
+    return run<void>([tableKey](PosDatabaseConnection &c) {
+        c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {tableKey});
+    });
+}
+
+QCoro::Task<void> PosLocalDatabase::upsertPrintJob(QString jobId, QString kind, Json payload)
+{
+    return run<void>([jobId, kind, payload = std::move(payload), now = nowText()](PosDatabaseConnection &c) {
+        c.exec(QStringLiteral("INSERT OR REPLACE INTO print_job_recovery "
+                              "(job_id, kind, payload, status, retry_count, last_error, created_at, acked_at) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {jobId, kind, QString::fromStdString(payload.dump()), QStringLiteral("pending"), 0, nullText(), now, nullText()});
+    });
+}
+
+QCoro::Task<void> PosLocalDatabase::markPrintJobAcked(QString jobId)
+{
+    return run<void>([jobId, now = nowText()](PosDatabaseConnection &c) {
+        c.exec(QStringLiteral("UPDATE print_job_recovery SET status = ?, acked_at = ? WHERE job_id = ?"),
+               {QStringLiteral("acked"), now, jobId});
+    });
+}
+
+QCoro::Task<void> PosLocalDatabase::markPrintJobFailed(QString jobId, QString error)
+{
+    // One statement: the count is raised where it is stored, never read back and written later.
+    return run<void>([jobId, error](PosDatabaseConnection &c) {
+        c.exec(QStringLiteral("UPDATE print_job_recovery SET retry_count = COALESCE(retry_count, 0) + 1, last_error = ?, "
+                              "status = ? WHERE job_id = ?"),
+               {error, QStringLiteral("pending"), jobId});
+    });
+}
+
+QCoro::Task<QList<QVariantMap>> PosLocalDatabase::loadPendingPrintJobs()
+{
+    return run<QList<QVariantMap>>([](PosDatabaseConnection &c) {
+        return c.select(QStringLiteral("SELECT job_id, kind, payload, status, retry_count, last_error, created_at, acked_at "
+                                       "FROM print_job_recovery WHERE status = ?")
+                            + kQueueOrder,
+                        {QStringLiteral("pending")});
+    });
+}
+
+QCoro::Task<QSet<QString>> PosLocalDatabase::loadAckedPrintJobIds()
+{
+    return run<QSet<QString>>([](PosDatabaseConnection &c) {
+        QSet<QString> ids;
+        for (const QVariantMap &row : c.select(QStringLiteral("SELECT job_id FROM print_job_recovery WHERE status = ?"),
+                                               {QStringLiteral("acked")}))
+            ids.insert(row.value(QStringLiteral("job_id")).toString());
+        return ids;
+    });
+}
+
+QCoro::Task<qint64> PosLocalDatabase::loadLastPollId()
+{
+    QPointer<PosLocalDatabase> self(this);
+    co_await database();
+    if (!self)
+        co_return 0;
+    co_return preferences().getInt(lastPollIdKey).value_or(0);
+}
+
+QCoro::Task<void> PosLocalDatabase::saveLastPollId(qint64 id)
+{
+    QPointer<PosLocalDatabase> self(this);
+    co_await database();
+    if (!self)
+        co_return;
+    preferences().setInt(lastPollIdKey, id);
+}
+
+QCoro::Task<void> PosLocalDatabase::insertEvent(PosEventStore::Row row)
+{
+    return run<void>([row = std::move(row)](PosDatabaseConnection &c) {
+        c.exec(QStringLiteral("INSERT INTO pos_events (id, type, scope, payload, created_at) VALUES (?, ?, ?, ?, ?)"),
+               {row.id, row.type, row.scope, row.payload, row.createdAt});
+    });
+}

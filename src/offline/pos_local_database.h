@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/json.h"
+#include "observability/pos_event_store.h"
+#include "offline/pos_mutation_record.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PosDatabaseConnection;
+class PosDatabaseWorker;
+class PosPreferences;
+
+// The terminal's one SQLite database, "velmora_pos_local.db", and the only code that speaks SQL:
+// the write-ahead mutation queue, the replay conflict log, the print-job recovery rows, the local
+// order snapshots and the event log. The main window and the print agent open the same file.
+//
+// The connection lives on a worker thread of its own; calls are queued to it in order and each
+// returns a task, so the UI thread never waits on the disk. A batch is one transaction. The file
+// is opened at first use and the handle kept; a failed open is tried again at the next call.
+class PosLocalDatabase : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString fileName = QStringLiteral("velmora_pos_local.db");
+    static inline const QString lastPollIdKey = QStringLiteral("pos_print_last_poll_id");
+    static inline const QString legacyQueueKey = QStringLiteral("velmora_pos_mutation_queue_v1");
+    static constexpr int schemaVersion = 3;
+
+    explicit PosLocalDatabase(QString filePath, QObject *parent = nullptr);
+    ~PosLocalDatabase() override;
+
+    // The process-wide database in the per-user application-data folder.
+    static PosLocalDatabase &instance();
+    static QString defaultFilePath();
+
+    QString filePath() const { return m_path; }
+    // Preferences used for the last poll id and the legacy queue; the process-wide store when null.
+    void setPreferences(PosPreferences *prefs) { m_prefs = prefs; }
+    // The clock of every time stamp written (and of the purge cut-off).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    // Opens the file at first use: schema version 3 created or upgraded, then the legacy queue
+    // imported. Concurrent first uses share one open.
+    QCoro::Task<void> database();
+
+    // --- mutation_queue
+    // Inserts the record's row, replacing a row with the same id.
+    QCoro::Task<void> upsertMutation(PosMutationRecord record);
+    // Sets the status, and the retry count and last error only when given. "syncing" is reached
+    // only through claimMutation.
+    QCoro::Task<void> updateMutationStatus(QString id, PosMutationStatus status, std::optional<int> retryCount = std::nullopt,
+                                           std::optional<QString> lastError = std::nullopt);
+    // Claims a pending row for sending (pending -> syncing in one conditional update); true only
+    // when this connection got it. A syncing row whose claimant has ended can be claimed again.
+    QCoro::Task<bool> claimMutation(QString id);
+    // One statement: status `next` ("failed", or "pending" for another try), retry count + 1 and
+    // the error, so a crash cannot leave the row half-changed. No row: nothing changes.
+    QCoro::Task<void> recordMutationFailure(QString id, QString error, PosMutationStatus next);
+    // "pending" and "syncing" rows, oldest first; equal times in the order they were written.
+    QCoro::Task<QList<PosMutationRecord>> loadPendingMutations();
+    QCoro::Task<QList<PosMutationRecord>> loadAllMutations();
+    // Deletes "synced" rows written more than 7 days ago.
+    QCoro::Task<void> purgeSyncedOlderThan();
+
+    // --- conflict_log
+    QCoro::Task<void> logConflict(QString detail, QString mutationId, QString mutationType, QString rule);
+
+    // --- local_order_snapshots
+    QCoro::Task<void> upsertOrderSnapshot(QString tableKey, Json order);
+    // The order object; none when there is no row or its text is not a JSON object.
+    QCoro::Task<std::optional<Json>> loadOrderSnapshot(QString tableKey);
+    QCoro::Task<void> deleteOrderSnapshot(QString tableKey);
+
+    // --- print_job_recovery
+    QCoro::Task<void> upsertPrintJob(QString jobId, QString kind, Json payload);
+    QCoro::Task<void> markPrintJobAcked(QString jobId);
+    QCoro::Task<void> markPrintJobFailed(QString jobId, QString error);
+    QCoro::Task<QList<QVariantMap>> loadPendingPrintJobs();
+    QCoro::Task<QSet<QString>> loadAckedPrintJobIds();
+    QCoro::Task<qint64> loadLastPollId();
+    QCoro::Task<void> saveLastPollId(qint64 id);
+
+    // --- pos_events
+    QCoro::Task<void> insertEvent(PosEventStore::Row row);
+
+    // For the end of the process: waits until every statement already handed to the worker has
+    // run and committed, then closes the connection. Later calls are never run.
+    void shutdown();
+
+signals:
+    void openFinished();
+
+private:
+    template<typename R>
+    QCoro::Task<R> run(std::function<R(PosDatabaseConnection &)> work);
+    QCoro::Task<void> openOnce();
+    QCoro::Task<void> importLegacyQueue();
+    PosPreferences &preferences() const;
+    QString nowText() const;
+
+    QString m_path;
+    std::shared_ptr<PosDatabaseWorker> m_worker;
+    PosPreferences *m_prefs = nullptr;
+    std::function<QDateTime()> m_clock;
+    bool m_ready = false;
+    bool m_opening = false;
+    std::exception_ptr m_openError;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/json.h"
+#include "offline/pos_mutation_status.h"
+#include "offline/pos_mutation_type.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// One queued table change: what to send again and how it stands. Immutable.
+class PosMutationRecord
+{
+public:
+    struct Changes
+    {
+        std::optional<QString> id = std::nullopt;
+        std::optional<PosMutationType> type = std::nullopt;
+        std::optional<Json> payload = std::nullopt;
+        std::optional<QDateTime> createdAt = std::nullopt;
+        std::optional<int> retryCount = std::nullopt;
+        std::optional<PosMutationStatus> status = std::nullopt;
+        std::optional<std::optional<QString>> lastError = std::nullopt;
+    };
+
+    // A new record; a payload that is not an object is kept as an empty object.
+    static PosMutationRecord create(QString id, PosMutationType type, Json payload, QDateTime createdAt,
+                                    int retryCount = 0, PosMutationStatus status = PosMutationStatus::pending,
+                                    std::optional<QString> lastError = std::nullopt);
+
+    // The legacy JSON form kept in the preferences by earlier versions. Fails with
+    // PosFormatException on an unknown kind ("Unknown mutation type: …") or a retry count that is
+    // not a number.
+    static PosMutationRecord fromJson(const Json &json);
+    // A mutation_queue row as column name -> value. Never fails: a bad kind reads as create_order,
+    // a bad payload as {}, a bad time as now, an unknown status as pending.
+    static PosMutationRecord fromRow(const QVariantMap &row);
+
+    // The table a payload belongs to: "table", else "from_table", else "table_key" (the first that
+    // is present and not null), as text; empty when none.
+    static QString tableOf(const Json &payload);
+    // A JSON value as text: a string as it is, anything else in its JSON form.
+    static QString jsonText(const Json &value);
+
+    const QString &id() const { return m_id; }
+    PosMutationType type() const { return m_type; }
+    const Json &payload() const { return m_payload; }
+    const QDateTime &createdAt() const { return m_createdAt; }
+    int retryCount() const { return m_retryCount; }
+    PosMutationStatus status() const { return m_status; }
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    QString table() const { return tableOf(m_payload); }
+
+    PosMutationRecord copyWith(const Changes &changes) const;
+
+    // The legacy JSON form; "last_error" only when there is one.
+    Json toJson() const;
+    // The mutation_queue row as column name -> value.
+    QVariantMap toRow() const;
+
+private:
+    PosMutationRecord(QString id, PosMutationType type, Json payload, QDateTime createdAt, int retryCount,
+                      PosMutationStatus status, std::optional<QString> lastError);
+
+    QString m_id;
+    PosMutationType m_type;
+    Json m_payload;
+    QDateTime m_createdAt;
+    int m_retryCount;
+    PosMutationStatus m_status;
+    std::optional<QString> m_lastError;
+};

@@ -1,0 +1,32 @@
+#include "offline/pos_sync_events.h"
+
+PosSyncEvents &PosSyncEvents::instance()
+{
+    static auto *events = new PosSyncEvents;
+    return *events;
+}
+
+void PosSyncEvents::notifyQueueChanged()
+{
+    QMetaObject::invokeMethod(this, [this] { emit queueChanged(); }, Qt::QueuedConnection);
+}
+
+void PosSyncEvents::notifyConnectivity(bool reachable)
+{
+    QMetaObject::invokeMethod(this, [this, reachable] { emit connectivityChanged(reachable); }, Qt::QueuedConnection);
+}
+
+void PosSyncEvents::notifyReconciled(const QString &tableKey)
+{
+    QMetaObject::invokeMethod(this, [this, tableKey] { emit reconciled(tableKey); }, Qt::QueuedConnection);
+}
+
+void PosSyncEvents::notifyFlushComplete()
+{
+    QMetaObject::invokeMethod(this, [this] { emit flushComplete(); }, Qt::QueuedConnection);
+}
+
+void PosSyncEvents::notifyReconcileAll()
+{
+    QMetaObject::invokeMethod(this, [this] { emit reconcileAll(); }, Qt::QueuedConnection);
+}

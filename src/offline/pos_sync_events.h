@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The process-wide broadcast streams of the offline machinery. Each notify call returns at once;
+// the signal reaches the listeners connected at that moment after the emitting code has reached
+// its next pause, never inside the call. Events are not kept for later listeners.
+class PosSyncEvents : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    static PosSyncEvents &instance();
+
+    void notifyQueueChanged();
+    void notifyConnectivity(bool reachable);
+    void notifyReconciled(const QString &tableKey);
+    void notifyFlushComplete();
+    void notifyReconcileAll();
+
+    // Subscriptions; disconnect the returned connection (or destroy `context`) to unsubscribe.
+    template<typename F>
+    QMetaObject::Connection onQueueChanged(const QObject *context, F &&f)
+    {
+        return connect(this, &PosSyncEvents::queueChanged, context, std::forward<F>(f));
+    }
+    template<typename F>
+    QMetaObject::Connection onConnectivityChanged(const QObject *context, F &&f)
+    {
+        return connect(this, &PosSyncEvents::connectivityChanged, context, std::forward<F>(f));
+    }
+    template<typename F>
+    QMetaObject::Connection onReconciled(const QObject *context, F &&f)
+    {
+        return connect(this, &PosSyncEvents::reconciled, context, std::forward<F>(f));
+    }
+    template<typename F>
+    QMetaObject::Connection onReconcileAll(const QObject *context, F &&f)
+    {
+        return connect(this, &PosSyncEvents::reconcileAll, context, std::forward<F>(f));
+    }
+
+signals:
+    void queueChanged();
+    void connectivityChanged(bool reachable);
+    void reconciled(const QString &tableKey);
+    void flushComplete();
+    void reconcileAll();
+};

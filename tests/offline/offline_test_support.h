@@ -1,0 +1,46 @@
+#pragma once
+
+#include "offline/pos_local_database.h"
+#include "platform/pos_preferences.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+#include <memory>
+
+// A database file and a preferences file in a fresh temporary folder.
+class TempDatabase
+{
+public:
+    TempDatabase();
+
+    QString path() const { return m_dir.filePath(PosLocalDatabase::fileName); }
+    QString dir() const { return m_dir.path(); }
+    PosPreferences &prefs() { return *m_prefs; }
+    PosLocalDatabase &db() { return *m_db; }
+    // Another connection to the same file, as a second process would have.
+    std::unique_ptr<PosLocalDatabase> openAnother();
+    void reopen();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<PosPreferences> m_prefs;
+    std::unique_ptr<PosLocalDatabase> m_db;
+};
+
+// A plain connection on the test thread, to look at the file as sqlite3 would.
+class SqlInspector
+{
+public:
+    explicit SqlInspector(const QString &path);
+    ~SqlInspector();
+
+    QVariant value(const QString &sql, const QVariantList &values = {});
+    QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});
+    void exec(const QString &sql, const QVariantList &values = {});
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};

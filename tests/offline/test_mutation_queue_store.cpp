@@ -1,0 +1,154 @@
+#include "offline/mutation_inflight_registry.h"
+#include "offline/mutation_queue_store.h"
+#include "offline/pos_sync_events.h"
+#include "offline_test_support.h"
+#include "support/async_test.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+PosMutationRecord pending(const QString &id, int retries = 0)
+{
+    return PosMutationRecord::create(id, PosMutationType::createOrder, Json{{"table", "12"}, {"items", Json::array()}},
+                                     QDateTime::currentDateTime(), retries);
+}
+
+// Queue-change events still on their way are delivered before a later event, so counting after a
+// sentinel tells exactly how many were announced.
+int announcementsSoFar(QSignalSpy &queueChanged)
+{
+    QSignalSpy sentinel(&PosSyncEvents::instance(), &PosSyncEvents::reconcileAll);
+    PosSyncEvents::instance().notifyReconcileAll();
+    if (!sentinel.wait(5000))
+        return -1;
+    const int n = queueChanged.count();
+    queueChanged.clear();
+    return n;
+}
+
+} // namespace
+
+class TestMutationQueueStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Announcements still queued by the previous test are delivered before this one counts.
+    void init() { QCoreApplication::sendPostedEvents(); }
+
+    void failingThenRequeueingKeepsTheCountAndError()
+    {
+        TempDatabase t;
+        MutationQueueStore store(t.db(), PosSyncEvents::instance());
+        QSignalSpy changed(&PosSyncEvents::instance(), &PosSyncEvents::queueChanged);
+        runTask(store.enqueue(pending(QStringLiteral("a"), 3)));
+        QCOMPARE(announcementsSoFar(changed), 0);
+
+        runTask(store.markFailed(QStringLiteral("a"), QStringLiteral("HTTP 409")));
+        auto r = runTask(store.loadAll()).first();
+        QCOMPARE(r.status(), PosMutationStatus(PosMutationStatus::failed));
+        QCOMPARE(r.retryCount(), 4);
+        QCOMPARE(r.lastError(), std::optional<QString>(QStringLiteral("HTTP 409")));
+        QCOMPARE(runTask(store.loadPending()).size(), 0);
+        QCOMPARE(announcementsSoFar(changed), 1);
+
+        runTask(store.requeue(QStringLiteral("a")));
+        r = runTask(store.loadPending()).first();
+        QCOMPARE(r.status(), PosMutationStatus(PosMutationStatus::pending));
+        QCOMPARE(r.retryCount(), 4);
+        QCOMPARE(r.lastError(), std::optional<QString>(QStringLiteral("HTTP 409")));
+        QCOMPARE(announcementsSoFar(changed), 1);
+    }
+
+    void markForRetryIsFailedAndRequeuedAtOnce()
+    {
+        TempDatabase t;
+        MutationQueueStore store(t.db(), PosSyncEvents::instance());
+        QSignalSpy changed(&PosSyncEvents::instance(), &PosSyncEvents::queueChanged);
+        runTask(store.enqueue(pending(QStringLiteral("a"), 1)));
+        QVERIFY(runTask(store.markSyncing(QStringLiteral("a"))));
+        runTask(store.markForRetry(QStringLiteral("a"), QStringLiteral("Connection refused")));
+        const auto r = runTask(store.loadPending()).first();
+        QCOMPARE(r.status(), PosMutationStatus(PosMutationStatus::pending));
+        QCOMPARE(r.retryCount(), 2);
+        QCOMPARE(r.lastError(), std::optional<QString>(QStringLiteral("Connection refused")));
+        QCOMPARE(announcementsSoFar(changed), 2);
+        // Free to be claimed for the next try.
+        QVERIFY(runTask(store.markSyncing(QStringLiteral("a"))));
+    }
+
+    void markSyncingClaimsOnce()
+    {
+        TempDatabase t;
+        MutationQueueStore store(t.db(), PosSyncEvents::instance());
+        QSignalSpy changed(&PosSyncEvents::instance(), &PosSyncEvents::queueChanged);
+        runTask(store.enqueue(pending(QStringLiteral("a"))));
+        QVERIFY(runTask(store.markSyncing(QStringLiteral("a"))));
+        QCOMPARE(runTask(store.loadPending()).first().status(), PosMutationStatus(PosMutationStatus::syncing));
+        QVERIFY(!runTask(store.markSyncing(QStringLiteral("a"))));
+        QCOMPARE(announcementsSoFar(changed), 1);
+
+        // Done meanwhile (by the engine, say): a pass that loaded it earlier cannot claim it.
+        runTask(store.markSynced(QStringLiteral("a")));
+        QVERIFY(!runTask(store.markSyncing(QStringLiteral("a"))));
+        QCOMPARE(announcementsSoFar(changed), 1);
+    }
+
+    void markSyncedCanStayQuiet()
+    {
+        TempDatabase t;
+        MutationQueueStore store(t.db(), PosSyncEvents::instance());
+        QSignalSpy changed(&PosSyncEvents::instance(), &PosSyncEvents::queueChanged);
+        runTask(store.enqueue(pending(QStringLiteral("a"))));
+        runTask(store.markSynced(QStringLiteral("a"), false));
+        QCOMPARE(runTask(store.loadAll()).first().status(), PosMutationStatus(PosMutationStatus::synced));
+        QCOMPARE(announcementsSoFar(changed), 0);
+    }
+
+    void enqueueingTheSameIdReplacesTheRow()
+    {
+        TempDatabase t;
+        MutationQueueStore store(t.db(), PosSyncEvents::instance());
+        runTask(store.enqueue(pending(QStringLiteral("settle-1"))));
+        runTask(store.markFailed(QStringLiteral("settle-1"), QStringLiteral("x")));
+        runTask(store.enqueue(pending(QStringLiteral("settle-1"))));
+        const auto all = runTask(store.loadAll());
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first().status(), PosMutationStatus(PosMutationStatus::pending));
+        QCOMPARE(all.first().retryCount(), 0);
+        QCOMPARE(all.first().lastError(), std::nullopt);
+    }
+
+    void removeSyncedOlderThanPurges()
+    {
+        TempDatabase t;
+        MutationQueueStore store(t.db(), PosSyncEvents::instance());
+        const QDateTime old = QDateTime::currentDateTime().addDays(-8);
+        runTask(store.enqueue(pending(QStringLiteral("a")).copyWith({.createdAt = old, .status = PosMutationStatus::synced})));
+        runTask(store.enqueue(pending(QStringLiteral("b")).copyWith({.createdAt = old})));
+        runTask(store.removeSyncedOlderThan());
+        const auto all = runTask(store.loadAll());
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first().id(), QStringLiteral("b"));
+    }
+
+    void inflightRegistry()
+    {
+        MutationInflightRegistry registry;
+        QVERIFY(registry.tryClaim(QStringLiteral("a")));
+        QVERIFY(registry.isHeld(QStringLiteral("a")));
+        QVERIFY(!registry.tryClaim(QStringLiteral("a")));
+        QVERIFY(registry.tryClaim(QStringLiteral("b")));
+        registry.release(QStringLiteral("a"));
+        registry.release(QStringLiteral("never"));
+        QVERIFY(!registry.isHeld(QStringLiteral("a")));
+        QVERIFY(registry.tryClaim(QStringLiteral("a")));
+        QVERIFY(&MutationInflightRegistry::instance() == &MutationInflightRegistry::instance());
+    }
+};
+
+POS_TEST(TestMutationQueueStore)
+#include "test_mutation_queue_store.moc"
