@@ -23,6 +23,7 @@ ServicesFixture::ServicesFixture()
                                             PosPostOptions{false, true}));
     runTask(client->saveToken(QString::fromStdString(login.value("token", std::string()))));
 
+    runTask(db().database());
     store = std::make_unique<MutationQueueStore>(db(), PosSyncEvents::instance());
     reconciler = std::make_unique<PosStateReconciler>(db(), *store, PosSyncEvents::instance());
     ConnectivityProbe::Options probeOptions;
