@@ -6,6 +6,8 @@
 #include "platform/pos_preferences.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
@@ -292,6 +294,30 @@ QCoro::Task<std::optional<Json>> PosLocalDatabase::loadOrderSnapshot(QString tab
         } catch (const Json::exception &) {
             return std::nullopt;
         }
+    });
+}
+
+QCoro::Task<qint64> PosLocalDatabase::loadSmallestSnapshotLineId()
+{
+    return run<qint64>([](PosDatabaseConnection &c) -> qint64 {
+        qint64 smallest = 0;
+        for (const QVariantMap &row : c.select(QStringLiteral("SELECT order_json FROM local_order_snapshots"))) {
+            const Json order = Json::parse(row.value(QStringLiteral("order_json")).toString().toStdString(), nullptr, false);
+            if (!order.is_object() || !order.contains("items") || !order["items"].is_array())
+                continue;
+            for (const Json &line : order["items"]) {
+                if (!line.is_object() || !line.contains("id"))
+                    continue;
+                const Json &id = line["id"];
+                qint64 value = 0;
+                if (id.is_number())
+                    value = qint64(id.get<double>());
+                else if (id.is_string())
+                    value = QString::fromStdString(id.get<std::string>()).trimmed().toLongLong();
+                smallest = std::min(smallest, value);
+            }
+        }
+        return smallest;
     });
 }
 

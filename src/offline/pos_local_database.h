@@ -82,6 +82,9 @@ public:
     // The order object; none when there is no row or its text is not a JSON object.
     QCoro::Task<std::optional<Json>> loadOrderSnapshot(QString tableKey);
     QCoro::Task<void> deleteOrderSnapshot(QString tableKey);
+    // The smallest line id found in any stored snapshot (0 when there is none): optimistic line
+    // ids are negative and must not collide with those a previous run left behind.
+    QCoro::Task<qint64> loadSmallestSnapshotLineId();
 
     // --- print_job_recovery
     QCoro::Task<void> upsertPrintJob(QString jobId, QString kind, Json payload);

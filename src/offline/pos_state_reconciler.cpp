@@ -1,0 +1,257 @@
+#include "offline/pos_state_reconciler.h"
+
+#include "offline/mutation_queue_store.h"
+#include "offline/pos_local_database.h"
+#include "offline/pos_sync_events.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace {
+
+std::optional<qint64> integerOf(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number())
+        return qint64(value.get<double>());
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 n = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return std::nullopt;
+}
+
+bool hasValue(const Json &object, const char *key)
+{
+    return object.is_object() && object.contains(key) && !object[key].is_null();
+}
+
+} // namespace
+
+PosStateReconciler::PosStateReconciler(PosLocalDatabase &db, MutationQueueStore &store, PosSyncEvents &events)
+    : m_db(db)
+    , m_store(store)
+    , m_events(events)
+{
+}
+
+PosStateReconciler &PosStateReconciler::instance()
+{
+    static auto *reconciler =
+        new PosStateReconciler(PosLocalDatabase::instance(), MutationQueueStore::instance(), PosSyncEvents::instance());
+    return *reconciler;
+}
+
+Json PosStateReconciler::emptyOrder(const QString &tableKey)
+{
+    bool ok = false;
+    const qint64 table = tableKey.trimmed().toLongLong(&ok);
+    // No order exists yet: the table's number is not an order id and must never be sent as one.
+    return Json{{"id", nullptr},
+                {"table_id", ok ? Json(table) : Json(nullptr)},
+                {"status", "open"},
+                {"items", Json::array()},
+                {"guest_count", 1}};
+}
+
+bool PosStateReconciler::isFinishedOrder(const Json &order)
+{
+    if (!order.is_object() || !order.contains("status") || !order["status"].is_string())
+        return false;
+    const QString status = QString::fromStdString(order["status"].get<std::string>()).trimmed().toLower();
+    return status == QLatin1String("completed") || status == QLatin1String("cancelled");
+}
+
+Json PosStateReconciler::kitchenDispatchPatch(Json order)
+{
+    if (!order.is_object() || !order.contains("items") || !order["items"].is_array())
+        return order;
+    const PosTableOrderEntity patched = PosTableOrderEntity::fromOrderMap(order).withOptimisticKitchenDispatch();
+    Json out = patched.embeddedOrder().value_or(order);
+    const Json &answer = patched.response().snapshot();
+    if (answer.contains("printed_count"))
+        out["printed_count"] = answer["printed_count"];
+    return out;
+}
+
+QCoro::Task<qint64> PosStateReconciler::nextOptimisticLineId()
+{
+    if (!m_lastLineId) {
+        const qint64 smallest = co_await m_db.loadSmallestSnapshotLineId();
+        if (!m_lastLineId)
+            m_lastLineId = std::min<qint64>(-1, smallest);
+    }
+    m_lastLineId = *m_lastLineId - 1;
+    co_return *m_lastLineId;
+}
+
+QCoro::Task<void> PosStateReconciler::refreshPendingTables()
+{
+    const QList<PosMutationRecord> pending = co_await m_store.loadPending();
+    QSet<QString> tables;
+    for (const PosMutationRecord &r : pending) {
+        const QString key = r.table();
+        if (!key.isEmpty())
+            tables.insert(key);
+    }
+    m_pendingTables = std::move(tables);
+}
+
+QCoro::Task<void> PosStateReconciler::storeOrder(QString tableKey, Json order)
+{
+    // Finished orders are never kept: a snapshot stands for a table still being served.
+    if (isFinishedOrder(order))
+        co_await m_db.deleteOrderSnapshot(std::move(tableKey));
+    else
+        co_await m_db.upsertOrderSnapshot(std::move(tableKey), std::move(order));
+}
+
+QCoro::Task<void> PosStateReconciler::saveSnapshot(QString tableKey, PosTableOrderEntity entity)
+{
+    const std::optional<Json> order = entity.embeddedOrder();
+    if (!order || isFinishedOrder(*order)) {
+        co_await clearSnapshot(std::move(tableKey));
+        co_return;
+    }
+    co_await m_db.upsertOrderSnapshot(std::move(tableKey), *order);
+}
+
+QCoro::Task<void> PosStateReconciler::clearSnapshot(QString tableKey)
+{
+    co_await m_db.deleteOrderSnapshot(tableKey);
+    m_pendingTables.remove(tableKey);
+}
+
+QCoro::Task<Json> PosStateReconciler::patchAdditions(Json order, const Json &payload)
+{
+    if (!payload.contains("items") || !payload["items"].is_array())
+        co_return order;
+    Json lines = Json::array();
+    if (order.contains("items") && order["items"].is_array())
+        for (const Json &line : order["items"])
+            lines.push_back(line.is_object() ? line : Json::object());
+    for (const Json &item : payload["items"]) {
+        if (!hasValue(item, "item_id"))
+            continue;
+        Json line = Json::object();
+        line["id"] = co_await nextOptimisticLineId();
+        line["item_id"] = integerOf(item["item_id"]).value_or(0);
+        line["qty"] = hasValue(item, "qty") && item["qty"].is_number() ? item["qty"].get<double>() : 1.0;
+        line["name"] = hasValue(item, "name") ? item["name"] : Json("…");
+        line["unit_price"] = hasValue(item, "unit_price") ? item["unit_price"] : Json(0);
+        line["line_total"] = 0;
+        if (hasValue(item, "variant_id"))
+            line["variant_id"] = item["variant_id"];
+        line["_optimistic"] = true;
+        lines.push_back(std::move(line));
+    }
+    order["items"] = std::move(lines);
+    if (!order.contains("status") || order["status"].is_null())
+        order["status"] = "open";
+    if (hasValue(payload, "order_id"))
+        order["id"] = payload["order_id"];
+    co_return order;
+}
+
+QCoro::Task<Json> PosStateReconciler::wrapOfflineResponse(Json payload, Json answer, PosMutationType kind)
+{
+    const QString key = PosMutationRecord::tableOf(payload);
+    std::optional<Json> stored = co_await m_db.loadOrderSnapshot(key);
+    Json order = stored ? *stored : emptyOrder(key);
+
+    switch (kind.value()) {
+    case PosMutationType::createOrder:
+        order = co_await patchAdditions(std::move(order), payload);
+        break;
+    case PosMutationType::updateOrder: {
+        if (hasValue(payload, "guest_count"))
+            order["guest_count"] = payload["guest_count"];
+        const Json *edited = hasValue(payload, "order_item_id") ? &payload["order_item_id"]
+                             : hasValue(payload, "line_id")     ? &payload["line_id"]
+                                                                : nullptr;
+        if (!edited) {
+            if (payload.contains("notes")) {
+                const QString note = payload["notes"].is_string()
+                                         ? QString::fromStdString(payload["notes"].get<std::string>()).trimmed()
+                                         : (payload["notes"].is_null() ? QString() : PosMutationRecord::jsonText(payload["notes"]).trimmed());
+                order["notes"] = note.isEmpty() ? Json(nullptr) : Json(note.toStdString());
+            }
+            break;
+        }
+        const std::optional<qint64> lineId = integerOf(*edited);
+        if (lineId && order.contains("items") && order["items"].is_array()) {
+            for (Json &line : order["items"]) {
+                if (!line.is_object() || !line.contains("id") || integerOf(line["id"]) != lineId)
+                    continue;
+                if (hasValue(payload, "qty"))
+                    line["qty"] = payload["qty"];
+                if (hasValue(payload, "notes"))
+                    line["notes"] = payload["notes"];
+            }
+        }
+        break;
+    }
+    case PosMutationType::settleOrder:
+        order["status"] = "completed";
+        if (hasValue(payload, "settlement_id"))
+            order["pos_settlement_id"] = payload["settlement_id"];
+        break;
+    case PosMutationType::transferTable:
+        break;
+    case PosMutationType::printJob:
+        order = kitchenDispatchPatch(std::move(order));
+        break;
+    }
+
+    if (kind == PosMutationType::settleOrder) {
+        co_await m_db.deleteOrderSnapshot(key);
+    } else {
+        co_await m_db.upsertOrderSnapshot(key, order);
+        if (!key.isEmpty())
+            m_pendingTables.insert(key);
+    }
+
+    Json wrapped = answer.is_object() ? answer : Json::object();
+    wrapped["offline_queued"] = true;
+    wrapped["order"] = std::move(order);
+    wrapped["sync_status"] = "local_pending";
+    co_return wrapped;
+}
+
+QCoro::Task<void> PosStateReconciler::mergeFromReplay(PosMutationRecord record, std::optional<Json> answer)
+{
+    const QString key = record.table();
+    if (!answer)
+        co_return;
+    if (answer->is_object() && answer->contains("order") && (*answer)["order"].is_object()) {
+        Json order = (*answer)["order"];
+        if (record.type() == PosMutationType::printJob && integerOf(answer->value("printed_count", Json(0))).value_or(0) > 0)
+            order = kitchenDispatchPatch(std::move(order));
+        co_await storeOrder(key, std::move(order));
+    }
+    co_await refreshPendingTables();
+    m_events.notifyReconciled(key);
+}
+
+QCoro::Task<void> PosStateReconciler::reconcileOnResume(FetchTableOrder fetch)
+{
+    co_await refreshPendingTables();
+    const QList<QString> keys = m_pendingTables.values();
+    for (const QString &key : keys) {
+        try {
+            const PosTableOrderEntity entity = co_await fetch(key);
+            if (const std::optional<Json> order = entity.embeddedOrder())
+                co_await storeOrder(key, *order);
+            m_events.notifyReconciled(key);
+        } catch (const std::exception &e) {
+            qDebug() << "PosStateReconciler: refetch of table" << key << "failed:" << e.what();
+        } catch (...) {
+            qDebug() << "PosStateReconciler: refetch of table" << key << "failed";
+        }
+    }
+    co_await refreshPendingTables();
+}

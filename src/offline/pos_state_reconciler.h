@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/json.h"
+#include "domain/entities/pos_table_order_entity.h"
+#include "offline/pos_mutation_record.h"
+#include "offline/pos_mutation_type.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class MutationQueueStore;
+class PosLocalDatabase;
+class PosSyncEvents;
+
+// Keeps the local order snapshot of every table this terminal works on (the server's last order
+// with the queued changes applied on top), builds the optimistic order that answers a queued
+// change, merges server answers, and knows which tables still have changes in the queue.
+class PosStateReconciler
+{
+public:
+    using FetchTableOrder = std::function<QCoro::Task<PosTableOrderEntity>(QString tableKey)>;
+
+    PosStateReconciler(PosLocalDatabase &db, MutationQueueStore &store, PosSyncEvents &events);
+
+    static PosStateReconciler &instance();
+
+    // Recomputes the tables with pending or syncing mutations; the set is replaced in one step.
+    QCoro::Task<void> refreshPendingTables();
+    // From memory: the order applier asks on every applied order.
+    bool hasPendingMutationsForTable(const QString &tableKey) const { return m_pendingTables.contains(tableKey); }
+    QSet<QString> pendingTables() const { return m_pendingTables; }
+
+    // Stores the entity's order as the table's snapshot; a missing or finished order clears it.
+    QCoro::Task<void> saveSnapshot(QString tableKey, PosTableOrderEntity entity);
+    // Deletes the snapshot and forgets the table as pending until the next refresh.
+    QCoro::Task<void> clearSnapshot(QString tableKey);
+
+    // The queued (or accepted-for-later) answer with "offline_queued" true, the optimistic "order"
+    // built from the table's snapshot and "sync_status" "local_pending".
+    QCoro::Task<Json> wrapOfflineResponse(Json payload, Json answer, PosMutationType kind);
+    // A server answer to a sent mutation: its order becomes the table's snapshot (a finished one
+    // clears it), then the table is announced as reconciled.
+    QCoro::Task<void> mergeFromReplay(PosMutationRecord record, std::optional<Json> answer);
+    // Refetches every pending table; a table that fails is skipped.
+    QCoro::Task<void> reconcileOnResume(FetchTableOrder fetch);
+
+    // The next optimistic line id: negative, below every id in the stored snapshots, never
+    // repeated in the process.
+    QCoro::Task<qint64> nextOptimisticLineId();
+
+    // Pure patches, exposed for the engine's tests and the flows.
+    static Json emptyOrder(const QString &tableKey);
+    static Json kitchenDispatchPatch(Json order);
+    static bool isFinishedOrder(const Json &order);
+
+private:
+    QCoro::Task<void> storeOrder(QString tableKey, Json order);
+    QCoro::Task<Json> patchAdditions(Json order, const Json &payload);
+
+    PosLocalDatabase &m_db;
+    MutationQueueStore &m_store;
+    PosSyncEvents &m_events;
+    QSet<QString> m_pendingTables;
+    std::optional<qint64> m_lastLineId;
+};

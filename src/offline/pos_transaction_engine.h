@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/json.h"
+#include "core/pos_api_client.h"
+#include "offline/pos_mutation_type.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ConnectivityProbe;
+class MutationInflightRegistry;
+class MutationQueueStore;
+class OptimisticSyncState;
+class PosLocalDatabase;
+class PosStateReconciler;
+class PosSyncEvents;
+
+// The single entry for every write-ahead table change: the change is written to the queue before
+// anything reaches the server, sent at once when the network is reachable, and otherwise answered
+// with the queued response from which the caller shows the optimistic order.
+class PosTransactionEngine
+{
+public:
+    // Performs the HTTP request of the change; the answer tells whether its body was JSON.
+    using Call = std::function<QCoro::Task<PosApiAnswer>()>;
+
+    static inline const QString queuedMessage = QStringLiteral("تم حفظ العملية محلياً وسيتم مزامنتها عند عودة الاتصال");
+
+    struct Options
+    {
+        // Null members take the process-wide instances (and a probe of the engine's own).
+        PosLocalDatabase *db = nullptr; // the database behind `store`
+        MutationQueueStore *store = nullptr;
+        PosStateReconciler *reconciler = nullptr;
+        OptimisticSyncState *syncState = nullptr;
+        PosSyncEvents *events = nullptr;
+        MutationInflightRegistry *inflight = nullptr;
+        std::shared_ptr<ConnectivityProbe> probe;
+        std::function<QDateTime()> clock;
+    };
+
+    PosTransactionEngine();
+    explicit PosTransactionEngine(Options options);
+    ~PosTransactionEngine();
+
+    PosTransactionEngine(const PosTransactionEngine &) = delete;
+    PosTransactionEngine &operator=(const PosTransactionEngine &) = delete;
+
+    // The server's answer, the optimistic answer of a change accepted for later, or the queued
+    // response; fails with the server's refusal (the row is then failed) or a database error
+    // (before anything is sent).
+    QCoro::Task<Json> execute(Call call, Json payload, PosMutationType kind, std::optional<QString> mutationId = std::nullopt);
+
+    // The wait before the next replay of a mutation that has failed `retryCount` times.
+    static std::chrono::seconds backoffFor(int retryCount);
+
+    // The reconciler that builds optimistic orders for this engine's changes.
+    PosStateReconciler &reconciler() const;
+
+    static Json queuedResponse(PosMutationType kind, const QString &mutationId);
+    // "offline_queued" true and no "order": the caller still has to add the optimistic order.
+    static bool isQueuedResponse(const Json &answer);
+    // A time-out or a failed connection: the change waits in the queue instead of failing.
+    static bool isTransientFailure(const std::exception &error);
+
+private:
+    struct Shared;
+    static QCoro::Task<Json> run(std::shared_ptr<Shared> d, Call call, Json payload, PosMutationType kind,
+                                 std::optional<QString> mutationId);
+
+    std::shared_ptr<Shared> d;
+};

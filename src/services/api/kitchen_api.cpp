@@ -1,0 +1,122 @@
+#include "services/api/kitchen_api.h"
+
+#include "offline/pos_transaction_engine.h"
+#include "services/api/pos_api_path.h"
+#include "services/api/tables_api.h"
+
+using PosApiPath::encode;
+
+namespace {
+
+const QString kPos = QStringLiteral("/api/v1/pos");
+
+QString tablePath(const QString &table, const QString &rest)
+{
+    return kPos + QStringLiteral("/tables/") + encode(PosApiPath::tableKey(table)) + rest;
+}
+
+PosApiPath::Query reportQuery(const std::optional<QString> &from, std::optional<qint64> registerId,
+                              const std::optional<QString> &to)
+{
+    PosApiPath::Query query;
+    if (from)
+        query.append({QStringLiteral("from"), *from});
+    if (to)
+        query.append({QStringLiteral("to"), *to});
+    if (registerId) // a register id of 0 is still sent
+        query.append({QStringLiteral("pos_register_id"), QString::number(*registerId)});
+    return query;
+}
+
+} // namespace
+
+KitchenApi::KitchenApi(std::shared_ptr<PosApiClient> client, std::shared_ptr<PosTransactionEngine> engine)
+    : m_client(std::move(client))
+    , m_engine(std::move(engine))
+{
+}
+
+QCoro::Task<PosTableOrderResponse> KitchenApi::dispatchTable(QString tableKey, qint64 orderId)
+{
+    auto client = m_client;
+    auto engine = m_engine;
+    Json body = Json::object();
+    PosApiPath::addOrderBody(body, orderId);
+    PosApiRequest request;
+    request.method = PosHttpMethod::Post;
+    request.path = tablePath(tableKey, QStringLiteral("/dispatch"));
+    request.body = body;
+    Json payload = Json::object();
+    payload["table"] = tableKey.toStdString();
+    payload["order_id"] = orderId;
+    PosTransactionEngine::Call call = [client, request]() { return client->send(request); };
+    Json answer = co_await engine->execute(std::move(call), payload, PosMutationType::printJob);
+    co_return co_await TablesApi::fromEngineAnswer(*engine, payload, std::move(answer), PosMutationType::printJob);
+}
+
+QCoro::Task<PosTableOrderResponse> KitchenApi::dispatchTableDirect(QString tableKey)
+{
+    auto client = m_client;
+    co_return PosTableOrderResponse::fromJson(co_await client->post(tablePath(tableKey, QStringLiteral("/dispatch")), Json::object()));
+}
+
+QCoro::Task<PosTableOrderResponse> KitchenApi::voidTableLine(QString tableKey, qint64 lineId, std::optional<QString> reason,
+                                                            double qty)
+{
+    auto client = m_client;
+    Json body = Json::object();
+    if (reason && !reason->trimmed().isEmpty())
+        body["reason"] = reason->trimmed().toStdString();
+    body["qty"] = qty;
+    co_return PosTableOrderResponse::fromJson(
+        co_await client->post(tablePath(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/void")), body));
+}
+
+QCoro::Task<PosTableOrderResponse> KitchenApi::setTableLineHospitality(QString tableKey, qint64 lineId, bool isHospitality)
+{
+    auto client = m_client;
+    Json body = Json::object();
+    body["is_hospitality"] = isHospitality;
+    co_return PosTableOrderResponse::fromJson(
+        co_await client->post(tablePath(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/hospitality")), body));
+}
+
+QCoro::Task<PosPrintQueuePollResponse> KitchenApi::pollPrintQueue(qint64 sinceId)
+{
+    auto client = m_client;
+    PosApiPath::Query query;
+    if (sinceId >= 1)
+        query.append({QStringLiteral("since_id"), QString::number(sinceId)});
+    co_return PosPrintQueuePollResponse::fromJson(
+        co_await client->get(PosApiPath::withQuery(kPos + QStringLiteral("/print-queue/poll"), query)));
+}
+
+QCoro::Task<void> KitchenApi::ackPrintJob(qint64 jobId)
+{
+    auto client = m_client;
+    co_await client->post(kPos + QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/ack"), Json::object());
+}
+
+QCoro::Task<void> KitchenApi::failPrintJob(qint64 jobId)
+{
+    auto client = m_client;
+    co_await client->post(kPos + QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/fail"), Json::object());
+}
+
+QCoro::Task<PosKitchenVoidsReportResponse> KitchenApi::fetchKitchenVoidsReport(std::optional<QString> from,
+                                                                              std::optional<qint64> registerId,
+                                                                              std::optional<QString> to)
+{
+    auto client = m_client;
+    co_return PosKitchenVoidsReportResponse::fromJson(co_await client->get(
+        PosApiPath::withQuery(kPos + QStringLiteral("/reports/kitchen-voids"), reportQuery(from, registerId, to))));
+}
+
+QCoro::Task<PosStationSalesReportResponse> KitchenApi::fetchStationSalesReport(std::optional<QString> from,
+                                                                              std::optional<qint64> registerId,
+                                                                              std::optional<QString> to)
+{
+    auto client = m_client;
+    co_return PosStationSalesReportResponse::fromJson(co_await client->get(
+        PosApiPath::withQuery(kPos + QStringLiteral("/reports/station-sales"), reportQuery(from, registerId, to))));
+}

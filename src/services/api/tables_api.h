@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/json.h"
+#include "core/pos_api_client.h"
+#include "models/pos_json_response.h"
+#include "models/pos_menu_response.h"
+#include "models/pos_table_claim_response.h"
+#include "models/pos_table_order_response.h"
+#include "offline/pos_mutation_type.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class PosTransactionEngine;
+
+// The arguments of settling a table.
+struct TableSettleArgs
+{
+    QString tableKey;
+    std::optional<qint64> debtAccountId;
+    QString notes;
+    qint64 orderId = 0;
+    std::optional<double> paidEur;
+    std::optional<double> paidIqd;
+    std::optional<double> paidUsd;
+    std::optional<qint64> registerId;
+    QString receiptLang;
+    std::optional<double> receivedIqd;
+    std::optional<QString> settleCurrency;
+    QString settlementId;
+    QString settlementType;
+    // Sent only by the replay twin, from a stored payload.
+    std::optional<double> receivedUsd;
+    std::optional<double> receivedEur;
+};
+
+// The table operations: menu, floor plan, counter tables, a table's order, claim and session, and
+// every change of a table's order. Additions, order and line edits, transfers and settlements are
+// written ahead through the transaction engine; each has a direct twin for the replay of the queue.
+class TablesApi
+{
+public:
+    TablesApi(std::shared_ptr<PosApiClient> client, std::shared_ptr<PosTransactionEngine> engine);
+
+    QCoro::Task<PosMenuResponse> fetchMenu(QString menuLang);
+    QCoro::Task<PosFloorPlanResponse> fetchFloorPlan(std::optional<qint64> registerId);
+    QCoro::Task<PosFloorPlanResponse> saveFloorPlan(Json floors);
+    QCoro::Task<PosFloorPlanResponse> addRegisterParkTable(qint64 registerId);
+    QCoro::Task<PosFloorPlanResponse> removeRegisterParkTable(qint64 registerId, qint64 tableId);
+
+    QCoro::Task<PosTableOrderResponse> fetchTableOrder(QString tableKey);
+    QCoro::Task<PosTableClaimResponse> claimTable(QString tableKey, std::optional<qint64> registerId);
+    QCoro::Task<void> heartbeatTableSession(QString tableKey);
+    // Never fails; the client's table session is cleared afterwards whatever happened.
+    QCoro::Task<void> releaseTableSession(QString tableKey);
+    QCoro::Task<void> releaseTable(QString tableKey, std::optional<qint64> orderId, QString reason);
+    QCoro::Task<PosTableOrderResponse> applyTableDiscount(QString tableKey, std::optional<QString> discountType,
+                                                         qint64 orderId, double discountValue);
+    QCoro::Task<PosTableOrderResponse> setTableHospitality(QString tableKey, bool isHospitality, qint64 orderId);
+
+    // Write-ahead.
+    QCoro::Task<PosTableOrderResponse> addTableItems(QString tableKey, Json items, std::optional<qint64> expectedStateVersion,
+                                                     std::optional<qint64> orderId);
+    QCoro::Task<PosTableOrderResponse> updateTableOrder(QString tableKey, std::optional<qint64> guestCount,
+                                                        std::optional<qint64> orderId, std::optional<QString> notes);
+    QCoro::Task<PosTableOrderResponse> updateTableLine(QString tableKey, qint64 lineId,
+                                                       std::optional<qint64> expectedStateVersion,
+                                                       std::optional<QString> notes, std::optional<double> qty);
+    QCoro::Task<PosTableOrderResponse> transferTableLines(QString fromTableKey, QString toTableKey, QList<qint64> lineIds,
+                                                          std::optional<qint64> orderId);
+    // Received dollars and euros are never sent from here, only by the replay twin.
+    QCoro::Task<PosTableOrderResponse> settleTable(TableSettleArgs args);
+
+    // Direct twins, for the replay of queued mutations only.
+    QCoro::Task<PosTableOrderResponse> addTableItemsDirect(QString tableKey, Json items,
+                                                           std::optional<qint64> expectedStateVersion,
+                                                           std::optional<qint64> orderId);
+    QCoro::Task<PosTableOrderResponse> updateTableOrderDirect(QString tableKey, std::optional<qint64> guestCount,
+                                                              std::optional<qint64> orderId, std::optional<QString> notes);
+    QCoro::Task<PosTableOrderResponse> updateTableLineDirect(QString tableKey, qint64 lineId,
+                                                             std::optional<qint64> expectedStateVersion,
+                                                             std::optional<QString> notes, std::optional<double> qty);
+    QCoro::Task<PosTableOrderResponse> transferTableLinesDirect(QString fromTableKey, QString toTableKey,
+                                                                QList<qint64> lineIds, std::optional<qint64> orderId);
+    QCoro::Task<PosTableOrderResponse> settleTableDirect(TableSettleArgs args);
+
+    // The floors as they are sent: ids read as whole numbers above 0, otherwise left out.
+    static Json normalizeFloorsForSave(const Json &floors);
+
+    // The answer of a write-ahead call as an order answer: a queued response gets its optimistic
+    // order; anything else (an answer the engine already wrapped included) is used as it came.
+    static QCoro::Task<PosTableOrderResponse> fromEngineAnswer(PosTransactionEngine &engine, Json payload, Json answer,
+                                                               PosMutationType kind);
+
+private:
+    PosApiRequest addItemsRequest(const QString &table, const Json &items, std::optional<qint64> version,
+                                  std::optional<qint64> orderId) const;
+    PosApiRequest updateOrderRequest(const QString &table, std::optional<qint64> guestCount, std::optional<qint64> orderId,
+                                     const std::optional<QString> &notes) const;
+    PosApiRequest updateLineRequest(const QString &table, qint64 lineId, std::optional<qint64> version,
+                                    const std::optional<QString> &notes, std::optional<double> qty) const;
+    PosApiRequest transferRequest(const QString &from, const QString &to, const QList<qint64> &lineIds,
+                                  std::optional<qint64> orderId) const;
+    PosApiRequest settleRequest(const TableSettleArgs &args, bool withReceivedForeign) const;
+    QCoro::Task<PosTableOrderResponse> writeAhead(PosApiRequest request, Json payload, PosMutationType kind,
+                                                  std::optional<QString> mutationId = std::nullopt);
+    QCoro::Task<PosTableOrderResponse> direct(PosApiRequest request);
+
+    std::shared_ptr<PosApiClient> m_client;
+    std::shared_ptr<PosTransactionEngine> m_engine;
+};

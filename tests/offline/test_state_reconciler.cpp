@@ -1,0 +1,193 @@
+#include "offline/mutation_queue_store.h"
+#include "offline/optimistic_sync_state.h"
+#include "offline/pos_state_reconciler.h"
+#include "offline/pos_sync_events.h"
+#include "offline/pos_transaction_engine.h"
+#include "offline_test_support.h"
+#include "support/async_test.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+Json openOrder()
+{
+    return Json{{"id", 301},
+                {"table_id", 12},
+                {"status", "open"},
+                {"items", Json::array({Json{{"id", 1}, {"item_id", 101}, {"qty", 1}, {"kitchen_pending", true}},
+                                       Json{{"id", 2}, {"item_id", 102}, {"qty", 2}, {"kitchen_printed", true}}})},
+                {"guest_count", 2}};
+}
+
+} // namespace
+
+class TestStateReconciler : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDatabase> m_temp;
+    std::unique_ptr<MutationQueueStore> m_store;
+    std::unique_ptr<PosStateReconciler> m_reconciler;
+
+    PosStateReconciler &rec() { return *m_reconciler; }
+    PosLocalDatabase &db() { return m_temp->db(); }
+
+private slots:
+    void init()
+    {
+        QCoreApplication::sendPostedEvents();
+        m_temp = std::make_unique<TempDatabase>();
+        m_store = std::make_unique<MutationQueueStore>(db(), PosSyncEvents::instance());
+        m_reconciler = std::make_unique<PosStateReconciler>(db(), *m_store, PosSyncEvents::instance());
+    }
+
+    void cleanup()
+    {
+        m_reconciler.reset();
+        m_store.reset();
+        m_temp.reset();
+    }
+
+    void additionsOnAnOrderKeepItsLinesAndTakeTheOrderId()
+    {
+        runTask(db().upsertOrderSnapshot(QStringLiteral("12"), openOrder()));
+        const Json payload{{"table", "12"},
+                           {"items", Json::array({Json{{"item_id", 5}, {"name", "Tea"}, {"unit_price", 750}}, Json{{"qty", 2}}})},
+                           {"order_id", 302}};
+        const Json wrapped = runTask(rec().wrapOfflineResponse(payload, PosTransactionEngine::queuedResponse(PosMutationType::createOrder, "m"),
+                                                               PosMutationType::createOrder));
+        const Json order = wrapped["order"];
+        QCOMPARE(order["id"], Json(302));
+        QCOMPARE(order["items"].size(), size_t(3)); // the item without "item_id" adds nothing
+        QCOMPARE(order["items"][2]["name"], Json("Tea"));
+        QCOMPARE(order["items"][2]["unit_price"], Json(750));
+        QCOMPARE(order["items"][2]["qty"], Json(1.0));
+        QVERIFY(rec().hasPendingMutationsForTable(QStringLiteral("12")));
+    }
+
+    void editsPatchTheOrderOrOneLine_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("blank note clears") << R"({"table":"12","notes":"  "})" << "/notes" << "null";
+        QTest::newRow("note trimmed") << R"({"table":"12","notes":" window "})" << "/notes" << R"("window")";
+        QTest::newRow("guests") << R"({"table":"12","guest_count":4})" << "/guest_count" << "4";
+        QTest::newRow("line qty") << R"({"table":"12","order_item_id":2,"qty":5})" << "/items/1/qty" << "5";
+        QTest::newRow("line note untrimmed") << R"({"table":"12","order_item_id":"1","notes":" no salt "})" << "/items/0/notes"
+                                             << R"(" no salt ")";
+        QTest::newRow("other line untouched") << R"({"table":"12","order_item_id":2,"qty":5})" << "/items/0/qty" << "1";
+    }
+
+    void editsPatchTheOrderOrOneLine()
+    {
+        QFETCH(QString, payload);
+        QFETCH(QString, pointer);
+        QFETCH(QString, expected);
+        runTask(db().upsertOrderSnapshot(QStringLiteral("12"), openOrder()));
+        const Json wrapped = runTask(rec().wrapOfflineResponse(Json::parse(payload.toStdString()), Json::object(), PosMutationType::updateOrder));
+        QCOMPARE(QString::fromStdString(wrapped["order"].at(Json::json_pointer(pointer.toStdString())).dump()), expected);
+    }
+
+    void aQueuedDispatchMarksWaitingLinesSent()
+    {
+        runTask(db().upsertOrderSnapshot(QStringLiteral("12"), openOrder()));
+        const Json order = runTask(rec().wrapOfflineResponse(Json{{"table", "12"}, {"order_id", 301}}, Json::object(),
+                                                             PosMutationType::printJob))["order"];
+        QCOMPARE(order["printed_count"], Json(1));
+        QCOMPARE(order["items"][0]["kitchen_pending"], Json(false));
+        QCOMPARE(order["items"][0]["kitchen_dispatched"], Json(true));
+        QVERIFY(!order["items"][1].contains("kitchen_dispatched"));
+    }
+
+    void finishedOrdersAreNeverKept_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("cancelled") << QStringLiteral("  CANCELLED ");
+        QTest::newRow("completed") << QStringLiteral("completed");
+    }
+
+    void finishedOrdersAreNeverKept()
+    {
+        QFETCH(QString, status);
+        Json finished = openOrder();
+        finished["status"] = status.toStdString();
+        runTask(db().upsertOrderSnapshot(QStringLiteral("12"), openOrder()));
+        runTask(rec().saveSnapshot(QStringLiteral("12"), PosTableOrderEntity::fromOrderMap(finished)));
+        QVERIFY(!runTask(db().loadOrderSnapshot(QStringLiteral("12"))));
+
+        // Nor from a replayed answer or a refetch.
+        runTask(db().upsertOrderSnapshot(QStringLiteral("12"), openOrder()));
+        const auto record = PosMutationRecord::create("m", PosMutationType::createOrder, Json{{"table", "12"}}, QDateTime::currentDateTime());
+        runTask(rec().mergeFromReplay(record, Json{{"order", finished}}));
+        QVERIFY(!runTask(db().loadOrderSnapshot(QStringLiteral("12"))));
+    }
+
+    void aReplayWithoutOrderKeepsTheSnapshotAndStillAnnounces()
+    {
+        runTask(db().upsertOrderSnapshot(QStringLiteral("12"), openOrder()));
+        QSignalSpy reconciled(&PosSyncEvents::instance(), &PosSyncEvents::reconciled);
+        const auto record = PosMutationRecord::create("m", PosMutationType::updateOrder, Json{{"table", "12"}}, QDateTime::currentDateTime());
+        runTask(rec().mergeFromReplay(record, Json{{"ok", true}}));
+        QVERIFY(reconciled.wait(5000));
+        QCOMPARE(reconciled.first().first().toString(), QStringLiteral("12"));
+        QCOMPARE(QString::fromStdString(runTask(db().loadOrderSnapshot(QStringLiteral("12")))->dump()),
+                 QString::fromStdString(openOrder().dump()));
+    }
+
+    void refetchSkipsATableThatFails()
+    {
+        for (const char *table : {"1", "2", "3"})
+            runTask(m_store->enqueue(PosMutationRecord::create(QString::fromLatin1(table), PosMutationType::createOrder,
+                                                               Json{{"table", table}}, QDateTime::currentDateTime())));
+        QStringList fetched;
+        runTask(rec().reconcileOnResume([&fetched](QString key) -> QCoro::Task<PosTableOrderEntity> {
+            fetched << key;
+            if (key == QLatin1String("2"))
+                throw std::runtime_error("offline");
+            Json order = openOrder();
+            order["table_id"] = key.toInt();
+            co_return PosTableOrderEntity::fromOrderMap(order);
+        }));
+        QCOMPARE(fetched.size(), 3);
+        QVERIFY(runTask(db().loadOrderSnapshot(QStringLiteral("1"))));
+        QVERIFY(!runTask(db().loadOrderSnapshot(QStringLiteral("2"))));
+        QVERIFY(runTask(db().loadOrderSnapshot(QStringLiteral("3"))));
+    }
+
+    void backoffDoublesUpToFiveMinutes_data()
+    {
+        QTest::addColumn<int>("retries");
+        QTest::addColumn<int>("seconds");
+        for (const auto &[r, s] : QList<QPair<int, int>>{{0, 1}, {1, 2}, {4, 16}, {5, 32}, {8, 256}, {9, 300}, {12, 300}, {40, 300}})
+            QTest::addRow("%d", r) << r << s;
+    }
+
+    void backoffDoublesUpToFiveMinutes()
+    {
+        QFETCH(int, retries);
+        QFETCH(int, seconds);
+        QCOMPARE(PosTransactionEngine::backoffFor(retries).count(), seconds);
+    }
+
+    void markingSyncedRemovesTheKeyAndAlwaysNotifies()
+    {
+        OptimisticSyncState state;
+        QSignalSpy changed(&state, &OptimisticSyncState::changed);
+        state.mark(QStringLiteral("order:1"), PosSyncStatus::synced);
+        QCOMPARE(changed.count(), 1);
+        state.markOrderItem(QStringLiteral("1"), 7);
+        QCOMPARE(state.statusOf(QStringLiteral("order_item:1:7")), std::optional(PosSyncStatus::localPending));
+        state.mark(QStringLiteral("order_item:1:7"), PosSyncStatus::synced);
+        QVERIFY(state.all().isEmpty());
+        QCOMPARE(changed.count(), 3);
+    }
+};
+
+POS_TEST(TestStateReconciler)
+#include "test_state_reconciler.moc"
