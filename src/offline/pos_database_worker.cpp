@@ -1,37 +1,53 @@
 #include "offline/pos_database_worker.h"
 
 PosDatabaseWorker::PosDatabaseWorker(QString filePath, QString connectionName)
-    : m_receiver(new QObject)
-    , m_connection(std::make_unique<PosDatabaseConnection>(std::move(filePath), std::move(connectionName)))
+    : m_connection(std::make_unique<PosDatabaseConnection>(std::move(filePath), std::move(connectionName)))
 {
-    m_thread.setObjectName(QStringLiteral("PosLocalDatabase"));
-    m_receiver->moveToThread(&m_thread);
-    m_thread.start();
+    m_thread.reset(QThread::create([this] { runJobs(); }));
+    m_thread->setObjectName(QStringLiteral("PosLocalDatabase"));
+    m_thread->start();
 }
 
 PosDatabaseWorker::~PosDatabaseWorker()
 {
     shutdown();
-    delete m_receiver;
+}
+
+void PosDatabaseWorker::runJobs()
+{
+    for (;;) {
+        std::function<void(PosDatabaseConnection &)> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            // Stopping ends the thread only once every job handed over before it has run.
+            if (m_jobs.empty())
+                break;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job(*m_connection);
+    }
+    m_connection.reset();
 }
 
 void PosDatabaseWorker::shutdown()
 {
-    if (!m_thread.isRunning())
-        return;
-    // Queued after every job already posted, so each of them still runs and commits.
-    QMetaObject::invokeMethod(
-        m_receiver,
-        [this] {
-            m_connection.reset();
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
-    m_thread.wait();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread->wait();
 }
 
 void PosDatabaseWorker::post(std::function<void(PosDatabaseConnection &)> job)
 {
-    QMetaObject::invokeMethod(
-        m_receiver, [this, job = std::move(job)] { job(*m_connection); }, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
 }

@@ -5,15 +5,19 @@
 #include <QObject>
 #include <QThread>
 
+#include <condition_variable>
 #include <coroutine>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 
 // The thread that owns a database connection. Jobs run there one at a time, in the order they
-// were queued; the awaiting coroutine is resumed on the thread that created the worker.
+// were queued; the awaiting coroutine is resumed on the thread that created the worker. The
+// thread waits on a plain job queue rather than an event loop: a hand-over costs one wake-up.
 class PosDatabaseWorker : public std::enable_shared_from_this<PosDatabaseWorker>
 {
 public:
@@ -95,8 +99,13 @@ public:
     }
 
 private:
-    QThread m_thread;
-    QObject *m_receiver; // lives on m_thread; queued jobs are delivered to it
+    void runJobs();
+
+    std::unique_ptr<QThread> m_thread;
     QObject m_resumeContext;
     std::unique_ptr<PosDatabaseConnection> m_connection; // touched only on m_thread
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void(PosDatabaseConnection &)>> m_jobs;
+    bool m_stopping = false;
 };
