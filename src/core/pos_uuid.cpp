@@ -3,13 +3,15 @@
 #include <QRandomGenerator>
 
 #include <array>
+#include <cstring>
 
 QString generatePosUuid()
 {
+    // One draw of 16 bytes from the system's secure generator.
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), int(words.size()));
     std::array<quint8, 16> bytes{};
-    QRandomGenerator *rng = QRandomGenerator::system();
-    for (auto &b : bytes)
-        b = static_cast<quint8>(rng->bounded(256));
+    std::memcpy(bytes.data(), words.data(), bytes.size());
     bytes[6] = (bytes[6] & 0x0F) | 0x40;
     bytes[8] = (bytes[8] & 0x3F) | 0x80;
 
