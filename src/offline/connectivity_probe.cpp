@@ -84,12 +84,25 @@ QCoro::Task<bool> ConnectivityProbe::isOnline(bool force)
     return isOnlineWith(d, force);
 }
 
+std::optional<bool> ConnectivityProbe::reusableAnswer() const
+{
+    return reusableOf(*d);
+}
+
+std::optional<bool> ConnectivityProbe::reusableOf(const Impl &d)
+{
+    if (d.lastStart && d.clockMs() - *d.lastStart < d.reuseWindow.count())
+        return d.lastAnswer;
+    return std::nullopt;
+}
+
 QCoro::Task<bool> ConnectivityProbe::isOnlineWith(std::shared_ptr<Impl> d, bool force)
 {
-    const qint64 now = d->clockMs();
-    if (!force && d->lastStart && now - *d->lastStart < d->reuseWindow.count())
-        co_return d->lastAnswer;
-    d->lastStart = now;
+    if (!force) {
+        if (const std::optional<bool> known = ConnectivityProbe::reusableOf(*d))
+            co_return *known;
+    }
+    d->lastStart = d->clockMs();
     const bool answer = co_await probe(d);
     d->lastAnswer = answer;
     co_return answer;

@@ -44,11 +44,14 @@ public:
     // its answer (or the one before it while it runs; reachable before any probe) without a
     // request. Never fails: every failure is "not reachable".
     QCoro::Task<bool> isOnline(bool force = false);
+    // The answer isOnline() would give at once without a request, or none when it would probe.
+    std::optional<bool> reusableAnswer() const;
 
 private:
     struct Impl;
     static QCoro::Task<bool> isOnlineWith(std::shared_ptr<Impl> d, bool force);
     static QCoro::Task<bool> probe(std::shared_ptr<Impl> d);
+    static std::optional<bool> reusableOf(const Impl &d);
 
     // Shared with running probes, so a probe may outlive its owner.
     std::shared_ptr<Impl> d;

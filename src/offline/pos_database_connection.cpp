@@ -196,6 +196,21 @@ void PosDatabaseConnection::rollback()
     q.exec(QStringLiteral("ROLLBACK"));
 }
 
+std::exception_ptr PosDatabaseConnection::inSavepoint(const std::function<void()> &work)
+{
+    execPlain(QStringLiteral("SAVEPOINT part"));
+    try {
+        work();
+        execPlain(QStringLiteral("RELEASE part"));
+        return nullptr;
+    } catch (...) {
+        QSqlQuery undo(m_db);
+        undo.exec(QStringLiteral("ROLLBACK TO part"));
+        undo.exec(QStringLiteral("RELEASE part"));
+        return std::current_exception();
+    }
+}
+
 std::unique_ptr<QLockFile> PosDatabaseConnection::takeClaimLock(const QString &id) const
 {
     // The id comes from stored data; only its hash goes into the file name.
@@ -215,28 +230,37 @@ bool PosDatabaseConnection::claimMutation(const QString &id)
     // Everything below runs under the write lock, so no other connection claims in between.
     begin();
     try {
-        std::shared_ptr<QLockFile> lock;
-        bool claimed = false;
-        if (exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing' WHERE id = ? AND status = 'pending'"), {id}) == 1) {
-            // Without the lock file a live sender still holds it (it has put the row back and
-            // is finishing): leave the row as it was.
-            lock = takeClaimLock(id);
-            claimed = lock != nullptr;
-        } else if ((lock = takeClaimLock(id))) {
-            // Syncing with no live claimant: left behind by a process that ended while sending.
-            claimed = exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing' WHERE id = ? AND status = 'syncing'"), {id}) == 1;
-        }
-        if (!claimed) {
+        if (!claimInTransaction(id)) {
             rollback();
             return false;
         }
         commit();
-        m_claims.insert(id, lock);
         return true;
     } catch (...) {
+        m_claims.remove(id);
         rollback();
         throw;
     }
+}
+
+bool PosDatabaseConnection::claimInTransaction(const QString &id)
+{
+    if (m_claims.contains(id))
+        return false;
+    std::shared_ptr<QLockFile> lock;
+    bool claimed = false;
+    if (exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing' WHERE id = ? AND status = 'pending'"), {id}) == 1) {
+        // Without the lock file a live sender still holds it (it has put the row back and
+        // is finishing): leave the row as it was.
+        lock = takeClaimLock(id);
+        claimed = lock != nullptr;
+    } else if ((lock = takeClaimLock(id))) {
+        // Syncing with no live claimant: left behind by a process that ended while sending.
+        claimed = exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing' WHERE id = ? AND status = 'syncing'"), {id}) == 1;
+    }
+    if (claimed)
+        m_claims.insert(id, lock);
+    return claimed;
 }
 
 void PosDatabaseConnection::releaseClaim(const QString &id)

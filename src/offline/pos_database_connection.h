@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -55,11 +57,18 @@ public:
         }
     }
 
+    // Runs `work` inside a savepoint of the caller's transaction: when it throws, only its own
+    // changes are undone, the transaction goes on and the error is given back.
+    std::exception_ptr inSavepoint(const std::function<void()> &work);
+
     // Claims a queued mutation for sending: one conditional update from pending to syncing, which
     // is ours only when it changed exactly one row. A syncing row whose claimant is gone (a
     // process that ended while sending) may be claimed again. Claims are marked by lock files
     // beside the database so that other processes can tell a live claim from a dead one.
     bool claimMutation(const QString &id);
+    // The same inside a transaction the caller runs; false leaves the row unchanged, and a
+    // rollback of that transaction must be followed by releaseClaim.
+    bool claimInTransaction(const QString &id);
     // Forgets our claim of `id` (its row has left syncing, or was replaced).
     void releaseClaim(const QString &id);
     bool holdsClaim(const QString &id) const { return m_claims.contains(id); }

@@ -6,6 +6,7 @@
 #include "platform/pos_preferences.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 #include <algorithm>
 #include <QDir>
@@ -44,6 +45,15 @@ QList<PosMutationRecord> toRecords(const QList<QVariantMap> &rows)
     for (const QVariantMap &row : rows)
         records.append(PosMutationRecord::fromRow(row));
     return records;
+}
+
+// "pending" and "syncing" rows, oldest first.
+QList<PosMutationRecord> selectPending(PosDatabaseConnection &c)
+{
+    return toRecords(c.select(QStringLiteral("SELECT ") + kMutationColumns + QStringLiteral(" FROM mutation_queue WHERE status IN (?, ?)")
+                                  + kQueueOrder,
+                              {PosMutationStatus(PosMutationStatus::pending).wireName(),
+                               PosMutationStatus(PosMutationStatus::syncing).wireName()}));
 }
 
 QString connectionName()
@@ -235,14 +245,74 @@ QCoro::Task<void> PosLocalDatabase::recordMutationFailure(QString id, QString er
     });
 }
 
+QCoro::Task<PosLocalDatabase::QueuedMutation> PosLocalDatabase::enqueueMutation(PosMutationRecord record, TablesOf tablesOf, bool claim)
+{
+    return run<QueuedMutation>([record = std::move(record), tablesOf = std::move(tablesOf), claim](PosDatabaseConnection &c) {
+        const QString id = record.id();
+        QueuedMutation outcome;
+        try {
+            c.inTransaction([&] {
+                c.exec(QStringLiteral("INSERT OR REPLACE ") + kInsertMutation, mutationValues(record));
+                c.releaseClaim(id);
+                const QSet<QString> tables = tablesOf(record.payload());
+                if (!tables.isEmpty()) {
+                    for (const PosMutationRecord &earlier : selectPending(c)) {
+                        if (earlier.id() == id)
+                            break;
+                        if (tablesOf(earlier.payload()).intersects(tables)) {
+                            outcome.behind = true;
+                            break;
+                        }
+                    }
+                }
+                if (claim && !outcome.behind)
+                    outcome.claimed = c.claimInTransaction(id);
+            });
+        } catch (...) {
+            c.releaseClaim(id); // the claim was rolled back with the row
+            throw;
+        }
+        return outcome;
+    });
+}
+
+QCoro::Task<std::optional<QList<PosMutationRecord>>> PosLocalDatabase::completeMutation(QString id,
+                                                                                        std::optional<SnapshotChange> snapshot)
+{
+    return run<std::optional<QList<PosMutationRecord>>>([id, snapshot = std::move(snapshot), now = nowText()](PosDatabaseConnection &c) {
+        c.inTransaction([&] {
+            c.exec(QStringLiteral("UPDATE mutation_queue SET status = ? WHERE id = ?"),
+                   {PosMutationStatus(PosMutationStatus::synced).wireName(), id});
+            if (!snapshot)
+                return;
+            const std::exception_ptr failed = c.inSavepoint([&] {
+                if (snapshot->order)
+                    c.exec(QStringLiteral("INSERT OR REPLACE INTO local_order_snapshots (table_key, order_json, updated_at) VALUES (?, ?, ?)"),
+                           {snapshot->tableKey, QString::fromStdString(snapshot->order->dump()), now});
+                else
+                    c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {snapshot->tableKey});
+            });
+            if (failed) {
+                try {
+                    std::rethrow_exception(failed);
+                } catch (const std::exception &e) {
+                    qWarning() << "PosLocalDatabase: the snapshot of table" << snapshot->tableKey << "was not written:" << e.what();
+                }
+            }
+        });
+        c.releaseClaim(id);
+        try {
+            return std::optional(selectPending(c));
+        } catch (const std::exception &e) {
+            qWarning() << "PosLocalDatabase: reading the pending changes failed:" << e.what();
+            return std::optional<QList<PosMutationRecord>>();
+        }
+    });
+}
+
 QCoro::Task<QList<PosMutationRecord>> PosLocalDatabase::loadPendingMutations()
 {
-    return run<QList<PosMutationRecord>>([](PosDatabaseConnection &c) {
-        return toRecords(c.select(QStringLiteral("SELECT ") + kMutationColumns
-                                      + QStringLiteral(" FROM mutation_queue WHERE status IN (?, ?)") + kQueueOrder,
-                                  {PosMutationStatus(PosMutationStatus::pending).wireName(),
-                                   PosMutationStatus(PosMutationStatus::syncing).wireName()}));
-    });
+    return run<QList<PosMutationRecord>>([](PosDatabaseConnection &c) { return selectPending(c); });
 }
 
 QCoro::Task<QList<PosMutationRecord>> PosLocalDatabase::loadAllMutations()

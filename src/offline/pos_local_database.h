@@ -68,6 +68,25 @@ public:
     // One statement: status `next` ("failed", or "pending" for another try), retry count + 1 and
     // the error, so a crash cannot leave the row half-changed. No row: nothing changes.
     QCoro::Task<void> recordMutationFailure(QString id, QString error, PosMutationStatus next);
+    // A new change about to be sent, in one commit: the row is written and, when `claim` is set
+    // and no earlier pending or syncing row touches one of its tables (`tablesOf`), claimed.
+    struct QueuedMutation
+    {
+        bool behind = false; // an earlier change of one of its tables waits
+        bool claimed = false;
+    };
+    using TablesOf = std::function<QSet<QString>(const Json &payload)>;
+    QCoro::Task<QueuedMutation> enqueueMutation(PosMutationRecord record, TablesOf tablesOf, bool claim);
+    // The server holds the change: in one commit the row is marked synced and the table's
+    // snapshot written (an order) or deleted (none). A failing snapshot write is logged and
+    // leaves the synced mark. Gives the pending and syncing rows afterwards (none when that read
+    // failed; the change is stored all the same).
+    struct SnapshotChange
+    {
+        QString tableKey;
+        std::optional<Json> order; // none: the snapshot is deleted
+    };
+    QCoro::Task<std::optional<QList<PosMutationRecord>>> completeMutation(QString id, std::optional<SnapshotChange> snapshot);
     // "pending" and "syncing" rows, oldest first; equal times in the order they were written.
     QCoro::Task<QList<PosMutationRecord>> loadPendingMutations();
     QCoro::Task<QList<PosMutationRecord>> loadAllMutations();

@@ -91,7 +91,11 @@ QCoro::Task<qint64> PosStateReconciler::nextOptimisticLineId()
 
 QCoro::Task<void> PosStateReconciler::refreshPendingTables()
 {
-    const QList<PosMutationRecord> pending = co_await m_store.loadPending();
+    setPendingTables(co_await m_store.loadPending());
+}
+
+void PosStateReconciler::setPendingTables(const QList<PosMutationRecord> &pending)
+{
     QSet<QString> tables;
     for (const PosMutationRecord &r : pending) {
         const QString key = r.table();
@@ -222,19 +226,38 @@ QCoro::Task<Json> PosStateReconciler::wrapOfflineResponse(Json payload, Json ans
     co_return wrapped;
 }
 
+std::optional<Json> PosStateReconciler::answerOrder(const PosMutationRecord &record, const std::optional<Json> &answer)
+{
+    if (!answer || !answer->is_object() || !answer->contains("order") || !(*answer)["order"].is_object())
+        return std::nullopt;
+    Json order = (*answer)["order"];
+    if (record.type() == PosMutationType::printJob && integerOf(answer->value("printed_count", Json(0))).value_or(0) > 0)
+        order = kitchenDispatchPatch(std::move(order));
+    return order;
+}
+
 QCoro::Task<void> PosStateReconciler::mergeFromReplay(PosMutationRecord record, std::optional<Json> answer)
 {
-    const QString key = record.table();
     if (!answer)
         co_return;
-    if (answer->is_object() && answer->contains("order") && (*answer)["order"].is_object()) {
-        Json order = (*answer)["order"];
-        if (record.type() == PosMutationType::printJob && integerOf(answer->value("printed_count", Json(0))).value_or(0) > 0)
-            order = kitchenDispatchPatch(std::move(order));
-        co_await storeOrder(key, std::move(order));
-    }
+    if (std::optional<Json> order = answerOrder(record, answer))
+        co_await storeOrder(record.table(), std::move(*order));
     co_await refreshPendingTables();
-    m_events.notifyReconciled(key);
+    m_events.notifyReconciled(record.table());
+}
+
+QCoro::Task<void> PosStateReconciler::completeDelivered(PosMutationRecord record, Json answer)
+{
+    std::optional<PosLocalDatabase::SnapshotChange> change;
+    if (std::optional<Json> order = answerOrder(record, answer)) {
+        // Finished orders are never kept.
+        if (isFinishedOrder(*order))
+            order.reset();
+        change = PosLocalDatabase::SnapshotChange{record.table(), std::move(order)};
+    }
+    if (const std::optional<QList<PosMutationRecord>> pending = co_await m_db.completeMutation(record.id(), std::move(change)))
+        setPendingTables(*pending);
+    m_events.notifyReconciled(record.table());
 }
 
 QCoro::Task<void> PosStateReconciler::reconcileOnResume(FetchTableOrder fetch)

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "domain/entities/pos_table_order_entity.h"
+#include "offline/pos_local_database.h"
 #include "offline/pos_mutation_record.h"
 #include "offline/pos_mutation_type.h"
 
@@ -13,7 +14,6 @@
 #include <optional>
 
 class MutationQueueStore;
-class PosLocalDatabase;
 class PosSyncEvents;
 
 // Keeps the local order snapshot of every table this terminal works on (the server's last order
@@ -45,6 +45,9 @@ public:
     // A server answer to a sent mutation: its order becomes the table's snapshot (a finished one
     // clears it), then the table is announced as reconciled.
     QCoro::Task<void> mergeFromReplay(PosMutationRecord record, std::optional<Json> answer);
+    // The same for a change the engine has just delivered, with the row marked synced in the
+    // same commit as the snapshot (a failing snapshot write leaves the mark).
+    QCoro::Task<void> completeDelivered(PosMutationRecord record, Json answer);
     // Refetches every pending table; a table that fails is skipped.
     QCoro::Task<void> reconcileOnResume(FetchTableOrder fetch);
 
@@ -59,6 +62,9 @@ public:
 
 private:
     QCoro::Task<void> storeOrder(QString tableKey, Json order);
+    void setPendingTables(const QList<PosMutationRecord> &pending);
+    // The answer's order as the snapshot keeps it; none when the answer holds no order.
+    static std::optional<Json> answerOrder(const PosMutationRecord &record, const std::optional<Json> &answer);
     QCoro::Task<Json> patchAdditions(Json order, const Json &payload);
 
     PosLocalDatabase &m_db;

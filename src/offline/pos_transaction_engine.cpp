@@ -155,45 +155,41 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     const QString id = mutationId && !mutationId->isEmpty() ? *mutationId : generatePosUuid();
     const PosMutationRecord record = PosMutationRecord::create(id, kind, payload, d->clock());
 
-    // Written before anything else: from here on the change survives a crash.
-    co_await d->store->enqueue(record);
+    // Someone in this process already sends a change with this id (the sync worker): it gives way.
+    const bool ours = d->inflight->tryClaim(id);
+    struct Release
+    {
+        MutationInflightRegistry *registry;
+        QString id;
+        bool held;
+        ~Release()
+        {
+            if (held)
+                registry->release(id);
+        }
+    } release{d->inflight, id, ours};
 
     // Changes of one table reach the server in the order they were made: while an earlier change
-    // of a table this one touches waits or is being sent, this one waits behind it.
+    // of a table this one touches waits or is being sent, this one waits behind it. When the
+    // probe's last answer still holds and says reachable, the row is claimed for sending in the
+    // same commit that writes it.
     const QSet<QString> tables = tablesOf(payload);
-    bool behind = false;
-    if (!tables.isEmpty()) {
-        const QList<PosMutationRecord> pending = co_await d->store->loadPending();
-        for (const PosMutationRecord &earlier : pending) {
-            if (earlier.id() == id)
-                break;
-            if (tablesOf(earlier.payload()).intersects(tables)) {
-                behind = true;
-                break;
-            }
-        }
-    }
+    const std::optional<bool> knownOnline = d->probe->reusableAnswer();
+    // Written before anything else: from here on the change survives a crash.
+    const PosLocalDatabase::QueuedMutation queued = co_await d->db->enqueueMutation(record, &tablesOf, ours && knownOnline.value_or(false));
 
-    const bool online = behind ? false : co_await d->probe->isOnline();
-    if (behind || !online) {
-        if (behind)
+    const bool online = queued.behind ? false : knownOnline ? *knownOnline : co_await d->probe->isOnline();
+    if (queued.behind || !online) {
+        if (queued.behind)
             d->waitingTables.unite(tables);
         markOfflineUi(*d->syncState, kind, payload);
         d->events->notifyQueueChanged();
         co_return queuedResponse(kind, id);
     }
-
-    // Someone in this process sends it already (the sync worker): it gives way.
-    if (!d->inflight->tryClaim(id))
+    if (!ours)
         co_return queuedResponse(kind, id);
-    struct Release
-    {
-        MutationInflightRegistry *registry;
-        QString id;
-        ~Release() { registry->release(id); }
-    } release{d->inflight, id};
     // Another process (the print agent's sync worker) may hold the row.
-    if (!co_await d->db->claimMutation(id))
+    if (!queued.claimed && !co_await d->db->claimMutation(id))
         co_return queuedResponse(kind, id);
 
     auto wakeWaiting = [&] {
@@ -253,13 +249,9 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
         co_return wrapped;
     }
 
-    // The server has the change: the row says so before anything else can fail.
-    co_await d->store->markSynced(id, false);
-    try {
-        co_await d->reconciler->mergeFromReplay(record, body);
-    } catch (const std::exception &e) {
-        qWarning() << "PosTransactionEngine: merging the answer of" << id << "failed:" << e.what();
-    }
+    // The server has the change: the row says so in the same commit as the merged snapshot, and a
+    // snapshot that cannot be written does not undo the mark.
+    co_await d->reconciler->completeDelivered(record, body);
     wakeWaiting();
     co_return body;
 }

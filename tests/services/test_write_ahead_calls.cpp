@@ -5,6 +5,8 @@
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -338,6 +340,26 @@ private slots:
         const PosMutationRecord row = runTask(f.store->loadAll()).first();
         QCOMPARE(row.status(), PosMutationStatus(PosMutationStatus::synced));
         QVERIFY(!runTask(f.db().loadOrderSnapshot(kTable)));
+    }
+
+    void aSnapshotThatCannotBeWrittenLeavesTheChangeSynced()
+    {
+        ServicesFixture f;
+        runTask(f.db().loadPendingMutations()); // the file exists with its schema
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("breaker"));
+            other.setDatabaseName(f.db().filePath());
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("DROP TABLE local_order_snapshots")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("breaker"));
+        const PosTableOrderResponse r = runTask(f.tables->addTableItems(kTable, addedItems(), 0, std::nullopt));
+        QVERIFY(!r.json().contains("offline_queued"));
+        QVERIFY(r.order());
+        const QList<PosMutationRecord> rows = runTask(f.store->loadAll());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().status(), PosMutationStatus(PosMutationStatus::synced));
     }
 
     void optimisticLineIdsStayBelowThoseLeftByAnEarlierRun()
