@@ -19,12 +19,8 @@ PosApiPath::Query reportQuery(const std::optional<QString> &from, std::optional<
                               const std::optional<QString> &to)
 {
     PosApiPath::Query query;
-    if (from)
-        query.append({QStringLiteral("from"), *from});
-    if (to)
-        query.append({QStringLiteral("to"), *to});
-    if (registerId) // a register id of 0 is still sent
-        query.append({QStringLiteral("pos_register_id"), QString::number(*registerId)});
+    PosApiPath::addPeriod(query, from, to);
+    PosApiPath::addRegister(query, registerId);
     return query;
 }
 

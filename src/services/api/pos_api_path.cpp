@@ -39,6 +39,20 @@ QString withQuery(const QString &path, const Query &query)
     return out;
 }
 
+void addPeriod(Query &query, const std::optional<QString> &from, const std::optional<QString> &to)
+{
+    if (from)
+        query.append({QStringLiteral("from"), *from});
+    if (to)
+        query.append({QStringLiteral("to"), *to});
+}
+
+void addRegister(Query &query, std::optional<qint64> registerId)
+{
+    if (registerId)
+        query.append({QStringLiteral("pos_register_id"), QString::number(*registerId)});
+}
+
 void addOrderBody(Json &body, std::optional<qint64> orderId, std::optional<qint64> stateVersion)
 {
     if (orderId && *orderId > 0)

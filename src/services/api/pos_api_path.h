@@ -23,6 +23,11 @@ QString tableKey(const QString &key);
 // there are none.
 QString withQuery(const QString &path, const Query &query);
 
+// Adds "from" and then "to", each only when given.
+void addPeriod(Query &query, const std::optional<QString> &from, const std::optional<QString> &to);
+// Adds "pos_register_id" whenever a register is given; the reports take 0 as a register too.
+void addRegister(Query &query, std::optional<qint64> registerId);
+
 // Adds "order_id" when the id is above 0, then "expected_state_version" when above 0.
 void addOrderBody(Json &body, std::optional<qint64> orderId, std::optional<qint64> stateVersion = std::nullopt);
 
