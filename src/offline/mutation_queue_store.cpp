@@ -30,6 +30,11 @@ QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadAll()
     return m_db.loadAllMutations();
 }
 
+QCoro::Task<std::optional<PosMutationRecord>> MutationQueueStore::load(QString id)
+{
+    return m_db.loadMutation(std::move(id));
+}
+
 QCoro::Task<bool> MutationQueueStore::markSyncing(QString id)
 {
     PosSyncEvents &events = m_events;

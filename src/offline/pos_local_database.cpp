@@ -252,6 +252,17 @@ QCoro::Task<QList<PosMutationRecord>> PosLocalDatabase::loadAllMutations()
     });
 }
 
+QCoro::Task<std::optional<PosMutationRecord>> PosLocalDatabase::loadMutation(QString id)
+{
+    return run<std::optional<PosMutationRecord>>([id](PosDatabaseConnection &c) -> std::optional<PosMutationRecord> {
+        const QList<QVariantMap> rows =
+            c.select(QStringLiteral("SELECT ") + kMutationColumns + QStringLiteral(" FROM mutation_queue WHERE id = ? LIMIT 1"), {id});
+        if (rows.isEmpty())
+            return std::nullopt;
+        return PosMutationRecord::fromRow(rows.first());
+    });
+}
+
 QCoro::Task<void> PosLocalDatabase::purgeSyncedOlderThan()
 {
     const QString cutoff = PosLocalTimestamp::format(m_clock().addMSecs(-qint64(7) * 24 * 3600 * 1000));

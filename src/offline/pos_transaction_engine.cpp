@@ -34,21 +34,6 @@ struct PosTransactionEngine::Shared
 
 namespace {
 
-// The tables a change touches: its own, and the target of a transfer.
-QSet<QString> tablesOf(const Json &payload)
-{
-    QSet<QString> tables;
-    const QString own = PosMutationRecord::tableOf(payload);
-    if (!own.isEmpty())
-        tables.insert(own);
-    if (payload.is_object() && payload.contains("to_table") && !payload["to_table"].is_null()) {
-        const QString target = PosMutationRecord::jsonText(payload["to_table"]);
-        if (!target.isEmpty())
-            tables.insert(target);
-    }
-    return tables;
-}
-
 bool isTrue(const Json &answer, const char *key)
 {
     return answer.is_object() && answer.contains(key) && answer[key].is_boolean() && answer[key].get<bool>();
@@ -160,14 +145,14 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
 
     // Changes of one table reach the server in the order they were made: while an earlier change
     // of a table this one touches waits or is being sent, this one waits behind it.
-    const QSet<QString> tables = tablesOf(payload);
+    const QSet<QString> tables = PosMutationRecord::touchedTables(payload);
     bool behind = false;
     if (!tables.isEmpty()) {
         const QList<PosMutationRecord> pending = co_await d->store->loadPending();
         for (const PosMutationRecord &earlier : pending) {
             if (earlier.id() == id)
                 break;
-            if (tablesOf(earlier.payload()).intersects(tables)) {
+            if (PosMutationRecord::touchedTables(earlier.payload()).intersects(tables)) {
                 behind = true;
                 break;
             }
