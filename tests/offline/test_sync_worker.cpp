@@ -479,6 +479,25 @@ private slots:
         QCOMPARE(f.replays().first().path, QStringLiteral("/api/v1/pos/tables/5/items"));
         agent->shutdown();
     }
+
+    void aClaimedRowIsReadAgainBeforeItIsSent()
+    {
+        SyncFixture f;
+        const auto first = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1));
+        const auto second = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
+        std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
+        const QString path = f.temp.path();
+        f.makeWorker([replayer, path, id = second.id()](PosMutationRecord record) {
+            // After the pass loaded its list, another pass put the second row back twice.
+            SqlInspector(path).exec(QStringLiteral("UPDATE mutation_queue SET retry_count = 2 WHERE id = ?"), {id});
+            return replayer->replay(std::move(record));
+        });
+        f.jitter = 7;
+        f.flush();
+        QCOMPARE(f.waits, QList<std::chrono::milliseconds>{4007ms});
+        QCOMPARE(f.status(first.id()), QStringLiteral("synced"));
+        QCOMPARE(f.status(second.id()), QStringLiteral("synced"));
+    }
 };
 
 POS_TEST(TestSyncWorker)
