@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 #include "sync_fixture.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -99,7 +100,33 @@ Json comparable(const Json &value)
             out.push_back(comparable(element));
         return out;
     }
+    if (value.is_string()) {
+        // Notes carry the minute of a transfer ("[2026-12-14 21:00] Moved 1 line(s) …").
+        static const QRegularExpression stamp(QStringLiteral("\\[\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}\\]"));
+        return QString::fromStdString(value.get<std::string>()).replace(stamp, QStringLiteral("[time]")).toStdString();
+    }
     return value;
+}
+
+// The leaves where two values differ, for a readable failure.
+void differences(const Json &a, const Json &b, const std::string &path, QStringList &out)
+{
+    if (a.type() != b.type() || (!a.is_structured() && a != b)) {
+        out << QString::fromStdString(path + ": " + a.dump() + " / expected " + b.dump());
+        return;
+    }
+    if (a.is_object()) {
+        for (auto it = b.begin(); it != b.end(); ++it)
+            differences(a.contains(it.key()) ? a[it.key()] : Json(), it.value(), path + "/" + it.key(), out);
+        for (auto it = a.begin(); it != a.end(); ++it)
+            if (!b.contains(it.key()))
+                out << QString::fromStdString(path + "/" + it.key() + " unexpected");
+    } else if (a.is_array()) {
+        if (a.size() != b.size())
+            out << QString::fromStdString(path + ": " + std::to_string(a.size()) + " elements / expected " + std::to_string(b.size()));
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            differences(a[i], b[i], path + "/" + std::to_string(i), out);
+    }
 }
 
 Json finalOrders(SyncFixture &f, const QHash<int, OpenOrder> &orders)
@@ -164,12 +191,17 @@ private slots:
         }
 
         SyncFixture f;
-        f.client->setAttemptTimeout(100ms);
+        // Short, so a hung request costs little; long enough that an answered one never runs out
+        // (a time-out after the server applied a change would send it again, by design).
+        f.client->setAttemptTimeout(250ms);
         const QHash<int, OpenOrder> orders = openOrders(f);
         QCOMPARE(queueChanges(f, orders), queued);
         standin::Server::RandomFaults faults;
         faults.share = 0.2;
         faults.seed = 20261214;
+        faults.resetWeight = 2;
+        faults.hangWeight = 1;
+        faults.serverErrorWeight = 2;
         faults.pathPrefix = QStringLiteral("/api/v1/pos/tables/");
         f.server.setRandomFaults(faults);
 
@@ -181,8 +213,9 @@ private slots:
         flushUntilEmpty(f, 200);
 
         checkAllSynced(f, queued);
-        const Json got = finalOrders(f, orders);
-        QCOMPARE(QString::fromStdString(got.dump(1)), QString::fromStdString(expected.dump(1)));
+        QStringList diff;
+        differences(finalOrders(f, orders), expected, "", diff);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff.mid(0, 8).join(QLatin1Char('\n'))));
     }
 };
 
