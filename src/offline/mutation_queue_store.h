@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,8 @@ public:
     // "pending" and "syncing" rows, oldest first.
     QCoro::Task<QList<PosMutationRecord>> loadPending();
     QCoro::Task<QList<PosMutationRecord>> loadAll();
+    // The tables of the pending and syncing rows.
+    QCoro::Task<QSet<QString>> loadPendingTables();
     // The row of one mutation as it stands now; none when it is gone.
     QCoro::Task<std::optional<PosMutationRecord>> load(QString id);
 

@@ -252,6 +252,38 @@ QCoro::Task<QList<PosMutationRecord>> PosLocalDatabase::loadAllMutations()
     });
 }
 
+namespace {
+
+// One payload key as PosMutationRecord::jsonText writes it; NULL when missing or null.
+QString tableKeySql(const char *key)
+{
+    const QString path = QStringLiteral("'$.%1'").arg(QLatin1String(key));
+    return QStringLiteral("CASE json_type(payload, %1) WHEN 'text' THEN json_extract(payload, %1) "
+                          "WHEN 'integer' THEN CAST(json_extract(payload, %1) AS TEXT) "
+                          "WHEN 'true' THEN 'true' WHEN 'false' THEN 'false' WHEN 'null' THEN NULL "
+                          "ELSE CAST(json_extract(payload, %1) AS TEXT) END")
+        .arg(path);
+}
+
+} // namespace
+
+QCoro::Task<QSet<QString>> PosLocalDatabase::loadPendingTableKeys()
+{
+    static const QString sql = QStringLiteral("SELECT DISTINCT COALESCE(%1, %2, %3) AS table_key FROM mutation_queue "
+                                              "WHERE status IN (?, ?) AND json_valid(payload) AND json_type(payload) = 'object'")
+                                   .arg(tableKeySql("table"), tableKeySql("from_table"), tableKeySql("table_key"));
+    return run<QSet<QString>>([](PosDatabaseConnection &c) {
+        QSet<QString> tables;
+        for (const QVariantMap &row : c.select(sql, {PosMutationStatus(PosMutationStatus::pending).wireName(),
+                                                     PosMutationStatus(PosMutationStatus::syncing).wireName()})) {
+            const QVariant key = row.value(QStringLiteral("table_key"));
+            if (!key.isNull() && !key.toString().isEmpty())
+                tables.insert(key.toString());
+        }
+        return tables;
+    });
+}
+
 QCoro::Task<std::optional<PosMutationRecord>> PosLocalDatabase::loadMutation(QString id)
 {
     return run<std::optional<PosMutationRecord>>([id](PosDatabaseConnection &c) -> std::optional<PosMutationRecord> {

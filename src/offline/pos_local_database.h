@@ -71,6 +71,9 @@ public:
     // "pending" and "syncing" rows, oldest first; equal times in the order they were written.
     QCoro::Task<QList<PosMutationRecord>> loadPendingMutations();
     QCoro::Task<QList<PosMutationRecord>> loadAllMutations();
+    // The tables of the "pending" and "syncing" rows (PosMutationRecord::tableOf of each payload,
+    // empty ones left out), read in SQL without decoding every payload.
+    QCoro::Task<QSet<QString>> loadPendingTableKeys();
     // The row of one mutation as it stands now; none when there is no such row.
     QCoro::Task<std::optional<PosMutationRecord>> loadMutation(QString id);
     // Deletes "synced" rows written more than 7 days ago.

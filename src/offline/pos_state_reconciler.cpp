@@ -91,13 +91,8 @@ QCoro::Task<qint64> PosStateReconciler::nextOptimisticLineId()
 
 QCoro::Task<void> PosStateReconciler::refreshPendingTables()
 {
-    const QList<PosMutationRecord> pending = co_await m_store.loadPending();
-    QSet<QString> tables;
-    for (const PosMutationRecord &r : pending) {
-        const QString key = r.table();
-        if (!key.isEmpty())
-            tables.insert(key);
-    }
+    // Asked after every replay: the keys come from SQL, not from decoding every queued payload.
+    QSet<QString> tables = co_await m_store.loadPendingTables();
     m_pendingTables = std::move(tables);
 }
 

@@ -281,7 +281,8 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord listed, Pass *pass)
 
     // The row's claim, across processes. Not ours: done meanwhile (skip it), or being sent by
     // another process (its table waits).
-    if (!co_await store->markSyncing(listed.id())) {
+    const bool claimed = co_await store->markSyncing(listed.id());
+    if (!claimed) {
         if (!self)
             co_return;
         const std::optional<PosMutationRecord> now = co_await store->load(listed.id());
