@@ -264,6 +264,19 @@ void Server::clearFaults()
     m_faults.clear();
 }
 
+void Server::setRandomFaults(const RandomFaults &faults)
+{
+    m_random = faults;
+    m_randomGenerator.emplace(faults.seed);
+    m_randomFaultCount = 0;
+}
+
+void Server::clearRandomFaults()
+{
+    m_random.reset();
+    m_randomGenerator.reset();
+}
+
 QList<Request> Server::requestsTo(const QString &method, const QString &path) const
 {
     QList<Request> out;
@@ -288,6 +301,24 @@ Response Server::dispatch(Request &request)
         if (f.remaining > 0 && --f.remaining == 0)
             m_faults.removeAt(i);
         return answer;
+    }
+
+    if (m_random && request.path.startsWith(m_random->pathPrefix)) {
+        // One draw decides whether, a second one how.
+        if (m_randomGenerator->generateDouble() < m_random->share) {
+            const int total = std::max(0, m_random->resetWeight) + std::max(0, m_random->hangWeight)
+                + std::max(0, m_random->serverErrorWeight);
+            if (total > 0) {
+                ++m_randomFaultCount;
+                const int pick = int(m_randomGenerator->bounded(total));
+                if (pick < std::max(0, m_random->resetWeight))
+                    return Response::reset();
+                if (pick < std::max(0, m_random->resetWeight) + std::max(0, m_random->hangWeight))
+                    return Response::hang();
+                static const int statuses[] = {500, 502, 503, 504};
+                return Response::json(Json{{"message", "Server Error"}}, statuses[m_randomGenerator->bounded(4)]);
+            }
+        }
     }
 
     for (const auto &route : std::as_const(m_routes)) {

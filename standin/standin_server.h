@@ -6,12 +6,14 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QRandomGenerator>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace standin {
 
@@ -83,6 +85,25 @@ public:
     void setFaultForAll(Response fault, int times = -1);
     void clearFaults();
 
+    // Random faults: a share of the requests, picked by a generator started from `seed`, is
+    // dropped (connection reset), left hanging or answered 5xx, before any route runs, so that a
+    // faulted request never changes the server's state. Only paths that begin with `pathPrefix`
+    // are picked. The fixed faults above are checked first.
+    struct RandomFaults
+    {
+        double share = 0.0; // 0 to 1
+        quint32 seed = 1;
+        int resetWeight = 1;
+        int hangWeight = 1;
+        int serverErrorWeight = 1;
+        QString pathPrefix = QStringLiteral("/api/");
+    };
+    void setRandomFaults(const RandomFaults &faults);
+    // Switches them off.
+    void clearRandomFaults();
+    // Requests faulted at random since the last setRandomFaults.
+    int randomFaultCount() const { return m_randomFaultCount; }
+
     QList<Request> requests() const { return m_requests; }
     QList<Request> requestsTo(const QString &method, const QString &path) const;
     int requestCount() const { return m_requests.size(); }
@@ -102,6 +123,9 @@ private:
     std::unique_ptr<Http> m_http;
     QList<Route> m_routes;
     QList<Fault> m_faults;
+    std::optional<RandomFaults> m_random;
+    std::optional<QRandomGenerator> m_randomGenerator;
+    int m_randomFaultCount = 0;
     QList<Request> m_requests;
     quint16 m_port = 0;
 };

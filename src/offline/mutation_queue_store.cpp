@@ -30,6 +30,16 @@ QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadAll()
     return m_db.loadAllMutations();
 }
 
+QCoro::Task<QSet<QString>> MutationQueueStore::loadPendingTables()
+{
+    return m_db.loadPendingTableKeys();
+}
+
+QCoro::Task<std::optional<PosMutationRecord>> MutationQueueStore::load(QString id)
+{
+    return m_db.loadMutation(std::move(id));
+}
+
 QCoro::Task<bool> MutationQueueStore::markSyncing(QString id)
 {
     PosSyncEvents &events = m_events;

@@ -4,7 +4,10 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <optional>
 
 class PosLocalDatabase;
 class PosSyncEvents;
@@ -23,6 +26,10 @@ public:
     // "pending" and "syncing" rows, oldest first.
     QCoro::Task<QList<PosMutationRecord>> loadPending();
     QCoro::Task<QList<PosMutationRecord>> loadAll();
+    // The tables of the pending and syncing rows.
+    QCoro::Task<QSet<QString>> loadPendingTables();
+    // The row of one mutation as it stands now; none when it is gone.
+    QCoro::Task<std::optional<PosMutationRecord>> load(QString id);
 
     // Claims the row for sending: pending -> syncing in one conditional update. True only when
     // this process got it; false when another sender holds it or it is no longer pending (done

@@ -47,6 +47,33 @@ QList<PosMutationRecord> toRecords(const QList<QVariantMap> &rows)
     return records;
 }
 
+// One payload key as PosMutationRecord::jsonText writes it; NULL when missing or null.
+QString tableKeySql(const char *key)
+{
+    const QString path = QStringLiteral("'$.%1'").arg(QLatin1String(key));
+    return QStringLiteral("CASE json_type(payload, %1) WHEN 'text' THEN json_extract(payload, %1) "
+                          "WHEN 'integer' THEN CAST(json_extract(payload, %1) AS TEXT) "
+                          "WHEN 'true' THEN 'true' WHEN 'false' THEN 'false' WHEN 'null' THEN NULL "
+                          "ELSE CAST(json_extract(payload, %1) AS TEXT) END")
+        .arg(path);
+}
+
+// The tables of the "pending" and "syncing" rows, as PosMutationRecord::table() reads them.
+QSet<QString> selectPendingTableKeys(PosDatabaseConnection &c)
+{
+    static const QString sql = QStringLiteral("SELECT DISTINCT COALESCE(%1, %2, %3) AS table_key FROM mutation_queue "
+                                              "WHERE status IN (?, ?) AND json_valid(payload) AND json_type(payload) = 'object'")
+                                   .arg(tableKeySql("table"), tableKeySql("from_table"), tableKeySql("table_key"));
+    QSet<QString> tables;
+    for (const QVariantMap &row : c.select(sql, {PosMutationStatus(PosMutationStatus::pending).wireName(),
+                                                 PosMutationStatus(PosMutationStatus::syncing).wireName()})) {
+        const QVariant key = row.value(QStringLiteral("table_key"));
+        if (!key.isNull() && !key.toString().isEmpty())
+            tables.insert(key.toString());
+    }
+    return tables;
+}
+
 // "pending" and "syncing" rows, oldest first.
 QList<PosMutationRecord> selectPending(PosDatabaseConnection &c)
 {
@@ -276,10 +303,9 @@ QCoro::Task<PosLocalDatabase::QueuedMutation> PosLocalDatabase::enqueueMutation(
     });
 }
 
-QCoro::Task<std::optional<QList<PosMutationRecord>>> PosLocalDatabase::completeMutation(QString id,
-                                                                                        std::optional<SnapshotChange> snapshot)
+QCoro::Task<std::optional<QSet<QString>>> PosLocalDatabase::completeMutation(QString id, std::optional<SnapshotChange> snapshot)
 {
-    return run<std::optional<QList<PosMutationRecord>>>([id, snapshot = std::move(snapshot), now = nowText()](PosDatabaseConnection &c) {
+    return run<std::optional<QSet<QString>>>([id, snapshot = std::move(snapshot), now = nowText()](PosDatabaseConnection &c) {
         c.inTransaction([&] {
             c.exec(QStringLiteral("UPDATE mutation_queue SET status = ? WHERE id = ?"),
                    {PosMutationStatus(PosMutationStatus::synced).wireName(), id});
@@ -302,10 +328,10 @@ QCoro::Task<std::optional<QList<PosMutationRecord>>> PosLocalDatabase::completeM
         });
         c.releaseClaim(id);
         try {
-            return std::optional(selectPending(c));
+            return std::optional(selectPendingTableKeys(c));
         } catch (const std::exception &e) {
-            qWarning() << "PosLocalDatabase: reading the pending changes failed:" << e.what();
-            return std::optional<QList<PosMutationRecord>>();
+            qWarning() << "PosLocalDatabase: reading the pending tables failed:" << e.what();
+            return std::optional<QSet<QString>>();
         }
     });
 }
@@ -319,6 +345,23 @@ QCoro::Task<QList<PosMutationRecord>> PosLocalDatabase::loadAllMutations()
 {
     return run<QList<PosMutationRecord>>([](PosDatabaseConnection &c) {
         return toRecords(c.select(QStringLiteral("SELECT ") + kMutationColumns + QStringLiteral(" FROM mutation_queue") + kQueueOrder));
+    });
+}
+
+
+QCoro::Task<QSet<QString>> PosLocalDatabase::loadPendingTableKeys()
+{
+    return run<QSet<QString>>([](PosDatabaseConnection &c) { return selectPendingTableKeys(c); });
+}
+
+QCoro::Task<std::optional<PosMutationRecord>> PosLocalDatabase::loadMutation(QString id)
+{
+    return run<std::optional<PosMutationRecord>>([id](PosDatabaseConnection &c) -> std::optional<PosMutationRecord> {
+        const QList<QVariantMap> rows =
+            c.select(QStringLiteral("SELECT ") + kMutationColumns + QStringLiteral(" FROM mutation_queue WHERE id = ? LIMIT 1"), {id});
+        if (rows.isEmpty())
+            return std::nullopt;
+        return PosMutationRecord::fromRow(rows.first());
     });
 }
 

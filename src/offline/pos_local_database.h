@@ -79,17 +79,22 @@ public:
     QCoro::Task<QueuedMutation> enqueueMutation(PosMutationRecord record, TablesOf tablesOf, bool claim);
     // The server holds the change: in one commit the row is marked synced and the table's
     // snapshot written (an order) or deleted (none). A failing snapshot write is logged and
-    // leaves the synced mark. Gives the pending and syncing rows afterwards (none when that read
-    // failed; the change is stored all the same).
+    // leaves the synced mark. Gives the tables with pending or syncing rows afterwards (none when
+    // that read failed; the change is stored all the same).
     struct SnapshotChange
     {
         QString tableKey;
         std::optional<Json> order; // none: the snapshot is deleted
     };
-    QCoro::Task<std::optional<QList<PosMutationRecord>>> completeMutation(QString id, std::optional<SnapshotChange> snapshot);
+    QCoro::Task<std::optional<QSet<QString>>> completeMutation(QString id, std::optional<SnapshotChange> snapshot);
     // "pending" and "syncing" rows, oldest first; equal times in the order they were written.
     QCoro::Task<QList<PosMutationRecord>> loadPendingMutations();
     QCoro::Task<QList<PosMutationRecord>> loadAllMutations();
+    // The tables of the "pending" and "syncing" rows (PosMutationRecord::tableOf of each payload,
+    // empty ones left out), read in SQL without decoding every payload.
+    QCoro::Task<QSet<QString>> loadPendingTableKeys();
+    // The row of one mutation as it stands now; none when there is no such row.
+    QCoro::Task<std::optional<PosMutationRecord>> loadMutation(QString id);
     // Deletes "synced" rows written more than 7 days ago.
     QCoro::Task<void> purgeSyncedOlderThan();
 

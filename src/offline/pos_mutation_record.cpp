@@ -72,6 +72,20 @@ QString PosMutationRecord::tableOf(const Json &payload)
     return {};
 }
 
+QSet<QString> PosMutationRecord::touchedTables(const Json &payload)
+{
+    QSet<QString> tables;
+    const QString own = tableOf(payload);
+    if (!own.isEmpty())
+        tables.insert(own);
+    if (payload.is_object() && payload.contains("to_table") && !payload["to_table"].is_null()) {
+        const QString target = jsonText(payload["to_table"]);
+        if (!target.isEmpty())
+            tables.insert(target);
+    }
+    return tables;
+}
+
 PosMutationRecord PosMutationRecord::fromJson(const Json &json)
 {
     const auto value = [&json](const char *key) -> Json {

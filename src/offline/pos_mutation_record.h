@@ -5,6 +5,7 @@
 #include "offline/pos_mutation_type.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -41,6 +42,9 @@ public:
     // The table a payload belongs to: "table", else "from_table", else "table_key" (the first that
     // is present and not null), as text; empty when none.
     static QString tableOf(const Json &payload);
+    // Every table a change touches: its own (tableOf) and the target of a transfer ("to_table").
+    // Changes that share one of them must reach the server in the order they were made.
+    static QSet<QString> touchedTables(const Json &payload);
     // A JSON value as text: a string as it is, anything else in its JSON form.
     static QString jsonText(const Json &value);
 

@@ -91,17 +91,8 @@ QCoro::Task<qint64> PosStateReconciler::nextOptimisticLineId()
 
 QCoro::Task<void> PosStateReconciler::refreshPendingTables()
 {
-    setPendingTables(co_await m_store.loadPending());
-}
-
-void PosStateReconciler::setPendingTables(const QList<PosMutationRecord> &pending)
-{
-    QSet<QString> tables;
-    for (const PosMutationRecord &r : pending) {
-        const QString key = r.table();
-        if (!key.isEmpty())
-            tables.insert(key);
-    }
+    // Asked after every replay: the keys come from SQL, not from decoding every queued payload.
+    QSet<QString> tables = co_await m_store.loadPendingTables();
     m_pendingTables = std::move(tables);
 }
 
@@ -255,8 +246,8 @@ QCoro::Task<void> PosStateReconciler::completeDelivered(PosMutationRecord record
             order.reset();
         change = PosLocalDatabase::SnapshotChange{record.table(), std::move(order)};
     }
-    if (const std::optional<QList<PosMutationRecord>> pending = co_await m_db.completeMutation(record.id(), std::move(change)))
-        setPendingTables(*pending);
+    if (std::optional<QSet<QString>> pending = co_await m_db.completeMutation(record.id(), std::move(change)))
+        m_pendingTables = std::move(*pending);
     m_events.notifyReconciled(record.table());
 }
 

@@ -62,7 +62,6 @@ public:
 
 private:
     QCoro::Task<void> storeOrder(QString tableKey, Json order);
-    void setPendingTables(const QList<PosMutationRecord> &pending);
     // The answer's order as the snapshot keeps it; none when the answer holds no order.
     static std::optional<Json> answerOrder(const PosMutationRecord &record, const std::optional<Json> &answer);
     QCoro::Task<Json> patchAdditions(Json order, const Json &payload);

@@ -34,21 +34,6 @@ struct PosTransactionEngine::Shared
 
 namespace {
 
-// The tables a change touches: its own, and the target of a transfer.
-QSet<QString> tablesOf(const Json &payload)
-{
-    QSet<QString> tables;
-    const QString own = PosMutationRecord::tableOf(payload);
-    if (!own.isEmpty())
-        tables.insert(own);
-    if (payload.is_object() && payload.contains("to_table") && !payload["to_table"].is_null()) {
-        const QString target = PosMutationRecord::jsonText(payload["to_table"]);
-        if (!target.isEmpty())
-            tables.insert(target);
-    }
-    return tables;
-}
-
 bool isTrue(const Json &answer, const char *key)
 {
     return answer.is_object() && answer.contains(key) && answer[key].is_boolean() && answer[key].get<bool>();
@@ -173,10 +158,10 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     // of a table this one touches waits or is being sent, this one waits behind it. When the
     // probe's last answer still holds and says reachable, the row is claimed for sending in the
     // same commit that writes it.
-    const QSet<QString> tables = tablesOf(payload);
+    const QSet<QString> tables = PosMutationRecord::touchedTables(payload);
     const std::optional<bool> knownOnline = d->probe->reusableAnswer();
     // Written before anything else: from here on the change survives a crash.
-    const PosLocalDatabase::QueuedMutation queued = co_await d->db->enqueueMutation(record, &tablesOf, ours && knownOnline.value_or(false));
+    const PosLocalDatabase::QueuedMutation queued = co_await d->db->enqueueMutation(record, &PosMutationRecord::touchedTables, ours && knownOnline.value_or(false));
 
     const bool online = queued.behind ? false : knownOnline ? *knownOnline : co_await d->probe->isOnline();
     if (queued.behind || !online) {

@@ -53,7 +53,11 @@ QCoro::Task<PosTableOrderResponse> KitchenApi::dispatchTable(QString tableKey, q
 QCoro::Task<PosTableOrderResponse> KitchenApi::dispatchTableDirect(QString tableKey)
 {
     auto client = m_client;
-    co_return PosTableOrderResponse::fromJson(co_await client->post(tablePath(tableKey, QStringLiteral("/dispatch")), Json::object()));
+    PosApiRequest request;
+    request.method = PosHttpMethod::Post;
+    request.path = tablePath(tableKey, QStringLiteral("/dispatch"));
+    request.body = Json::object();
+    co_return PosTableOrderResponse::fromJson(TablesApi::directAnswerBody(co_await client->send(std::move(request))));
 }
 
 QCoro::Task<PosTableOrderResponse> KitchenApi::voidTableLine(QString tableKey, qint64 lineId, std::optional<QString> reason,

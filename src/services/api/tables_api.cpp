@@ -1,5 +1,6 @@
 #include "services/api/tables_api.h"
 
+#include "core/pos_network_exception.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_transaction_engine.h"
 #include "services/api/pos_api_path.h"
@@ -290,10 +291,17 @@ QCoro::Task<PosTableOrderResponse> TablesApi::writeAhead(PosApiRequest request, 
     co_return co_await fromEngineAnswer(*engine, std::move(payload), std::move(answer), kind);
 }
 
+Json TablesApi::directAnswerBody(PosApiAnswer answer)
+{
+    if (answer.notJson)
+        throw PosNetworkException(PosNetworkException::Kind::Protocol, "the answer was not the server's JSON");
+    return std::move(answer.body);
+}
+
 QCoro::Task<PosTableOrderResponse> TablesApi::direct(PosApiRequest request)
 {
     auto client = m_client;
-    co_return PosTableOrderResponse::fromJson((co_await client->send(std::move(request))).body);
+    co_return PosTableOrderResponse::fromJson(TablesApi::directAnswerBody(co_await client->send(std::move(request))));
 }
 
 // --- write-ahead operations

@@ -88,6 +88,11 @@ public:
                                                                 QList<qint64> lineIds, std::optional<qint64> orderId);
     QCoro::Task<PosTableOrderResponse> settleTableDirect(TableSettleArgs args);
 
+    // The body of a direct twin's answer. A 2xx answer that is not the server's JSON (a captive
+    // portal's page) is no proof that the change arrived: it fails as a broken exchange
+    // (PosNetworkException), so the queued change is kept and sent again.
+    static Json directAnswerBody(PosApiAnswer answer);
+
     // The floors as they are sent: ids read as whole numbers above 0, otherwise left out.
     static Json normalizeFloorsForSave(const Json &floors);
 

@@ -1,0 +1,87 @@
+#include "offline/pos_conflict_resolver.h"
+
+#include "core/pos_api_exception.h"
+#include "offline/pos_local_database.h"
+
+namespace {
+
+struct Refusal
+{
+    int status = 0; // 0: not an answer of the server
+    Json body;
+};
+
+Refusal refusalOf(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const PosApiException &e) {
+        return {e.statusCode(), e.body()};
+    } catch (...) {
+    }
+    return {};
+}
+
+bool isDuplicate(const Json &body)
+{
+    return body.is_object() && body.contains("duplicate") && body["duplicate"].is_boolean() && body["duplicate"].get<bool>();
+}
+
+} // namespace
+
+PosConflictResolver::PosConflictResolver(PosLocalDatabase &db)
+    : m_db(db)
+{
+}
+
+PosConflictResolver::Rule PosConflictResolver::classify(PosMutationType type, const std::exception_ptr &error)
+{
+    const Refusal refusal = refusalOf(error);
+    const int status = refusal.status;
+
+    switch (type.value()) {
+    case PosMutationType::settleOrder:
+        if (status == 409 && isDuplicate(refusal.body))
+            return {QStringLiteral("settle_idempotent"), true};
+        return {QStringLiteral("settle_idempotent_settlement_id"), false};
+    case PosMutationType::createOrder:
+        // The server refused a repeat of items it already holds.
+        if (status == 422)
+            return {QStringLiteral("create_server_wins_duplicate"), true};
+        return {QStringLiteral("create_server_wins_if_duplicate"), false};
+    case PosMutationType::transferTable:
+        if (status == 409)
+            return {QStringLiteral("transfer_validate_server_state"), false};
+        return {QStringLiteral("transfer_server_state_required"), false};
+    case PosMutationType::updateOrder:
+        // The line or order is gone or changed on the server: the server's state wins.
+        if (status == 404 || status == 422)
+            return {QStringLiteral("update_last_write_wins_server"), true};
+        return {QStringLiteral("update_last_write_wins"), false};
+    case PosMutationType::printJob:
+        return {QStringLiteral("print_retry_until_ack"), false};
+    }
+    return {QString(), false};
+}
+
+QString PosConflictResolver::failureText(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const PosApiException &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+QCoro::Task<bool> PosConflictResolver::handleReplayError(PosMutationRecord record, std::exception_ptr error)
+{
+    const Rule rule = classify(record.type(), error);
+    co_await m_db.logConflict(failureText(error), record.id(), record.type().wireName(), rule.name);
+    co_return rule.countsAsDone;
+}

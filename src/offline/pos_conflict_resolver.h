@@ -1,0 +1,38 @@
+#pragma once
+
+#include "offline/pos_mutation_record.h"
+#include "offline/pos_mutation_type.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <exception>
+
+class PosLocalDatabase;
+
+// Sorts a failed replay: some refusals mean the server already holds the change and count as
+// done; the rest are failures to be tried again. Every classified failure leaves one conflict_log
+// row, whatever the outcome.
+class PosConflictResolver
+{
+public:
+    struct Rule
+    {
+        QString name;  // the rule written to conflict_log
+        bool countsAsDone = false;
+    };
+
+    explicit PosConflictResolver(PosLocalDatabase &db);
+
+    // The first matching rule for a failure of this kind.
+    static Rule classify(PosMutationType type, const std::exception_ptr &error);
+    // The failure's text: the user message of a server refusal, else the error's own text.
+    static QString failureText(const std::exception_ptr &error);
+
+    // Writes the conflict_log row; true when the mutation counts as done. Fails with the
+    // database error.
+    QCoro::Task<bool> handleReplayError(PosMutationRecord record, std::exception_ptr error);
+
+private:
+    PosLocalDatabase &m_db;
+};

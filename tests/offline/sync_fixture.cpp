@@ -1,0 +1,139 @@
+#include "sync_fixture.h"
+
+#include "observability/pos_event_bus.h"
+#include "offline/pos_sync_events.h"
+#include "support/async_test.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace {
+
+QCoro::Task<void> recordWait(QList<std::chrono::milliseconds> *waits, std::chrono::milliseconds wait)
+{
+    waits->append(wait);
+    co_return;
+}
+
+} // namespace
+
+SyncFixture::SyncFixture()
+{
+    sharedTables = std::make_shared<TablesApi>(client, engine);
+    sharedKitchen = std::make_shared<KitchenApi>(client, engine);
+    replayer = std::make_shared<PosMutationReplayer>(sharedTables, sharedKitchen);
+    QObject::connect(&PosEventBus::instance(), &PosEventBus::eventRecorded, &m_context,
+                     [this](const PosEventRecord &record) { events.append(record); });
+    makeWorker();
+}
+
+SyncFixture::~SyncFixture()
+{
+    // A pass started by an event may still run; it uses the fixture's store and reconciler.
+    QDeadlineTimer deadline(20000);
+    while (worker && worker->isFlushing() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.reset();
+    // Announcements still queued reach no worker of a later test.
+    QCoreApplication::sendPostedEvents();
+}
+
+void SyncFixture::makeWorker(PosSyncWorker::ReplayFunction replay)
+{
+    ConnectivityProbe::Options probeOptions;
+    probeOptions.endpoints = {QUrl(server.origin() + probePath)};
+    probeOptions.deadline = std::chrono::milliseconds(2000);
+    probeOptions.reuseWindow = std::chrono::milliseconds(0);
+
+    PosSyncWorker::Options o;
+    o.db = &db();
+    o.store = store.get();
+    o.reconciler = reconciler.get();
+    o.syncState = &syncState;
+    o.inflight = &inflight;
+    o.probe = std::make_shared<ConnectivityProbe>(probeOptions);
+    o.delay = [this](std::chrono::milliseconds wait) { return recordWait(&waits, wait); };
+    o.random = [this](int bound) {
+        Q_ASSERT(bound == PosSyncWorker::jitterBoundMs);
+        return jitter;
+    };
+    if (!replay) {
+        std::shared_ptr<PosMutationReplayer> r = replayer;
+        replay = [r](PosMutationRecord record) { return r->replay(std::move(record)); };
+    }
+    worker.reset();
+    worker = std::make_unique<PosSyncWorker>(std::move(replay), [this] { return session; }, o);
+}
+
+PosMutationRecord SyncFixture::enqueue(PosMutationType type, Json payload, QString id)
+{
+    if (id.isEmpty())
+        id = QStringLiteral("m-%1").arg(++m_next, 4, 10, QLatin1Char('0'));
+    static const QDateTime base = QDateTime::currentDateTime().addSecs(-60);
+    const PosMutationRecord record = PosMutationRecord::create(id, type, std::move(payload), base.addMSecs(++m_next));
+    runTask(store->enqueue(record));
+    return record;
+}
+
+QList<PosMutationRecord> SyncFixture::enqueueAdditions(const QString &table, int n)
+{
+    QList<PosMutationRecord> out;
+    for (int i = 0; i < n; ++i)
+        out.append(enqueue(PosMutationType::createOrder,
+                           Json{{"table", table.toStdString()}, {"items", Json::array({Json{{"item_id", 101}, {"qty", 1.0}}})}}));
+    return out;
+}
+
+std::optional<PosMutationRecord> SyncFixture::row(const QString &id)
+{
+    return runTask(store->load(id));
+}
+
+QString SyncFixture::status(const QString &id)
+{
+    const auto r = row(id);
+    return r ? r->status().wireName() : QStringLiteral("(gone)");
+}
+
+int SyncFixture::retryCount(const QString &id)
+{
+    const auto r = row(id);
+    return r ? r->retryCount() : -1;
+}
+
+void SyncFixture::flush()
+{
+    runTask(worker->flush());
+    // Lets the announcements of the pass arrive.
+    QCoreApplication::sendPostedEvents();
+}
+
+Json SyncFixture::openOrder(const QString &table)
+{
+    const PosTableOrderResponse r = runTask(sharedTables->addTableItemsDirect(
+        table, Json::array({Json{{"item_id", 101}, {"qty", 1.0}}, Json{{"item_id", 102}, {"qty", 1.0}}}), std::nullopt, std::nullopt));
+    server.clearRequests();
+    return *r.order();
+}
+
+QList<standin::Request> SyncFixture::replays() const
+{
+    QList<standin::Request> out;
+    for (const standin::Request &r : apiRequests())
+        if (r.method != QLatin1String("GET"))
+            out.append(r);
+    return out;
+}
+
+QStringList SyncFixture::eventTypes() const
+{
+    QStringList types;
+    for (const PosEventRecord &e : events)
+        types << e.type();
+    return types;
+}
+
+int SyncFixture::countEvents(const QString &type) const
+{
+    return int(eventTypes().count(type));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "../services/services_fixture.h"
+#include "observability/pos_event_record.h"
+#include "offline/pos_sync_worker.h"
+#include "services/api/pos_mutation_replayer.h"
+
+#include <QList>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+// A sync worker over the services fixture: the stand-in on loopback (signed in), a real database
+// file, a replayer over the tables and kitchen groups, and a back-off delay that only records the
+// wait, so that waits of seconds cost nothing.
+class SyncFixture : public ServicesFixture
+{
+public:
+    SyncFixture();
+    ~SyncFixture();
+
+    std::shared_ptr<TablesApi> sharedTables;
+    std::shared_ptr<KitchenApi> sharedKitchen;
+    std::shared_ptr<PosMutationReplayer> replayer;
+    bool session = true;
+    int jitter = 0; // what the random source gives
+    QList<std::chrono::milliseconds> waits;
+    QList<PosEventRecord> events; // every event recorded on the bus while the fixture lives
+    std::unique_ptr<PosSyncWorker> worker;
+
+    // Builds a worker; `replay` replaces the replayer's when given.
+    void makeWorker(PosSyncWorker::ReplayFunction replay = {});
+
+    // Writes a pending record straight into the queue, after every earlier one.
+    PosMutationRecord enqueue(PosMutationType type, Json payload, QString id = QString());
+    // Adds `n` single items to the table as queued additions.
+    QList<PosMutationRecord> enqueueAdditions(const QString &table, int n);
+    std::optional<PosMutationRecord> row(const QString &id);
+    QString status(const QString &id);
+    int retryCount(const QString &id);
+    void flush();
+
+    // Opens an order on the table through the server directly; gives the order.
+    Json openOrder(const QString &table);
+
+    QList<standin::Request> replays() const; // API requests other than reads
+    QStringList eventTypes() const;
+    int countEvents(const QString &type) const;
+
+private:
+    QObject m_context;
+    qint64 m_next = 0;
+};

@@ -1,0 +1,504 @@
+#include "core/pos_api_exception.h"
+#include "offline/pos_sync_events.h"
+#include "support/async_test.h"
+#include "support/test_registry.h"
+#include "sync_fixture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kItemsRoute = QStringLiteral("/api/v1/pos/tables/{table}/items");
+const QString kDispatchRoute = QStringLiteral("/api/v1/pos/tables/{table}/dispatch");
+const QString kTransferRoute = QStringLiteral("/api/v1/pos/tables/{table}/transfer");
+
+Json addition(const QString &table, double qty)
+{
+    return Json{{"table", table.toStdString()}, {"items", Json::array({Json{{"item_id", 101}, {"qty", qty}}})}};
+}
+
+QList<int> processedPerPass(const SyncFixture &f)
+{
+    QList<int> out;
+    for (const PosEventRecord &e : f.events)
+        if (e.type() == QLatin1String("sync_completed"))
+            out << e.payload()["processed"].get<int>();
+    return out;
+}
+
+double qtyOf(const standin::Request &r)
+{
+    return r.json()["items"][0]["qty"].get<double>();
+}
+
+int pendingCount(SyncFixture &f)
+{
+    return int(runTask(f.store->loadPending()).size());
+}
+
+} // namespace
+
+class TestSyncWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QCoreApplication::sendPostedEvents(); }
+
+    void batchSize_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("batch");
+        const QList<QPair<int, int>> cases = {{1, 1},   {5, 5},   {6, 5},   {7, 6},   {8, 6},   {9, 7},   {11, 7},  {12, 8},
+                                              {14, 8},  {15, 9},  {16, 9},  {17, 10}, {19, 10}, {20, 11}, {22, 11}, {23, 12},
+                                              {24, 12}, {25, 13}, {27, 13}, {28, 14}, {30, 14}, {31, 15}, {32, 15}, {33, 16},
+                                              {35, 16}, {36, 17}, {38, 17}, {39, 18}, {40, 18}, {41, 19}, {43, 19}, {44, 20},
+                                              {59, 20}, {60, 20}, {70, 20}, {1000, 20}};
+        for (const auto &[n, batch] : cases)
+            QTest::addRow("%d", n) << n << batch;
+    }
+
+    void batchSize()
+    {
+        QFETCH(int, n);
+        QFETCH(int, batch);
+        QCOMPARE(PosSyncWorker::batchSizeFor(n), batch);
+    }
+
+    void onePassReplaysInCreatedOrder()
+    {
+        SyncFixture f;
+        const auto records = QList<PosMutationRecord>{f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1)),
+                                                      f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 2)),
+                                                      f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 3))};
+        QSignalSpy flushComplete(&PosSyncEvents::instance(), &PosSyncEvents::flushComplete);
+        QSignalSpy reconciled(&PosSyncEvents::instance(), &PosSyncEvents::reconciled);
+        f.flush();
+
+        const QList<standin::Request> sent = f.replays();
+        QCOMPARE(sent.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(qtyOf(sent.at(i)), double(i + 1));
+        for (const PosMutationRecord &r : records)
+            QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
+        QCOMPARE(processedPerPass(f), QList<int>{3});
+        QCOMPARE(f.countEvents(QStringLiteral("sync_started")), 1);
+        QCOMPARE(flushComplete.count(), 1);
+        QVERIFY(reconciled.count() >= 3);
+        // The answer's order became the table's snapshot; the table has nothing pending.
+        const std::optional<Json> snapshot = runTask(f.db().loadOrderSnapshot(QStringLiteral("3")));
+        QVERIFY(snapshot);
+        QCOMPARE(int((*snapshot)["items"].size()), 1); // the server keeps one line per item
+        QCOMPARE((*snapshot)["items"][0]["qty"].get<double>(), 6.0);
+        QVERIFY(!f.reconciler->hasPendingMutationsForTable(QStringLiteral("3")));
+        QVERIFY(f.syncState.all().isEmpty());
+    }
+
+    void batchesFollowEachOther_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QList<int>>("passes");
+        QTest::newRow("6") << 6 << QList<int>{5, 1};
+        // Each pass sizes its batch from what it loads: 70, 50, 30, 16, 7 and 1 left.
+        QTest::newRow("70") << 70 << QList<int>{20, 20, 14, 9, 6, 1};
+    }
+
+    // A pass that ended at its batch size with more pending announces a queue change, and that
+    // starts the next pass; nothing else does.
+    void batchesFollowEachOther()
+    {
+        QFETCH(int, n);
+        QFETCH(QList<int>, passes);
+        SyncFixture f;
+        // Spread over tables, so that the stand-in's orders stay small.
+        for (int i = 0; i < n; ++i)
+            f.enqueue(PosMutationType::createOrder, addition(QString::number(1 + i % 6), 1));
+
+        f.flush();
+        QCOMPARE(processedPerPass(f), QList<int>{passes.first()});
+        QCOMPARE(pendingCount(f), n - passes.first());
+
+        f.worker->start();
+        QTRY_COMPARE_WITH_TIMEOUT(pendingCount(f), 0, 20000);
+        QTRY_COMPARE(processedPerPass(f), passes);
+        QTRY_VERIFY(!f.worker->isFlushing());
+        QCOMPARE(f.replays().size(), n);
+    }
+
+    void failedReplayWaitsItsBackoffNextPass()
+    {
+        SyncFixture f;
+        const Json order = f.openOrder(QStringLiteral("3"));
+        const PosMutationRecord r = f.enqueue(PosMutationType::transferTable,
+                                              Json{{"from_table", "3"}, {"to_table", "5"}, {"line_ids", Json::array({order["items"][0]["id"]})},
+                                                   {"order_id", order["id"]}});
+        f.server.setFault(QStringLiteral("POST"), kTransferRoute, standin::Response::json(Json{{"message", "busy"}}, 409), 1);
+        f.jitter = 321;
+        f.flush();
+        QCOMPARE(f.status(r.id()), QStringLiteral("pending"));
+        QCOMPARE(f.retryCount(r.id()), 1);
+        QVERIFY(f.waits.isEmpty());
+
+        f.flush();
+        QCOMPARE(f.waits, QList<std::chrono::milliseconds>{2321ms});
+        QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
+        QCOMPARE(f.retryCount(r.id()), 1);
+    }
+
+    void fiveFailuresFailForGood()
+    {
+        SyncFixture f;
+        f.openOrder(QStringLiteral("3"));
+        const PosMutationRecord r = f.enqueue(PosMutationType::printJob, Json{{"table", "3"}, {"order_id", 1}});
+        f.server.setFault(QStringLiteral("POST"), kDispatchRoute, standin::Response::json(Json{{"message", "printer room on fire"}}, 500));
+        f.jitter = 499;
+
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            f.flush();
+            QCOMPARE(f.retryCount(r.id()), attempt);
+            QCOMPARE(f.status(r.id()), attempt < 5 ? QStringLiteral("pending") : QStringLiteral("failed"));
+        }
+        QCOMPARE(f.waits, (QList<std::chrono::milliseconds>{2499ms, 4499ms, 8499ms, 16499ms}));
+        QCOMPARE(f.countEvents(QStringLiteral("sync_failed")), 1);
+        const PosEventRecord failed = f.events.at(f.eventTypes().indexOf(QStringLiteral("sync_failed")));
+        QCOMPARE(failed.scope(), QStringLiteral("_global"));
+        QCOMPARE(failed.payload()["mutation_type"], Json("print_job"));
+        QCOMPARE(failed.payload()["error"], Json("printer room on fire"));
+        QCOMPARE(f.row(r.id())->lastError(), std::optional<QString>(QStringLiteral("printer room on fire")));
+        QCOMPARE(f.syncState.statusOf(QStringLiteral("print_job:3")), std::optional<PosSyncStatus>(PosSyncStatus::failed));
+        QCOMPARE(f.syncState.statusOf(QStringLiteral("order:3")), std::optional<PosSyncStatus>(PosSyncStatus::failed));
+
+        const int sent = f.replays().size();
+        QCOMPARE(sent, 5);
+        f.flush();
+        QCOMPARE(f.replays().size(), sent);
+        QCOMPARE(pendingCount(f), 0);
+        QCOMPARE(f.countEvents(QStringLiteral("sync_failed")), 1);
+    }
+
+    void leavingTheForegroundStopsBeforeTheNextMutation()
+    {
+        SyncFixture f;
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 3);
+        std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
+        bool secondFlushReady = false;
+        f.makeWorker([&f, replayer, &secondFlushReady](PosMutationRecord record) {
+            // A flush asked for while this pass replays returns at once.
+            auto second = f.worker->flush();
+            secondFlushReady = second.isReady();
+            f.worker->didChangeAppLifecycleState(PosAppLifecycleState::inactive);
+            return replayer->replay(std::move(record));
+        });
+        f.flush();
+        QVERIFY(secondFlushReady);
+        QCOMPARE(f.replays().size(), 1);
+        QCOMPARE(f.status(records.at(0).id()), QStringLiteral("synced"));
+        QCOMPARE(f.status(records.at(1).id()), QStringLiteral("pending"));
+
+        // Not in the foreground: nothing is sent at all.
+        f.flush();
+        QCOMPARE(f.replays().size(), 1);
+    }
+
+    // --- triggers
+
+    void returnToForegroundProbesFlushesAndAsksForReconcile()
+    {
+        SyncFixture f;
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 2);
+        f.worker->didChangeAppLifecycleState(PosAppLifecycleState::paused);
+        QVERIFY(!f.worker->isForeground());
+        QCOMPARE(f.server.requestCount(), 0);
+
+        QSignalSpy flushComplete(&PosSyncEvents::instance(), &PosSyncEvents::flushComplete);
+        QSignalSpy reconcileAll(&PosSyncEvents::instance(), &PosSyncEvents::reconcileAll);
+        f.worker->didChangeAppLifecycleState(PosAppLifecycleState::resumed);
+        QVERIFY(f.worker->isForeground());
+        QTRY_COMPARE(reconcileAll.count(), 1);
+        QCOMPARE(f.status(records.at(0).id()), QStringLiteral("synced"));
+        QCOMPARE(f.status(records.at(1).id()), QStringLiteral("synced"));
+        // One after the pass that sent something, one after the return itself.
+        QCOMPARE(flushComplete.count(), 2);
+        QVERIFY(f.server.requestsTo(QStringLiteral("GET"), ServicesFixture::probePath).size() >= 2);
+    }
+
+    void applicationStateDecidesTheForeground()
+    {
+        SyncFixture f;
+        f.worker->start();
+        QTRY_VERIFY(!f.worker->isFlushing());
+        QVERIFY(QMetaObject::invokeMethod(qApp, "applicationStateChanged", Qt::DirectConnection,
+                                          Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive)));
+        QVERIFY(!f.worker->isForeground());
+        f.enqueueAdditions(QStringLiteral("3"), 1);
+        PosSyncEvents::instance().notifyQueueChanged();
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(0);
+        QVERIFY(!f.worker->isFlushing());
+        QCOMPARE(f.replays().size(), 0);
+
+        QVERIFY(QMetaObject::invokeMethod(qApp, "applicationStateChanged", Qt::DirectConnection,
+                                          Q_ARG(Qt::ApplicationState, Qt::ApplicationActive)));
+        QVERIFY(f.worker->isForeground());
+        QTRY_COMPARE(f.replays().size(), 1);
+    }
+
+    void queueChangeStartsAPass()
+    {
+        SyncFixture f;
+        f.worker->start();
+        f.worker->start(); // idempotent: one subscription
+        QTRY_VERIFY(!f.worker->isFlushing());
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 1);
+        PosSyncEvents::instance().notifyQueueChanged();
+        QTRY_COMPARE(f.status(records.at(0).id()), QStringLiteral("synced"));
+        QTRY_VERIFY(!f.worker->isFlushing());
+        QCOMPARE(f.replays().size(), 1);
+        QCOMPARE(f.countEvents(QStringLiteral("sync_completed")), 1);
+    }
+
+    void networkFoundBackStartsAPass()
+    {
+        SyncFixture f;
+        f.takeNetworkDown();
+        QSignalSpy connectivity(&PosSyncEvents::instance(), &PosSyncEvents::connectivityChanged);
+        f.worker->start();
+        // The first announcement can only be "not reachable".
+        QTRY_COMPARE(connectivity.count(), 1);
+        QCOMPARE(connectivity.first().first().toBool(), false);
+
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 1);
+        f.server.clearFaults();
+        // Nothing is sent until something triggers the worker.
+        QTest::qWait(0);
+        QCOMPARE(f.replays().size(), 0);
+
+        PosSyncEvents::instance().notifyConnectivity(true);
+        QTRY_COMPARE(f.status(records.at(0).id()), QStringLiteral("synced"));
+        QTRY_VERIFY(!f.worker->isFlushing());
+    }
+
+    void networkDownSendsNothing()
+    {
+        SyncFixture f;
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 1);
+        f.takeNetworkDown();
+        f.flush();
+        QCOMPARE(f.replays().size(), 0);
+        QCOMPARE(f.status(records.at(0).id()), QStringLiteral("pending"));
+        QCOMPARE(f.countEvents(QStringLiteral("sync_started")), 0);
+    }
+
+    // --- a signed-out terminal
+
+    void nothingIsReplayedWithoutASession()
+    {
+        SyncFixture f;
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 2);
+        f.session = false;
+        f.flush();
+        QCOMPARE(f.server.requestCount(), 0);
+        QCOMPARE(f.status(records.at(0).id()), QStringLiteral("pending"));
+
+        // Signed out after the first replay: the second waits.
+        f.session = true;
+        std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
+        f.makeWorker([&f, replayer](PosMutationRecord record) {
+            f.session = false;
+            return replayer->replay(std::move(record));
+        });
+        f.flush();
+        QCOMPARE(f.replays().size(), 1);
+        QCOMPARE(f.status(records.at(0).id()), QStringLiteral("synced"));
+        QCOMPARE(f.status(records.at(1).id()), QStringLiteral("pending"));
+        QCOMPARE(f.retryCount(records.at(1).id()), 0);
+    }
+
+    void unauthorizedAnswerUsesNoAttempt()
+    {
+        SyncFixture f;
+        const auto first = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1));
+        const auto other = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
+        f.server.setFault(QStringLiteral("POST"), kItemsRoute, standin::Response::json(Json{{"message", "Unauthenticated."}}, 401));
+        f.flush();
+        QCOMPARE(f.replays().size(), 1); // the pass ended
+        for (const auto &r : {first, other}) {
+            QCOMPARE(f.status(r.id()), QStringLiteral("pending"));
+            QCOMPARE(f.retryCount(r.id()), 0);
+        }
+        QCOMPARE(SqlInspector(f.temp.path()).value(QStringLiteral("SELECT COUNT(*) FROM conflict_log")).toInt(), 0);
+        QCOMPARE(f.syncState.statusOf(QStringLiteral("order:3")), std::optional<PosSyncStatus>(PosSyncStatus::localPending));
+
+        f.server.clearFaults();
+        f.flush();
+        QVERIFY(f.waits.isEmpty()); // still the first attempt
+        QCOMPARE(f.status(first.id()), QStringLiteral("synced"));
+        QCOMPARE(f.status(other.id()), QStringLiteral("synced"));
+    }
+
+    // --- no answer from the server
+
+    void noAnswerEndsThePassWithoutUsingAnAttempt_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("connection reset") << int(standin::Response::Kind::Reset);
+        QTest::newRow("hangs") << int(standin::Response::Kind::Hang);
+        QTest::newRow("captive portal page") << int(standin::Response::Kind::Answer);
+    }
+
+    void noAnswerEndsThePassWithoutUsingAnAttempt()
+    {
+        QFETCH(int, kind);
+        SyncFixture f;
+        f.client->setAttemptTimeout(150ms);
+        const auto first = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1));
+        const auto other = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
+        const standin::Response fault = kind == int(standin::Response::Kind::Reset) ? standin::Response::reset()
+            : kind == int(standin::Response::Kind::Hang)                             ? standin::Response::hang()
+                                                                                      : standin::Response::html(200);
+        f.server.setFault(QStringLiteral("POST"), kItemsRoute, fault);
+        f.flush();
+        for (const standin::Request &r : f.replays())
+            QCOMPARE(r.path, QStringLiteral("/api/v1/pos/tables/3/items")); // the pass ended at the first
+        for (const auto &r : {first, other}) {
+            QCOMPARE(f.status(r.id()), QStringLiteral("pending"));
+            QCOMPARE(f.retryCount(r.id()), 0);
+        }
+        QCOMPARE(SqlInspector(f.temp.path()).value(QStringLiteral("SELECT COUNT(*) FROM conflict_log")).toInt(), 0);
+        QCOMPARE(f.countEvents(QStringLiteral("sync_completed")), 0);
+
+        f.server.clearFaults();
+        f.flush();
+        QCOMPARE(f.status(first.id()), QStringLiteral("synced"));
+        QCOMPARE(f.status(other.id()), QStringLiteral("synced"));
+        QVERIFY(f.waits.isEmpty());
+    }
+
+    // --- per-table order
+
+    void aTableWaitsBehindItsPutBackChange()
+    {
+        SyncFixture f;
+        const auto a1 = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1));
+        const auto a2 = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 2));
+        const auto b1 = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
+        const auto t = f.enqueue(PosMutationType::transferTable,
+                                 Json{{"from_table", "6"}, {"to_table", "3"}, {"line_ids", Json::array({1})}});
+        f.server.setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/3/items"),
+                          standin::Response::json(Json{{"message", "try later"}}, 503), 1);
+        f.flush();
+        QCOMPARE(f.status(a1.id()), QStringLiteral("pending"));
+        QCOMPARE(f.retryCount(a1.id()), 1);
+        QCOMPARE(f.status(a2.id()), QStringLiteral("pending"));
+        QCOMPARE(f.retryCount(a2.id()), 0);
+        QCOMPARE(f.status(b1.id()), QStringLiteral("synced"));
+        // A transfer into the held table waits as well.
+        QCOMPARE(f.status(t.id()), QStringLiteral("pending"));
+        QCOMPARE(f.replays().size(), 2);
+
+        f.server.clearRequests();
+        f.flush();
+        QCOMPARE(f.status(a1.id()), QStringLiteral("synced"));
+        QCOMPARE(f.status(a2.id()), QStringLiteral("synced"));
+        const QList<standin::Request> sent = f.replays();
+        QVERIFY(sent.size() >= 2);
+        QCOMPARE(qtyOf(sent.at(0)), 1.0);
+        QCOMPARE(qtyOf(sent.at(1)), 2.0);
+    }
+
+    // --- overlapping passes and claims
+
+    void twoFlushesNeverOverlap()
+    {
+        SyncFixture f;
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 4);
+        auto one = f.worker->flush();
+        auto two = f.worker->flush();
+        runTask(std::move(one));
+        runTask(std::move(two));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(f.countEvents(QStringLiteral("sync_started")), 1);
+        QCOMPARE(f.replays().size(), 4);
+        for (const auto &r : records)
+            QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
+    }
+
+    void aRowDoneMeanwhileIsNotSentAgain()
+    {
+        SyncFixture f;
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 2);
+        const auto other = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
+        std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
+        const QString second = records.at(1).id();
+        bool once = false;
+        f.makeWorker([&f, replayer, second, &once](PosMutationRecord record) {
+            if (!once) {
+                once = true;
+                runTask(f.store->markSynced(second)); // the engine sent it meanwhile
+            }
+            return replayer->replay(std::move(record));
+        });
+        f.flush();
+        QCOMPARE(f.replays().size(), 2);
+        QCOMPARE(f.status(other.id()), QStringLiteral("synced"));
+    }
+
+    void aRowHeldInThisProcessIsSkippedWithItsTable()
+    {
+        SyncFixture f;
+        const auto a1 = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1));
+        const auto a2 = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 2));
+        const auto b1 = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
+        QVERIFY(f.inflight.tryClaim(a1.id()));
+        f.flush();
+        QCOMPARE(f.status(a1.id()), QStringLiteral("pending"));
+        QCOMPARE(f.status(a2.id()), QStringLiteral("pending"));
+        QCOMPARE(f.status(b1.id()), QStringLiteral("synced"));
+        QVERIFY(f.inflight.isHeld(a1.id())); // not released by the worker: not its claim
+        f.inflight.release(a1.id());
+    }
+
+    void anotherProcessesClaimIsRespectedAndADeadOneTakenOver()
+    {
+        SyncFixture f;
+        const auto live = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1));
+        const auto dead = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
+        // The print agent is sending one right now.
+        std::unique_ptr<PosLocalDatabase> agent = f.temp.openAnother();
+        QVERIFY(runTask(agent->claimMutation(live.id())));
+        // The other was left "syncing" by a process that ended.
+        SqlInspector(f.temp.path()).exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing' WHERE id = ?"), {dead.id()});
+
+        f.flush();
+        QCOMPARE(f.status(live.id()), QStringLiteral("syncing"));
+        QCOMPARE(f.status(dead.id()), QStringLiteral("synced"));
+        QCOMPARE(f.replays().size(), 1);
+        QCOMPARE(f.replays().first().path, QStringLiteral("/api/v1/pos/tables/5/items"));
+        agent->shutdown();
+    }
+
+    void aClaimedRowIsReadAgainBeforeItIsSent()
+    {
+        SyncFixture f;
+        const auto first = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1));
+        const auto second = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
+        std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
+        const QString path = f.temp.path();
+        f.makeWorker([replayer, path, id = second.id()](PosMutationRecord record) {
+            // After the pass loaded its list, another pass put the second row back twice.
+            SqlInspector(path).exec(QStringLiteral("UPDATE mutation_queue SET retry_count = 2 WHERE id = ?"), {id});
+            return replayer->replay(std::move(record));
+        });
+        f.jitter = 7;
+        f.flush();
+        QCOMPARE(f.waits, QList<std::chrono::milliseconds>{4007ms});
+        QCOMPARE(f.status(first.id()), QStringLiteral("synced"));
+        QCOMPARE(f.status(second.id()), QStringLiteral("synced"));
+    }
+};
+
+POS_TEST(TestSyncWorker)
+#include "test_sync_worker.moc"
