@@ -90,6 +90,7 @@ public:
     QCoro::Task<std::optional<QString>> getToken();
     QCoro::Task<void> saveToken(std::optional<QString> token);
     QCoro::Task<void> clearSession();
+    bool hasToken() const { return m_tokens.hasToken(); }
 
     void setTableSessionToken(const std::optional<QString> &token);
     std::optional<QString> tableSessionToken() const { return m_tableSession; }

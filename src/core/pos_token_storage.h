@@ -20,6 +20,8 @@ public:
 
     QCoro::Task<std::optional<QString>> getToken();
     QCoro::Task<void> saveToken(std::optional<QString> token);
+    // Whether a token is held now (no stores are touched).
+    bool hasToken() const { return m_token.has_value(); }
 
 private:
     QCoro::Task<void> clearPersistedOnce();

@@ -1,0 +1,170 @@
+#include "offline/pos_sync_events.h"
+#include "services/pos_api.h"
+#include "services_fixture.h"
+#include "support/async_test.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString kTable = QStringLiteral("3");
+const QString kItemsPath = QStringLiteral("/api/v1/pos/tables/3/items");
+
+Json oneItem()
+{
+    return Json::array({Json{{"item_id", 101}, {"qty", 1.0}}});
+}
+
+} // namespace
+
+// The facade's offline sync is process-wide, so the functions below run in order over one
+// fixture: the first facade starts the process's worker, later ones only sign in.
+class TestPosApi : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ServicesFixture> f;
+
+    PosApi::Options options()
+    {
+        PosApi::Options o;
+        o.engine.db = &f->db();
+        o.engine.store = f->store.get();
+        o.engine.reconciler = f->reconciler.get();
+        o.engine.syncState = &f->syncState;
+        o.engine.inflight = &f->inflight;
+        ConnectivityProbe::Options probe;
+        probe.endpoints = {QUrl(f->server.origin() + ServicesFixture::probePath)};
+        probe.reuseWindow = std::chrono::milliseconds(0);
+        o.engine.probe = std::make_shared<ConnectivityProbe>(probe);
+        o.sync.db = &f->db();
+        o.sync.store = f->store.get();
+        o.sync.reconciler = f->reconciler.get();
+        o.sync.syncState = &f->syncState;
+        o.sync.inflight = &f->inflight;
+        o.sync.probe = std::make_shared<ConnectivityProbe>(probe);
+        o.sync.delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        o.sync.random = [](int) { return 0; };
+        return o;
+    }
+
+    std::shared_ptr<PosApi> facade()
+    {
+        auto client = PosApiClient::create(f->server.origin());
+        client->setAttemptTimeout(std::chrono::milliseconds(2000));
+        return PosApi::create(client, options());
+    }
+
+    // A change queued while the network is down, then the network back.
+    void queueOneChange(PosApi &api)
+    {
+        f->takeNetworkDown();
+        const PosTableOrderResponse queued = runTask(api.addTableItems(kTable, oneItem(), std::nullopt, std::nullopt));
+        QCOMPARE(queued.json()["offline_queued"], Json(true));
+        f->server.clearFaults();
+    }
+
+    int itemPosts() const { return f->server.requestsTo(QStringLiteral("POST"), kItemsPath).size(); }
+
+    bool queueEmpty() const { return runTask(f->store->loadPending()).isEmpty(); }
+
+private slots:
+    void initTestCase() { f = std::make_unique<ServicesFixture>(); }
+    void cleanupTestCase() { f.reset(); }
+
+    void threeSignInsLeaveOneWorkerAndReplayWithTheLastSession()
+    {
+        // The program entry's facade: it starts the process's sync, but holds no session.
+        std::shared_ptr<PosApi> entry = facade();
+        entry->startOfflineSync();
+        PosSyncWorker *worker = PosApi::syncWorker();
+        QVERIFY(worker);
+        QCOMPARE(PosApi::current(), entry);
+        queueOneChange(*entry);
+
+        runTask(worker->flush());
+        QCOMPARE(itemPosts(), 0); // nothing goes out without a session
+        QCOMPARE(runTask(f->store->loadPending()).first().retryCount(), 0);
+
+        // Two refused sign-ins, then one that succeeds; each attempt builds its own facade.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::shared_ptr<PosApi> refused = facade();
+            refused->startOfflineSync();
+            QVERIFY(taskError(refused->login(std::nullopt, standin::Restaurant::kOwnerLogin, QStringLiteral("wrong"), std::nullopt,
+                                             std::nullopt)));
+            QCOMPARE(PosApi::current(), entry);
+        }
+        std::shared_ptr<PosApi> signedIn = facade();
+        signedIn->startOfflineSync();
+        runTask(signedIn->login(std::nullopt, standin::Restaurant::kOwnerLogin, standin::Restaurant::kOwnerPassword, std::nullopt,
+                                std::nullopt));
+        QCOMPARE(PosApi::syncWorker(), worker);
+        QCOMPARE(PosApi::current(), signedIn);
+
+        // The sign-in itself starts the replay, with that session's token.
+        QTRY_COMPARE(itemPosts(), 1);
+        const std::optional<QString> token = runTask(signedIn->getToken());
+        QVERIFY(token);
+        const standin::Request sent = f->server.requestsTo(QStringLiteral("POST"), kItemsPath).first();
+        QCOMPARE(QString::fromUtf8(sent.header("Authorization")), QStringLiteral("Bearer ") + *token);
+        QTRY_VERIFY(queueEmpty());
+    }
+
+    void afterSignOutNothingIsReplayedUntilATokenIsHandedOver()
+    {
+        std::shared_ptr<PosApi> api = PosApi::current();
+        QVERIFY(api);
+        runTask(api->logout());
+        f->server.clearRequests();
+        queueOneChange(*api);
+        runTask(PosApi::syncWorker()->flush());
+        QCOMPARE(itemPosts(), 0);
+        QCOMPARE(runTask(f->store->loadPending()).first().retryCount(), 0);
+
+        // The print agent's way: a token handed to the current facade.
+        const Json login = runTask(f->client->post(QStringLiteral("/api/v1/pos/auth/login"),
+                                                   Json{{"login", standin::Restaurant::kOwnerLogin.toStdString()},
+                                                        {"password", standin::Restaurant::kOwnerPassword.toStdString()}},
+                                                   PosPostOptions{false, true}));
+        const QString handedOver = QString::fromStdString(login.value("token", std::string()));
+        runTask(api->saveToken(handedOver));
+        QTRY_COMPARE(itemPosts(), 1);
+        QCOMPARE(QString::fromUtf8(f->server.requestsTo(QStringLiteral("POST"), kItemsPath).first().header("Authorization")),
+                 QStringLiteral("Bearer ") + handedOver);
+        QTRY_VERIFY(queueEmpty());
+    }
+
+    void reconcilingATableWithoutAnOrderStoresNothing()
+    {
+        std::shared_ptr<PosApi> api = PosApi::current();
+        // A table with a queued change whose order the server no longer has (settled elsewhere).
+        runTask(f->store->enqueue(PosMutationRecord::create(QStringLiteral("m-7"), PosMutationType::updateOrder,
+                                                            Json{{"table", "7"}, {"guest_count", 2}}, QDateTime::currentDateTime())));
+        runTask(f->db().upsertOrderSnapshot(QStringLiteral("7"), Json{{"id", 99}, {"items", Json::array()}}));
+        QSignalSpy reconciled(&PosSyncEvents::instance(), &PosSyncEvents::reconciled);
+        runTask(api->reconcilePendingTables());
+        QTRY_VERIFY(reconciled.contains(QVariantList{QStringLiteral("7")}));
+        // The bare answer has no order: the old snapshot stays as it was, nothing new is written.
+        const std::optional<Json> snapshot = runTask(f->db().loadOrderSnapshot(QStringLiteral("7")));
+        QVERIFY(snapshot);
+        QCOMPARE((*snapshot)["id"], Json(99));
+        runTask(f->store->markSynced(QStringLiteral("m-7")));
+    }
+
+    void debtAccountsMetaAsksForEveryAccount()
+    {
+        std::shared_ptr<PosApi> api = PosApi::current();
+        f->server.clearRequests();
+        runTask(api->fetchDebtAccountsMeta());
+        runTask(api->fetchDebtAccounts());
+        const QList<standin::Request> asked = f->server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/debt-accounts"));
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0].queryValue(QStringLiteral("active_only")), QStringLiteral("0"));
+        QCOMPARE(asked[1].queryValue(QStringLiteral("active_only")), QStringLiteral("1"));
+    }
+};
+
+POS_TEST(TestPosApi)
+#include "test_pos_api.moc"
