@@ -49,6 +49,15 @@ QCoro::Task<bool> MutationQueueStore::markSyncing(QString id)
     co_return claimed;
 }
 
+QCoro::Task<PosLocalDatabase::MutationClaim> MutationQueueStore::claim(QString id)
+{
+    PosSyncEvents &events = m_events;
+    PosLocalDatabase::MutationClaim claim = co_await m_db.claimAndLoadMutation(std::move(id));
+    if (claim.claimed)
+        events.notifyQueueChanged();
+    co_return claim;
+}
+
 QCoro::Task<void> MutationQueueStore::markSynced(QString id, bool notify)
 {
     PosSyncEvents &events = m_events;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "offline/pos_local_database.h"
 #include "offline/pos_mutation_record.h"
 
 #include <QCoroTask>
@@ -9,7 +10,6 @@
 
 #include <optional>
 
-class PosLocalDatabase;
 class PosSyncEvents;
 
 // The write-ahead queue of table changes, over the table mutation_queue. Database errors reach
@@ -35,6 +35,8 @@ public:
     // this process got it; false when another sender holds it or it is no longer pending (done
     // meanwhile). Announces a queue change when claimed.
     QCoro::Task<bool> markSyncing(QString id);
+    // markSyncing and a read of the row in one call: the row as it is now, claimed or not.
+    QCoro::Task<PosLocalDatabase::MutationClaim> claim(QString id);
     QCoro::Task<void> markSynced(QString id, bool notify = true);
     // Status "failed", retry count + 1, the error stored. Announces.
     QCoro::Task<void> markFailed(QString id, QString error);

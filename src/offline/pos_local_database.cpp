@@ -74,6 +74,15 @@ QSet<QString> selectPendingTableKeys(PosDatabaseConnection &c)
     return tables;
 }
 
+std::optional<PosMutationRecord> selectMutation(PosDatabaseConnection &c, const QString &id)
+{
+    const QList<QVariantMap> rows =
+        c.select(QStringLiteral("SELECT ") + kMutationColumns + QStringLiteral(" FROM mutation_queue WHERE id = ? LIMIT 1"), {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return PosMutationRecord::fromRow(rows.first());
+}
+
 // "pending" and "syncing" rows, oldest first.
 QList<PosMutationRecord> selectPending(PosDatabaseConnection &c)
 {
@@ -356,12 +365,16 @@ QCoro::Task<QSet<QString>> PosLocalDatabase::loadPendingTableKeys()
 
 QCoro::Task<std::optional<PosMutationRecord>> PosLocalDatabase::loadMutation(QString id)
 {
-    return run<std::optional<PosMutationRecord>>([id](PosDatabaseConnection &c) -> std::optional<PosMutationRecord> {
-        const QList<QVariantMap> rows =
-            c.select(QStringLiteral("SELECT ") + kMutationColumns + QStringLiteral(" FROM mutation_queue WHERE id = ? LIMIT 1"), {id});
-        if (rows.isEmpty())
-            return std::nullopt;
-        return PosMutationRecord::fromRow(rows.first());
+    return run<std::optional<PosMutationRecord>>([id](PosDatabaseConnection &c) { return selectMutation(c, id); });
+}
+
+QCoro::Task<PosLocalDatabase::MutationClaim> PosLocalDatabase::claimAndLoadMutation(QString id)
+{
+    return run<MutationClaim>([id](PosDatabaseConnection &c) {
+        MutationClaim claim;
+        claim.claimed = c.claimMutation(id);
+        claim.row = selectMutation(c, id);
+        return claim;
     });
 }
 

@@ -94,6 +94,14 @@ public:
     // empty ones left out), read in SQL without decoding every payload.
     QCoro::Task<QSet<QString>> loadPendingTableKeys();
     // The row of one mutation as it stands now; none when there is no such row.
+    // Claims the row as claimMutation does and reads it, in one call: the row as it is now
+    // (whether claimed or not), none when there is no such row.
+    struct MutationClaim
+    {
+        bool claimed = false;
+        std::optional<PosMutationRecord> row;
+    };
+    QCoro::Task<MutationClaim> claimAndLoadMutation(QString id);
     QCoro::Task<std::optional<PosMutationRecord>> loadMutation(QString id);
     // Deletes "synced" rows written more than 7 days ago.
     QCoro::Task<void> purgeSyncedOlderThan();

@@ -277,25 +277,20 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord listed, Pass *pass)
         pass->heldBack.unite(tables);
         co_return;
     }
-    InflightClaim claim{inflight, listed.id()};
+    InflightClaim inflightClaim{inflight, listed.id()};
 
     // The row's claim, across processes. Not ours: done meanwhile (skip it), or being sent by
     // another process (its table waits).
-    const bool claimed = co_await store->markSyncing(listed.id());
-    if (!claimed) {
-        if (!self)
-            co_return;
-        const std::optional<PosMutationRecord> now = co_await store->load(listed.id());
-        if (now && (now->status() == PosMutationStatus::pending || now->status() == PosMutationStatus::syncing))
+    // The row comes back as it is now: the list may be stale (a retry count raised meanwhile, the
+    // row replaced by a new write of the same id).
+    const PosLocalDatabase::MutationClaim claim = co_await store->claim(listed.id());
+    const std::optional<PosMutationRecord> &current = claim.row;
+    if (!claim.claimed) {
+        if (current && (current->status() == PosMutationStatus::pending || current->status() == PosMutationStatus::syncing))
             pass->heldBack.unite(tables);
         co_return;
     }
     pass->ownedRow = listed.id();
-    if (!self)
-        co_return;
-    // Read again now that it is ours: the list may be stale (a retry count raised meanwhile, the
-    // row replaced by a new write of the same id).
-    const std::optional<PosMutationRecord> current = co_await store->load(listed.id());
     if (!self)
         co_return;
     if (!current || current->status() != PosMutationStatus::syncing) {
@@ -354,15 +349,16 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord listed, Pass *pass)
     switch (outcome) {
     case Outcome::answered:
         ++pass->counter;
-        // The row says "synced" before anything else can fail, so it is never sent twice.
-        co_await store->markSynced(record.id());
+        // The row says "synced" in the same commit as the answer's order; a snapshot that cannot
+        // be written does not undo the mark, so the change is never sent twice. The pending
+        // tables are refreshed and the table announced.
+        co_await reconciler->completeDelivered(record, answer);
         pass->ownedRow.reset();
         if (!self)
             co_return;
+        events->notifyQueueChanged();
         syncState->mark(scopeKey, PosSyncStatus::synced);
         markTable(PosSyncStatus::synced);
-        // Stores the answer's order, refreshes the pending tables and announces the table.
-        co_await reconciler->mergeFromReplay(record, answer);
         co_return;
     case Outcome::signedOut:
     case Outcome::notSent:
