@@ -127,7 +127,7 @@ QCoro::Task<int> writeChanges(QString path, QString planPath)
                 co_await tables.updateTableOrder(table, guests, orderId, note);
             } else if (kind == QLatin1String("line")) {
                 const qint64 lineId = c["line_id"].get<qint64>();
-                co_await tables.updateTableLine(table, lineId, std::nullopt, note, double(seq));
+                co_await tables.updateTableLine(table, lineId, std::nullopt, note, std::nullopt);
             } else if (kind == QLatin1String("transfer")) {
                 const QString to = QString::fromStdString(c["to_table"].get<std::string>());
                 QList<qint64> lineIds;

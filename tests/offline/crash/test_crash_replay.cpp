@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -97,6 +99,8 @@ private slots:
         QHash<qint64, Planned> planned;
         QList<qint64> saved;
         int kills = 0;
+        int killsBeforeAnySave = 0;
+        int mostSavedBeforeKill = 0;
         int completed = 0;
         int cycles = 0;
         qint64 nextSeq = 1;
@@ -158,6 +162,9 @@ private slots:
             QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n')) + QString::fromUtf8(writer.readAllStandardError())));
             if (writer.exitStatus() == QProcess::CrashExit) {
                 ++kills;
+                if (savedNow.isEmpty())
+                    ++killsBeforeAnySave;
+                mostSavedBeforeKill = std::max(mostSavedBeforeKill, int(savedNow.size()));
             } else {
                 QCOMPARE(writer.exitCode(), 0);
                 ++completed;
@@ -181,9 +188,28 @@ private slots:
                      qPrintable(QStringLiteral("cycle %1: %2").arg(cycles).arg(replayOutput)));
         }
 
-        qInfo("%d cycles, %d kills, %d ran to the end, %lld changes saved, %lld ms", cycles, kills, completed,
-              qint64(saved.size()), qint64(elapsed.elapsed()));
+        qInfo("%d cycles, %d kills (%d before any saved change, at most %d saved before one), %d ran to the end, "
+              "%lld changes saved, %lld ms",
+              cycles, kills, killsBeforeAnySave, mostSavedBeforeKill, completed, qint64(saved.size()), qint64(elapsed.elapsed()));
         QVERIFY2(kills >= kWantedKills, qPrintable(QStringLiteral("only %1 kills").arg(kills)));
+
+        // Every change was valid when made: none was settled by a conflict rule instead of applied.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crash_inspect"));
+            db.setDatabaseName(database);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT mutation_id, mutation_type, rule, detail FROM conflict_log")));
+            QStringList conflicts;
+            while (q.next())
+                conflicts << QStringLiteral("%1 %2 %3: %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                              q.value(3).toString());
+            q = QSqlQuery();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("crash_inspect"));
+            QVERIFY2(conflicts.isEmpty(), qPrintable(conflicts.join(QLatin1Char('\n'))));
+        }
 
         // Every saved change reached the server, each table's in the order made.
         QHash<QString, QStringList> expected;
@@ -209,11 +235,17 @@ private slots:
             for (const QString &token : applied)
                 if (matched < wanted.size() && token == wanted.at(matched))
                     ++matched;
-            QVERIFY2(matched == wanted.size(),
-                     qPrintable(QStringLiteral("table %1: saved change %2 (%3 of %4) missing or out of order")
-                                    .arg(table, wanted.value(matched))
-                                    .arg(matched + 1)
-                                    .arg(wanted.size())));
+            if (matched < wanted.size()) {
+                qint64 missingSeq = 0;
+                for (qint64 seq : saved)
+                    if (planned.value(seq).table == table && planned.value(seq).token == wanted.at(matched))
+                        missingSeq = seq;
+                QFAIL(qPrintable(QStringLiteral("table %1: saved change %2 (%3 of %4) missing or out of order: %5\narrived: %6")
+                                     .arg(table, wanted.at(matched))
+                                     .arg(matched + 1)
+                                     .arg(wanted.size())
+                                     .arg(QString::fromStdString(planned.value(missingSeq).json.dump()), applied.join(QLatin1Char(' ')))));
+            }
         }
 
         // Each settlement was received once and is held once.
