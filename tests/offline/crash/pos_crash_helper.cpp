@@ -1,0 +1,261 @@
+// A terminal process for the crash test.
+//
+//   pos_crash_helper write <database> <plan.json>
+//     Makes the planned table changes one after another with the server unreachable, so each is
+//     only queued, and prints "saved <seq>" once a call has returned. The test kills it at random.
+//   pos_crash_helper replay <database> <origin> <login>
+//     Signs in (password from POS_CRASH_PASSWORD) and flushes the queue through a sync worker
+//     until nothing is pending; exits 2 when a change ended failed.
+
+#include "core/pos_api_client.h"
+#include "core/pos_detached.h"
+#include "offline/connectivity_probe.h"
+#include "offline/mutation_inflight_registry.h"
+#include "offline/mutation_queue_store.h"
+#include "offline/optimistic_sync_state.h"
+#include "offline/pos_local_database.h"
+#include "offline/pos_state_reconciler.h"
+#include "offline/pos_sync_events.h"
+#include "offline/pos_sync_worker.h"
+#include "offline/pos_transaction_engine.h"
+#include "platform/pos_secure_store.h"
+#include "services/api/auth_api.h"
+#include "services/api/kitchen_api.h"
+#include "services/api/pos_mutation_replayer.h"
+#include "services/api/tables_api.h"
+#include "support/memory_secure_store.h"
+#include "support/temp_preferences.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+// A loopback port nobody listens on: taken, then given back.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        qFatal("no free loopback port");
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+std::shared_ptr<ConnectivityProbe> probeAt(const QString &url)
+{
+    ConnectivityProbe::Options o;
+    o.endpoints = {QUrl(url)};
+    o.deadline = std::chrono::milliseconds(2000);
+    return std::make_shared<ConnectivityProbe>(o);
+}
+
+// The local pieces one terminal process has over its database file.
+struct Local
+{
+    explicit Local(const QString &path)
+        : db(path)
+        , store(db, PosSyncEvents::instance())
+        , reconciler(db, store, PosSyncEvents::instance())
+    {
+    }
+    PosLocalDatabase db;
+    MutationQueueStore store;
+    PosStateReconciler reconciler;
+    OptimisticSyncState syncState;
+    MutationInflightRegistry inflight;
+};
+
+std::optional<qint64> optionalId(const Json &change, const char *key)
+{
+    if (!change.contains(key) || change[key].is_null())
+        return std::nullopt;
+    return change[key].get<qint64>();
+}
+
+QCoro::Task<int> writeChanges(QString path, QString planPath)
+{
+    QFile planFile(planPath);
+    if (!planFile.open(QIODevice::ReadOnly)) {
+        say(QStringLiteral("error cannot read the plan"));
+        co_return 1;
+    }
+    const Json plan = Json::parse(planFile.readAll().toStdString());
+
+    Local local(path);
+    co_await local.db.database();
+    const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    auto client = PosApiClient::create(nowhere);
+    PosTransactionEngine::Options o;
+    o.db = &local.db;
+    o.store = &local.store;
+    o.reconciler = &local.reconciler;
+    o.syncState = &local.syncState;
+    o.inflight = &local.inflight;
+    o.probe = probeAt(nowhere + QStringLiteral("/generate_204"));
+    auto engine = std::make_shared<PosTransactionEngine>(o);
+    TablesApi tables(client, engine);
+    KitchenApi kitchen(client, engine);
+
+    for (const Json &c : plan["changes"]) {
+        const qint64 seq = c["seq"].get<qint64>();
+        const QString kind = QString::fromStdString(c["kind"].get<std::string>());
+        const QString table = QString::fromStdString(c["table"].get<std::string>());
+        const QString note = QStringLiteral("seq %1").arg(seq);
+        try {
+            // Arguments are built before each co_await (GCC 12 mishandles braced lists inside one).
+            if (kind == QLatin1String("add")) {
+                Json items = Json::array();
+                items.push_back(Json{{"item_id", c["item_id"]}, {"qty", double(seq)}});
+                const std::optional<qint64> orderId = optionalId(c, "order_id");
+                co_await tables.addTableItems(table, items, std::nullopt, orderId);
+            } else if (kind == QLatin1String("order")) {
+                const std::optional<qint64> guests = c["guest_count"].get<qint64>();
+                const std::optional<qint64> orderId = optionalId(c, "order_id");
+                co_await tables.updateTableOrder(table, guests, orderId, note);
+            } else if (kind == QLatin1String("line")) {
+                const qint64 lineId = c["line_id"].get<qint64>();
+                co_await tables.updateTableLine(table, lineId, std::nullopt, note, std::nullopt);
+            } else if (kind == QLatin1String("transfer")) {
+                const QString to = QString::fromStdString(c["to_table"].get<std::string>());
+                QList<qint64> lineIds;
+                lineIds.append(c["line_id"].get<qint64>());
+                const std::optional<qint64> orderId = optionalId(c, "order_id");
+                co_await tables.transferTableLines(table, to, lineIds, orderId);
+            } else if (kind == QLatin1String("dispatch")) {
+                const qint64 orderId = c["order_id"].get<qint64>();
+                co_await kitchen.dispatchTable(table, orderId);
+            } else if (kind == QLatin1String("settle")) {
+                TableSettleArgs args;
+                args.tableKey = table;
+                args.orderId = c["order_id"].get<qint64>();
+                args.notes = note;
+                args.receiptLang = QStringLiteral("ar");
+                args.settleCurrency = QStringLiteral("IQD");
+                args.settlementId = QString::fromStdString(c["settlement_id"].get<std::string>());
+                args.settlementType = QStringLiteral("cash");
+                co_await tables.settleTable(args);
+            } else {
+                say(QStringLiteral("error %1 unknown kind %2").arg(seq).arg(kind));
+                co_return 1;
+            }
+        } catch (const std::exception &e) {
+            say(QStringLiteral("error %1 %2").arg(seq).arg(QString::fromUtf8(e.what())));
+            co_return 3;
+        }
+        say(QStringLiteral("saved %1").arg(seq));
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> replayQueue(QString path, QString origin, QString login)
+{
+    const QString password = qEnvironmentVariable("POS_CRASH_PASSWORD");
+    if (password.isEmpty()) {
+        say(QStringLiteral("error POS_CRASH_PASSWORD is not set"));
+        co_return 1;
+    }
+    Local local(path);
+    co_await local.db.database();
+    auto client = PosApiClient::create(origin);
+    bool signedIn = false;
+    try {
+        co_await AuthApi(client).login(QStringLiteral("crash-helper"), login, password, std::nullopt, std::nullopt);
+        signedIn = true;
+    } catch (const std::exception &e) {
+        say(QStringLiteral("error sign-in failed: %1").arg(QString::fromUtf8(e.what())));
+        co_return 1;
+    }
+
+    // The engine of the groups is never used by a replay; it only completes the groups.
+    PosTransactionEngine::Options eo;
+    eo.db = &local.db;
+    eo.store = &local.store;
+    eo.reconciler = &local.reconciler;
+    eo.syncState = &local.syncState;
+    eo.inflight = &local.inflight;
+    eo.probe = probeAt(origin + QStringLiteral("/generate_204"));
+    auto engine = std::make_shared<PosTransactionEngine>(eo);
+    auto replayer = std::make_shared<PosMutationReplayer>(std::make_shared<TablesApi>(client, engine),
+                                                          std::make_shared<KitchenApi>(client, engine));
+
+    PosSyncWorker::Options o;
+    o.db = &local.db;
+    o.store = &local.store;
+    o.reconciler = &local.reconciler;
+    o.syncState = &local.syncState;
+    o.inflight = &local.inflight;
+    o.probe = probeAt(origin + QStringLiteral("/generate_204"));
+    // No change is expected to need a second try; a back-off would only slow the test down.
+    o.delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+    PosSyncWorker worker([replayer](PosMutationRecord r) { return replayer->replay(std::move(r)); },
+                         [&signedIn] { return signedIn; }, o);
+
+    int passes = 0;
+    while (passes < 500 && !(co_await local.store.loadPending()).isEmpty()) {
+        co_await worker.flush();
+        ++passes;
+    }
+    int synced = 0;
+    int failed = 0;
+    int left = 0;
+    for (const PosMutationRecord &r : co_await local.store.loadAll()) {
+        if (r.status() == PosMutationStatus::synced) {
+            ++synced;
+        } else if (r.status() == PosMutationStatus::failed) {
+            ++failed;
+            say(QStringLiteral("failed %1 %2 %3").arg(r.id(), r.type().wireName(), r.lastError().value_or(QString())));
+        } else {
+            ++left;
+        }
+    }
+    say(QStringLiteral("replayed passes=%1 synced=%2 failed=%3 left=%4").arg(passes).arg(synced).arg(failed).arg(left));
+    co_return failed > 0 || left > 0 ? 2 : 0;
+}
+
+QCoro::Task<void> runAndQuit(QCoro::Task<int> task)
+{
+    int code = 1;
+    try {
+        code = co_await std::move(task);
+    } catch (const std::exception &e) {
+        say(QStringLiteral("error %1").arg(QString::fromUtf8(e.what())));
+    }
+    QCoreApplication::exit(code);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool write = args.size() == 4 && args.at(1) == QLatin1String("write");
+    const bool replay = args.size() == 5 && args.at(1) == QLatin1String("replay");
+    if (!write && !replay) {
+        std::fputs("usage: pos_crash_helper write <database> <plan.json>\n"
+                   "       pos_crash_helper replay <database> <origin> <login>   (password in POS_CRASH_PASSWORD)\n",
+                   stderr);
+        return 64;
+    }
+    TempPreferences prefs;
+    PosSecureStore::setInstance(std::make_shared<MemorySecureStore>());
+    PosApiClient::setUiLang(QStringLiteral("ar"));
+    QTimer::singleShot(0, &app, [&] {
+        posRunDetached(runAndQuit(write ? writeChanges(args.at(2), args.at(3)) : replayQueue(args.at(2), args.at(3), args.at(4))),
+                       QStringLiteral("crash helper"));
+    });
+    return app.exec();
+}

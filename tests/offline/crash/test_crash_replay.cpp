@@ -1,0 +1,358 @@
+#include "core/json.h"
+#include "standin/restaurant.h"
+#include "standin/restaurant_routes.h"
+#include "standin/standin_server.h"
+#include "support/test_registry.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QList<int> kTables = {1, 3, 4, 6, 7, 8};
+constexpr int kWantedKills = 50;
+constexpr int kMaxCycles = 90;
+constexpr int kPlanSize = 40;
+constexpr quint32 kSeed = 20261214;
+
+// One planned change and how it shows on the server: changes that can carry it hold their
+// sequence number (the quantity of an addition, the note of an edit or a settlement); a transfer
+// is known by its line, a dispatch only by its kind and place among the table's changes.
+struct Planned
+{
+    qint64 seq = 0;
+    QString kind;
+    QString table;
+    QString token;
+    QString settlementId;
+    Json json;
+};
+
+QString seqToken(qint64 seq)
+{
+    return QStringLiteral("seq:%1").arg(seq);
+}
+
+// The token of a change the stand-in applied; empty for kinds the helper never makes.
+QString appliedToken(const standin::AppliedChange &c)
+{
+    auto fromNote = [&]() {
+        const QString note = QString::fromStdString(c.body.value("notes", std::string()));
+        return note.startsWith(QLatin1String("seq ")) ? seqToken(note.mid(4).toLongLong()) : QStringLiteral("note:") + note;
+    };
+    if (c.kind == QLatin1String("add_items"))
+        return seqToken(qint64(c.body["items"][0]["qty"].get<double>()));
+    if (c.kind == QLatin1String("update_order") || c.kind == QLatin1String("update_line") || c.kind == QLatin1String("settle"))
+        return fromNote();
+    if (c.kind == QLatin1String("transfer"))
+        return QStringLiteral("transfer:%1").arg(c.body["line_ids"][0].get<qint64>());
+    if (c.kind == QLatin1String("dispatch"))
+        return QStringLiteral("dispatch");
+    return QString();
+}
+
+struct TableState
+{
+    qint64 orderId = 0;
+    qint64 editedLine = 0;
+    QList<qint64> movable;
+};
+
+} // namespace
+
+// A terminal process queues table changes with the server unreachable and is killed (SIGKILL) at
+// a random moment; a new process signs in and replays the queue. Every change the killed process
+// reported saved must reach the server once, each table's in the order made, each settlement once.
+class TestCrashReplay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        standin::installRestaurantRoutes(m_server, m_restaurant);
+        m_server.route(QStringLiteral("GET"), QStringLiteral("/generate_204"),
+                       [](const standin::Request &) { return standin::Response::empty(204); });
+        QVERIFY(m_server.listen());
+        QVERIFY(m_dir.isValid());
+        const Json login = m_restaurant.login(standin::Restaurant::kOwnerLogin, standin::Restaurant::kOwnerPassword,
+                                              QStringLiteral("crash-test"), std::nullopt, QString());
+        m_owner.userId = m_restaurant.userForToken(QString::fromStdString(login["token"].get<std::string>())).value_or(0);
+        QVERIFY(m_owner.userId > 0);
+    }
+
+    void savedChangesSurviveKills()
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QRandomGenerator rng(kSeed);
+        const QString database = m_dir.filePath(QStringLiteral("velmora_pos_local.db"));
+        QHash<qint64, Planned> planned;
+        QList<qint64> saved;
+        int kills = 0;
+        int killsBeforeAnySave = 0;
+        int mostSavedBeforeKill = 0;
+        int completed = 0;
+        int cycles = 0;
+        qint64 nextSeq = 1;
+        int nextSettlement = 1;
+
+        while (kills < kWantedKills && cycles < kMaxCycles) {
+            ++cycles;
+            const QList<Planned> plan = makePlan(rng, nextSeq, nextSettlement);
+            for (const Planned &p : plan)
+                planned.insert(p.seq, p);
+            const QString planPath = m_dir.filePath(QStringLiteral("plan.json"));
+            {
+                Json changes = Json::array();
+                for (const Planned &p : plan)
+                    changes.push_back(p.json);
+                QFile f(planPath);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(QByteArray::fromStdString(Json{{"changes", changes}}.dump()));
+            }
+
+            // Very early (before or during start-up, on a timer) or after some saved changes.
+            const bool early = rng.bounded(5) == 0;
+            const int killDelayMs = int(rng.bounded(120));
+            const int killAfter = 1 + int(rng.bounded(kPlanSize - 8));
+
+            QProcess writer;
+            writer.setProgram(QStringLiteral(POS_CRASH_HELPER));
+            writer.setArguments({QStringLiteral("write"), database, planPath});
+            writer.setProcessChannelMode(QProcess::SeparateChannels);
+            QList<qint64> savedNow;
+            QStringList errors;
+            QByteArray pendingOutput;
+            auto readLines = [&] {
+                pendingOutput += writer.readAllStandardOutput();
+                int nl;
+                while ((nl = pendingOutput.indexOf('\n')) >= 0) {
+                    const QString line = QString::fromUtf8(pendingOutput.left(nl));
+                    pendingOutput.remove(0, nl + 1);
+                    if (line.startsWith(QLatin1String("saved ")))
+                        savedNow << line.mid(6).toLongLong();
+                    else
+                        errors << line;
+                }
+                if (!early && savedNow.size() >= killAfter && writer.state() == QProcess::Running)
+                    writer.kill();
+            };
+            connect(&writer, &QProcess::readyReadStandardOutput, this, readLines);
+            if (early)
+                connect(&writer, &QProcess::started, this, [&] {
+                    QTimer::singleShot(killDelayMs, &writer, [&] {
+                        if (writer.state() == QProcess::Running)
+                            writer.kill();
+                    });
+                });
+            QSignalSpy writerDone(&writer, &QProcess::finished);
+            writer.start();
+            QVERIFY2(writerDone.wait(30000), "the writing process did not end");
+            readLines();
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n')) + QString::fromUtf8(writer.readAllStandardError())));
+            if (writer.exitStatus() == QProcess::CrashExit) {
+                ++kills;
+                if (savedNow.isEmpty())
+                    ++killsBeforeAnySave;
+                mostSavedBeforeKill = std::max(mostSavedBeforeKill, int(savedNow.size()));
+            } else {
+                QCOMPARE(writer.exitCode(), 0);
+                ++completed;
+            }
+            // The saved lines come in the order the changes were made.
+            for (int i = 0; i < savedNow.size(); ++i)
+                QCOMPARE(savedNow.at(i), plan.at(i).seq);
+            saved << savedNow;
+
+            QProcess replayer;
+            replayer.setProgram(QStringLiteral(POS_CRASH_HELPER));
+            replayer.setArguments({QStringLiteral("replay"), database, m_server.origin(), standin::Restaurant::kOwnerLogin});
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("POS_CRASH_PASSWORD"), standin::Restaurant::kOwnerPassword);
+            replayer.setProcessEnvironment(env);
+            QSignalSpy replayDone(&replayer, &QProcess::finished);
+            replayer.start();
+            QVERIFY2(replayDone.wait(60000), "the replaying process did not end");
+            const QString replayOutput = QString::fromUtf8(replayer.readAllStandardOutput() + replayer.readAllStandardError());
+            QVERIFY2(replayer.exitStatus() == QProcess::NormalExit && replayer.exitCode() == 0,
+                     qPrintable(QStringLiteral("cycle %1: %2").arg(cycles).arg(replayOutput)));
+        }
+
+        qInfo("%d cycles, %d kills (%d before any saved change, at most %d saved before one), %d ran to the end, "
+              "%lld changes saved, %lld ms",
+              cycles, kills, killsBeforeAnySave, mostSavedBeforeKill, completed, qint64(saved.size()), qint64(elapsed.elapsed()));
+        QVERIFY2(kills >= kWantedKills, qPrintable(QStringLiteral("only %1 kills").arg(kills)));
+
+        // Every change was valid when made: none was settled by a conflict rule instead of applied.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crash_inspect"));
+            db.setDatabaseName(database);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT mutation_id, mutation_type, rule, detail FROM conflict_log")));
+            QStringList conflicts;
+            while (q.next())
+                conflicts << QStringLiteral("%1 %2 %3: %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                              q.value(3).toString());
+            q = QSqlQuery();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("crash_inspect"));
+            QVERIFY2(conflicts.isEmpty(), qPrintable(conflicts.join(QLatin1Char('\n'))));
+        }
+
+        // Every saved change reached the server, each table's in the order made.
+        QHash<QString, QStringList> expected;
+        std::sort(saved.begin(), saved.end());
+        for (qint64 seq : saved)
+            expected[planned.value(seq).table] << planned.value(seq).token;
+        for (int t : kTables) {
+            const QString table = QString::number(t);
+            QStringList applied;
+            for (const standin::AppliedChange &c : m_restaurant.changesFor(table))
+                applied << appliedToken(c);
+            // No change arrives twice or after a later change of its table (saved or not).
+            qint64 last = 0;
+            for (const QString &token : applied) {
+                if (!token.startsWith(QLatin1String("seq:")))
+                    continue;
+                const qint64 seq = token.mid(4).toLongLong();
+                QVERIFY2(seq > last, qPrintable(QStringLiteral("table %1: change %2 arrived after %3").arg(table).arg(seq).arg(last)));
+                last = seq;
+            }
+            const QStringList &wanted = expected.value(table);
+            int matched = 0;
+            for (const QString &token : applied)
+                if (matched < wanted.size() && token == wanted.at(matched))
+                    ++matched;
+            if (matched < wanted.size()) {
+                qint64 missingSeq = 0;
+                for (qint64 seq : saved)
+                    if (planned.value(seq).table == table && planned.value(seq).token == wanted.at(matched))
+                        missingSeq = seq;
+                QFAIL(qPrintable(QStringLiteral("table %1: saved change %2 (%3 of %4) missing or out of order: %5\narrived: %6")
+                                     .arg(table, wanted.at(matched))
+                                     .arg(matched + 1)
+                                     .arg(wanted.size())
+                                     .arg(QString::fromStdString(planned.value(missingSeq).json.dump()), applied.join(QLatin1Char(' ')))));
+            }
+        }
+
+        // Each settlement was received once and is held once.
+        QHash<QString, int> received;
+        for (const standin::Request &r : m_server.requests())
+            if (r.path.endsWith(QLatin1String("/settle")))
+                ++received[QString::fromStdString(r.json().value("settlement_id", std::string()))];
+        QHash<QString, int> applied;
+        for (const standin::AppliedChange &c : m_restaurant.changeLog())
+            if (c.kind == QLatin1String("settle"))
+                ++applied[c.settlementId];
+        int settlements = 0;
+        for (qint64 seq : saved) {
+            const Planned &p = planned.value(seq);
+            if (p.kind != QLatin1String("settle"))
+                continue;
+            ++settlements;
+            QCOMPARE(received.value(p.settlementId), 1);
+            QCOMPARE(applied.value(p.settlementId), 1);
+            QVERIFY(m_restaurant.isSettlementKnown(p.settlementId));
+        }
+        for (auto it = applied.cbegin(); it != applied.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + QStringLiteral(" settled twice")));
+        qInfo("%d settlements saved; %lld changes applied by the server", settlements, qint64(m_restaurant.changeLog().size()));
+        QVERIFY(settlements > 0);
+    }
+
+private:
+    // Gives every table an open order with several lines, as the server holds it now.
+    QHash<int, TableState> prepareTables()
+    {
+        QHash<int, TableState> states;
+        for (int t : kTables) {
+            Json order = m_restaurant.tableOrder(t)["order"];
+            if (order.is_null() || order["items"].size() < 4) {
+                const std::optional<qint64> orderId = order.is_null() ? std::nullopt : std::optional<qint64>(order["id"].get<qint64>());
+                m_restaurant.addItems(t, {{101, 1, std::nullopt}, {102, 1, std::nullopt}, {201, 1, std::nullopt}, {202, 1, std::nullopt},
+                                          {303, 1, std::nullopt}},
+                                      orderId, m_owner);
+                order = m_restaurant.tableOrder(t)["order"];
+            }
+            TableState s;
+            s.orderId = order["id"].get<qint64>();
+            for (const Json &line : order["items"])
+                s.movable << line["id"].get<qint64>();
+            s.editedLine = s.movable.takeFirst();
+            states.insert(t, s);
+        }
+        return states;
+    }
+
+    // A mix of additions, edits, dispatches, transfers and settlements over the tables, each one
+    // valid on the server after the ones before it.
+    QList<Planned> makePlan(QRandomGenerator &rng, qint64 &nextSeq, int &nextSettlement)
+    {
+        QHash<int, TableState> states = prepareTables();
+        QList<int> open = kTables;
+        QList<Planned> plan;
+        while (plan.size() < kPlanSize && !open.isEmpty()) {
+            const int t = open.at(int(rng.bounded(int(open.size()))));
+            TableState &s = states[t];
+            Planned p;
+            p.seq = nextSeq++;
+            p.table = QString::number(t);
+            p.token = seqToken(p.seq);
+            Json j{{"seq", p.seq}, {"table", p.table.toStdString()}, {"order_id", s.orderId}};
+            const int r = int(rng.bounded(100));
+            if (r >= 62 && r < 77) {
+                p.kind = QStringLiteral("dispatch");
+                p.token = QStringLiteral("dispatch");
+            } else if (r >= 77 && r < 92 && !s.movable.isEmpty() && open.size() > 1) {
+                int to = t;
+                while (to == t)
+                    to = open.at(int(rng.bounded(int(open.size()))));
+                const qint64 line = s.movable.takeLast();
+                p.kind = QStringLiteral("transfer");
+                p.token = QStringLiteral("transfer:%1").arg(line);
+                j["to_table"] = std::to_string(to);
+                j["line_id"] = line;
+            } else if (r >= 92) {
+                p.kind = QStringLiteral("settle");
+                p.settlementId = QStringLiteral("5e771e00-0000-4000-8000-%1").arg(nextSettlement++, 12, 10, QLatin1Char('0'));
+                j["settlement_id"] = p.settlementId.toStdString();
+                open.removeOne(t);
+            } else if (r >= 50 && r < 62) {
+                p.kind = QStringLiteral("order");
+                j["guest_count"] = 1 + int(rng.bounded(6));
+            } else if (r >= 35 && r < 50) {
+                p.kind = QStringLiteral("line");
+                j["line_id"] = s.editedLine;
+            } else {
+                p.kind = QStringLiteral("add");
+                const int items[] = {101, 102, 201};
+                j["item_id"] = items[rng.bounded(int(3))];
+            }
+            j["kind"] = p.kind.toStdString();
+            p.json = j;
+            plan << p;
+        }
+        return plan;
+    }
+
+    QTemporaryDir m_dir;
+    standin::Restaurant m_restaurant;
+    standin::Server m_server;
+    standin::Caller m_owner;
+};
+
+POS_TEST(TestCrashReplay)
+#include "test_crash_replay.moc"
