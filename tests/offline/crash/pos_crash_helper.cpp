@@ -21,11 +21,12 @@
 #include "platform/pos_secure_store.h"
 #include "services/api/auth_api.h"
 #include "services/api/kitchen_api.h"
-#include "services/api/pos_mutation_replayer.h"
 #include "services/api/tables_api.h"
+#include "services/pos_api.h"
 #include "support/memory_secure_store.h"
 #include "support/temp_preferences.h"
 
+#include <QCoroTimer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTcpServer>
@@ -169,43 +170,44 @@ QCoro::Task<int> replayQueue(QString path, QString origin, QString login)
     }
     Local local(path);
     co_await local.db.database();
-    auto client = PosApiClient::create(origin);
-    bool signedIn = false;
+
+    // The engine of the groups is never used by a replay; it only completes the groups.
+    PosApi::Options options;
+    options.engine.db = &local.db;
+    options.engine.store = &local.store;
+    options.engine.reconciler = &local.reconciler;
+    options.engine.syncState = &local.syncState;
+    options.engine.inflight = &local.inflight;
+    options.engine.probe = probeAt(origin + QStringLiteral("/generate_204"));
+    options.sync.db = &local.db;
+    options.sync.store = &local.store;
+    options.sync.reconciler = &local.reconciler;
+    options.sync.syncState = &local.syncState;
+    options.sync.inflight = &local.inflight;
+    options.sync.probe = probeAt(origin + QStringLiteral("/generate_204"));
+    // No change is expected to need a second try; a back-off would only slow the test down.
+    options.sync.delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+
+    // As a terminal starts: the facade starts the process's sync, then the cashier signs in, which
+    // starts the replay.
+    std::shared_ptr<PosApi> api = PosApi::create(PosApiClient::create(origin), options);
+    api->startOfflineSync();
     try {
-        co_await AuthApi(client).login(QStringLiteral("crash-helper"), login, password, std::nullopt, std::nullopt);
-        signedIn = true;
+        co_await api->login(QStringLiteral("crash-helper"), login, password, std::nullopt, std::nullopt);
     } catch (const std::exception &e) {
         say(QStringLiteral("error sign-in failed: %1").arg(QString::fromUtf8(e.what())));
         co_return 1;
     }
 
-    // The engine of the groups is never used by a replay; it only completes the groups.
-    PosTransactionEngine::Options eo;
-    eo.db = &local.db;
-    eo.store = &local.store;
-    eo.reconciler = &local.reconciler;
-    eo.syncState = &local.syncState;
-    eo.inflight = &local.inflight;
-    eo.probe = probeAt(origin + QStringLiteral("/generate_204"));
-    auto engine = std::make_shared<PosTransactionEngine>(eo);
-    auto replayer = std::make_shared<PosMutationReplayer>(std::make_shared<TablesApi>(client, engine),
-                                                          std::make_shared<KitchenApi>(client, engine));
-
-    PosSyncWorker::Options o;
-    o.db = &local.db;
-    o.store = &local.store;
-    o.reconciler = &local.reconciler;
-    o.syncState = &local.syncState;
-    o.inflight = &local.inflight;
-    o.probe = probeAt(origin + QStringLiteral("/generate_204"));
-    // No change is expected to need a second try; a back-off would only slow the test down.
-    o.delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-    PosSyncWorker worker([replayer](PosMutationRecord r) { return replayer->replay(std::move(r)); },
-                         [&signedIn] { return signedIn; }, o);
-
+    PosSyncWorker *worker = PosApi::syncWorker();
     int passes = 0;
     while (passes < 500 && !(co_await local.store.loadPending()).isEmpty()) {
-        co_await worker.flush();
+        if (worker->isFlushing()) {
+            // A pass started by the sign-in or by a queue change is under way.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            continue;
+        }
+        co_await worker->flush();
         ++passes;
     }
     int synced = 0;
