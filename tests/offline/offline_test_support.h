@@ -1,5 +1,6 @@
 #pragma once
 
+#include "offline/connectivity_probe.h"
 #include "offline/pos_local_database.h"
 #include "platform/pos_preferences.h"
 
@@ -8,6 +9,17 @@
 #include <QVariantList>
 
 #include <memory>
+
+// A probe that asks only `url` (the stand-in's no-content route, or a closed port) and never
+// reuses an answer, so every question sees the network as it is now.
+inline std::shared_ptr<ConnectivityProbe> loopbackProbe(const QString &url)
+{
+    ConnectivityProbe::Options o;
+    o.endpoints = {QUrl(url)};
+    o.deadline = std::chrono::milliseconds(2000);
+    o.reuseWindow = std::chrono::milliseconds(0);
+    return std::make_shared<ConnectivityProbe>(o);
+}
 
 // A database file and a preferences file in a fresh temporary folder.
 class TempDatabase

@@ -40,18 +40,13 @@ SyncFixture::~SyncFixture()
 
 void SyncFixture::makeWorker(PosSyncWorker::ReplayFunction replay)
 {
-    ConnectivityProbe::Options probeOptions;
-    probeOptions.endpoints = {QUrl(server.origin() + probePath)};
-    probeOptions.deadline = std::chrono::milliseconds(2000);
-    probeOptions.reuseWindow = std::chrono::milliseconds(0);
-
     PosSyncWorker::Options o;
     o.db = &db();
     o.store = store.get();
     o.reconciler = reconciler.get();
     o.syncState = &syncState;
     o.inflight = &inflight;
-    o.probe = std::make_shared<ConnectivityProbe>(probeOptions);
+    o.probe = loopbackProbe(server.origin() + probePath);
     o.delay = [this](std::chrono::milliseconds wait) { return recordWait(&waits, wait); };
     o.random = [this](int bound) {
         Q_ASSERT(bound == PosSyncWorker::jitterBoundMs);

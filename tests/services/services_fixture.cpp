@@ -26,17 +26,13 @@ ServicesFixture::ServicesFixture()
     runTask(db().database());
     store = std::make_unique<MutationQueueStore>(db(), PosSyncEvents::instance());
     reconciler = std::make_unique<PosStateReconciler>(db(), *store, PosSyncEvents::instance());
-    ConnectivityProbe::Options probeOptions;
-    probeOptions.endpoints = {QUrl(server.origin() + probePath)};
-    probeOptions.deadline = std::chrono::milliseconds(2000);
-    probeOptions.reuseWindow = std::chrono::milliseconds(0);
     PosTransactionEngine::Options o;
     o.db = &db();
     o.store = store.get();
     o.reconciler = reconciler.get();
     o.syncState = &syncState;
     o.inflight = &inflight;
-    o.probe = std::make_shared<ConnectivityProbe>(probeOptions);
+    o.probe = loopbackProbe(server.origin() + probePath);
     engine = std::make_shared<PosTransactionEngine>(o);
     tables = std::make_unique<TablesApi>(client, engine);
     kitchen = std::make_unique<KitchenApi>(client, engine);

@@ -7,6 +7,7 @@
 //     Signs in (password from POS_CRASH_PASSWORD) and flushes the queue through a sync worker
 //     until nothing is pending; exits 2 when a change ended failed.
 
+#include "../offline_test_support.h"
 #include "core/pos_api_client.h"
 #include "core/pos_detached.h"
 #include "offline/connectivity_probe.h"
@@ -55,14 +56,6 @@ quint16 closedPort()
     return port;
 }
 
-std::shared_ptr<ConnectivityProbe> probeAt(const QString &url)
-{
-    ConnectivityProbe::Options o;
-    o.endpoints = {QUrl(url)};
-    o.deadline = std::chrono::milliseconds(2000);
-    return std::make_shared<ConnectivityProbe>(o);
-}
-
 // The local pieces one terminal process has over its database file.
 struct Local
 {
@@ -105,7 +98,7 @@ QCoro::Task<int> writeChanges(QString path, QString planPath)
     o.reconciler = &local.reconciler;
     o.syncState = &local.syncState;
     o.inflight = &local.inflight;
-    o.probe = probeAt(nowhere + QStringLiteral("/generate_204"));
+    o.probe = loopbackProbe(nowhere + QStringLiteral("/generate_204"));
     auto engine = std::make_shared<PosTransactionEngine>(o);
     TablesApi tables(client, engine);
     KitchenApi kitchen(client, engine);
@@ -178,13 +171,13 @@ QCoro::Task<int> replayQueue(QString path, QString origin, QString login)
     options.engine.reconciler = &local.reconciler;
     options.engine.syncState = &local.syncState;
     options.engine.inflight = &local.inflight;
-    options.engine.probe = probeAt(origin + QStringLiteral("/generate_204"));
+    options.engine.probe = loopbackProbe(origin + QStringLiteral("/generate_204"));
     options.sync.db = &local.db;
     options.sync.store = &local.store;
     options.sync.reconciler = &local.reconciler;
     options.sync.syncState = &local.syncState;
     options.sync.inflight = &local.inflight;
-    options.sync.probe = probeAt(origin + QStringLiteral("/generate_204"));
+    options.sync.probe = loopbackProbe(origin + QStringLiteral("/generate_204"));
     // No change is expected to need a second try; a back-off would only slow the test down.
     options.sync.delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
 
