@@ -3,21 +3,10 @@
 // stand-in server over loopback, with a real database file. Target online: at most 1.3 times the
 // direct call.
 #include "bench_support.h"
-#include "core/pos_api_client.h"
-#include "offline/connectivity_probe.h"
-#include "offline/mutation_inflight_registry.h"
-#include "offline/mutation_queue_store.h"
-#include "offline/optimistic_sync_state.h"
-#include "offline/pos_local_database.h"
-#include "offline/pos_state_reconciler.h"
-#include "offline/pos_sync_events.h"
-#include "offline/pos_transaction_engine.h"
-#include "platform/pos_preferences.h"
+#include "offline_bench_rig.h"
 #include "services/api/tables_api.h"
-#include "standin/standin_server.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -29,13 +18,6 @@ Json items()
     return Json::array({Json{{"item_id", 101}, {"qty", 1.0}}, Json{{"item_id", 203}, {"qty", 2.0}, {"variant_id", 2032}}});
 }
 
-Json orderAnswer()
-{
-    Json lines = Json::array();
-    for (int i = 1; i <= 8; ++i)
-        lines.push_back(Json{{"id", i}, {"item_id", 100 + i}, {"qty", 1.0}, {"name", "Item"}, {"unit_price", 1000}, {"line_total", 1000}});
-    return Json{{"order", Json{{"id", 12}, {"table_id", 3}, {"status", "open"}, {"items", lines}, {"guest_count", 2}}}};
-}
 
 QCoro::Task<void> engineLoop()
 {
@@ -69,38 +51,10 @@ BENCHMARK(BM_AddItemsDirect)->Unit(benchmark::kMillisecond)->Iterations(3)->Repe
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    PosPreferences prefs(dir.filePath(QStringLiteral("velmora_pos.ini")));
-    PosLocalDatabase db(dir.filePath(PosLocalDatabase::fileName));
-    db.setPreferences(&prefs);
-
-    standin::Server server;
-    server.route(QStringLiteral("GET"), QStringLiteral("/generate_204"), [](const standin::Request &) { return standin::Response::empty(204); });
-    const QByteArray answer = QByteArray::fromStdString(orderAnswer().dump());
-    server.route(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/{table}/items"), [answer](const standin::Request &) {
-        return standin::Response::raw(200, answer, "application/json");
-    });
-    if (!server.listen())
+    OfflineBenchRig rig;
+    if (!rig.ready())
         return 1;
-
-    MutationQueueStore store(db, PosSyncEvents::instance());
-    PosStateReconciler reconciler(db, store, PosSyncEvents::instance());
-    OptimisticSyncState syncState;
-    MutationInflightRegistry inflight;
-    ConnectivityProbe::Options probeOptions;
-    probeOptions.endpoints = {QUrl(server.origin() + QStringLiteral("/generate_204"))};
-    PosTransactionEngine::Options o;
-    o.db = &db;
-    o.store = &store;
-    o.reconciler = &reconciler;
-    o.syncState = &syncState;
-    o.inflight = &inflight;
-    o.probe = std::make_shared<ConnectivityProbe>(probeOptions);
-    auto client = PosApiClient::create(server.origin());
-    TablesApi tables(client, std::make_shared<PosTransactionEngine>(o));
+    TablesApi tables(rig.client, std::make_shared<PosTransactionEngine>(rig.engineOptions()));
     g_tables = &tables;
-
-    const int rc = runBenchmarksWithRatios(argc, argv, {{"BM_AddItemsThroughEngine", "BM_AddItemsDirect"}});
-    db.shutdown();
-    return rc;
+    return runBenchmarksWithRatios(argc, argv, {{"BM_AddItemsThroughEngine", "BM_AddItemsDirect"}});
 }
