@@ -313,4 +313,9 @@ qint64 tableKey(const Request &request, const Restaurant &restaurant)
     return id;
 }
 
+QString posPath(const char *rest)
+{
+    return QStringLiteral("/api/v1/pos") + QString::fromLatin1(rest);
+}
+
 } // namespace standin

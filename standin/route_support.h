@@ -80,6 +80,9 @@ QString requestLang(const Request &request);
 std::optional<qint64> queryInteger(const Request &request, const char *name, qint64 min = LLONG_MIN);
 // A query date "yyyy-MM-dd"; 422 when present and not a date.
 std::optional<QDate> queryDate(const Request &request, const char *name);
+// "/api/v1/pos" followed by `rest`: the path of a terminal route.
+QString posPath(const char *rest);
+
 // A numeric path segment above 0; 404 with `what` otherwise.
 qint64 pathId(const Request &request, const char *name, const QString &what);
 // The "{table}" segment: a known table's id, else 404.

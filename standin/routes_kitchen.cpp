@@ -5,20 +5,11 @@
 
 namespace standin::routes {
 
-namespace {
-
-QString path(const char *rest)
-{
-    return QStringLiteral("/api/v1/pos") + QString::fromLatin1(rest);
-}
-
-} // namespace
-
 void installKitchenRoutes(Server &server, Restaurant &restaurant)
 {
     Restaurant &r = restaurant;
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/tables/{table}/dispatch"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/tables/{table}/dispatch"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &c) {
                     const qint64 table = tableKey(req, r);
                     Fields f(req);
@@ -29,7 +20,7 @@ void installKitchenRoutes(Server &server, Restaurant &restaurant)
                     return answer;
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/tables/{table}/items/{line}/void"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/tables/{table}/items/{line}/void"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &c) {
                     const qint64 table = tableKey(req, r);
                     const qint64 line = pathId(req, "line", QStringLiteral("Order line"));
@@ -42,7 +33,7 @@ void installKitchenRoutes(Server &server, Restaurant &restaurant)
                     return answer;
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/tables/{table}/items/{line}/hospitality"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/tables/{table}/items/{line}/hospitality"),
                 Need::exactly("pos.tables.hospitality"), [&r](const Request &req, const Caller &c) {
                     const qint64 table = tableKey(req, r);
                     const qint64 line = pathId(req, "line", QStringLiteral("Order line"));
@@ -55,19 +46,19 @@ void installKitchenRoutes(Server &server, Restaurant &restaurant)
                     return answer;
                 });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/print-queue/poll"), Need::signedIn(),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/print-queue/poll"), Need::signedIn(),
                 [&r](const Request &req, const Caller &) {
                     return r.pollPrintQueue(queryInteger(req, "since_id", 0).value_or(0));
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/print-queue/{job}/ack"), Need::signedIn(),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/print-queue/{job}/ack"), Need::signedIn(),
                 [&r](const Request &req, const Caller &) {
                     const qint64 job = pathId(req, "job", QStringLiteral("Print job"));
                     r.ackPrintJob(job);
                     return Json{{"ok", true}, {"id", job}, {"status", "acked"}};
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/print-queue/{job}/fail"), Need::signedIn(),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/print-queue/{job}/fail"), Need::signedIn(),
                 [&r](const Request &req, const Caller &) {
                     const qint64 job = pathId(req, "job", QStringLiteral("Print job"));
                     r.failPrintJob(job);

@@ -5,37 +5,28 @@
 
 namespace standin::routes {
 
-namespace {
-
-QString path(const char *rest)
-{
-    return QStringLiteral("/api/v1/pos") + QString::fromLatin1(rest);
-}
-
-} // namespace
-
 void installOrderRoutes(Server &server, Restaurant &restaurant)
 {
     Restaurant &r = restaurant;
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/orders/active"), Need::has("pos.orders"),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/orders/active"), Need::has("pos.orders"),
                 [&r](const Request &, const Caller &) { return r.activeOrders(); });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/orders/pending"), Need::has("pos.orders"),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/orders/pending"), Need::has("pos.orders"),
                 [&r](const Request &, const Caller &) { return r.pendingOrders(); });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/orders/poll"), Need::has("pos.orders"),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/orders/poll"), Need::has("pos.orders"),
                 [&r](const Request &req, const Caller &) {
                     queryInteger(req, "known_count", -1);
                     return r.pollOnlineOrders(queryInteger(req, "since_id", 0).value_or(0));
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/orders/{order}/accept"), Need::has("pos.orders"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/orders/{order}/accept"), Need::has("pos.orders"),
                 [&r](const Request &req, const Caller &) {
                     return r.acceptOnlineOrder(pathId(req, "order", QStringLiteral("Order")));
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/orders/{order}/reject"), Need::has("pos.orders"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/orders/{order}/reject"), Need::has("pos.orders"),
                 [&r](const Request &req, const Caller &) {
                     const qint64 order = pathId(req, "order", QStringLiteral("Order"));
                     Fields f(req);
@@ -44,14 +35,14 @@ void installOrderRoutes(Server &server, Restaurant &restaurant)
                     return r.rejectOnlineOrder(order, reason.value_or(QString()));
                 });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/orders/history"), Need::has("pos.orders"),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/orders/history"), Need::has("pos.orders"),
                 [&r](const Request &req, const Caller &) {
                     const qint64 limit = queryInteger(req, "limit", 1).value_or(50);
                     return r.ordersHistory(int(std::min<qint64>(limit, 500)), req.queryValue(QStringLiteral("status")),
                                            queryDate(req, "from"), queryDate(req, "to"));
                 });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/orders/{order}/receipt"), Need::signedIn(),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/orders/{order}/receipt"), Need::signedIn(),
                 [&r](const Request &req, const Caller &) {
                     const qint64 order = pathId(req, "order", QStringLiteral("Order"));
                     std::optional<QList<qint64>> lineIds;
@@ -71,7 +62,7 @@ void installOrderRoutes(Server &server, Restaurant &restaurant)
                                      req.queryValue(QStringLiteral("settle_currency")).trimmed());
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/orders/reopen"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/orders/reopen"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &c) {
                     Fields f(req);
                     const std::optional<qint64> order = f.integer("order_id", true, 1);

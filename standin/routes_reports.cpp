@@ -8,7 +8,7 @@ namespace standin::routes {
 
 namespace {
 
-QString path(const char *rest)
+QString reportsPath(const char *rest)
 {
     return QStringLiteral("/api/v1/pos/reports") + QString::fromLatin1(rest);
 }
@@ -33,10 +33,10 @@ void installReportRoutes(Server &server, Restaurant &restaurant)
     Restaurant &r = restaurant;
     const Need reports = Need::exactly("pos.reports");
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/daily"), reports,
+    authedRoute(server, r, QStringLiteral("GET"), reportsPath("/daily"), reports,
                 [&r](const Request &req, const Caller &) { return r.dailyReport(registerOf(req)); });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/range"), reports, [&r](const Request &req, const Caller &) {
+    authedRoute(server, r, QStringLiteral("GET"), reportsPath("/range"), reports, [&r](const Request &req, const Caller &) {
         const std::optional<QDate> from = queryDate(req, "from");
         const std::optional<QDate> to = queryDate(req, "to");
         if (!from)
@@ -47,7 +47,7 @@ void installReportRoutes(Server &server, Restaurant &restaurant)
         return r.rangeReport(*from, *to, registerOf(req));
     });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/invoices"), reports, [&r](const Request &req, const Caller &) {
+    authedRoute(server, r, QStringLiteral("GET"), reportsPath("/invoices"), reports, [&r](const Request &req, const Caller &) {
         const std::optional<QDate> from = queryDate(req, "from");
         const std::optional<QDate> to = queryDate(req, "to");
         checkOrder(from, to);
@@ -55,14 +55,14 @@ void installReportRoutes(Server &server, Restaurant &restaurant)
         return r.invoicesReport(from, to, registerOf(req), int(limit));
     });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/debts"), reports, [&r](const Request &req, const Caller &) {
+    authedRoute(server, r, QStringLiteral("GET"), reportsPath("/debts"), reports, [&r](const Request &req, const Caller &) {
         const std::optional<QDate> from = queryDate(req, "from");
         const std::optional<QDate> to = queryDate(req, "to");
         checkOrder(from, to);
         return r.debtsReport(from, to, registerOf(req));
     });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/print"), reports, [&r](const Request &req, const Caller &) {
+    authedRoute(server, r, QStringLiteral("GET"), reportsPath("/print"), reports, [&r](const Request &req, const Caller &) {
         const std::optional<QDate> from = queryDate(req, "from");
         const std::optional<QDate> to = queryDate(req, "to");
         checkOrder(from, to);
@@ -70,10 +70,10 @@ void installReportRoutes(Server &server, Restaurant &restaurant)
     });
 
     // The shift summary of the tables overview is open to whoever works the tables.
-    authedRoute(server, r, QStringLiteral("GET"), path("/shift-tables"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("GET"), reportsPath("/shift-tables"), Need::has("pos.tables"),
                 [&r](const Request &, const Caller &) { return r.shiftTables(); });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/kitchen-voids"), reports,
+    authedRoute(server, r, QStringLiteral("GET"), reportsPath("/kitchen-voids"), reports,
                 [&r](const Request &req, const Caller &) {
                     const std::optional<QDate> from = queryDate(req, "from");
                     const std::optional<QDate> to = queryDate(req, "to");
@@ -81,7 +81,7 @@ void installReportRoutes(Server &server, Restaurant &restaurant)
                     return r.kitchenVoidsReport(from, to, registerOf(req));
                 });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/station-sales"), reports,
+    authedRoute(server, r, QStringLiteral("GET"), reportsPath("/station-sales"), reports,
                 [&r](const Request &req, const Caller &) {
                     const std::optional<QDate> from = queryDate(req, "from");
                     const std::optional<QDate> to = queryDate(req, "to");

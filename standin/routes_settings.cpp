@@ -11,11 +11,6 @@ namespace standin::routes {
 
 namespace {
 
-QString path(const char *rest)
-{
-    return QStringLiteral("/api/v1/pos") + QString::fromLatin1(rest);
-}
-
 void validateSettings(Fields &f)
 {
     static const QRegularExpression time(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d$"));
@@ -107,10 +102,10 @@ void installSettingsRoutes(Server &server, Restaurant &restaurant)
 {
     Restaurant &r = restaurant;
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/settings"), Need::signedIn(),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/settings"), Need::signedIn(),
                 [&r](const Request &, const Caller &) { return r.settings(); });
 
-    authedRoute(server, r, QStringLiteral("PATCH"), path("/settings"), Need::exactly("pos.settings"),
+    authedRoute(server, r, QStringLiteral("PATCH"), posPath("/settings"), Need::exactly("pos.settings"),
                 [&r](const Request &req, const Caller &) {
                     Fields f(req);
                     validateSettings(f);
@@ -118,10 +113,10 @@ void installSettingsRoutes(Server &server, Restaurant &restaurant)
                     return r.updateSettings(f.json());
                 });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/print-config"), Need::signedIn(),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/print-config"), Need::signedIn(),
                 [&r](const Request &, const Caller &) { return r.printConfig(); });
 
-    authedRoute(server, r, QStringLiteral("PATCH"), path("/print-config"), Need::exactly("pos.settings"),
+    authedRoute(server, r, QStringLiteral("PATCH"), posPath("/print-config"), Need::exactly("pos.settings"),
                 [&r](const Request &req, const Caller &) {
                     Fields f(req);
                     validatePrintConfig(f);
@@ -131,19 +126,19 @@ void installSettingsRoutes(Server &server, Restaurant &restaurant)
                                                body["general_report_layout"]);
                 });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/receipt/sample"), Need::signedIn(),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/receipt/sample"), Need::signedIn(),
                 [&r](const Request &req, const Caller &) { return r.receiptSample(requestLang(req)); });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/registers"), Need::signedIn(),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/registers"), Need::signedIn(),
                 [&r](const Request &, const Caller &) { return r.registers(); });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/debt-accounts"), Need::signedIn(),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/debt-accounts"), Need::signedIn(),
                 [&r](const Request &req, const Caller &) {
                     return r.debtAccounts(req.queryValue(QStringLiteral("active_only")).trimmed() == QLatin1String("1"));
                 });
 
     authedRoute(
-        server, r, QStringLiteral("POST"), path("/debt-accounts"), Need::exactly("pos.settings"),
+        server, r, QStringLiteral("POST"), posPath("/debt-accounts"), Need::exactly("pos.settings"),
         [&r](const Request &req, const Caller &) {
             Fields f(req);
             const std::optional<QString> name = f.text("name", true, 120);
@@ -156,7 +151,7 @@ void installSettingsRoutes(Server &server, Restaurant &restaurant)
         },
         201);
 
-    authedRoute(server, r, QStringLiteral("PATCH"), path("/debt-accounts/{account}"), Need::exactly("pos.settings"),
+    authedRoute(server, r, QStringLiteral("PATCH"), posPath("/debt-accounts/{account}"), Need::exactly("pos.settings"),
                 [&r](const Request &req, const Caller &) {
                     const qint64 id = pathId(req, "account", QStringLiteral("Debt account"));
                     Fields f(req);

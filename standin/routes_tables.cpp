@@ -11,13 +11,6 @@ namespace standin::routes {
 
 namespace {
 
-const QString kPos = QStringLiteral("/api/v1/pos");
-
-QString path(const char *rest)
-{
-    return kPos + QString::fromLatin1(rest);
-}
-
 QString tableText(const Request &request)
 {
     return request.params.value(QStringLiteral("table"));
@@ -83,16 +76,16 @@ void installTableRoutes(Server &server, Restaurant &restaurant)
 {
     Restaurant &r = restaurant;
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/menu"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/menu"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &) { return r.menu(requestLang(req)); });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/floor-plan"), Need::signedIn(),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/floor-plan"), Need::signedIn(),
                 [&r](const Request &req, const Caller &) {
                     const std::optional<qint64> reg = queryInteger(req, "pos_register_id", 0);
                     return r.floorPlan(reg && *reg > 0 ? reg : std::nullopt);
                 });
 
-    authedRoute(server, r, QStringLiteral("PUT"), path("/floor-plan"), Need::exactly("pos.floor_plan"),
+    authedRoute(server, r, QStringLiteral("PUT"), posPath("/floor-plan"), Need::exactly("pos.floor_plan"),
                 [&r](const Request &req, const Caller &) {
                     Fields f(req);
                     const Json *floors = f.list("floors", true);
@@ -102,34 +95,34 @@ void installTableRoutes(Server &server, Restaurant &restaurant)
                     return r.saveFloorPlan(*floors);
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/registers/{register}/tables"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/registers/{register}/tables"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &) {
                     return r.addCounterTable(pathId(req, "register", QStringLiteral("Register")));
                 });
 
-    authedRoute(server, r, QStringLiteral("DELETE"), path("/registers/{register}/tables/{table}"),
+    authedRoute(server, r, QStringLiteral("DELETE"), posPath("/registers/{register}/tables/{table}"),
                 Need::has("pos.tables"), [&r](const Request &req, const Caller &) {
                     return r.removeCounterTable(pathId(req, "register", QStringLiteral("Register")),
                                                 pathId(req, "table", QStringLiteral("Table")));
                 });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/tables/{table}"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/tables/{table}"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &) { return r.tableOrder(tableKey(req, r)); });
 
-    authedRoute(server, r, QStringLiteral("GET"), path("/tables/{table}/claim"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("GET"), posPath("/tables/{table}/claim"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &c) {
                     const qint64 table = tableKey(req, r);
                     const std::optional<qint64> reg = queryInteger(req, "pos_register_id", 0);
                     return r.claimTable(table, reg && *reg > 0 ? reg : std::nullopt, c);
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/tables/{table}/session/heartbeat"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/tables/{table}/session/heartbeat"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &c) { return r.heartbeatTableSession(tableKey(req, r), c); });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/tables/{table}/session/release"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/tables/{table}/session/release"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &c) { return r.releaseTableSession(tableKey(req, r), c); });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/tables/{table}/release"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/tables/{table}/release"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &c) {
                     const qint64 table = tableKey(req, r);
                     Fields f(req);
@@ -143,7 +136,7 @@ void installTableRoutes(Server &server, Restaurant &restaurant)
                     return answer;
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/tables/{table}/discount"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/tables/{table}/discount"),
                 Need::exactly("pos.tables.discount"), [&r](const Request &req, const Caller &c) {
                     const qint64 table = tableKey(req, r);
                     Fields f(req);
@@ -159,7 +152,7 @@ void installTableRoutes(Server &server, Restaurant &restaurant)
                     return answer;
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/tables/{table}/hospitality"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/tables/{table}/hospitality"),
                 Need::exactly("pos.tables.hospitality"), [&r](const Request &req, const Caller &c) {
                     const qint64 table = tableKey(req, r);
                     Fields f(req);
@@ -171,7 +164,7 @@ void installTableRoutes(Server &server, Restaurant &restaurant)
                     return answer;
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/tables/{table}/items"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/tables/{table}/items"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &c) {
                     const qint64 table = tableKey(req, r);
                     Fields f(req);
@@ -198,7 +191,7 @@ void installTableRoutes(Server &server, Restaurant &restaurant)
                     return answer;
                 });
 
-    authedRoute(server, r, QStringLiteral("PATCH"), path("/tables/{table}/order"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("PATCH"), posPath("/tables/{table}/order"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &c) {
                     const qint64 table = tableKey(req, r);
                     Fields f(req);
@@ -217,7 +210,7 @@ void installTableRoutes(Server &server, Restaurant &restaurant)
                     return answer;
                 });
 
-    authedRoute(server, r, QStringLiteral("PATCH"), path("/tables/{table}/items/{line}"), Need::has("pos.tables"),
+    authedRoute(server, r, QStringLiteral("PATCH"), posPath("/tables/{table}/items/{line}"), Need::has("pos.tables"),
                 [&r](const Request &req, const Caller &c) {
                     const qint64 table = tableKey(req, r);
                     const qint64 line = pathId(req, "line", QStringLiteral("Order line"));
@@ -233,7 +226,7 @@ void installTableRoutes(Server &server, Restaurant &restaurant)
                     return answer;
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/tables/{table}/transfer"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/tables/{table}/transfer"),
                 Need::exactly("pos.tables.transfer"), [&r](const Request &req, const Caller &c) {
                     const qint64 table = tableKey(req, r);
                     Fields f(req);
@@ -273,7 +266,7 @@ void installTableRoutes(Server &server, Restaurant &restaurant)
                     return answer;
                 });
 
-    authedRoute(server, r, QStringLiteral("POST"), path("/tables/{table}/settle"),
+    authedRoute(server, r, QStringLiteral("POST"), posPath("/tables/{table}/settle"),
                 Need::exactly("pos.tables.settle"), [&r](const Request &req, const Caller &c) {
                     const qint64 table = tableKey(req, r);
                     Fields f(req);

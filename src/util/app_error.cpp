@@ -28,14 +28,6 @@ QString withoutExceptionPrefix(QString text)
     return text;
 }
 
-bool containsAny(const QString &text, std::initializer_list<const char *> needles)
-{
-    for (const char *n : needles)
-        if (text.contains(QLatin1String(n)))
-            return true;
-    return false;
-}
-
 AppErrorKind kindFromStatus(int status)
 {
     if (status == 401 || status == 403)
@@ -51,23 +43,31 @@ AppErrorKind kindFromStatus(int status)
 
 AppErrorKind kindFromText(const QString &text, bool isFormat)
 {
-    if (containsAny(text, {"SocketException", "HandshakeException", "TLSV1_ALERT", "Failed host lookup",
+    if (posTextContainsAny(text, {"SocketException", "HandshakeException", "TLSV1_ALERT", "Failed host lookup",
                            "Connection refused", "Network is unreachable"}))
         return AppErrorKind::offline;
-    if (containsAny(text, {"TimeoutException", "timed out"}))
+    if (posTextContainsAny(text, {"TimeoutException", "timed out"}))
         return AppErrorKind::timeout;
     if (isFormat || text.contains(QLatin1String("FormatException")))
         return AppErrorKind::badResponse;
-    if (containsAny(text, {"401", "403"}))
+    if (posTextContainsAny(text, {"401", "403"}))
         return AppErrorKind::unauthorized;
     if (text.contains(QLatin1String("404")))
         return AppErrorKind::notFound;
-    if (containsAny(text, {"500", "502", "503"}))
+    if (posTextContainsAny(text, {"500", "502", "503"}))
         return AppErrorKind::server;
     return AppErrorKind::unknown;
 }
 
 } // namespace
+
+bool posTextContainsAny(const QString &text, std::initializer_list<const char *> needles)
+{
+    for (const char *n : needles)
+        if (text.contains(QLatin1String(n)))
+            return true;
+    return false;
+}
 
 QString posErrorText(const std::exception_ptr &error)
 {

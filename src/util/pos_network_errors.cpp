@@ -5,18 +5,6 @@
 #include "l10n/pos_locale_controller.h"
 #include "util/app_error.h"
 
-namespace {
-
-bool containsAny(const QString &text, std::initializer_list<const char *> needles)
-{
-    for (const char *n : needles)
-        if (text.contains(QLatin1String(n)))
-            return true;
-    return false;
-}
-
-} // namespace
-
 QString PosNetworkErrors::friendlyMessage(const std::exception_ptr &error)
 {
     const ClassifiedAppError c = classifyAppError(error);
@@ -45,7 +33,7 @@ bool PosNetworkErrors::isTransient(const std::exception_ptr &error)
             || e.kind() == PosNetworkException::Kind::TlsHandshake;
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
-        return containsAny(text, {"SocketException", "Network is unreachable", "Connection timed out",
+        return posTextContainsAny(text, {"SocketException", "Network is unreachable", "Connection timed out",
                                   "HandshakeException", "Software caused connection abort"})
             || (text.contains(QLatin1String("ClientException")) && text.contains(QLatin1String("Failed host lookup")));
     } catch (...) {

@@ -1,10 +1,9 @@
 #include "core/api_json.h"
 #include "core/pos_api_exception.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
-
-Q_DECLARE_METATYPE(Json)
 
 class TestApiJson : public QObject
 {

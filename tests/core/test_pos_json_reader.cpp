@@ -1,5 +1,6 @@
 #include "core/pos_json_reader.h"
 #include "core/pos_json_type_error.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -10,10 +11,6 @@
 using OptDouble = std::optional<double>;
 using OptInt = std::optional<qint64>;
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptDouble)
-Q_DECLARE_METATYPE(OptInt)
-Q_DECLARE_METATYPE(OptText)
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

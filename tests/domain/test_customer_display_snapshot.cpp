@@ -5,7 +5,7 @@
 
 namespace {
 
-Json parse(const QString &text)
+Json parseSnapshot(const QString &text)
 {
     return Json::parse(text.toStdString());
 }
@@ -93,7 +93,7 @@ private slots:
         QFETCH(double, total);
         QFETCH(double, discount);
         QFETCH(QString, symbol);
-        const CustomerDisplaySnapshot snap = CustomerDisplaySnapshot::fromJson(parse(json));
+        const CustomerDisplaySnapshot snap = CustomerDisplaySnapshot::fromJson(parseSnapshot(json));
         QCOMPARE(snap.lines().size(), lines);
         QCOMPARE(snap.isEmpty(), lines == 0);
         QCOMPARE(snap.subtotal(), subtotal);
@@ -127,7 +127,7 @@ private slots:
         QFETCH(double, lineTotal);
         QFETCH(bool, hasSubtitle);
         QFETCH(QString, subtitle);
-        const CustomerDisplayLine l = CustomerDisplayLine::fromJson(parse(json));
+        const CustomerDisplayLine l = CustomerDisplayLine::fromJson(parseSnapshot(json));
         QCOMPARE(l.name(), name);
         QCOMPARE(l.qty(), qty);
         QCOMPARE(l.lineTotal(), lineTotal);

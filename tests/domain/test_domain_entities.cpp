@@ -3,12 +3,12 @@
 #include "domain/extensions/table_order_notes_helper.h"
 #include "domain/mappers/pos_response_domain.h"
 #include "models/pos_orders_list_response.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
 
 using OptInt = std::optional<qint64>;
-Q_DECLARE_METATYPE(OptInt)
 
 namespace {
 

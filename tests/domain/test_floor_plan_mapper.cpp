@@ -14,7 +14,7 @@ PosFloorPlanEntity plan(const char *json)
     return PosFloorPlanEntity(JsonSnapshot::fromJson(Json::parse(json)));
 }
 
-QString dump(const Json &json)
+QString planDump(const Json &json)
 {
     return QString::fromStdString(json.dump());
 }
@@ -128,7 +128,7 @@ private slots:
                 {"id":12,"label":"T3","display":" VIP ","is_open":true,"occupied_by":"Ali","total":2500,
                  "unprinted_count":1,"items_count":4,"awaiting_accept":true,"pending_order_id":77}]},
               {"name":"New","section":"delivery","show_grid":false,"plan_color":"blue"}]})"));
-        QCOMPARE(dump(FloorPlanMapper::toSavePayload(floors)),
+        QCOMPARE(planDump(FloorPlanMapper::toSavePayload(floors)),
                  QStringLiteral(
                      R"([{"id":1,"name":"الصالة","section":"dine_in","show_grid":true,"snap_to_grid":true,)"
                      R"("grid_size":24,"plan_color":"gray","tables":[)"
@@ -216,7 +216,7 @@ private slots:
         const PosTableOrderEntity noOrder(JsonSnapshot::fromJson(Json::parse(R"({"message":"ok"})")), {});
         const FloorPlanTablePatch patch = FloorPlanTablePatch::fromOrderEntity(noOrder);
         QCOMPARE(patch, FloorPlanTablePatch::closed());
-        QCOMPARE(dump(patch.toMap()),
+        QCOMPARE(planDump(patch.toMap()),
                  QStringLiteral(R"({"is_open":false,"total":0.0,"items_count":0,"unprinted_count":0,)"
                                 R"("awaiting_accept":false})"));
         // An order without lines is not open either.
@@ -226,7 +226,7 @@ private slots:
     void patchMap()
     {
         const FloorPlanTablePatch patch({.isOpen = true, .total = 12750, .itemsCount = 3, .unprintedCount = 1});
-        QCOMPARE(dump(patch.toMap()),
+        QCOMPARE(planDump(patch.toMap()),
                  QStringLiteral(R"({"is_open":true,"total":12750.0,"items_count":3,"unprinted_count":1,)"
                                 R"("awaiting_accept":false})"));
     }

@@ -32,7 +32,7 @@ Variants variants(const QString &spec)
     return out;
 }
 
-PosMenuCatalogEntity menu(const char *categories, const char *items)
+PosMenuCatalogEntity menuOf(const char *categories, const char *items)
 {
     QList<JsonSnapshot> c, i;
     for (const Json &x : Json::parse(categories))
@@ -174,7 +174,7 @@ private slots:
     // One damaged element must not cost the cashier the whole menu.
     void elementsWithoutUsableIdAreSkipped()
     {
-        const PosMenuCatalogEntity m = menu(R"([{"id":1,"name":"Grill"},{"name":"no id"},{"id":"2"}])",
+        const PosMenuCatalogEntity m = menuOf(R"([{"id":1,"name":"Grill"},{"name":"no id"},{"id":"2"}])",
                                             R"([{"id":10,"name":"Kebab","variants":["x",{"label":"no id"},{"id":5}]},
                                                 {"id":null,"name":"Broken"},
                                                 {"id":11,"name":"Tea"}])");

@@ -1,12 +1,12 @@
 #include "domain/mappers/order_snapshot_hash.h"
 #include "domain/mappers/order_state_mapper.h"
 #include "domain/mappers/pos_response_domain.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
 
 using OptInt = std::optional<qint64>;
-Q_DECLARE_METATYPE(OptInt)
 
 namespace {
 

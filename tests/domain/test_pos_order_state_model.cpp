@@ -7,7 +7,7 @@
 
 namespace {
 
-PosTableOrderEntity answer(const QString &json)
+PosTableOrderEntity modelAnswer(const QString &json)
 {
     return PosTableOrderResponseDomain::toEntity(PosTableOrderResponse::fromJson(Json::parse(json.toStdString())));
 }
@@ -15,7 +15,7 @@ PosTableOrderEntity answer(const QString &json)
 // An answer for the order with the given version and total.
 PosTableOrderEntity orderAnswer(int stateVersion, int total, const QString &items = QStringLiteral("[{\"id\":1}]"))
 {
-    return answer(QStringLiteral(R"({"order":{"id":9,"state_version":%1,"total":%2,"items":%3}})")
+    return modelAnswer(QStringLiteral(R"({"order":{"id":9,"state_version":%1,"total":%2,"items":%3}})")
                       .arg(stateVersion)
                       .arg(total)
                       .arg(items));
@@ -81,11 +81,11 @@ private slots:
         QVERIFY(model.applyFromEntity(orderAnswer(12, 1000)));
         // No version in the order, only a time stamp: never refused as stale.
         QVERIFY(model.applyFromEntity(
-            answer(QStringLiteral(R"({"order":{"id":9,"total":1500,"updated_at":"2020-01-01 00:00:00"}})"))));
+            modelAnswer(QStringLiteral(R"({"order":{"id":9,"total":1500,"updated_at":"2020-01-01 00:00:00"}})"))));
         QCOMPARE(model.revision(), qint64(13));
         QCOMPARE(model.total(), 1500.0);
         QVERIFY(model.applyFromEntity(
-            answer(QStringLiteral(R"({"order":{"id":9,"total":1750,"updated_at":"2019-01-01 00:00:00"}})"))));
+            modelAnswer(QStringLiteral(R"({"order":{"id":9,"total":1750,"updated_at":"2019-01-01 00:00:00"}})"))));
         QCOMPARE(model.revision(), qint64(14));
         QCOMPARE(model.total(), 1750.0);
     }
@@ -117,7 +117,7 @@ private slots:
 
         QVERIFY(!model.applyFromEntity(orderAnswer(20, 5000), true, 5));
         QVERIFY(!model.clear(5));
-        QVERIFY(!model.applyFromEntity(answer(QStringLiteral(R"({"order":null})")), false, 5));
+        QVERIFY(!model.applyFromEntity(modelAnswer(QStringLiteral(R"({"order":null})")), false, 5));
         QCOMPARE(spy.count(), 0);
         QCOMPARE(model.version(), qint64(6));
         QCOMPARE(model.total(), 1500.0);
@@ -133,7 +133,7 @@ private slots:
         PosOrderStateModel model;
         QVERIFY(model.applyFromEntity(orderAnswer(4, 1000)));
         QSignalSpy spy(&model, &PosOrderStateModel::versionChanged);
-        QVERIFY(model.applyFromEntity(answer(QStringLiteral(R"({"ok":true})"))));
+        QVERIFY(model.applyFromEntity(modelAnswer(QStringLiteral(R"({"ok":true})"))));
         QVERIFY(!model.state());
         QVERIFY(model.isEmpty());
         QCOMPARE(model.total(), 0.0);
@@ -178,7 +178,7 @@ private slots:
     void totalsFollowTheState()
     {
         PosOrderStateModel model;
-        QVERIFY(model.applyFromEntity(answer(QStringLiteral(
+        QVERIFY(model.applyFromEntity(modelAnswer(QStringLiteral(
             R"({"order":{"state_version":1,"subtotal":12345,"chargeable_subtotal":12345,"tax_state_amount":617.25,"tax_service_amount":1234.5,"gross_total":14212.25,"total":14212.25,"discount_amount":0,
                "taxes":{"state":{"label":"VAT"}}}})"))));
         QCOMPARE(model.subtotal(), 12250.0);

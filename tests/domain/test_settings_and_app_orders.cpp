@@ -16,7 +16,7 @@ PosSettingsFormView settings(const char *json)
     return PosSettingsMapper::fromEntity(PosSettingsEntity(JsonSnapshot(Json::parse(json))));
 }
 
-PosOrderSummaryEntity order(std::optional<qint64> id, const char *json)
+PosOrderSummaryEntity summaryOrder(std::optional<qint64> id, const char *json)
 {
     return PosOrderSummaryEntity(id, QStringLiteral("pending"), JsonSnapshot(Json::parse(json)));
 }
@@ -151,7 +151,7 @@ private slots:
 
     void appOrder_fields()
     {
-        const auto v = AppOrderMapper::fromEntity(order(9, R"({"items":[{"qty":"2","name":"Tea","line_total":null},3,
+        const auto v = AppOrderMapper::fromEntity(summaryOrder(9, R"({"items":[{"qty":"2","name":"Tea","line_total":null},3,
             {"name":null,"qty":1.5,"line_total":750}],"phone":7701234,"currency":" IQD ","pos_floor_table_id":12.0,
             "service_type":" delivery","notes":null,"created_at":"2025-03-01T10:00:00Z"})"));
         QCOMPARE(v.id, 9);
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(v.posFloorTableId, std::optional<qint64>(12));
         QCOMPARE(v.createdAt, std::optional<Json>(Json("2025-03-01T10:00:00Z")));
 
-        const auto bare = AppOrderMapper::fromEntity(order(std::nullopt, "{}"));
+        const auto bare = AppOrderMapper::fromEntity(summaryOrder(std::nullopt, "{}"));
         QCOMPARE(bare.phone, QStringLiteral("—"));
         QCOMPARE(bare.lines.size(), 0);
         QCOMPARE(bare.posFloorTableId, std::nullopt);
@@ -185,14 +185,14 @@ private slots:
     void appOrder_typeErrors()
     {
         QFETCH(QString, json);
-        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, AppOrderMapper::fromEntity(order(1, json.toUtf8().constData())));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, AppOrderMapper::fromEntity(summaryOrder(1, json.toUtf8().constData())));
     }
 
     void toPrintMap()
     {
-        QCOMPARE(AppOrderMapper::toPrintMap(order(std::nullopt, R"({"id":4,"status":"x"})")).dump(),
+        QCOMPARE(AppOrderMapper::toPrintMap(summaryOrder(std::nullopt, R"({"id":4,"status":"x"})")).dump(),
                  std::string(R"({"id":4,"status":"pending"})"));
-        QCOMPARE(AppOrderMapper::toPrintMap(order(5, R"({"id":4,"total":1})")).dump(),
+        QCOMPARE(AppOrderMapper::toPrintMap(summaryOrder(5, R"({"id":4,"total":1})")).dump(),
                  std::string(R"({"id":5,"total":1,"status":"pending"})"));
     }
 

@@ -11,6 +11,12 @@
 
 #include <array>
 
+// A UTF-8 literal as text.
+inline QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
 namespace l10nfix {
 
 // The five texts of a row in table order: Arabic, Kurdish, English, Persian, Turkish.

@@ -1,9 +1,11 @@
 #include "core/pos_api_client.h"
+#include "l10n_fixtures.h"
 #include "l10n/pos_locale_controller.h"
 #include "l10n/pos_locale_scope.h"
 #include "standin/standin_server.h"
 #include "support/async_test.h"
 #include "support/temp_preferences.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -12,13 +14,7 @@
 #include <memory>
 #include <optional>
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
-QString s(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 const QString kKey = QStringLiteral("pos_ui_locale");
 } // namespace
 

@@ -1,17 +1,10 @@
+#include "l10n_fixtures.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
-
-namespace {
-QString s(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-} // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestPosL10n : public QObject
 {

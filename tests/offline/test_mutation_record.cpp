@@ -2,11 +2,10 @@
 #include "observability/pos_local_timestamp.h"
 #include "offline/entity_sync_scope.h"
 #include "offline/pos_mutation_record.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

@@ -139,7 +139,7 @@ Json finalOrders(SyncFixture &f, const QHash<int, OpenOrder> &orders)
     return all;
 }
 
-int pending(SyncFixture &f)
+int pendingRows(SyncFixture &f)
 {
     return int(runTask(f.store->loadPending()).size());
 }
@@ -148,7 +148,7 @@ int pending(SyncFixture &f)
 int flushUntilEmpty(SyncFixture &f, int limit)
 {
     int passes = 0;
-    while (passes < limit && pending(f) > 0) {
+    while (passes < limit && pendingRows(f) > 0) {
         f.flush();
         ++passes;
     }
@@ -207,7 +207,7 @@ private slots:
 
         const int passesWithFaults = flushUntilEmpty(f, 400);
         const int faulted = f.server.randomFaultCount();
-        qInfo("%d passes with faults, %d requests faulted, %d changes left", passesWithFaults, faulted, pending(f));
+        qInfo("%d passes with faults, %d requests faulted, %d changes left", passesWithFaults, faulted, pendingRows(f));
         QVERIFY(faulted >= 50);
         f.server.clearRandomFaults();
         flushUntilEmpty(f, 200);

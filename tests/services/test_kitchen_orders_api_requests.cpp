@@ -5,31 +5,31 @@
 
 namespace {
 
-const QString T = QStringLiteral("/api/v1/pos/tables/3");
+const QString kTablePath = QStringLiteral("/api/v1/pos/tables/3");
 const QString O = QStringLiteral("/api/v1/pos/orders");
 
 const QList<RequestCase> &kitchenCases()
 {
     static const QList<RequestCase> all = {
         {"dispatchTable order", [](ServicesFixture &f) -> QCoro::Task<void> { co_await f.kitchen->dispatchTable(QStringLiteral("3"), 12); },
-         {{"POST", T + "/dispatch", withLang({}), Json{{"order_id", 12}}}},
+         {{"POST", kTablePath + "/dispatch", withLang({}), Json{{"order_id", 12}}}},
          Json{{"table", "3"}, {"order_id", 12}}},
         {"dispatchTable no order", [](ServicesFixture &f) -> QCoro::Task<void> { co_await f.kitchen->dispatchTable(QStringLiteral("3"), 0); },
-         {{"POST", T + "/dispatch", withLang({}), Json::object()}},
+         {{"POST", kTablePath + "/dispatch", withLang({}), Json::object()}},
          Json{{"table", "3"}, {"order_id", 0}}},
         {"dispatchTableDirect", [](ServicesFixture &f) -> QCoro::Task<void> { co_await f.kitchen->dispatchTableDirect(QStringLiteral("3")); },
-         {{"POST", T + "/dispatch", withLang({}), Json::object()}}},
+         {{"POST", kTablePath + "/dispatch", withLang({}), Json::object()}}},
         {"voidTableLine",
          [](ServicesFixture &f) -> QCoro::Task<void> {
              co_await f.kitchen->voidTableLine(QStringLiteral("3"), 41, QStringLiteral("  wrong dish "), 1);
          },
-         {{"POST", T + "/items/41/void", withLang({}), Json{{"reason", "wrong dish"}, {"qty", 1.0}}}}},
+         {{"POST", kTablePath + "/items/41/void", withLang({}), Json{{"reason", "wrong dish"}, {"qty", 1.0}}}}},
         {"voidTableLine blank reason",
          [](ServicesFixture &f) -> QCoro::Task<void> { co_await f.kitchen->voidTableLine(QStringLiteral("3"), 41, QStringLiteral("  "), 0.5); },
-         {{"POST", T + "/items/41/void", withLang({}), Json{{"qty", 0.5}}}}},
+         {{"POST", kTablePath + "/items/41/void", withLang({}), Json{{"qty", 0.5}}}}},
         {"setTableLineHospitality",
          [](ServicesFixture &f) -> QCoro::Task<void> { co_await f.kitchen->setTableLineHospitality(QStringLiteral("3"), 41, false); },
-         {{"POST", T + "/items/41/hospitality", withLang({}), Json{{"is_hospitality", false}}}}},
+         {{"POST", kTablePath + "/items/41/hospitality", withLang({}), Json{{"is_hospitality", false}}}}},
         {"pollPrintQueue 0", [](ServicesFixture &f) -> QCoro::Task<void> { co_await f.kitchen->pollPrintQueue(0); },
          {{"GET", "/api/v1/pos/print-queue/poll", withLang({}), nullptr}}},
         {"pollPrintQueue 9", [](ServicesFixture &f) -> QCoro::Task<void> { co_await f.kitchen->pollPrintQueue(9); },

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("3");
+const QString kWriteTable = QStringLiteral("3");
 const QString kSettlementId = QStringLiteral("0b7e4a52-61c1-4d0e-9f3a-2a8f5c9d7e10");
 
 // What one test needs of the order it works on.
@@ -42,19 +42,19 @@ const QList<WriteKind> &kinds()
 {
     static const QList<WriteKind> all = {
         {"addTableItems", PosMutationType::createOrder, "POST", "/api/v1/pos/tables/{table}/items", "/api/v1/pos/tables/3/items", false,
-         [](ServicesFixture &f, const Prepared &) { return f.tables->addTableItems(kTable, addedItems(), 0, std::nullopt); }},
+         [](ServicesFixture &f, const Prepared &) { return f.tables->addTableItems(kWriteTable, addedItems(), 0, std::nullopt); }},
         {"updateTableOrder", PosMutationType::updateOrder, "PATCH", "/api/v1/pos/tables/{table}/order", "/api/v1/pos/tables/3/order", true,
-         [](ServicesFixture &f, const Prepared &p) { return f.tables->updateTableOrder(kTable, 4, p.orderId, QStringLiteral(" window ")); }},
+         [](ServicesFixture &f, const Prepared &p) { return f.tables->updateTableOrder(kWriteTable, 4, p.orderId, QStringLiteral(" window ")); }},
         {"updateTableLine", PosMutationType::updateOrder, "PATCH", "/api/v1/pos/tables/{table}/items/{line}", "", true,
-         [](ServicesFixture &f, const Prepared &p) { return f.tables->updateTableLine(kTable, p.firstLineId, 0, std::nullopt, 3); }},
+         [](ServicesFixture &f, const Prepared &p) { return f.tables->updateTableLine(kWriteTable, p.firstLineId, 0, std::nullopt, 3); }},
         {"transferTableLines", PosMutationType::transferTable, "POST", "/api/v1/pos/tables/{table}/transfer", "/api/v1/pos/tables/3/transfer", true,
          [](ServicesFixture &f, const Prepared &p) {
-             return f.tables->transferTableLines(kTable, QStringLiteral("5"), {p.firstLineId}, p.orderId);
+             return f.tables->transferTableLines(kWriteTable, QStringLiteral("5"), {p.firstLineId}, p.orderId);
          }},
         {"settleTable", PosMutationType::settleOrder, "POST", "/api/v1/pos/tables/{table}/settle", "/api/v1/pos/tables/3/settle", true,
          [](ServicesFixture &f, const Prepared &p) {
              TableSettleArgs a;
-             a.tableKey = kTable;
+             a.tableKey = kWriteTable;
              a.orderId = p.orderId;
              a.settlementType = QStringLiteral("cash");
              a.settleCurrency = QStringLiteral("IQD");
@@ -65,7 +65,7 @@ const QList<WriteKind> &kinds()
              return f.tables->settleTable(a);
          }},
         {"dispatchTable", PosMutationType::printJob, "POST", "/api/v1/pos/tables/{table}/dispatch", "/api/v1/pos/tables/3/dispatch", true,
-         [](ServicesFixture &f, const Prepared &p) { return f.kitchen->dispatchTable(kTable, p.orderId); }},
+         [](ServicesFixture &f, const Prepared &p) { return f.kitchen->dispatchTable(kWriteTable, p.orderId); }},
     };
     return all;
 }
@@ -79,11 +79,11 @@ Prepared prepare(ServicesFixture &f, bool withOrder)
     if (!withOrder)
         return p;
     const PosTableOrderResponse r = runTask(f.tables->addTableItemsDirect(
-        kTable, Json::array({Json{{"item_id", 101}, {"qty", 1.0}}, Json{{"item_id", 102}, {"qty", 1.0}}}), std::nullopt, std::nullopt));
+        kWriteTable, Json::array({Json{{"item_id", 101}, {"qty", 1.0}}, Json{{"item_id", 102}, {"qty", 1.0}}}), std::nullopt, std::nullopt));
     p.order = *r.order();
     p.orderId = p.order["id"].get<qint64>();
     p.firstLineId = p.order["items"][0]["id"].get<qint64>();
-    runTask(f.reconciler->saveSnapshot(kTable, PosTableOrderEntity::fromOrderMap(p.order)));
+    runTask(f.reconciler->saveSnapshot(kWriteTable, PosTableOrderEntity::fromOrderMap(p.order)));
     f.server.clearRequests();
     return p;
 }
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(rows.size(), 1);
         const PosMutationRecord row = rows.first();
         QCOMPARE(row.type(), k.type);
-        const std::optional<Json> snapshot = runTask(f.db().loadOrderSnapshot(kTable));
+        const std::optional<Json> snapshot = runTask(f.db().loadOrderSnapshot(kWriteTable));
 
         if (s == Scenario::refused) {
             QVERIFY(error);
@@ -286,7 +286,7 @@ private slots:
         } else {
             QVERIFY(snapshot);
             QCOMPARE(QString::fromStdString(snapshot->dump()), QString::fromStdString(order.dump()));
-            QVERIFY(f.reconciler->hasPendingMutationsForTable(kTable));
+            QVERIFY(f.reconciler->hasPendingMutationsForTable(kWriteTable));
         }
         if (s == Scenario::networkDown)
             QCOMPARE(f.server.requestsTo(k.method, path).size(), 0);
@@ -296,10 +296,10 @@ private slots:
     {
         ServicesFixture f;
         f.takeNetworkDown();
-        runTask(f.tables->addTableItems(kTable, addedItems(), 0, std::nullopt));
+        runTask(f.tables->addTableItems(kWriteTable, addedItems(), 0, std::nullopt));
         f.server.clearFaults();
         // The network is back, but the first change has not been replayed: the second follows it.
-        const PosTableOrderResponse second = runTask(f.tables->addTableItems(kTable, addedItems(), 0, std::nullopt));
+        const PosTableOrderResponse second = runTask(f.tables->addTableItems(kWriteTable, addedItems(), 0, std::nullopt));
         QCOMPARE(second.json()["offline_queued"], Json(true));
         QCOMPARE(second.json()["order"]["items"].size(), size_t(4));
         QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/3/items")).size(), 0);
@@ -309,7 +309,7 @@ private slots:
         runTask(f.tables->addTableItems(QStringLiteral("6"), addedItems(), 0, std::nullopt));
         QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/6/items")).size(), 1);
         const PosTableOrderResponse moved =
-            runTask(f.tables->transferTableLines(QStringLiteral("6"), kTable, {1}, std::nullopt));
+            runTask(f.tables->transferTableLines(QStringLiteral("6"), kWriteTable, {1}, std::nullopt));
         QCOMPARE(moved.json()["offline_queued"], Json(true));
         QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/6/transfer")).size(), 0);
     }
@@ -318,7 +318,7 @@ private slots:
     {
         ServicesFixture f;
         f.server.setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/{table}/items"), standin::Response::html(200));
-        const PosTableOrderResponse r = runTask(f.tables->addTableItems(kTable, addedItems(), 0, std::nullopt));
+        const PosTableOrderResponse r = runTask(f.tables->addTableItems(kWriteTable, addedItems(), 0, std::nullopt));
         QCOMPARE(r.json()["offline_queued"], Json(true));
         const PosMutationRecord row = runTask(f.store->loadAll()).first();
         QCOMPARE(row.status(), PosMutationStatus(PosMutationStatus::pending));
@@ -330,7 +330,7 @@ private slots:
         ServicesFixture f;
         const Prepared p = prepare(f, true);
         TableSettleArgs a;
-        a.tableKey = kTable;
+        a.tableKey = kWriteTable;
         a.orderId = p.orderId;
         a.settlementType = QStringLiteral("cash");
         a.settlementId = kSettlementId;
@@ -339,7 +339,7 @@ private slots:
         QCOMPARE(r.json()["duplicate"], Json(true));
         const PosMutationRecord row = runTask(f.store->loadAll()).first();
         QCOMPARE(row.status(), PosMutationStatus(PosMutationStatus::synced));
-        QVERIFY(!runTask(f.db().loadOrderSnapshot(kTable)));
+        QVERIFY(!runTask(f.db().loadOrderSnapshot(kWriteTable)));
     }
 
     void aSnapshotThatCannotBeWrittenLeavesTheChangeSynced()
@@ -354,7 +354,7 @@ private slots:
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("breaker"));
-        const PosTableOrderResponse r = runTask(f.tables->addTableItems(kTable, addedItems(), 0, std::nullopt));
+        const PosTableOrderResponse r = runTask(f.tables->addTableItems(kWriteTable, addedItems(), 0, std::nullopt));
         QVERIFY(!r.json().contains("offline_queued"));
         QVERIFY(r.order());
         const QList<PosMutationRecord> rows = runTask(f.store->loadAll());
@@ -368,7 +368,7 @@ private slots:
         f.takeNetworkDown();
         runTask(f.db().upsertOrderSnapshot(QStringLiteral("8"),
                                            Json{{"id", 40}, {"items", Json::array({Json{{"id", -7}}, Json{{"id", 12}}})}}));
-        const PosTableOrderResponse r = runTask(f.tables->addTableItems(kTable, addedItems(), 0, std::nullopt));
+        const PosTableOrderResponse r = runTask(f.tables->addTableItems(kWriteTable, addedItems(), 0, std::nullopt));
         QCOMPARE(r.json()["order"]["items"][0]["id"], Json(-8));
         QCOMPARE(r.json()["order"]["items"][1]["id"], Json(-9));
         // A reconciler of the next run starts below every id stored so far.

@@ -6,11 +6,6 @@ namespace {
 
 const QString kDineIn = QStringLiteral("dine_in");
 
-Json text(const QString &value)
-{
-    return Json(value.toStdString());
-}
-
 PosFloorTableView tableFromMap(const Json &map)
 {
     const PosJsonReader r = PosJsonReader::tolerant(map);
@@ -59,9 +54,9 @@ Json tableToJson(const PosFloorTableView &t)
 {
     Json out = Json::object();
     out["id"] = t.id() ? Json(*t.id()) : Json(nullptr);
-    out["label"] = text(t.label());
+    out["label"] = posJsonText(t.label());
     if (t.display() && !t.display()->trimmed().isEmpty())
-        out["display"] = text(*t.display());
+        out["display"] = posJsonText(*t.display());
     out["pos_x"] = t.posX();
     out["pos_y"] = t.posY();
     out["width"] = t.width();
@@ -71,7 +66,7 @@ Json tableToJson(const PosFloorTableView &t)
     if (t.isOpen())
         out["is_open"] = true;
     if (!t.occupiedBy().isEmpty())
-        out["occupied_by"] = text(t.occupiedBy());
+        out["occupied_by"] = posJsonText(t.occupiedBy());
     if (t.total() > 0)
         out["total"] = t.total();
     if (t.unprintedCount() > 0)
@@ -128,12 +123,12 @@ Json FloorPlanMapper::toSavePayload(const QList<PosFloorView> &floors)
             tables.push_back(tableToJson(t));
         Json out = Json::object();
         out["id"] = floor.id() ? Json(*floor.id()) : Json(nullptr);
-        out["name"] = text(floor.name());
-        out["section"] = text(floor.section());
+        out["name"] = posJsonText(floor.name());
+        out["section"] = posJsonText(floor.section());
         out["show_grid"] = floor.showGrid();
         out["snap_to_grid"] = floor.snapToGrid();
         out["grid_size"] = floor.gridSize();
-        out["plan_color"] = text(floor.planColor());
+        out["plan_color"] = posJsonText(floor.planColor());
         out["tables"] = std::move(tables);
         payload.push_back(std::move(out));
     }

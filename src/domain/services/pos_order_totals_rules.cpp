@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kStep = 250.0;
+constexpr double kRoundingStep = 250.0;
 
 struct TaxSetting
 {
@@ -51,10 +51,10 @@ double PosOrderTotalsRules::discountFromFields(const QString &type, double value
                                                          : base * std::min(value, 100.0) / 100.0;
     if (!(amount > 0))
         return 0;
-    const double up = std::ceil(amount / kStep) * kStep;
+    const double up = std::ceil(amount / kRoundingStep) * kRoundingStep;
     if (up <= base)
         return up;
-    const double down = std::floor(base / kStep) * kStep;
+    const double down = std::floor(base / kRoundingStep) * kRoundingStep;
     return down > 0 ? down : base;
 }
 

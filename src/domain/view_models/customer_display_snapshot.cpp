@@ -2,15 +2,6 @@
 
 #include "core/pos_json_reader.h"
 
-namespace {
-
-Json text(const QString &value)
-{
-    return Json(value.toStdString());
-}
-
-} // namespace
-
 CustomerDisplayLine CustomerDisplayLine::fromJson(const Json &object)
 {
     // The display is fed by our own main window; a damaged value must not blank it, so the
@@ -23,11 +14,11 @@ CustomerDisplayLine CustomerDisplayLine::fromJson(const Json &object)
 Json CustomerDisplayLine::toJson() const
 {
     Json out = Json::object();
-    out["name"] = text(m_f.name);
+    out["name"] = posJsonText(m_f.name);
     out["qty"] = m_f.qty;
     out["line_total"] = m_f.lineTotal;
     if (m_f.subtitle && !m_f.subtitle->trimmed().isEmpty())
-        out["subtitle"] = text(*m_f.subtitle);
+        out["subtitle"] = posJsonText(*m_f.subtitle);
     return out;
 }
 
@@ -56,6 +47,6 @@ Json CustomerDisplaySnapshot::toJson() const
     out["subtotal"] = m_f.subtotal;
     out["total"] = m_f.total;
     out["discount"] = m_f.discount;
-    out["currency_symbol"] = text(m_f.currencySymbol);
+    out["currency_symbol"] = posJsonText(m_f.currencySymbol);
     return out;
 }

@@ -8,13 +8,6 @@ using PosApiPath::encode;
 
 namespace {
 
-const QString kPos = QStringLiteral("/api/v1/pos");
-
-QString tablePath(const QString &table, const QString &rest)
-{
-    return kPos + QStringLiteral("/tables/") + encode(PosApiPath::tableKey(table)) + rest;
-}
-
 PosApiPath::Query reportQuery(const std::optional<QString> &from, std::optional<qint64> registerId,
                               const std::optional<QString> &to)
 {
@@ -40,7 +33,7 @@ QCoro::Task<PosTableOrderResponse> KitchenApi::dispatchTable(QString tableKey, q
     PosApiPath::addOrderBody(body, orderId);
     PosApiRequest request;
     request.method = PosHttpMethod::Post;
-    request.path = tablePath(tableKey, QStringLiteral("/dispatch"));
+    request.path = PosApiPath::table(tableKey, QStringLiteral("/dispatch"));
     request.body = body;
     Json payload = Json::object();
     payload["table"] = tableKey.toStdString();
@@ -55,7 +48,7 @@ QCoro::Task<PosTableOrderResponse> KitchenApi::dispatchTableDirect(QString table
     auto client = m_client;
     PosApiRequest request;
     request.method = PosHttpMethod::Post;
-    request.path = tablePath(tableKey, QStringLiteral("/dispatch"));
+    request.path = PosApiPath::table(tableKey, QStringLiteral("/dispatch"));
     request.body = Json::object();
     co_return PosTableOrderResponse::fromJson(TablesApi::directAnswerBody(co_await client->send(std::move(request))));
 }
@@ -69,7 +62,7 @@ QCoro::Task<PosTableOrderResponse> KitchenApi::voidTableLine(QString tableKey, q
         body["reason"] = reason->trimmed().toStdString();
     body["qty"] = qty;
     co_return PosTableOrderResponse::fromJson(
-        co_await client->post(tablePath(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/void")), body));
+        co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/void")), body));
 }
 
 QCoro::Task<PosTableOrderResponse> KitchenApi::setTableLineHospitality(QString tableKey, qint64 lineId, bool isHospitality)
@@ -78,7 +71,7 @@ QCoro::Task<PosTableOrderResponse> KitchenApi::setTableLineHospitality(QString t
     Json body = Json::object();
     body["is_hospitality"] = isHospitality;
     co_return PosTableOrderResponse::fromJson(
-        co_await client->post(tablePath(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/hospitality")), body));
+        co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/hospitality")), body));
 }
 
 QCoro::Task<PosPrintQueuePollResponse> KitchenApi::pollPrintQueue(qint64 sinceId)
@@ -88,19 +81,19 @@ QCoro::Task<PosPrintQueuePollResponse> KitchenApi::pollPrintQueue(qint64 sinceId
     if (sinceId >= 1)
         query.append({QStringLiteral("since_id"), QString::number(sinceId)});
     co_return PosPrintQueuePollResponse::fromJson(
-        co_await client->get(PosApiPath::withQuery(kPos + QStringLiteral("/print-queue/poll"), query)));
+        co_await client->get(PosApiPath::withQuery(PosApiPath::pos(QStringLiteral("/print-queue/poll")), query)));
 }
 
 QCoro::Task<void> KitchenApi::ackPrintJob(qint64 jobId)
 {
     auto client = m_client;
-    co_await client->post(kPos + QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/ack"), Json::object());
+    co_await client->post(PosApiPath::pos(QStringLiteral("/print-queue/")) + encode(jobId) + QStringLiteral("/ack"), Json::object());
 }
 
 QCoro::Task<void> KitchenApi::failPrintJob(qint64 jobId)
 {
     auto client = m_client;
-    co_await client->post(kPos + QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/fail"), Json::object());
+    co_await client->post(PosApiPath::pos(QStringLiteral("/print-queue/")) + encode(jobId) + QStringLiteral("/fail"), Json::object());
 }
 
 QCoro::Task<PosKitchenVoidsReportResponse> KitchenApi::fetchKitchenVoidsReport(std::optional<QString> from,
@@ -109,7 +102,7 @@ QCoro::Task<PosKitchenVoidsReportResponse> KitchenApi::fetchKitchenVoidsReport(s
 {
     auto client = m_client;
     co_return PosKitchenVoidsReportResponse::fromJson(co_await client->get(
-        PosApiPath::withQuery(kPos + QStringLiteral("/reports/kitchen-voids"), reportQuery(from, registerId, to))));
+        PosApiPath::withQuery(PosApiPath::pos(QStringLiteral("/reports/kitchen-voids")), reportQuery(from, registerId, to))));
 }
 
 QCoro::Task<PosStationSalesReportResponse> KitchenApi::fetchStationSalesReport(std::optional<QString> from,
@@ -118,5 +111,5 @@ QCoro::Task<PosStationSalesReportResponse> KitchenApi::fetchStationSalesReport(s
 {
     auto client = m_client;
     co_return PosStationSalesReportResponse::fromJson(co_await client->get(
-        PosApiPath::withQuery(kPos + QStringLiteral("/reports/station-sales"), reportQuery(from, registerId, to))));
+        PosApiPath::withQuery(PosApiPath::pos(QStringLiteral("/reports/station-sales")), reportQuery(from, registerId, to))));
 }

@@ -6,12 +6,6 @@
 
 using PosApiPath::encode;
 
-namespace {
-
-const QString kPos = QStringLiteral("/api/v1/pos");
-
-} // namespace
-
 OrdersApi::OrdersApi(std::shared_ptr<PosApiClient> client)
     : m_client(std::move(client))
 {
@@ -31,12 +25,12 @@ QCoro::Task<QList<PosOrderSummary>> OrdersApi::orderList(QString path)
 
 QCoro::Task<QList<PosOrderSummary>> OrdersApi::activeOrders()
 {
-    return orderList(kPos + QStringLiteral("/orders/active"));
+    return orderList(PosApiPath::pos(QStringLiteral("/orders/active")));
 }
 
 QCoro::Task<QList<PosOrderSummary>> OrdersApi::pendingOrders()
 {
-    return orderList(kPos + QStringLiteral("/orders/pending"));
+    return orderList(PosApiPath::pos(QStringLiteral("/orders/pending")));
 }
 
 QCoro::Task<PosOrdersPollResponse> OrdersApi::poll(QString kitchenSig, qint64 knownCount, qint64 sinceId)
@@ -49,14 +43,14 @@ QCoro::Task<PosOrdersPollResponse> OrdersApi::poll(QString kitchenSig, qint64 kn
     const QString sig = kitchenSig.trimmed();
     if (!sig.isEmpty())
         query.append({QStringLiteral("kitchen_sig"), sig});
-    co_return PosOrdersPollResponse::fromJson(co_await client->get(PosApiPath::withQuery(kPos + QStringLiteral("/orders/poll"), query)));
+    co_return PosOrdersPollResponse::fromJson(co_await client->get(PosApiPath::withQuery(PosApiPath::pos(QStringLiteral("/orders/poll")), query)));
 }
 
 QCoro::Task<PosOrderActionResponse> OrdersApi::acceptOrder(qint64 orderId)
 {
     auto client = m_client;
     co_return PosOrderActionResponse::fromJson(
-        co_await client->post(kPos + QStringLiteral("/orders/") + encode(orderId) + QStringLiteral("/accept"), Json::object()));
+        co_await client->post(PosApiPath::pos(QStringLiteral("/orders/")) + encode(orderId) + QStringLiteral("/accept"), Json::object()));
 }
 
 QCoro::Task<PosOrderActionResponse> OrdersApi::rejectOrder(qint64 orderId, QString reason)
@@ -66,7 +60,7 @@ QCoro::Task<PosOrderActionResponse> OrdersApi::rejectOrder(qint64 orderId, QStri
     if (!reason.trimmed().isEmpty())
         body["reason"] = reason.trimmed().toStdString();
     co_return PosOrderActionResponse::fromJson(
-        co_await client->post(kPos + QStringLiteral("/orders/") + encode(orderId) + QStringLiteral("/reject"), body));
+        co_await client->post(PosApiPath::pos(QStringLiteral("/orders/")) + encode(orderId) + QStringLiteral("/reject"), body));
 }
 
 QCoro::Task<PosOrdersHistoryResponse> OrdersApi::fetchAppOrdersHistory(std::optional<QString> from, int limit, QString status,
@@ -81,7 +75,7 @@ QCoro::Task<PosOrdersHistoryResponse> OrdersApi::fetchAppOrdersHistory(std::opti
     if (to && !to->isEmpty())
         query.append({QStringLiteral("to"), *to});
     co_return PosOrdersHistoryResponse::fromJson(
-        co_await client->get(PosApiPath::withQuery(kPos + QStringLiteral("/orders/history"), query)));
+        co_await client->get(PosApiPath::withQuery(PosApiPath::pos(QStringLiteral("/orders/history")), query)));
 }
 
 QCoro::Task<PosReceiptResponse> OrdersApi::fetchReceipt(qint64 orderId, std::optional<QList<qint64>> lineIds,
@@ -102,7 +96,7 @@ QCoro::Task<PosReceiptResponse> OrdersApi::fetchReceipt(qint64 orderId, std::opt
     PosGetOptions options;
     options.lang = lang;
     co_return PosReceiptResponse::fromJson(co_await client->get(
-        PosApiPath::withQuery(kPos + QStringLiteral("/orders/") + encode(orderId) + QStringLiteral("/receipt"), query), options));
+        PosApiPath::withQuery(PosApiPath::pos(QStringLiteral("/orders/")) + encode(orderId) + QStringLiteral("/receipt"), query), options));
 }
 
 QCoro::Task<PosTableOrderResponse> OrdersApi::reopenPosOrder(qint64 orderId)
@@ -110,5 +104,5 @@ QCoro::Task<PosTableOrderResponse> OrdersApi::reopenPosOrder(qint64 orderId)
     auto client = m_client;
     Json body = Json::object();
     body["order_id"] = orderId;
-    co_return PosTableOrderResponse::fromJson(co_await client->post(kPos + QStringLiteral("/orders/reopen"), body));
+    co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::pos(QStringLiteral("/orders/reopen")), body));
 }

@@ -6,6 +6,16 @@
 
 namespace PosApiPath {
 
+QString pos(const QString &rest)
+{
+    return QStringLiteral("/api/v1/pos") + rest;
+}
+
+QString table(const QString &key, const QString &rest)
+{
+    return pos(QStringLiteral("/tables/") + encode(tableKey(key)) + rest);
+}
+
 QString encode(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));

@@ -14,6 +14,11 @@ namespace PosApiPath {
 
 using Query = QList<QPair<QString, QString>>;
 
+// "/api/v1/pos" followed by `rest`, the path of most terminal endpoints.
+QString pos(const QString &rest);
+// The path of a table's endpoint: pos("/tables/<key>") followed by `rest`; fails as tableKey does.
+QString table(const QString &key, const QString &rest = QString());
+
 // One value as it goes into a path or query.
 QString encode(const QString &value);
 QString encode(qint64 value);

@@ -5,8 +5,7 @@
 
 namespace {
 
-const QString kPos = QStringLiteral("/api/v1/pos");
-const QString kDebtAccounts = kPos + QStringLiteral("/debt-accounts");
+const QString kDebtAccounts = PosApiPath::pos(QStringLiteral("/debt-accounts"));
 
 Json listOf(const QList<Json> &values)
 {
@@ -76,19 +75,19 @@ Json SettingsApi::settingsBody(const PosSettingsUpdate &u)
 QCoro::Task<PosSettingsResponse> SettingsApi::fetchPosSettings()
 {
     auto client = m_client;
-    co_return PosSettingsResponse::fromJson(co_await client->get(kPos + QStringLiteral("/settings")));
+    co_return PosSettingsResponse::fromJson(co_await client->get(PosApiPath::pos(QStringLiteral("/settings"))));
 }
 
 QCoro::Task<PosSettingsResponse> SettingsApi::updatePosSettings(PosSettingsUpdate update)
 {
     auto client = m_client;
-    co_return PosSettingsResponse::fromJson(co_await client->patch(kPos + QStringLiteral("/settings"), settingsBody(update)));
+    co_return PosSettingsResponse::fromJson(co_await client->patch(PosApiPath::pos(QStringLiteral("/settings")), settingsBody(update)));
 }
 
 QCoro::Task<PosPrintConfigResponse> SettingsApi::fetchPrintConfig()
 {
     auto client = m_client;
-    co_return PosPrintConfigResponse::fromJson(co_await client->get(kPos + QStringLiteral("/print-config")));
+    co_return PosPrintConfigResponse::fromJson(co_await client->get(PosApiPath::pos(QStringLiteral("/print-config"))));
 }
 
 QCoro::Task<PosPrintConfigResponse> SettingsApi::updatePrintConfig(QList<Json> categories,
@@ -101,7 +100,7 @@ QCoro::Task<PosPrintConfigResponse> SettingsApi::updatePrintConfig(QList<Json> c
     body["categories"] = listOf(categories);
     body["items"] = listOf(items);
     body["general_report_layout"] = generalReportLayout.value_or(Json(nullptr));
-    co_return PosPrintConfigResponse::fromJson(co_await client->patch(kPos + QStringLiteral("/print-config"), body));
+    co_return PosPrintConfigResponse::fromJson(co_await client->patch(PosApiPath::pos(QStringLiteral("/print-config")), body));
 }
 
 QCoro::Task<PosReceiptSampleResponse> SettingsApi::fetchReceiptSample(QString language)
@@ -115,13 +114,13 @@ QCoro::Task<PosReceiptSampleResponse> SettingsApi::fetchReceiptSample(QString la
         options.lang = lang;
     }
     co_return PosReceiptSampleResponse::fromJson(
-        co_await client->get(PosApiPath::withQuery(kPos + QStringLiteral("/receipt/sample"), query), options));
+        co_await client->get(PosApiPath::withQuery(PosApiPath::pos(QStringLiteral("/receipt/sample")), query), options));
 }
 
 QCoro::Task<QList<Json>> SettingsApi::fetchRegisters()
 {
     auto client = m_client;
-    const Json answer = co_await client->get(kPos + QStringLiteral("/registers"));
+    const Json answer = co_await client->get(PosApiPath::pos(QStringLiteral("/registers")));
     // Tolerant: an element that is not a register object is skipped, not a decoding failure.
     co_return PosJsonReader::tolerant(answer).objectList("registers");
 }

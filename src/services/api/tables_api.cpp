@@ -11,13 +11,6 @@ using PosApiPath::encode;
 
 namespace {
 
-const QString kPos = QStringLiteral("/api/v1/pos");
-
-QString tablePath(const QString &table, const QString &rest = QString())
-{
-    return kPos + QStringLiteral("/tables/") + encode(PosApiPath::tableKey(table)) + rest;
-}
-
 PosApiRequest request(PosHttpMethod method, QString path, std::optional<Json> body = std::nullopt)
 {
     PosApiRequest r;
@@ -77,7 +70,7 @@ QCoro::Task<PosMenuResponse> TablesApi::fetchMenu(QString menuLang)
 {
     auto client = m_client;
     const PosApiPath::Query query{{QStringLiteral("lang"), menuLang}};
-    const QString path = PosApiPath::withQuery(kPos + QStringLiteral("/menu"), query);
+    const QString path = PosApiPath::withQuery(PosApiPath::pos(QStringLiteral("/menu")), query);
     co_return PosMenuResponse::fromJson(co_await client->get(path));
 }
 
@@ -87,7 +80,7 @@ QCoro::Task<PosFloorPlanResponse> TablesApi::fetchFloorPlan(std::optional<qint64
     PosApiPath::Query query;
     if (registerId && *registerId >= 1)
         query.append({QStringLiteral("pos_register_id"), QString::number(*registerId)});
-    co_return PosFloorPlanResponse::fromJson(co_await client->get(PosApiPath::withQuery(kPos + QStringLiteral("/floor-plan"), query)));
+    co_return PosFloorPlanResponse::fromJson(co_await client->get(PosApiPath::withQuery(PosApiPath::pos(QStringLiteral("/floor-plan")), query)));
 }
 
 Json TablesApi::normalizeFloorsForSave(const Json &floors)
@@ -113,27 +106,27 @@ QCoro::Task<PosFloorPlanResponse> TablesApi::saveFloorPlan(Json floors)
     auto client = m_client;
     Json body = Json::object();
     body["floors"] = normalizeFloorsForSave(floors);
-    co_return PosFloorPlanResponse::fromJson(co_await client->put(kPos + QStringLiteral("/floor-plan"), body));
+    co_return PosFloorPlanResponse::fromJson(co_await client->put(PosApiPath::pos(QStringLiteral("/floor-plan")), body));
 }
 
 QCoro::Task<PosFloorPlanResponse> TablesApi::addRegisterParkTable(qint64 registerId)
 {
     auto client = m_client;
-    co_await client->post(kPos + QStringLiteral("/registers/") + encode(registerId) + QStringLiteral("/tables"), Json::object());
+    co_await client->post(PosApiPath::pos(QStringLiteral("/registers/")) + encode(registerId) + QStringLiteral("/tables"), Json::object());
     co_return co_await fetchFloorPlan(registerId);
 }
 
 QCoro::Task<PosFloorPlanResponse> TablesApi::removeRegisterParkTable(qint64 registerId, qint64 tableId)
 {
     auto client = m_client;
-    co_await client->del(kPos + QStringLiteral("/registers/") + encode(registerId) + QStringLiteral("/tables/") + encode(tableId));
+    co_await client->del(PosApiPath::pos(QStringLiteral("/registers/")) + encode(registerId) + QStringLiteral("/tables/") + encode(tableId));
     co_return co_await fetchFloorPlan(registerId);
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::fetchTableOrder(QString tableKey)
 {
     auto client = m_client;
-    co_return PosTableOrderResponse::fromJson(co_await client->get(tablePath(tableKey)));
+    co_return PosTableOrderResponse::fromJson(co_await client->get(PosApiPath::table(tableKey)));
 }
 
 QCoro::Task<PosTableClaimResponse> TablesApi::claimTable(QString tableKey, std::optional<qint64> registerId)
@@ -143,7 +136,7 @@ QCoro::Task<PosTableClaimResponse> TablesApi::claimTable(QString tableKey, std::
     if (registerId && *registerId >= 1)
         query.append({QStringLiteral("pos_register_id"), QString::number(*registerId)});
     PosTableClaimResponse claim =
-        PosTableClaimResponse::fromJson(co_await client->get(PosApiPath::withQuery(tablePath(tableKey, QStringLiteral("/claim")), query)));
+        PosTableClaimResponse::fromJson(co_await client->get(PosApiPath::withQuery(PosApiPath::table(tableKey, QStringLiteral("/claim")), query)));
     if (claim.sessionToken() && !claim.sessionToken()->isEmpty())
         client->setTableSessionToken(claim.sessionToken());
     co_return claim;
@@ -152,14 +145,14 @@ QCoro::Task<PosTableClaimResponse> TablesApi::claimTable(QString tableKey, std::
 QCoro::Task<void> TablesApi::heartbeatTableSession(QString tableKey)
 {
     auto client = m_client;
-    co_await client->post(tablePath(tableKey, QStringLiteral("/session/heartbeat")), Json::object());
+    co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/session/heartbeat")), Json::object());
 }
 
 QCoro::Task<void> TablesApi::releaseTableSession(QString tableKey)
 {
     auto client = m_client;
     try {
-        co_await client->post(tablePath(tableKey, QStringLiteral("/session/release")), Json::object());
+        co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/session/release")), Json::object());
     } catch (...) {
         // Leaving the table never fails; the server lets the session lapse.
     }
@@ -172,7 +165,7 @@ QCoro::Task<void> TablesApi::releaseTable(QString tableKey, std::optional<qint64
     Json body = Json::object();
     body["reason"] = reason.toStdString();
     PosApiPath::addOrderBody(body, orderId);
-    co_await client->post(tablePath(tableKey, QStringLiteral("/release")), body);
+    co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/release")), body);
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::applyTableDiscount(QString tableKey, std::optional<QString> discountType,
@@ -184,7 +177,7 @@ QCoro::Task<PosTableOrderResponse> TablesApi::applyTableDiscount(QString tableKe
         body["discount_type"] = discountType->toStdString();
     body["discount_value"] = discountValue;
     PosApiPath::addOrderBody(body, orderId);
-    co_return PosTableOrderResponse::fromJson(co_await client->post(tablePath(tableKey, QStringLiteral("/discount")), body));
+    co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/discount")), body));
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::setTableHospitality(QString tableKey, bool isHospitality, qint64 orderId)
@@ -193,7 +186,7 @@ QCoro::Task<PosTableOrderResponse> TablesApi::setTableHospitality(QString tableK
     Json body = Json::object();
     body["is_hospitality"] = isHospitality;
     PosApiPath::addOrderBody(body, orderId);
-    co_return PosTableOrderResponse::fromJson(co_await client->post(tablePath(tableKey, QStringLiteral("/hospitality")), body));
+    co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/hospitality")), body));
 }
 
 // --- request functions, shared by the write-ahead calls and their direct twins
@@ -203,7 +196,7 @@ PosApiRequest TablesApi::addItemsRequest(const QString &table, const Json &items
 {
     Json body{{"items", items}};
     PosApiPath::addOrderBody(body, orderId, version);
-    return request(PosHttpMethod::Post, tablePath(table, QStringLiteral("/items")), body);
+    return request(PosHttpMethod::Post, PosApiPath::table(table, QStringLiteral("/items")), body);
 }
 
 PosApiRequest TablesApi::updateOrderRequest(const QString &table, std::optional<qint64> guestCount,
@@ -215,7 +208,7 @@ PosApiRequest TablesApi::updateOrderRequest(const QString &table, std::optional<
     if (notes)
         body["notes"] = notes->toStdString();
     PosApiPath::addOrderBody(body, orderId);
-    return request(PosHttpMethod::Patch, tablePath(table, QStringLiteral("/order")), body);
+    return request(PosHttpMethod::Patch, PosApiPath::table(table, QStringLiteral("/order")), body);
 }
 
 PosApiRequest TablesApi::updateLineRequest(const QString &table, qint64 lineId, std::optional<qint64> version,
@@ -227,7 +220,7 @@ PosApiRequest TablesApi::updateLineRequest(const QString &table, qint64 lineId, 
     if (notes)
         body["notes"] = notes->toStdString();
     PosApiPath::addOrderBody(body, std::nullopt, version);
-    return request(PosHttpMethod::Patch, tablePath(table, QStringLiteral("/items/") + encode(lineId)), body);
+    return request(PosHttpMethod::Patch, PosApiPath::table(table, QStringLiteral("/items/") + encode(lineId)), body);
 }
 
 PosApiRequest TablesApi::transferRequest(const QString &from, const QString &to, const QList<qint64> &lineIds,
@@ -235,7 +228,7 @@ PosApiRequest TablesApi::transferRequest(const QString &from, const QString &to,
 {
     Json body{{"to_table", PosApiPath::tableKey(to).toStdString()}, {"line_ids", idList(lineIds)}};
     PosApiPath::addOrderBody(body, orderId);
-    return request(PosHttpMethod::Post, tablePath(from, QStringLiteral("/transfer")), body);
+    return request(PosHttpMethod::Post, PosApiPath::table(from, QStringLiteral("/transfer")), body);
 }
 
 PosApiRequest TablesApi::settleRequest(const TableSettleArgs &a, bool withReceivedForeign) const
@@ -270,7 +263,7 @@ PosApiRequest TablesApi::settleRequest(const TableSettleArgs &a, bool withReceiv
     if (!a.settlementId.isEmpty())
         body["settlement_id"] = a.settlementId.toStdString();
     PosApiPath::addOrderBody(body, a.orderId);
-    return request(PosHttpMethod::Post, tablePath(a.tableKey, QStringLiteral("/settle")), body);
+    return request(PosHttpMethod::Post, PosApiPath::table(a.tableKey, QStringLiteral("/settle")), body);
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::fromEngineAnswer(PosTransactionEngine &engine, Json payload, Json answer,

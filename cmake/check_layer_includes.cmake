@@ -1,0 +1,27 @@
+# Fails when a source under src/<layer>/ includes a header of a higher layer.
+# Run as: cmake -DPOS_SOURCE_DIR=<root> -P check_layer_includes.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/PosLayers.cmake)
+
+set(failures "")
+foreach(layer IN LISTS POS_LAYERS)
+  list(FIND POS_LAYERS ${layer} own)
+  file(GLOB_RECURSE files ${POS_SOURCE_DIR}/src/${layer}/*.h ${POS_SOURCE_DIR}/src/${layer}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z_]+)/.*" "\\1" target "${line}")
+      list(FIND POS_LAYERS ${target} other)
+      if(other GREATER own)
+        file(RELATIVE_PATH rel ${POS_SOURCE_DIR} ${file})
+        string(STRIP "${line}" line)
+        list(APPEND failures "${rel} (${layer}) includes a ${target} header: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "Includes of a higher layer:\n${text}")
+endif()
+message(STATUS "No source includes a header of a higher layer")

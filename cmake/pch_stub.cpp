@@ -1,0 +1,1 @@
+// Gives the shared precompiled-header targets a unit to compile.
