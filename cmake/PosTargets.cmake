@@ -1,23 +1,21 @@
 # Helpers that keep every layer's target alike: one static library per folder, one test
-# executable per test folder, two shared precompiled headers, unity builds.
+# executable per test folder, one shared precompiled header for the tests, unity builds.
 include(${CMAKE_CURRENT_LIST_DIR}/PosLayers.cmake)
 
 # Several sources compile as one unit; file-local names must therefore be unique per target.
 set(POS_UNITY_BATCH 8 CACHE STRING "Sources per unity unit (0 turns unity builds off)")
 
-# Two lean precompiled headers, each built once and reused by every target of its kind. GCC takes
-# a precompiled header only where every macro defined while it was made is defined alike, so the
-# library one is made with Qt Core's definitions only (every library has them), and the test one
-# with those of Core, Gui, Widgets, Network and Test (every suite links them through its support).
+# One lean precompiled header for the test suites, built once and reused by every suite: their
+# units parse QtTest and Widgets on top of what the libraries parse. GCC takes a precompiled header
+# only where every macro defined while it was made is defined alike; every suite links Core, Gui,
+# Widgets, Network and Test through its support library, and so does the header's own target.
+# The libraries have none: measured with unity units, parsing a shared header (110 MB for the JSON
+# library alone) costs as much as it saves.
 set(POS_PCH_HEADERS
   <QObject> <QString> <QStringList> <QList> <QHash> <QByteArray> <QDateTime> <QPointer> <QDebug>
   <nlohmann/json.hpp>
   <QCoroTask>
   <memory> <optional> <functional> <vector> <string>)
-
-add_library(pos_pch_lib OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_stub.cpp)
-target_link_libraries(pos_pch_lib PRIVATE Qt6::Core QCoro6::Coro nlohmann_json::nlohmann_json)
-target_precompile_headers(pos_pch_lib PRIVATE ${POS_PCH_HEADERS})
 
 add_library(pos_pch_test OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_stub.cpp)
 target_link_libraries(pos_pch_test PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test QCoro6::Core
@@ -76,7 +74,6 @@ function(pos_add_library name)
   set_property(TARGET ${name} PROPERTY POS_LAYER ${own})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${name} REUSE_FROM pos_pch_lib)
   pos_unity(${name})
 endfunction()
 
