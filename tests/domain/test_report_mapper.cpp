@@ -238,16 +238,19 @@ private slots:
         const QDateTime from(QDate(2025, 3, 1), QTime(0, 0));
         const QDateTime to(QDate(2025, 3, 5), QTime(0, 0));
         QCOMPARE(ReportMapper::formatFilterPeriodLabel(false, labels, p, {}, {}, from, to),
-                 QStringLiteral("من 01-03-2025 إلى 05-03-2025"));
+                 QStringLiteral("من ") + ltr(QStringLiteral("01-03-2025")) + QStringLiteral(" إلى ") + ltr(QStringLiteral("05-03-2025")));
         p.label = QStringLiteral("2025-03-05");
-        QCOMPARE(ReportMapper::formatFilterPeriodLabel(false, labels, p, {}, {}, from, to), QStringLiteral("05-03-2025"));
+        QCOMPARE(ReportMapper::formatFilterPeriodLabel(false, labels, p, {}, {}, from, to), ltr(QStringLiteral("05-03-2025")));
         QCOMPARE(ReportMapper::formatFilterPeriodLabel(true, labels, p, QStringLiteral("23:59"), QStringLiteral("08:00"),
                                                        from, to),
-                 QStringLiteral("بداية الوردية: 8:00 صباحاً\nنهاية الوردية: 11:59 مساءً"));
+                 QStringLiteral("بداية الوردية: ") + PosBidi::isolate(QStringLiteral("8:00 صباحاً")) + QStringLiteral("\nنهاية الوردية: ")
+                     + PosBidi::isolate(QStringLiteral("11:59 مساءً")));
         p.shiftStart = QStringLiteral("2025-03-01T21:30:00");
         p.end = QStringLiteral("2025-03-02T03:15:00");
         QCOMPARE(ReportMapper::formatFilterPeriodLabel(true, labels, p, {}, {}, from, to),
-                 QStringLiteral("بداية الوردية: 01-03-2025 9:30 مساءً\nنهاية الوردية: 02-03-2025 3:15 صباحاً"));
+                 QStringLiteral("بداية الوردية: ") + PosBidi::isolate(ltr(QStringLiteral("01-03-2025")) + QStringLiteral(" 9:30 مساءً"))
+                     + QStringLiteral("\nنهاية الوردية: ")
+                     + PosBidi::isolate(ltr(QStringLiteral("02-03-2025")) + QStringLiteral(" 3:15 صباحاً")));
     }
 
     void printContext()
