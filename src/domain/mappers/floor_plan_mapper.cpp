@@ -11,13 +11,13 @@ Json text(const QString &value)
     return Json(value.toStdString());
 }
 
-// Texts are read by their text form, as the other entities read them: a label sent as the number 12
-// is "12", not lost (and then saved back as "").
 PosFloorTableView tableFromMap(const Json &map)
 {
     const PosJsonReader r = PosJsonReader::tolerant(map);
     PosFloorTableView::Fields f;
     f.id = r.wholeNumber("id");
+    // Texts are read by their text form, as the other entities read them: a label sent as the
+    // number 12 is "12", not lost (and then saved back as "").
     f.label = r.text("label", QString());
     f.display = r.text("display");
     f.posX = r.number("pos_x", 0.0);
