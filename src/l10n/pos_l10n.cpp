@@ -1,6 +1,5 @@
 #include "l10n/pos_l10n.h"
 
-#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_strings_data.h"
 
 #include <QLocale>

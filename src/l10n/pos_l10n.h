@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale.h"
 
 #include <QList>

@@ -24,18 +24,18 @@ QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0)
 }
 
 // A date as the labels place it: in a left-to-right isolate.
-QString ltr(const char *date)
+QString dateLtr(const char *date)
 {
     return PosBidi::isolateLtr(QString::fromUtf8(date));
 }
 
 // A date with its time as the labels place it: the whole in an isolate chosen by its AM/PM word.
-QString dateTime(const char *date, const char *time)
+QString dateWithTime(const char *date, const char *time)
 {
-    return PosBidi::isolate(ltr(date) + QLatin1Char(' ') + QString::fromUtf8(time));
+    return PosBidi::isolate(dateLtr(date) + QLatin1Char(' ') + QString::fromUtf8(time));
 }
 
-QString iso(const char *value)
+QString dateIsolated(const char *value)
 {
     return PosBidi::isolate(QString::fromUtf8(value));
 }
@@ -115,14 +115,14 @@ private slots:
         QTest::addColumn<QDateTime>("from");
         QTest::addColumn<QDateTime>("to");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("same day") << local(2025, 3, 1, 8) << local(2025, 3, 1, 23, 59) << QStringLiteral("Day ") + ltr("01-03-2025");
+        QTest::newRow("same day") << local(2025, 3, 1, 8) << local(2025, 3, 1, 23, 59) << QStringLiteral("Day ") + dateLtr("01-03-2025");
         QTest::newRow("two days") << local(2025, 3, 1) << local(2025, 3, 5)
-                                   << QStringLiteral("From ") + ltr("01-03-2025") + QStringLiteral(" to ") + ltr("05-03-2025");
+                                   << QStringLiteral("From ") + dateLtr("01-03-2025") + QStringLiteral(" to ") + dateLtr("05-03-2025");
         QTest::newRow("utc on one local day") << utc(2025, 3, 1, 21) << local(2025, 3, 2, 12)
-                                                  << QStringLiteral("Day ") + ltr("02-03-2025");
+                                                  << QStringLiteral("Day ") + dateLtr("02-03-2025");
         QTest::newRow("same utc day, two local days") << utc(2025, 3, 1, 20) << utc(2025, 3, 1, 22)
-                                                      << QStringLiteral("From ") + ltr("01-03-2025")
-                                                             + QStringLiteral(" to ") + ltr("02-03-2025");
+                                                      << QStringLiteral("From ") + dateLtr("01-03-2025")
+                                                             + QStringLiteral(" to ") + dateLtr("02-03-2025");
     }
     void formatDateRange()
     {
@@ -135,12 +135,12 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one day as range") << QStringLiteral("2025-03-01 — 2025-03-01") << QStringLiteral("يوم ") + ltr("01-03-2025");
-        const QString range = QStringLiteral("من ") + ltr("01-03-2025") + QStringLiteral(" إلى ") + ltr("05-03-2025");
+        QTest::newRow("one day as range") << QStringLiteral("2025-03-01 — 2025-03-01") << QStringLiteral("يوم ") + dateLtr("01-03-2025");
+        const QString range = QStringLiteral("من ") + dateLtr("01-03-2025") + QStringLiteral(" إلى ") + dateLtr("05-03-2025");
         QTest::newRow("range") << QStringLiteral("2025-03-01 — 2025-03-05") << range;
         QTest::newRow("tight dash") << QStringLiteral("2025-03-01—2025-03-05") << range;
-        QTest::newRow("single date") << "2025-03-05" << ltr("05-03-2025");
-        QTest::newRow("single date padded") << "  2025-3-5 " << ltr("05-03-2025");
+        QTest::newRow("single date") << "2025-03-05" << dateLtr("05-03-2025");
+        QTest::newRow("single date padded") << "  2025-3-5 " << dateLtr("05-03-2025");
         QTest::newRow("day first stays") << "05/03/2025" << "05/03/2025";
         QTest::newRow("word stays trimmed") << "  Today " << "Today";
         QTest::newRow("day-first range stays") << QStringLiteral("01-03-2025 — 05-03-2025")
@@ -167,13 +167,13 @@ private slots:
             return QStringLiteral("From ") + from + QStringLiteral(" to ") + to;
         };
         QTest::newRow("local") << QStringLiteral("2025-03-01T21:30:00 — 2025-03-02T03:15:00")
-                               << range(dateTime("01-03-2025", "9:30 PM"), dateTime("02-03-2025", "3:15 AM"));
+                               << range(dateWithTime("01-03-2025", "9:30 PM"), dateWithTime("02-03-2025", "3:15 AM"));
         QTest::newRow("utc, shown local") << QStringLiteral("2025-03-01T18:30:00Z — 2025-03-02T00:15:00.000000Z")
-                                          << range(dateTime("01-03-2025", "9:30 PM"), dateTime("02-03-2025", "3:15 AM"));
+                                          << range(dateWithTime("01-03-2025", "9:30 PM"), dateWithTime("02-03-2025", "3:15 AM"));
         QTest::newRow("space separated") << QStringLiteral("2025-03-01 00:00 — 2025-03-01 12:05")
-                                         << range(dateTime("01-03-2025", "12:00 AM"), dateTime("01-03-2025", "12:05 PM"));
+                                         << range(dateWithTime("01-03-2025", "12:00 AM"), dateWithTime("01-03-2025", "12:05 PM"));
         QTest::newRow("date and date-time") << QStringLiteral("2025-03-01 — 2025-03-02T03:15:00")
-                                            << range(dateTime("01-03-2025", "12:00 AM"), dateTime("02-03-2025", "3:15 AM"));
+                                            << range(dateWithTime("01-03-2025", "12:00 AM"), dateWithTime("02-03-2025", "3:15 AM"));
         QTest::newRow("unreadable stays") << QStringLiteral("2025-03-01T25:00:00 — 2025-03-02T03:15:00")
                                           << QStringLiteral("2025-03-01T25:00:00 — 2025-03-02T03:15:00");
     }
@@ -191,13 +191,13 @@ private slots:
         QTest::addColumn<QStringList>("bare");
         const auto s = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
         QTest::newRow("local") << s("2025-03-01T08:00:00") << s("2025-03-01T23:59:00")
-                               << QStringList{QStringLiteral("بداية الوردية: ") + dateTime("01-03-2025", "8:00 صباحاً"),
-                                              QStringLiteral("نهاية الوردية: ") + dateTime("01-03-2025", "11:59 مساءً")}
-                               << QStringList{dateTime("01-03-2025", "8:00 صباحاً"), dateTime("01-03-2025", "11:59 مساءً")};
+                               << QStringList{QStringLiteral("بداية الوردية: ") + dateWithTime("01-03-2025", "8:00 صباحاً"),
+                                              QStringLiteral("نهاية الوردية: ") + dateWithTime("01-03-2025", "11:59 مساءً")}
+                               << QStringList{dateWithTime("01-03-2025", "8:00 صباحاً"), dateWithTime("01-03-2025", "11:59 مساءً")};
         QTest::newRow("utc") << s("2025-03-01T05:00:00Z") << s("2025-03-01T21:30:00+00:00")
-                             << QStringList{QStringLiteral("بداية الوردية: ") + dateTime("01-03-2025", "8:00 صباحاً"),
-                                            QStringLiteral("نهاية الوردية: ") + dateTime("02-03-2025", "12:30 صباحاً")}
-                             << QStringList{dateTime("01-03-2025", "8:00 صباحاً"), dateTime("02-03-2025", "12:30 صباحاً")};
+                             << QStringList{QStringLiteral("بداية الوردية: ") + dateWithTime("01-03-2025", "8:00 صباحاً"),
+                                            QStringLiteral("نهاية الوردية: ") + dateWithTime("02-03-2025", "12:30 صباحاً")}
+                             << QStringList{dateWithTime("01-03-2025", "8:00 صباحاً"), dateWithTime("02-03-2025", "12:30 صباحاً")};
         QTest::newRow("missing end") << s("2025-03-01T08:00:00") << std::optional<QString>() << QStringList()
                                      << QStringList();
         QTest::newRow("blank start") << s("  ") << s("2025-03-01T08:00:00") << QStringList() << QStringList();
@@ -216,19 +216,19 @@ private slots:
     void shiftFromSaved()
     {
         QCOMPARE(PosDateFormatCore::formatShiftFromSaved(QStringLiteral("08:00"), QStringLiteral("23:59")),
-                 QStringLiteral("بداية الوردية: ") + iso("8:00 صباحاً") + QStringLiteral("\nنهاية الوردية: ")
-                     + iso("11:59 مساءً"));
+                 QStringLiteral("بداية الوردية: ") + dateIsolated("8:00 صباحاً") + QStringLiteral("\nنهاية الوردية: ")
+                     + dateIsolated("11:59 مساءً"));
         QCOMPARE(PosDateFormatCore::formatShiftFromSaved(QStringLiteral("9"), QStringLiteral("18:5"), english),
-                 QStringLiteral("Shift start: ") + iso("12:00 AM") + QStringLiteral("\nShift end: ") + iso("6:05 PM"));
+                 QStringLiteral("Shift start: ") + dateIsolated("12:00 AM") + QStringLiteral("\nShift end: ") + dateIsolated("6:05 PM"));
         // A readable window wins over the saved times; half a window does not.
         QCOMPARE(PosDateFormatCore::formatShiftFromSaved(QStringLiteral("08:00"), QStringLiteral("23:59"), english,
                                                          QStringLiteral("2025-03-01T09:15:00"),
                                                          QStringLiteral("2025-03-02T01:00:00")),
-                 QStringLiteral("Shift start: ") + dateTime("01-03-2025", "9:15 AM") + QStringLiteral("\nShift end: ")
-                     + dateTime("02-03-2025", "1:00 AM"));
+                 QStringLiteral("Shift start: ") + dateWithTime("01-03-2025", "9:15 AM") + QStringLiteral("\nShift end: ")
+                     + dateWithTime("02-03-2025", "1:00 AM"));
         QCOMPARE(PosDateFormatCore::formatShiftFromSaved(QStringLiteral("08:00"), QStringLiteral("23:59"), english,
                                                          QStringLiteral("2025-03-01T09:15:00"), std::nullopt),
-                 QStringLiteral("Shift start: ") + iso("8:00 AM") + QStringLiteral("\nShift end: ") + iso("11:59 PM"));
+                 QStringLiteral("Shift start: ") + dateIsolated("8:00 AM") + QStringLiteral("\nShift end: ") + dateIsolated("11:59 PM"));
     }
 
     void labels()
@@ -247,7 +247,7 @@ private slots:
                                             {{QStringLiteral("a"), QStringLiteral("x")},
                                              {QStringLiteral("b"), QStringLiteral("y")},
                                              {QStringLiteral("d"), QStringLiteral("z")}}),
-                 iso("x") + QStringLiteral(" and ") + iso("x") + QStringLiteral(", ") + iso("y") + QStringLiteral(" {c}"));
+                 dateIsolated("x") + QStringLiteral(" and ") + dateIsolated("x") + QStringLiteral(", ") + dateIsolated("y") + QStringLiteral(" {c}"));
     }
 
     // Where the clocks go forward at midnight, that day has no local midnight. The day still parses,

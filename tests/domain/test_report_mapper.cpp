@@ -20,7 +20,7 @@ const ReportMoneyFormatter money = [](std::optional<double> v) {
 
 const QString kMinus = QString(QChar(0x2212));
 
-QString ltr(const QString &value)
+QString reportLtr(const QString &value)
 {
     return PosBidi::isolateLtr(value);
 }
@@ -180,8 +180,8 @@ private slots:
         // 22:30 UTC is the next day in Baghdad.
         QCOMPARE(a.dateLabel, QStringLiteral("02-03-2025"));
         QCOMPARE(a.paymentLinesLabel,
-                 std::optional<QString>(PosBidi::isolate(ltr(kMinus + QStringLiteral("12,500")) + QStringLiteral(" د.ع"))
-                                        + QStringLiteral(" · ") + ltr(QStringLiteral("$12.5"))));
+                 std::optional<QString>(PosBidi::isolate(reportLtr(kMinus + QStringLiteral("12,500")) + QStringLiteral(" د.ع"))
+                                        + QStringLiteral(" · ") + reportLtr(QStringLiteral("$12.5"))));
         QCOMPARE(a.amountDisplayLabel(), *a.paymentLinesLabel);
         // On screen, in either direction, each amount keeps its sign and digits, and the dollar line
         // stays on its own side of the separator.
@@ -220,8 +220,8 @@ private slots:
         QCOMPARE(d.lines[2].unitPriceLabel, QStringLiteral("1,500"));
         QCOMPARE(d.discountLabel, std::nullopt);
         QCOMPARE(d.subtotalLabel, std::optional<QString>(QStringLiteral("13,000")));
-        QCOMPARE(d.paymentsLabel, std::optional<QString>(ltr(QStringLiteral("$10")) + QStringLiteral(" · ") + ltr(QStringLiteral("13,000"))
-                                                         + QStringLiteral(" · ") + ltr(kMinus + QStringLiteral("500"))));
+        QCOMPARE(d.paymentsLabel, std::optional<QString>(reportLtr(QStringLiteral("$10")) + QStringLiteral(" · ") + reportLtr(QStringLiteral("13,000"))
+                                                         + QStringLiteral(" · ") + reportLtr(kMinus + QStringLiteral("500"))));
         const QString shownPayments = PosTestVisual::visualOrder(*d.paymentsLabel, Qt::RightToLeft);
         QVERIFY2(shownPayments.startsWith(kMinus + QStringLiteral("500 · 13,000 · $10")), qPrintable(shownPayments));
         QCOMPARE(d.settlementBadge, std::optional<QString>(QStringLiteral("Debt")));
@@ -238,9 +238,9 @@ private slots:
         const QDateTime from(QDate(2025, 3, 1), QTime(0, 0));
         const QDateTime to(QDate(2025, 3, 5), QTime(0, 0));
         QCOMPARE(ReportMapper::formatFilterPeriodLabel(false, labels, p, {}, {}, from, to),
-                 QStringLiteral("من ") + ltr(QStringLiteral("01-03-2025")) + QStringLiteral(" إلى ") + ltr(QStringLiteral("05-03-2025")));
+                 QStringLiteral("من ") + reportLtr(QStringLiteral("01-03-2025")) + QStringLiteral(" إلى ") + reportLtr(QStringLiteral("05-03-2025")));
         p.label = QStringLiteral("2025-03-05");
-        QCOMPARE(ReportMapper::formatFilterPeriodLabel(false, labels, p, {}, {}, from, to), ltr(QStringLiteral("05-03-2025")));
+        QCOMPARE(ReportMapper::formatFilterPeriodLabel(false, labels, p, {}, {}, from, to), reportLtr(QStringLiteral("05-03-2025")));
         QCOMPARE(ReportMapper::formatFilterPeriodLabel(true, labels, p, QStringLiteral("23:59"), QStringLiteral("08:00"),
                                                        from, to),
                  QStringLiteral("بداية الوردية: ") + PosBidi::isolate(QStringLiteral("8:00 صباحاً")) + QStringLiteral("\nنهاية الوردية: ")
@@ -248,9 +248,9 @@ private slots:
         p.shiftStart = QStringLiteral("2025-03-01T21:30:00");
         p.end = QStringLiteral("2025-03-02T03:15:00");
         QCOMPARE(ReportMapper::formatFilterPeriodLabel(true, labels, p, {}, {}, from, to),
-                 QStringLiteral("بداية الوردية: ") + PosBidi::isolate(ltr(QStringLiteral("01-03-2025")) + QStringLiteral(" 9:30 مساءً"))
+                 QStringLiteral("بداية الوردية: ") + PosBidi::isolate(reportLtr(QStringLiteral("01-03-2025")) + QStringLiteral(" 9:30 مساءً"))
                      + QStringLiteral("\nنهاية الوردية: ")
-                     + PosBidi::isolate(ltr(QStringLiteral("02-03-2025")) + QStringLiteral(" 3:15 صباحاً")));
+                     + PosBidi::isolate(reportLtr(QStringLiteral("02-03-2025")) + QStringLiteral(" 3:15 صباحاً")));
     }
 
     void printContext()

@@ -7,23 +7,23 @@
 
 namespace {
 
-QString s(const char *utf8)
+QString bidiUtf8(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
 
-const QChar kLri(0x2066);
-const QChar kFsi(0x2068);
-const QChar kPdi(0x2069);
+const QChar kBidiTestLri(0x2066);
+const QChar kBidiTestFsi(0x2068);
+const QChar kBidiTestPdi(0x2069);
 
-QString ltr(const QString &v)
+QString bidiTestLtr(const QString &v)
 {
-    return kLri + v + kPdi;
+    return kBidiTestLri + v + kBidiTestPdi;
 }
 
-QString fsi(const QString &v)
+QString bidiTestFsi(const QString &v)
 {
-    return kFsi + v + kPdi;
+    return kBidiTestFsi + v + kBidiTestPdi;
 }
 
 } // namespace
@@ -42,21 +42,21 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("isolated");
         QTest::addColumn<QString>("isolatedLtr");
-        QTest::newRow("date") << s("05-03-2025") << ltr(s("05-03-2025")) << ltr(s("05-03-2025"));
-        QTest::newRow("latin name") << s("Pepsi") << ltr(s("Pepsi")) << ltr(s("Pepsi"));
-        QTest::newRow("arabic name") << s("كباب") << fsi(s("كباب")) << ltr(s("كباب"));
-        QTest::newRow("latin then arabic") << s("Pepsi بيبسي") << fsi(s("Pepsi بيبسي")) << ltr(s("Pepsi بيبسي"));
-        QTest::newRow("persian") << s("میز ۵") << fsi(s("میز ۵")) << ltr(s("میز ۵"));
+        QTest::newRow("date") << bidiUtf8("05-03-2025") << bidiTestLtr(bidiUtf8("05-03-2025")) << bidiTestLtr(bidiUtf8("05-03-2025"));
+        QTest::newRow("latin name") << bidiUtf8("Pepsi") << bidiTestLtr(bidiUtf8("Pepsi")) << bidiTestLtr(bidiUtf8("Pepsi"));
+        QTest::newRow("arabic name") << bidiUtf8("كباب") << bidiTestFsi(bidiUtf8("كباب")) << bidiTestLtr(bidiUtf8("كباب"));
+        QTest::newRow("latin then arabic") << bidiUtf8("Pepsi بيبسي") << bidiTestFsi(bidiUtf8("Pepsi بيبسي")) << bidiTestLtr(bidiUtf8("Pepsi بيبسي"));
+        QTest::newRow("persian") << bidiUtf8("میز ۵") << bidiTestFsi(bidiUtf8("میز ۵")) << bidiTestLtr(bidiUtf8("میز ۵"));
         QTest::newRow("empty stays empty") << QString() << QString() << QString();
-        QTest::newRow("already isolated") << ltr(s("12")) << ltr(s("12")) << ltr(s("12"));
-        QTest::newRow("already first-strong") << fsi(s("كباب")) << fsi(s("كباب")) << ltr(fsi(s("كباب")));
+        QTest::newRow("already isolated") << bidiTestLtr(bidiUtf8("12")) << bidiTestLtr(bidiUtf8("12")) << bidiTestLtr(bidiUtf8("12"));
+        QTest::newRow("already first-strong") << bidiTestFsi(bidiUtf8("كباب")) << bidiTestFsi(bidiUtf8("كباب")) << bidiTestLtr(bidiTestFsi(bidiUtf8("كباب")));
         // Two isolates side by side are not one whole isolate.
-        QTest::newRow("two isolates") << ltr(s("1")) + s(" ") + ltr(s("2")) << ltr(ltr(s("1")) + s(" ") + ltr(s("2")))
-                                      << ltr(ltr(s("1")) + s(" ") + ltr(s("2")));
-        QTest::newRow("line by line") << s("كباب\n12") << fsi(s("كباب")) + s("\n") + ltr(s("12"))
-                                      << ltr(s("كباب")) + s("\n") + ltr(s("12"));
-        QTest::newRow("empty line kept") << s("a\n\nb") << ltr(s("a")) + s("\n\n") + ltr(s("b"))
-                                         << ltr(s("a")) + s("\n\n") + ltr(s("b"));
+        QTest::newRow("two isolates") << bidiTestLtr(bidiUtf8("1")) + bidiUtf8(" ") + bidiTestLtr(bidiUtf8("2")) << bidiTestLtr(bidiTestLtr(bidiUtf8("1")) + bidiUtf8(" ") + bidiTestLtr(bidiUtf8("2")))
+                                      << bidiTestLtr(bidiTestLtr(bidiUtf8("1")) + bidiUtf8(" ") + bidiTestLtr(bidiUtf8("2")));
+        QTest::newRow("line by line") << bidiUtf8("كباب\n12") << bidiTestFsi(bidiUtf8("كباب")) + bidiUtf8("\n") + bidiTestLtr(bidiUtf8("12"))
+                                      << bidiTestLtr(bidiUtf8("كباب")) + bidiUtf8("\n") + bidiTestLtr(bidiUtf8("12"));
+        QTest::newRow("empty line kept") << bidiUtf8("a\n\nb") << bidiTestLtr(bidiUtf8("a")) + bidiUtf8("\n\n") + bidiTestLtr(bidiUtf8("b"))
+                                         << bidiTestLtr(bidiUtf8("a")) + bidiUtf8("\n\n") + bidiTestLtr(bidiUtf8("b"));
     }
     void choosesTheIsolateByTheValue()
     {
@@ -77,33 +77,33 @@ private slots:
         const PosL10n fa(PosLocale::fa);
         const PosL10n en(PosLocale::en);
         const PosL10n tr(PosLocale::tr);
-        const QString date = s("05-03-2025");
-        const QString phone = s("+964 770 123 4567");
-        const QString kebab = s("كباب");
+        const QString date = bidiUtf8("05-03-2025");
+        const QString phone = bidiUtf8("+964 770 123 4567");
+        const QString kebab = bidiUtf8("كباب");
         for (const auto &[name, l10n] : {std::pair{"ar", ar}, std::pair{"ku", ku}, std::pair{"fa", fa}}) {
             QTest::newRow(qPrintable(QString::fromLatin1(name) + QStringLiteral(" day")))
-                << l10n.t(s("reports.dayOne"), {{s("date"), date}}) << Qt::RightToLeft << QStringList{date};
+                << l10n.t(bidiUtf8("reports.dayOne"), {{bidiUtf8("date"), date}}) << Qt::RightToLeft << QStringList{date};
             QTest::newRow(qPrintable(QString::fromLatin1(name) + QStringLiteral(" range")))
-                << l10n.t(s("reports.dateRange"), {{s("from"), date}, {s("to"), s("07-03-2025")}}) << Qt::RightToLeft
-                << QStringList{s("07-03-2025"), date};
+                << l10n.t(bidiUtf8("reports.dateRange"), {{bidiUtf8("from"), date}, {bidiUtf8("to"), bidiUtf8("07-03-2025")}}) << Qt::RightToLeft
+                << QStringList{bidiUtf8("07-03-2025"), date};
             QTest::newRow(qPrintable(QString::fromLatin1(name) + QStringLiteral(" phone")))
-                << l10n.t(s("orders.orderMeta"), {{s("phone"), phone}, {s("n"), 3}}) << Qt::RightToLeft
+                << l10n.t(bidiUtf8("orders.orderMeta"), {{bidiUtf8("phone"), phone}, {bidiUtf8("n"), 3}}) << Qt::RightToLeft
                 << QStringList{phone};
             QTest::newRow(qPrintable(QString::fromLatin1(name) + QStringLiteral(" date hint")))
-                << l10n.t(s("reports.dateFormatHint")) << Qt::RightToLeft << QStringList{s("01-01-2026")};
+                << l10n.t(bidiUtf8("reports.dateFormatHint")) << Qt::RightToLeft << QStringList{bidiUtf8("01-01-2026")};
         }
         QTest::newRow("en arabic name then weight")
-            << en.t(s("order.weightBarcodeAdded"), {{s("name"), kebab}, {s("kg"), s("1.5")}}) << Qt::LeftToRight
-            << QStringList{s("Added "), s("بابك"), s(" — 1.5 kg")};
+            << en.t(bidiUtf8("order.weightBarcodeAdded"), {{bidiUtf8("name"), kebab}, {bidiUtf8("kg"), bidiUtf8("1.5")}}) << Qt::LeftToRight
+            << QStringList{bidiUtf8("Added "), bidiUtf8("بابك"), bidiUtf8(" — 1.5 kg")};
         QTest::newRow("tr arabic name then weight")
-            << tr.t(s("order.weightBarcodeAdded"), {{s("name"), kebab}, {s("kg"), s("1.5")}}) << Qt::LeftToRight
-            << QStringList{s("بابك"), s(" eklendi — 1.5 kg")};
+            << tr.t(bidiUtf8("order.weightBarcodeAdded"), {{bidiUtf8("name"), kebab}, {bidiUtf8("kg"), bidiUtf8("1.5")}}) << Qt::LeftToRight
+            << QStringList{bidiUtf8("بابك"), bidiUtf8(" eklendi — 1.5 kg")};
         QTest::newRow("en phone and count")
-            << en.t(s("orders.orderMeta"), {{s("phone"), phone}, {s("n"), 3}}) << Qt::LeftToRight
-            << QStringList{phone + s(" · 3 items")};
+            << en.t(bidiUtf8("orders.orderMeta"), {{bidiUtf8("phone"), phone}, {bidiUtf8("n"), 3}}) << Qt::LeftToRight
+            << QStringList{phone + bidiUtf8(" · 3 items")};
         QTest::newRow("en amount with arabic unit")
-            << en.t(s("order.totalLine"), {{s("amount"), s("−12,500")}, {s("unit"), s("د.ع")}}) << Qt::LeftToRight
-            << QStringList{s("Total: −12,500 "), s("ع.د")};
+            << en.t(bidiUtf8("order.totalLine"), {{bidiUtf8("amount"), bidiUtf8("−12,500")}, {bidiUtf8("unit"), bidiUtf8("د.ع")}}) << Qt::LeftToRight
+            << QStringList{bidiUtf8("Total: −12,500 "), bidiUtf8("ع.د")};
     }
     void valuesKeepTheirOrderOnScreen()
     {
@@ -124,10 +124,10 @@ private slots:
     // tell them apart.
     void withoutIsolatesTheValuesAreReordered()
     {
-        QCOMPARE(visualOrder(s("يوم 05-03-2025"), Qt::RightToLeft), s("2025-03-05 موي"));
-        QVERIFY(!visualOrder(s("Added كباب — 1.5 kg"), Qt::LeftToRight).contains(s("— 1.5 kg")));
-        QVERIFY(!visualOrder(s("+964 770 123 4567 · 3 صنف"), Qt::RightToLeft).contains(s("+964 770 123 4567")));
-        QCOMPARE(visualOrder(s("يوم ") + PosBidi::isolateLtr(s("05-03-2025")), Qt::RightToLeft), s("05-03-2025 موي"));
+        QCOMPARE(visualOrder(bidiUtf8("يوم 05-03-2025"), Qt::RightToLeft), bidiUtf8("2025-03-05 موي"));
+        QVERIFY(!visualOrder(bidiUtf8("Added كباب — 1.5 kg"), Qt::LeftToRight).contains(bidiUtf8("— 1.5 kg")));
+        QVERIFY(!visualOrder(bidiUtf8("+964 770 123 4567 · 3 صنف"), Qt::RightToLeft).contains(bidiUtf8("+964 770 123 4567")));
+        QCOMPARE(visualOrder(bidiUtf8("يوم ") + PosBidi::isolateLtr(bidiUtf8("05-03-2025")), Qt::RightToLeft), bidiUtf8("05-03-2025 موي"));
     }
 };
 

@@ -1,4 +1,3 @@
-#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale.h"
 #include "support/test_registry.h"
@@ -10,12 +9,6 @@ QString s(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
-
-// A filled value as it stands in the text: in its directional isolate.
-QString v(const char *utf8)
-{
-    return PosBidi::isolate(s(utf8));
-}
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -23,6 +16,9 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 class TestPosL10n : public QObject
 {
     Q_OBJECT
+
+    // A filled value as it stands in the text: in its directional isolate.
+    static QString v(const char *utf8) { return PosBidi::isolate(QString::fromUtf8(utf8)); }
 
 private slots:
     void translatesInTheChosenLanguage()

@@ -5,12 +5,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-using namespace l10nfix;
-
 namespace {
 
 // Column order of the glossary, as in the rows: Arabic, Kurdish, English, Persian, Turkish.
-constexpr std::size_t kEnglish = 2;
+constexpr std::size_t kGlossaryEnglish = 2;
 
 // Case folding that treats the Turkish dotted capital I as i, so "İşlemde" matches "işlemde".
 QString foldGlossaryText(QString text)
@@ -75,7 +73,7 @@ GlossaryWords parseGlossaryCell(const QString &cell, std::size_t column)
 QList<GlossaryConcept> readGlossary()
 {
     QList<GlossaryConcept> concepts;
-    for (const QByteArray &raw : readResource(QStringLiteral(":/l10n/glossary.md")).split('\n')) {
+    for (const QByteArray &raw : l10nfix::readResource(QStringLiteral(":/l10n/glossary.md")).split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (!line.startsWith(QLatin1String("| ")) || line.startsWith(QLatin1String("| concept")))
             continue;
@@ -96,31 +94,31 @@ bool glossaryMatches(const QRegularExpression &pattern, const QString &text)
 }
 
 // A row names the concept when its English text uses any English word of the concept.
-bool namesConcept(const GlossaryConcept &c, const Row &row)
+bool glossaryNamesConcept(const GlossaryConcept &c, const l10nfix::Row &row)
 {
-    const GlossaryWords &en = c.words[kEnglish];
+    const GlossaryWords &en = c.words[kGlossaryEnglish];
     for (const auto &p : en.chosen)
-        if (glossaryMatches(p, row.texts[kEnglish]))
+        if (glossaryMatches(p, row.texts[kGlossaryEnglish]))
             return true;
     for (const auto &list : {en.notInConcept, en.never})
         for (const auto &[word, p] : list)
-            if (glossaryMatches(p, row.texts[kEnglish]))
+            if (glossaryMatches(p, row.texts[kGlossaryEnglish]))
                 return true;
     return false;
 }
 
 // Every ruled-out variant that the row uses, as "key ar: word (concept)".
-QStringList glossaryViolations(const QList<GlossaryConcept> &concepts, const Row &row)
+QStringList glossaryViolations(const QList<GlossaryConcept> &concepts, const l10nfix::Row &row)
 {
     QStringList found;
     for (const GlossaryConcept &c : concepts) {
-        const bool named = namesConcept(c, row);
+        const bool named = glossaryNamesConcept(c, row);
         for (std::size_t i = 0; i < 5; ++i) {
             const GlossaryWords &w = c.words[i];
             const auto check = [&](const QList<std::pair<QString, QRegularExpression>> &list) {
                 for (const auto &[word, p] : list)
                     if (glossaryMatches(p, row.texts[i]))
-                        found << row.key + QLatin1Char(' ') + QLatin1String(kColumnNames[i]) + QStringLiteral(": ") + word
+                        found << row.key + QLatin1Char(' ') + QLatin1String(l10nfix::kColumnNames[i]) + QStringLiteral(": ") + word
                                      + QStringLiteral(" (") + c.name + QLatin1Char(')');
             };
             check(w.never);
@@ -132,22 +130,22 @@ QStringList glossaryViolations(const QList<GlossaryConcept> &concepts, const Row
 }
 
 // The rows written here: every row that is not one of the fixed rows, word for word.
-QList<Row> writtenRows()
+QList<l10nfix::Row> glossaryWrittenRows()
 {
-    QHash<QString, QList<Texts>> fixed;
-    for (const Row &row : givenRows())
+    QHash<QString, QList<l10nfix::Texts>> fixed;
+    for (const l10nfix::Row &row : l10nfix::givenRows())
         fixed[row.key] << row.texts;
-    QList<Row> written;
-    for (const Row &row : tableRows())
+    QList<l10nfix::Row> written;
+    for (const l10nfix::Row &row : l10nfix::tableRows())
         if (!fixed.value(row.key).contains(row.texts))
             written << row;
     return written;
 }
 
-Row row(const char *key, const char *ar, const char *ku, const char *en, const char *fa, const char *tr)
+l10nfix::Row glossaryRow(const char *key, const char *ar, const char *ku, const char *en, const char *fa, const char *tr)
 {
-    const auto s = [](const char *t) { return QString::fromUtf8(t); };
-    return Row{s(key), {s(ar), s(ku), s(en), s(fa), s(tr)}};
+    const auto utf8 = [](const char *t) { return QString::fromUtf8(t); };
+    return l10nfix::Row{utf8(key), {utf8(ar), utf8(ku), utf8(en), utf8(fa), utf8(tr)}};
 }
 
 } // namespace
@@ -168,7 +166,7 @@ private slots:
         for (const GlossaryConcept &c : concepts) {
             names << c.name;
             for (std::size_t i = 0; i < 5; ++i)
-                QVERIFY2(!c.words[i].chosen.isEmpty(), qPrintable(c.name + QLatin1Char(' ') + QLatin1String(kColumnNames[i])));
+                QVERIFY2(!c.words[i].chosen.isEmpty(), qPrintable(c.name + QLatin1Char(' ') + QLatin1String(l10nfix::kColumnNames[i])));
         }
         for (const char *required : {"table", "order", "item", "receipt", "settle", "cash", "cash drawer", "debt",
                                      "restaurant", "service tax", "state tax", "menu", "kitchen ticket", "app"})
@@ -178,14 +176,14 @@ private slots:
     // A chosen word that no row uses is a slip in the glossary, not a choice.
     void everyChosenWordIsInTheTable()
     {
-        const QList<Row> rows = tableRows();
+        const QList<l10nfix::Row> rows = l10nfix::tableRows();
         for (const GlossaryConcept &c : readGlossary()) {
             for (std::size_t i = 0; i < 5; ++i) {
                 const GlossaryWords &w = c.words[i];
                 for (qsizetype k = 0; k < w.chosen.size(); ++k) {
                     const bool used = std::any_of(rows.cbegin(), rows.cend(),
-                                                  [&](const Row &r) { return glossaryMatches(w.chosen[k], r.texts[i]); });
-                    QVERIFY2(used, qPrintable(c.name + QLatin1Char(' ') + QLatin1String(kColumnNames[i]) + QStringLiteral(": ")
+                                                  [&](const l10nfix::Row &r) { return glossaryMatches(w.chosen[k], r.texts[i]); });
+                    QVERIFY2(used, qPrintable(c.name + QLatin1Char(' ') + QLatin1String(l10nfix::kColumnNames[i]) + QStringLiteral(": ")
                                               + w.chosenWords[k]));
                 }
             }
@@ -195,10 +193,10 @@ private slots:
     void noWrittenRowUsesARuledOutVariant()
     {
         const QList<GlossaryConcept> concepts = readGlossary();
-        const QList<Row> written = writtenRows();
+        const QList<l10nfix::Row> written = glossaryWrittenRows();
         QCOMPARE(written.size(), 798 - 155);
         QStringList found;
-        for (const Row &r : written)
+        for (const l10nfix::Row &r : written)
             found << glossaryViolations(concepts, r);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
@@ -207,47 +205,47 @@ private slots:
     // the fixed rows.
     void persianIsWrittenWithSpaces()
     {
-        for (const Row &r : writtenRows())
+        for (const l10nfix::Row &r : glossaryWrittenRows())
             QVERIFY2(!r.texts[3].contains(QChar(0x200C)), qPrintable(r.key + QStringLiteral(": ") + r.texts[3]));
     }
 
     // Rows as earlier versions of the table had them: each one is caught.
     void catchesTheSplitsItRulesOut_data()
     {
-        QTest::addColumn<Row>("faulty");
+        QTest::addColumn<l10nfix::Row>("faulty");
         QTest::addColumn<QString>("expected");
         QTest::newRow("kurdish restaurant as kitchen")
-            << row("activation.restaurantSlug", "رمز المطعم", "کۆدی چێشتخانە", "Restaurant code", "کد رستوران", "Restoran kodu")
+            << glossaryRow("activation.restaurantSlug", "رمز المطعم", "کۆدی چێشتخانە", "Restaurant code", "کد رستوران", "Restoran kodu")
             << "ku: چێشتخانە…";
-        QTest::newRow("kurdish cash") << row("order.cash", "نقدي", "نەقد", "Cash", "نقدی", "Nakit") << "ku: نەقد";
-        QTest::newRow("kurdish drawer") << row("order.drawer", "فتح الدرج", "کردنەوەی قاسە", "Open drawer", "باز کردن کشو", "Çekmeceyi aç")
+        QTest::newRow("kurdish cash") << glossaryRow("order.cash", "نقدي", "نەقد", "Cash", "نقدی", "Nakit") << "ku: نەقد";
+        QTest::newRow("kurdish drawer") << glossaryRow("order.drawer", "فتح الدرج", "کردنەوەی قاسە", "Open drawer", "باز کردن کشو", "Çekmeceyi aç")
                                         << "ku: قاسە…";
-        QTest::newRow("persian order") << row("order.addToOrder", "إضافة للطلب", "زیادکردن بۆ داواکاری", "Add to order",
+        QTest::newRow("persian order") << glossaryRow("order.addToOrder", "إضافة للطلب", "زیادکردن بۆ داواکاری", "Add to order",
                                               "افزودن به سفارش", "Siparişe ekle")
                                        << "fa: سفارش…";
-        QTest::newRow("persian debt") << row("order.debt", "على الذمة", "قەرز", "Debt", "نسیه", "Borç") << "fa: نسیه…";
-        QTest::newRow("persian ticket") << row("order.voidKitchenWarning", "ستُطبع تذكرة إلغاء للمطبخ", "تیکەت", "A void ticket",
+        QTest::newRow("persian debt") << glossaryRow("order.debt", "على الذمة", "قەرز", "Debt", "نسیه", "Borç") << "fa: نسیه…";
+        QTest::newRow("persian ticket") << glossaryRow("order.voidKitchenWarning", "ستُطبع تذكرة إلغاء للمطبخ", "تیکەت", "A void ticket",
                                                "برگه لغو", "iptal fişi")
                                         << "fa: برگه…";
-        QTest::newRow("turkish service tax") << row("settings.taxService", "ضريبة الخدمة", "باجی خزمەتگوزاری", "Service tax",
+        QTest::newRow("turkish service tax") << glossaryRow("settings.taxService", "ضريبة الخدمة", "باجی خزمەتگوزاری", "Service tax",
                                                     "مالیات خدمات", "Servis ücreti")
                                              << "tr: servis ücreti";
-        QTest::newRow("turkish due as debt") << row("order.amountReceivedLow", "أقل من المستحق", "کەمترە", "Amount received is less than due",
+        QTest::newRow("turkish due as debt") << glossaryRow("order.amountReceivedLow", "أقل من المستحق", "کەمترە", "Amount received is less than due",
                                                     "کمتر از مبلغ قابل پرداخت", "Alınan tutar borçtan az")
                                              << "tr: borç…";
         QTest::newRow("turkish preparing as in progress")
-            << row("orders.status.preparing", "قيد التحضير", "ئامادە دەکرێت", "Preparing", "در حال آماده سازی", "Hazırlanıyor")
+            << glossaryRow("orders.status.preparing", "قيد التحضير", "ئامادە دەکرێت", "Preparing", "در حال آماده سازی", "Hazırlanıyor")
             << "tr: hazırlanıyor";
-        QTest::newRow("arabic receipt as invoice") << row("order.receiptSent", "تم إرسال الفاتورة للطباعة", "پسوولە نێردرا",
+        QTest::newRow("arabic receipt as invoice") << glossaryRow("order.receiptSent", "تم إرسال الفاتورة للطباعة", "پسوولە نێردرا",
                                                           "Receipt sent to printer", "رسید ارسال شد", "Fiş gönderildi")
                                                    << "ar: فاتورة";
-        QTest::newRow("request read as an order") << row("error.clientTitle", "فشل الطلب", "کردارەکە سەرکەوتوو نەبوو", "Request failed",
+        QTest::newRow("request read as an order") << glossaryRow("error.clientTitle", "فشل الطلب", "کردارەکە سەرکەوتوو نەبوو", "Request failed",
                                                          "عملیات ناموفق بود", "İstek başarısız")
                                                   << "ar: طلب";
     }
     void catchesTheSplitsItRulesOut()
     {
-        QFETCH(Row, faulty);
+        QFETCH(l10nfix::Row, faulty);
         QFETCH(QString, expected);
         const QStringList found = glossaryViolations(readGlossary(), faulty);
         QVERIFY2(std::any_of(found.cbegin(), found.cend(), [&](const QString &f) { return f.contains(expected); }),
@@ -259,8 +257,8 @@ private slots:
     void wordsMatchWhole()
     {
         const QList<GlossaryConcept> concepts = readGlossary();
-        QVERIFY(glossaryViolations(concepts, row("x", "إجمالي الديون", "-", "Total debt", "-", "-")).size() == 1);
-        QVERIFY(glossaryViolations(concepts, row("x", "دينار", "کاشێر", "Cash", "-", "-")).isEmpty());
+        QVERIFY(glossaryViolations(concepts, glossaryRow("x", "إجمالي الديون", "-", "Total debt", "-", "-")).size() == 1);
+        QVERIFY(glossaryViolations(concepts, glossaryRow("x", "دينار", "کاشێر", "Cash", "-", "-")).isEmpty());
     }
 };
 
