@@ -28,11 +28,12 @@ QString valueText(const QVariant &v)
 
 } // namespace
 
-// Values are put in one after another, in the order given.
+// Values are put in one after another, in the order given, each in its own directional isolate so
+// that a date, an amount or a name keeps its order inside a sentence of the other direction.
 QString PosL10n::fill(QString text, const PosL10nParams &params)
 {
     for (const auto &[name, value] : params)
-        text.replace(QLatin1Char('{') + name + QLatin1Char('}'), valueText(value));
+        text.replace(QLatin1Char('{') + name + QLatin1Char('}'), PosBidi::isolate(valueText(value)));
     return text;
 }
 

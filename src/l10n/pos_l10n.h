@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale.h"
 
 #include <QList>
@@ -7,7 +8,8 @@
 #include <QString>
 #include <QVariant>
 
-// Placeholder values in the order given; each "{name}" in the text is replaced by the value.
+// Placeholder values in the order given; each "{name}" in the text is replaced by the value, wrapped
+// in a directional isolate (PosBidi::isolate).
 using PosL10nParams = QList<QPair<QString, QVariant>>;
 
 // The translator of one language.

@@ -140,6 +140,47 @@ private slots:
                      R"("grid_size":48,"plan_color":"blue","tables":[]}])"));
     }
 
+    // A server may send a table's label, its display text or a floor's name as a number: it is the
+    // same text, shown and saved back as it came.
+    void textsSentAsNumbersAreKept_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("floorName");
+        QTest::addColumn<QString>("shownLabel");
+        QTest::addColumn<QString>("shownDisplay");
+        QTest::addColumn<QString>("shownName");
+        QTest::newRow("whole numbers") << "12" << "7" << "2" << "12" << "7" << "2";
+        QTest::newRow("texts") << R"("12")" << R"(" VIP ")" << R"("Hall")" << "12" << " VIP " << "Hall";
+        QTest::newRow("reals") << "12.5" << "3.0" << "1.0" << "12.5" << "3.0" << "1.0";
+    }
+    void textsSentAsNumbersAreKept()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, display);
+        QFETCH(QString, floorName);
+        QFETCH(QString, shownLabel);
+        QFETCH(QString, shownDisplay);
+        QFETCH(QString, shownName);
+        const QString json = QStringLiteral(R"({"floors":[{"id":1,"name":%3,"tables":[{"id":12,"label":%1,"display":%2}]}]})")
+                                 .arg(label, display, floorName);
+        const QList<PosFloorView> floors = FloorPlanMapper::floorsFromEntity(plan(json.toUtf8().constData()));
+        QCOMPARE(floors.value(0).name(), shownName);
+        const PosFloorTableView t = floors.value(0).tables().value(0);
+        QCOMPARE(t.label(), shownLabel);
+        QCOMPARE(t.display(), std::optional<QString>(shownDisplay));
+
+        const Json saved = FloorPlanMapper::toSavePayload(floors);
+        QCOMPARE(QString::fromStdString(saved.at(0).at("name").get<std::string>()), shownName);
+        QCOMPARE(QString::fromStdString(saved.at(0).at("tables").at(0).at("label").get<std::string>()), shownLabel);
+        QCOMPARE(QString::fromStdString(saved.at(0).at("tables").at(0).at("display").get<std::string>()), shownDisplay);
+
+        const TransferTablePickerView picker = FloorPlanMapper::buildTransferPicker(
+            QStringLiteral("Hall"), 0, [](const QString &l) { return QStringLiteral("Table ") + l; },
+            plan(json.toUtf8().constData()));
+        QCOMPARE(picker.dineInSections().value(0).tables().value(0).label(), shownLabel.trimmed());
+    }
+
     void copyWithChangesOnlyWhatIsNamed()
     {
         const PosFloorTableView t(PosFloorTableView::Fields{.id = 4, .label = "T4", .display = "D", .cornerRadius = 5,

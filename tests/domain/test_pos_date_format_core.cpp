@@ -1,6 +1,9 @@
 #include "domain/services/pos_date_format_core.h"
 #include "domain/services/pos_iso_date_time.h"
+#include "l10n/pos_bidi_isolate.h"
+#include "support/scoped_time_zone.h"
 #include "support/test_registry.h"
+#include "support/visual_text.h"
 
 #include <QtTest>
 
@@ -18,6 +21,23 @@ QDateTime local(int y, int mo, int d, int h = 0, int mi = 0)
 QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
+}
+
+// A date as the labels place it: in a left-to-right isolate.
+QString dateLtr(const char *date)
+{
+    return PosBidi::isolateLtr(QString::fromUtf8(date));
+}
+
+// A date with its time as the labels place it: the whole in an isolate chosen by its AM/PM word.
+QString dateWithTime(const char *date, const char *time)
+{
+    return PosBidi::isolate(dateLtr(date) + QLatin1Char(' ') + QString::fromUtf8(time));
+}
+
+QString dateIsolated(const char *value)
+{
+    return PosBidi::isolate(QString::fromUtf8(value));
 }
 
 } // namespace
@@ -95,11 +115,14 @@ private slots:
         QTest::addColumn<QDateTime>("from");
         QTest::addColumn<QDateTime>("to");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("same day") << local(2025, 3, 1, 8) << local(2025, 3, 1, 23, 59) << "Day 01-03-2025";
-        QTest::newRow("two days") << local(2025, 3, 1) << local(2025, 3, 5) << "From 01-03-2025 to 05-03-2025";
-        QTest::newRow("utc on one local day") << utc(2025, 3, 1, 21) << local(2025, 3, 2, 12) << "Day 02-03-2025";
+        QTest::newRow("same day") << local(2025, 3, 1, 8) << local(2025, 3, 1, 23, 59) << QStringLiteral("Day ") + dateLtr("01-03-2025");
+        QTest::newRow("two days") << local(2025, 3, 1) << local(2025, 3, 5)
+                                   << QStringLiteral("From ") + dateLtr("01-03-2025") + QStringLiteral(" to ") + dateLtr("05-03-2025");
+        QTest::newRow("utc on one local day") << utc(2025, 3, 1, 21) << local(2025, 3, 2, 12)
+                                                  << QStringLiteral("Day ") + dateLtr("02-03-2025");
         QTest::newRow("same utc day, two local days") << utc(2025, 3, 1, 20) << utc(2025, 3, 1, 22)
-                                                      << "From 01-03-2025 to 02-03-2025";
+                                                      << QStringLiteral("From ") + dateLtr("01-03-2025")
+                                                             + QStringLiteral(" to ") + dateLtr("02-03-2025");
     }
     void formatDateRange()
     {
@@ -112,13 +135,12 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one day as range") << QStringLiteral("2025-03-01 — 2025-03-01") << QStringLiteral("يوم 01-03-2025");
-        QTest::newRow("range") << QStringLiteral("2025-03-01 — 2025-03-05")
-                               << QStringLiteral("من 01-03-2025 إلى 05-03-2025");
-        QTest::newRow("tight dash") << QStringLiteral("2025-03-01—2025-03-05")
-                                    << QStringLiteral("من 01-03-2025 إلى 05-03-2025");
-        QTest::newRow("single date") << "2025-03-05" << "05-03-2025";
-        QTest::newRow("single date padded") << "  2025-3-5 " << "05-03-2025";
+        QTest::newRow("one day as range") << QStringLiteral("2025-03-01 — 2025-03-01") << QStringLiteral("يوم ") + dateLtr("01-03-2025");
+        const QString range = QStringLiteral("من ") + dateLtr("01-03-2025") + QStringLiteral(" إلى ") + dateLtr("05-03-2025");
+        QTest::newRow("range") << QStringLiteral("2025-03-01 — 2025-03-05") << range;
+        QTest::newRow("tight dash") << QStringLiteral("2025-03-01—2025-03-05") << range;
+        QTest::newRow("single date") << "2025-03-05" << dateLtr("05-03-2025");
+        QTest::newRow("single date padded") << "  2025-3-5 " << dateLtr("05-03-2025");
         QTest::newRow("day first stays") << "05/03/2025" << "05/03/2025";
         QTest::newRow("word stays trimmed") << "  Today " << "Today";
         QTest::newRow("day-first range stays") << QStringLiteral("01-03-2025 — 05-03-2025")
@@ -141,14 +163,17 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("expected");
+        const auto range = [](const QString &from, const QString &to) {
+            return QStringLiteral("From ") + from + QStringLiteral(" to ") + to;
+        };
         QTest::newRow("local") << QStringLiteral("2025-03-01T21:30:00 — 2025-03-02T03:15:00")
-                               << "From 01-03-2025 9:30 PM to 02-03-2025 3:15 AM";
+                               << range(dateWithTime("01-03-2025", "9:30 PM"), dateWithTime("02-03-2025", "3:15 AM"));
         QTest::newRow("utc, shown local") << QStringLiteral("2025-03-01T18:30:00Z — 2025-03-02T00:15:00.000000Z")
-                                          << "From 01-03-2025 9:30 PM to 02-03-2025 3:15 AM";
+                                          << range(dateWithTime("01-03-2025", "9:30 PM"), dateWithTime("02-03-2025", "3:15 AM"));
         QTest::newRow("space separated") << QStringLiteral("2025-03-01 00:00 — 2025-03-01 12:05")
-                                         << "From 01-03-2025 12:00 AM to 01-03-2025 12:05 PM";
+                                         << range(dateWithTime("01-03-2025", "12:00 AM"), dateWithTime("01-03-2025", "12:05 PM"));
         QTest::newRow("date and date-time") << QStringLiteral("2025-03-01 — 2025-03-02T03:15:00")
-                                            << "From 01-03-2025 12:00 AM to 02-03-2025 3:15 AM";
+                                            << range(dateWithTime("01-03-2025", "12:00 AM"), dateWithTime("02-03-2025", "3:15 AM"));
         QTest::newRow("unreadable stays") << QStringLiteral("2025-03-01T25:00:00 — 2025-03-02T03:15:00")
                                           << QStringLiteral("2025-03-01T25:00:00 — 2025-03-02T03:15:00");
     }
@@ -166,15 +191,13 @@ private slots:
         QTest::addColumn<QStringList>("bare");
         const auto s = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
         QTest::newRow("local") << s("2025-03-01T08:00:00") << s("2025-03-01T23:59:00")
-                               << QStringList{QStringLiteral("بداية الوردية: 01-03-2025 8:00 صباحاً"),
-                                              QStringLiteral("نهاية الوردية: 01-03-2025 11:59 مساءً")}
-                               << QStringList{QStringLiteral("01-03-2025 8:00 صباحاً"),
-                                              QStringLiteral("01-03-2025 11:59 مساءً")};
+                               << QStringList{QStringLiteral("بداية الوردية: ") + dateWithTime("01-03-2025", "8:00 صباحاً"),
+                                              QStringLiteral("نهاية الوردية: ") + dateWithTime("01-03-2025", "11:59 مساءً")}
+                               << QStringList{dateWithTime("01-03-2025", "8:00 صباحاً"), dateWithTime("01-03-2025", "11:59 مساءً")};
         QTest::newRow("utc") << s("2025-03-01T05:00:00Z") << s("2025-03-01T21:30:00+00:00")
-                             << QStringList{QStringLiteral("بداية الوردية: 01-03-2025 8:00 صباحاً"),
-                                            QStringLiteral("نهاية الوردية: 02-03-2025 12:30 صباحاً")}
-                             << QStringList{QStringLiteral("01-03-2025 8:00 صباحاً"),
-                                            QStringLiteral("02-03-2025 12:30 صباحاً")};
+                             << QStringList{QStringLiteral("بداية الوردية: ") + dateWithTime("01-03-2025", "8:00 صباحاً"),
+                                            QStringLiteral("نهاية الوردية: ") + dateWithTime("02-03-2025", "12:30 صباحاً")}
+                             << QStringList{dateWithTime("01-03-2025", "8:00 صباحاً"), dateWithTime("02-03-2025", "12:30 صباحاً")};
         QTest::newRow("missing end") << s("2025-03-01T08:00:00") << std::optional<QString>() << QStringList()
                                      << QStringList();
         QTest::newRow("blank start") << s("  ") << s("2025-03-01T08:00:00") << QStringList() << QStringList();
@@ -193,17 +216,19 @@ private slots:
     void shiftFromSaved()
     {
         QCOMPARE(PosDateFormatCore::formatShiftFromSaved(QStringLiteral("08:00"), QStringLiteral("23:59")),
-                 QStringLiteral("بداية الوردية: 8:00 صباحاً\nنهاية الوردية: 11:59 مساءً"));
+                 QStringLiteral("بداية الوردية: ") + dateIsolated("8:00 صباحاً") + QStringLiteral("\nنهاية الوردية: ")
+                     + dateIsolated("11:59 مساءً"));
         QCOMPARE(PosDateFormatCore::formatShiftFromSaved(QStringLiteral("9"), QStringLiteral("18:5"), english),
-                 QStringLiteral("Shift start: 12:00 AM\nShift end: 6:05 PM"));
+                 QStringLiteral("Shift start: ") + dateIsolated("12:00 AM") + QStringLiteral("\nShift end: ") + dateIsolated("6:05 PM"));
         // A readable window wins over the saved times; half a window does not.
         QCOMPARE(PosDateFormatCore::formatShiftFromSaved(QStringLiteral("08:00"), QStringLiteral("23:59"), english,
                                                          QStringLiteral("2025-03-01T09:15:00"),
                                                          QStringLiteral("2025-03-02T01:00:00")),
-                 QStringLiteral("Shift start: 01-03-2025 9:15 AM\nShift end: 02-03-2025 1:00 AM"));
+                 QStringLiteral("Shift start: ") + dateWithTime("01-03-2025", "9:15 AM") + QStringLiteral("\nShift end: ")
+                     + dateWithTime("02-03-2025", "1:00 AM"));
         QCOMPARE(PosDateFormatCore::formatShiftFromSaved(QStringLiteral("08:00"), QStringLiteral("23:59"), english,
                                                          QStringLiteral("2025-03-01T09:15:00"), std::nullopt),
-                 QStringLiteral("Shift start: 8:00 AM\nShift end: 11:59 PM"));
+                 QStringLiteral("Shift start: ") + dateIsolated("8:00 AM") + QStringLiteral("\nShift end: ") + dateIsolated("11:59 PM"));
     }
 
     void labels()
@@ -222,7 +247,78 @@ private slots:
                                             {{QStringLiteral("a"), QStringLiteral("x")},
                                              {QStringLiteral("b"), QStringLiteral("y")},
                                              {QStringLiteral("d"), QStringLiteral("z")}}),
-                 QStringLiteral("x and x, y {c}"));
+                 dateIsolated("x") + QStringLiteral(" and ") + dateIsolated("x") + QStringLiteral(", ") + dateIsolated("y") + QStringLiteral(" {c}"));
+    }
+
+    // Where the clocks go forward at midnight, that day has no local midnight. The day still parses,
+    // shows and labels; each row runs under its own zone.
+    void daysWithoutMidnight_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("midnightSkipped");
+        QTest::newRow("Cairo") << QByteArray("Africa/Cairo") << QDate(2024, 4, 26) << true;
+        QTest::newRow("Beirut") << QByteArray("Asia/Beirut") << QDate(2024, 3, 31) << true;
+        QTest::newRow("Havana") << QByteArray("America/Havana") << QDate(2024, 3, 10) << true;
+        QTest::newRow("Tehran, a year with daylight time") << QByteArray("Asia/Tehran") << QDate(2021, 3, 22) << true;
+        QTest::newRow("Cairo, the day before") << QByteArray("Africa/Cairo") << QDate(2024, 4, 25) << false;
+        QTest::newRow("Baghdad") << QByteArray("Asia/Baghdad") << QDate(2024, 4, 26) << false;
+    }
+    void daysWithoutMidnight()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QFETCH(bool, midnightSkipped);
+        const PosScopedTimeZone inZone(zone);
+        // The case is real: the zone skips that midnight (or, for the plain days, keeps it).
+        QCOMPARE(!QDateTime(day, QTime(0, 0), Qt::LocalTime).isValid(), midnightSkipped);
+
+        const QString dmy = day.toString(QStringLiteral("dd-MM-yyyy"));
+        const QString ymd = day.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString next = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+        for (const QString &text : {dmy, ymd, day.toString(QStringLiteral("d/M/yyyy")), ymd + QStringLiteral("T00:30:00")}) {
+            const auto parsed = PosDateFormatCore::tryParseDate(text);
+            QVERIFY2(parsed && parsed->isValid(), qPrintable(text));
+            QCOMPARE(parsed->date(), day);
+            QCOMPARE(parsed->time(), midnightSkipped ? QTime(1, 0) : QTime(0, 0));
+            QCOMPARE(PosDateFormatCore::formatDate(*parsed), dmy);
+        }
+
+        const QString shown = PosBidi::isolateLtr(dmy);
+        const QString dash = QStringLiteral(" — ");
+        QCOMPARE(PosDateFormatCore::formatPeriodLabelFromApi(ymd), shown);
+        QCOMPARE(PosDateFormatCore::formatPeriodLabelFromApi(ymd + dash + ymd), QStringLiteral("يوم ") + shown);
+        QCOMPARE(PosDateFormatCore::formatPeriodLabelFromApi(ymd + dash + next),
+                 QStringLiteral("من ") + shown + QStringLiteral(" إلى ")
+                     + PosBidi::isolateLtr(day.addDays(1).toString(QStringLiteral("dd-MM-yyyy"))));
+
+        // A reading inside the lost hour stands where the clock before the jump puts it.
+        const auto inGap = PosIsoDateTime::parse(ymd + QStringLiteral("T00:30:00"));
+        QVERIFY(inGap && inGap->isValid());
+        QCOMPARE(inGap->date(), day);
+        QCOMPARE(inGap->time(), midnightSkipped ? QTime(1, 30) : QTime(0, 30));
+        QCOMPARE(PosDateFormatCore::formatShiftWindowLines(ymd + QStringLiteral("T00:00:00"),
+                                                           ymd + QStringLiteral("T23:00:00"), english, false),
+                 (QStringList{PosBidi::isolate(shown + (midnightSkipped ? QStringLiteral(" 1:00 AM") : QStringLiteral(" 12:00 AM"))),
+                              PosBidi::isolate(shown + QStringLiteral(" 11:00 PM"))}));
+    }
+
+    // Labels as Qt lays them out in a right-to-left paragraph: each date still reads DD-MM-YYYY.
+    void labelsReadDayFirstOnScreen()
+    {
+        const QString range = PosTestVisual::visualOrder(
+            PosDateFormatCore::formatPeriodLabelFromApi(QStringLiteral("2025-03-01 — 2025-03-05")), Qt::RightToLeft);
+        QVERIFY2(range.indexOf(QStringLiteral("05-03-2025")) >= 0
+                     && range.indexOf(QStringLiteral("05-03-2025")) < range.indexOf(QStringLiteral("01-03-2025")),
+                 qPrintable(range));
+        const QStringList lines = PosDateFormatCore::formatShiftWindowLines(QStringLiteral("2025-03-01T08:00:00"),
+                                                                            QStringLiteral("2025-03-01T23:59:00"));
+        const QString start = PosTestVisual::visualOrder(lines.value(0), Qt::RightToLeft);
+        QVERIFY2(start.contains(QStringLiteral("8:00 01-03-2025")), qPrintable(start));
+        const QString saved = PosTestVisual::visualOrder(
+            PosDateFormatCore::formatShiftFromSaved(QStringLiteral("08:00"), QStringLiteral("23:59")).section(QLatin1Char('\n'), 0, 0),
+            Qt::RightToLeft);
+        QVERIFY2(saved.contains(QStringLiteral("8:00")), qPrintable(saved));
     }
 
     void isoDateTime_data()

@@ -1,4 +1,6 @@
 #include "core/pos_json_type_error.h"
+#include "domain/mappers/order_state_mapper.h"
+#include "domain/mappers/pos_response_domain.h"
 #include "domain/services/pos_order_totals_rules.h"
 #include "support/test_registry.h"
 
@@ -127,26 +129,44 @@ private slots:
         QCOMPARE(f.total, expected.total);
     }
 
-    // The computation expects JSON numbers; another kind is a type error for the caller to show.
-    void mistypedNumbersAreTypeErrors_data()
+    // Line totals and the discount value are read as the order state mapping reads a server answer:
+    // numeric text counts, other kinds count as missing. An optimistic change on an order whose
+    // server sends decimals as text must not fail where the answer itself maps.
+    void amountsAreReadAsTheOrderMappingReadsThem_data()
     {
-        QTest::addColumn<QString>("order");
-        QTest::addColumn<QString>("key");
-        QTest::newRow("line total as text") << R"({"items":[{"line_total":"5000"}]})" << "line_total";
-        QTest::newRow("tax rate as text")
-            << R"({"items":[{"line_total":1}],"taxes":{"state":{"enabled":true,"rate":"5"}}})" << "rate";
-        QTest::newRow("discount value as text")
-            << R"({"items":[{"line_total":1}],"discount_type":"percent","discount_value":"10"})" << "discount_value";
+        QTest::addColumn<QString>("asText");
+        QTest::addColumn<QString>("asNumbers");
+        QTest::newRow("line totals and discount as text")
+            << R"({"items":[{"line_total":"5000"},{"line_total":" 7345.5 "}],"discount_type":"percent","discount_value":"10"})"
+            << R"({"items":[{"line_total":5000},{"line_total":7345.5}],"discount_type":"percent","discount_value":10})";
+        QTest::newRow("free line as text")
+            << R"({"items":[{"line_total":"4000"},{"line_total":"1000","is_hospitality":true}],"discount_type":"fixed","discount_value":"1000"})"
+            << R"({"items":[{"line_total":4000},{"line_total":1000,"is_hospitality":true}],"discount_type":"fixed","discount_value":1000})";
+        QTest::newRow("other kinds count as missing")
+            << R"({"items":[{"line_total":"abc"},{"line_total":[1]},{"line_total":true},{"line_total":2000}],"discount_type":"fixed","discount_value":{}})"
+            << R"({"items":[{"line_total":2000}],"discount_type":"fixed"})";
     }
-    void mistypedNumbersAreTypeErrors()
+    void amountsAreReadAsTheOrderMappingReadsThem()
     {
-        QFETCH(QString, order);
-        QFETCH(QString, key);
+        QFETCH(QString, asText);
+        QFETCH(QString, asNumbers);
+        const Json order = Json::parse(asText.toStdString());
+        QCOMPARE(PosOrderTotalsRules::compute(order, true), PosOrderTotalsRules::compute(Json::parse(asNumbers.toStdString()), true));
+        // The mapping of the same order (without server figures) finds the same discount.
+        const PosOrderStateEntity mapped = OrderStateMapper::fromEntity(PosTableOrderResponseDomain::toEntity(
+            PosTableOrderResponse::fromJson(Json{{"order", order}})));
+        QCOMPARE(mapped.totals().discount(), PosOrderTotalsRules::compute(order, true).discountAmount);
+    }
+
+    // Tax rates stay strict: a rate that is not a JSON number is a type error for the caller to show.
+    void taxRateAsTextIsATypeError()
+    {
         try {
-            PosOrderTotalsRules::compute(Json::parse(order.toStdString()), true);
+            PosOrderTotalsRules::compute(
+                Json::parse(R"({"items":[{"line_total":1}],"taxes":{"state":{"enabled":true,"rate":"5"}}})"), true);
             QFAIL("no type error");
         } catch (const PosJsonTypeError &e) {
-            QCOMPARE(QString::fromStdString(e.key()), key);
+            QCOMPARE(QString::fromStdString(e.key()), QStringLiteral("rate"));
         }
     }
 

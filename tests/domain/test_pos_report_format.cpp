@@ -1,4 +1,5 @@
 #include "domain/services/pos_report_format.h"
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "support/async_test.h"
 #include "support/temp_preferences.h"
@@ -61,8 +62,10 @@ private slots:
                                                             {QStringLiteral("to"), QStringLiteral("05-03-2025")}}));
         QCOMPARE(PosReportFormat::formatPeriodLabelFromApi(QStringLiteral("2025-03-01T21:30:00 — 2025-03-02T03:15:00")),
                  en.t(QStringLiteral("reports.dateRange"),
-                      {{QStringLiteral("from"), QStringLiteral("01-03-2025 9:30 ") + en.t(QStringLiteral("time.pm"))},
-                       {QStringLiteral("to"), QStringLiteral("02-03-2025 3:15 ") + en.t(QStringLiteral("time.am"))}}));
+                      {{QStringLiteral("from"), PosBidi::isolateLtr(QStringLiteral("01-03-2025")) + QStringLiteral(" 9:30 ")
+                                                    + en.t(QStringLiteral("time.pm"))},
+                       {QStringLiteral("to"), PosBidi::isolateLtr(QStringLiteral("02-03-2025")) + QStringLiteral(" 3:15 ")
+                                                  + en.t(QStringLiteral("time.am"))}}));
 
         runTask(PosLocaleController::instance().setLocale(PosLocale::ar));
         QCOMPARE(PosReportFormat::formatPeriodLabelFromApi(QStringLiteral("2025-03-01 — 2025-03-05")),

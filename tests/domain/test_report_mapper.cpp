@@ -1,7 +1,9 @@
 #include "core/pos_api_client.h"
 #include "core/pos_json_type_error.h"
 #include "domain/mappers/report_mapper.h"
+#include "l10n/pos_bidi_isolate.h"
 #include "support/test_registry.h"
+#include "support/visual_text.h"
 
 #include <QtTest>
 
@@ -17,6 +19,11 @@ const ReportMoneyFormatter money = [](std::optional<double> v) {
 };
 
 const QString kMinus = QString(QChar(0x2212));
+
+QString reportLtr(const QString &value)
+{
+    return PosBidi::isolateLtr(value);
+}
 
 } // namespace
 
@@ -172,8 +179,19 @@ private slots:
         QCOMPARE(a.settlementLabel, QStringLiteral("—"));
         // 22:30 UTC is the next day in Baghdad.
         QCOMPARE(a.dateLabel, QStringLiteral("02-03-2025"));
-        QCOMPARE(a.paymentLinesLabel, std::optional<QString>(kMinus + QStringLiteral("12,500 د.ع · $12.5")));
+        QCOMPARE(a.paymentLinesLabel,
+                 std::optional<QString>(PosBidi::isolate(reportLtr(kMinus + QStringLiteral("12,500")) + QStringLiteral(" د.ع"))
+                                        + QStringLiteral(" · ") + reportLtr(QStringLiteral("$12.5"))));
         QCOMPARE(a.amountDisplayLabel(), *a.paymentLinesLabel);
+        // On screen, in either direction, each amount keeps its sign and digits, and the dollar line
+        // stays on its own side of the separator.
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            const QString shown = PosTestVisual::visualOrder(*a.paymentLinesLabel, direction);
+            QVERIFY2(shown.contains(kMinus + QStringLiteral("12,500")), qPrintable(shown));
+            QVERIFY2(shown.contains(QStringLiteral("$12.5")), qPrintable(shown));
+            const bool dollarLast = shown.indexOf(QStringLiteral("$12.5")) > shown.indexOf(QStringLiteral("12,500"));
+            QCOMPARE(dollarLast, direction == Qt::LeftToRight);
+        }
         const auto &b = v.rows[1];
         QCOMPARE(b.amountDisplayLabel(), QStringLiteral("1,000 D"));
         QCOMPARE(b.dateLabel, QStringLiteral("not a date"));
@@ -202,7 +220,10 @@ private slots:
         QCOMPARE(d.lines[2].unitPriceLabel, QStringLiteral("1,500"));
         QCOMPARE(d.discountLabel, std::nullopt);
         QCOMPARE(d.subtotalLabel, std::optional<QString>(QStringLiteral("13,000")));
-        QCOMPARE(d.paymentsLabel, std::optional<QString>(QStringLiteral("$10 · 13,000 · ") + kMinus + QStringLiteral("500")));
+        QCOMPARE(d.paymentsLabel, std::optional<QString>(reportLtr(QStringLiteral("$10")) + QStringLiteral(" · ") + reportLtr(QStringLiteral("13,000"))
+                                                         + QStringLiteral(" · ") + reportLtr(kMinus + QStringLiteral("500"))));
+        const QString shownPayments = PosTestVisual::visualOrder(*d.paymentsLabel, Qt::RightToLeft);
+        QVERIFY2(shownPayments.startsWith(kMinus + QStringLiteral("500 · 13,000 · $10")), qPrintable(shownPayments));
         QCOMPARE(d.settlementBadge, std::optional<QString>(QStringLiteral("Debt")));
         QCOMPARE(d.cashierName, std::nullopt);
         QCOMPARE(d.notes, std::optional<QString>(QStringLiteral(" n ")));
@@ -217,16 +238,19 @@ private slots:
         const QDateTime from(QDate(2025, 3, 1), QTime(0, 0));
         const QDateTime to(QDate(2025, 3, 5), QTime(0, 0));
         QCOMPARE(ReportMapper::formatFilterPeriodLabel(false, labels, p, {}, {}, from, to),
-                 QStringLiteral("من 01-03-2025 إلى 05-03-2025"));
+                 QStringLiteral("من ") + reportLtr(QStringLiteral("01-03-2025")) + QStringLiteral(" إلى ") + reportLtr(QStringLiteral("05-03-2025")));
         p.label = QStringLiteral("2025-03-05");
-        QCOMPARE(ReportMapper::formatFilterPeriodLabel(false, labels, p, {}, {}, from, to), QStringLiteral("05-03-2025"));
+        QCOMPARE(ReportMapper::formatFilterPeriodLabel(false, labels, p, {}, {}, from, to), reportLtr(QStringLiteral("05-03-2025")));
         QCOMPARE(ReportMapper::formatFilterPeriodLabel(true, labels, p, QStringLiteral("23:59"), QStringLiteral("08:00"),
                                                        from, to),
-                 QStringLiteral("بداية الوردية: 8:00 صباحاً\nنهاية الوردية: 11:59 مساءً"));
+                 QStringLiteral("بداية الوردية: ") + PosBidi::isolate(QStringLiteral("8:00 صباحاً")) + QStringLiteral("\nنهاية الوردية: ")
+                     + PosBidi::isolate(QStringLiteral("11:59 مساءً")));
         p.shiftStart = QStringLiteral("2025-03-01T21:30:00");
         p.end = QStringLiteral("2025-03-02T03:15:00");
         QCOMPARE(ReportMapper::formatFilterPeriodLabel(true, labels, p, {}, {}, from, to),
-                 QStringLiteral("بداية الوردية: 01-03-2025 9:30 مساءً\nنهاية الوردية: 02-03-2025 3:15 صباحاً"));
+                 QStringLiteral("بداية الوردية: ") + PosBidi::isolate(reportLtr(QStringLiteral("01-03-2025")) + QStringLiteral(" 9:30 مساءً"))
+                     + QStringLiteral("\nنهاية الوردية: ")
+                     + PosBidi::isolate(reportLtr(QStringLiteral("02-03-2025")) + QStringLiteral(" 3:15 صباحاً")));
     }
 
     void printContext()

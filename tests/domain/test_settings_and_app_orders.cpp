@@ -5,6 +5,7 @@
 #include "domain/errors/pos_domain_exception.h"
 #include "domain/mappers/app_order_mapper.h"
 #include "domain/mappers/pos_settings_mapper.h"
+#include "l10n/pos_bidi_isolate.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -207,7 +208,8 @@ private slots:
         QCOMPARE(empty.periodLabel, QString());
         const auto full = of(R"({"period":{"label":"2025-03-01 — 2025-03-05"},"currency":" IQD ",
                                  "summary":{"orders_count":3.0,"total_sales":1000}})");
-        QCOMPARE(full.periodLabel, QStringLiteral("من 01-03-2025 إلى 05-03-2025"));
+        QCOMPARE(full.periodLabel, QStringLiteral("من ") + PosBidi::isolateLtr(QStringLiteral("01-03-2025")) + QStringLiteral(" إلى ")
+                                       + PosBidi::isolateLtr(QStringLiteral("05-03-2025")));
         QCOMPARE(full.summary.ordersCount, 3);
         QCOMPARE(full.currency, QStringLiteral("IQD"));
         QCOMPARE(of(R"({"period":{"label":"Today"}})").periodLabel, QStringLiteral("Today"));

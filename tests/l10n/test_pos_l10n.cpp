@@ -10,6 +10,9 @@ class TestPosL10n : public QObject
 {
     Q_OBJECT
 
+    // A filled value as it stands in the text: in its directional isolate.
+    static QString v(const char *utf8) { return PosBidi::isolate(QString::fromUtf8(utf8)); }
+
 private slots:
     void translatesInTheChosenLanguage()
     {
@@ -23,7 +26,7 @@ private slots:
     void unknownKeyIsShownAsItIs()
     {
         QCOMPARE(PosL10n(PosLocale::en).t(s("table.key_required")), s("table.key_required"));
-        QCOMPARE(PosL10n(PosLocale::fa).t(s("x.{n}"), {{s("n"), 3}}), s("x.3"));
+        QCOMPARE(PosL10n(PosLocale::fa).t(s("x.{n}"), {{s("n"), 3}}), s("x.") + v("3"));
     }
 
     void fillsPlaceholders_data()
@@ -32,20 +35,21 @@ private slots:
         QTest::addColumn<PosL10nParams>("params");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("every occurrence") << s("{n} + {n}") << PosL10nParams{{s("n"), 2}} << s("2 + 2");
-        QTest::newRow("missing value stays") << s("{a} and {b}") << PosL10nParams{{s("a"), s("x")}} << s("x and {b}");
+        QTest::newRow("every occurrence") << s("{n} + {n}") << PosL10nParams{{s("n"), 2}} << v("2") + s(" + ") + v("2");
+        QTest::newRow("missing value stays") << s("{a} and {b}") << PosL10nParams{{s("a"), s("x")}} << v("x") + s(" and {b}");
         QTest::newRow("unused value ignored") << s("plain") << PosL10nParams{{s("a"), 1}} << s("plain");
-        QTest::newRow("none is null") << s("v={v}") << PosL10nParams{{s("v"), QVariant()}} << s("v=null");
-        QTest::newRow("null pointer is null") << s("v={v}") << PosL10nParams{{s("v"), QVariant::fromValue(nullptr)}} << s("v=null");
+        QTest::newRow("none is null") << s("v={v}") << PosL10nParams{{s("v"), QVariant()}} << s("v=") + v("null");
+        QTest::newRow("null pointer is null") << s("v={v}") << PosL10nParams{{s("v"), QVariant::fromValue(nullptr)}} << s("v=") + v("null");
         QTest::newRow("empty text stays empty") << s("[{v}]") << PosL10nParams{{s("v"), s("")}} << s("[]");
-        QTest::newRow("integer") << s("{n}") << PosL10nParams{{s("n"), 1500}} << s("1500");
-        QTest::newRow("real keeps its point") << s("{n}") << PosL10nParams{{s("n"), 1500.0}} << s("1500.0");
-        QTest::newRow("real without exponent") << s("{n}") << PosL10nParams{{s("n"), 1.0e20}} << s("100000000000000000000.0");
-        QTest::newRow("fraction") << s("{n}") << PosL10nParams{{s("n"), 0.25}} << s("0.25");
-        QTest::newRow("boolean") << s("{b}") << PosL10nParams{{s("b"), true}} << s("true");
+        QTest::newRow("integer") << s("{n}") << PosL10nParams{{s("n"), 1500}} << v("1500");
+        QTest::newRow("real keeps its point") << s("{n}") << PosL10nParams{{s("n"), 1500.0}} << v("1500.0");
+        QTest::newRow("real without exponent") << s("{n}") << PosL10nParams{{s("n"), 1.0e20}} << v("100000000000000000000.0");
+        QTest::newRow("fraction") << s("{n}") << PosL10nParams{{s("n"), 0.25}} << v("0.25");
+        QTest::newRow("boolean") << s("{b}") << PosL10nParams{{s("b"), true}} << v("true");
         // One value after the other: a value that itself holds a later name is filled too.
-        QTest::newRow("in the order given") << s("{a}/{b}") << PosL10nParams{{s("a"), s("{b}")}, {s("b"), s("B")}} << s("B/B");
-        QTest::newRow("later order leaves it") << s("{a}/{b}") << PosL10nParams{{s("b"), s("B")}, {s("a"), s("{b}")}} << s("{b}/B");
+        QTest::newRow("in the order given") << s("{a}/{b}") << PosL10nParams{{s("a"), s("{b}")}, {s("b"), s("B")}}
+                                         << s("\u2066") + v("B") + s("\u2069/") + v("B");
+        QTest::newRow("later order leaves it") << s("{a}/{b}") << PosL10nParams{{s("b"), s("B")}, {s("a"), s("{b}")}} << v("{b}") + s("/") + v("B");
     }
 
     void fillsPlaceholders()
@@ -58,11 +62,11 @@ private slots:
 
     void fillsTableTexts()
     {
-        QCOMPARE(PosL10n(PosLocale::en).t(s("reports.dayOne"), {{s("date"), s("2026-03-01")}}), s("Day 2026-03-01"));
-        QCOMPARE(PosL10n(PosLocale::en).t(s("update.remainingM"), {{s("m"), 7}}), s("Time left before lock: 7m"));
-        QCOMPARE(PosL10n(PosLocale::tr).t(s("reports.dateRange"), {{s("from"), s("1")}, {s("to"), s("2")}}), s("1 — 2"));
+        QCOMPARE(PosL10n(PosLocale::en).t(s("reports.dayOne"), {{s("date"), s("2026-03-01")}}), s("Day ") + v("2026-03-01"));
+        QCOMPARE(PosL10n(PosLocale::en).t(s("update.remainingM"), {{s("m"), 7}}), s("Time left before lock: ") + v("7") + s("m"));
+        QCOMPARE(PosL10n(PosLocale::tr).t(s("reports.dateRange"), {{s("from"), s("1")}, {s("to"), s("2")}}), v("1") + s(" — ") + v("2"));
         QCOMPARE(PosL10n(PosLocale::en).t(s("order.fxRateLine"), {{s("symbol"), s("$")}, {s("rate"), 1500}, {s("unit"), s("IQD")}}),
-                 s("Rate: 1$ = 1500 IQD"));
+                 s("Rate: 1") + v("$") + s(" = ") + v("1500") + s(" ") + v("IQD"));
     }
 
     // Its Kurdish text has no placeholders: the values are dropped there and used elsewhere.
@@ -70,7 +74,7 @@ private slots:
     {
         const PosL10nParams values{{s("amount"), s("5,000")}, {s("unit"), s("IQD")}};
         QCOMPARE(PosL10n(PosLocale::ku).t(s("order.totalPaidLow"), values), s("کۆی پارەدان کەمترە"));
-        QCOMPARE(PosL10n(PosLocale::en).t(s("order.totalPaidLow"), values), s("Total paid less than 5,000 IQD"));
+        QCOMPARE(PosL10n(PosLocale::en).t(s("order.totalPaidLow"), values), s("Total paid less than ") + v("5,000") + s(" ") + v("IQD"));
     }
 
     void marketVariant()
@@ -81,15 +85,16 @@ private slots:
         QCOMPARE(en.tMarket(s("common.save")), en.t(s("common.save")));
         QCOMPARE(PosL10n(PosLocale::ar).tMarket(s("settings.kitchenVoids")), s("الأصناف المحذوفة"));
         // Values go into the market text, and into the plain text when there is no market row.
-        QCOMPARE(en.tMarket(s("kitchenVoids.itemsDeleted"), {{s("n"), 4}}), s("4 deleted items"));
-        QCOMPARE(en.tMarket(s("order.tableFallback"), {{s("label"), s("7")}}), s("Table 7"));
+        QCOMPARE(en.tMarket(s("kitchenVoids.itemsDeleted"), {{s("n"), 4}}), v("4") + s(" deleted items"));
+        QCOMPARE(en.tMarket(s("order.tableFallback"), {{s("label"), s("7")}}), s("Table ") + v("7"));
         QCOMPARE(en.tMarket(s("no.such.key")), s("no.such.key"));
     }
 
     void tableDisplayName()
     {
-        QCOMPARE(posTableDisplay(PosL10n(PosLocale::en), s("  12 ")), s("Table 12"));
-        QCOMPARE(posTableDisplay(PosL10n(PosLocale::ar), s("12")), s("طاولة 12"));
+        QCOMPARE(posTableDisplay(PosL10n(PosLocale::en), s("  12 ")), s("Table ") + v("12"));
+        QCOMPARE(posTableDisplay(PosL10n(PosLocale::ar), s("12")), s("طاولة ") + v("12"));
+        QCOMPARE(posTableDisplay(PosL10n(PosLocale::en), s("ب 3")), s("Table ") + s("\u2068ب 3\u2069"));
         QCOMPARE(posTableDisplay(PosL10n(PosLocale::en), s("   ")), s("Table"));
         QCOMPARE(posTableDisplay(PosL10n(PosLocale::ku), QString()), s("مێز"));
     }

@@ -11,15 +11,17 @@ PosFloorTableView tableFromMap(const Json &map)
     const PosJsonReader r = PosJsonReader::tolerant(map);
     PosFloorTableView::Fields f;
     f.id = r.wholeNumber("id");
-    f.label = r.string("label", QString());
-    f.display = r.string("display");
+    // Texts are read by their text form, as the other entities read them: a label sent as the
+    // number 12 is "12", not lost (and then saved back as "").
+    f.label = r.text("label", QString());
+    f.display = r.text("display");
     f.posX = r.number("pos_x", 0.0);
     f.posY = r.number("pos_y", 0.0);
     f.width = r.number("width", 100.0);
     f.height = r.number("height", 100.0);
     f.cornerRadius = r.number("corner_radius");
     f.isOpen = r.isTrue("is_open");
-    f.occupiedBy = r.string("occupied_by", QString()).trimmed();
+    f.occupiedBy = r.text("occupied_by", QString()).trimmed();
     f.total = r.number("total", 0.0);
     f.unprintedCount = r.wholeNumber("unprinted_count", 0);
     f.itemsCount = r.wholeNumber("items_count", 0);
@@ -33,7 +35,7 @@ PosFloorView floorFromMap(const Json &map)
     const PosJsonReader r = PosJsonReader::tolerant(map);
     PosFloorView::Fields f;
     f.id = r.wholeNumber("id");
-    f.name = r.string("name", QString());
+    f.name = r.text("name", QString());
     f.section = r.string("section", kDineIn);
     // Only an explicit false turns these off.
     f.showGrid = r.boolean("show_grid") != std::optional<bool>(false);

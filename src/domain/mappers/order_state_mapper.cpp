@@ -11,10 +11,10 @@
 
 namespace {
 
-// Keys of the order read as numbers here take numeric text too.
+// Keys of the order read as numbers here take numeric text too, as the provisional totals do.
 PosJsonReader orderReader(const Json &object)
 {
-    return PosJsonReader::tolerant(object).withNumericText();
+    return PosOrderTotalsRules::amountReader(object);
 }
 
 double roundQ(double amount)

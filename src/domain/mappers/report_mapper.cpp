@@ -4,6 +4,7 @@
 #include "domain/services/iqd_finance_service.h"
 #include "domain/services/pos_date_format_core.h"
 #include "domain/services/pos_iso_date_time.h"
+#include "l10n/pos_bidi_isolate.h"
 #include "util/pos_currency_display.h"
 
 #include <cmath>
@@ -135,12 +136,15 @@ std::optional<QString> paymentLinesLabel(const Json *lines)
         const QString sign =
             r.text("direction").value_or(QStringLiteral("receipt")) == QLatin1String("payment") ? QString(kMinus)
                                                                                                  : QString();
+        // Each part keeps its own order between the others: the signed number reads left to right,
+        // and the dinar symbol stays on the side an Arabic reader expects.
         if (code == QLatin1String("USD"))
-            parts.append(sign + QLatin1Char('$') + ReportMapper::formatForeign(amount));
+            parts.append(PosBidi::isolateLtr(sign + QLatin1Char('$') + ReportMapper::formatForeign(amount)));
         else if (code == QLatin1String("EUR"))
-            parts.append(sign + QStringLiteral("€") + ReportMapper::formatForeign(amount));
+            parts.append(PosBidi::isolateLtr(sign + QStringLiteral("€") + ReportMapper::formatForeign(amount)));
         else
-            parts.append(sign + ReportMapper::formatIqdNumber(amount) + QLatin1Char(' ') + kDinar);
+            parts.append(PosBidi::isolate(PosBidi::isolateLtr(sign + ReportMapper::formatIqdNumber(amount))
+                                          + QLatin1Char(' ') + kDinar));
     }
     if (parts.isEmpty())
         return std::nullopt;
@@ -366,13 +370,13 @@ ReportInvoiceDetailView ReportMapper::invoiceDetailFromReceipt(const JsonSnapsho
     const auto counts = [](const std::optional<double> &x) { return x && std::fabs(*x) >= 0.005; };
     QStringList parts;
     if (counts(usd))
-        parts.append(QLatin1Char('$') + formatForeign(*usd));
+        parts.append(PosBidi::isolateLtr(QLatin1Char('$') + formatForeign(*usd)));
     if (counts(eur))
-        parts.append(QStringLiteral("€") + formatForeign(*eur));
+        parts.append(PosBidi::isolateLtr(QStringLiteral("€") + formatForeign(*eur)));
     if (counts(iqd))
-        parts.append(formatIqdNumber(*iqd));
+        parts.append(PosBidi::isolateLtr(formatIqdNumber(*iqd)));
     if (counts(change))
-        parts.append(kMinus + formatIqdNumber(*change));
+        parts.append(PosBidi::isolateLtr(kMinus + formatIqdNumber(*change)));
     if (!parts.isEmpty())
         v.paymentsLabel = parts.join(kDot);
 

@@ -2,6 +2,7 @@
 
 #include "domain/services/pos_iso_date_time.h"
 #include "domain/services/shift_time_math.h"
+#include "l10n/pos_bidi_isolate.h"
 
 #include <QRegularExpression>
 
@@ -14,12 +15,17 @@ QString twoDigits(int value)
     return ShiftTimeMath::twoDigits(value);
 }
 
+// The start of the local day; on a day whose clocks go forward at midnight that is the end of the
+// jump, since midnight itself does not exist there.
 std::optional<QDateTime> localMidnight(int year, int month, int day)
 {
     const QDate date(year, month, day);
     if (!date.isValid())
         return std::nullopt;
-    return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+    const QDateTime start = PosIsoDateTime::startOfLocalDay(date);
+    if (!start.isValid())
+        return std::nullopt;
+    return start;
 }
 
 std::optional<QDateTime> validated(int year, int month, int day)
@@ -38,9 +44,16 @@ QString time12(const QDateTime &value, const PosDateFormatLabels &labels)
                                      labels.pm());
 }
 
+// Dates go into sentences of either direction; the digits and dashes must read DD-MM-YYYY there.
+QString isolatedReportDate(const QDateTime &value)
+{
+    return PosBidi::isolateLtr(PosDateFormatCore::formatDate(value));
+}
+
+// One value: the date, then the time with its AM/PM word, which may be Arabic.
 QString dateAndTime(const QDateTime &local, const PosDateFormatLabels &labels)
 {
-    return PosDateFormatCore::formatDate(local) + QLatin1Char(' ') + time12(local, labels);
+    return PosBidi::isolate(isolatedReportDate(local) + QLatin1Char(' ') + time12(local, labels));
 }
 
 std::optional<QDateTime> parseLocal(const QString &text)
@@ -83,9 +96,9 @@ std::optional<QDateTime> PosDateFormatCore::tryParseDate(const QString &text)
 QString PosDateFormatCore::formatDateRange(const QDateTime &from, const QDateTime &to, const PosDateFormatLabels &labels)
 {
     if (from.toLocalTime().date() == to.toLocalTime().date())
-        return PosDateFormatLabels::apply(labels.dayOne(), {{QStringLiteral("date"), formatDate(from)}});
+        return PosDateFormatLabels::apply(labels.dayOne(), {{QStringLiteral("date"), isolatedReportDate(from)}});
     return PosDateFormatLabels::apply(labels.dateRange(),
-                                      {{QStringLiteral("from"), formatDate(from)}, {QStringLiteral("to"), formatDate(to)}});
+                                      {{QStringLiteral("from"), isolatedReportDate(from)}, {QStringLiteral("to"), isolatedReportDate(to)}});
 }
 
 QString PosDateFormatCore::formatPeriodLabelFromApi(const QString &label, const PosDateFormatLabels &labels)
@@ -101,7 +114,7 @@ QString PosDateFormatCore::formatPeriodLabelFromApi(const QString &label, const 
     if (parts.size() != 2) {
         const auto date = tryParseDate(trimmed);
         if (date && yearFirst.match(trimmed).hasMatch())
-            return formatDate(*date);
+            return isolatedReportDate(*date);
         return trimmed;
     }
 
@@ -160,7 +173,7 @@ QString PosDateFormatCore::formatShiftFromSaved(const QString &savedStart, const
         return window;
     const auto line = [&labels](const QString &prefix, const QString &saved) {
         return prefix + QStringLiteral(": ")
-               + ShiftTimeMath::to12Arabic(ShiftTimeMath::normalize24(saved), labels.am(), labels.pm());
+               + PosBidi::isolate(ShiftTimeMath::to12Arabic(ShiftTimeMath::normalize24(saved), labels.am(), labels.pm()));
     };
     return line(labels.shiftStartPrefix(), savedStart) + QLatin1Char('\n') + line(labels.shiftEndPrefix(), savedEnd);
 }

@@ -8,14 +8,17 @@
 
 #include <optional>
 
-// Dates of reports, report filters and shift windows, in the terminal's local time.
+// Dates of reports, report filters and shift windows, in the terminal's local time. The labels put
+// every date (and date with time) into a directional isolate (PosBidi), so that it reads DD-MM-YYYY
+// inside a sentence of either direction; formatDate gives the bare text.
 class PosDateFormatCore
 {
 public:
     // DD-MM-YYYY of the local date; "" for an invalid value.
     static QString formatDate(const QDateTime &value);
     // D-M-YYYY or YYYY-M-D (separators "-", "/" or "."; years 2000 … 2100; the day must exist),
-    // else an ISO 8601 date or date-time taken by its written calendar day. Local midnight, or none.
+    // else an ISO 8601 date or date-time taken by its written calendar day. The start of that local
+    // day (midnight, or the end of the jump where the clocks go forward at midnight), or none.
     static std::optional<QDateTime> tryParseDate(const QString &text);
     // The single-day pattern when both fall on the same local day, else the range pattern.
     static QString formatDateRange(const QDateTime &from, const QDateTime &to,

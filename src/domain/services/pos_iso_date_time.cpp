@@ -30,7 +30,7 @@ std::optional<QDateTime> PosIsoDateTime::parse(const QString &text)
     const QTime time(hour, minute, second, millis);
 
     if (!m.hasCaptured(8))
-        return QDateTime(date, time, Qt::LocalTime);
+        return local(date, time);
     if (!m.hasCaptured(9))
         return QDateTime(date, time, Qt::UTC);
     const int offsetHours = number(10);
@@ -39,4 +39,21 @@ std::optional<QDateTime> PosIsoDateTime::parse(const QString &text)
         return std::nullopt;
     const int sign = m.captured(9) == QLatin1String("-") ? -1 : 1;
     return QDateTime(date, time, Qt::OffsetFromUTC, sign * (offsetHours * 3600 + offsetMinutes * 60));
+}
+
+QDateTime PosIsoDateTime::local(const QDate &date, const QTime &time)
+{
+    QDateTime value(date, time, Qt::LocalTime);
+    if (value.isValid() || !date.isValid() || !time.isValid())
+        return value;
+    // In a gap: read the clock with the offset in force the day before, then show it locally.
+    const QDateTime dayBefore(date.addDays(-1), time, Qt::LocalTime);
+    if (dayBefore.isValid())
+        value = QDateTime(date, time, Qt::OffsetFromUTC, dayBefore.offsetFromUtc()).toLocalTime();
+    return value.isValid() ? value : startOfLocalDay(date);
+}
+
+QDateTime PosIsoDateTime::startOfLocalDay(const QDate &date)
+{
+    return date.startOfDay(Qt::LocalTime);
 }

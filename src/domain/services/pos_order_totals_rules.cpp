@@ -58,9 +58,14 @@ double PosOrderTotalsRules::discountFromFields(const QString &type, double value
     return down > 0 ? down : base;
 }
 
+PosJsonReader PosOrderTotalsRules::amountReader(const Json &object)
+{
+    return PosJsonReader::tolerant(object).withNumericText();
+}
+
 PosOrderFigures PosOrderTotalsRules::compute(const Json &order, bool taxDefault)
 {
-    const auto read = PosJsonReader::strict(order);
+    const auto amounts = amountReader(order);
     const auto tolerant = PosJsonReader::tolerant(order);
     PosOrderFigures f;
 
@@ -68,7 +73,7 @@ PosOrderFigures PosOrderTotalsRules::compute(const Json &order, bool taxDefault)
         for (const Json &line : *items) {
             if (!line.is_object())
                 continue;
-            const auto lineRead = PosJsonReader::strict(line);
+            const auto lineRead = amountReader(line);
             const double lineTotal = lineRead.number("line_total", 0);
             f.subtotal += lineTotal;
             if (!lineRead.isTrue("is_hospitality"))
@@ -78,7 +83,7 @@ PosOrderFigures PosOrderTotalsRules::compute(const Json &order, bool taxDefault)
     const double b = f.chargeableSubtotal;
 
     const QString type = tolerant.text("discount_type", QString()).trimmed().toLower();
-    f.discountAmount = IqdFinanceService::toTwoDecimals(discountFromFields(type, read.number("discount_value", 0), b));
+    f.discountAmount = IqdFinanceService::toTwoDecimals(discountFromFields(type, amounts.number("discount_value", 0), b));
 
     if (PosTaxPolicy::appliesWithDefault(order, taxDefault)) {
         const double base = std::max(b, 0.0);

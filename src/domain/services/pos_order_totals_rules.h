@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/pos_json_reader.h"
 
 #include <QString>
 
@@ -34,7 +35,13 @@ public:
     static double discountFromFields(const QString &type, double value, double base);
 
     // The figures of an order object. `taxDefault` is the caller's notion of a dine-in order when
-    // the order names no service type. Line totals, the discount value and tax rates must be JSON
-    // numbers: missing or null counts as 0, another kind raises PosJsonTypeError.
+    // the order names no service type. Line totals and the discount value are read as the order
+    // state mapping reads them (amountReader). Tax rates must be JSON numbers: missing or null
+    // counts as 0, another kind raises PosJsonTypeError.
     static PosOrderFigures compute(const Json &order, bool taxDefault);
+
+    // How amounts of an order and of its lines are read, here and by the order state mapping, so
+    // that a provisional total accepts what a server answer does: a number or numeric text ("1500",
+    // " 2.5 "); anything else, missing or null gives the caller's default.
+    static PosJsonReader amountReader(const Json &object);
 };

@@ -25,7 +25,8 @@ public:
     // A copy with other morning and evening words.
     PosDateFormatLabels copyWith(const QString &am, const QString &pm) const;
 
-    // Every "{name}" of the pattern replaced by its value, entry by entry in the given order.
+    // Every "{name}" of the pattern replaced by its value, entry by entry in the given order, each
+    // value in its directional isolate (as PosL10n fills placeholders).
     static QString apply(const QString &pattern, const PosL10nParams &values);
 
     bool operator==(const PosDateFormatLabels &other) const = default;

@@ -1,0 +1,135 @@
+#include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_l10n.h"
+#include "support/test_registry.h"
+#include "support/visual_text.h"
+
+#include <QtTest>
+
+namespace {
+
+QString bidiUtf8(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+const QChar kBidiTestLri(0x2066);
+const QChar kBidiTestFsi(0x2068);
+const QChar kBidiTestPdi(0x2069);
+
+QString bidiTestLtr(const QString &v)
+{
+    return kBidiTestLri + v + kBidiTestPdi;
+}
+
+QString bidiTestFsi(const QString &v)
+{
+    return kBidiTestFsi + v + kBidiTestPdi;
+}
+
+} // namespace
+
+using PosTestVisual::visualOrder;
+
+// Values put into sentences of the other direction: the marks chosen, and what Qt's text layout
+// makes of the result.
+class TestPosBidiIsolate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void choosesTheIsolateByTheValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("isolated");
+        QTest::addColumn<QString>("isolatedLtr");
+        QTest::newRow("date") << bidiUtf8("05-03-2025") << bidiTestLtr(bidiUtf8("05-03-2025")) << bidiTestLtr(bidiUtf8("05-03-2025"));
+        QTest::newRow("latin name") << bidiUtf8("Pepsi") << bidiTestLtr(bidiUtf8("Pepsi")) << bidiTestLtr(bidiUtf8("Pepsi"));
+        QTest::newRow("arabic name") << bidiUtf8("كباب") << bidiTestFsi(bidiUtf8("كباب")) << bidiTestLtr(bidiUtf8("كباب"));
+        QTest::newRow("latin then arabic") << bidiUtf8("Pepsi بيبسي") << bidiTestFsi(bidiUtf8("Pepsi بيبسي")) << bidiTestLtr(bidiUtf8("Pepsi بيبسي"));
+        QTest::newRow("persian") << bidiUtf8("میز ۵") << bidiTestFsi(bidiUtf8("میز ۵")) << bidiTestLtr(bidiUtf8("میز ۵"));
+        QTest::newRow("empty stays empty") << QString() << QString() << QString();
+        QTest::newRow("already isolated") << bidiTestLtr(bidiUtf8("12")) << bidiTestLtr(bidiUtf8("12")) << bidiTestLtr(bidiUtf8("12"));
+        QTest::newRow("already first-strong") << bidiTestFsi(bidiUtf8("كباب")) << bidiTestFsi(bidiUtf8("كباب")) << bidiTestLtr(bidiTestFsi(bidiUtf8("كباب")));
+        // Two isolates side by side are not one whole isolate.
+        QTest::newRow("two isolates") << bidiTestLtr(bidiUtf8("1")) + bidiUtf8(" ") + bidiTestLtr(bidiUtf8("2")) << bidiTestLtr(bidiTestLtr(bidiUtf8("1")) + bidiUtf8(" ") + bidiTestLtr(bidiUtf8("2")))
+                                      << bidiTestLtr(bidiTestLtr(bidiUtf8("1")) + bidiUtf8(" ") + bidiTestLtr(bidiUtf8("2")));
+        QTest::newRow("line by line") << bidiUtf8("كباب\n12") << bidiTestFsi(bidiUtf8("كباب")) + bidiUtf8("\n") + bidiTestLtr(bidiUtf8("12"))
+                                      << bidiTestLtr(bidiUtf8("كباب")) + bidiUtf8("\n") + bidiTestLtr(bidiUtf8("12"));
+        QTest::newRow("empty line kept") << bidiUtf8("a\n\nb") << bidiTestLtr(bidiUtf8("a")) + bidiUtf8("\n\n") + bidiTestLtr(bidiUtf8("b"))
+                                         << bidiTestLtr(bidiUtf8("a")) + bidiUtf8("\n\n") + bidiTestLtr(bidiUtf8("b"));
+    }
+    void choosesTheIsolateByTheValue()
+    {
+        QFETCH(QString, value);
+        QTEST(PosBidi::isolate(value), "isolated");
+        QTEST(PosBidi::isolateLtr(value), "isolatedLtr");
+    }
+
+    // The sentence as the layout shows it, left to right; right-to-left runs appear reversed.
+    void valuesKeepTheirOrderOnScreen_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QStringList>("inVisualOrder");
+
+        const PosL10n ar(PosLocale::ar);
+        const PosL10n ku(PosLocale::ku);
+        const PosL10n fa(PosLocale::fa);
+        const PosL10n en(PosLocale::en);
+        const PosL10n tr(PosLocale::tr);
+        const QString date = bidiUtf8("05-03-2025");
+        const QString phone = bidiUtf8("+964 770 123 4567");
+        const QString kebab = bidiUtf8("كباب");
+        for (const auto &[name, l10n] : {std::pair{"ar", ar}, std::pair{"ku", ku}, std::pair{"fa", fa}}) {
+            QTest::newRow(qPrintable(QString::fromLatin1(name) + QStringLiteral(" day")))
+                << l10n.t(bidiUtf8("reports.dayOne"), {{bidiUtf8("date"), date}}) << Qt::RightToLeft << QStringList{date};
+            QTest::newRow(qPrintable(QString::fromLatin1(name) + QStringLiteral(" range")))
+                << l10n.t(bidiUtf8("reports.dateRange"), {{bidiUtf8("from"), date}, {bidiUtf8("to"), bidiUtf8("07-03-2025")}}) << Qt::RightToLeft
+                << QStringList{bidiUtf8("07-03-2025"), date};
+            QTest::newRow(qPrintable(QString::fromLatin1(name) + QStringLiteral(" phone")))
+                << l10n.t(bidiUtf8("orders.orderMeta"), {{bidiUtf8("phone"), phone}, {bidiUtf8("n"), 3}}) << Qt::RightToLeft
+                << QStringList{phone};
+            QTest::newRow(qPrintable(QString::fromLatin1(name) + QStringLiteral(" date hint")))
+                << l10n.t(bidiUtf8("reports.dateFormatHint")) << Qt::RightToLeft << QStringList{bidiUtf8("01-01-2026")};
+        }
+        QTest::newRow("en arabic name then weight")
+            << en.t(bidiUtf8("order.weightBarcodeAdded"), {{bidiUtf8("name"), kebab}, {bidiUtf8("kg"), bidiUtf8("1.5")}}) << Qt::LeftToRight
+            << QStringList{bidiUtf8("Added "), bidiUtf8("بابك"), bidiUtf8(" — 1.5 kg")};
+        QTest::newRow("tr arabic name then weight")
+            << tr.t(bidiUtf8("order.weightBarcodeAdded"), {{bidiUtf8("name"), kebab}, {bidiUtf8("kg"), bidiUtf8("1.5")}}) << Qt::LeftToRight
+            << QStringList{bidiUtf8("بابك"), bidiUtf8(" eklendi — 1.5 kg")};
+        QTest::newRow("en phone and count")
+            << en.t(bidiUtf8("orders.orderMeta"), {{bidiUtf8("phone"), phone}, {bidiUtf8("n"), 3}}) << Qt::LeftToRight
+            << QStringList{phone + bidiUtf8(" · 3 items")};
+        QTest::newRow("en amount with arabic unit")
+            << en.t(bidiUtf8("order.totalLine"), {{bidiUtf8("amount"), bidiUtf8("−12,500")}, {bidiUtf8("unit"), bidiUtf8("د.ع")}}) << Qt::LeftToRight
+            << QStringList{bidiUtf8("Total: −12,500 "), bidiUtf8("ع.د")};
+    }
+    void valuesKeepTheirOrderOnScreen()
+    {
+        QFETCH(QString, shown);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QStringList, inVisualOrder);
+        const QString visual = visualOrder(shown, direction);
+        qsizetype from = 0;
+        for (const QString &part : inVisualOrder) {
+            const qsizetype at = visual.indexOf(part, from);
+            QVERIFY2(at >= 0, qPrintable(QStringLiteral("\"") + part + QStringLiteral("\" not in order in \"") + visual
+                                         + QStringLiteral("\"")));
+            from = at + part.size();
+        }
+    }
+
+    // The same sentences without isolates show the faults the isolates mend, so the checks above can
+    // tell them apart.
+    void withoutIsolatesTheValuesAreReordered()
+    {
+        QCOMPARE(visualOrder(bidiUtf8("يوم 05-03-2025"), Qt::RightToLeft), bidiUtf8("2025-03-05 موي"));
+        QVERIFY(!visualOrder(bidiUtf8("Added كباب — 1.5 kg"), Qt::LeftToRight).contains(bidiUtf8("— 1.5 kg")));
+        QVERIFY(!visualOrder(bidiUtf8("+964 770 123 4567 · 3 صنف"), Qt::RightToLeft).contains(bidiUtf8("+964 770 123 4567")));
+        QCOMPARE(visualOrder(bidiUtf8("يوم ") + PosBidi::isolateLtr(bidiUtf8("05-03-2025")), Qt::RightToLeft), bidiUtf8("05-03-2025 موي"));
+    }
+};
+
+POS_TEST(TestPosBidiIsolate)
+#include "test_pos_bidi_isolate.moc"
