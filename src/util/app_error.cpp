@@ -3,6 +3,7 @@
 #include "core/pos_api_exception.h"
 #include "core/pos_format_exception.h"
 #include "core/pos_network_exception.h"
+#include "util/pos_outage_rules.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,13 +50,16 @@ AppErrorKind kindFromStatus(int status)
     return AppErrorKind::client;
 }
 
-AppErrorKind kindFromText(const QString &text, bool isFormat)
+AppErrorKind kindFromText(const std::exception &error, const QString &text, bool isFormat)
 {
-    if (containsAny(text, {"SocketException", "HandshakeException", "TLSV1_ALERT", "Failed host lookup",
-                           "Connection refused", "Network is unreachable"}))
+    switch (PosOutageRules::forErrorView(error)) {
+    case PosOutageRules::Outage::offline:
         return AppErrorKind::offline;
-    if (containsAny(text, {"TimeoutException", "timed out"}))
+    case PosOutageRules::Outage::timeout:
         return AppErrorKind::timeout;
+    case PosOutageRules::Outage::none:
+        break;
+    }
     if (isFormat || text.contains(QLatin1String("FormatException")))
         return AppErrorKind::badResponse;
     if (containsAny(text, {"401", "403"}))
@@ -102,12 +106,8 @@ ClassifiedAppError classifyAppError(const std::exception &error)
 
     const QString text = QString::fromUtf8(error.what());
     const std::optional<QString> message = cutMessage(withoutExceptionPrefix(text));
-    if (const auto *net = dynamic_cast<const PosNetworkException *>(&error)) {
-        const bool timeout = net->kind() == PosNetworkException::Kind::Timeout;
-        return {timeout ? AppErrorKind::timeout : AppErrorKind::offline, message};
-    }
     const bool isFormat = dynamic_cast<const PosFormatException *>(&error)
         || dynamic_cast<const nlohmann::json::parse_error *>(&error)
         || dynamic_cast<const nlohmann::json::type_error *>(&error);
-    return {kindFromText(text, isFormat), message};
+    return {kindFromText(error, text, isFormat), message};
 }

@@ -2,18 +2,14 @@
 
 #include "offline/pos_transaction_engine.h"
 #include "services/api/pos_api_path.h"
+#include "services/api/pos_mutation_kinds.h"
 #include "services/api/tables_api.h"
 
 using PosApiPath::encode;
 
 namespace {
 
-const QString kPos = QStringLiteral("/api/v1/pos");
-
-QString tablePath(const QString &table, const QString &rest)
-{
-    return kPos + QStringLiteral("/tables/") + encode(PosApiPath::tableKey(table)) + rest;
-}
+const QString kKitchenApiPos = QStringLiteral("/api/v1/pos");
 
 PosApiPath::Query reportQuery(const std::optional<QString> &from, std::optional<qint64> registerId,
                               const std::optional<QString> &to)
@@ -34,28 +30,14 @@ KitchenApi::KitchenApi(std::shared_ptr<PosApiClient> client, std::shared_ptr<Pos
 
 QCoro::Task<PosTableOrderResponse> KitchenApi::dispatchTable(QString tableKey, qint64 orderId)
 {
-    auto client = m_client;
-    auto engine = m_engine;
-    Json body = Json::object();
-    PosApiPath::addOrderBody(body, orderId);
-    PosApiRequest request;
-    request.method = PosHttpMethod::Post;
-    request.path = tablePath(tableKey, QStringLiteral("/dispatch"));
-    request.body = body;
-    Json payload = Json::object();
-    payload["table"] = tableKey.toStdString();
-    payload["order_id"] = orderId;
-    PosTransactionEngine::Call call = [client, request]() { return client->send(request); };
-    Json answer = co_await engine->execute(std::move(call), payload, PosMutationType::printJob);
-    co_return co_await TablesApi::fromEngineAnswer(*engine, payload, std::move(answer), PosMutationType::printJob);
+    co_return co_await TablesApi::writeAhead(m_client, m_engine, PosMutationKinds::dispatch(tableKey, orderId));
 }
 
 QCoro::Task<PosTableOrderResponse> KitchenApi::dispatchTableDirect(QString tableKey)
 {
     auto client = m_client;
-    PosApiRequest request;
-    request.method = PosHttpMethod::Post;
-    request.path = tablePath(tableKey, QStringLiteral("/dispatch"));
+    // The replay sends no order id.
+    PosApiRequest request = PosMutationKinds::dispatch(tableKey, 0).request;
     request.body = Json::object();
     co_return PosTableOrderResponse::fromJson(TablesApi::directAnswerBody(co_await client->send(std::move(request))));
 }
@@ -69,7 +51,7 @@ QCoro::Task<PosTableOrderResponse> KitchenApi::voidTableLine(QString tableKey, q
         body["reason"] = reason->trimmed().toStdString();
     body["qty"] = qty;
     co_return PosTableOrderResponse::fromJson(
-        co_await client->post(tablePath(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/void")), body));
+        co_await client->post(PosApiPath::tablePath(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/void")), body));
 }
 
 QCoro::Task<PosTableOrderResponse> KitchenApi::setTableLineHospitality(QString tableKey, qint64 lineId, bool isHospitality)
@@ -78,7 +60,7 @@ QCoro::Task<PosTableOrderResponse> KitchenApi::setTableLineHospitality(QString t
     Json body = Json::object();
     body["is_hospitality"] = isHospitality;
     co_return PosTableOrderResponse::fromJson(
-        co_await client->post(tablePath(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/hospitality")), body));
+        co_await client->post(PosApiPath::tablePath(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/hospitality")), body));
 }
 
 QCoro::Task<PosPrintQueuePollResponse> KitchenApi::pollPrintQueue(qint64 sinceId)
@@ -88,19 +70,19 @@ QCoro::Task<PosPrintQueuePollResponse> KitchenApi::pollPrintQueue(qint64 sinceId
     if (sinceId >= 1)
         query.append({QStringLiteral("since_id"), QString::number(sinceId)});
     co_return PosPrintQueuePollResponse::fromJson(
-        co_await client->get(PosApiPath::withQuery(kPos + QStringLiteral("/print-queue/poll"), query)));
+        co_await client->get(PosApiPath::withQuery(kKitchenApiPos + QStringLiteral("/print-queue/poll"), query)));
 }
 
 QCoro::Task<void> KitchenApi::ackPrintJob(qint64 jobId)
 {
     auto client = m_client;
-    co_await client->post(kPos + QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/ack"), Json::object());
+    co_await client->post(kKitchenApiPos + QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/ack"), Json::object());
 }
 
 QCoro::Task<void> KitchenApi::failPrintJob(qint64 jobId)
 {
     auto client = m_client;
-    co_await client->post(kPos + QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/fail"), Json::object());
+    co_await client->post(kKitchenApiPos + QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/fail"), Json::object());
 }
 
 QCoro::Task<PosKitchenVoidsReportResponse> KitchenApi::fetchKitchenVoidsReport(std::optional<QString> from,
@@ -109,7 +91,7 @@ QCoro::Task<PosKitchenVoidsReportResponse> KitchenApi::fetchKitchenVoidsReport(s
 {
     auto client = m_client;
     co_return PosKitchenVoidsReportResponse::fromJson(co_await client->get(
-        PosApiPath::withQuery(kPos + QStringLiteral("/reports/kitchen-voids"), reportQuery(from, registerId, to))));
+        PosApiPath::withQuery(kKitchenApiPos + QStringLiteral("/reports/kitchen-voids"), reportQuery(from, registerId, to))));
 }
 
 QCoro::Task<PosStationSalesReportResponse> KitchenApi::fetchStationSalesReport(std::optional<QString> from,
@@ -118,5 +100,5 @@ QCoro::Task<PosStationSalesReportResponse> KitchenApi::fetchStationSalesReport(s
 {
     auto client = m_client;
     co_return PosStationSalesReportResponse::fromJson(co_await client->get(
-        PosApiPath::withQuery(kPos + QStringLiteral("/reports/station-sales"), reportQuery(from, registerId, to))));
+        PosApiPath::withQuery(kKitchenApiPos + QStringLiteral("/reports/station-sales"), reportQuery(from, registerId, to))));
 }
