@@ -102,9 +102,7 @@ int main(int argc, char **argv)
     // replayed, the rest stays pending.
     std::printf("cost of replaying one change with changes pending behind it (ms per change, median of %d rounds of %d)\n", kRounds,
                 kMeasured);
-    double first = 0;
-    double last = 0;
-    for (int backlog : {10, 1000, 10000}) {
+    OfflineBenchRig::backlogSeries([&rig, w, store](int backlog) {
         std::vector<double> samples;
         for (int round = 0; round < kRounds; ++round) {
             rig.clearQueue();
@@ -112,18 +110,13 @@ int main(int argc, char **argv)
             rig.fillBacklog(backlog);
             samples.push_back(elapsedMs([w, store, backlog] { return replayUntil(w, store, backlog); }) / kMeasured);
         }
-        const double m = OfflineBenchRig::median(samples);
-        std::printf("  %6d pending                   %8.3f\n", backlog, m);
-        if (backlog == 10)
-            first = m;
-        last = m;
-    }
-    std::printf("backlog ratio (10,000 / 10): %.3f (target <= 1.2)\n", last / first);
+        return OfflineBenchRig::median(samples);
+    });
 
     rig.clearQueue();
     rig.queueAdditions(kChanges, headTable);
-    const double idle = OfflineBenchRig::longestStallMs([] { return QCoro::sleepFor(std::chrono::seconds(1)); });
-    const double stall = OfflineBenchRig::longestStallMs([w, store] { return replayUntil(w, store, 0); });
+    const double idle = longestStallMs([] { return QCoro::sleepFor(std::chrono::seconds(1)); });
+    const double stall = longestStallMs([w, store] { return replayUntil(w, store, 0); });
     std::printf("longest UI stall: %.2f ms while 1,000 changes are replayed (idle machine noise %.2f ms; target < 5 ms)\n", stall, idle);
 
     std::printf("old ratio (replay / direct sends): %.3f\n", r / d);

@@ -82,25 +82,18 @@ int main(int argc, char **argv)
 
     // The same with a backlog of other tables' changes waiting in the queue.
     std::printf("cost of one change with changes already pending (ms per change, median of %d rounds of %d)\n", kRounds, kAdds / 2);
-    double first = 0;
-    double last = 0;
-    for (int backlog : {10, 1000, 10000}) {
+    OfflineBenchRig::backlogSeries([&rig, t](int backlog) {
         rig.clearQueue();
         rig.fillBacklog(backlog);
         std::vector<double> samples;
         for (int round = 0; round < kRounds; ++round)
             samples.push_back(msPerCall([t] { return addThroughEngine(t, kAdds / 2); }, kAdds / 2));
-        const double m = OfflineBenchRig::median(samples);
-        std::printf("  %6d pending                   %8.3f\n", backlog, m);
-        if (backlog == 10)
-            first = m;
-        last = m;
-    }
-    std::printf("backlog ratio (10,000 / 10): %.3f (target <= 1.2)\n", last / first);
+        return OfflineBenchRig::median(samples);
+    });
 
     rig.clearQueue();
-    const double idle = OfflineBenchRig::longestStallMs([] { return QCoro::sleepFor(std::chrono::seconds(1)); });
-    const double stall = OfflineBenchRig::longestStallMs([t] { return addThroughEngine(t, 1000); });
+    const double idle = longestStallMs([] { return QCoro::sleepFor(std::chrono::seconds(1)); });
+    const double stall = longestStallMs([t] { return addThroughEngine(t, 1000); });
     std::printf("longest UI stall: %.2f ms while 1,000 changes are added (idle machine noise %.2f ms; target < 5 ms)\n", stall, idle);
 
     std::printf("old ratio (engine / direct POST): %.3f\n", e / d);

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -80,24 +81,20 @@ double OfflineBenchRig::bareCommitMs(bool fullSync, int commits)
     return ms;
 }
 
-double OfflineBenchRig::longestStallMs(const std::function<QCoro::Task<void>()> &work)
+double OfflineBenchRig::backlogSeries(const std::function<double(int backlog)> &measure)
 {
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    ticker.start();
-    QCoro::waitFor(work());
-    ticker.stop();
-    return std::max<qint64>(0, longest - 1000000) / 1e6;
+    double first = 0;
+    double last = 0;
+    for (int backlog : {10, 1000, 10000}) {
+        const double m = measure(backlog);
+        std::printf("  %6d pending                   %8.3f\n", backlog, m);
+        if (backlog == 10)
+            first = m;
+        last = m;
+    }
+    const double ratio = first > 0 ? last / first : 0;
+    std::printf("backlog ratio (10,000 / 10): %.3f (target <= 1.2)\n", ratio);
+    return ratio;
 }
 
 void OfflineBenchRig::queueAdditions(int count, const std::function<QString(int)> &tableFor)

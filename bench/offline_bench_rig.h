@@ -29,8 +29,9 @@ public:
     // Milliseconds per bare SQLite commit of one small row (BEGIN IMMEDIATE, INSERT, COMMIT) in a
     // database of its own in the rig's folder, WAL journal, with the given synchronous setting.
     double bareCommitMs(bool fullSync, int commits);
-    // The longest gap beyond 1 ms between ticks of a 1 ms timer on this thread while `work` runs.
-    static double longestStallMs(const std::function<QCoro::Task<void>()> &work);
+    // Prints the cost per change that `measure` gives with 10, 1,000 and 10,000 changes pending,
+    // and gives the ratio of the last to the first.
+    static double backlogSeries(const std::function<double(int backlog)> &measure);
     // `count` pending additions written at the end of the queue in one commit, the i-th for
     // table tableFor(i).
     void queueAdditions(int count, const std::function<QString(int)> &tableFor);

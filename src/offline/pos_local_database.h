@@ -51,7 +51,7 @@ public:
     // The clock of every time stamp written (and of the purge cut-off).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
-    // Opens the file at first use: schema version 3 created or upgraded, then the legacy queue
+    // Opens the file at first use: schema version 4 created or upgraded, then the legacy queue
     // imported, before any other call runs. Concurrent first uses share one open.
     QCoro::Task<void> database();
 

@@ -17,7 +17,7 @@ struct PosFileLock::Handle
 
 namespace {
 
-int openForLock(const QString &path, int flags)
+int openFileForLock(const QString &path, int flags)
 {
     const QByteArray native = QFile::encodeName(path);
     int fd;
@@ -27,7 +27,7 @@ int openForLock(const QString &path, int flags)
     return fd;
 }
 
-bool lockNow(int fd)
+bool fileLockNow(int fd)
 {
     int rc;
     do {
@@ -55,14 +55,14 @@ PosFileLock::~PosFileLock()
 
 std::unique_ptr<PosFileLock> PosFileLock::create(const QString &path)
 {
-    const int fd = openForLock(path, O_RDWR | O_CREAT | O_EXCL);
+    const int fd = openFileForLock(path, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0)
         return nullptr;
     struct stat opened{};
     struct stat named{};
     // Another process may have found the new file unlocked and removed it before our lock: the
     // name must still lead to the file we locked.
-    if (!lockNow(fd) || ::fstat(fd, &opened) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0
+    if (!fileLockNow(fd) || ::fstat(fd, &opened) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0
         || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
         ::close(fd);
         return nullptr;
@@ -74,20 +74,20 @@ std::unique_ptr<PosFileLock> PosFileLock::create(const QString &path)
 
 bool PosFileLock::isHeld(const QString &path)
 {
-    const int fd = openForLock(path, O_RDONLY);
+    const int fd = openFileForLock(path, O_RDONLY);
     if (fd < 0)
         return false;
-    const bool free = lockNow(fd);
+    const bool free = fileLockNow(fd);
     ::close(fd); // also lets go of our own test lock
     return !free;
 }
 
 bool PosFileLock::removeIfFree(const QString &path)
 {
-    const int fd = openForLock(path, O_RDONLY);
+    const int fd = openFileForLock(path, O_RDONLY);
     if (fd < 0)
         return errno == ENOENT;
-    const bool free = lockNow(fd);
+    const bool free = fileLockNow(fd);
     if (free)
         ::unlink(QFile::encodeName(path).constData());
     ::close(fd);

@@ -1,5 +1,7 @@
 #include "platform/pos_file_lock.h"
 
+#include <QDir>
+
 #include <windows.h>
 
 // The holder's handle deletes the file when it closes, so a holder that ended, however it
@@ -13,13 +15,18 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-bool lockNow(HANDLE file)
+std::wstring lockNativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+bool fileLockNow(HANDLE file)
 {
     OVERLAPPED where{};
     return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where) != 0;
 }
 
-void unlock(HANDLE file)
+void fileUnlock(HANDLE file)
 {
     OVERLAPPED where{};
     UnlockFileEx(file, 0, 1, 0, &where);
@@ -41,11 +48,11 @@ PosFileLock::~PosFileLock()
 
 std::unique_ptr<PosFileLock> PosFileLock::create(const QString &path)
 {
-    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+    const HANDLE file = CreateFileW(lockNativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return nullptr;
-    if (!lockNow(file)) {
+    if (!fileLockNow(file)) {
         CloseHandle(file);
         return nullptr;
     }
@@ -56,13 +63,13 @@ std::unique_ptr<PosFileLock> PosFileLock::create(const QString &path)
 
 bool PosFileLock::isHeld(const QString &path)
 {
-    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+    const HANDLE file = CreateFileW(lockNativePath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false; // gone, or being deleted because its holder closed it
-    const bool free = lockNow(file);
+    const bool free = fileLockNow(file);
     if (free)
-        unlock(file);
+        fileUnlock(file);
     CloseHandle(file);
     return !free;
 }
@@ -71,5 +78,5 @@ bool PosFileLock::removeIfFree(const QString &path)
 {
     if (isHeld(path))
         return false;
-    return DeleteFileW(reinterpret_cast<LPCWSTR>(path.utf16())) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+    return DeleteFileW(lockNativePath(path).c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
 }

@@ -4,20 +4,9 @@
 #include "platform/pos_secure_store.h"
 #include "support/async_test.h"
 
-namespace {
-
-std::shared_ptr<PosOfflineContext> fixtureContext(TempDatabase &temp, const QString &probeUrl)
-{
-    std::shared_ptr<PosOfflineContext> context = PosOfflineContext::over(temp.db());
-    context->makeProbe = [probeUrl] { return loopbackProbe(probeUrl); };
-    return context;
-}
-
-} // namespace
-
 ServicesFixture::ServicesFixture()
     : secure(std::make_shared<MemorySecureStore>())
-    , offline(fixtureContext(temp, QString()))
+    , offline(PosOfflineContext::over(temp.db()))
     , store(&offline->store)
     , reconciler(&offline->reconciler)
     , syncState(offline->syncState)

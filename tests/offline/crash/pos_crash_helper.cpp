@@ -30,6 +30,7 @@
 
 #include <QCoroTimer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTimer>
@@ -163,7 +164,10 @@ QCoro::Task<int> replayQueue(QString path, QString origin, QString login)
 
     PosSyncWorker *worker = PosApi::syncWorker();
     int passes = 0;
-    while (passes < 500 && !(co_await local->store.loadPending()).isEmpty()) {
+    QElapsedTimer spent;
+    spent.start();
+    // Until nothing is pending; rows another live process is sending wait for it.
+    while (spent.elapsed() < 45000 && !(co_await local->store.loadPendingWindow(1)).isEmpty()) {
         if (worker->isFlushing()) {
             // A pass started by the sign-in or by a queue change is under way.
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
@@ -171,6 +175,8 @@ QCoro::Task<int> replayQueue(QString path, QString origin, QString login)
         }
         co_await worker->flush();
         ++passes;
+        if (!(co_await local->store.loadPendingWindow(1)).isEmpty())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     }
     int synced = 0;
     int failed = 0;
