@@ -202,7 +202,9 @@ QCoro::Task<void> PosSyncWorker::runPass()
     std::exception_ptr error;
     try {
         // One commit claims them all; each comes back as it is now.
-        const QList<MutationQueueStore::Claim> claims = co_await store.claimBatch(candidates);
+        QList<MutationQueueStore::Claim> claims;
+        if (!candidates.isEmpty())
+            claims = co_await store.claimBatch(candidates);
         if (!self)
             co_return;
         for (const MutationQueueStore::Claim &c : claims)

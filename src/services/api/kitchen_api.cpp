@@ -51,7 +51,7 @@ QCoro::Task<PosTableOrderResponse> KitchenApi::voidTableLine(QString tableKey, q
         body["reason"] = reason->trimmed().toStdString();
     body["qty"] = qty;
     co_return PosTableOrderResponse::fromJson(
-        co_await client->post(PosApiPath::tablePath(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/void")), body));
+        co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/void")), body));
 }
 
 QCoro::Task<PosTableOrderResponse> KitchenApi::setTableLineHospitality(QString tableKey, qint64 lineId, bool isHospitality)
@@ -60,7 +60,7 @@ QCoro::Task<PosTableOrderResponse> KitchenApi::setTableLineHospitality(QString t
     Json body = Json::object();
     body["is_hospitality"] = isHospitality;
     co_return PosTableOrderResponse::fromJson(
-        co_await client->post(PosApiPath::tablePath(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/hospitality")), body));
+        co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/hospitality")), body));
 }
 
 QCoro::Task<PosPrintQueuePollResponse> KitchenApi::pollPrintQueue(qint64 sinceId)

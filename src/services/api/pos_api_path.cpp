@@ -53,9 +53,9 @@ void addRegister(Query &query, std::optional<qint64> registerId)
         query.append({QStringLiteral("pos_register_id"), QString::number(*registerId)});
 }
 
-QString tablePath(const QString &table, const QString &rest)
+QString table(const QString &key, const QString &rest)
 {
-    return QStringLiteral("/api/v1/pos/tables/") + encode(tableKey(table)) + rest;
+    return QStringLiteral("/api/v1/pos/tables/") + encode(tableKey(key)) + rest;
 }
 
 void addOrderBody(Json &body, std::optional<qint64> orderId, std::optional<qint64> stateVersion)

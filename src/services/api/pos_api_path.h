@@ -19,8 +19,8 @@ QString encode(const QString &value);
 QString encode(qint64 value);
 // The table key as it goes into a path; fails with std::invalid_argument unless it is digits only.
 QString tableKey(const QString &key);
-// "/api/v1/pos/tables/" + the table key + `rest`.
-QString tablePath(const QString &table, const QString &rest = QString());
+// The path of a table's endpoint: "/api/v1/pos/tables/<key>" followed by `rest`; fails as tableKey does.
+QString table(const QString &key, const QString &rest = QString());
 // `path` followed by "?" and the pairs (each key and value percent-encoded), or `path` alone when
 // there are none.
 QString withQuery(const QString &path, const Query &query);

@@ -10,7 +10,7 @@ PosApiRequest kindRequest(PosHttpMethod method, const QString &table, const QStr
 {
     PosApiRequest r;
     r.method = method;
-    r.path = PosApiPath::tablePath(table, rest);
+    r.path = PosApiPath::table(table, rest);
     r.body = std::move(body);
     return r;
 }

@@ -113,7 +113,7 @@ QCoro::Task<PosFloorPlanResponse> TablesApi::removeRegisterParkTable(qint64 regi
 QCoro::Task<PosTableOrderResponse> TablesApi::fetchTableOrder(QString tableKey)
 {
     auto client = m_client;
-    co_return PosTableOrderResponse::fromJson(co_await client->get(PosApiPath::tablePath(tableKey)));
+    co_return PosTableOrderResponse::fromJson(co_await client->get(PosApiPath::table(tableKey)));
 }
 
 QCoro::Task<PosTableClaimResponse> TablesApi::claimTable(QString tableKey, std::optional<qint64> registerId)
@@ -123,7 +123,7 @@ QCoro::Task<PosTableClaimResponse> TablesApi::claimTable(QString tableKey, std::
     if (registerId && *registerId >= 1)
         query.append({QStringLiteral("pos_register_id"), QString::number(*registerId)});
     PosTableClaimResponse claim =
-        PosTableClaimResponse::fromJson(co_await client->get(PosApiPath::withQuery(PosApiPath::tablePath(tableKey, QStringLiteral("/claim")), query)));
+        PosTableClaimResponse::fromJson(co_await client->get(PosApiPath::withQuery(PosApiPath::table(tableKey, QStringLiteral("/claim")), query)));
     if (claim.sessionToken() && !claim.sessionToken()->isEmpty())
         client->setTableSessionToken(claim.sessionToken());
     co_return claim;
@@ -132,14 +132,14 @@ QCoro::Task<PosTableClaimResponse> TablesApi::claimTable(QString tableKey, std::
 QCoro::Task<void> TablesApi::heartbeatTableSession(QString tableKey)
 {
     auto client = m_client;
-    co_await client->post(PosApiPath::tablePath(tableKey, QStringLiteral("/session/heartbeat")), Json::object());
+    co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/session/heartbeat")), Json::object());
 }
 
 QCoro::Task<void> TablesApi::releaseTableSession(QString tableKey)
 {
     auto client = m_client;
     try {
-        co_await client->post(PosApiPath::tablePath(tableKey, QStringLiteral("/session/release")), Json::object());
+        co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/session/release")), Json::object());
     } catch (...) {
         // Leaving the table never fails; the server lets the session lapse.
     }
@@ -152,7 +152,7 @@ QCoro::Task<void> TablesApi::releaseTable(QString tableKey, std::optional<qint64
     Json body = Json::object();
     body["reason"] = reason.toStdString();
     PosApiPath::addOrderBody(body, orderId);
-    co_await client->post(PosApiPath::tablePath(tableKey, QStringLiteral("/release")), body);
+    co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/release")), body);
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::applyTableDiscount(QString tableKey, std::optional<QString> discountType,
@@ -164,7 +164,7 @@ QCoro::Task<PosTableOrderResponse> TablesApi::applyTableDiscount(QString tableKe
         body["discount_type"] = discountType->toStdString();
     body["discount_value"] = discountValue;
     PosApiPath::addOrderBody(body, orderId);
-    co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::tablePath(tableKey, QStringLiteral("/discount")), body));
+    co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/discount")), body));
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::setTableHospitality(QString tableKey, bool isHospitality, qint64 orderId)
@@ -173,7 +173,7 @@ QCoro::Task<PosTableOrderResponse> TablesApi::setTableHospitality(QString tableK
     Json body = Json::object();
     body["is_hospitality"] = isHospitality;
     PosApiPath::addOrderBody(body, orderId);
-    co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::tablePath(tableKey, QStringLiteral("/hospitality")), body));
+    co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/hospitality")), body));
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::fromEngineAnswer(PosTransactionEngine &engine, Json payload, Json answer,
