@@ -127,7 +127,11 @@ QCoro::Task<void> MutationQueueStore::updateStatus(QString id, PosMutationStatus
 QCoro::Task<void> MutationQueueStore::markSynced(QString id, bool notify)
 {
     PosSyncEvents &events = m_events;
-    co_await m_db.run<void>([id](PosDatabaseConnection &c) { MutationQueueSql::setStatus(c, id, PosMutationStatus::synced); });
+    // Built before the await: GCC 12 mishandles a lambda made inside a co_await expression.
+    std::function<void(PosDatabaseConnection &)> job = [id](PosDatabaseConnection &c) {
+        MutationQueueSql::setStatus(c, id, PosMutationStatus::synced);
+    };
+    co_await m_db.run<void>(std::move(job));
     if (notify)
         events.notifyQueueChanged();
 }
@@ -136,12 +140,12 @@ QCoro::Task<std::optional<QSet<QString>>> MutationQueueStore::markDelivered(QStr
                                                                             bool notify)
 {
     PosSyncEvents &events = m_events;
-    std::optional<QSet<QString>> pending = co_await m_db.run<std::optional<QSet<QString>>>(
-        [id, snapshot = std::move(snapshot), now = m_db.nowText()](PosDatabaseConnection &c) {
+    std::function<std::optional<QSet<QString>>(PosDatabaseConnection &)> job =
+        [id, change = snapshot, now = m_db.nowText()](PosDatabaseConnection &c) {
             c.inTransaction([&] {
                 MutationQueueSql::setStatus(c, id, PosMutationStatus::synced);
-                if (snapshot)
-                    PosLocalDatabase::writeSnapshot(c, *snapshot, now);
+                if (change)
+                    PosLocalDatabase::writeSnapshot(c, *change, now);
             });
             try {
                 return std::optional(MutationQueueSql::selectOpenTables(c));
@@ -149,7 +153,8 @@ QCoro::Task<std::optional<QSet<QString>>> MutationQueueStore::markDelivered(QStr
                 qWarning() << "MutationQueueStore: reading the pending tables failed:" << e.what();
                 return std::optional<QSet<QString>>();
             }
-        });
+        };
+    std::optional<QSet<QString>> pending = co_await m_db.run<std::optional<QSet<QString>>>(std::move(job));
     if (notify)
         events.notifyQueueChanged();
     co_return pending;
@@ -158,9 +163,10 @@ QCoro::Task<std::optional<QSet<QString>>> MutationQueueStore::markDelivered(QStr
 QCoro::Task<void> MutationQueueStore::markFailed(QString id, QString error, bool notify)
 {
     PosSyncEvents &events = m_events;
-    co_await m_db.run<void>([id, error](PosDatabaseConnection &c) {
+    std::function<void(PosDatabaseConnection &)> job = [id, error](PosDatabaseConnection &c) {
         MutationQueueSql::setStatus(c, id, PosMutationStatus::failed, true, error);
-    });
+    };
+    co_await m_db.run<void>(std::move(job));
     if (notify)
         events.notifyQueueChanged();
 }
@@ -168,9 +174,10 @@ QCoro::Task<void> MutationQueueStore::markFailed(QString id, QString error, bool
 QCoro::Task<void> MutationQueueStore::requeue(QString id, bool notify)
 {
     PosSyncEvents &events = m_events;
-    co_await m_db.run<void>([id](PosDatabaseConnection &c) {
+    std::function<void(PosDatabaseConnection &)> job = [id](PosDatabaseConnection &c) {
         c.inTransaction([&] { MutationQueueSql::setStatus(c, id, PosMutationStatus::pending); }, PosDatabaseConnection::Durability::normal);
-    });
+    };
+    co_await m_db.run<void>(std::move(job));
     if (notify)
         events.notifyQueueChanged();
 }
@@ -178,9 +185,10 @@ QCoro::Task<void> MutationQueueStore::requeue(QString id, bool notify)
 QCoro::Task<void> MutationQueueStore::markForRetry(QString id, QString error, bool notify)
 {
     PosSyncEvents &events = m_events;
-    co_await m_db.run<void>([id, error](PosDatabaseConnection &c) {
+    std::function<void(PosDatabaseConnection &)> job = [id, error](PosDatabaseConnection &c) {
         MutationQueueSql::setStatus(c, id, PosMutationStatus::pending, true, error);
-    });
+    };
+    co_await m_db.run<void>(std::move(job));
     if (notify)
         events.notifyQueueChanged();
 }

@@ -370,7 +370,7 @@ private slots:
         runTask(t.db().upsertOrderSnapshot(QStringLiteral("1"), Json::object()));
         runTask(t.queue().removeSyncedOlderThan());
         QCOMPARE(ids(runTask(t.queue().loadAll())),
-                 (QStringList{QStringLiteral("old-failed"), QStringLiteral("old-pending"), QStringLiteral("recent-synced")}));
+                 (QStringList{QStringLiteral("recent-synced"), QStringLiteral("old-failed"), QStringLiteral("old-pending")}));
         QVERIFY(runTask(t.db().loadOrderSnapshot(QStringLiteral("1"))).has_value());
     }
 

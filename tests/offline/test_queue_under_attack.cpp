@@ -166,7 +166,7 @@ private slots:
         SyncFixture f;
         const standin::Response answer = fault == 401 ? standin::Response::json(Json{{"message", "Unauthenticated."}}, 401)
                                                       : standin::Response::garbage();
-        f.server.setFault(QStringLiteral("POST"), kAttackItemsRoute, answer, fault == 401 ? 1 : 2);
+        f.server.setFault(QStringLiteral("POST"), kAttackItemsRoute, answer, fault == 401 ? 1 : -1);
         const PosTableOrderResponse live = runTask(f.tables->addTableItems(QStringLiteral("3"), attackItems(1), 0, std::nullopt));
         QCOMPARE(live.json()["offline_queued"], Json(true));
         QCOMPARE(f.syncState.statusOf(QStringLiteral("order:3")), std::optional<PosSyncStatus>(PosSyncStatus::localPending));
@@ -174,6 +174,7 @@ private slots:
         QCOMPARE(f.status(id), QStringLiteral("pending"));
         QCOMPARE(f.retryCount(id), 0);
 
+        f.server.clearFaults();
         if (fault == 401) {
             f.session = false; // signed out by the answer
             f.flush();
@@ -214,6 +215,8 @@ private slots:
         settle.tableKey = QStringLiteral("3");
         settle.orderId = order["id"].get<qint64>();
         settle.settlementType = QStringLiteral("cash");
+        settle.settleCurrency = QStringLiteral("IQD");
+        settle.receiptLang = QStringLiteral("ar");
         settle.settlementId = QStringLiteral("5e771e00-0000-4000-8000-000000000003");
         runTask(f.tables->settleTable(settle));
         const QString lineMark = QStringLiteral("order_item:3:%1").arg(line);
