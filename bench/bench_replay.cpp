@@ -15,7 +15,10 @@
 #include "services/api/pos_mutation_replayer.h"
 #include "services/api/tables_api.h"
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -38,9 +41,11 @@ QCoro::Task<void> replayUntil(PosSyncWorker *worker, MutationQueueStore *store, 
 
 QCoro::Task<void> sendDirect(TablesApi *tables, int count)
 {
-    for (int i = 0; i < count; ++i)
-        co_await tables->addTableItemsDirect(QString::number(1 + i % 8), Json::array({Json{{"item_id", 101 + i % 3}, {"qty", 1.0}}}),
-                                             std::nullopt, 12);
+    for (int i = 0; i < count; ++i) {
+        // Built outside the await: GCC 12 rejects braced lists inside a co_await expression.
+        const Json items = Json::array({Json{{"item_id", 101 + i % 3}, {"qty", 1.0}}});
+        co_await tables->addTableItemsDirect(QString::number(1 + i % 8), items, std::nullopt, 12);
+    }
 }
 
 double elapsedMs(const std::function<QCoro::Task<void>()> &work)

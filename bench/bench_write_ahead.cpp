@@ -9,7 +9,10 @@
 #include "offline_bench_rig.h"
 #include "services/api/tables_api.h"
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 
 #include <cstdio>

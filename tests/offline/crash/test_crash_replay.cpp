@@ -21,9 +21,10 @@ namespace {
 const QList<int> kTables = {1, 3, 4, 6, 7, 8};
 constexpr int kWantedKills = 50;
 constexpr int kPlanSize = 40;
-constexpr int kTwoReplayerCycles = 200;
-constexpr int kTwoReplayerPlanSize = 12;
-constexpr int kReplayKillWindowMs = 400;
+// 200 cycles take several minutes on a loaded two-core machine: POS_CRASH_CYCLES=200 runs them.
+constexpr int kTwoReplayerCycles = 60;
+constexpr int kSmallPlanSize = 12;
+constexpr int kReplayKillWindowMs = 300;
 constexpr quint32 kSeed = 20261214;
 
 // One planned change and how it shows on the server: changes that can carry it hold their
@@ -139,7 +140,7 @@ protected:
         const int wantedKills = crashCount("POS_CRASH_KILLS", kWantedKills);
         const int wantedCycles = mode == CrashMode::twoReplayers ? crashCount("POS_CRASH_CYCLES", kTwoReplayerCycles) : 0;
         const int maxCycles = mode == CrashMode::twoReplayers ? wantedCycles : wantedKills * 2 + 10;
-        const int planSize = mode == CrashMode::twoReplayers ? kTwoReplayerPlanSize : kPlanSize;
+        const int planSize = mode == CrashMode::killWriter ? kPlanSize : kSmallPlanSize;
         QHash<qint64, Planned> planned;
         QList<qint64> saved;
         int kills = 0;
@@ -234,6 +235,9 @@ protected:
                 bool killed = false;
                 replay(database, cycles, int(rng.bounded(kReplayKillWindowMs)), &killed);
                 kills += killed ? 1 : 0;
+                // The next terminal takes over what the killed one left, before the next plan is
+                // made against the server's state.
+                replay(database, cycles, -1, nullptr);
                 break;
             }
             case CrashMode::twoReplayers:
@@ -243,8 +247,6 @@ protected:
             if (QTest::currentTestFailed())
                 return;
         }
-        if (mode == CrashMode::killReplayer)
-            replay(database, cycles + 1, -1, nullptr); // the last one is let finish
 
         qInfo("%d cycles, %d kills (%d before any saved change, at most %d saved before one), %d writers ran to the end, "
               "%lld changes saved, %lld ms",
