@@ -5,7 +5,8 @@
 namespace {
 
 // Rows a sender may still have to send. The partial indexes below carry the same condition, so
-// every query that names it reads only open rows, however many finished ones the table keeps.
+// every query that names it reads only open rows, however many finished ones the table keeps; the
+// queries name their index, so that the planner never walks every open row by status instead.
 #define POS_QUEUE_OPEN "status IN ('pending', 'syncing')"
 
 const QString kQueueRowColumns = QStringLiteral("id, type, payload, created_at, retry_count, status, last_error");
@@ -110,8 +111,9 @@ bool MutationQueueSql::hasOpenRowBefore(PosDatabaseConnection &c, const QString 
 {
     // One indexed look per table and column; the answer never depends on how long the queue is.
     static const QString sql = QStringLiteral(
-        "SELECT EXISTS (SELECT 1 FROM mutation_queue WHERE table_key = ? AND " POS_QUEUE_OPEN " AND seq < ?) "
-        "OR EXISTS (SELECT 1 FROM mutation_queue WHERE linked_table = ? AND " POS_QUEUE_OPEN " AND seq < ?) AS behind");
+        "SELECT EXISTS (SELECT 1 FROM mutation_queue INDEXED BY idx_mutation_queue_open_table WHERE table_key = ? AND " POS_QUEUE_OPEN
+        " AND seq < ?) OR EXISTS (SELECT 1 FROM mutation_queue INDEXED BY idx_mutation_queue_open_linked WHERE linked_table = ? AND "
+        POS_QUEUE_OPEN " AND seq < ?) AS behind");
     const QList<QVariantMap> own = c.select(QStringLiteral("SELECT seq FROM mutation_queue WHERE id = ?"), {id});
     if (own.isEmpty())
         return false;
@@ -126,7 +128,7 @@ bool MutationQueueSql::hasOpenRowBefore(PosDatabaseConnection &c, const QString 
     return false;
 }
 
-bool MutationQueueSql::claim(PosDatabaseConnection &c, const QString &id)
+bool MutationQueueSql::claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays)
 {
     const QString me = c.ownerId();
     if (c.exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing', owner = ? WHERE id = ? AND status = 'pending'"), {me, id}) == 1)
@@ -135,6 +137,8 @@ bool MutationQueueSql::claim(PosDatabaseConnection &c, const QString &id)
     if (rows.isEmpty() || rows.first().value(QStringLiteral("status")).toString() != QLatin1String("syncing"))
         return false;
     const QVariant owner = rows.first().value(QStringLiteral("owner"));
+    if (takeOwnStrays && owner.toString() == me)
+        return true;
     // Syncing for a claimant that is gone (a process that ended while sending, or a row claimed
     // before owners were recorded): it is free again. A live claimant, ourselves included, keeps it.
     if (c.isOwnerAlive(owner.toString()))
@@ -181,7 +185,8 @@ std::optional<PosMutationRecord> MutationQueueSql::select(PosDatabaseConnection 
 QList<PosMutationRecord> MutationQueueSql::selectOpen(PosDatabaseConnection &c, int limit)
 {
     return queueRecordsOf(c.select(QStringLiteral("SELECT ") + kQueueRowColumns
-                                       + QStringLiteral(" FROM mutation_queue WHERE " POS_QUEUE_OPEN " ORDER BY seq ASC LIMIT ?"),
+                                       + QStringLiteral(" FROM mutation_queue INDEXED BY idx_mutation_queue_open WHERE " POS_QUEUE_OPEN
+                                                        " ORDER BY seq ASC LIMIT ?"),
                                    {limit}));
 }
 
@@ -195,9 +200,11 @@ QSet<QString> MutationQueueSql::selectOpenTables(PosDatabaseConnection &c)
     // A skip over the index: each step seeks the next table above the last one found.
     static const QString sql = QStringLiteral(
         "WITH RECURSIVE open_tables(key) AS ("
-        " SELECT (SELECT MIN(table_key) FROM mutation_queue WHERE " POS_QUEUE_OPEN " AND table_key IS NOT NULL)"
+        " SELECT (SELECT MIN(table_key) FROM mutation_queue INDEXED BY idx_mutation_queue_open_table WHERE " POS_QUEUE_OPEN
+        " AND table_key IS NOT NULL)"
         " UNION ALL"
-        " SELECT (SELECT MIN(table_key) FROM mutation_queue WHERE " POS_QUEUE_OPEN " AND table_key > open_tables.key)"
+        " SELECT (SELECT MIN(table_key) FROM mutation_queue INDEXED BY idx_mutation_queue_open_table WHERE " POS_QUEUE_OPEN
+        " AND table_key > open_tables.key)"
         " FROM open_tables WHERE open_tables.key IS NOT NULL)"
         " SELECT key FROM open_tables WHERE key IS NOT NULL");
     QSet<QString> tables;

@@ -35,8 +35,11 @@ void insertIfAbsent(PosDatabaseConnection &c, const PosMutationRecord &record);
 bool hasOpenRowBefore(PosDatabaseConnection &c, const QString &id, const QSet<QString> &tables);
 
 // Claims the row for this connection's owner: a pending row, or a syncing row whose claimant is
-// gone. True when it is ours afterwards and was not before.
-bool claim(PosDatabaseConnection &c, const QString &id);
+// gone. True when it is ours afterwards and was not before. With `takeOwnStrays`, a row this
+// connection claimed and then failed to put back counts as free too: only a caller that knows
+// nothing of this process is sending it may say so (the sync worker, which leaves out the rows of
+// the in-flight set).
+bool claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays = false);
 // Puts syncing rows of this connection back to pending, as they were (no count, no error).
 void release(PosDatabaseConnection &c, const QStringList &ids);
 // A status other than "syncing"; the claim ends with it. `countFailure` raises the retry count.

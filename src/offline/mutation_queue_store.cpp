@@ -95,7 +95,7 @@ QCoro::Task<QList<MutationQueueStore::Claim>> MutationQueueStore::claimBatch(QSt
                 for (const QString &id : ids) {
                     Claim one;
                     one.id = id;
-                    one.claimed = MutationQueueSql::claim(c, id);
+                    one.claimed = MutationQueueSql::claim(c, id, true);
                     one.row = MutationQueueSql::select(c, id);
                     claims.append(std::move(one));
                 }

@@ -64,7 +64,9 @@ public:
     // claim() does not.
     QCoro::Task<bool> markSyncing(QString id);
     QCoro::Task<bool> claim(QString id);
-    // Several rows claimed in one commit, each as claim() would; each comes back as it is now.
+    // Several rows claimed in one commit, each as claim() would, and also when this process
+    // claimed it earlier and could not put it back (the caller leaves out every row some part of
+    // this process is sending); each comes back as it is now.
     struct Claim
     {
         QString id;

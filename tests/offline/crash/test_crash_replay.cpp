@@ -287,8 +287,18 @@ protected:
         QSignalSpy secondDone(&second, &QProcess::finished);
         startReplayer(first, database);
         startReplayer(second, database);
-        QVERIFY2(firstDone.count() > 0 || firstDone.wait(60000), "a replaying process did not end");
-        QVERIFY2(secondDone.count() > 0 || secondDone.wait(60000), "a replaying process did not end");
+        const bool firstEnded = firstDone.count() > 0 || firstDone.wait(60000);
+        const bool secondEnded = secondDone.count() > 0 || secondDone.wait(60000);
+        if (!firstEnded || !secondEnded) {
+            first.kill();
+            second.kill();
+            first.waitForFinished();
+            second.waitForFinished();
+            QFAIL(qPrintable(QStringLiteral("cycle %1: a replaying process did not end\n%2\n%3")
+                                 .arg(cycle)
+                                 .arg(QString::fromUtf8(first.readAllStandardOutput() + first.readAllStandardError()),
+                                      QString::fromUtf8(second.readAllStandardOutput() + second.readAllStandardError()))));
+        }
         for (QProcess *p : {&first, &second}) {
             const QString output = QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
             QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(output)));
