@@ -39,6 +39,14 @@ QCoro::Task<void> replayUntil(PosSyncWorker *worker, MutationQueueStore *store, 
     }
 }
 
+// Passes of 20 until `count` changes are replayed, without counting what is left (which would
+// read the whole backlog).
+QCoro::Task<void> replayPasses(PosSyncWorker *worker, int count)
+{
+    for (int i = 0; i < count / 20; ++i)
+        co_await worker->flush();
+}
+
 QCoro::Task<void> sendDirect(TablesApi *tables, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -107,13 +115,13 @@ int main(int argc, char **argv)
     // replayed, the rest stays pending.
     std::printf("cost of replaying one change with changes pending behind it (ms per change, median of %d rounds of %d)\n", kRounds,
                 kMeasured);
-    OfflineBenchRig::backlogSeries([&rig, w, store](int backlog) {
+    OfflineBenchRig::backlogSeries([&rig, w](int backlog) {
         std::vector<double> samples;
         for (int round = 0; round < kRounds; ++round) {
             rig.clearQueue();
             rig.queueAdditions(kMeasured, headTable);
             rig.fillBacklog(backlog);
-            samples.push_back(elapsedMs([w, store, backlog] { return replayUntil(w, store, backlog); }) / kMeasured);
+            samples.push_back(elapsedMs([w] { return replayPasses(w, kMeasured); }) / kMeasured);
         }
         return OfflineBenchRig::median(samples);
     });
