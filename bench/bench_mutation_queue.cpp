@@ -123,27 +123,6 @@ void BM_BareSqliteInsertCommit(benchmark::State &state)
 BENCHMARK(BM_QueueOneMutation)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_BareSqliteInsertCommit)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
-// The longest gap between ticks of a 1 ms timer beyond its interval while `work` runs.
-double longestStallMs(const std::function<QCoro::Task<void>()> &work)
-{
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    ticker.start();
-    QCoro::waitFor(work());
-    ticker.stop();
-    return std::max<qint64>(0, longest - 1000000) / 1e6;
-}
-
 void reportStalls()
 {
     Queue queue(QStringLiteral("stall"));

@@ -1,5 +1,10 @@
 #include "bench_support.h"
 
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -36,4 +41,24 @@ int runBenchmarksWithRatios(int argc, char **argv, const std::vector<std::pair<s
     }
     benchmark::Shutdown();
     return 0;
+}
+
+double longestStallMs(const std::function<QCoro::Task<void>()> &work)
+{
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    ticker.start();
+    QCoro::waitFor(work());
+    ticker.stop();
+    return std::max<qint64>(0, longest - 1000000) / 1e6;
 }

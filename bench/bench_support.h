@@ -2,7 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoroTask>
 #include <QString>
+
+#include <functional>
 
 #include <utility>
 #include <vector>
@@ -11,3 +14,6 @@
 // (first / second), so that a comparison made in one run reads as one number.
 int runBenchmarksWithRatios(int argc, char **argv,
                             const std::vector<std::pair<std::string, std::string>> &ratioPairs);
+
+// The longest gap beyond 1 ms between ticks of a 1 ms timer on this thread while `work` runs.
+double longestStallMs(const std::function<QCoro::Task<void>()> &work);

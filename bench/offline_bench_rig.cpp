@@ -1,6 +1,18 @@
 #include "offline_bench_rig.h"
 
+#include "core/pos_uuid.h"
+#include "offline/mutation_queue_sql.h"
 #include "offline/pos_sync_events.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -16,36 +28,109 @@ Json orderAnswer()
 
 OfflineBenchRig::OfflineBenchRig()
     : prefs(dir.filePath(QStringLiteral("velmora_pos.ini")))
-    , db(dir.filePath(PosLocalDatabase::fileName))
-    , store(db, PosSyncEvents::instance())
-    , reconciler(db, store, PosSyncEvents::instance())
+    , offline(PosOfflineContext::overFile(dir.filePath(PosLocalDatabase::fileName), &prefs))
 {
-    db.setPreferences(&prefs);
     server.route(QStringLiteral("GET"), QStringLiteral("/generate_204"), [](const standin::Request &) { return standin::Response::empty(204); });
     const QByteArray answer = QByteArray::fromStdString(orderAnswer().dump());
     server.route(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/{table}/items"), [answer](const standin::Request &) {
         return standin::Response::raw(200, answer, "application/json");
     });
     m_listening = server.listen();
-    ConnectivityProbe::Options probeOptions;
-    probeOptions.endpoints = {QUrl(server.origin() + QStringLiteral("/generate_204"))};
-    probe = std::make_shared<ConnectivityProbe>(probeOptions);
+    const QUrl probeUrl(server.origin() + QStringLiteral("/generate_204"));
+    offline->makeProbe = [probeUrl] {
+        ConnectivityProbe::Options probeOptions;
+        probeOptions.endpoints = {probeUrl};
+        return std::make_shared<ConnectivityProbe>(probeOptions);
+    };
     client = PosApiClient::create(server.origin());
 }
 
 OfflineBenchRig::~OfflineBenchRig()
 {
-    db.shutdown();
+    offline->db.shutdown();
 }
 
-PosTransactionEngine::Options OfflineBenchRig::engineOptions()
+double OfflineBenchRig::bareCommitMs(bool fullSync, int commits)
 {
-    PosTransactionEngine::Options o;
-    o.db = &db;
-    o.store = &store;
-    o.reconciler = &reconciler;
-    o.syncState = &syncState;
-    o.inflight = &inflight;
-    o.probe = probe;
-    return o;
+    const QString name = fullSync ? QStringLiteral("bare_full") : QStringLiteral("bare_normal");
+    double ms = 0;
+    {
+        QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        bare.setDatabaseName(dir.filePath(name + QStringLiteral(".db")));
+        if (!bare.open())
+            qFatal("cannot open the bare database");
+        QSqlQuery q(bare);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(fullSync ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
+        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t (id TEXT PRIMARY KEY, payload TEXT NOT NULL)"));
+        QSqlQuery insert(bare);
+        insert.prepare(QStringLiteral("INSERT INTO t (id, payload) VALUES (?, ?)"));
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < commits; ++i) {
+            q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            insert.bindValue(0, generatePosUuid());
+            insert.bindValue(1, QStringLiteral("{\"table\":\"3\",\"items\":[{\"item_id\":101,\"qty\":1.0}]}"));
+            insert.exec();
+            q.exec(QStringLiteral("COMMIT"));
+        }
+        ms = timer.nsecsElapsed() / 1e6 / commits;
+        q.exec(QStringLiteral("DELETE FROM t"));
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ms;
+}
+
+double OfflineBenchRig::backlogSeries(const std::function<double(int backlog)> &measure)
+{
+    double first = 0;
+    double last = 0;
+    for (int backlog : {10, 1000, 10000}) {
+        const double m = measure(backlog);
+        std::printf("  %6d pending                   %8.3f\n", backlog, m);
+        if (backlog == 10)
+            first = m;
+        last = m;
+    }
+    const double ratio = first > 0 ? last / first : 0;
+    std::printf("backlog ratio (10,000 / 10): %.3f (target <= 1.2)\n", ratio);
+    return ratio;
+}
+
+void OfflineBenchRig::queueAdditions(int count, const std::function<QString(int)> &tableFor)
+{
+    QList<PosMutationRecord> records;
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-3600);
+    for (int i = 0; i < count; ++i) {
+        Json payload{{"table", tableFor(i).toStdString()}, {"items", Json::array({Json{{"item_id", 101 + i % 3}, {"qty", 1.0}}})},
+                     {"order_id", 12}};
+        records.append(PosMutationRecord::create(generatePosUuid(), PosMutationType::createOrder, std::move(payload), base.addMSecs(i)));
+    }
+    QCoro::waitFor(offline->db.run<void>([records](PosDatabaseConnection &c) {
+        c.inTransaction([&] {
+            for (const PosMutationRecord &r : records)
+                MutationQueueSql::insert(c, r);
+        });
+    }));
+}
+
+void OfflineBenchRig::fillBacklog(int count)
+{
+    queueAdditions(count, [](int i) { return QString::number(100 + i % 8); });
+}
+
+void OfflineBenchRig::clearQueue()
+{
+    QCoro::waitFor(offline->db.run<void>([](PosDatabaseConnection &c) {
+        c.exec(QStringLiteral("DELETE FROM mutation_queue"));
+        c.exec(QStringLiteral("DELETE FROM local_order_snapshots"));
+    }));
+}
+
+double OfflineBenchRig::median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }

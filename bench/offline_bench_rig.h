@@ -8,36 +8,50 @@
 #include "offline/optimistic_sync_state.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_state_reconciler.h"
+#include "offline/pos_offline_context.h"
 #include "offline/pos_transaction_engine.h"
 #include "platform/pos_preferences.h"
 #include "standin/standin_server.h"
 
 #include <QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
 #include <memory>
 
 // What the queue benchmarks share: a stand-in that answers every addition with the same
-// eight-line order, a database file in a temporary folder, and the offline pieces over them.
+// eight-line order, a database file in a temporary folder, the offline pieces over them, and the
+// physical floor measured on the same folder.
 class OfflineBenchRig
 {
 public:
+    // Milliseconds per bare SQLite commit of one small row (BEGIN IMMEDIATE, INSERT, COMMIT) in a
+    // database of its own in the rig's folder, WAL journal, with the given synchronous setting.
+    double bareCommitMs(bool fullSync, int commits);
+    // Prints the cost per change that `measure` gives with 10, 1,000 and 10,000 changes pending,
+    // and gives the ratio of the last to the first.
+    static double backlogSeries(const std::function<double(int backlog)> &measure);
+    // `count` pending additions written at the end of the queue in one commit, the i-th for
+    // table tableFor(i).
+    void queueAdditions(int count, const std::function<QString(int)> &tableFor);
+    // A backlog for tables 100 to 107, never the tables the benchmarks change.
+    void fillBacklog(int count);
+    // Empties the queue and the snapshots.
+    void clearQueue();
+    // The median of the values.
+    static double median(std::vector<double> values);
+
     OfflineBenchRig();
     ~OfflineBenchRig();
 
     // False when the stand-in could not listen.
     bool ready() const { return m_listening; }
-    // The engine's collaborators, probe included.
-    PosTransactionEngine::Options engineOptions();
-
     QTemporaryDir dir;
     PosPreferences prefs;
-    PosLocalDatabase db;
     standin::Server server;
-    MutationQueueStore store;
-    PosStateReconciler reconciler;
-    OptimisticSyncState syncState;
-    MutationInflightRegistry inflight;
-    std::shared_ptr<ConnectivityProbe> probe;
+    // The offline pieces over the rig's file; every probe asks the stand-in.
+    std::shared_ptr<PosOfflineContext> offline;
     std::shared_ptr<PosApiClient> client;
 
 private:

@@ -152,11 +152,32 @@ Response Response::reset()
     return r;
 }
 
+Response Response::held()
+{
+    Response r;
+    r.kind = Kind::Held;
+    return r;
+}
+
+Response Response::garbage()
+{
+    Response r;
+    r.kind = Kind::Garbage;
+    return r;
+}
+
 struct Server::Route
 {
     QString method;
     QString pattern;
     Handler handler;
+};
+
+struct Server::Decoration
+{
+    QString method;
+    QString pattern;
+    std::function<Response(Response)> change;
 };
 
 struct Server::Fault
@@ -192,6 +213,14 @@ protected:
         case Response::Kind::Reset:
             resetConnection(socket);
             return true;
+        case Response::Kind::Held:
+            m_held.append({QPointer<QTcpSocket>(socket), r});
+            emit m_owner->requestHeld();
+            return true;
+        case Response::Kind::Garbage:
+            socket->write("SSH-2.0-not-http\r\n\r\n");
+            socket->disconnectFromHost();
+            return true;
         case Response::Kind::Answer:
             break;
         }
@@ -208,9 +237,29 @@ protected:
 
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
 
+public:
+    int heldCount() const { return int(m_held.size()); }
+
+    void releaseHeld()
+    {
+        const QList<QPair<QPointer<QTcpSocket>, Request>> held = std::exchange(m_held, {});
+        for (auto [socket, request] : held) {
+            const Response answer = m_owner->answerByRoute(request);
+            if (!socket)
+                continue;
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " Released\r\n";
+            out += "Content-Type: " + answer.contentType + "\r\n";
+            for (const auto &[k, v] : answer.headers)
+                out += k + ": " + v + "\r\n";
+            out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
+            socket->write(out);
+        }
+    }
+
 private:
     Server *m_owner;
     QList<QPointer<QTcpSocket>> m_hanging;
+    QList<QPair<QPointer<QTcpSocket>, Request>> m_held;
 };
 
 Server::Server(QObject *parent)
@@ -264,6 +313,21 @@ void Server::clearFaults()
     m_faults.clear();
 }
 
+void Server::decorate(const QString &method, const QString &pattern, std::function<Response(Response)> change)
+{
+    m_decorations.append(Decoration{method, pattern, std::move(change)});
+}
+
+int Server::heldCount() const
+{
+    return m_http->heldCount();
+}
+
+void Server::releaseHeld()
+{
+    m_http->releaseHeld();
+}
+
 void Server::setRandomFaults(const RandomFaults &faults)
 {
     m_random = faults;
@@ -307,7 +371,7 @@ Response Server::dispatch(Request &request)
         // One draw decides whether, a second one how.
         if (m_randomGenerator->generateDouble() < m_random->share) {
             const int total = std::max(0, m_random->resetWeight) + std::max(0, m_random->hangWeight)
-                + std::max(0, m_random->serverErrorWeight);
+                + std::max(0, m_random->serverErrorWeight) + std::max(0, m_random->proxyPageWeight);
             if (total > 0) {
                 ++m_randomFaultCount;
                 const int pick = int(m_randomGenerator->bounded(total));
@@ -316,16 +380,27 @@ Response Server::dispatch(Request &request)
                 if (pick < std::max(0, m_random->resetWeight) + std::max(0, m_random->hangWeight))
                     return Response::hang();
                 static const int statuses[] = {500, 502, 503, 504};
+                if (pick >= total - std::max(0, m_random->proxyPageWeight))
+                    return Response::html(statuses[1 + m_randomGenerator->bounded(3)]);
                 return Response::json(Json{{"message", "Server Error"}}, statuses[m_randomGenerator->bounded(4)]);
             }
         }
     }
 
+    return answerByRoute(request);
+}
+
+Response Server::answerByRoute(Request &request)
+{
     for (const auto &route : std::as_const(m_routes)) {
         QHash<QString, QString> params;
         if (route.method == request.method && matchPattern(route.pattern, request.path, &params)) {
             request.params = params;
-            return route.handler(request);
+            Response answer = route.handler(request);
+            for (const Decoration &d : std::as_const(m_decorations))
+                if (d.method == request.method && matchPattern(d.pattern, request.path, nullptr))
+                    answer = d.change(std::move(answer));
+            return answer;
         }
     }
     return Response::json(Json{{"message", "Not found"}}, 404);

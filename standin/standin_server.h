@@ -39,10 +39,11 @@ struct Request
     Json json() const;
 };
 
-// What a route answers; besides a real answer it can hang (never answer) or reset the connection.
+// What a route answers; besides a real answer it can hang (never answer), reset the connection,
+// be held until the test releases it, or break the HTTP exchange itself.
 struct Response
 {
-    enum class Kind { Answer, Hang, Reset };
+    enum class Kind { Answer, Hang, Reset, Held, Garbage };
 
     Kind kind = Kind::Answer;
     int status = 200;
@@ -57,6 +58,10 @@ struct Response
     static Response redirect(const QString &location, int status = 302);
     static Response hang();
     static Response reset();
+    // Parked, not yet handled: releaseHeld() runs its route then and sends the answer.
+    static Response held();
+    // Bytes that are not an HTTP answer, then the connection closes: a protocol failure.
+    static Response garbage();
 };
 
 using Handler = std::function<Response(const Request &)>;
@@ -85,8 +90,16 @@ public:
     void setFaultForAll(Response fault, int times = -1);
     void clearFaults();
 
+    // Changes the answers of a route after it ran (a notice printed before the JSON, say).
+    void decorate(const QString &method, const QString &pattern, std::function<Response(Response)> change);
+    // Requests parked by a held() fault, in the order they came.
+    int heldCount() const;
+    // Handles the parked requests now, by their routes, and sends their answers.
+    void releaseHeld();
+
     // Random faults: a share of the requests, picked by a generator started from `seed`, is
-    // dropped (connection reset), left hanging or answered 5xx, before any route runs, so that a
+    // dropped (connection reset), left hanging, answered 5xx or with a proxy's error page, before
+    // any route runs, so that a
     // faulted request never changes the server's state. Only paths that begin with `pathPrefix`
     // are picked. The fixed faults above are checked first.
     struct RandomFaults
@@ -96,6 +109,7 @@ public:
         int resetWeight = 1;
         int hangWeight = 1;
         int serverErrorWeight = 1;
+        int proxyPageWeight = 0; // a proxy's HTML error page (502, 503 or 504), as while the server restarts
         QString pathPrefix = QStringLiteral("/api/");
     };
     void setRandomFaults(const RandomFaults &faults);
@@ -111,18 +125,23 @@ public:
 
     // Handles one request as the HTTP layer would; public so that route tests can call it.
     Response dispatch(Request &request);
+    // The answer of the request's route (decorations included), without recording or faults.
+    Response answerByRoute(Request &request);
 
 signals:
     void requestReceived(int index);
+    void requestHeld();
 
 private:
     struct Route;
     struct Fault;
+    struct Decoration;
     class Http;
 
     std::unique_ptr<Http> m_http;
     QList<Route> m_routes;
     QList<Fault> m_faults;
+    QList<Decoration> m_decorations;
     std::optional<RandomFaults> m_random;
     std::optional<QRandomGenerator> m_randomGenerator;
     int m_randomFaultCount = 0;

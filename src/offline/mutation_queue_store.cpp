@@ -1,7 +1,10 @@
 #include "offline/mutation_queue_store.h"
 
+#include "offline/mutation_queue_sql.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_sync_events.h"
+
+#include <QDebug>
 
 MutationQueueStore::MutationQueueStore(PosLocalDatabase &db, PosSyncEvents &events)
     : m_db(db)
@@ -15,79 +18,183 @@ MutationQueueStore &MutationQueueStore::instance()
     return *store;
 }
 
+void MutationQueueStore::announceWaiting()
+{
+    m_events.notifyQueueChanged();
+}
+
 QCoro::Task<void> MutationQueueStore::enqueue(PosMutationRecord record)
 {
-    return m_db.upsertMutation(std::move(record));
+    // The row (JSON text, time stamp) is made on the worker, not on the UI thread.
+    return m_db.run<void>([record = std::move(record)](PosDatabaseConnection &c) {
+        c.inTransaction([&] { MutationQueueSql::insert(c, record); });
+    });
 }
 
 QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadPending()
 {
-    return m_db.loadPendingMutations();
+    return m_db.run<QList<PosMutationRecord>>([](PosDatabaseConnection &c) { return MutationQueueSql::selectOpen(c); });
+}
+
+QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadPendingWindow(int limit)
+{
+    return m_db.run<QList<PosMutationRecord>>([limit](PosDatabaseConnection &c) { return MutationQueueSql::selectOpen(c, limit); });
 }
 
 QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadAll()
 {
-    return m_db.loadAllMutations();
+    return m_db.run<QList<PosMutationRecord>>([](PosDatabaseConnection &c) { return MutationQueueSql::selectAll(c); });
 }
 
 QCoro::Task<QSet<QString>> MutationQueueStore::loadPendingTables()
 {
-    return m_db.loadPendingTableKeys();
+    return m_db.run<QSet<QString>>([](PosDatabaseConnection &c) { return MutationQueueSql::selectOpenTables(c); });
 }
 
 QCoro::Task<std::optional<PosMutationRecord>> MutationQueueStore::load(QString id)
 {
-    return m_db.loadMutation(std::move(id));
+    return m_db.run<std::optional<PosMutationRecord>>([id](PosDatabaseConnection &c) { return MutationQueueSql::select(c, id); });
+}
+
+QCoro::Task<MutationQueueStore::Written> MutationQueueStore::write(PosMutationRecord record, bool claim)
+{
+    return m_db.run<Written>([record = std::move(record), claim](PosDatabaseConnection &c) {
+        return c.inTransaction([&] {
+            Written written;
+            MutationQueueSql::insert(c, record);
+            written.behind = MutationQueueSql::hasOpenRowBefore(c, record.id(), PosMutationRecord::touchedTables(record.payload()));
+            if (claim && !written.behind)
+                written.claimed = MutationQueueSql::claim(c, record.id());
+            return written;
+        });
+    });
+}
+
+QCoro::Task<bool> MutationQueueStore::claim(QString id)
+{
+    return m_db.run<bool>([id](PosDatabaseConnection &c) {
+        return c.inTransaction([&] { return MutationQueueSql::claim(c, id); }, PosDatabaseConnection::Durability::normal);
+    });
 }
 
 QCoro::Task<bool> MutationQueueStore::markSyncing(QString id)
 {
     PosSyncEvents &events = m_events;
-    const bool claimed = co_await m_db.claimMutation(std::move(id));
+    const bool claimed = co_await claim(std::move(id));
     if (claimed)
         events.notifyQueueChanged();
     co_return claimed;
 }
 
-QCoro::Task<PosLocalDatabase::MutationClaim> MutationQueueStore::claim(QString id)
+QCoro::Task<QList<MutationQueueStore::Claim>> MutationQueueStore::claimBatch(QStringList ids)
 {
-    PosSyncEvents &events = m_events;
-    PosLocalDatabase::MutationClaim claim = co_await m_db.claimAndLoadMutation(std::move(id));
-    if (claim.claimed)
-        events.notifyQueueChanged();
-    co_return claim;
+    return m_db.run<QList<Claim>>([ids](PosDatabaseConnection &c) {
+        return c.inTransaction(
+            [&] {
+                QList<Claim> claims;
+                for (const QString &id : ids) {
+                    Claim one;
+                    one.id = id;
+                    one.claimed = MutationQueueSql::claim(c, id, true);
+                    one.row = MutationQueueSql::select(c, id);
+                    claims.append(std::move(one));
+                }
+                return claims;
+            },
+            PosDatabaseConnection::Durability::normal);
+    });
+}
+
+QCoro::Task<void> MutationQueueStore::release(QStringList ids)
+{
+    return m_db.run<void>([ids](PosDatabaseConnection &c) {
+        c.inTransaction([&] { MutationQueueSql::release(c, ids); }, PosDatabaseConnection::Durability::normal);
+    });
+}
+
+QCoro::Task<void> MutationQueueStore::updateStatus(QString id, PosMutationStatus status, std::optional<int> retryCount,
+                                                   std::optional<QString> lastError)
+{
+    return m_db.run<void>([id, status, retryCount, lastError](PosDatabaseConnection &c) {
+        c.inTransaction([&] {
+            MutationQueueSql::setStatus(c, id, status, false, lastError);
+            if (retryCount)
+                c.exec(QStringLiteral("UPDATE mutation_queue SET retry_count = ? WHERE id = ?"), {*retryCount, id});
+        });
+    });
 }
 
 QCoro::Task<void> MutationQueueStore::markSynced(QString id, bool notify)
 {
     PosSyncEvents &events = m_events;
-    co_await m_db.updateMutationStatus(std::move(id), PosMutationStatus::synced);
+    // Built before the await: GCC 12 mishandles a lambda made inside a co_await expression.
+    std::function<void(PosDatabaseConnection &)> job = [id](PosDatabaseConnection &c) {
+        MutationQueueSql::setStatus(c, id, PosMutationStatus::synced);
+    };
+    co_await m_db.run<void>(std::move(job));
     if (notify)
         events.notifyQueueChanged();
 }
 
-QCoro::Task<void> MutationQueueStore::markFailed(QString id, QString error)
+QCoro::Task<std::optional<QSet<QString>>> MutationQueueStore::markDelivered(QString id, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
+                                                                            bool notify)
 {
     PosSyncEvents &events = m_events;
-    co_await m_db.recordMutationFailure(std::move(id), std::move(error), PosMutationStatus::failed);
-    events.notifyQueueChanged();
+    std::function<std::optional<QSet<QString>>(PosDatabaseConnection &)> job =
+        [id, change = snapshot, now = m_db.nowText()](PosDatabaseConnection &c) {
+            c.inTransaction([&] {
+                MutationQueueSql::setStatus(c, id, PosMutationStatus::synced);
+                if (change)
+                    PosLocalDatabase::writeSnapshot(c, *change, now);
+            });
+            try {
+                return std::optional(MutationQueueSql::selectOpenTables(c));
+            } catch (const std::exception &e) {
+                qWarning() << "MutationQueueStore: reading the pending tables failed:" << e.what();
+                return std::optional<QSet<QString>>();
+            }
+        };
+    std::optional<QSet<QString>> pending = co_await m_db.run<std::optional<QSet<QString>>>(std::move(job));
+    if (notify)
+        events.notifyQueueChanged();
+    co_return pending;
 }
 
-QCoro::Task<void> MutationQueueStore::requeue(QString id)
+QCoro::Task<void> MutationQueueStore::markFailed(QString id, QString error, bool notify)
 {
     PosSyncEvents &events = m_events;
-    co_await m_db.updateMutationStatus(std::move(id), PosMutationStatus::pending);
-    events.notifyQueueChanged();
+    std::function<void(PosDatabaseConnection &)> job = [id, error](PosDatabaseConnection &c) {
+        MutationQueueSql::setStatus(c, id, PosMutationStatus::failed, true, error);
+    };
+    co_await m_db.run<void>(std::move(job));
+    if (notify)
+        events.notifyQueueChanged();
 }
 
-QCoro::Task<void> MutationQueueStore::markForRetry(QString id, QString error)
+QCoro::Task<void> MutationQueueStore::requeue(QString id, bool notify)
 {
     PosSyncEvents &events = m_events;
-    co_await m_db.recordMutationFailure(std::move(id), std::move(error), PosMutationStatus::pending);
-    events.notifyQueueChanged();
+    std::function<void(PosDatabaseConnection &)> job = [id](PosDatabaseConnection &c) {
+        c.inTransaction([&] { MutationQueueSql::setStatus(c, id, PosMutationStatus::pending); }, PosDatabaseConnection::Durability::normal);
+    };
+    co_await m_db.run<void>(std::move(job));
+    if (notify)
+        events.notifyQueueChanged();
+}
+
+QCoro::Task<void> MutationQueueStore::markForRetry(QString id, QString error, bool notify)
+{
+    PosSyncEvents &events = m_events;
+    std::function<void(PosDatabaseConnection &)> job = [id, error](PosDatabaseConnection &c) {
+        MutationQueueSql::setStatus(c, id, PosMutationStatus::pending, true, error);
+    };
+    co_await m_db.run<void>(std::move(job));
+    if (notify)
+        events.notifyQueueChanged();
 }
 
 QCoro::Task<void> MutationQueueStore::removeSyncedOlderThan()
 {
-    return m_db.purgeSyncedOlderThan();
+    const QString cutoff = m_db.timeText(m_db.now().addMSecs(-qint64(7) * 24 * 3600 * 1000));
+    return m_db.run<void>([cutoff](PosDatabaseConnection &c) { MutationQueueSql::deleteSyncedBefore(c, cutoff); });
 }

@@ -7,13 +7,22 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 class PosSyncEvents;
 
-// The write-ahead queue of table changes, over the table mutation_queue. Database errors reach
-// the caller. The status changes that say so announce a queue change.
+// The one door to the write-ahead queue of table changes (table mutation_queue): every query,
+// every status change and every "queue changed" announcement goes through here. Database errors
+// reach the caller.
+//
+// Which commits reach the disk before they return: writing a change (the cashier is told it is
+// saved), marking it synced with the snapshot of its answer (else a power cut would send again a
+// change the server holds) and recording a failure (the attempt count bounds the resends, and a
+// refused change is never sent again). A claim, and putting back a claimed row that was not
+// sent, only has to hold while its process lives; after a power cut nobody holds it anyway, so
+// those commits skip the full sync.
 class MutationQueueStore
 {
 public:
@@ -21,31 +30,71 @@ public:
 
     static MutationQueueStore &instance();
 
-    // Inserts the record, or replaces the row with the same id. No announcement.
+    PosLocalDatabase &database() const { return m_db; }
+
+    // Inserts the record at the end of the queue, or replaces the row with the same id (which
+    // then moves to the end). No announcement.
     QCoro::Task<void> enqueue(PosMutationRecord record);
-    // "pending" and "syncing" rows, oldest first.
+    // "pending" and "syncing" rows in queue order (the order they were written, whatever the
+    // clock said), all of them.
     QCoro::Task<QList<PosMutationRecord>> loadPending();
+    // The first `limit` of them: what one pass may send.
+    QCoro::Task<QList<PosMutationRecord>> loadPendingWindow(int limit);
     QCoro::Task<QList<PosMutationRecord>> loadAll();
     // The tables of the pending and syncing rows.
     QCoro::Task<QSet<QString>> loadPendingTables();
     // The row of one mutation as it stands now; none when it is gone.
     QCoro::Task<std::optional<PosMutationRecord>> load(QString id);
 
-    // Claims the row for sending: pending -> syncing in one conditional update. True only when
-    // this process got it; false when another sender holds it or it is no longer pending (done
-    // meanwhile). Announces a queue change when claimed.
+    // A change about to be sent, written in one full commit: the row, at the end of the queue,
+    // and, when `claim` is set and no earlier pending or syncing row touches one of its tables,
+    // its claim. No announcement: announceWaiting() says when it is left to the sync worker.
+    struct Written
+    {
+        bool behind = false; // an earlier change of one of its tables waits
+        bool claimed = false;
+    };
+    QCoro::Task<Written> write(PosMutationRecord record, bool claim);
+    // Wakes the sync worker: a change waits in the queue.
+    void announceWaiting();
+
+    // Claims the row for sending: pending -> syncing for this process, or a syncing row whose
+    // claimant has ended. True only when this process got it now; false when another sender
+    // holds it or it is no longer pending (done meanwhile). markSyncing announces a claim,
+    // claim() does not.
     QCoro::Task<bool> markSyncing(QString id);
-    // markSyncing and a read of the row in one call: the row as it is now, claimed or not.
-    QCoro::Task<PosLocalDatabase::MutationClaim> claim(QString id);
+    QCoro::Task<bool> claim(QString id);
+    // Several rows claimed in one commit, each as claim() would, and also when this process
+    // claimed it earlier and could not put it back (the caller leaves out every row some part of
+    // this process is sending); each comes back as it is now.
+    struct Claim
+    {
+        QString id;
+        bool claimed = false;
+        std::optional<PosMutationRecord> row;
+    };
+    QCoro::Task<QList<Claim>> claimBatch(QStringList ids);
+    // Claimed rows that were not sent go back to pending as they were. No announcement.
+    QCoro::Task<void> release(QStringList ids);
+
+    // Sets the status, and the retry count and last error only when given; "syncing" is reached
+    // only by a claim. No announcement.
+    QCoro::Task<void> updateStatus(QString id, PosMutationStatus status, std::optional<int> retryCount = std::nullopt,
+                                   std::optional<QString> lastError = std::nullopt);
     QCoro::Task<void> markSynced(QString id, bool notify = true);
-    // Status "failed", retry count + 1, the error stored. Announces.
-    QCoro::Task<void> markFailed(QString id, QString error);
-    // Status "pending"; retry count and error unchanged. Announces.
-    QCoro::Task<void> requeue(QString id);
+    // The server holds the change: in one commit the row is marked synced and the table's
+    // snapshot written or deleted (a failing snapshot write is logged and leaves the mark). Gives
+    // the tables with pending or syncing rows afterwards; none when that read failed (the change
+    // is stored all the same).
+    QCoro::Task<std::optional<QSet<QString>>> markDelivered(QString id, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
+                                                            bool notify = false);
+    // Status "failed", retry count + 1, the error stored.
+    QCoro::Task<void> markFailed(QString id, QString error, bool notify = true);
+    // Status "pending"; retry count and error unchanged.
+    QCoro::Task<void> requeue(QString id, bool notify = true);
     // A failure to be tried again: status "pending", retry count + 1 and the error, in one
     // statement (what markFailed followed by requeue leaves, without the half-way state).
-    // Announces.
-    QCoro::Task<void> markForRetry(QString id, QString error);
+    QCoro::Task<void> markForRetry(QString id, QString error, bool notify = true);
     // Deletes synced rows older than 7 days. No announcement.
     QCoro::Task<void> removeSyncedOlderThan();
 

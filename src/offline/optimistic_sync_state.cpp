@@ -22,14 +22,44 @@ void OptimisticSyncState::markOrder(const QString &tableKey, PosSyncStatus statu
     mark(EntitySyncScope::order(tableKey), status);
 }
 
-void OptimisticSyncState::markOrderItem(const QString &tableKey, qint64 lineId)
+void OptimisticSyncState::markOrderItem(const QString &tableKey, qint64 lineId, const QString &mutationId)
 {
-    mark(EntitySyncScope::orderItem(tableKey, lineId), PosSyncStatus::localPending);
+    const QString key = EntitySyncScope::orderItem(tableKey, lineId);
+    hold(key, mutationId);
+    mark(key, PosSyncStatus::localPending);
 }
 
-void OptimisticSyncState::markPayment(const QString &settlementId)
+void OptimisticSyncState::markPayment(const QString &settlementId, const QString &mutationId)
 {
-    mark(EntitySyncScope::payment(settlementId), PosSyncStatus::localPending);
+    const QString key = EntitySyncScope::payment(settlementId);
+    hold(key, mutationId);
+    mark(key, PosSyncStatus::localPending);
+}
+
+void OptimisticSyncState::hold(const QString &scopeKey, const QString &mutationId)
+{
+    if (mutationId.isEmpty())
+        return;
+    m_holders[scopeKey].insert(mutationId);
+    m_heldByChange[mutationId].insert(scopeKey);
+}
+
+void OptimisticSyncState::finishMutation(const QString &mutationId)
+{
+    const QSet<QString> keys = m_heldByChange.take(mutationId);
+    bool changedAny = false;
+    for (const QString &key : keys) {
+        auto it = m_holders.find(key);
+        if (it == m_holders.end())
+            continue;
+        it->remove(mutationId);
+        if (it->isEmpty()) {
+            m_holders.erase(it);
+            changedAny = m_states.remove(key) > 0 || changedAny;
+        }
+    }
+    if (changedAny)
+        emit changed();
 }
 
 std::optional<PosSyncStatus> OptimisticSyncState::statusOf(const QString &scopeKey) const
@@ -43,5 +73,7 @@ std::optional<PosSyncStatus> OptimisticSyncState::statusOf(const QString &scopeK
 void OptimisticSyncState::clear()
 {
     m_states.clear();
+    m_holders.clear();
+    m_heldByChange.clear();
     emit changed();
 }

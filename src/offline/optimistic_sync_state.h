@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QString>
 
@@ -22,8 +23,12 @@ public:
 
     void mark(const QString &scopeKey, PosSyncStatus status);
     void markOrder(const QString &tableKey, PosSyncStatus status);
-    void markOrderItem(const QString &tableKey, qint64 lineId);
-    void markPayment(const QString &settlementId);
+    // A line or a payment is marked local-pending for the queued change `mutationId`; the mark
+    // goes when every change that marked it has finished (finishMutation).
+    void markOrderItem(const QString &tableKey, qint64 lineId, const QString &mutationId = QString());
+    void markPayment(const QString &settlementId, const QString &mutationId = QString());
+    // The change is synced or failed for good: the line and payment marks it alone held go.
+    void finishMutation(const QString &mutationId);
 
     std::optional<PosSyncStatus> statusOf(const QString &scopeKey) const;
     QHash<QString, PosSyncStatus> all() const { return m_states; }
@@ -34,5 +39,9 @@ signals:
     void changed();
 
 private:
+    void hold(const QString &scopeKey, const QString &mutationId);
+
     QHash<QString, PosSyncStatus> m_states;
+    QHash<QString, QSet<QString>> m_holders;       // scope key -> the changes that marked it
+    QHash<QString, QSet<QString>> m_heldByChange;  // change -> the scope keys it marked
 };

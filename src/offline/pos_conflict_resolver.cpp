@@ -1,7 +1,9 @@
 #include "offline/pos_conflict_resolver.h"
 
 #include "core/pos_api_exception.h"
+#include "core/pos_network_exception.h"
 #include "offline/pos_local_database.h"
+#include "util/pos_outage_rules.h"
 
 namespace {
 
@@ -23,12 +25,33 @@ Refusal refusalOf(const std::exception_ptr &error)
     return {};
 }
 
-bool isDuplicate(const Json &body)
+} // namespace
+
+bool PosConflictResolver::isDuplicateSettlement(PosMutationType type, int status, const Json &body)
 {
-    return body.is_object() && body.contains("duplicate") && body["duplicate"].is_boolean() && body["duplicate"].get<bool>();
+    return type == PosMutationType::settleOrder && status == 409 && body.is_object() && body.contains("duplicate")
+        && body["duplicate"].is_boolean() && body["duplicate"].get<bool>();
 }
 
-} // namespace
+PosConflictResolver::SendFailure PosConflictResolver::sendFailureOf(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const PosApiException &e) {
+        if (e.statusCode() == 401)
+            return SendFailure::signedOut;
+        // An error page in front of the server (its proxy while it restarts) is not its answer.
+        if (e.bodyWasNotJson() && (e.statusCode() < 200 || e.statusCode() > 299))
+            return SendFailure::notSent;
+        return SendFailure::refused;
+    } catch (const std::exception &e) {
+        if (PosOutageRules::keepsChangeQueued(e))
+            return SendFailure::notSent;
+    } catch (...) {
+    }
+    return SendFailure::refused;
+}
 
 PosConflictResolver::PosConflictResolver(PosLocalDatabase &db)
     : m_db(db)
@@ -42,7 +65,7 @@ PosConflictResolver::Rule PosConflictResolver::classify(PosMutationType type, co
 
     switch (type.value()) {
     case PosMutationType::settleOrder:
-        if (status == 409 && isDuplicate(refusal.body))
+        if (isDuplicateSettlement(type, status, refusal.body))
             return {QStringLiteral("settle_idempotent"), true};
         return {QStringLiteral("settle_idempotent_settlement_id"), false};
     case PosMutationType::createOrder:

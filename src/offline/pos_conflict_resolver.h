@@ -22,6 +22,18 @@ public:
         bool countsAsDone = false;
     };
 
+    // How a send of a queued change ended, by its failure (none: the server answered).
+    enum class SendFailure {
+        notSent,   // no answer of the server: a lost connection, a time-out, a TLS or protocol
+                   // failure, a proxy's error page; the change stays pending, the try uncounted
+        signedOut, // 401: the session is gone; the change waits for the next sign-in, uncounted
+        refused,   // the server's own refusal, or a 2xx answer that is not its JSON: for the rules
+    };
+    static SendFailure sendFailureOf(const std::exception_ptr &error);
+    // The server already holds this settlement: a replay (same settlement id) answered 409 with
+    // "duplicate" true. Counts as delivered, for the engine and the sync worker alike.
+    static bool isDuplicateSettlement(PosMutationType type, int status, const Json &body);
+
     explicit PosConflictResolver(PosLocalDatabase &db);
 
     // The first matching rule for a failure of this kind.

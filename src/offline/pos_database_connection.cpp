@@ -1,48 +1,41 @@
 #include "offline/pos_database_connection.h"
 
+#include "core/pos_uuid.h"
 #include "offline/pos_database_exception.h"
-#include "offline/pos_sqlite_init.h"
+#include "platform/pos_file_lock.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
 
-const QString kCreateMutationQueue = QStringLiteral(
-    "CREATE TABLE mutation_queue (id TEXT PRIMARY KEY, type TEXT NOT NULL, payload TEXT NOT NULL, "
-    "created_at TEXT NOT NULL, retry_count INTEGER NOT NULL DEFAULT 0, status TEXT NOT NULL DEFAULT 'pending', "
-    "last_error TEXT)");
-const QString kCreateMutationIndex =
-    QStringLiteral("CREATE INDEX idx_mutation_queue_status_created ON mutation_queue (status, created_at)");
-const QString kCreateConflictLog = QStringLiteral(
-    "CREATE TABLE conflict_log (id INTEGER PRIMARY KEY AUTOINCREMENT, mutation_id TEXT NOT NULL, "
-    "mutation_type TEXT NOT NULL, rule TEXT NOT NULL, detail TEXT, created_at TEXT NOT NULL)");
-const QString kCreatePrintJobRecovery = QStringLiteral(
-    "CREATE TABLE print_job_recovery (job_id TEXT PRIMARY KEY, kind TEXT NOT NULL, payload TEXT NOT NULL, "
-    "status TEXT NOT NULL DEFAULT 'pending', retry_count INTEGER NOT NULL DEFAULT 0, last_error TEXT, "
-    "created_at TEXT NOT NULL, acked_at TEXT)");
-const QString kOrderSnapshotsColumns =
-    QStringLiteral("local_order_snapshots (table_key TEXT PRIMARY KEY, order_json TEXT NOT NULL, updated_at TEXT NOT NULL)");
-const QString kPosEventsColumns = QStringLiteral(
-    "pos_events (id TEXT PRIMARY KEY, type TEXT NOT NULL, scope TEXT NOT NULL, payload TEXT NOT NULL, "
-    "created_at TEXT NOT NULL)");
-const QString kEventsIndex = QStringLiteral("idx_pos_events_type_created ON pos_events (type, created_at)");
-
-QString errorText(const QSqlError &error)
+QString sqlErrorText(const QSqlError &error)
 {
     return error.text().trimmed();
 }
 
+// Owner ids name files: only the form this program writes is ever turned into a path.
+bool isOwnerIdForm(const QString &owner)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    return form.match(owner).hasMatch();
+}
+
+QString ownerLockPath(const QString &folder, const QString &owner)
+{
+    return QDir(folder).filePath(owner + QStringLiteral(".lock"));
+}
+
 } // namespace
 
-PosDatabaseConnection::PosDatabaseConnection(QString filePath, QString connectionName)
+PosDatabaseConnection::PosDatabaseConnection(QString filePath, QString connectionName, Schema schema)
     : m_path(std::move(filePath))
     , m_name(std::move(connectionName))
+    , m_schema(std::move(schema))
 {
 }
 
@@ -51,11 +44,22 @@ PosDatabaseConnection::~PosDatabaseConnection()
     close();
 }
 
+void PosDatabaseConnection::checkDriver()
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        throw PosDatabaseException(QStringLiteral("the Qt SQLite driver (QSQLITE) is not available"));
+}
+
+QString PosDatabaseConnection::ownersFolder(const QString &filePath)
+{
+    return filePath + QStringLiteral(".owners");
+}
+
 void PosDatabaseConnection::open()
 {
     if (m_open)
         return;
-    PosSqliteInit::checkDriver();
+    checkDriver();
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(m_path);
@@ -63,25 +67,29 @@ void PosDatabaseConnection::open()
     // rather than failing at once.
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!m_db.open()) {
-        const QString text = errorText(m_db.lastError());
+        const QString text = sqlErrorText(m_db.lastError());
         close();
         throw PosDatabaseException(QStringLiteral("cannot open %1: %2").arg(m_path, text));
     }
     try {
+        takeOwnerLock();
         execPlain(QStringLiteral("PRAGMA journal_mode=WAL"));
-        // A committed change must survive a power cut, not only a crash of the program.
+        // A committed change must survive a power cut, not only a crash of the program; only
+        // transactions that say so commit with less.
         execPlain(QStringLiteral("PRAGMA synchronous=FULL"));
         inTransaction([this] {
             const QList<QVariantMap> rows = select(QStringLiteral("PRAGMA user_version"));
             const int version = rows.isEmpty() ? 0 : rows.first().first().toInt();
-            if (version == 0)
-                createSchema();
-            else if (version < schemaVersion)
-                upgradeSchema(version);
+            if (version == 0 && m_schema.create)
+                m_schema.create(*this);
+            else if (version < m_schema.version && m_schema.upgrade)
+                m_schema.upgrade(*this, version);
             // A file from a newer version is used as it is: there is no downgrade.
-            if (version < schemaVersion)
-                execPlain(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+            if (version < m_schema.version)
+                execPlain(QStringLiteral("PRAGMA user_version = %1").arg(m_schema.version));
         });
+        if (m_schema.afterOpen)
+            m_schema.afterOpen(*this);
     } catch (...) {
         close();
         throw;
@@ -89,44 +97,53 @@ void PosDatabaseConnection::open()
     m_open = true;
 }
 
+void PosDatabaseConnection::takeOwnerLock()
+{
+    const QString folder = ownersFolder(m_path);
+    QDir().mkpath(folder);
+    // The locks left by connections that ended: nobody holds them any more.
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.lock")}, QDir::Files))
+        PosFileLock::removeIfFree(QDir(folder).filePath(name));
+    for (int attempt = 0; attempt < 5 && !m_ownerLock; ++attempt) {
+        const QString owner = generatePosUuid();
+        m_ownerLock = PosFileLock::create(ownerLockPath(folder, owner));
+        if (m_ownerLock)
+            m_ownerId = owner;
+    }
+    if (!m_ownerLock)
+        throw PosDatabaseException(QStringLiteral("cannot create an owner lock in %1").arg(folder));
+}
+
 void PosDatabaseConnection::close()
 {
-    m_claims.clear();
     m_statements.clear();
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
     }
+    m_ownerLock.reset();
+    m_ownerId.clear();
     m_open = false;
 }
 
-void PosDatabaseConnection::createSchema()
+bool PosDatabaseConnection::isOwnerAlive(const QString &owner)
 {
-    execPlain(kCreateMutationQueue);
-    execPlain(kCreateMutationIndex);
-    execPlain(kCreateConflictLog);
-    execPlain(kCreatePrintJobRecovery);
-    execPlain(QStringLiteral("CREATE TABLE ") + kOrderSnapshotsColumns);
-    execPlain(QStringLiteral("CREATE TABLE ") + kPosEventsColumns);
-    execPlain(QStringLiteral("CREATE INDEX ") + kEventsIndex);
-}
-
-void PosDatabaseConnection::upgradeSchema(int oldVersion)
-{
-    if (oldVersion < 2)
-        execPlain(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kOrderSnapshotsColumns);
-    if (oldVersion < 3) {
-        execPlain(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kPosEventsColumns);
-        execPlain(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + kEventsIndex);
-    }
+    if (!m_ownerId.isEmpty() && owner == m_ownerId)
+        return true;
+    if (!isOwnerIdForm(owner) || m_goneOwners.contains(owner))
+        return false;
+    if (PosFileLock::isHeld(ownerLockPath(ownersFolder(m_path), owner)))
+        return true;
+    m_goneOwners.insert(owner);
+    return false;
 }
 
 void PosDatabaseConnection::execPlain(const QString &sql)
 {
     QSqlQuery q(m_db);
     if (!q.exec(sql))
-        throw PosDatabaseException(errorText(q.lastError()));
+        throw PosDatabaseException(sqlErrorText(q.lastError()));
 }
 
 QSqlQuery &PosDatabaseConnection::prepared(const QString &sql)
@@ -135,7 +152,7 @@ QSqlQuery &PosDatabaseConnection::prepared(const QString &sql)
     if (it == m_statements.end()) {
         auto q = std::make_shared<QSqlQuery>(m_db);
         if (!q->prepare(sql))
-            throw PosDatabaseException(errorText(q->lastError()));
+            throw PosDatabaseException(sqlErrorText(q->lastError()));
         it = m_statements.insert(sql, q);
     }
     return **it;
@@ -151,7 +168,7 @@ int PosDatabaseConnection::exec(const QString &sql, const QVariantList &values)
     const QSqlError error = q.lastError();
     q.finish();
     if (!ok)
-        throw PosDatabaseException(errorText(error));
+        throw PosDatabaseException(sqlErrorText(error));
     return changed;
 }
 
@@ -163,7 +180,7 @@ QList<QVariantMap> PosDatabaseConnection::select(const QString &sql, const QVari
     if (!q.exec()) {
         const QSqlError error = q.lastError();
         q.finish();
-        throw PosDatabaseException(errorText(error));
+        throw PosDatabaseException(sqlErrorText(error));
     }
     QList<QVariantMap> rows;
     while (q.next()) {
@@ -178,22 +195,41 @@ QList<QVariantMap> PosDatabaseConnection::select(const QString &sql, const QVari
     return rows;
 }
 
-void PosDatabaseConnection::begin()
+void PosDatabaseConnection::begin(Durability durability)
 {
+    if (durability == Durability::normal) {
+        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        m_relaxed = true;
+    }
     // IMMEDIATE takes the write lock at once, so the busy time-out applies; a deferred transaction
     // that starts reading could fail outright when the other process writes in between.
-    execPlain(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        restoreDurability();
+        throw;
+    }
 }
 
 void PosDatabaseConnection::commit()
 {
-    execPlain(QStringLiteral("COMMIT"));
+    exec(QStringLiteral("COMMIT"));
+    restoreDurability();
 }
 
 void PosDatabaseConnection::rollback()
 {
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("ROLLBACK"));
+    restoreDurability();
+}
+
+void PosDatabaseConnection::restoreDurability()
+{
+    if (!m_relaxed)
+        return;
+    m_relaxed = false;
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
 std::exception_ptr PosDatabaseConnection::inSavepoint(const std::function<void()> &work)
@@ -209,61 +245,4 @@ std::exception_ptr PosDatabaseConnection::inSavepoint(const std::function<void()
         undo.exec(QStringLiteral("RELEASE part"));
         return std::current_exception();
     }
-}
-
-std::unique_ptr<QLockFile> PosDatabaseConnection::takeClaimLock(const QString &id) const
-{
-    // The id comes from stored data; only its hash goes into the file name.
-    const QByteArray hash = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex();
-    auto lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".claim-") + QString::fromLatin1(hash) + QStringLiteral(".lock"));
-    // Only a dead owner makes a claim stale, never its age: a send may take long.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
-}
-
-bool PosDatabaseConnection::claimMutation(const QString &id)
-{
-    if (m_claims.contains(id))
-        return false; // ours, and being sent
-    // Everything below runs under the write lock, so no other connection claims in between.
-    begin();
-    try {
-        if (!claimInTransaction(id)) {
-            rollback();
-            return false;
-        }
-        commit();
-        return true;
-    } catch (...) {
-        m_claims.remove(id);
-        rollback();
-        throw;
-    }
-}
-
-bool PosDatabaseConnection::claimInTransaction(const QString &id)
-{
-    if (m_claims.contains(id))
-        return false;
-    std::shared_ptr<QLockFile> lock;
-    bool claimed = false;
-    if (exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing' WHERE id = ? AND status = 'pending'"), {id}) == 1) {
-        // Without the lock file a live sender still holds it (it has put the row back and
-        // is finishing): leave the row as it was.
-        lock = takeClaimLock(id);
-        claimed = lock != nullptr;
-    } else if ((lock = takeClaimLock(id))) {
-        // Syncing with no live claimant: left behind by a process that ended while sending.
-        claimed = exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing' WHERE id = ? AND status = 'syncing'"), {id}) == 1;
-    }
-    if (claimed)
-        m_claims.insert(id, lock);
-    return claimed;
-}
-
-void PosDatabaseConnection::releaseClaim(const QString &id)
-{
-    m_claims.remove(id); // unlocking removes the lock file
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -10,25 +11,45 @@
 #include <functional>
 #include <memory>
 
-class QLockFile;
+class PosFileLock;
 class QSqlQuery;
 
-// The one connection of a PosLocalDatabase. Lives on the database's worker thread and is used
-// only there. Opening creates or upgrades the schema; statements are prepared once and bound.
+// One connection to a database file. Lives on a worker thread and is used only there. Opening
+// creates or upgrades the schema that the owner of the file describes; statements are prepared
+// once and bound.
+//
+// Each open connection is a claimant of its own: it holds an owner lock beside the file for as
+// long as it is open (the operating system lets go of it when the process ends, however it ends),
+// so that rows it marks with ownerId() can be told from rows marked by a connection that is gone.
 class PosDatabaseConnection
 {
 public:
-    static constexpr int schemaVersion = 3;
+    // How a commit reaches the disk. A full commit survives a power cut; a normal one survives a
+    // crash of the program but may be lost with the power (and is made durable by the next full
+    // commit, which syncs the journal it follows).
+    enum class Durability { full, normal };
 
-    PosDatabaseConnection(QString filePath, QString connectionName);
+    struct Schema
+    {
+        int version = 0;
+        std::function<void(PosDatabaseConnection &)> create;                  // a new file
+        std::function<void(PosDatabaseConnection &, int oldVersion)> upgrade; // an older one
+        std::function<void(PosDatabaseConnection &)> afterOpen;               // every open, outside the schema change
+    };
+
+    PosDatabaseConnection(QString filePath, QString connectionName, Schema schema);
     ~PosDatabaseConnection();
 
     PosDatabaseConnection(const PosDatabaseConnection &) = delete;
     PosDatabaseConnection &operator=(const PosDatabaseConnection &) = delete;
 
+    // Fails with PosDatabaseException when Qt's SQLite driver is missing.
+    static void checkDriver();
+
     bool isOpen() const { return m_open; }
-    // Opens the file (WAL journal, busy time-out, full sync) and brings the schema to version 3.
-    // On failure nothing is kept, so the next call tries again.
+    const QString &filePath() const { return m_path; }
+    // Opens the file (WAL journal, busy time-out, full sync), takes the owner lock and brings the
+    // schema to its version. On failure nothing is kept, so the next call tries again.
     void open();
     void close();
 
@@ -36,12 +57,14 @@ public:
     int exec(const QString &sql, const QVariantList &values = {});
     // Runs a prepared query and gives its rows as column name -> value.
     QList<QVariantMap> select(const QString &sql, const QVariantList &values = {});
+    // A statement that is not kept prepared (schema changes).
+    void execPlain(const QString &sql);
 
     // Runs `work` inside BEGIN IMMEDIATE … COMMIT, rolling back when it throws.
     template<typename F>
-    auto inTransaction(F &&work) -> decltype(work())
+    auto inTransaction(F &&work, Durability durability = Durability::full) -> decltype(work())
     {
-        begin();
+        begin(durability);
         try {
             if constexpr (std::is_void_v<decltype(work())>) {
                 work();
@@ -61,32 +84,30 @@ public:
     // changes are undone, the transaction goes on and the error is given back.
     std::exception_ptr inSavepoint(const std::function<void()> &work);
 
-    // Claims a queued mutation for sending: one conditional update from pending to syncing, which
-    // is ours only when it changed exactly one row. A syncing row whose claimant is gone (a
-    // process that ended while sending) may be claimed again. Claims are marked by lock files
-    // beside the database so that other processes can tell a live claim from a dead one.
-    bool claimMutation(const QString &id);
-    // The same inside a transaction the caller runs; false leaves the row unchanged, and a
-    // rollback of that transaction must be followed by releaseClaim.
-    bool claimInTransaction(const QString &id);
-    // Forgets our claim of `id` (its row has left syncing, or was replaced).
-    void releaseClaim(const QString &id);
-    bool holdsClaim(const QString &id) const { return m_claims.contains(id); }
+    // The claimant this connection stands for while it is open.
+    const QString &ownerId() const { return m_ownerId; }
+    // Whether the claimant `owner` still holds its owner lock. An unknown, empty or unreadable
+    // owner counts as gone. What is found gone stays gone: an owner id is never used twice.
+    bool isOwnerAlive(const QString &owner);
+    // The folder of the owner locks of this file.
+    static QString ownersFolder(const QString &filePath);
 
 private:
-    void execPlain(const QString &sql);
     QSqlQuery &prepared(const QString &sql);
-    void begin();
+    void begin(Durability durability);
     void commit();
     void rollback();
-    void createSchema();
-    void upgradeSchema(int oldVersion);
-    std::unique_ptr<QLockFile> takeClaimLock(const QString &id) const;
+    void restoreDurability();
+    void takeOwnerLock();
 
     QString m_path;
     QString m_name;
+    Schema m_schema;
     QSqlDatabase m_db;
     bool m_open = false;
+    bool m_relaxed = false; // the current transaction commits without a full sync
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
-    QHash<QString, std::shared_ptr<QLockFile>> m_claims;
+    std::unique_ptr<PosFileLock> m_ownerLock;
+    QString m_ownerId;
+    QSet<QString> m_goneOwners;
 };

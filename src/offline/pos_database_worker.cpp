@@ -1,7 +1,7 @@
 #include "offline/pos_database_worker.h"
 
-PosDatabaseWorker::PosDatabaseWorker(QString filePath, QString connectionName)
-    : m_connection(std::make_unique<PosDatabaseConnection>(std::move(filePath), std::move(connectionName)))
+PosDatabaseWorker::PosDatabaseWorker(std::unique_ptr<PosDatabaseConnection> connection)
+    : m_connection(std::move(connection))
 {
     m_thread.reset(QThread::create([this] { runJobs(); }));
     m_thread->setObjectName(QStringLiteral("PosLocalDatabase"));

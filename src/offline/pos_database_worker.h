@@ -21,7 +21,7 @@
 class PosDatabaseWorker : public std::enable_shared_from_this<PosDatabaseWorker>
 {
 public:
-    PosDatabaseWorker(QString filePath, QString connectionName);
+    explicit PosDatabaseWorker(std::unique_ptr<PosDatabaseConnection> connection);
     // Runs the jobs already queued, closes the connection and ends the thread.
     ~PosDatabaseWorker();
 

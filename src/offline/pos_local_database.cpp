@@ -2,108 +2,111 @@
 
 #include "observability/pos_local_timestamp.h"
 #include "offline/pos_database_exception.h"
-#include "offline/pos_database_worker.h"
+#include "offline/mutation_queue_sql.h"
 #include "platform/pos_preferences.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-
-#include <algorithm>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 #include <atomic>
 
 namespace {
 
-const QString kMutationColumns = QStringLiteral("id, type, payload, created_at, retry_count, status, last_error");
-const QString kInsertMutation = QStringLiteral("INTO mutation_queue (id, type, payload, created_at, retry_count, status, last_error) "
-                                               "VALUES (?, ?, ?, ?, ?, ?, ?)");
-// Time stamps have millisecond precision, so a burst of changes shares one: the order of writing
-// (rowid) decides among equal times.
-const QString kQueueOrder = QStringLiteral(" ORDER BY created_at ASC, rowid ASC");
-
-QVariant nullText()
+QVariant localNullText()
 {
     return QVariant(QMetaType::fromType<QString>());
 }
 
-QVariantList mutationValues(const PosMutationRecord &record)
-{
-    const QVariantMap row = record.toRow();
-    return {row.value(QStringLiteral("id")),         row.value(QStringLiteral("type")),
-            row.value(QStringLiteral("payload")),    row.value(QStringLiteral("created_at")),
-            row.value(QStringLiteral("retry_count")), row.value(QStringLiteral("status")),
-            row.value(QStringLiteral("last_error"))};
-}
-
-QList<PosMutationRecord> toRecords(const QList<QVariantMap> &rows)
-{
-    QList<PosMutationRecord> records;
-    records.reserve(rows.size());
-    for (const QVariantMap &row : rows)
-        records.append(PosMutationRecord::fromRow(row));
-    return records;
-}
-
-// One payload key as PosMutationRecord::jsonText writes it; NULL when missing or null.
-QString tableKeySql(const char *key)
-{
-    const QString path = QStringLiteral("'$.%1'").arg(QLatin1String(key));
-    return QStringLiteral("CASE json_type(payload, %1) WHEN 'text' THEN json_extract(payload, %1) "
-                          "WHEN 'integer' THEN CAST(json_extract(payload, %1) AS TEXT) "
-                          "WHEN 'true' THEN 'true' WHEN 'false' THEN 'false' WHEN 'null' THEN NULL "
-                          "ELSE CAST(json_extract(payload, %1) AS TEXT) END")
-        .arg(path);
-}
-
-// The tables of the "pending" and "syncing" rows, as PosMutationRecord::table() reads them.
-QSet<QString> selectPendingTableKeys(PosDatabaseConnection &c)
-{
-    static const QString sql = QStringLiteral("SELECT DISTINCT COALESCE(%1, %2, %3) AS table_key FROM mutation_queue "
-                                              "WHERE status IN (?, ?) AND json_valid(payload) AND json_type(payload) = 'object'")
-                                   .arg(tableKeySql("table"), tableKeySql("from_table"), tableKeySql("table_key"));
-    QSet<QString> tables;
-    for (const QVariantMap &row : c.select(sql, {PosMutationStatus(PosMutationStatus::pending).wireName(),
-                                                 PosMutationStatus(PosMutationStatus::syncing).wireName()})) {
-        const QVariant key = row.value(QStringLiteral("table_key"));
-        if (!key.isNull() && !key.toString().isEmpty())
-            tables.insert(key.toString());
-    }
-    return tables;
-}
-
-std::optional<PosMutationRecord> selectMutation(PosDatabaseConnection &c, const QString &id)
-{
-    const QList<QVariantMap> rows =
-        c.select(QStringLiteral("SELECT ") + kMutationColumns + QStringLiteral(" FROM mutation_queue WHERE id = ? LIMIT 1"), {id});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return PosMutationRecord::fromRow(rows.first());
-}
-
-// "pending" and "syncing" rows, oldest first.
-QList<PosMutationRecord> selectPending(PosDatabaseConnection &c)
-{
-    return toRecords(c.select(QStringLiteral("SELECT ") + kMutationColumns + QStringLiteral(" FROM mutation_queue WHERE status IN (?, ?)")
-                                  + kQueueOrder,
-                              {PosMutationStatus(PosMutationStatus::pending).wireName(),
-                               PosMutationStatus(PosMutationStatus::syncing).wireName()}));
-}
-
-QString connectionName()
+QString localConnectionName()
 {
     static std::atomic<int> next{0};
     return QStringLiteral("pos_local_db_%1").arg(next++);
 }
 
+const QString kLocalOrderSnapshotsColumns =
+    QStringLiteral("local_order_snapshots (table_key TEXT PRIMARY KEY, order_json TEXT NOT NULL, updated_at TEXT NOT NULL)");
+const QString kLocalPosEventsColumns = QStringLiteral(
+    "pos_events (id TEXT PRIMARY KEY, type TEXT NOT NULL, scope TEXT NOT NULL, payload TEXT NOT NULL, created_at TEXT NOT NULL)");
+const QString kLocalEventsIndex = QStringLiteral("idx_pos_events_type_created ON pos_events (type, created_at)");
+
+void createLocalSchemaVersion3(PosDatabaseConnection &c)
+{
+    c.execPlain(QStringLiteral(
+        "CREATE TABLE mutation_queue (id TEXT PRIMARY KEY, type TEXT NOT NULL, payload TEXT NOT NULL, "
+        "created_at TEXT NOT NULL, retry_count INTEGER NOT NULL DEFAULT 0, status TEXT NOT NULL DEFAULT 'pending', last_error TEXT)"));
+    c.execPlain(QStringLiteral("CREATE INDEX idx_mutation_queue_status_created ON mutation_queue (status, created_at)"));
+    c.execPlain(QStringLiteral("CREATE TABLE conflict_log (id INTEGER PRIMARY KEY AUTOINCREMENT, mutation_id TEXT NOT NULL, "
+                               "mutation_type TEXT NOT NULL, rule TEXT NOT NULL, detail TEXT, created_at TEXT NOT NULL)"));
+    c.execPlain(QStringLiteral("CREATE TABLE print_job_recovery (job_id TEXT PRIMARY KEY, kind TEXT NOT NULL, payload TEXT NOT NULL, "
+                               "status TEXT NOT NULL DEFAULT 'pending', retry_count INTEGER NOT NULL DEFAULT 0, last_error TEXT, "
+                               "created_at TEXT NOT NULL, acked_at TEXT)"));
+    c.execPlain(QStringLiteral("CREATE TABLE ") + kLocalOrderSnapshotsColumns);
+    c.execPlain(QStringLiteral("CREATE TABLE ") + kLocalPosEventsColumns);
+    c.execPlain(QStringLiteral("CREATE INDEX ") + kLocalEventsIndex);
+}
+
+void upgradeLocalSchema(PosDatabaseConnection &c, int oldVersion)
+{
+    if (oldVersion < 2)
+        c.execPlain(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kLocalOrderSnapshotsColumns);
+    if (oldVersion < 3) {
+        c.execPlain(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kLocalPosEventsColumns);
+        c.execPlain(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + kLocalEventsIndex);
+    }
+    if (oldVersion < 4) {
+        MutationQueueSql::addQueueColumns(c);
+        MutationQueueSql::backfillQueueColumns(c);
+    }
+}
+
+void trimLocalEventLog(PosDatabaseConnection &c)
+{
+    c.exec(QStringLiteral("DELETE FROM pos_events WHERE rowid <= "
+                          "(SELECT rowid FROM pos_events ORDER BY rowid DESC LIMIT 1 OFFSET ?)"),
+           {PosLocalDatabase::eventLogLimit});
+}
+
+// What every open does once the schema is current.
+void settleLocalFile(PosDatabaseConnection &c)
+{
+    // Rows written by something that does not know the queue's columns (an older copy of the
+    // program) get them, after every row that has them.
+    c.inTransaction([&] { MutationQueueSql::backfillQueueColumns(c); });
+    // Claims used to be files, one per row; a claim is now the row's owner, and rows claimed
+    // that way count as claimed by a claimant that is gone.
+    const QFileInfo file(c.filePath());
+    const QString prefix = file.fileName() + QStringLiteral(".claim-");
+    for (const QString &name : QDir(file.absolutePath()).entryList({prefix + QStringLiteral("*.lock")}, QDir::Files))
+        QFile::remove(file.absoluteDir().filePath(name));
+    trimLocalEventLog(c);
+}
+
 } // namespace
+
+PosDatabaseConnection::Schema PosLocalDatabase::schema()
+{
+    PosDatabaseConnection::Schema s;
+    s.version = schemaVersion;
+    s.create = [](PosDatabaseConnection &c) {
+        createLocalSchemaVersion3(c);
+        upgradeLocalSchema(c, 3);
+    };
+    s.upgrade = upgradeLocalSchema;
+    s.afterOpen = settleLocalFile;
+    return s;
+}
 
 PosLocalDatabase::PosLocalDatabase(QString filePath, QObject *parent)
     : QObject(parent)
     , m_path(std::move(filePath))
-    , m_worker(std::make_shared<PosDatabaseWorker>(m_path, connectionName()))
+    , m_worker(std::make_shared<PosDatabaseWorker>(std::make_unique<PosDatabaseConnection>(m_path, localConnectionName(), schema())))
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
 }
@@ -143,28 +146,9 @@ QString PosLocalDatabase::nowText() const
     return PosLocalTimestamp::format(m_clock());
 }
 
-namespace {
-
-// Awaits one job on the worker. The job is handed over when this is called, before any pause, so
-// jobs run in the order of the calls. Every job first opens the file if it is not open yet: a
-// failed open fails that call, and the next call tries again.
-template<typename R>
-QCoro::Task<R> runOnWorker(std::shared_ptr<PosDatabaseWorker> worker, std::function<R(PosDatabaseConnection &)> work)
+QString PosLocalDatabase::timeText(const QDateTime &t) const
 {
-    std::function<R(PosDatabaseConnection &)> job = [work = std::move(work)](PosDatabaseConnection &c) -> R {
-        c.open();
-        return work(c);
-    };
-    co_return co_await worker->call<R>(std::move(job));
-}
-
-} // namespace
-
-template<typename R>
-QCoro::Task<R> PosLocalDatabase::run(std::function<R(PosDatabaseConnection &)> work)
-{
-    scheduleOpen();
-    return runOnWorker<R>(m_worker, std::move(work));
+    return PosLocalTimestamp::format(t);
 }
 
 QCoro::Task<void> PosLocalDatabase::database()
@@ -181,16 +165,16 @@ void PosLocalDatabase::scheduleOpen()
     // The queue kept in the preferences by earlier versions, read now so that its rows are
     // written before any later call runs. Anything unreadable leaves the preference in place,
     // and the import runs again at the next open.
-    std::optional<QList<QVariantList>> legacyRows;
+    std::optional<QList<PosMutationRecord>> legacyRows;
     const std::optional<QString> text = preferences().getString(legacyQueueKey);
     if (text && !text->isEmpty()) {
         try {
             const Json list = Json::parse(text->toStdString());
             if (list.is_array()) {
-                QList<QVariantList> rows;
+                QList<PosMutationRecord> rows;
                 for (const Json &element : list) {
                     if (element.is_object())
-                        rows.append(mutationValues(PosMutationRecord::fromJson(element)));
+                        rows.append(PosMutationRecord::fromJson(element));
                 }
                 legacyRows = std::move(rows);
             }
@@ -200,7 +184,7 @@ void PosLocalDatabase::scheduleOpen()
     openAndImport(std::move(legacyRows));
 }
 
-QCoro::Task<void> PosLocalDatabase::openAndImport(std::optional<QList<QVariantList>> legacyRows)
+QCoro::Task<void> PosLocalDatabase::openAndImport(std::optional<QList<PosMutationRecord>> legacyRows)
 {
     // Started, not awaited: the calls that follow queue behind it on the worker.
     std::function<int(PosDatabaseConnection &)> job = [rows = std::move(legacyRows)](PosDatabaseConnection &c) {
@@ -214,8 +198,8 @@ QCoro::Task<void> PosLocalDatabase::openAndImport(std::optional<QList<QVariantLi
         try {
             c.inTransaction([&] {
                 // Rows already queued win: the import never overwrites them.
-                for (const QVariantList &values : *rows)
-                    c.exec(QStringLiteral("INSERT OR IGNORE ") + kInsertMutation, values);
+                for (const PosMutationRecord &record : *rows)
+                    MutationQueueSql::insertIfAbsent(c, record);
             });
         } catch (...) {
             return 1;
@@ -232,159 +216,27 @@ QCoro::Task<void> PosLocalDatabase::openAndImport(std::optional<QList<QVariantLi
         preferences().remove(legacyQueueKey);
 }
 
-QCoro::Task<void> PosLocalDatabase::upsertMutation(PosMutationRecord record)
+void PosLocalDatabase::writeSnapshot(PosDatabaseConnection &c, const SnapshotChange &change, const QString &now)
 {
-    // The row (JSON text, time stamp) is made on the worker, not on the UI thread.
-    return run<void>([record = std::move(record)](PosDatabaseConnection &c) {
-        c.exec(QStringLiteral("INSERT OR REPLACE ") + kInsertMutation, mutationValues(record));
-        c.releaseClaim(record.id());
+    const std::exception_ptr failed = c.inSavepoint([&] {
+        if (change.order)
+            c.exec(QStringLiteral("INSERT OR REPLACE INTO local_order_snapshots (table_key, order_json, updated_at) VALUES (?, ?, ?)"),
+                   {change.tableKey, QString::fromStdString(change.order->dump()), now});
+        else
+            c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {change.tableKey});
     });
-}
-
-QCoro::Task<void> PosLocalDatabase::updateMutationStatus(QString id, PosMutationStatus status, std::optional<int> retryCount,
-                                                         std::optional<QString> lastError)
-{
-    QString sql = QStringLiteral("UPDATE mutation_queue SET status = ?");
-    QVariantList values{status.wireName()};
-    if (retryCount) {
-        sql += QStringLiteral(", retry_count = ?");
-        values << *retryCount;
+    if (!failed)
+        return;
+    try {
+        std::rethrow_exception(failed);
+    } catch (const std::exception &e) {
+        qWarning() << "PosLocalDatabase: the snapshot of table" << change.tableKey << "was not written:" << e.what();
     }
-    if (lastError) {
-        sql += QStringLiteral(", last_error = ?");
-        values << *lastError;
-    }
-    sql += QStringLiteral(" WHERE id = ?");
-    values << id;
-    return run<void>([sql, values, id, claim = status == PosMutationStatus::syncing](PosDatabaseConnection &c) {
-        if (claim)
-            throw std::invalid_argument("a mutation becomes syncing only by being claimed");
-        c.exec(sql, values);
-        c.releaseClaim(id);
-    });
 }
 
-QCoro::Task<bool> PosLocalDatabase::claimMutation(QString id)
+QCoro::Task<void> PosLocalDatabase::trimEventLog()
 {
-    return run<bool>([id](PosDatabaseConnection &c) { return c.claimMutation(id); });
-}
-
-QCoro::Task<void> PosLocalDatabase::recordMutationFailure(QString id, QString error, PosMutationStatus next)
-{
-    return run<void>([id, error, status = next.wireName()](PosDatabaseConnection &c) {
-        if (status == PosMutationStatus(PosMutationStatus::syncing).wireName())
-            throw std::invalid_argument("a mutation becomes syncing only by being claimed");
-        c.exec(QStringLiteral("UPDATE mutation_queue SET status = ?, retry_count = COALESCE(retry_count, 0) + 1, "
-                              "last_error = ? WHERE id = ?"),
-               {status, error, id});
-        c.releaseClaim(id);
-    });
-}
-
-QCoro::Task<PosLocalDatabase::QueuedMutation> PosLocalDatabase::enqueueMutation(PosMutationRecord record, TablesOf tablesOf, bool claim)
-{
-    return run<QueuedMutation>([record = std::move(record), tablesOf = std::move(tablesOf), claim](PosDatabaseConnection &c) {
-        const QString id = record.id();
-        QueuedMutation outcome;
-        try {
-            c.inTransaction([&] {
-                c.exec(QStringLiteral("INSERT OR REPLACE ") + kInsertMutation, mutationValues(record));
-                c.releaseClaim(id);
-                const QSet<QString> tables = tablesOf(record.payload());
-                if (!tables.isEmpty()) {
-                    for (const PosMutationRecord &earlier : selectPending(c)) {
-                        if (earlier.id() == id)
-                            break;
-                        if (tablesOf(earlier.payload()).intersects(tables)) {
-                            outcome.behind = true;
-                            break;
-                        }
-                    }
-                }
-                if (claim && !outcome.behind)
-                    outcome.claimed = c.claimInTransaction(id);
-            });
-        } catch (...) {
-            c.releaseClaim(id); // the claim was rolled back with the row
-            throw;
-        }
-        return outcome;
-    });
-}
-
-QCoro::Task<std::optional<QSet<QString>>> PosLocalDatabase::completeMutation(QString id, std::optional<SnapshotChange> snapshot)
-{
-    return run<std::optional<QSet<QString>>>([id, snapshot = std::move(snapshot), now = nowText()](PosDatabaseConnection &c) {
-        c.inTransaction([&] {
-            c.exec(QStringLiteral("UPDATE mutation_queue SET status = ? WHERE id = ?"),
-                   {PosMutationStatus(PosMutationStatus::synced).wireName(), id});
-            if (!snapshot)
-                return;
-            const std::exception_ptr failed = c.inSavepoint([&] {
-                if (snapshot->order)
-                    c.exec(QStringLiteral("INSERT OR REPLACE INTO local_order_snapshots (table_key, order_json, updated_at) VALUES (?, ?, ?)"),
-                           {snapshot->tableKey, QString::fromStdString(snapshot->order->dump()), now});
-                else
-                    c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {snapshot->tableKey});
-            });
-            if (failed) {
-                try {
-                    std::rethrow_exception(failed);
-                } catch (const std::exception &e) {
-                    qWarning() << "PosLocalDatabase: the snapshot of table" << snapshot->tableKey << "was not written:" << e.what();
-                }
-            }
-        });
-        c.releaseClaim(id);
-        try {
-            return std::optional(selectPendingTableKeys(c));
-        } catch (const std::exception &e) {
-            qWarning() << "PosLocalDatabase: reading the pending tables failed:" << e.what();
-            return std::optional<QSet<QString>>();
-        }
-    });
-}
-
-QCoro::Task<QList<PosMutationRecord>> PosLocalDatabase::loadPendingMutations()
-{
-    return run<QList<PosMutationRecord>>([](PosDatabaseConnection &c) { return selectPending(c); });
-}
-
-QCoro::Task<QList<PosMutationRecord>> PosLocalDatabase::loadAllMutations()
-{
-    return run<QList<PosMutationRecord>>([](PosDatabaseConnection &c) {
-        return toRecords(c.select(QStringLiteral("SELECT ") + kMutationColumns + QStringLiteral(" FROM mutation_queue") + kQueueOrder));
-    });
-}
-
-
-QCoro::Task<QSet<QString>> PosLocalDatabase::loadPendingTableKeys()
-{
-    return run<QSet<QString>>([](PosDatabaseConnection &c) { return selectPendingTableKeys(c); });
-}
-
-QCoro::Task<std::optional<PosMutationRecord>> PosLocalDatabase::loadMutation(QString id)
-{
-    return run<std::optional<PosMutationRecord>>([id](PosDatabaseConnection &c) { return selectMutation(c, id); });
-}
-
-QCoro::Task<PosLocalDatabase::MutationClaim> PosLocalDatabase::claimAndLoadMutation(QString id)
-{
-    return run<MutationClaim>([id](PosDatabaseConnection &c) {
-        MutationClaim claim;
-        claim.claimed = c.claimMutation(id);
-        claim.row = selectMutation(c, id);
-        return claim;
-    });
-}
-
-QCoro::Task<void> PosLocalDatabase::purgeSyncedOlderThan()
-{
-    const QString cutoff = PosLocalTimestamp::format(m_clock().addMSecs(-qint64(7) * 24 * 3600 * 1000));
-    return run<void>([cutoff](PosDatabaseConnection &c) {
-        c.exec(QStringLiteral("DELETE FROM mutation_queue WHERE status = ? AND created_at < ?"),
-               {PosMutationStatus(PosMutationStatus::synced).wireName(), cutoff});
-    });
+    return run<void>([](PosDatabaseConnection &c) { trimLocalEventLog(c); });
 }
 
 QCoro::Task<void> PosLocalDatabase::logConflict(QString detail, QString mutationId, QString mutationType, QString rule)
@@ -460,7 +312,7 @@ QCoro::Task<void> PosLocalDatabase::upsertPrintJob(QString jobId, QString kind, 
         c.exec(QStringLiteral("INSERT OR REPLACE INTO print_job_recovery "
                               "(job_id, kind, payload, status, retry_count, last_error, created_at, acked_at) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-               {jobId, kind, QString::fromStdString(payload.dump()), QStringLiteral("pending"), 0, nullText(), now, nullText()});
+               {jobId, kind, QString::fromStdString(payload.dump()), QStringLiteral("pending"), 0, localNullText(), now, localNullText()});
     });
 }
 
@@ -487,7 +339,7 @@ QCoro::Task<QList<QVariantMap>> PosLocalDatabase::loadPendingPrintJobs()
     return run<QList<QVariantMap>>([](PosDatabaseConnection &c) {
         return c.select(QStringLiteral("SELECT job_id, kind, payload, status, retry_count, last_error, created_at, acked_at "
                                        "FROM print_job_recovery WHERE status = ?")
-                            + kQueueOrder,
+                            + QStringLiteral(" ORDER BY created_at ASC, rowid ASC"),
                         {QStringLiteral("pending")});
     });
 }

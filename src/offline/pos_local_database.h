@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "observability/pos_event_store.h"
+#include "offline/pos_database_worker.h"
 #include "offline/pos_mutation_record.h"
 
 #include <QCoroTask>
@@ -17,12 +18,10 @@
 #include <memory>
 #include <optional>
 
-class PosDatabaseConnection;
-class PosDatabaseWorker;
 class PosPreferences;
 
-// The terminal's one SQLite database, "velmora_pos_local.db", and the only code that speaks SQL:
-// the write-ahead mutation queue, the replay conflict log, the print-job recovery rows, the local
+// The terminal's one SQLite database, "velmora_pos_local.db": the write-ahead mutation queue (its
+// SQL is MutationQueueStore's), the replay conflict log, the print-job recovery rows, the local
 // order snapshots and the event log. The main window and the print agent open the same file.
 //
 // The connection lives on a worker thread of its own; calls are queued to it in order and each
@@ -36,7 +35,8 @@ public:
     static inline const QString fileName = QStringLiteral("velmora_pos_local.db");
     static inline const QString lastPollIdKey = QStringLiteral("pos_print_last_poll_id");
     static inline const QString legacyQueueKey = QStringLiteral("velmora_pos_mutation_queue_v1");
-    static constexpr int schemaVersion = 3;
+    // 4: the queue keeps its order, tables and claimant in columns.
+    static constexpr int schemaVersion = 4;
 
     explicit PosLocalDatabase(QString filePath, QObject *parent = nullptr);
     ~PosLocalDatabase() override;
@@ -51,60 +51,24 @@ public:
     // The clock of every time stamp written (and of the purge cut-off).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
-    // Opens the file at first use: schema version 3 created or upgraded, then the legacy queue
+    // Opens the file at first use: schema version 4 created or upgraded, then the legacy queue
     // imported, before any other call runs. Concurrent first uses share one open.
     QCoro::Task<void> database();
 
-    // --- mutation_queue
-    // Inserts the record's row, replacing a row with the same id.
-    QCoro::Task<void> upsertMutation(PosMutationRecord record);
-    // Sets the status, and the retry count and last error only when given. "syncing" is reached
-    // only through claimMutation.
-    QCoro::Task<void> updateMutationStatus(QString id, PosMutationStatus status, std::optional<int> retryCount = std::nullopt,
-                                           std::optional<QString> lastError = std::nullopt);
-    // Claims a pending row for sending (pending -> syncing in one conditional update); true only
-    // when this connection got it. A syncing row whose claimant has ended can be claimed again.
-    QCoro::Task<bool> claimMutation(QString id);
-    // One statement: status `next` ("failed", or "pending" for another try), retry count + 1 and
-    // the error, so a crash cannot leave the row half-changed. No row: nothing changes.
-    QCoro::Task<void> recordMutationFailure(QString id, QString error, PosMutationStatus next);
-    // A new change about to be sent, in one commit: the row is written and, when `claim` is set
-    // and no earlier pending or syncing row touches one of its tables (`tablesOf`), claimed.
-    struct QueuedMutation
-    {
-        bool behind = false; // an earlier change of one of its tables waits
-        bool claimed = false;
-    };
-    using TablesOf = std::function<QSet<QString>(const Json &payload)>;
-    QCoro::Task<QueuedMutation> enqueueMutation(PosMutationRecord record, TablesOf tablesOf, bool claim);
-    // The server holds the change: in one commit the row is marked synced and the table's
-    // snapshot written (an order) or deleted (none). A failing snapshot write is logged and
-    // leaves the synced mark. Gives the tables with pending or syncing rows afterwards (none when
-    // that read failed; the change is stored all the same).
+    // The snapshot a delivered change leaves: the answer's order, or none (deleted).
     struct SnapshotChange
     {
         QString tableKey;
         std::optional<Json> order; // none: the snapshot is deleted
     };
-    QCoro::Task<std::optional<QSet<QString>>> completeMutation(QString id, std::optional<SnapshotChange> snapshot);
-    // "pending" and "syncing" rows, oldest first; equal times in the order they were written.
-    QCoro::Task<QList<PosMutationRecord>> loadPendingMutations();
-    QCoro::Task<QList<PosMutationRecord>> loadAllMutations();
-    // The tables of the "pending" and "syncing" rows (PosMutationRecord::tableOf of each payload,
-    // empty ones left out), read in SQL without decoding every payload.
-    QCoro::Task<QSet<QString>> loadPendingTableKeys();
-    // The row of one mutation as it stands now; none when there is no such row.
-    // Claims the row as claimMutation does and reads it, in one call: the row as it is now
-    // (whether claimed or not), none when there is no such row.
-    struct MutationClaim
-    {
-        bool claimed = false;
-        std::optional<PosMutationRecord> row;
-    };
-    QCoro::Task<MutationClaim> claimAndLoadMutation(QString id);
-    QCoro::Task<std::optional<PosMutationRecord>> loadMutation(QString id);
-    // Deletes "synced" rows written more than 7 days ago.
-    QCoro::Task<void> purgeSyncedOlderThan();
+    // Writes it inside the caller's transaction, in a savepoint: a failing write is logged and
+    // undone alone, the rest of the transaction goes on.
+    static void writeSnapshot(PosDatabaseConnection &c, const SnapshotChange &change, const QString &now);
+
+    // Deletes events beyond the newest eventLogLimit (rows, so that the file stays bounded however
+    // busy the terminal is). Runs at every open too.
+    static constexpr int eventLogLimit = 20000;
+    QCoro::Task<void> trimEventLog();
 
     // --- conflict_log
     QCoro::Task<void> logConflict(QString detail, QString mutationId, QString mutationType, QString rule);
@@ -134,13 +98,19 @@ public:
     // run and committed, then closes the connection. Later calls are never run.
     void shutdown();
 
-private:
+    // Runs `work` on the worker thread, after the file is open; the calls run in the order they
+    // are made. For the stores of the offline layer, which keep their own SQL.
     template<typename R>
     QCoro::Task<R> run(std::function<R(PosDatabaseConnection &)> work);
-    void scheduleOpen();
-    QCoro::Task<void> openAndImport(std::optional<QList<QVariantList>> legacyRows);
-    PosPreferences &preferences() const;
     QString nowText() const;
+    QString timeText(const QDateTime &t) const;
+    QDateTime now() const { return m_clock(); }
+
+private:
+    void scheduleOpen();
+    static PosDatabaseConnection::Schema schema();
+    QCoro::Task<void> openAndImport(std::optional<QList<PosMutationRecord>> legacyRows);
+    PosPreferences &preferences() const;
 
     QString m_path;
     std::shared_ptr<PosDatabaseWorker> m_worker;
@@ -148,3 +118,19 @@ private:
     std::function<QDateTime()> m_clock;
     bool m_openScheduled = false;
 };
+
+template<typename R>
+QCoro::Task<R> PosLocalDatabase::run(std::function<R(PosDatabaseConnection &)> work)
+{
+    scheduleOpen();
+    // Handed over now, before any pause, so that jobs run in the order of the calls. Every job
+    // first opens the file if it is not open yet: a failed open fails that call, and the next
+    // call tries again.
+    std::function<R(PosDatabaseConnection &)> job = [work = std::move(work)](PosDatabaseConnection &c) -> R {
+        c.open();
+        return work(c);
+    };
+    return [](std::shared_ptr<PosDatabaseWorker> worker, std::function<R(PosDatabaseConnection &)> job) -> QCoro::Task<R> {
+        co_return co_await worker->call<R>(std::move(job));
+    }(m_worker, std::move(job));
+}

@@ -10,7 +10,4 @@ public:
     // Checks the driver, then makes the process-wide database the event log's storage and the
     // event bus the lock guard's recorder. Later calls do nothing.
     static QCoro::Task<void> ensureInitialized();
-
-    // Fails with PosDatabaseException when Qt's SQLite driver is missing.
-    static void checkDriver();
 };

@@ -237,17 +237,21 @@ QCoro::Task<void> PosStateReconciler::mergeFromReplay(PosMutationRecord record, 
     m_events.notifyReconciled(record.table());
 }
 
-QCoro::Task<void> PosStateReconciler::completeDelivered(PosMutationRecord record, Json answer)
+std::optional<PosLocalDatabase::SnapshotChange> PosStateReconciler::snapshotOf(const PosMutationRecord &record, const Json &answer)
 {
-    std::optional<PosLocalDatabase::SnapshotChange> change;
-    if (std::optional<Json> order = answerOrder(record, answer)) {
-        // Finished orders are never kept.
-        if (isFinishedOrder(*order))
-            order.reset();
-        change = PosLocalDatabase::SnapshotChange{record.table(), std::move(order)};
-    }
-    if (std::optional<QSet<QString>> pending = co_await m_db.completeMutation(record.id(), std::move(change)))
-        m_pendingTables = std::move(*pending);
+    std::optional<Json> order = answerOrder(record, answer);
+    if (!order)
+        return std::nullopt;
+    // Finished orders are never kept.
+    if (isFinishedOrder(*order))
+        order.reset();
+    return PosLocalDatabase::SnapshotChange{record.table(), std::move(order)};
+}
+
+void PosStateReconciler::delivered(const PosMutationRecord &record, const std::optional<QSet<QString>> &pendingTables)
+{
+    if (pendingTables)
+        m_pendingTables = *pendingTables;
     m_events.notifyReconciled(record.table());
 }
 

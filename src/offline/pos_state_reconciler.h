@@ -45,9 +45,13 @@ public:
     // A server answer to a sent mutation: its order becomes the table's snapshot (a finished one
     // clears it), then the table is announced as reconciled.
     QCoro::Task<void> mergeFromReplay(PosMutationRecord record, std::optional<Json> answer);
-    // The same for a change the engine has just delivered, with the row marked synced in the
-    // same commit as the snapshot (a failing snapshot write leaves the mark).
-    QCoro::Task<void> completeDelivered(PosMutationRecord record, Json answer);
+    // What a delivered change leaves as its table's snapshot, written by the queue store in the
+    // commit that marks the change synced: the answer's order, none (deleted) for a finished
+    // one; nothing at all when the answer holds no order.
+    static std::optional<PosLocalDatabase::SnapshotChange> snapshotOf(const PosMutationRecord &record, const Json &answer);
+    // After that commit: the tables still pending (when they could be read), and the table
+    // announced as reconciled.
+    void delivered(const PosMutationRecord &record, const std::optional<QSet<QString>> &pendingTables);
     // Refetches every pending table; a table that fails is skipped.
     QCoro::Task<void> reconcileOnResume(FetchTableOrder fetch);
 

@@ -10,6 +10,7 @@
 #include "offline/mutation_queue_store.h"
 #include "offline/optimistic_sync_state.h"
 #include "offline/pos_local_database.h"
+#include "offline/pos_offline_context.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
 #include "offline/pos_transaction_engine.h"
@@ -24,18 +25,10 @@
 
 namespace {
 
-const QString kLogPrefix = QStringLiteral("PosSyncWorker: ");
-
-// How a replay ended.
-enum class Outcome {
-    answered,   // the server took the change
-    refused,    // a failure for the conflict rules
-    notSent,    // no answer of the server (time-out, lost connection, not its JSON): try again later
-    signedOut,  // 401: the session is gone; the attempt does not count
-};
+const QString kSyncLogPrefix = QStringLiteral("PosSyncWorker: ");
 
 // The table whose order shows this mutation's state: "table", else "from_table".
-QString orderTableOf(const Json &payload)
+QString syncOrderTableOf(const Json &payload)
 {
     for (const char *key : {"table", "from_table"}) {
         if (payload.is_object() && payload.contains(key) && !payload[key].is_null())
@@ -44,38 +37,20 @@ QString orderTableOf(const Json &payload)
     return {};
 }
 
-// Scoped: the mutation is released from the in-flight set on every way out.
-struct InflightClaim
+bool isStillOpen(const std::optional<PosMutationRecord> &row)
 {
-    MutationInflightRegistry *registry;
-    QString id;
-    ~InflightClaim() { registry->release(id); }
-};
+    return row && (row->status() == PosMutationStatus::pending || row->status() == PosMutationStatus::syncing);
+}
 
 } // namespace
 
-PosSyncWorker::PosSyncWorker(ReplayFunction replay, SessionCheck hasSession, QObject *parent)
-    : PosSyncWorker(std::move(replay), std::move(hasSession), Options{}, parent)
-{
-}
-
-PosSyncWorker::PosSyncWorker(ReplayFunction replay, SessionCheck hasSession, Options o, QObject *parent)
+PosSyncWorker::PosSyncWorker(ReplayFunction replay, SessionCheck hasSession, std::shared_ptr<PosOfflineContext> context, QObject *parent)
     : QObject(parent)
     , m_replay(std::move(replay))
     , m_hasSession(hasSession ? std::move(hasSession) : SessionCheck([] { return true; }))
-    , m_db(o.db ? o.db : &PosLocalDatabase::instance())
-    , m_store(o.store ? o.store : &MutationQueueStore::instance())
-    , m_reconciler(o.reconciler ? o.reconciler : &PosStateReconciler::instance())
-    , m_syncState(o.syncState ? o.syncState : &OptimisticSyncState::instance())
-    , m_events(o.events ? o.events : &PosSyncEvents::instance())
-    , m_inflight(o.inflight ? o.inflight : &MutationInflightRegistry::instance())
-    , m_probe(o.probe ? o.probe : std::make_shared<ConnectivityProbe>())
-    , m_delay(o.delay ? std::move(o.delay) : DelayFunction([](std::chrono::milliseconds wait) { return QCoro::sleepFor(wait); }))
-    , m_random(o.random ? std::move(o.random) : RandomSource([](int bound) { return int(QRandomGenerator::global()->bounded(bound)); }))
-    , m_clockMs(o.clockMs ? std::move(o.clockMs) : [] {
-        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-    })
-    , m_resolver(*m_db)
+    , m_context(context ? std::move(context) : PosOfflineContext::processWide())
+    , m_probe(m_context->makeProbe())
+    , m_resolver(m_context->db)
 {
 }
 
@@ -93,7 +68,7 @@ int PosSyncWorker::batchSizeFor(int n)
 
 void PosSyncWorker::startDetached(QCoro::Task<void> task)
 {
-    posRunDetached(std::move(task), kLogPrefix);
+    posRunDetached(std::move(task), kSyncLogPrefix);
 }
 
 void PosSyncWorker::start()
@@ -109,8 +84,8 @@ void PosSyncWorker::start()
             connect(app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
                     SLOT(onApplicationStateChanged(Qt::ApplicationState)));
     }
-    m_events->onQueueChanged(this, [this] { startDetached(flush()); });
-    m_events->onConnectivityChanged(this, [this](bool reachable) {
+    m_context->events.onQueueChanged(this, [this] { startDetached(flush()); });
+    m_context->events.onConnectivityChanged(this, [this](bool reachable) {
         if (reachable)
             startDetached(flush());
     });
@@ -135,7 +110,7 @@ void PosSyncWorker::didChangeAppLifecycleState(PosAppLifecycleState state)
 QCoro::Task<void> PosSyncWorker::_onResume()
 {
     QPointer<PosSyncWorker> self(this);
-    PosSyncEvents *events = m_events;
+    PosSyncEvents *events = &m_context->events;
     co_await flush();
     if (!self)
         co_return;
@@ -152,27 +127,19 @@ QCoro::Task<void> PosSyncWorker::_probeConnectivity(bool force, bool initial)
         co_return;
     if (reachable != m_lastReachable) {
         m_lastReachable = reachable;
-        m_events->notifyConnectivity(reachable);
+        m_context->events.notifyConnectivity(reachable);
     }
 }
 
 QCoro::Task<void> PosSyncWorker::flush()
 {
     QPointer<PosSyncWorker> self(this);
-    if (m_flushing || !m_foreground || !m_hasSession())
+    if (m_flushing) {
+        // A change may have been queued behind a row this pass is sending: it is not dropped.
+        m_followUp = true;
         co_return;
-
-    std::shared_ptr<ConnectivityProbe> probe = m_probe;
-    const bool online = co_await probe->isOnline(true);
-    if (!self || !online)
-        co_return;
-
-    QList<PosMutationRecord> loaded = co_await m_store->loadPending();
-    if (!self || loaded.isEmpty())
-        co_return;
-
-    // Checked again after the awaits, and set with no pause in between: two passes never overlap.
-    if (m_flushing || !m_foreground || !m_hasSession())
+    }
+    if (!m_foreground || !m_hasSession())
         co_return;
     m_flushing = true;
     struct ClearMark
@@ -185,194 +152,226 @@ QCoro::Task<void> PosSyncWorker::flush()
         }
     } clearMark{self};
 
-    co_await runPass(std::move(loaded));
+    do {
+        m_followUp = false;
+        co_await runPass();
+    } while (self && m_followUp && m_foreground && m_hasSession());
 }
 
-QCoro::Task<void> PosSyncWorker::runPass(QList<PosMutationRecord> loaded)
+QCoro::Task<void> PosSyncWorker::runPass()
 {
     QPointer<PosSyncWorker> self(this);
     // The collaborators outlive the worker.
-    MutationQueueStore *store = m_store;
-    PosStateReconciler *reconciler = m_reconciler;
-    PosSyncEvents *events = m_events;
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    MutationQueueStore &store = context->store;
+    std::shared_ptr<ConnectivityProbe> probe = m_probe;
 
-    const qint64 startedAt = m_clockMs();
+    const bool online = co_await probe->isOnline(true);
+    if (!self || !online)
+        co_return;
+    // Only the rows this pass may send are read, however long the queue has grown.
+    const QList<PosMutationRecord> window = co_await store.loadPendingWindow(windowSize);
+    if (!self || window.isEmpty() || !m_foreground || !m_hasSession())
+        co_return;
+
+    const qint64 startedAt = context->clockMs();
     co_await PosObservability::syncStarted();
     if (!self)
         co_return;
 
-    const int n = int(loaded.size());
+    const int n = int(window.size());
     const int batch = batchSizeFor(n);
     Pass pass;
 
-    for (const PosMutationRecord &listed : loaded) {
-        if (!self)
-            co_return;
-        if (!m_foreground || pass.counter >= batch || !m_hasSession())
+    // The rows to send, in queue order: a table whose earlier change is being sent by the
+    // engine (or waits behind one) keeps its later changes back.
+    QStringList candidates;
+    QHash<QString, QSet<QString>> tablesOf;
+    for (const PosMutationRecord &row : window) {
+        if (candidates.size() >= batch)
             break;
-        std::exception_ptr error;
-        try {
-            co_await replayOne(listed, &pass);
-        } catch (...) {
-            error = std::current_exception();
+        const QSet<QString> tables = PosMutationRecord::touchedTables(row.payload());
+        if (tables.intersects(pass.heldBack) || context->inflight.isHeld(row.id())) {
+            pass.heldBack.unite(tables);
+            continue;
         }
-        if (error) {
-            // A failure of the queue, the resolver or the reconciler ends the pass. A row still
-            // held by us goes back to the queue, so that neither this process nor another keeps
-            // it "syncing" for ever.
-            if (self && pass.ownedRow) {
-                try {
-                    co_await store->requeue(*pass.ownedRow);
-                } catch (...) {
-                }
-            }
-            std::rethrow_exception(error);
-        }
-        if (!self)
-            co_return;
-        if (pass.ended)
-            break;
+        candidates.append(row.id());
+        tablesOf.insert(row.id(), tables);
     }
-    const int counter = pass.counter;
-    const bool passEnded = pass.ended;
 
-    co_await store->removeSyncedOlderThan();
+    std::exception_ptr error;
+    try {
+        // One commit claims them all; each comes back as it is now.
+        QList<MutationQueueStore::Claim> claims;
+        if (!candidates.isEmpty())
+            claims = co_await store.claimBatch(candidates);
+        if (!self)
+            co_return;
+        for (const MutationQueueStore::Claim &c : claims)
+            if (c.claimed)
+                pass.claimed.append(c.id);
+        bool first = true;
+        for (const MutationQueueStore::Claim &c : claims) {
+            const QSet<QString> tables = tablesOf.value(c.id);
+            if (!c.claimed) {
+                // Done meanwhile (skip it), or being sent by another process (its table waits).
+                if (isStillOpen(c.row))
+                    pass.heldBack.unite(tables);
+                continue;
+            }
+            if (pass.ended || !m_foreground || pass.counter >= batch || !m_hasSession() || tables.intersects(pass.heldBack)) {
+                pass.heldBack.unite(tables);
+                continue; // put back below, unsent
+            }
+            const PosMutationRecord claimed = c.row ? *c.row : PosMutationRecord::create(c.id, PosMutationType::createOrder, Json::object(), QDateTime());
+            co_await replayOne(claimed, first, &pass);
+            if (!self)
+                co_return;
+            first = false;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
     if (!self)
         co_return;
-    co_await reconciler->refreshPendingTables();
+    // Claimed rows that were not sent, or not moved on because the pass failed, go back to the
+    // queue, so that neither this process nor another keeps them "syncing" for ever.
+    if (!pass.claimed.isEmpty()) {
+        try {
+            co_await store.release(pass.claimed);
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+        if (!self)
+            co_return;
+    }
+    if (error)
+        std::rethrow_exception(error);
+
+    const int counter = pass.counter;
+    co_await store.removeSyncedOlderThan();
+    if (!self)
+        co_return;
+    co_await context->reconciler.refreshPendingTables();
     if (!self)
         co_return;
     if (counter > 0) {
         // Built outside the await: GCC 12 rejects braced lists inside a co_await expression.
         Json summary = Json::object();
-        summary["latency_ms"] = m_clockMs() - startedAt;
+        summary["latency_ms"] = context->clockMs() - startedAt;
         summary["processed"] = counter;
         co_await PosObservability::syncCompleted(std::move(summary));
         if (!self)
             co_return;
-        events->notifyFlushComplete();
+        context->events.notifyFlushComplete();
     }
-    if (!passEnded && counter >= batch && counter < n)
-        events->notifyQueueChanged();
-}
-
-QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord listed, Pass *pass)
-{
-    QPointer<PosSyncWorker> self(this);
-    MutationQueueStore *store = m_store;
-    PosStateReconciler *reconciler = m_reconciler;
-    OptimisticSyncState *syncState = m_syncState;
-    PosSyncEvents *events = m_events;
-    MutationInflightRegistry *inflight = m_inflight;
-
-    const QSet<QString> tables = PosMutationRecord::touchedTables(listed.payload());
-    if (tables.intersects(pass->heldBack)) {
-        // Waits too, and so do the later changes of every table it touches (a transfer links two).
-        pass->heldBack.unite(tables);
-        co_return;
-    }
-
-    // The engine or another pass is sending it.
-    if (inflight->isHeld(listed.id()) || !inflight->tryClaim(listed.id())) {
-        pass->heldBack.unite(tables);
-        co_return;
-    }
-    InflightClaim inflightClaim{inflight, listed.id()};
-
-    // The row's claim, across processes. Not ours: done meanwhile (skip it), or being sent by
-    // another process (its table waits).
-    // The row comes back as it is now: the list may be stale (a retry count raised meanwhile, the
-    // row replaced by a new write of the same id).
-    const PosLocalDatabase::MutationClaim claim = co_await store->claim(listed.id());
-    const std::optional<PosMutationRecord> &current = claim.row;
-    if (!claim.claimed) {
-        if (current && (current->status() == PosMutationStatus::pending || current->status() == PosMutationStatus::syncing))
-            pass->heldBack.unite(tables);
-        co_return;
-    }
-    pass->ownedRow = listed.id();
+    // The event log stays within its bound, the events of this pass included.
+    co_await context->db.trimEventLog();
     if (!self)
         co_return;
+    if (!pass.ended && counter >= batch && counter < n)
+        store.announceWaiting();
+}
+
+QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh, Pass *pass)
+{
+    QPointer<PosSyncWorker> self(this);
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    MutationQueueStore &store = context->store;
+    OptimisticSyncState &syncState = context->syncState;
+
+    const QString id = claimed.id();
+    const QSet<QString> tables = PosMutationRecord::touchedTables(claimed.payload());
+    // The engine gives way to a row held here, and the other way round.
+    const MutationInflightRegistry::Hold hold(context->inflight, id);
+    if (!hold.held()) {
+        pass->heldBack.unite(tables);
+        co_return;
+    }
+    // Read again before it is sent: the claim may be older than the sends before it, and the row
+    // may have been replaced meanwhile (a new write of the same id) or had its count raised.
+    std::optional<PosMutationRecord> current = claimed;
+    if (!fresh) {
+        current = co_await store.load(id);
+        if (!self)
+            co_return;
+    }
     if (!current || current->status() != PosMutationStatus::syncing) {
-        pass->ownedRow.reset();
-        if (current && current->status() == PosMutationStatus::pending)
+        pass->claimed.removeAll(id);
+        if (isStillOpen(current))
             pass->heldBack.unite(tables);
         co_return;
     }
     const PosMutationRecord record = *current;
-    const QString table = orderTableOf(record.payload());
+    const QString table = syncOrderTableOf(record.payload());
     const QString scopeKey = EntitySyncScope::mutationTable(record.type(), record.payload());
-    auto markTable = [syncState, table](PosSyncStatus status) {
+    auto markTable = [&syncState, table](PosSyncStatus status) {
         if (!table.isEmpty())
-            syncState->markOrder(table, status);
+            syncState.markOrder(table, status);
     };
     markTable(PosSyncStatus::syncing);
 
     const int r = record.retryCount();
     if (r > 0) {
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(PosTransactionEngine::backoffFor(r))
-            + std::chrono::milliseconds(m_random(jitterBoundMs));
-        co_await m_delay(wait);
+            + std::chrono::milliseconds(context->random(jitterBoundMs));
+        co_await context->delay(wait);
         if (!self)
             co_return;
     }
     if (!m_foreground || !m_hasSession()) {
-        // Left the foreground or signed out during the wait: back in the queue untouched.
-        co_await store->requeue(record.id());
-        pass->ownedRow.reset();
-        if (!self)
-            co_return;
+        // Left the foreground or signed out during the wait: back in the queue untouched (below).
         markTable(PosSyncStatus::localPending);
+        pass->heldBack.unite(tables);
         pass->ended = true;
         co_return;
     }
-    syncState->mark(scopeKey, PosSyncStatus::syncing);
+    syncState.mark(scopeKey, PosSyncStatus::syncing);
 
-    Outcome outcome = Outcome::answered;
     Json answer;
     std::exception_ptr failure;
     try {
         answer = co_await m_replay(record);
-    } catch (const PosApiException &e) {
-        outcome = e.statusCode() == 401 ? Outcome::signedOut : Outcome::refused;
-        failure = std::current_exception();
-    } catch (const PosNetworkException &) {
-        outcome = Outcome::notSent;
-        failure = std::current_exception();
     } catch (...) {
-        outcome = Outcome::refused;
         failure = std::current_exception();
     }
     if (!self)
         co_return;
 
-    switch (outcome) {
-    case Outcome::answered:
+    if (!failure) {
         ++pass->counter;
         // The row says "synced" in the same commit as the answer's order; a snapshot that cannot
-        // be written does not undo the mark, so the change is never sent twice. The pending
-        // tables are refreshed and the table announced.
-        co_await reconciler->completeDelivered(record, answer);
-        pass->ownedRow.reset();
+        // be written does not undo the mark, so the change is never sent twice.
+        const std::optional<QSet<QString>> pending = co_await store.markDelivered(id, PosStateReconciler::snapshotOf(record, answer));
+        pass->claimed.removeAll(id);
         if (!self)
             co_return;
-        events->notifyQueueChanged();
-        syncState->mark(scopeKey, PosSyncStatus::synced);
+        context->reconciler.delivered(record, pending);
+        syncState.mark(scopeKey, PosSyncStatus::synced);
         markTable(PosSyncStatus::synced);
+        syncState.finishMutation(id);
         co_return;
-    case Outcome::signedOut:
-    case Outcome::notSent:
-        // Not an answer to the change: the attempt does not count, and the pass ends.
-        co_await store->requeue(record.id());
-        pass->ownedRow.reset();
-        if (!self)
-            co_return;
-        syncState->mark(scopeKey, PosSyncStatus::localPending);
+    }
+
+    const PosConflictResolver::SendFailure kind = PosConflictResolver::sendFailureOf(failure);
+    if (kind != PosConflictResolver::SendFailure::refused) {
+        // Not an answer to the change: the attempt does not count, and the pass ends; the row is
+        // put back with the other unsent ones.
+        syncState.mark(scopeKey, PosSyncStatus::localPending);
         markTable(PosSyncStatus::localPending);
+        pass->heldBack.unite(tables);
         pass->ended = true;
         co_return;
-    case Outcome::refused:
-        break;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PosApiException &e) {
+        if (e.statusCode() >= 200 && e.statusCode() <= 299)
+            qWarning().noquote() << kSyncLogPrefix + QStringLiteral("%1 %2 was answered %3 with a body that is not the server's JSON")
+                                                          .arg(record.type().wireName(), id)
+                                                          .arg(e.statusCode());
+    } catch (...) {
     }
 
     ++pass->counter;
@@ -381,29 +380,31 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord listed, Pass *pass)
         co_return;
     const QString text = PosConflictResolver::failureText(failure);
     if (done) {
-        co_await store->markSynced(record.id());
-        pass->ownedRow.reset();
+        co_await store.markSynced(id, false);
+        pass->claimed.removeAll(id);
         if (!self)
             co_return;
-        syncState->mark(scopeKey, PosSyncStatus::synced);
+        syncState.mark(scopeKey, PosSyncStatus::synced);
         markTable(PosSyncStatus::synced);
+        syncState.finishMutation(id);
         for (const QString &t : tables)
-            events->notifyReconciled(t);
+            context->events.notifyReconciled(t);
     } else if (r + 1 < maxAttempts) {
-        co_await store->markForRetry(record.id(), text);
-        pass->ownedRow.reset();
+        co_await store.markForRetry(id, text, false);
+        pass->claimed.removeAll(id);
         if (!self)
             co_return;
-        syncState->mark(scopeKey, PosSyncStatus::localPending);
+        syncState.mark(scopeKey, PosSyncStatus::localPending);
         markTable(PosSyncStatus::localPending);
         pass->heldBack.unite(tables);
     } else {
-        co_await store->markFailed(record.id(), text);
-        pass->ownedRow.reset();
+        co_await store.markFailed(id, text, false);
+        pass->claimed.removeAll(id);
         if (!self)
             co_return;
-        syncState->mark(scopeKey, PosSyncStatus::failed);
+        syncState.mark(scopeKey, PosSyncStatus::failed);
         markTable(PosSyncStatus::failed);
+        syncState.finishMutation(id);
         pass->heldBack.unite(tables);
         Json payload = Json::object();
         payload["mutation_type"] = record.type().wireName().toStdString();

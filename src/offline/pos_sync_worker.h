@@ -15,12 +15,7 @@
 #include <optional>
 
 class ConnectivityProbe;
-class MutationInflightRegistry;
-class MutationQueueStore;
-class OptimisticSyncState;
-class PosLocalDatabase;
-class PosStateReconciler;
-class PosSyncEvents;
+class PosOfflineContext;
 
 // The application's lifecycle as the worker sees it; only "resumed" is the foreground.
 enum class PosAppLifecycleState { resumed, inactive, hidden, paused, detached };
@@ -38,37 +33,23 @@ public:
     using ReplayFunction = std::function<QCoro::Task<Json>(PosMutationRecord)>;
     // True while the current facade holds a bearer token.
     using SessionCheck = std::function<bool()>;
-    // Waits the given time (back-off).
-    using DelayFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
-    // A whole number in [0, bound), uniform.
-    using RandomSource = std::function<int(int bound)>;
-
     static constexpr int maxAttempts = 5;
     static constexpr int jitterBoundMs = 500;
 
-    struct Options
-    {
-        // Null members take the process-wide instances (and a probe of the worker's own).
-        PosLocalDatabase *db = nullptr; // for the conflict log
-        MutationQueueStore *store = nullptr;
-        PosStateReconciler *reconciler = nullptr;
-        OptimisticSyncState *syncState = nullptr;
-        PosSyncEvents *events = nullptr;
-        MutationInflightRegistry *inflight = nullptr;
-        std::shared_ptr<ConnectivityProbe> probe;
-        DelayFunction delay;                 // empty: a timer
-        RandomSource random;                 // empty: the global generator
-        std::function<qint64()> clockMs;     // monotonic milliseconds, for the pass latency
-    };
+    // The most rows one pass looks at: enough for the largest batch and the rows held back
+    // before it, and never the whole backlog.
+    static constexpr int windowSize = 60;
 
-    PosSyncWorker(ReplayFunction replay, SessionCheck hasSession, QObject *parent = nullptr);
-    PosSyncWorker(ReplayFunction replay, SessionCheck hasSession, Options options, QObject *parent = nullptr);
+    // Over the process-wide pieces when `context` is null.
+    PosSyncWorker(ReplayFunction replay, SessionCheck hasSession, std::shared_ptr<PosOfflineContext> context = nullptr,
+                  QObject *parent = nullptr);
     ~PosSyncWorker() override;
 
     // Idempotent: follows the application's lifecycle, subscribes to queue and connectivity
     // changes, and starts the first probe and pass. There is no stop.
     void start();
-    // One pass over the queue.
+    // One pass over the queue. Asked for while a pass runs, it returns at once and one more pass
+    // follows the running one, however often it was asked.
     QCoro::Task<void> flush();
     void didChangeAppLifecycleState(PosAppLifecycleState state);
 
@@ -93,28 +74,21 @@ private:
         // Tables whose earlier change was skipped, put back or failed in this pass: their later
         // changes wait for the next pass, so that a table's changes reach the server in order.
         QSet<QString> heldBack;
-        std::optional<QString> ownedRow; // claimed ("syncing") by us and not yet moved on
+        QStringList claimed; // claimed ("syncing") by us and not yet moved on
     };
 
-    QCoro::Task<void> runPass(QList<PosMutationRecord> loaded);
-    QCoro::Task<void> replayOne(PosMutationRecord listed, Pass *pass);
+    QCoro::Task<void> runPass();
+    QCoro::Task<void> replayOne(PosMutationRecord claimed, bool fresh, Pass *pass);
     void startDetached(QCoro::Task<void> task);
 
     ReplayFunction m_replay;
     SessionCheck m_hasSession;
-    PosLocalDatabase *m_db;
-    MutationQueueStore *m_store;
-    PosStateReconciler *m_reconciler;
-    OptimisticSyncState *m_syncState;
-    PosSyncEvents *m_events;
-    MutationInflightRegistry *m_inflight;
+    std::shared_ptr<PosOfflineContext> m_context;
     std::shared_ptr<ConnectivityProbe> m_probe;
-    DelayFunction m_delay;
-    RandomSource m_random;
-    std::function<qint64()> m_clockMs;
     PosConflictResolver m_resolver;
 
     bool m_flushing = false;
+    bool m_followUp = false; // a flush was asked for while a pass ran
     bool m_started = false;
     bool m_lastReachable = true;
     bool m_foreground = true;

@@ -1,32 +1,25 @@
 #include "offline/pos_transaction_engine.h"
 
 #include "core/pos_api_exception.h"
-#include "core/pos_network_exception.h"
 #include "core/pos_uuid.h"
 #include "offline/connectivity_probe.h"
 #include "offline/entity_sync_scope.h"
 #include "offline/mutation_inflight_registry.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/optimistic_sync_state.h"
-#include "offline/pos_local_database.h"
+#include "offline/pos_conflict_resolver.h"
 #include "offline/pos_mutation_record.h"
+#include "offline/pos_offline_context.h"
 #include "offline/pos_state_reconciler.h"
-#include "offline/pos_sync_events.h"
 
-#include <QDebug>
+#include <QSet>
 
 #include <algorithm>
 
 struct PosTransactionEngine::Shared
 {
-    PosLocalDatabase *db;
-    MutationQueueStore *store;
-    PosStateReconciler *reconciler;
-    OptimisticSyncState *syncState;
-    PosSyncEvents *events;
-    MutationInflightRegistry *inflight;
+    std::shared_ptr<PosOfflineContext> context;
     std::shared_ptr<ConnectivityProbe> probe;
-    std::function<QDateTime()> clock;
     // Tables with a change queued behind one this engine is sending: when that send ends, the
     // sync worker is woken so the queued change follows.
     QSet<QString> waitingTables;
@@ -34,12 +27,12 @@ struct PosTransactionEngine::Shared
 
 namespace {
 
-bool isTrue(const Json &answer, const char *key)
+bool engineAnswerIsTrue(const Json &answer, const char *key)
 {
     return answer.is_object() && answer.contains(key) && answer[key].is_boolean() && answer[key].get<bool>();
 }
 
-void markOfflineUi(OptimisticSyncState &state, PosMutationType kind, const Json &payload)
+void markOfflineUi(OptimisticSyncState &state, PosMutationType kind, const Json &payload, const QString &mutationId)
 {
     state.mark(EntitySyncScope::mutationTable(kind, payload), PosSyncStatus::localPending);
     QString table;
@@ -52,46 +45,33 @@ void markOfflineUi(OptimisticSyncState &state, PosMutationType kind, const Json 
     state.markOrder(table, PosSyncStatus::localPending);
     if (kind == PosMutationType::settleOrder && payload.contains("settlement_id") && payload["settlement_id"].is_string()
         && !payload["settlement_id"].get<std::string>().empty())
-        state.markPayment(QString::fromStdString(payload["settlement_id"].get<std::string>()));
+        state.markPayment(QString::fromStdString(payload["settlement_id"].get<std::string>()), mutationId);
     const Json *line = payload.contains("order_item_id") ? &payload["order_item_id"]
                        : payload.contains("line_id")     ? &payload["line_id"]
                                                          : nullptr;
     if (line && line->is_number())
-        state.markOrderItem(table, qint64(line->get<double>()));
-}
-
-QString failureText(const std::exception &error)
-{
-    if (const auto *api = dynamic_cast<const PosApiException *>(&error))
-        return api->message();
-    return QString::fromUtf8(error.what());
+        state.markOrderItem(table, qint64(line->get<double>()), mutationId);
 }
 
 } // namespace
 
 PosTransactionEngine::PosTransactionEngine()
-    : PosTransactionEngine(Options{})
+    : PosTransactionEngine(PosOfflineContext::processWide())
 {
 }
 
-PosTransactionEngine::PosTransactionEngine(Options o)
+PosTransactionEngine::PosTransactionEngine(std::shared_ptr<PosOfflineContext> context)
     : d(std::make_shared<Shared>())
 {
-    d->db = o.db ? o.db : &PosLocalDatabase::instance();
-    d->store = o.store ? o.store : &MutationQueueStore::instance();
-    d->reconciler = o.reconciler ? o.reconciler : &PosStateReconciler::instance();
-    d->syncState = o.syncState ? o.syncState : &OptimisticSyncState::instance();
-    d->events = o.events ? o.events : &PosSyncEvents::instance();
-    d->inflight = o.inflight ? o.inflight : &MutationInflightRegistry::instance();
-    d->probe = o.probe ? o.probe : std::make_shared<ConnectivityProbe>();
-    d->clock = o.clock ? o.clock : [] { return QDateTime::currentDateTime(); };
+    d->context = context ? std::move(context) : PosOfflineContext::processWide();
+    d->probe = d->context->makeProbe();
 }
 
 PosTransactionEngine::~PosTransactionEngine() = default;
 
 PosStateReconciler &PosTransactionEngine::reconciler() const
 {
-    return *d->reconciler;
+    return d->context->reconciler;
 }
 
 std::chrono::seconds PosTransactionEngine::backoffFor(int retryCount)
@@ -114,18 +94,7 @@ Json PosTransactionEngine::queuedResponse(PosMutationType kind, const QString &m
 
 bool PosTransactionEngine::isQueuedResponse(const Json &answer)
 {
-    return isTrue(answer, "offline_queued") && !answer.contains("order");
-}
-
-bool PosTransactionEngine::isTransientFailure(const std::exception &error)
-{
-    if (const auto *net = dynamic_cast<const PosNetworkException *>(&error)) {
-        if (net->kind() == PosNetworkException::Kind::Timeout || net->kind() == PosNetworkException::Kind::ConnectionFailure)
-            return true;
-    }
-    const QString text = QString::fromUtf8(error.what()).toLower();
-    return text.contains(QLatin1String("socketexception")) || text.contains(QLatin1String("clientexception"))
-        || text.contains(QLatin1String("failed host lookup")) || text.contains(QLatin1String("connection refused"));
+    return engineAnswerIsTrue(answer, "offline_queued") && !answer.contains("order");
 }
 
 QCoro::Task<Json> PosTransactionEngine::execute(Call call, Json payload, PosMutationType kind, std::optional<QString> mutationId)
@@ -137,22 +106,12 @@ QCoro::Task<Json> PosTransactionEngine::execute(Call call, Json payload, PosMuta
 QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call, Json payload, PosMutationType kind,
                                             std::optional<QString> mutationId)
 {
+    PosOfflineContext &ctx = *d->context;
     const QString id = mutationId && !mutationId->isEmpty() ? *mutationId : generatePosUuid();
-    const PosMutationRecord record = PosMutationRecord::create(id, kind, payload, d->clock());
+    const PosMutationRecord record = PosMutationRecord::create(id, kind, payload, ctx.clock());
 
     // Someone in this process already sends a change with this id (the sync worker): it gives way.
-    const bool ours = d->inflight->tryClaim(id);
-    struct Release
-    {
-        MutationInflightRegistry *registry;
-        QString id;
-        bool held;
-        ~Release()
-        {
-            if (held)
-                registry->release(id);
-        }
-    } release{d->inflight, id, ours};
+    const MutationInflightRegistry::Hold hold(ctx.inflight, id);
 
     // Changes of one table reach the server in the order they were made: while an earlier change
     // of a table this one touches waits or is being sent, this one waits behind it. When the
@@ -160,83 +119,79 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     // same commit that writes it.
     const QSet<QString> tables = PosMutationRecord::touchedTables(payload);
     const std::optional<bool> knownOnline = d->probe->reusableAnswer();
-    // Written before anything else: from here on the change survives a crash.
-    const PosLocalDatabase::QueuedMutation queued = co_await d->db->enqueueMutation(record, &PosMutationRecord::touchedTables, ours && knownOnline.value_or(false));
+    // Written before anything else: from here on the change survives a crash or a power cut.
+    const MutationQueueStore::Written written = co_await ctx.store.write(record, hold.held() && knownOnline.value_or(false));
 
-    const bool online = queued.behind ? false : knownOnline ? *knownOnline : co_await d->probe->isOnline();
-    if (queued.behind || !online) {
-        if (queued.behind)
+    const bool online = written.behind ? false : knownOnline ? *knownOnline : co_await d->probe->isOnline();
+    if (written.behind || !online) {
+        if (written.behind)
             d->waitingTables.unite(tables);
-        markOfflineUi(*d->syncState, kind, payload);
-        d->events->notifyQueueChanged();
+        markOfflineUi(ctx.syncState, kind, payload, id);
+        ctx.store.announceWaiting();
         co_return queuedResponse(kind, id);
     }
-    if (!ours)
+    if (!hold.held())
         co_return queuedResponse(kind, id);
     // Another process (the print agent's sync worker) may hold the row.
-    if (!queued.claimed && !co_await d->db->claimMutation(id))
+    if (!written.claimed && !co_await ctx.store.claim(id))
         co_return queuedResponse(kind, id);
 
-    auto wakeWaiting = [&] {
+    auto wakeWaiting = [d, &tables] {
         if (d->waitingTables.intersects(tables)) {
             d->waitingTables.subtract(tables);
-            d->events->notifyQueueChanged();
+            d->context->store.announceWaiting();
         }
     };
 
     std::optional<Json> delivered;
-    bool stillPending = false;
-    std::exception_ptr refusal;
-    QString refusalText;
+    std::exception_ptr failure;
+    bool notJson = false;
     try {
         PosApiAnswer answer = co_await call();
-        if (answer.notJson)
-            stillPending = true; // a captive portal's page, not the server's answer
-        else
-            delivered = std::move(answer.body);
+        notJson = answer.notJson;
+        delivered = std::move(answer.body);
     } catch (const PosApiException &e) {
-        if (kind == PosMutationType::settleOrder && e.statusCode() == 409 && isTrue(e.body(), "duplicate")) {
+        if (PosConflictResolver::isDuplicateSettlement(kind, e.statusCode(), e.body()))
             delivered = e.body(); // the server already holds this settlement
-        } else {
-            refusal = std::current_exception();
-            refusalText = failureText(e);
-        }
-    } catch (const std::exception &e) {
-        if (isTransientFailure(e)) {
-            stillPending = true;
-        } else {
-            refusal = std::current_exception();
-            refusalText = failureText(e);
-        }
+        else
+            failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
     }
 
-    if (stillPending) {
-        co_await d->store->requeue(id);
-        markOfflineUi(*d->syncState, kind, payload);
+    // A captive portal's page, no answer at all, or a session that ended as the change was sent:
+    // the change stays queued, uncounted, and the screen shows it queued.
+    const bool kept = notJson
+        || (failure && PosConflictResolver::sendFailureOf(failure) != PosConflictResolver::SendFailure::refused);
+    if (kept) {
+        co_await ctx.store.requeue(id);
+        markOfflineUi(ctx.syncState, kind, payload, id);
         wakeWaiting();
         co_return queuedResponse(kind, id);
     }
 
-    if (refusal) {
-        co_await d->store->markFailed(id, refusalText);
-        markOfflineUi(*d->syncState, kind, payload);
+    if (failure) {
+        co_await ctx.store.markFailed(id, PosConflictResolver::failureText(failure));
+        markOfflineUi(ctx.syncState, kind, payload, id);
         wakeWaiting();
-        std::rethrow_exception(refusal);
+        std::rethrow_exception(failure);
     }
 
     Json body = std::move(*delivered);
-    const bool acceptedForLater = isTrue(body, "async") && isTrue(body, "accepted")
+    const bool acceptedForLater = engineAnswerIsTrue(body, "async") && engineAnswerIsTrue(body, "accepted")
         && (!body.contains("order") || body["order"].is_null());
     if (acceptedForLater) {
-        co_await d->store->requeue(id); // the sync worker replays it
-        Json wrapped = co_await d->reconciler->wrapOfflineResponse(payload, body, kind);
+        co_await ctx.store.requeue(id); // the sync worker replays it
+        Json wrapped = co_await ctx.reconciler.wrapOfflineResponse(payload, body, kind);
         wakeWaiting();
         co_return wrapped;
     }
 
     // The server has the change: the row says so in the same commit as the merged snapshot, and a
     // snapshot that cannot be written does not undo the mark.
-    co_await d->reconciler->completeDelivered(record, body);
+    const std::optional<QSet<QString>> pending = co_await ctx.store.markDelivered(id, PosStateReconciler::snapshotOf(record, body));
+    ctx.reconciler.delivered(record, pending);
+    ctx.syncState.finishMutation(id);
     wakeWaiting();
     co_return body;
 }

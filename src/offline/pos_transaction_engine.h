@@ -5,8 +5,6 @@
 #include "offline/pos_mutation_type.h"
 
 #include <QCoroTask>
-#include <QDateTime>
-#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -14,13 +12,8 @@
 #include <memory>
 #include <optional>
 
-class ConnectivityProbe;
-class MutationInflightRegistry;
-class MutationQueueStore;
-class OptimisticSyncState;
-class PosLocalDatabase;
+class PosOfflineContext;
 class PosStateReconciler;
-class PosSyncEvents;
 
 // The single entry for every write-ahead table change: the change is written to the queue before
 // anything reaches the server, sent at once when the network is reachable, and otherwise answered
@@ -33,21 +26,9 @@ public:
 
     static inline const QString queuedMessage = QStringLiteral("تم حفظ العملية محلياً وسيتم مزامنتها عند عودة الاتصال");
 
-    struct Options
-    {
-        // Null members take the process-wide instances (and a probe of the engine's own).
-        PosLocalDatabase *db = nullptr; // the database behind `store`
-        MutationQueueStore *store = nullptr;
-        PosStateReconciler *reconciler = nullptr;
-        OptimisticSyncState *syncState = nullptr;
-        PosSyncEvents *events = nullptr;
-        MutationInflightRegistry *inflight = nullptr;
-        std::shared_ptr<ConnectivityProbe> probe;
-        std::function<QDateTime()> clock;
-    };
-
+    // The process-wide pieces, with a probe of the engine's own.
     PosTransactionEngine();
-    explicit PosTransactionEngine(Options options);
+    explicit PosTransactionEngine(std::shared_ptr<PosOfflineContext> context);
     ~PosTransactionEngine();
 
     PosTransactionEngine(const PosTransactionEngine &) = delete;
@@ -67,8 +48,6 @@ public:
     static Json queuedResponse(PosMutationType kind, const QString &mutationId);
     // "offline_queued" true and no "order": the caller still has to add the optimistic order.
     static bool isQueuedResponse(const Json &answer);
-    // A time-out or a failed connection: the change waits in the queue instead of failing.
-    static bool isTransientFailure(const std::exception &error);
 
 private:
     struct Shared;

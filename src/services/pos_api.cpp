@@ -2,6 +2,7 @@
 
 #include "core/pos_api_settings.h"
 #include "core/pos_detached.h"
+#include "offline/pos_offline_context.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
 #include "services/api/pos_mutation_replayer.h"
@@ -31,7 +32,7 @@ ProcessSync &processSync()
 
 PosApi::PosApi(std::shared_ptr<PosApiClient> client_, Options options)
     : client(std::move(client_))
-    , engine(std::make_shared<PosTransactionEngine>(options.engine))
+    , engine(std::make_shared<PosTransactionEngine>(options.offline))
     , tables(std::make_shared<TablesApi>(client, engine))
     , kitchen(std::make_shared<KitchenApi>(client, engine))
     , auth(std::make_shared<AuthApi>(client, options.secureStore))
@@ -39,7 +40,7 @@ PosApi::PosApi(std::shared_ptr<PosApiClient> client_, Options options)
     , reports(std::make_shared<ReportsApi>(client))
     , settings(std::make_shared<SettingsApi>(client))
     , m_replayer(std::make_shared<PosMutationReplayer>(tables, kitchen))
-    , m_syncOptions(std::move(options.sync))
+    , m_offline(options.offline ? std::move(options.offline) : PosOfflineContext::processWide())
 {
     PosApiClient::setLastBuilt(client);
 }
@@ -89,8 +90,8 @@ void PosApi::startOfflineSync()
                                                       const std::shared_ptr<PosApi> api = processSync().current;
                                                       return api && api->client->hasToken();
                                                   },
-                                                  m_syncOptions);
-    PosSyncEvents &events = m_syncOptions.events ? *m_syncOptions.events : PosSyncEvents::instance();
+                                                  m_offline);
+    PosSyncEvents &events = m_offline->events;
     QObject::connect(&events, &PosSyncEvents::reconcileAll, sync.worker.get(), [] {
         if (const std::shared_ptr<PosApi> api = processSync().current)
             posRunDetached(api->reconcilePendingTables(), QStringLiteral("PosApi: "));

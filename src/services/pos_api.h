@@ -23,6 +23,7 @@
 #include <optional>
 
 class PosMutationReplayer;
+class PosOfflineContext;
 class PosSecureStore;
 
 // What the rest of the program holds to talk to the server: one client, one transaction engine,
@@ -41,8 +42,9 @@ public:
 
     struct Options
     {
-        PosTransactionEngine::Options engine;
-        PosSyncWorker::Options sync;      // used when this facade starts the process's worker
+        // The offline pieces of the engine, and of the process's sync worker when this facade
+        // starts it; null: the process-wide ones.
+        std::shared_ptr<PosOfflineContext> offline;
         PosSecureStore *secureStore = nullptr; // the signed-in user's rights; null: process-wide
     };
 
@@ -156,5 +158,5 @@ private:
     static QCoro::Task<PosTableOrderEntity> fetchForReconcile(std::shared_ptr<TablesApi> tables, QString tableKey);
 
     const std::shared_ptr<PosMutationReplayer> m_replayer;
-    const PosSyncWorker::Options m_syncOptions;
+    const std::shared_ptr<PosOfflineContext> m_offline;
 };

@@ -3,6 +3,7 @@
 #include "core/pos_api_exception.h"
 #include "core/pos_format_exception.h"
 #include "core/pos_network_exception.h"
+#include "util/pos_outage_rules.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,33 +42,28 @@ AppErrorKind kindFromStatus(int status)
     return AppErrorKind::client;
 }
 
-AppErrorKind kindFromText(const QString &text, bool isFormat)
+AppErrorKind kindFromText(const std::exception &error, const QString &text, bool isFormat)
 {
-    if (posTextContainsAny(text, {"SocketException", "HandshakeException", "TLSV1_ALERT", "Failed host lookup",
-                           "Connection refused", "Network is unreachable"}))
+    switch (PosOutageRules::forErrorView(error)) {
+    case PosOutageRules::Outage::offline:
         return AppErrorKind::offline;
-    if (posTextContainsAny(text, {"TimeoutException", "timed out"}))
+    case PosOutageRules::Outage::timeout:
         return AppErrorKind::timeout;
+    case PosOutageRules::Outage::none:
+        break;
+    }
     if (isFormat || text.contains(QLatin1String("FormatException")))
         return AppErrorKind::badResponse;
-    if (posTextContainsAny(text, {"401", "403"}))
+    if (PosOutageRules::textHasAny(text, {"401", "403"}))
         return AppErrorKind::unauthorized;
     if (text.contains(QLatin1String("404")))
         return AppErrorKind::notFound;
-    if (posTextContainsAny(text, {"500", "502", "503"}))
+    if (PosOutageRules::textHasAny(text, {"500", "502", "503"}))
         return AppErrorKind::server;
     return AppErrorKind::unknown;
 }
 
 } // namespace
-
-bool posTextContainsAny(const QString &text, std::initializer_list<const char *> needles)
-{
-    for (const char *n : needles)
-        if (text.contains(QLatin1String(n)))
-            return true;
-    return false;
-}
 
 QString posErrorText(const std::exception_ptr &error)
 {
@@ -102,12 +98,8 @@ ClassifiedAppError classifyAppError(const std::exception &error)
 
     const QString text = QString::fromUtf8(error.what());
     const std::optional<QString> message = cutMessage(withoutExceptionPrefix(text));
-    if (const auto *net = dynamic_cast<const PosNetworkException *>(&error)) {
-        const bool timeout = net->kind() == PosNetworkException::Kind::Timeout;
-        return {timeout ? AppErrorKind::timeout : AppErrorKind::offline, message};
-    }
     const bool isFormat = dynamic_cast<const PosFormatException *>(&error)
         || dynamic_cast<const nlohmann::json::parse_error *>(&error)
         || dynamic_cast<const nlohmann::json::type_error *>(&error);
-    return {kindFromText(text, isFormat), message};
+    return {kindFromText(error, text, isFormat), message};
 }

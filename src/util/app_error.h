@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <exception>
-#include <initializer_list>
 #include <optional>
 
 enum class AppErrorKind { offline, timeout, server, client, unauthorized, notFound, badResponse, unknown };
@@ -20,6 +19,3 @@ ClassifiedAppError classifyAppError(const std::exception &error);
 
 // The textual form of any error: what() for standard exceptions, empty for anything else.
 QString posErrorText(const std::exception_ptr &error);
-
-// True when `text` contains any of the needles: the text fall-back of the error rules.
-bool posTextContainsAny(const QString &text, std::initializer_list<const char *> needles);

@@ -4,6 +4,8 @@
 #include "core/pos_network_exception.h"
 #include "l10n/pos_locale_controller.h"
 #include "util/app_error.h"
+#include "util/pos_outage_rules.h"
+
 
 QString PosNetworkErrors::friendlyMessage(const std::exception_ptr &error)
 {
@@ -24,18 +26,8 @@ bool PosNetworkErrors::isTransient(const std::exception_ptr &error)
         return false;
     try {
         std::rethrow_exception(error);
-    } catch (const PosApiException &) {
-        return false;
-    } catch (const PosNetworkException &e) {
-        // A failed connection or TLS handshake is an outage; our own time-out and a broken
-        // HTTP exchange are not.
-        return e.kind() == PosNetworkException::Kind::ConnectionFailure
-            || e.kind() == PosNetworkException::Kind::TlsHandshake;
     } catch (const std::exception &e) {
-        const QString text = QString::fromUtf8(e.what());
-        return posTextContainsAny(text, {"SocketException", "Network is unreachable", "Connection timed out",
-                                  "HandshakeException", "Software caused connection abort"})
-            || (text.contains(QLatin1String("ClientException")) && text.contains(QLatin1String("Failed host lookup")));
+        return PosOutageRules::isTransient(e);
     } catch (...) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "offline_test_support.h"
 
+#include "offline/pos_sync_events.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -22,8 +24,15 @@ std::unique_ptr<PosLocalDatabase> TempDatabase::openAnother()
 
 void TempDatabase::reopen()
 {
+    m_queue.reset();
     m_db.reset();
     m_db = openAnother();
+    m_queue = queueOver(*m_db);
+}
+
+std::unique_ptr<MutationQueueStore> queueOver(PosLocalDatabase &db)
+{
+    return std::make_unique<MutationQueueStore>(db, PosSyncEvents::instance());
 }
 
 SqlInspector::SqlInspector(const QString &path)

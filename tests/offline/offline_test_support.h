@@ -1,6 +1,7 @@
 #pragma once
 
 #include "offline/connectivity_probe.h"
+#include "offline/mutation_queue_store.h"
 #include "offline/pos_local_database.h"
 #include "platform/pos_preferences.h"
 
@@ -31,6 +32,8 @@ public:
     QString dir() const { return m_dir.path(); }
     PosPreferences &prefs() { return *m_prefs; }
     PosLocalDatabase &db() { return *m_db; }
+    // The queue store over db(), announcing on the process-wide events.
+    MutationQueueStore &queue() { return *m_queue; }
     // Another connection to the same file, as a second process would have.
     std::unique_ptr<PosLocalDatabase> openAnother();
     void reopen();
@@ -39,7 +42,11 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<PosPreferences> m_prefs;
     std::unique_ptr<PosLocalDatabase> m_db;
+    std::unique_ptr<MutationQueueStore> m_queue;
 };
+
+// A queue store over another connection, as a second process would have it.
+std::unique_ptr<MutationQueueStore> queueOver(PosLocalDatabase &db);
 
 // A plain connection on the test thread, to look at the file as sqlite3 would.
 class SqlInspector

@@ -40,15 +40,8 @@ SyncFixture::~SyncFixture()
 
 void SyncFixture::makeWorker(PosSyncWorker::ReplayFunction replay)
 {
-    PosSyncWorker::Options o;
-    o.db = &db();
-    o.store = store.get();
-    o.reconciler = reconciler.get();
-    o.syncState = &syncState;
-    o.inflight = &inflight;
-    o.probe = loopbackProbe(server.origin() + probePath);
-    o.delay = [this](std::chrono::milliseconds wait) { return recordWait(&waits, wait); };
-    o.random = [this](int bound) {
+    offline->delay = [this](std::chrono::milliseconds wait) { return recordWait(&waits, wait); };
+    offline->random = [this](int bound) {
         Q_ASSERT(bound == PosSyncWorker::jitterBoundMs);
         return jitter;
     };
@@ -57,7 +50,7 @@ void SyncFixture::makeWorker(PosSyncWorker::ReplayFunction replay)
         replay = [r](PosMutationRecord record) { return r->replay(std::move(record)); };
     }
     worker.reset();
-    worker = std::make_unique<PosSyncWorker>(std::move(replay), [this] { return session; }, o);
+    worker = std::make_unique<PosSyncWorker>(std::move(replay), [this] { return session; }, offline);
 }
 
 PosMutationRecord SyncFixture::enqueue(PosMutationType type, Json payload, QString id)

@@ -1,4 +1,6 @@
+#include "offline/pos_database_connection.h"
 #include "offline/pos_database_exception.h"
+#include "offline/pos_sync_events.h"
 #include "offline/pos_local_database.h"
 #include "offline_test_support.h"
 #include "support/async_test.h"
@@ -31,6 +33,15 @@ const QString kEventsDdl = QStringLiteral(
     "CREATE TABLE pos_events (id TEXT PRIMARY KEY, type TEXT NOT NULL, scope TEXT NOT NULL, payload TEXT NOT NULL, "
     "created_at TEXT NOT NULL)");
 const QString kEventsIndexDdl = QStringLiteral("CREATE INDEX idx_pos_events_type_created ON pos_events (type, created_at)");
+// Version 4: what orders, holds back and claims a queued change, in columns with indexes.
+const QString kQueueDdl4 = QString(kQueueDdl).replace(QStringLiteral("last_error TEXT)"),
+                                                      QStringLiteral("last_error TEXT, seq INTEGER, owner TEXT, table_key TEXT, linked_table TEXT)"));
+const QStringList kQueueIndexes4 = {
+    QStringLiteral("CREATE INDEX idx_mutation_queue_seq ON mutation_queue (seq)"),
+    QStringLiteral("CREATE INDEX idx_mutation_queue_open ON mutation_queue (seq) WHERE status IN ('pending', 'syncing')"),
+    QStringLiteral("CREATE INDEX idx_mutation_queue_open_table ON mutation_queue (table_key, seq) WHERE status IN ('pending', 'syncing')"),
+    QStringLiteral("CREATE INDEX idx_mutation_queue_open_linked ON mutation_queue (linked_table, seq) WHERE status IN ('pending', 'syncing')"),
+};
 
 PosMutationRecord record(const QString &id, const QDateTime &at, PosMutationStatus status = PosMutationStatus::pending,
                          int retries = 0, std::optional<QString> error = std::nullopt)
@@ -58,18 +69,18 @@ class TestPosLocalDatabase : public QObject
     Q_OBJECT
 
 private slots:
-    void freshFileHasTheWholeSchemaAtVersionThree()
+    void freshFileHasTheWholeSchemaAtVersionFour()
     {
         TempDatabase t;
         runTask(t.db().database());
         QVERIFY(QFile::exists(t.path()));
 
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
         QCOMPARE(sql.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         const auto schema = sql.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"));
         QList<QVariantList> expected{
-            {QStringLiteral("table"), QStringLiteral("mutation_queue"), kQueueDdl},
+            {QStringLiteral("table"), QStringLiteral("mutation_queue"), kQueueDdl4},
             {QStringLiteral("index"), QStringLiteral("idx_mutation_queue_status_created"), kQueueIndexDdl},
             {QStringLiteral("table"), QStringLiteral("conflict_log"), kConflictDdl},
             {QStringLiteral("table"), QStringLiteral("print_job_recovery"), kPrintDdl},
@@ -77,6 +88,8 @@ private slots:
             {QStringLiteral("table"), QStringLiteral("pos_events"), kEventsDdl},
             {QStringLiteral("index"), QStringLiteral("idx_pos_events_type_created"), kEventsIndexDdl},
         };
+        for (const QString &ddl : kQueueIndexes4)
+            expected.append({QStringLiteral("index"), ddl.section(QLatin1Char(' '), 2, 2), ddl});
         QCOMPARE(schema.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(schema.at(i), expected.at(i));
@@ -94,7 +107,7 @@ private slots:
         p.start(tool, {t.path(), QStringLiteral(".schema")});
         QVERIFY(p.waitForFinished(30000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        for (const QString &ddl : {kQueueDdl, kQueueIndexDdl, kConflictDdl, kPrintDdl, kSnapshotsDdl, kEventsDdl, kEventsIndexDdl})
+        for (const QString &ddl : QStringList{kQueueDdl4, kQueueIndexDdl, kConflictDdl, kPrintDdl, kSnapshotsDdl, kEventsDdl, kEventsIndexDdl} + kQueueIndexes4)
             QVERIFY2(out.contains(ddl + QLatin1Char(';')), qPrintable(out));
     }
 
@@ -103,6 +116,7 @@ private slots:
         QTest::addColumn<int>("version");
         QTest::newRow("version 1") << 1;
         QTest::newRow("version 2") << 2;
+        QTest::newRow("version 3") << 3;
     }
 
     void olderFilesUpgradeKeepingTheirRows()
@@ -117,17 +131,24 @@ private slots:
             old.exec(kPrintDdl);
             if (version >= 2)
                 old.exec(kSnapshotsDdl);
+            if (version >= 3) {
+                old.exec(kEventsDdl);
+                old.exec(kEventsIndexDdl);
+            }
             old.exec(QStringLiteral("INSERT INTO mutation_queue (id, type, payload, created_at, retry_count, status) VALUES "
                                     "('m-1', 'settle_order', '{\"table\":\"4\"}', '2025-03-01T09:15:02.417283', 2, 'pending')"));
+            // Queued by the older program in this order of its clock: later written, earlier made.
+            old.exec(QStringLiteral("INSERT INTO mutation_queue (id, type, payload, created_at, retry_count, status) VALUES "
+                                    "('m-3', 'transfer_table', '{\"from_table\":\"4\",\"to_table\":\"6\"}', '2025-03-01T09:20:00.000', 0, 'syncing'),"
+                                    "('m-2', 'create_order', '{\"table\":\"6\"}', '2025-03-01T09:16:00.000', 0, 'pending')"));
             old.exec(QStringLiteral("INSERT INTO print_job_recovery (job_id, kind, payload, created_at) VALUES ('77', 'kitchen', '{}', '2025-03-01T09:00:00.000')"));
             if (version >= 2)
                 old.exec(QStringLiteral("INSERT INTO local_order_snapshots VALUES ('4', '{\"id\":9}', '2025-03-01T09:00:00.000')"));
             old.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
         }
 
-        const auto pending = runTask(t.db().loadPendingMutations());
-        QCOMPARE(pending.size(), 1);
-        QCOMPARE(pending.first().id(), QStringLiteral("m-1"));
+        const auto pending = runTask(t.queue().loadPending());
+        QCOMPARE(ids(pending), (QStringList{QStringLiteral("m-1"), QStringLiteral("m-2"), QStringLiteral("m-3")}));
         QCOMPARE(pending.first().type(), PosMutationType(PosMutationType::settleOrder));
         QCOMPARE(pending.first().retryCount(), 2);
         QCOMPARE(pending.first().createdAt(), QDateTime(QDate(2025, 3, 1), QTime(9, 15, 2, 417)));
@@ -136,7 +157,17 @@ private slots:
             QCOMPARE(runTask(t.db().loadOrderSnapshot(QStringLiteral("4"))), std::optional<Json>(Json{{"id", 9}}));
 
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'mutation_queue'")).toString(), kQueueDdl4);
+        for (const QString &ddl : kQueueIndexes4)
+            QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {ddl.section(QLatin1Char(' '), 2, 2)}).toString(), ddl);
+        // The rows know their tables, and a claim left by the older program is free again.
+        QCOMPARE(sql.rows(QStringLiteral("SELECT id, table_key, COALESCE(linked_table, '') FROM mutation_queue ORDER BY seq")),
+                 (QList<QVariantList>{{QStringLiteral("m-1"), QStringLiteral("4"), QString()},
+                                      {QStringLiteral("m-2"), QStringLiteral("6"), QString()},
+                                      {QStringLiteral("m-3"), QStringLiteral("4"), QStringLiteral("6")}}));
+        QCOMPARE(runTask(t.queue().loadPendingTables()), (QSet<QString>{QStringLiteral("4"), QStringLiteral("6")}));
+        QVERIFY(runTask(t.queue().claim(QStringLiteral("m-3"))));
         QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'pos_events'")).toString(), kEventsDdl);
         QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_pos_events_type_created'")).toString(),
                  kEventsIndexDdl);
@@ -156,12 +187,12 @@ private slots:
         t.reopen();
         {
             SqlInspector sql(t.path());
-            sql.exec(QStringLiteral("PRAGMA user_version = 4"));
+            sql.exec(QStringLiteral("PRAGMA user_version = 5"));
         }
         t.reopen();
-        runTask(t.db().upsertMutation(record(QStringLiteral("a"), fixedNow())));
+        runTask(t.queue().enqueue(record(QStringLiteral("a"), fixedNow())));
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
         QCOMPARE(sql.value(QStringLiteral("SELECT count(*) FROM mutation_queue")).toInt(), 1);
     }
 
@@ -176,7 +207,8 @@ private slots:
         PosPreferences prefs(dir.filePath(QStringLiteral("p.ini")));
         PosLocalDatabase db(blocker + QStringLiteral("/velmora_pos_local.db"));
         db.setPreferences(&prefs);
-        const auto error = taskError(db.loadAllMutations());
+        const auto queue = queueOver(db);
+        const auto error = taskError(queue->loadAll());
         QVERIFY(error);
         try {
             std::rethrow_exception(error);
@@ -184,7 +216,7 @@ private slots:
         }
         QVERIFY(QFile::remove(blocker));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("data")));
-        QCOMPARE(runTask(db.loadAllMutations()).size(), 0);
+        QCOMPARE(runTask(queue->loadAll()).size(), 0);
     }
 
     void legacyQueueImport_data()
@@ -212,7 +244,7 @@ private slots:
         QFETCH(bool, removed);
         TempDatabase t;
         t.prefs().setString(PosLocalDatabase::legacyQueueKey, stored);
-        QCOMPARE(ids(runTask(t.db().loadAllMutations())), imported);
+        QCOMPARE(ids(runTask(t.queue().loadAll())), imported);
         QCOMPARE(!t.prefs().contains(PosLocalDatabase::legacyQueueKey), removed);
         if (!removed)
             QCOMPARE(*t.prefs().getString(PosLocalDatabase::legacyQueueKey), stored);
@@ -221,14 +253,14 @@ private slots:
     void legacyImportKeepsRowsAlreadyQueued()
     {
         TempDatabase t;
-        runTask(t.db().upsertMutation(record(QStringLiteral("a"), fixedNow(), PosMutationStatus::failed, 3, QStringLiteral("boom"))));
+        runTask(t.queue().enqueue(record(QStringLiteral("a"), fixedNow(), PosMutationStatus::failed, 3, QStringLiteral("boom"))));
         t.prefs().setString(PosLocalDatabase::legacyQueueKey,
                             QStringLiteral(R"([{"id":"a","type":"update_order","payload":{},"retry_count":0,"status":"pending"},
                                                {"id":"z","type":"update_order","payload":{"table":"1"},"timestamp":"2025-03-01T10:00:00"}])"));
         t.reopen();
-        const auto all = runTask(t.db().loadAllMutations());
-        QCOMPARE(ids(all), (QStringList{QStringLiteral("z"), QStringLiteral("a")}));
-        const PosMutationRecord &kept = all.at(1);
+        const auto all = runTask(t.queue().loadAll());
+        QCOMPARE(ids(all), (QStringList{QStringLiteral("a"), QStringLiteral("z")}));
+        const PosMutationRecord &kept = all.at(0);
         QCOMPARE(kept.type(), PosMutationType(PosMutationType::createOrder));
         QCOMPARE(kept.status(), PosMutationStatus(PosMutationStatus::failed));
         QCOMPARE(kept.retryCount(), 3);
@@ -242,8 +274,8 @@ private slots:
         TempDatabase t;
         t.prefs().setString(PosLocalDatabase::legacyQueueKey,
                             QStringLiteral(R"([{"id":"a","type":"create_order","payload":{"table":"3"}}])"));
-        auto first = t.db().loadPendingMutations();
-        auto second = t.db().loadAllMutations();
+        auto first = t.queue().loadPending();
+        auto second = t.queue().loadAll();
         QCOMPARE(ids(runTask(std::move(second))), QStringList{QStringLiteral("a")});
         QCOMPARE(ids(runTask(std::move(first))), QStringList{QStringLiteral("a")});
     }
@@ -258,29 +290,35 @@ private slots:
         QStringList expected{QStringLiteral("legacy")};
         for (int i = 0; i < 20; ++i) {
             expected << QStringLiteral("m-%1").arg(i);
-            writes.push_back(t.db().upsertMutation(record(expected.last(), fixedNow())));
+            writes.push_back(t.queue().enqueue(record(expected.last(), fixedNow())));
         }
-        auto all = t.db().loadAllMutations();
+        auto all = t.queue().loadAll();
         for (auto &w : writes)
             runTask(std::move(w));
         QCOMPARE(ids(runTask(std::move(all))), expected);
     }
 
-    void pendingRowsComeOldestFirstAndTiesInWritingOrder()
+    // The queue's order is the order of writing, whatever the clock said: a clock set back
+    // between two changes must not let the later one overtake the earlier.
+    void pendingRowsComeInWritingOrder()
     {
         TempDatabase t;
         const QDateTime at = fixedNow();
-        runTask(t.db().upsertMutation(record(QStringLiteral("c"), at)));
-        runTask(t.db().upsertMutation(record(QStringLiteral("a"), at, PosMutationStatus::syncing)));
-        runTask(t.db().upsertMutation(record(QStringLiteral("b"), at)));
-        runTask(t.db().upsertMutation(record(QStringLiteral("old"), at.addSecs(-60))));
-        runTask(t.db().upsertMutation(record(QStringLiteral("done"), at.addSecs(-120), PosMutationStatus::synced)));
-        runTask(t.db().upsertMutation(record(QStringLiteral("dead"), at.addSecs(-180), PosMutationStatus::failed)));
-        QCOMPARE(ids(runTask(t.db().loadPendingMutations())),
-                 (QStringList{QStringLiteral("old"), QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
-        QCOMPARE(ids(runTask(t.db().loadAllMutations())),
-                 (QStringList{QStringLiteral("dead"), QStringLiteral("done"), QStringLiteral("old"), QStringLiteral("c"),
-                              QStringLiteral("a"), QStringLiteral("b")}));
+        runTask(t.queue().enqueue(record(QStringLiteral("c"), at)));
+        runTask(t.queue().enqueue(record(QStringLiteral("a"), at, PosMutationStatus::syncing)));
+        runTask(t.queue().enqueue(record(QStringLiteral("b"), at)));
+        runTask(t.queue().enqueue(record(QStringLiteral("old"), at.addSecs(-60))));
+        runTask(t.queue().enqueue(record(QStringLiteral("done"), at.addSecs(-120), PosMutationStatus::synced)));
+        runTask(t.queue().enqueue(record(QStringLiteral("dead"), at.addSecs(-180), PosMutationStatus::failed)));
+        QCOMPARE(ids(runTask(t.queue().loadPending())),
+                 (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("old")}));
+        QCOMPARE(ids(runTask(t.queue().loadAll())),
+                 (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("old"),
+                              QStringLiteral("done"), QStringLiteral("dead")}));
+        // Written again under the same id, a row moves to the end.
+        runTask(t.queue().enqueue(record(QStringLiteral("c"), at)));
+        QCOMPARE(ids(runTask(t.queue().loadPending())),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("old"), QStringLiteral("c")}));
     }
 
     void rowsKeepWhatWasWritten()
@@ -290,34 +328,34 @@ private slots:
                                                  Json{{"table", "9"}, {"paid_iqd", 1500.0}, {"notes", "بدون بصل"}},
                                                  QDateTime(QDate(2025, 3, 1), QTime(9, 15, 2, 417)), 2,
                                                  PosMutationStatus::pending, QStringLiteral("timeout"));
-        runTask(t.db().upsertMutation(r));
+        runTask(t.queue().enqueue(r));
         SqlInspector sql(t.path());
         const auto row = sql.rows(QStringLiteral("SELECT id, type, payload, created_at, retry_count, status, last_error FROM mutation_queue")).first();
         QCOMPARE(row, (QVariantList{QStringLiteral("s-1"), QStringLiteral("settle_order"),
                                     QStringLiteral("{\"table\":\"9\",\"paid_iqd\":1500.0,\"notes\":\"بدون بصل\"}"),
                                     QStringLiteral("2025-03-01T09:15:02.417"), 2, QStringLiteral("pending"), QStringLiteral("timeout")}));
-        const auto back = runTask(t.db().loadAllMutations()).first();
+        const auto back = runTask(t.queue().loadAll()).first();
         QCOMPARE(back.toJson(), r.toJson());
     }
 
     void statusUpdateChangesOnlyWhatIsGiven()
     {
         TempDatabase t;
-        runTask(t.db().upsertMutation(record(QStringLiteral("a"), fixedNow(), PosMutationStatus::pending, 2, QStringLiteral("e1"))));
-        runTask(t.db().updateMutationStatus(QStringLiteral("a"), PosMutationStatus::failed));
-        auto r = runTask(t.db().loadAllMutations()).first();
+        runTask(t.queue().enqueue(record(QStringLiteral("a"), fixedNow(), PosMutationStatus::pending, 2, QStringLiteral("e1"))));
+        runTask(t.queue().updateStatus(QStringLiteral("a"), PosMutationStatus::failed));
+        auto r = runTask(t.queue().loadAll()).first();
         QCOMPARE(r.status(), PosMutationStatus(PosMutationStatus::failed));
         QCOMPARE(r.retryCount(), 2);
         QCOMPARE(r.lastError(), std::optional<QString>(QStringLiteral("e1")));
 
-        runTask(t.db().updateMutationStatus(QStringLiteral("a"), PosMutationStatus::pending, 5, QStringLiteral("e2")));
-        r = runTask(t.db().loadAllMutations()).first();
+        runTask(t.queue().updateStatus(QStringLiteral("a"), PosMutationStatus::pending, 5, QStringLiteral("e2")));
+        r = runTask(t.queue().loadAll()).first();
         QCOMPARE(r.retryCount(), 5);
         QCOMPARE(r.lastError(), std::optional<QString>(QStringLiteral("e2")));
 
         // Syncing is reached only by claiming.
-        QVERIFY(taskError(t.db().updateMutationStatus(QStringLiteral("a"), PosMutationStatus::syncing)));
-        QCOMPARE(runTask(t.db().loadAllMutations()).first().status(), PosMutationStatus(PosMutationStatus::pending));
+        QVERIFY(taskError(t.queue().updateStatus(QStringLiteral("a"), PosMutationStatus::syncing)));
+        QCOMPARE(runTask(t.queue().loadAll()).first().status(), PosMutationStatus(PosMutationStatus::pending));
     }
 
     void purgeDeletesOnlySyncedRowsOlderThanSevenDays()
@@ -325,14 +363,14 @@ private slots:
         TempDatabase t;
         t.db().setClock(fixedNow);
         const QDateTime now = fixedNow();
-        runTask(t.db().upsertMutation(record(QStringLiteral("old-synced"), now.addSecs(-7 * 86400 - 1), PosMutationStatus::synced)));
-        runTask(t.db().upsertMutation(record(QStringLiteral("recent-synced"), now.addSecs(-6 * 86400), PosMutationStatus::synced)));
-        runTask(t.db().upsertMutation(record(QStringLiteral("old-failed"), now.addDays(-30), PosMutationStatus::failed)));
-        runTask(t.db().upsertMutation(record(QStringLiteral("old-pending"), now.addDays(-30))));
+        runTask(t.queue().enqueue(record(QStringLiteral("old-synced"), now.addSecs(-7 * 86400 - 1), PosMutationStatus::synced)));
+        runTask(t.queue().enqueue(record(QStringLiteral("recent-synced"), now.addSecs(-6 * 86400), PosMutationStatus::synced)));
+        runTask(t.queue().enqueue(record(QStringLiteral("old-failed"), now.addDays(-30), PosMutationStatus::failed)));
+        runTask(t.queue().enqueue(record(QStringLiteral("old-pending"), now.addDays(-30))));
         runTask(t.db().upsertOrderSnapshot(QStringLiteral("1"), Json::object()));
-        runTask(t.db().purgeSyncedOlderThan());
-        QCOMPARE(ids(runTask(t.db().loadAllMutations())),
-                 (QStringList{QStringLiteral("old-failed"), QStringLiteral("old-pending"), QStringLiteral("recent-synced")}));
+        runTask(t.queue().removeSyncedOlderThan());
+        QCOMPARE(ids(runTask(t.queue().loadAll())),
+                 (QStringList{QStringLiteral("recent-synced"), QStringLiteral("old-failed"), QStringLiteral("old-pending")}));
         QVERIFY(runTask(t.db().loadOrderSnapshot(QStringLiteral("1"))).has_value());
     }
 
@@ -347,16 +385,19 @@ private slots:
     {
         QFETCH(int, next);
         TempDatabase t;
-        runTask(t.db().upsertMutation(record(QStringLiteral("a"), fixedNow(), PosMutationStatus::pending, 3)));
-        QVERIFY(runTask(t.db().claimMutation(QStringLiteral("a"))));
-        runTask(t.db().recordMutationFailure(QStringLiteral("a"), QStringLiteral("HTTP 500"), PosMutationStatus::Value(next)));
-        const auto r = runTask(t.db().loadAllMutations()).first();
+        runTask(t.queue().enqueue(record(QStringLiteral("a"), fixedNow(), PosMutationStatus::pending, 3)));
+        QVERIFY(runTask(t.queue().claim(QStringLiteral("a"))));
+        if (next == int(PosMutationStatus::failed))
+            runTask(t.queue().markFailed(QStringLiteral("a"), QStringLiteral("HTTP 500")));
+        else
+            runTask(t.queue().markForRetry(QStringLiteral("a"), QStringLiteral("HTTP 500")));
+        const auto r = runTask(t.queue().loadAll()).first();
         QCOMPARE(r.status(), PosMutationStatus(PosMutationStatus::Value(next)));
         QCOMPARE(r.retryCount(), 4);
         QCOMPARE(r.lastError(), std::optional<QString>(QStringLiteral("HTTP 500")));
         // No row: nothing happens.
-        runTask(t.db().recordMutationFailure(QStringLiteral("missing"), QStringLiteral("x"), PosMutationStatus::failed));
-        QCOMPARE(runTask(t.db().loadAllMutations()).size(), 1);
+        runTask(t.queue().markFailed(QStringLiteral("missing"), QStringLiteral("x")));
+        QCOMPARE(runTask(t.queue().loadAll()).size(), 1);
     }
 
     void orderSnapshots()
@@ -441,9 +482,10 @@ private slots:
     {
         TempDatabase t;
         auto other = t.openAnother();
+        auto otherQueue = queueOver(*other);
         const int rows = 30;
         for (int i = 0; i < rows; ++i)
-            runTask(t.db().upsertMutation(record(QStringLiteral("m-%1").arg(i), fixedNow())));
+            runTask(t.queue().enqueue(record(QStringLiteral("m-%1").arg(i), fixedNow())));
         runTask(other->database());
 
         // Each row is a fresh race: both claims are handed over before either is awaited.
@@ -453,11 +495,11 @@ private slots:
             QCoro::Task<bool> a;
             QCoro::Task<bool> b;
             if (i % 2) {
-                a = t.db().claimMutation(id);
-                b = other->claimMutation(id);
+                a = t.queue().claim(id);
+                b = otherQueue->claim(id);
             } else {
-                b = other->claimMutation(id);
-                a = t.db().claimMutation(id);
+                b = otherQueue->claim(id);
+                a = t.queue().claim(id);
             }
             const bool mineGot = runTask(std::move(a));
             const bool theirsGot = runTask(std::move(b));
@@ -473,20 +515,21 @@ private slots:
     {
         TempDatabase t;
         auto other = t.openAnother();
-        runTask(t.db().upsertMutation(record(QStringLiteral("a"), fixedNow())));
-        QVERIFY(runTask(t.db().claimMutation(QStringLiteral("a"))));
-        QVERIFY(!runTask(t.db().claimMutation(QStringLiteral("a"))));
-        QVERIFY(!runTask(other->claimMutation(QStringLiteral("a"))));
+        auto otherQueue = queueOver(*other);
+        runTask(t.queue().enqueue(record(QStringLiteral("a"), fixedNow())));
+        QVERIFY(runTask(t.queue().claim(QStringLiteral("a"))));
+        QVERIFY(!runTask(t.queue().claim(QStringLiteral("a"))));
+        QVERIFY(!runTask(otherQueue->claim(QStringLiteral("a"))));
 
-        runTask(t.db().updateMutationStatus(QStringLiteral("a"), PosMutationStatus::synced));
-        QVERIFY(!runTask(other->claimMutation(QStringLiteral("a"))));
-        QVERIFY(!runTask(t.db().claimMutation(QStringLiteral("missing"))));
+        runTask(t.queue().updateStatus(QStringLiteral("a"), PosMutationStatus::synced));
+        QVERIFY(!runTask(otherQueue->claim(QStringLiteral("a"))));
+        QVERIFY(!runTask(t.queue().claim(QStringLiteral("missing"))));
 
         // Put back for another try, the row is free for the next sender.
-        runTask(t.db().upsertMutation(record(QStringLiteral("b"), fixedNow())));
-        QVERIFY(runTask(t.db().claimMutation(QStringLiteral("b"))));
-        runTask(t.db().recordMutationFailure(QStringLiteral("b"), QStringLiteral("timeout"), PosMutationStatus::pending));
-        QVERIFY(runTask(other->claimMutation(QStringLiteral("b"))));
+        runTask(t.queue().enqueue(record(QStringLiteral("b"), fixedNow())));
+        QVERIFY(runTask(t.queue().claim(QStringLiteral("b"))));
+        runTask(t.queue().markForRetry(QStringLiteral("b"), QStringLiteral("timeout")));
+        QVERIFY(runTask(otherQueue->claim(QStringLiteral("b"))));
     }
 
     // A row left syncing by a sender that is gone is loaded as pending and can be claimed again;
@@ -494,31 +537,69 @@ private slots:
     void rowLeftSyncingByAnEndedSenderIsClaimedAgain()
     {
         TempDatabase t;
-        runTask(t.db().upsertMutation(record(QStringLiteral("a"), fixedNow())));
+        runTask(t.queue().enqueue(record(QStringLiteral("a"), fixedNow())));
         {
             auto sender = t.openAnother();
-            QVERIFY(runTask(sender->claimMutation(QStringLiteral("a"))));
-            QVERIFY(!runTask(t.db().claimMutation(QStringLiteral("a"))));
+            QVERIFY(runTask(queueOver(*sender)->claim(QStringLiteral("a"))));
+            QVERIFY(!runTask(t.queue().claim(QStringLiteral("a"))));
         }
-        QCOMPARE(ids(runTask(t.db().loadPendingMutations())), QStringList{QStringLiteral("a")});
-        QVERIFY(runTask(t.db().claimMutation(QStringLiteral("a"))));
+        QCOMPARE(ids(runTask(t.queue().loadPending())), QStringList{QStringLiteral("a")});
+        QVERIFY(runTask(t.queue().claim(QStringLiteral("a"))));
     }
 
-    void rowLeftSyncingByACrashedProcessIsClaimedAgain()
+    // A claim is provably live or free: a row whose claimant's owner lock nobody holds any more
+    // (a process that was killed), that names no claimant, or one that cannot be a claimant of
+    // ours, is claimed again; a claim file of the old form (empty, as a kill at the wrong moment
+    // left it) neither blocks the row nor stays behind.
+    void rowLeftSyncingByAGoneClaimantIsClaimedAgain_data()
     {
+        QTest::addColumn<QString>("owner");
+        QTest::newRow("no claimant") << QString();
+        QTest::newRow("claimant whose lock is free") << QStringLiteral("0b7e4a52-61c1-4d0e-9f3a-2a8f5c9d7e10");
+        QTest::newRow("not a claimant id") << QStringLiteral("../../elsewhere");
+    }
+
+    void rowLeftSyncingByAGoneClaimantIsClaimedAgain()
+    {
+        QFETCH(QString, owner);
         TempDatabase t;
-        runTask(t.db().upsertMutation(record(QStringLiteral("a"), fixedNow())));
+        runTask(t.queue().enqueue(record(QStringLiteral("a"), fixedNow())));
+        const QString owners = PosDatabaseConnection::ownersFolder(t.path());
         {
             SqlInspector sql(t.path());
-            sql.exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing'"));
+            sql.exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing', owner = ?"),
+                     {owner.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(owner)});
         }
-        // The claim file of a process that no longer exists.
+        // The lock file the dead claimant left, with nobody holding it.
+        QFile dead(QDir(owners).filePath(owner + QStringLiteral(".lock")));
+        if (!owner.isEmpty() && !owner.contains(QLatin1Char('/')))
+            QVERIFY(dead.open(QIODevice::WriteOnly));
+        dead.close();
+        // An empty claim file of the old form, as a kill between its creation and its first
+        // line left it.
         const QByteArray hash = QCryptographicHash::hash("a", QCryptographicHash::Sha1).toHex();
-        QFile lock(t.path() + QStringLiteral(".claim-") + QString::fromLatin1(hash) + QStringLiteral(".lock"));
-        QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.write("2147483600\n" + QCoreApplication::applicationName().toUtf8() + "\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-        lock.close();
-        QVERIFY(runTask(t.db().claimMutation(QStringLiteral("a"))));
+        QFile legacy(t.path() + QStringLiteral(".claim-") + QString::fromLatin1(hash) + QStringLiteral(".lock"));
+        QVERIFY(legacy.open(QIODevice::WriteOnly));
+        legacy.close();
+
+        t.reopen();
+        QVERIFY(runTask(t.queue().claim(QStringLiteral("a"))));
+        QVERIFY(!QFile::exists(legacy.fileName()));
+        QVERIFY(!QFile::exists(dead.fileName()) || owner.isEmpty());
+    }
+
+    // A claimant that lives keeps its row, also when it is another connection of this process.
+    void aLiveClaimantKeepsItsRow()
+    {
+        TempDatabase t;
+        runTask(t.queue().enqueue(record(QStringLiteral("a"), fixedNow())));
+        auto agent = t.openAnother();
+        QVERIFY(runTask(queueOver(*agent)->claim(QStringLiteral("a"))));
+        t.reopen();
+        QVERIFY(!runTask(t.queue().claim(QStringLiteral("a"))));
+        agent->shutdown();
+        agent.reset();
+        QVERIFY(runTask(t.queue().claim(QStringLiteral("a"))));
     }
 
     // The writes handed over before the end of the process are all committed.
@@ -528,7 +609,7 @@ private slots:
         runTask(t.db().database());
         std::vector<QCoro::Task<void>> writes;
         for (int i = 0; i < 300; ++i)
-            writes.push_back(t.db().upsertMutation(record(QStringLiteral("m-%1").arg(i), fixedNow())));
+            writes.push_back(t.queue().enqueue(record(QStringLiteral("m-%1").arg(i), fixedNow())));
         t.db().shutdown();
         SqlInspector sql(t.path());
         QCOMPARE(sql.value(QStringLiteral("SELECT count(*) FROM mutation_queue")).toInt(), 300);

@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-// The tables of the queued changes, read in SQL, are the ones the records themselves name.
+// The tables of the queued changes, kept in their own column, are the ones the records themselves name.
 class TestPendingTableKeys : public QObject
 {
     Q_OBJECT
@@ -36,10 +36,12 @@ private slots:
                                      "VALUES (?, 'create_order', ?, '2026-12-14T10:00:00.000', 0, ?, NULL)"),
                       {QStringLiteral("m-%1").arg(++n), payload, status});
         }
-        for (const PosMutationRecord &r : runTask(temp.db().loadPendingMutations()))
+        // Rows written by something that does not know the queue's columns get them at the next open.
+        temp.reopen();
+        for (const PosMutationRecord &r : runTask(temp.queue().loadPending()))
             if (!r.table().isEmpty())
                 fromRecords.insert(r.table());
-        QCOMPARE(runTask(temp.db().loadPendingTableKeys()), fromRecords);
+        QCOMPARE(runTask(temp.queue().loadPendingTables()), fromRecords);
         QCOMPARE(fromRecords, (QSet<QString>{QStringLiteral("12"), QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("true")}));
     }
 };

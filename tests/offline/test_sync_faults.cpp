@@ -198,10 +198,15 @@ private slots:
         QCOMPARE(queueChanges(f, orders), queued);
         standin::Server::RandomFaults faults;
         faults.share = 0.2;
-        faults.seed = 20261214;
+        // POS_FAULT_SEED replays a run.
+        bool seeded = false;
+        const quint32 seed = qEnvironmentVariable("POS_FAULT_SEED").toUInt(&seeded);
+        faults.seed = seeded ? seed : 20261214;
+        qInfo("seed %u (set POS_FAULT_SEED to replay a run)", faults.seed);
         faults.resetWeight = 2;
         faults.hangWeight = 1;
         faults.serverErrorWeight = 2;
+        faults.proxyPageWeight = 2;
         faults.pathPrefix = QStringLiteral("/api/v1/pos/tables/");
         f.server.setRandomFaults(faults);
 

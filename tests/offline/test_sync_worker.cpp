@@ -346,7 +346,8 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::newRow("connection reset") << int(standin::Response::Kind::Reset);
         QTest::newRow("hangs") << int(standin::Response::Kind::Hang);
-        QTest::newRow("captive portal page") << int(standin::Response::Kind::Answer);
+        QTest::newRow("proxy error page") << int(standin::Response::Kind::Answer);
+        QTest::newRow("broken exchange") << int(standin::Response::Kind::Garbage);
     }
 
     void noAnswerEndsThePassWithoutUsingAnAttempt()
@@ -358,7 +359,8 @@ private slots:
         const auto other = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
         const standin::Response fault = kind == int(standin::Response::Kind::Reset) ? standin::Response::reset()
             : kind == int(standin::Response::Kind::Hang)                             ? standin::Response::hang()
-                                                                                      : standin::Response::html(200);
+            : kind == int(standin::Response::Kind::Garbage)                          ? standin::Response::garbage()
+                                                                                      : standin::Response::html(502);
         f.server.setFault(QStringLiteral("POST"), kItemsRoute, fault);
         f.flush();
         for (const standin::Request &r : f.replays())
@@ -468,7 +470,7 @@ private slots:
         const auto dead = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
         // The print agent is sending one right now.
         std::unique_ptr<PosLocalDatabase> agent = f.temp.openAnother();
-        QVERIFY(runTask(agent->claimMutation(live.id())));
+        QVERIFY(runTask(queueOver(*agent)->claim(live.id())));
         // The other was left "syncing" by a process that ended.
         SqlInspector(f.temp.path()).exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing' WHERE id = ?"), {dead.id()});
 

@@ -6,6 +6,11 @@
 
 ServicesFixture::ServicesFixture()
     : secure(std::make_shared<MemorySecureStore>())
+    , offline(PosOfflineContext::over(temp.db()))
+    , store(&offline->store)
+    , reconciler(&offline->reconciler)
+    , syncState(offline->syncState)
+    , inflight(offline->inflight)
 {
     PosSecureStore::setInstance(secure);
     PosApiClient::setUiLang(QStringLiteral("ar"));
@@ -24,16 +29,9 @@ ServicesFixture::ServicesFixture()
     runTask(client->saveToken(QString::fromStdString(login.value("token", std::string()))));
 
     runTask(db().database());
-    store = std::make_unique<MutationQueueStore>(db(), PosSyncEvents::instance());
-    reconciler = std::make_unique<PosStateReconciler>(db(), *store, PosSyncEvents::instance());
-    PosTransactionEngine::Options o;
-    o.db = &db();
-    o.store = store.get();
-    o.reconciler = reconciler.get();
-    o.syncState = &syncState;
-    o.inflight = &inflight;
-    o.probe = loopbackProbe(server.origin() + probePath);
-    engine = std::make_shared<PosTransactionEngine>(o);
+    const QString probeUrl = server.origin() + probePath;
+    offline->makeProbe = [probeUrl] { return loopbackProbe(probeUrl); };
+    engine = std::make_shared<PosTransactionEngine>(offline);
     tables = std::make_unique<TablesApi>(client, engine);
     kitchen = std::make_unique<KitchenApi>(client, engine);
     orders = std::make_unique<OrdersApi>(client);

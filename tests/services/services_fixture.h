@@ -6,6 +6,7 @@
 #include "offline/mutation_inflight_registry.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/optimistic_sync_state.h"
+#include "offline/pos_offline_context.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_transaction_engine.h"
 #include "services/api/kitchen_api.h"
@@ -35,10 +36,12 @@ public:
     standin::Restaurant restaurant;
     standin::Server server;
     std::shared_ptr<PosApiClient> client;
-    std::unique_ptr<MutationQueueStore> store;
-    std::unique_ptr<PosStateReconciler> reconciler;
-    OptimisticSyncState syncState;
-    MutationInflightRegistry inflight;
+    // The offline pieces over the fixture's file, probing the stand-in itself.
+    std::shared_ptr<PosOfflineContext> offline;
+    MutationQueueStore *store;
+    PosStateReconciler *reconciler;
+    OptimisticSyncState &syncState;
+    MutationInflightRegistry &inflight;
     std::shared_ptr<PosTransactionEngine> engine;
     std::unique_ptr<TablesApi> tables;
     std::unique_ptr<KitchenApi> kitchen;

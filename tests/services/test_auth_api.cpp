@@ -1,4 +1,6 @@
 #include "group_cases.h"
+#include "core/api_json.h"
+#include "core/pos_api_exception.h"
 #include "core/pos_json_type_error.h"
 #include "services/permissions/pos_permissions.h"
 #include "support/test_registry.h"
@@ -104,6 +106,41 @@ private slots:
         f.server.setFault(QStringLiteral("POST"), kLogin, standin::Response::json(Json{{"token", 5}, {"actor", cashierActor()}}));
 
         QVERIFY(taskError(AuthApi(f.client).login(std::nullopt, QStringLiteral("x"), QStringLiteral("y"), std::nullopt, std::nullopt)));
+        QCOMPARE(heldToken(f), token);
+        QCOMPARE(f.secure->values, stored);
+    }
+
+    // A 2xx answer that is not the server's JSON is a failed sign-in with the message for an
+    // answer that cannot be read; the earlier token and rights stay as they were.
+    void loginAnsweredWithSomethingOtherThanJsonFails_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a page") << QByteArray("<html><body>Welcome to the hotel network</body></html>") << PosApiTexts::unreachableNetwork;
+        QTest::newRow("a notice before the JSON") << QByteArray("Notice: session started\n{\"token\":\"t\"}") << PosApiTexts::invalidAnswer;
+        QTest::newRow("a list") << QByteArray("[]") << PosApiTexts::unexpectedAnswer;
+    }
+
+    void loginAnsweredWithSomethingOtherThanJsonFails()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        ServicesFixture f;
+        storeEarlierRights(f);
+        const auto stored = f.secure->values;
+        const QString token = heldToken(f);
+        f.server.setFault(QStringLiteral("POST"), kLogin, standin::Response::raw(200, body, "text/html"));
+
+        const std::exception_ptr error =
+            taskError(AuthApi(f.client).login(std::nullopt, QStringLiteral("x"), QStringLiteral("y"), std::nullopt, std::nullopt));
+        QVERIFY(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const PosApiException &e) {
+            QCOMPARE(e.message(), message);
+        } catch (...) {
+            QFAIL("not the unreadable-answer failure");
+        }
         QCOMPARE(heldToken(f), token);
         QCOMPARE(f.secure->values, stored);
     }

@@ -1,3 +1,4 @@
+#include "core/pos_api_exception.h"
 #include "core/pos_format_exception.h"
 #include "core/pos_network_exception.h"
 #include "services/api/pos_mutation_replayer.h"
@@ -114,7 +115,10 @@ private slots:
         QVERIFY(r.f.apiRequests().isEmpty());
     }
 
-    void aPageInsteadOfTheServersAnswerIsNoAnswer()
+    // A 2xx answer that is not the server's JSON may come from a server that applied the change
+    // (a notice printed before its JSON): it fails as an unreadable answer of that status, which the
+    // sync worker counts as an attempt, not as no answer at all.
+    void aPageInsteadOfTheServersAnswerIsAnUnreadableAnswer()
     {
         Replayer r;
         r.f.server.setFaultForAll(standin::Response::html(200));
@@ -122,7 +126,14 @@ private slots:
                                                 r.record(PosMutationType::printJob, R"({"table":"3"})")}) {
             const auto error = taskError(r.replayer.replay(record));
             QVERIFY(error);
-            QVERIFY_THROWS_EXCEPTION(PosNetworkException, std::rethrow_exception(error));
+            try {
+                std::rethrow_exception(error);
+            } catch (const PosApiException &e) {
+                QCOMPARE(e.statusCode(), 200);
+                QVERIFY(e.bodyWasNotJson());
+            } catch (...) {
+                QFAIL("not an unreadable answer");
+            }
         }
     }
 };

@@ -29,22 +29,10 @@ class TestPosApi : public QObject
 
     PosApi::Options options()
     {
+        f->offline->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        f->offline->random = [](int) { return 0; };
         PosApi::Options o;
-        o.engine.db = &f->db();
-        o.engine.store = f->store.get();
-        o.engine.reconciler = f->reconciler.get();
-        o.engine.syncState = &f->syncState;
-        o.engine.inflight = &f->inflight;
-        const QString probe = f->server.origin() + ServicesFixture::probePath;
-        o.engine.probe = loopbackProbe(probe);
-        o.sync.db = &f->db();
-        o.sync.store = f->store.get();
-        o.sync.reconciler = f->reconciler.get();
-        o.sync.syncState = &f->syncState;
-        o.sync.inflight = &f->inflight;
-        o.sync.probe = loopbackProbe(probe);
-        o.sync.delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        o.sync.random = [](int) { return 0; };
+        o.offline = f->offline;
         return o;
     }
 

@@ -345,7 +345,7 @@ private slots:
     void aSnapshotThatCannotBeWrittenLeavesTheChangeSynced()
     {
         ServicesFixture f;
-        runTask(f.db().loadPendingMutations()); // the file exists with its schema
+        runTask(f.store->loadPending()); // the file exists with its schema
         {
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("breaker"));
             other.setDatabaseName(f.db().filePath());

@@ -1,5 +1,6 @@
 #include "services/api/auth_api.h"
 
+#include "core/pos_api_exception.h"
 #include "core/pos_json_reader.h"
 #include "services/permissions/pos_permissions.h"
 
@@ -49,7 +50,17 @@ QCoro::Task<PosLoginResponse> AuthApi::login(std::optional<QString> deviceName, 
     if (restaurantId && *restaurantId > 0)
         body["restaurant_id"] = *restaurantId;
 
-    const Json answer = co_await client->post(QStringLiteral("/api/v1/pos/auth/login"), body, PosPostOptions{false, false});
+    PosApiRequest request;
+    request.method = PosHttpMethod::Post;
+    request.path = QStringLiteral("/api/v1/pos/auth/login");
+    request.body = std::move(body);
+    request.authenticate = false;
+    PosApiAnswer reply = co_await client->send(std::move(request));
+    // A 2xx answer that is not the server's JSON (a portal's page, a notice) is no sign-in: it
+    // fails with the message for an answer that cannot be read, and nothing stored changes.
+    if (reply.notJson)
+        throw PosApiException(reply.status, std::move(reply.body), true);
+    const Json answer = std::move(reply.body);
     // Decoded before anything is kept, so an answer that cannot be read changes nothing.
     PosLoginResponse response = PosLoginResponse::fromJson(answer);
     // Without an answered token no earlier one stays behind for the new user.

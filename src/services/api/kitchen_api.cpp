@@ -2,6 +2,7 @@
 
 #include "offline/pos_transaction_engine.h"
 #include "services/api/pos_api_path.h"
+#include "services/api/pos_mutation_kinds.h"
 #include "services/api/tables_api.h"
 
 using PosApiPath::encode;
@@ -27,28 +28,14 @@ KitchenApi::KitchenApi(std::shared_ptr<PosApiClient> client, std::shared_ptr<Pos
 
 QCoro::Task<PosTableOrderResponse> KitchenApi::dispatchTable(QString tableKey, qint64 orderId)
 {
-    auto client = m_client;
-    auto engine = m_engine;
-    Json body = Json::object();
-    PosApiPath::addOrderBody(body, orderId);
-    PosApiRequest request;
-    request.method = PosHttpMethod::Post;
-    request.path = PosApiPath::table(tableKey, QStringLiteral("/dispatch"));
-    request.body = body;
-    Json payload = Json::object();
-    payload["table"] = tableKey.toStdString();
-    payload["order_id"] = orderId;
-    PosTransactionEngine::Call call = [client, request]() { return client->send(request); };
-    Json answer = co_await engine->execute(std::move(call), payload, PosMutationType::printJob);
-    co_return co_await TablesApi::fromEngineAnswer(*engine, payload, std::move(answer), PosMutationType::printJob);
+    co_return co_await TablesApi::writeAhead(m_client, m_engine, PosMutationKinds::dispatch(tableKey, orderId));
 }
 
 QCoro::Task<PosTableOrderResponse> KitchenApi::dispatchTableDirect(QString tableKey)
 {
     auto client = m_client;
-    PosApiRequest request;
-    request.method = PosHttpMethod::Post;
-    request.path = PosApiPath::table(tableKey, QStringLiteral("/dispatch"));
+    // The replay sends no order id.
+    PosApiRequest request = PosMutationKinds::dispatch(tableKey, 0).request;
     request.body = Json::object();
     co_return PosTableOrderResponse::fromJson(TablesApi::directAnswerBody(co_await client->send(std::move(request))));
 }
@@ -87,13 +74,13 @@ QCoro::Task<PosPrintQueuePollResponse> KitchenApi::pollPrintQueue(qint64 sinceId
 QCoro::Task<void> KitchenApi::ackPrintJob(qint64 jobId)
 {
     auto client = m_client;
-    co_await client->post(PosApiPath::pos(QStringLiteral("/print-queue/")) + encode(jobId) + QStringLiteral("/ack"), Json::object());
+    co_await client->post(PosApiPath::pos(QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/ack")), Json::object());
 }
 
 QCoro::Task<void> KitchenApi::failPrintJob(qint64 jobId)
 {
     auto client = m_client;
-    co_await client->post(PosApiPath::pos(QStringLiteral("/print-queue/")) + encode(jobId) + QStringLiteral("/fail"), Json::object());
+    co_await client->post(PosApiPath::pos(QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/fail")), Json::object());
 }
 
 QCoro::Task<PosKitchenVoidsReportResponse> KitchenApi::fetchKitchenVoidsReport(std::optional<QString> from,

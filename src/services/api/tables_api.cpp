@@ -1,9 +1,10 @@
 #include "services/api/tables_api.h"
 
-#include "core/pos_network_exception.h"
+#include "core/pos_api_exception.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_transaction_engine.h"
 #include "services/api/pos_api_path.h"
+#include "services/api/pos_mutation_kinds.h"
 
 #include <cmath>
 
@@ -11,22 +12,6 @@ using PosApiPath::encode;
 
 namespace {
 
-PosApiRequest request(PosHttpMethod method, QString path, std::optional<Json> body = std::nullopt)
-{
-    PosApiRequest r;
-    r.method = method;
-    r.path = std::move(path);
-    r.body = std::move(body);
-    return r;
-}
-
-Json idList(const QList<qint64> &ids)
-{
-    Json list = Json::array();
-    for (qint64 id : ids)
-        list.push_back(id);
-    return list;
-}
 
 std::optional<qint64> floorId(const Json &value)
 {
@@ -112,14 +97,14 @@ QCoro::Task<PosFloorPlanResponse> TablesApi::saveFloorPlan(Json floors)
 QCoro::Task<PosFloorPlanResponse> TablesApi::addRegisterParkTable(qint64 registerId)
 {
     auto client = m_client;
-    co_await client->post(PosApiPath::pos(QStringLiteral("/registers/")) + encode(registerId) + QStringLiteral("/tables"), Json::object());
+    co_await client->post(PosApiPath::pos(QStringLiteral("/registers/") + encode(registerId) + QStringLiteral("/tables")), Json::object());
     co_return co_await fetchFloorPlan(registerId);
 }
 
 QCoro::Task<PosFloorPlanResponse> TablesApi::removeRegisterParkTable(qint64 registerId, qint64 tableId)
 {
     auto client = m_client;
-    co_await client->del(PosApiPath::pos(QStringLiteral("/registers/")) + encode(registerId) + QStringLiteral("/tables/") + encode(tableId));
+    co_await client->del(PosApiPath::pos(QStringLiteral("/registers/") + encode(registerId) + QStringLiteral("/tables/") + encode(tableId)));
     co_return co_await fetchFloorPlan(registerId);
 }
 
@@ -189,83 +174,6 @@ QCoro::Task<PosTableOrderResponse> TablesApi::setTableHospitality(QString tableK
     co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/hospitality")), body));
 }
 
-// --- request functions, shared by the write-ahead calls and their direct twins
-
-PosApiRequest TablesApi::addItemsRequest(const QString &table, const Json &items, std::optional<qint64> version,
-                                         std::optional<qint64> orderId) const
-{
-    Json body{{"items", items}};
-    PosApiPath::addOrderBody(body, orderId, version);
-    return request(PosHttpMethod::Post, PosApiPath::table(table, QStringLiteral("/items")), body);
-}
-
-PosApiRequest TablesApi::updateOrderRequest(const QString &table, std::optional<qint64> guestCount,
-                                            std::optional<qint64> orderId, const std::optional<QString> &notes) const
-{
-    Json body = Json::object();
-    if (guestCount)
-        body["guest_count"] = *guestCount;
-    if (notes)
-        body["notes"] = notes->toStdString();
-    PosApiPath::addOrderBody(body, orderId);
-    return request(PosHttpMethod::Patch, PosApiPath::table(table, QStringLiteral("/order")), body);
-}
-
-PosApiRequest TablesApi::updateLineRequest(const QString &table, qint64 lineId, std::optional<qint64> version,
-                                           const std::optional<QString> &notes, std::optional<double> qty) const
-{
-    Json body = Json::object();
-    if (qty)
-        body["qty"] = *qty;
-    if (notes)
-        body["notes"] = notes->toStdString();
-    PosApiPath::addOrderBody(body, std::nullopt, version);
-    return request(PosHttpMethod::Patch, PosApiPath::table(table, QStringLiteral("/items/") + encode(lineId)), body);
-}
-
-PosApiRequest TablesApi::transferRequest(const QString &from, const QString &to, const QList<qint64> &lineIds,
-                                         std::optional<qint64> orderId) const
-{
-    Json body{{"to_table", PosApiPath::tableKey(to).toStdString()}, {"line_ids", idList(lineIds)}};
-    PosApiPath::addOrderBody(body, orderId);
-    return request(PosHttpMethod::Post, PosApiPath::table(from, QStringLiteral("/transfer")), body);
-}
-
-PosApiRequest TablesApi::settleRequest(const TableSettleArgs &a, bool withReceivedForeign) const
-{
-    Json body = Json::object();
-    const QString notes = a.notes.trimmed();
-    if (!notes.isEmpty())
-        body["notes"] = notes.toStdString();
-    body["settlement_type"] = a.settlementType.toStdString();
-    if (a.debtAccountId)
-        body["debt_account_id"] = *a.debtAccountId;
-    if (a.settleCurrency)
-        body["settle_currency"] = a.settleCurrency->toStdString();
-    if (a.paidIqd)
-        body["paid_iqd"] = *a.paidIqd;
-    if (a.paidUsd)
-        body["paid_usd"] = *a.paidUsd;
-    if (a.paidEur)
-        body["paid_eur"] = *a.paidEur;
-    if (a.receivedIqd)
-        body["received_iqd"] = *a.receivedIqd;
-    if (withReceivedForeign) {
-        if (a.receivedUsd)
-            body["received_usd"] = *a.receivedUsd;
-        if (a.receivedEur)
-            body["received_eur"] = *a.receivedEur;
-    }
-    if (a.registerId && *a.registerId > 0)
-        body["pos_register_id"] = *a.registerId;
-    if (!a.receiptLang.isEmpty())
-        body["receipt_lang"] = a.receiptLang.toStdString();
-    if (!a.settlementId.isEmpty())
-        body["settlement_id"] = a.settlementId.toStdString();
-    PosApiPath::addOrderBody(body, a.orderId);
-    return request(PosHttpMethod::Post, PosApiPath::table(a.tableKey, QStringLiteral("/settle")), body);
-}
-
 QCoro::Task<PosTableOrderResponse> TablesApi::fromEngineAnswer(PosTransactionEngine &engine, Json payload, Json answer,
                                                               PosMutationType kind)
 {
@@ -274,24 +182,27 @@ QCoro::Task<PosTableOrderResponse> TablesApi::fromEngineAnswer(PosTransactionEng
     co_return PosTableOrderResponse::fromJson(std::move(answer));
 }
 
-QCoro::Task<PosTableOrderResponse> TablesApi::writeAhead(PosApiRequest request, Json payload, PosMutationType kind,
-                                                        std::optional<QString> mutationId)
+QCoro::Task<PosTableOrderResponse> TablesApi::writeAhead(PosMutationKinds::Change change, std::optional<QString> mutationId)
 {
-    auto client = m_client;
-    auto engine = m_engine;
-    PosTransactionEngine::Call call = [client, request]() { return client->send(request); };
-    Json answer = co_await engine->execute(std::move(call), payload, kind, std::move(mutationId));
-    co_return co_await fromEngineAnswer(*engine, std::move(payload), std::move(answer), kind);
+    co_return co_await writeAhead(m_client, m_engine, std::move(change), std::move(mutationId));
+}
+
+QCoro::Task<PosTableOrderResponse> TablesApi::writeAhead(std::shared_ptr<PosApiClient> client, std::shared_ptr<PosTransactionEngine> engine,
+                                                        PosMutationKinds::Change change, std::optional<QString> mutationId)
+{
+    PosTransactionEngine::Call call = [client, request = change.request]() { return client->send(request); };
+    Json answer = co_await engine->execute(std::move(call), change.payload, change.kind, std::move(mutationId));
+    co_return co_await fromEngineAnswer(*engine, std::move(change.payload), std::move(answer), change.kind);
 }
 
 Json TablesApi::directAnswerBody(PosApiAnswer answer)
 {
     if (answer.notJson)
-        throw PosNetworkException(PosNetworkException::Kind::Protocol, "the answer was not the server's JSON");
+        throw PosApiException(answer.status, std::move(answer.body), true);
     return std::move(answer.body);
 }
 
-QCoro::Task<PosTableOrderResponse> TablesApi::direct(PosApiRequest request)
+QCoro::Task<PosTableOrderResponse> TablesApi::sendDirect(PosApiRequest request)
 {
     auto client = m_client;
     co_return PosTableOrderResponse::fromJson(TablesApi::directAnswerBody(co_await client->send(std::move(request))));
@@ -303,87 +214,37 @@ QCoro::Task<PosTableOrderResponse> TablesApi::addTableItems(QString tableKey, Js
                                                            std::optional<qint64> expectedStateVersion,
                                                            std::optional<qint64> orderId)
 {
-    PosApiRequest r = addItemsRequest(tableKey, items, expectedStateVersion, orderId);
-    Json payload{{"table", tableKey.toStdString()}, {"items", items}};
-    if (orderId)
-        payload["order_id"] = *orderId;
-    if (expectedStateVersion && *expectedStateVersion > 0)
-        payload["expected_state_version"] = *expectedStateVersion;
-    co_return co_await writeAhead(std::move(r), std::move(payload), PosMutationType::createOrder);
+    co_return co_await writeAhead(PosMutationKinds::addItems(tableKey, items, expectedStateVersion, orderId));
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::updateTableOrder(QString tableKey, std::optional<qint64> guestCount,
                                                               std::optional<qint64> orderId, std::optional<QString> notes)
 {
-    PosApiRequest r = updateOrderRequest(tableKey, guestCount, orderId, notes);
-    Json payload{{"table", tableKey.toStdString()}};
-    if (guestCount)
-        payload["guest_count"] = *guestCount;
-    if (notes)
-        payload["notes"] = notes->toStdString();
-    if (orderId)
-        payload["order_id"] = *orderId;
-    co_return co_await writeAhead(std::move(r), std::move(payload), PosMutationType::updateOrder);
+    co_return co_await writeAhead(PosMutationKinds::updateOrder(tableKey, guestCount, orderId, notes));
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::updateTableLine(QString tableKey, qint64 lineId,
                                                              std::optional<qint64> expectedStateVersion,
                                                              std::optional<QString> notes, std::optional<double> qty)
 {
-    PosApiRequest r = updateLineRequest(tableKey, lineId, expectedStateVersion, notes, qty);
-    Json payload{{"table", tableKey.toStdString()}, {"order_item_id", lineId}};
-    if (qty)
-        payload["qty"] = *qty;
-    if (notes)
-        payload["notes"] = notes->toStdString();
-    if (expectedStateVersion && *expectedStateVersion > 0)
-        payload["expected_state_version"] = *expectedStateVersion;
-    co_return co_await writeAhead(std::move(r), std::move(payload), PosMutationType::updateOrder);
+    co_return co_await writeAhead(PosMutationKinds::updateLine(tableKey, lineId, expectedStateVersion, notes, qty));
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::transferTableLines(QString fromTableKey, QString toTableKey,
                                                                 QList<qint64> lineIds, std::optional<qint64> orderId)
 {
-    PosApiRequest r = transferRequest(fromTableKey, toTableKey, lineIds, orderId);
-    Json payload{{"from_table", fromTableKey.toStdString()}, {"to_table", toTableKey.toStdString()}, {"line_ids", idList(lineIds)}};
-    if (orderId)
-        payload["order_id"] = *orderId;
-    co_return co_await writeAhead(std::move(r), std::move(payload), PosMutationType::transferTable);
+    co_return co_await writeAhead(PosMutationKinds::transfer(fromTableKey, toTableKey, lineIds, orderId));
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::settleTable(TableSettleArgs a)
 {
     a.receivedUsd.reset();
     a.receivedEur.reset();
-    PosApiRequest r = settleRequest(a, false);
-    Json payload{{"table", a.tableKey.toStdString()}, {"order_id", a.orderId}};
-    const QString notes = a.notes.trimmed();
-    if (!notes.isEmpty())
-        payload["notes"] = notes.toStdString();
-    payload["settlement_type"] = a.settlementType.toStdString();
-    if (a.debtAccountId)
-        payload["debt_account_id"] = *a.debtAccountId;
-    if (a.settleCurrency)
-        payload["settle_currency"] = a.settleCurrency->toStdString();
-    if (a.paidIqd)
-        payload["paid_iqd"] = *a.paidIqd;
-    if (a.paidUsd)
-        payload["paid_usd"] = *a.paidUsd;
-    if (a.paidEur)
-        payload["paid_eur"] = *a.paidEur;
-    if (a.receivedIqd)
-        payload["received_iqd"] = *a.receivedIqd;
-    if (a.registerId && *a.registerId > 0)
-        payload["pos_register_id"] = *a.registerId;
-    if (!a.receiptLang.isEmpty())
-        payload["receipt_lang"] = a.receiptLang.toStdString();
-    if (!a.settlementId.isEmpty())
-        payload["settlement_id"] = a.settlementId.toStdString();
     // The settlement id is the mutation id, so a replay is recognised by the server.
     std::optional<QString> mutationId;
     if (!a.settlementId.isEmpty())
         mutationId = a.settlementId;
-    co_return co_await writeAhead(std::move(r), std::move(payload), PosMutationType::settleOrder, mutationId);
+    co_return co_await writeAhead(PosMutationKinds::settle(a), mutationId);
 }
 
 // --- direct twins
@@ -392,29 +253,29 @@ QCoro::Task<PosTableOrderResponse> TablesApi::addTableItemsDirect(QString tableK
                                                                  std::optional<qint64> expectedStateVersion,
                                                                  std::optional<qint64> orderId)
 {
-    co_return co_await direct(addItemsRequest(tableKey, items, expectedStateVersion, orderId));
+    co_return co_await sendDirect(PosMutationKinds::addItems(tableKey, items, expectedStateVersion, orderId).request);
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::updateTableOrderDirect(QString tableKey, std::optional<qint64> guestCount,
                                                                     std::optional<qint64> orderId, std::optional<QString> notes)
 {
-    co_return co_await direct(updateOrderRequest(tableKey, guestCount, orderId, notes));
+    co_return co_await sendDirect(PosMutationKinds::updateOrder(tableKey, guestCount, orderId, notes).request);
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::updateTableLineDirect(QString tableKey, qint64 lineId,
                                                                    std::optional<qint64> expectedStateVersion,
                                                                    std::optional<QString> notes, std::optional<double> qty)
 {
-    co_return co_await direct(updateLineRequest(tableKey, lineId, expectedStateVersion, notes, qty));
+    co_return co_await sendDirect(PosMutationKinds::updateLine(tableKey, lineId, expectedStateVersion, notes, qty).request);
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::transferTableLinesDirect(QString fromTableKey, QString toTableKey,
                                                                       QList<qint64> lineIds, std::optional<qint64> orderId)
 {
-    co_return co_await direct(transferRequest(fromTableKey, toTableKey, lineIds, orderId));
+    co_return co_await sendDirect(PosMutationKinds::transfer(fromTableKey, toTableKey, lineIds, orderId).request);
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::settleTableDirect(TableSettleArgs args)
 {
-    co_return co_await direct(settleRequest(args, true));
+    co_return co_await sendDirect(PosMutationKinds::settle(args, true).request);
 }

@@ -16,6 +16,9 @@
 #include <optional>
 
 class PosTransactionEngine;
+namespace PosMutationKinds {
+struct Change;
+}
 
 // The arguments of settling a table.
 struct TableSettleArgs
@@ -88,9 +91,10 @@ public:
                                                                 QList<qint64> lineIds, std::optional<qint64> orderId);
     QCoro::Task<PosTableOrderResponse> settleTableDirect(TableSettleArgs args);
 
-    // The body of a direct twin's answer. A 2xx answer that is not the server's JSON (a captive
-    // portal's page) is no proof that the change arrived: it fails as a broken exchange
-    // (PosNetworkException), so the queued change is kept and sent again.
+    // The body of a direct twin's answer. A 2xx answer that is not the server's JSON (a notice
+    // printed before it, a captive portal's page) is no proof either way: it fails as a
+    // PosApiException marked as not JSON, which the sync worker counts as an attempt, so the
+    // five-attempt limit bounds the resends of a change the server may have applied.
     static Json directAnswerBody(PosApiAnswer answer);
 
     // The floors as they are sent: ids read as whole numbers above 0, otherwise left out.
@@ -101,19 +105,14 @@ public:
     static QCoro::Task<PosTableOrderResponse> fromEngineAnswer(PosTransactionEngine &engine, Json payload, Json answer,
                                                                PosMutationType kind);
 
+    // Sends a request of a write-ahead kind directly (no queue): the direct twins and the replay.
+    QCoro::Task<PosTableOrderResponse> sendDirect(PosApiRequest request);
+    // A change of any kind through the engine, then its answer as an order answer.
+    static QCoro::Task<PosTableOrderResponse> writeAhead(std::shared_ptr<PosApiClient> client, std::shared_ptr<PosTransactionEngine> engine,
+                                                         PosMutationKinds::Change change, std::optional<QString> mutationId = std::nullopt);
+
 private:
-    PosApiRequest addItemsRequest(const QString &table, const Json &items, std::optional<qint64> version,
-                                  std::optional<qint64> orderId) const;
-    PosApiRequest updateOrderRequest(const QString &table, std::optional<qint64> guestCount, std::optional<qint64> orderId,
-                                     const std::optional<QString> &notes) const;
-    PosApiRequest updateLineRequest(const QString &table, qint64 lineId, std::optional<qint64> version,
-                                    const std::optional<QString> &notes, std::optional<double> qty) const;
-    PosApiRequest transferRequest(const QString &from, const QString &to, const QList<qint64> &lineIds,
-                                  std::optional<qint64> orderId) const;
-    PosApiRequest settleRequest(const TableSettleArgs &args, bool withReceivedForeign) const;
-    QCoro::Task<PosTableOrderResponse> writeAhead(PosApiRequest request, Json payload, PosMutationType kind,
-                                                  std::optional<QString> mutationId = std::nullopt);
-    QCoro::Task<PosTableOrderResponse> direct(PosApiRequest request);
+    QCoro::Task<PosTableOrderResponse> writeAhead(PosMutationKinds::Change change, std::optional<QString> mutationId = std::nullopt);
 
     std::shared_ptr<PosApiClient> m_client;
     std::shared_ptr<PosTransactionEngine> m_engine;

@@ -14,6 +14,7 @@
 #include "offline/mutation_inflight_registry.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/optimistic_sync_state.h"
+#include "offline/pos_offline_context.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
@@ -29,6 +30,7 @@
 
 #include <QCoroTimer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTimer>
@@ -56,22 +58,6 @@ quint16 closedPort()
     return port;
 }
 
-// The local pieces one terminal process has over its database file.
-struct Local
-{
-    explicit Local(const QString &path)
-        : db(path)
-        , store(db, PosSyncEvents::instance())
-        , reconciler(db, store, PosSyncEvents::instance())
-    {
-    }
-    PosLocalDatabase db;
-    MutationQueueStore store;
-    PosStateReconciler reconciler;
-    OptimisticSyncState syncState;
-    MutationInflightRegistry inflight;
-};
-
 std::optional<qint64> optionalId(const Json &change, const char *key)
 {
     if (!change.contains(key) || change[key].is_null())
@@ -88,18 +74,12 @@ QCoro::Task<int> writeChanges(QString path, QString planPath)
     }
     const Json plan = Json::parse(planFile.readAll().toStdString());
 
-    Local local(path);
-    co_await local.db.database();
+    std::shared_ptr<PosOfflineContext> local = PosOfflineContext::overFile(path);
+    co_await local->db.database();
     const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
     auto client = PosApiClient::create(nowhere);
-    PosTransactionEngine::Options o;
-    o.db = &local.db;
-    o.store = &local.store;
-    o.reconciler = &local.reconciler;
-    o.syncState = &local.syncState;
-    o.inflight = &local.inflight;
-    o.probe = loopbackProbe(nowhere + QStringLiteral("/generate_204"));
-    auto engine = std::make_shared<PosTransactionEngine>(o);
+    local->makeProbe = [nowhere] { return loopbackProbe(nowhere + QStringLiteral("/generate_204")); };
+    auto engine = std::make_shared<PosTransactionEngine>(local);
     TablesApi tables(client, engine);
     KitchenApi kitchen(client, engine);
 
@@ -161,25 +141,15 @@ QCoro::Task<int> replayQueue(QString path, QString origin, QString login)
         say(QStringLiteral("error POS_CRASH_PASSWORD is not set"));
         co_return 1;
     }
-    Local local(path);
-    co_await local.db.database();
+    std::shared_ptr<PosOfflineContext> local = PosOfflineContext::overFile(path);
+    co_await local->db.database();
 
     // The engine of the groups is never used by a replay; it only completes the groups.
     PosApi::Options options;
-    options.engine.db = &local.db;
-    options.engine.store = &local.store;
-    options.engine.reconciler = &local.reconciler;
-    options.engine.syncState = &local.syncState;
-    options.engine.inflight = &local.inflight;
-    options.engine.probe = loopbackProbe(origin + QStringLiteral("/generate_204"));
-    options.sync.db = &local.db;
-    options.sync.store = &local.store;
-    options.sync.reconciler = &local.reconciler;
-    options.sync.syncState = &local.syncState;
-    options.sync.inflight = &local.inflight;
-    options.sync.probe = loopbackProbe(origin + QStringLiteral("/generate_204"));
+    local->makeProbe = [origin] { return loopbackProbe(origin + QStringLiteral("/generate_204")); };
     // No change is expected to need a second try; a back-off would only slow the test down.
-    options.sync.delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+    local->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+    options.offline = local;
 
     // As a terminal starts: the facade starts the process's sync, then the cashier signs in, which
     // starts the replay.
@@ -194,7 +164,10 @@ QCoro::Task<int> replayQueue(QString path, QString origin, QString login)
 
     PosSyncWorker *worker = PosApi::syncWorker();
     int passes = 0;
-    while (passes < 500 && !(co_await local.store.loadPending()).isEmpty()) {
+    QElapsedTimer spent;
+    spent.start();
+    // Until nothing is pending; rows another live process is sending wait for it.
+    while (spent.elapsed() < 45000 && !(co_await local->store.loadPendingWindow(1)).isEmpty()) {
         if (worker->isFlushing()) {
             // A pass started by the sign-in or by a queue change is under way.
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
@@ -202,11 +175,13 @@ QCoro::Task<int> replayQueue(QString path, QString origin, QString login)
         }
         co_await worker->flush();
         ++passes;
+        if (!(co_await local->store.loadPendingWindow(1)).isEmpty())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     }
     int synced = 0;
     int failed = 0;
     int left = 0;
-    for (const PosMutationRecord &r : co_await local.store.loadAll()) {
+    for (const PosMutationRecord &r : co_await local->store.loadAll()) {
         if (r.status() == PosMutationStatus::synced) {
             ++synced;
         } else if (r.status() == PosMutationStatus::failed) {

@@ -20,8 +20,11 @@ namespace {
 
 const QList<int> kTables = {1, 3, 4, 6, 7, 8};
 constexpr int kWantedKills = 50;
-constexpr int kMaxCycles = 90;
 constexpr int kPlanSize = 40;
+// 200 cycles take several minutes on a loaded two-core machine: POS_CRASH_CYCLES=200 runs them.
+constexpr int kTwoReplayerCycles = 60;
+constexpr int kSmallPlanSize = 12;
+constexpr int kReplayKillWindowMs = 300;
 constexpr quint32 kSeed = 20261214;
 
 // One planned change and how it shows on the server: changes that can carry it hold their
@@ -67,35 +70,77 @@ struct TableState
     QList<qint64> movable;
 };
 
+// The random choices of one run, from POS_CRASH_SEED when it is set.
+quint32 crashSeed()
+{
+    bool ok = false;
+    const quint32 seed = qEnvironmentVariable("POS_CRASH_SEED").toUInt(&ok);
+    return ok ? seed : kSeed;
+}
+
+int crashCount(const char *variable, int fallback)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && n > 0 ? n : fallback;
+}
+
+enum class CrashMode {
+    killWriter,     // the terminal is killed while it queues changes; a new one replays them
+    killReplayer,   // the replaying terminal is killed at random moments while it sends
+    twoReplayers,   // two terminals (main window and print agent) replay one file at once
+};
+
 } // namespace
 
-// A terminal process queues table changes with the server unreachable and is killed (SIGKILL) at
-// a random moment; a new process signs in and replays the queue. Every change the killed process
-// reported saved must reach the server once, each table's in the order made, each settlement once.
-class TestCrashReplay : public QObject
+// Terminal processes queue table changes with the server unreachable and replay them, and are
+// killed (SIGKILL) at random moments, or replay one file two at a time. Every change a killed
+// process reported saved must reach the server at least once, each table's in the order made,
+// no table may stay blocked, and no settlement may be applied twice. A change whose answer was
+// lost with its process (killed between the server's answer and the commit that records it) is
+// sent again: those are counted, and never more than the kills.
+class CrashReplayRig : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
+    void init()
     {
-        standin::installRestaurantRoutes(m_server, m_restaurant);
-        m_server.route(QStringLiteral("GET"), QStringLiteral("/generate_204"),
-                       [](const standin::Request &) { return standin::Response::empty(204); });
-        QVERIFY(m_server.listen());
-        QVERIFY(m_dir.isValid());
-        const Json login = m_restaurant.login(standin::Restaurant::kOwnerLogin, standin::Restaurant::kOwnerPassword,
-                                              QStringLiteral("crash-test"), std::nullopt, QString());
-        m_owner.userId = m_restaurant.userForToken(QString::fromStdString(login["token"].get<std::string>())).value_or(0);
+        m_restaurant = std::make_unique<standin::Restaurant>();
+        m_server = std::make_unique<standin::Server>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        standin::installRestaurantRoutes(*m_server, *m_restaurant);
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/generate_204"),
+                        [](const standin::Request &) { return standin::Response::empty(204); });
+        QVERIFY(m_server->listen());
+        QVERIFY(m_dir->isValid());
+        const Json login = m_restaurant->login(standin::Restaurant::kOwnerLogin, standin::Restaurant::kOwnerPassword,
+                                               QStringLiteral("crash-test"), std::nullopt, QString());
+        m_owner.userId = m_restaurant->userForToken(QString::fromStdString(login["token"].get<std::string>())).value_or(0);
         QVERIFY(m_owner.userId > 0);
     }
 
-    void savedChangesSurviveKills()
+    void cleanup()
+    {
+        m_server.reset();
+        m_restaurant.reset();
+        m_dir.reset();
+    }
+
+protected:
+    void run(CrashMode mode)
     {
         QElapsedTimer elapsed;
         elapsed.start();
-        QRandomGenerator rng(kSeed);
-        const QString database = m_dir.filePath(QStringLiteral("velmora_pos_local.db"));
+        const quint32 seed = crashSeed() + quint32(mode);
+        qInfo("seed %u (set POS_CRASH_SEED to replay a run)", crashSeed());
+        QRandomGenerator rng(seed);
+        const QString database = m_dir->filePath(QStringLiteral("velmora_pos_local.db"));
+        // How many kills, or cycles, a run is after; POS_CRASH_KILLS and POS_CRASH_CYCLES raise them.
+        const int wantedKills = crashCount("POS_CRASH_KILLS", kWantedKills);
+        const int wantedCycles = mode == CrashMode::twoReplayers ? crashCount("POS_CRASH_CYCLES", kTwoReplayerCycles) : 0;
+        const int maxCycles = mode == CrashMode::twoReplayers ? wantedCycles : wantedKills * 2 + 10;
+        const int planSize = mode == CrashMode::killWriter ? kPlanSize : kSmallPlanSize;
         QHash<qint64, Planned> planned;
         QList<qint64> saved;
         int kills = 0;
@@ -106,12 +151,17 @@ private slots:
         qint64 nextSeq = 1;
         int nextSettlement = 1;
 
-        while (kills < kWantedKills && cycles < kMaxCycles) {
+        auto enough = [&] {
+            if (mode == CrashMode::twoReplayers)
+                return cycles >= wantedCycles;
+            return kills >= wantedKills || cycles >= maxCycles;
+        };
+        while (!enough()) {
             ++cycles;
-            const QList<Planned> plan = makePlan(rng, nextSeq, nextSettlement);
+            const QList<Planned> plan = makePlan(rng, nextSeq, nextSettlement, planSize);
             for (const Planned &p : plan)
                 planned.insert(p.seq, p);
-            const QString planPath = m_dir.filePath(QStringLiteral("plan.json"));
+            const QString planPath = m_dir->filePath(QStringLiteral("plan.json"));
             {
                 Json changes = Json::array();
                 for (const Planned &p : plan)
@@ -121,10 +171,12 @@ private slots:
                 f.write(QByteArray::fromStdString(Json{{"changes", changes}}.dump()));
             }
 
-            // Very early (before or during start-up, on a timer) or after some saved changes.
+            // The writer is killed only in the first mode: very early (before or during start-up,
+            // on a timer) or after some saved changes.
+            const bool killWriter = mode == CrashMode::killWriter;
             const bool early = rng.bounded(5) == 0;
             const int killDelayMs = int(rng.bounded(120));
-            const int killAfter = 1 + int(rng.bounded(kPlanSize - 8));
+            const int killAfter = 1 + int(rng.bounded(planSize - 8));
 
             QProcess writer;
             writer.setProgram(QStringLiteral(POS_CRASH_HELPER));
@@ -144,11 +196,11 @@ private slots:
                     else
                         errors << line;
                 }
-                if (!early && savedNow.size() >= killAfter && writer.state() == QProcess::Running)
+                if (killWriter && !early && savedNow.size() >= killAfter && writer.state() == QProcess::Running)
                     writer.kill();
             };
             connect(&writer, &QProcess::readyReadStandardOutput, this, readLines);
-            if (early)
+            if (killWriter && early)
                 connect(&writer, &QProcess::started, this, [&] {
                     QTimer::singleShot(killDelayMs, &writer, [&] {
                         if (writer.state() == QProcess::Running)
@@ -174,26 +226,101 @@ private slots:
                 QCOMPARE(savedNow.at(i), plan.at(i).seq);
             saved << savedNow;
 
-            QProcess replayer;
-            replayer.setProgram(QStringLiteral(POS_CRASH_HELPER));
-            replayer.setArguments({QStringLiteral("replay"), database, m_server.origin(), standin::Restaurant::kOwnerLogin});
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("POS_CRASH_PASSWORD"), standin::Restaurant::kOwnerPassword);
-            replayer.setProcessEnvironment(env);
-            QSignalSpy replayDone(&replayer, &QProcess::finished);
-            replayer.start();
-            QVERIFY2(replayDone.wait(60000), "the replaying process did not end");
-            const QString replayOutput = QString::fromUtf8(replayer.readAllStandardOutput() + replayer.readAllStandardError());
-            QVERIFY2(replayer.exitStatus() == QProcess::NormalExit && replayer.exitCode() == 0,
-                     qPrintable(QStringLiteral("cycle %1: %2").arg(cycles).arg(replayOutput)));
+            switch (mode) {
+            case CrashMode::killWriter:
+                replay(database, cycles, -1, nullptr);
+                break;
+            case CrashMode::killReplayer: {
+                // Killed at a random moment of its work, the queue left as the kill found it.
+                bool killed = false;
+                replay(database, cycles, int(rng.bounded(kReplayKillWindowMs)), &killed);
+                kills += killed ? 1 : 0;
+                // The next terminal takes over what the killed one left, before the next plan is
+                // made against the server's state.
+                replay(database, cycles, -1, nullptr);
+                break;
+            }
+            case CrashMode::twoReplayers:
+                replayTwoAtOnce(database, cycles);
+                break;
+            }
+            if (QTest::currentTestFailed())
+                return;
         }
 
-        qInfo("%d cycles, %d kills (%d before any saved change, at most %d saved before one), %d ran to the end, "
+        qInfo("%d cycles, %d kills (%d before any saved change, at most %d saved before one), %d writers ran to the end, "
               "%lld changes saved, %lld ms",
               cycles, kills, killsBeforeAnySave, mostSavedBeforeKill, completed, qint64(saved.size()), qint64(elapsed.elapsed()));
-        QVERIFY2(kills >= kWantedKills, qPrintable(QStringLiteral("only %1 kills").arg(kills)));
+        if (mode != CrashMode::twoReplayers)
+            QVERIFY2(kills >= wantedKills, qPrintable(QStringLiteral("only %1 kills").arg(kills)));
+        checkServer(database, planned, saved, mode == CrashMode::killReplayer ? kills : 0);
+    }
 
-        // Every change was valid when made: none was settled by a conflict rule instead of applied.
+    // One replaying process; with `killAfterMs` at least 0 it is killed that long after it
+    // started, unless it ended before (then `killed` says false).
+    void replay(const QString &database, int cycle, int killAfterMs, bool *killed)
+    {
+        QProcess replayer;
+        startReplayer(replayer, database);
+        if (killAfterMs >= 0)
+            QTimer::singleShot(killAfterMs, &replayer, [&replayer] {
+                if (replayer.state() == QProcess::Running)
+                    replayer.kill();
+            });
+        QSignalSpy replayDone(&replayer, &QProcess::finished);
+        QVERIFY2(replayDone.wait(60000), "the replaying process did not end");
+        const QString output = QString::fromUtf8(replayer.readAllStandardOutput() + replayer.readAllStandardError());
+        if (killed)
+            *killed = replayer.exitStatus() == QProcess::CrashExit;
+        if (replayer.exitStatus() == QProcess::CrashExit && killAfterMs >= 0)
+            return;
+        QVERIFY2(replayer.exitStatus() == QProcess::NormalExit && replayer.exitCode() == 0,
+                 qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(output)));
+    }
+
+    // The main window and the print agent replaying the same file at once.
+    void replayTwoAtOnce(const QString &database, int cycle)
+    {
+        QProcess first;
+        QProcess second;
+        QSignalSpy firstDone(&first, &QProcess::finished);
+        QSignalSpy secondDone(&second, &QProcess::finished);
+        startReplayer(first, database);
+        startReplayer(second, database);
+        const bool firstEnded = firstDone.count() > 0 || firstDone.wait(60000);
+        const bool secondEnded = secondDone.count() > 0 || secondDone.wait(60000);
+        if (!firstEnded || !secondEnded) {
+            first.kill();
+            second.kill();
+            first.waitForFinished();
+            second.waitForFinished();
+            QFAIL(qPrintable(QStringLiteral("cycle %1: a replaying process did not end\n%2\n%3")
+                                 .arg(cycle)
+                                 .arg(QString::fromUtf8(first.readAllStandardOutput() + first.readAllStandardError()),
+                                      QString::fromUtf8(second.readAllStandardOutput() + second.readAllStandardError()))));
+        }
+        for (QProcess *p : {&first, &second}) {
+            const QString output = QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
+            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(output)));
+        }
+    }
+
+    void startReplayer(QProcess &replayer, const QString &database)
+    {
+        replayer.setProgram(QStringLiteral(POS_CRASH_HELPER));
+        replayer.setArguments({QStringLiteral("replay"), database, m_server->origin(), standin::Restaurant::kOwnerLogin});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("POS_CRASH_PASSWORD"), standin::Restaurant::kOwnerPassword);
+        replayer.setProcessEnvironment(env);
+        replayer.start();
+    }
+
+    // What the server holds against what was saved.
+    void checkServer(const QString &database, const QHash<qint64, Planned> &planned, QList<qint64> saved, int kills)
+    {
+        // Every change was valid when made: none was settled by a conflict rule instead of
+        // applied, except a settlement sent again after its answer was lost with a killed process.
+        int resentSettlements = 0;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crash_inspect"));
             db.setDatabaseName(database);
@@ -201,17 +328,29 @@ private slots:
             QSqlQuery q(db);
             QVERIFY(q.exec(QStringLiteral("SELECT mutation_id, mutation_type, rule, detail FROM conflict_log")));
             QStringList conflicts;
-            while (q.next())
+            while (q.next()) {
+                if (kills > 0 && q.value(2).toString() == QLatin1String("settle_idempotent")) {
+                    ++resentSettlements;
+                    continue;
+                }
                 conflicts << QStringLiteral("%1 %2 %3: %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                                               q.value(3).toString());
+            }
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM mutation_queue WHERE status <> 'synced'")));
+            QVERIFY(q.next());
+            const int unfinished = q.value(0).toInt();
             q = QSqlQuery();
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("crash_inspect"));
             QVERIFY2(conflicts.isEmpty(), qPrintable(conflicts.join(QLatin1Char('\n'))));
+            // No table is left blocked: everything queued was delivered.
+            QCOMPARE(unfinished, 0);
         }
 
-        // Every saved change reached the server, each table's in the order made.
+        // Every saved change reached the server, each table's in the order made; a change sent
+        // again after a lost answer arrives right behind itself.
+        int appliedTwice = 0;
         QHash<QString, QStringList> expected;
         std::sort(saved.begin(), saved.end());
         for (qint64 seq : saved)
@@ -219,14 +358,17 @@ private slots:
         for (int t : kTables) {
             const QString table = QString::number(t);
             QStringList applied;
-            for (const standin::AppliedChange &c : m_restaurant.changesFor(table))
+            for (const standin::AppliedChange &c : m_restaurant->changesFor(table))
                 applied << appliedToken(c);
-            // No change arrives twice or after a later change of its table (saved or not).
             qint64 last = 0;
             for (const QString &token : applied) {
                 if (!token.startsWith(QLatin1String("seq:")))
                     continue;
                 const qint64 seq = token.mid(4).toLongLong();
+                if (seq == last) {
+                    ++appliedTwice;
+                    continue;
+                }
                 QVERIFY2(seq > last, qPrintable(QStringLiteral("table %1: change %2 arrived after %3").arg(table).arg(seq).arg(last)));
                 last = seq;
             }
@@ -248,13 +390,13 @@ private slots:
             }
         }
 
-        // Each settlement was received once and is held once.
+        // Each settlement is held once; it was received once unless its answer was lost.
         QHash<QString, int> received;
-        for (const standin::Request &r : m_server.requests())
+        for (const standin::Request &r : m_server->requests())
             if (r.path.endsWith(QLatin1String("/settle")))
                 ++received[QString::fromStdString(r.json().value("settlement_id", std::string()))];
         QHash<QString, int> applied;
-        for (const standin::AppliedChange &c : m_restaurant.changeLog())
+        for (const standin::AppliedChange &c : m_restaurant->changeLog())
             if (c.kind == QLatin1String("settle"))
                 ++applied[c.settlementId];
         int settlements = 0;
@@ -263,29 +405,34 @@ private slots:
             if (p.kind != QLatin1String("settle"))
                 continue;
             ++settlements;
-            QCOMPARE(received.value(p.settlementId), 1);
+            QVERIFY(received.value(p.settlementId) >= 1);
+            if (kills == 0)
+                QCOMPARE(received.value(p.settlementId), 1);
             QCOMPARE(applied.value(p.settlementId), 1);
-            QVERIFY(m_restaurant.isSettlementKnown(p.settlementId));
+            QVERIFY(m_restaurant->isSettlementKnown(p.settlementId));
         }
         for (auto it = applied.cbegin(); it != applied.cend(); ++it)
             QVERIFY2(it.value() == 1, qPrintable(it.key() + QStringLiteral(" settled twice")));
-        qInfo("%d settlements saved; %lld changes applied by the server", settlements, qint64(m_restaurant.changeLog().size()));
+        qInfo("%d settlements saved; %lld changes applied by the server; %d applied twice and %d settlements sent again "
+              "after a lost answer (%d kills)",
+              settlements, qint64(m_restaurant->changeLog().size()), appliedTwice, resentSettlements, kills);
         QVERIFY(settlements > 0);
+        QVERIFY2(appliedTwice + resentSettlements <= kills,
+                 qPrintable(QStringLiteral("%1 changes sent twice for %2 kills").arg(appliedTwice + resentSettlements).arg(kills)));
     }
 
-private:
     // Gives every table an open order with several lines, as the server holds it now.
     QHash<int, TableState> prepareTables()
     {
         QHash<int, TableState> states;
         for (int t : kTables) {
-            Json order = m_restaurant.tableOrder(t)["order"];
+            Json order = m_restaurant->tableOrder(t)["order"];
             if (order.is_null() || order["items"].size() < 4) {
                 const std::optional<qint64> orderId = order.is_null() ? std::nullopt : std::optional<qint64>(order["id"].get<qint64>());
-                m_restaurant.addItems(t, {{101, 1, std::nullopt}, {102, 1, std::nullopt}, {201, 1, std::nullopt}, {202, 1, std::nullopt},
+                m_restaurant->addItems(t, {{101, 1, std::nullopt}, {102, 1, std::nullopt}, {201, 1, std::nullopt}, {202, 1, std::nullopt},
                                           {303, 1, std::nullopt}},
                                       orderId, m_owner);
-                order = m_restaurant.tableOrder(t)["order"];
+                order = m_restaurant->tableOrder(t)["order"];
             }
             TableState s;
             s.orderId = order["id"].get<qint64>();
@@ -299,12 +446,12 @@ private:
 
     // A mix of additions, edits, dispatches, transfers and settlements over the tables, each one
     // valid on the server after the ones before it.
-    QList<Planned> makePlan(QRandomGenerator &rng, qint64 &nextSeq, int &nextSettlement)
+    QList<Planned> makePlan(QRandomGenerator &rng, qint64 &nextSeq, int &nextSettlement, int planSize)
     {
         QHash<int, TableState> states = prepareTables();
         QList<int> open = kTables;
         QList<Planned> plan;
-        while (plan.size() < kPlanSize && !open.isEmpty()) {
+        while (plan.size() < planSize && !open.isEmpty()) {
             const int t = open.at(int(rng.bounded(int(open.size()))));
             TableState &s = states[t];
             Planned p;
@@ -348,11 +495,40 @@ private:
         return plan;
     }
 
-    QTemporaryDir m_dir;
-    standin::Restaurant m_restaurant;
-    standin::Server m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<standin::Restaurant> m_restaurant;
+    std::unique_ptr<standin::Server> m_server;
     standin::Caller m_owner;
 };
 
+// The writer is killed while it queues changes.
+class TestCrashReplay : public CrashReplayRig
+{
+    Q_OBJECT
+
+private slots:
+    void savedChangesSurviveKills() { run(CrashMode::killWriter); }
+};
+
+// The replaying process is killed at random moments of its work.
+class TestCrashReplayKilledReplays : public CrashReplayRig
+{
+    Q_OBJECT
+
+private slots:
+    void savedChangesSurviveKilledReplays() { run(CrashMode::killReplayer); }
+};
+
+// Two processes replay one file at once.
+class TestCrashReplayTwoReplayers : public CrashReplayRig
+{
+    Q_OBJECT
+
+private slots:
+    void twoReplayingProcessesShareTheQueue() { run(CrashMode::twoReplayers); }
+};
+
 POS_TEST(TestCrashReplay)
+POS_TEST(TestCrashReplayKilledReplays)
+POS_TEST(TestCrashReplayTwoReplayers)
 #include "test_crash_replay.moc"

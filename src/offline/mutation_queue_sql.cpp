@@ -1,0 +1,222 @@
+#include "offline/mutation_queue_sql.h"
+
+#include "offline/pos_database_connection.h"
+
+namespace {
+
+// Rows a sender may still have to send. The partial indexes below carry the same condition, so
+// every query that names it reads only open rows, however many finished ones the table keeps; the
+// queries name their index, so that the planner never walks every open row by status instead.
+#define POS_QUEUE_OPEN "status IN ('pending', 'syncing')"
+
+const QString kQueueRowColumns = QStringLiteral("id, type, payload, created_at, retry_count, status, last_error");
+
+QVariant queueNullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant queueTextOrNull(const QString &text)
+{
+    return text.isEmpty() ? queueNullText() : QVariant(text);
+}
+
+// The table a row belongs to and the other one it touches (the target of a transfer).
+std::pair<QString, QString> queueTablesOf(const Json &payload)
+{
+    const QString own = PosMutationRecord::tableOf(payload);
+    QString linked;
+    for (const QString &t : PosMutationRecord::touchedTables(payload))
+        if (t != own)
+            linked = t;
+    return {own, linked};
+}
+
+QVariantList queueRowValues(const PosMutationRecord &record, qint64 seq, const std::optional<QString> &owner)
+{
+    const QVariantMap row = record.toRow();
+    const auto [own, linked] = queueTablesOf(record.payload());
+    const bool claimed = owner.has_value();
+    return {row.value(QStringLiteral("id")),
+            row.value(QStringLiteral("type")),
+            row.value(QStringLiteral("payload")),
+            row.value(QStringLiteral("created_at")),
+            row.value(QStringLiteral("retry_count")),
+            claimed ? PosMutationStatus(PosMutationStatus::syncing).wireName() : row.value(QStringLiteral("status")),
+            row.value(QStringLiteral("last_error")),
+            seq,
+            claimed ? QVariant(*owner) : queueNullText(),
+            queueTextOrNull(own),
+            queueTextOrNull(linked)};
+}
+
+const QString kQueueInsertColumns =
+    QStringLiteral("INTO mutation_queue (id, type, payload, created_at, retry_count, status, last_error, seq, owner, table_key, "
+                   "linked_table) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+qint64 queueNextSeq(PosDatabaseConnection &c)
+{
+    const QList<QVariantMap> rows = c.select(QStringLiteral("SELECT MAX(seq) AS last FROM mutation_queue"));
+    return (rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("last")).toLongLong()) + 1;
+}
+
+QList<PosMutationRecord> queueRecordsOf(const QList<QVariantMap> &rows)
+{
+    QList<PosMutationRecord> records;
+    records.reserve(rows.size());
+    for (const QVariantMap &row : rows)
+        records.append(PosMutationRecord::fromRow(row));
+    return records;
+}
+
+} // namespace
+
+void MutationQueueSql::addQueueColumns(PosDatabaseConnection &c)
+{
+    c.execPlain(QStringLiteral("ALTER TABLE mutation_queue ADD COLUMN seq INTEGER"));
+    c.execPlain(QStringLiteral("ALTER TABLE mutation_queue ADD COLUMN owner TEXT"));
+    c.execPlain(QStringLiteral("ALTER TABLE mutation_queue ADD COLUMN table_key TEXT"));
+    c.execPlain(QStringLiteral("ALTER TABLE mutation_queue ADD COLUMN linked_table TEXT"));
+    c.execPlain(QStringLiteral("CREATE INDEX idx_mutation_queue_seq ON mutation_queue (seq)"));
+    c.execPlain(QStringLiteral("CREATE INDEX idx_mutation_queue_open ON mutation_queue (seq) WHERE " POS_QUEUE_OPEN));
+    c.execPlain(QStringLiteral("CREATE INDEX idx_mutation_queue_open_table ON mutation_queue (table_key, seq) WHERE " POS_QUEUE_OPEN));
+    c.execPlain(
+        QStringLiteral("CREATE INDEX idx_mutation_queue_open_linked ON mutation_queue (linked_table, seq) WHERE " POS_QUEUE_OPEN));
+}
+
+void MutationQueueSql::backfillQueueColumns(PosDatabaseConnection &c)
+{
+    const QList<QVariantMap> rows =
+        c.select(QStringLiteral("SELECT id, payload FROM mutation_queue WHERE seq IS NULL ORDER BY created_at ASC, rowid ASC"));
+    qint64 seq = queueNextSeq(c);
+    for (const QVariantMap &row : rows) {
+        const auto [own, linked] =
+            queueTablesOf(PosMutationRecord::fromRow({{QStringLiteral("payload"), row.value(QStringLiteral("payload"))}}).payload());
+        c.exec(QStringLiteral("UPDATE mutation_queue SET seq = ?, table_key = ?, linked_table = ? WHERE id = ?"),
+               {seq++, queueTextOrNull(own), queueTextOrNull(linked), row.value(QStringLiteral("id"))});
+    }
+}
+
+void MutationQueueSql::insert(PosDatabaseConnection &c, const PosMutationRecord &record, const std::optional<QString> &owner)
+{
+    c.exec(QStringLiteral("INSERT OR REPLACE ") + kQueueInsertColumns, queueRowValues(record, queueNextSeq(c), owner));
+}
+
+void MutationQueueSql::insertIfAbsent(PosDatabaseConnection &c, const PosMutationRecord &record)
+{
+    c.exec(QStringLiteral("INSERT OR IGNORE ") + kQueueInsertColumns, queueRowValues(record, queueNextSeq(c), std::nullopt));
+}
+
+bool MutationQueueSql::hasOpenRowBefore(PosDatabaseConnection &c, const QString &id, const QSet<QString> &tables)
+{
+    // One indexed look per table and column; the answer never depends on how long the queue is.
+    static const QString sql = QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM mutation_queue INDEXED BY idx_mutation_queue_open_table WHERE table_key = ? AND " POS_QUEUE_OPEN
+        " AND seq < ?) OR EXISTS (SELECT 1 FROM mutation_queue INDEXED BY idx_mutation_queue_open_linked WHERE linked_table = ? AND "
+        POS_QUEUE_OPEN " AND seq < ?) AS behind");
+    const QList<QVariantMap> own = c.select(QStringLiteral("SELECT seq FROM mutation_queue WHERE id = ?"), {id});
+    if (own.isEmpty())
+        return false;
+    const QVariant seq = own.first().value(QStringLiteral("seq"));
+    for (const QString &table : tables) {
+        if (table.isEmpty())
+            continue;
+        const QList<QVariantMap> rows = c.select(sql, {table, seq, table, seq});
+        if (!rows.isEmpty() && rows.first().value(QStringLiteral("behind")).toBool())
+            return true;
+    }
+    return false;
+}
+
+bool MutationQueueSql::claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays)
+{
+    const QString me = c.ownerId();
+    if (c.exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing', owner = ? WHERE id = ? AND status = 'pending'"), {me, id}) == 1)
+        return true;
+    const QList<QVariantMap> rows = c.select(QStringLiteral("SELECT status, owner FROM mutation_queue WHERE id = ?"), {id});
+    if (rows.isEmpty() || rows.first().value(QStringLiteral("status")).toString() != QLatin1String("syncing"))
+        return false;
+    const QVariant owner = rows.first().value(QStringLiteral("owner"));
+    if (takeOwnStrays && owner.toString() == me)
+        return true;
+    // Syncing for a claimant that is gone (a process that ended while sending, or a row claimed
+    // before owners were recorded): it is free again. A live claimant, ourselves included, keeps it.
+    if (c.isOwnerAlive(owner.toString()))
+        return false;
+    return c.exec(QStringLiteral("UPDATE mutation_queue SET owner = ? WHERE id = ? AND status = 'syncing' AND owner IS ?"),
+                  {me, id, owner})
+        == 1;
+}
+
+void MutationQueueSql::release(PosDatabaseConnection &c, const QStringList &ids)
+{
+    for (const QString &id : ids)
+        c.exec(QStringLiteral("UPDATE mutation_queue SET status = 'pending', owner = NULL WHERE id = ? AND status = 'syncing' AND owner = ?"),
+               {id, c.ownerId()});
+}
+
+void MutationQueueSql::setStatus(PosDatabaseConnection &c, const QString &id, PosMutationStatus status, bool countFailure,
+                                 const std::optional<QString> &lastError)
+{
+    if (status == PosMutationStatus::syncing)
+        throw std::invalid_argument("a mutation becomes syncing only by being claimed");
+    QString sql = QStringLiteral("UPDATE mutation_queue SET status = ?, owner = NULL");
+    QVariantList values{status.wireName()};
+    if (countFailure)
+        sql += QStringLiteral(", retry_count = COALESCE(retry_count, 0) + 1");
+    if (lastError) {
+        sql += QStringLiteral(", last_error = ?");
+        values << *lastError;
+    }
+    sql += QStringLiteral(" WHERE id = ?");
+    values << id;
+    c.exec(sql, values);
+}
+
+std::optional<PosMutationRecord> MutationQueueSql::select(PosDatabaseConnection &c, const QString &id)
+{
+    const QList<QVariantMap> rows =
+        c.select(QStringLiteral("SELECT ") + kQueueRowColumns + QStringLiteral(" FROM mutation_queue WHERE id = ? LIMIT 1"), {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return PosMutationRecord::fromRow(rows.first());
+}
+
+QList<PosMutationRecord> MutationQueueSql::selectOpen(PosDatabaseConnection &c, int limit)
+{
+    return queueRecordsOf(c.select(QStringLiteral("SELECT ") + kQueueRowColumns
+                                       + QStringLiteral(" FROM mutation_queue INDEXED BY idx_mutation_queue_open WHERE " POS_QUEUE_OPEN
+                                                        " ORDER BY seq ASC LIMIT ?"),
+                                   {limit}));
+}
+
+QList<PosMutationRecord> MutationQueueSql::selectAll(PosDatabaseConnection &c)
+{
+    return queueRecordsOf(c.select(QStringLiteral("SELECT ") + kQueueRowColumns + QStringLiteral(" FROM mutation_queue ORDER BY seq ASC")));
+}
+
+QSet<QString> MutationQueueSql::selectOpenTables(PosDatabaseConnection &c)
+{
+    // A skip over the index: each step seeks the next table above the last one found.
+    static const QString sql = QStringLiteral(
+        "WITH RECURSIVE open_tables(key) AS ("
+        " SELECT (SELECT MIN(table_key) FROM mutation_queue INDEXED BY idx_mutation_queue_open_table WHERE " POS_QUEUE_OPEN
+        " AND table_key IS NOT NULL)"
+        " UNION ALL"
+        " SELECT (SELECT MIN(table_key) FROM mutation_queue INDEXED BY idx_mutation_queue_open_table WHERE " POS_QUEUE_OPEN
+        " AND table_key > open_tables.key)"
+        " FROM open_tables WHERE open_tables.key IS NOT NULL)"
+        " SELECT key FROM open_tables WHERE key IS NOT NULL");
+    QSet<QString> tables;
+    for (const QVariantMap &row : c.select(sql))
+        tables.insert(row.value(QStringLiteral("key")).toString());
+    return tables;
+}
+
+void MutationQueueSql::deleteSyncedBefore(PosDatabaseConnection &c, const QString &cutoff)
+{
+    c.exec(QStringLiteral("DELETE FROM mutation_queue WHERE status = ? AND created_at < ?"),
+           {PosMutationStatus(PosMutationStatus::synced).wireName(), cutoff});
+}
+
+#undef POS_QUEUE_OPEN

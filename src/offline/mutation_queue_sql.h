@@ -1,0 +1,58 @@
+#pragma once
+
+#include "offline/pos_mutation_record.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class PosDatabaseConnection;
+
+// The SQL of the table mutation_queue, run on the database's worker thread inside the caller's
+// transaction where one is open. Only MutationQueueStore and the local database's schema steps
+// and legacy import use it.
+//
+// Besides the columns of a record, a row keeps what orders and holds it back, so that no query
+// has to decode payloads: its place in the queue (seq, given at each write, never reused while
+// the row exists), the table it belongs to (table_key) and the table a transfer links it to
+// (linked_table); and the claimant sending it (owner, while it is "syncing").
+namespace MutationQueueSql {
+
+// Schema version 4: the columns and indexes above. Run on a file of version 3.
+void addQueueColumns(PosDatabaseConnection &c);
+// Fills the new columns of rows written before them, in the order those rows were queued then
+// (time stamp, then writing order).
+void backfillQueueColumns(PosDatabaseConnection &c);
+
+// Inserts the row at the end of the queue, replacing a row of the same id; `owner` claims it.
+void insert(PosDatabaseConnection &c, const PosMutationRecord &record, const std::optional<QString> &owner = std::nullopt);
+// Inserts the row unless its id is queued already.
+void insertIfAbsent(PosDatabaseConnection &c, const PosMutationRecord &record);
+// True when a pending or syncing row queued before `id` touches one of `tables`.
+bool hasOpenRowBefore(PosDatabaseConnection &c, const QString &id, const QSet<QString> &tables);
+
+// Claims the row for this connection's owner: a pending row, or a syncing row whose claimant is
+// gone. True when it is ours afterwards and was not before. With `takeOwnStrays`, a row this
+// connection claimed and then failed to put back counts as free too: only a caller that knows
+// nothing of this process is sending it may say so (the sync worker, which leaves out the rows of
+// the in-flight set).
+bool claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays = false);
+// Puts syncing rows of this connection back to pending, as they were (no count, no error).
+void release(PosDatabaseConnection &c, const QStringList &ids);
+// A status other than "syncing"; the claim ends with it. `countFailure` raises the retry count.
+void setStatus(PosDatabaseConnection &c, const QString &id, PosMutationStatus status, bool countFailure = false,
+               const std::optional<QString> &lastError = std::nullopt);
+
+std::optional<PosMutationRecord> select(PosDatabaseConnection &c, const QString &id);
+// Pending and syncing rows in queue order, the first `limit` of them (all when negative).
+QList<PosMutationRecord> selectOpen(PosDatabaseConnection &c, int limit = -1);
+QList<PosMutationRecord> selectAll(PosDatabaseConnection &c);
+// The tables of the pending and syncing rows, one index step per table.
+QSet<QString> selectOpenTables(PosDatabaseConnection &c);
+// Deletes synced rows written before the cut-off time stamp.
+void deleteSyncedBefore(PosDatabaseConnection &c, const QString &cutoff);
+
+} // namespace MutationQueueSql

@@ -1,0 +1,74 @@
+#include "offline/pos_offline_context.h"
+
+#include "offline/connectivity_probe.h"
+#include "offline/mutation_inflight_registry.h"
+#include "offline/mutation_queue_store.h"
+#include "offline/optimistic_sync_state.h"
+#include "offline/pos_local_database.h"
+#include "offline/pos_state_reconciler.h"
+#include "offline/pos_sync_events.h"
+
+#include <QCoroTimer>
+#include <QRandomGenerator>
+
+struct PosOfflineContext::Owned
+{
+    std::unique_ptr<PosLocalDatabase> db;
+    std::unique_ptr<MutationQueueStore> store;
+    std::unique_ptr<PosStateReconciler> reconciler;
+    std::unique_ptr<OptimisticSyncState> syncState;
+    std::unique_ptr<MutationInflightRegistry> inflight;
+};
+
+PosOfflineContext::PosOfflineContext(std::unique_ptr<Owned> owned, PosLocalDatabase &db_, MutationQueueStore &store_,
+                                     PosStateReconciler &reconciler_, OptimisticSyncState &syncState_, PosSyncEvents &events_,
+                                     MutationInflightRegistry &inflight_)
+    : db(db_)
+    , store(store_)
+    , reconciler(reconciler_)
+    , syncState(syncState_)
+    , events(events_)
+    , inflight(inflight_)
+    , makeProbe([] { return std::make_shared<ConnectivityProbe>(); })
+    , clock([] { return QDateTime::currentDateTime(); })
+    , delay([](std::chrono::milliseconds wait) { return QCoro::sleepFor(wait); })
+    , random([](int bound) { return int(QRandomGenerator::global()->bounded(bound)); })
+    , clockMs([] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    })
+    , m_owned(std::move(owned))
+{
+}
+
+PosOfflineContext::~PosOfflineContext() = default;
+
+std::shared_ptr<PosOfflineContext> PosOfflineContext::processWide()
+{
+    static const std::shared_ptr<PosOfflineContext> context(new PosOfflineContext(
+        nullptr, PosLocalDatabase::instance(), MutationQueueStore::instance(), PosStateReconciler::instance(),
+        OptimisticSyncState::instance(), PosSyncEvents::instance(), MutationInflightRegistry::instance()));
+    return context;
+}
+
+std::shared_ptr<PosOfflineContext> PosOfflineContext::over(PosLocalDatabase &db)
+{
+    auto owned = std::make_unique<Owned>();
+    PosSyncEvents &events = PosSyncEvents::instance();
+    owned->store = std::make_unique<MutationQueueStore>(db, events);
+    owned->reconciler = std::make_unique<PosStateReconciler>(db, *owned->store, events);
+    owned->syncState = std::make_unique<OptimisticSyncState>();
+    owned->inflight = std::make_unique<MutationInflightRegistry>();
+    Owned &o = *owned;
+    return std::shared_ptr<PosOfflineContext>(
+        new PosOfflineContext(std::move(owned), db, *o.store, *o.reconciler, *o.syncState, events, *o.inflight));
+}
+
+std::shared_ptr<PosOfflineContext> PosOfflineContext::overFile(const QString &path, PosPreferences *prefs)
+{
+    auto db = std::make_unique<PosLocalDatabase>(path);
+    if (prefs)
+        db->setPreferences(prefs);
+    std::shared_ptr<PosOfflineContext> context = over(*db);
+    context->m_owned->db = std::move(db);
+    return context;
+}

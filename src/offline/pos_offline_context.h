@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class ConnectivityProbe;
+class MutationInflightRegistry;
+class MutationQueueStore;
+class OptimisticSyncState;
+class PosLocalDatabase;
+class PosPreferences;
+class PosStateReconciler;
+class PosSyncEvents;
+
+// What the transaction engine and the sync worker of one process share: the database with its
+// queue store and reconciler, the on-screen sync state, the announcements, the in-flight set,
+// and the clocks and timers they run on. The program uses processWide(); a test, a benchmark or
+// a stand-in for a second process builds one over a file of its own and changes what it needs.
+class PosOfflineContext
+{
+public:
+    using DelayFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+
+    PosOfflineContext(const PosOfflineContext &) = delete;
+    PosOfflineContext &operator=(const PosOfflineContext &) = delete;
+    ~PosOfflineContext();
+
+    // The process-wide instances.
+    static std::shared_ptr<PosOfflineContext> processWide();
+    // A store, reconciler, sync state and in-flight set of its own over `db` (which must outlive
+    // the context), announcing on the process-wide events.
+    static std::shared_ptr<PosOfflineContext> over(PosLocalDatabase &db);
+    // The same over a database of its own on `path`.
+    static std::shared_ptr<PosOfflineContext> overFile(const QString &path, PosPreferences *prefs = nullptr);
+
+    PosLocalDatabase &db;
+    MutationQueueStore &store;
+    PosStateReconciler &reconciler;
+    OptimisticSyncState &syncState;
+    PosSyncEvents &events;
+    MutationInflightRegistry &inflight;
+
+    // Each engine and each sync worker asks for a probe of its own.
+    std::function<std::shared_ptr<ConnectivityProbe>()> makeProbe;
+    // The time stamp of a new change.
+    std::function<QDateTime()> clock;
+    // The sync worker's back-off wait, its jitter (a whole number in [0, bound)) and its
+    // monotonic milliseconds.
+    DelayFunction delay;
+    std::function<int(int bound)> random;
+    std::function<qint64()> clockMs;
+
+private:
+    struct Owned;
+    PosOfflineContext(std::unique_ptr<Owned> owned, PosLocalDatabase &db, MutationQueueStore &store, PosStateReconciler &reconciler,
+                      OptimisticSyncState &syncState, PosSyncEvents &events, MutationInflightRegistry &inflight);
+    std::unique_ptr<Owned> m_owned;
+};

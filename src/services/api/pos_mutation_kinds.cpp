@@ -1,0 +1,259 @@
+#include "services/api/pos_mutation_kinds.h"
+
+#include "core/pos_format_exception.h"
+#include "core/pos_json_reader.h"
+#include "services/api/pos_api_path.h"
+
+namespace {
+
+PosApiRequest kindRequest(PosHttpMethod method, const QString &table, const QString &rest, Json body)
+{
+    PosApiRequest r;
+    r.method = method;
+    r.path = PosApiPath::table(table, rest);
+    r.body = std::move(body);
+    return r;
+}
+
+Json kindIdList(const QList<qint64> &ids)
+{
+    Json list = Json::array();
+    for (qint64 id : ids)
+        list.push_back(id);
+    return list;
+}
+
+// The settlement's fields, in the order both the payload and the request body carry them.
+Json settleFields(const TableSettleArgs &a, bool withReceivedForeign)
+{
+    Json fields = Json::object();
+    const QString notes = a.notes.trimmed();
+    if (!notes.isEmpty())
+        fields["notes"] = notes.toStdString();
+    fields["settlement_type"] = a.settlementType.toStdString();
+    if (a.debtAccountId)
+        fields["debt_account_id"] = *a.debtAccountId;
+    if (a.settleCurrency)
+        fields["settle_currency"] = a.settleCurrency->toStdString();
+    if (a.paidIqd)
+        fields["paid_iqd"] = *a.paidIqd;
+    if (a.paidUsd)
+        fields["paid_usd"] = *a.paidUsd;
+    if (a.paidEur)
+        fields["paid_eur"] = *a.paidEur;
+    if (a.receivedIqd)
+        fields["received_iqd"] = *a.receivedIqd;
+    if (withReceivedForeign) {
+        if (a.receivedUsd)
+            fields["received_usd"] = *a.receivedUsd;
+        if (a.receivedEur)
+            fields["received_eur"] = *a.receivedEur;
+    }
+    if (a.registerId && *a.registerId > 0)
+        fields["pos_register_id"] = *a.registerId;
+    if (!a.receiptLang.isEmpty())
+        fields["receipt_lang"] = a.receiptLang.toStdString();
+    if (!a.settlementId.isEmpty())
+        fields["settlement_id"] = a.settlementId.toStdString();
+    return fields;
+}
+
+PosApiRequest settleRequest(const TableSettleArgs &a, bool withReceivedForeign)
+{
+    Json body = settleFields(a, withReceivedForeign);
+    PosApiPath::addOrderBody(body, a.orderId);
+    return kindRequest(PosHttpMethod::Post, a.tableKey, QStringLiteral("/settle"), std::move(body));
+}
+
+Json addItemsBody(const Json &items, std::optional<qint64> version, std::optional<qint64> orderId)
+{
+    Json body{{"items", items}};
+    PosApiPath::addOrderBody(body, orderId, version);
+    return body;
+}
+
+Json updateOrderBody(std::optional<qint64> guestCount, std::optional<qint64> orderId, const std::optional<QString> &notes)
+{
+    Json body = Json::object();
+    if (guestCount)
+        body["guest_count"] = *guestCount;
+    if (notes)
+        body["notes"] = notes->toStdString();
+    PosApiPath::addOrderBody(body, orderId);
+    return body;
+}
+
+Json updateLineBody(std::optional<qint64> version, const std::optional<QString> &notes, std::optional<double> qty)
+{
+    Json body = Json::object();
+    if (qty)
+        body["qty"] = *qty;
+    if (notes)
+        body["notes"] = notes->toStdString();
+    PosApiPath::addOrderBody(body, std::nullopt, version);
+    return body;
+}
+
+Json transferBody(const QString &to, const QList<qint64> &lineIds, std::optional<qint64> orderId)
+{
+    Json body{{"to_table", PosApiPath::tableKey(to).toStdString()}, {"line_ids", kindIdList(lineIds)}};
+    PosApiPath::addOrderBody(body, orderId);
+    return body;
+}
+
+// A payload value as text; a missing or null value gives "null", as the payload's JSON would.
+QString storedText(const PosJsonReader &p, std::string_view key)
+{
+    return p.text(key, QStringLiteral("null"));
+}
+
+std::optional<QString> storedTextOrNull(const PosJsonReader &p, std::string_view key)
+{
+    return p.text(key);
+}
+
+} // namespace
+
+PosMutationKinds::Change PosMutationKinds::addItems(const QString &table, const Json &items, std::optional<qint64> version,
+                                                   std::optional<qint64> orderId)
+{
+    Json payload{{"table", table.toStdString()}, {"items", items}};
+    if (orderId)
+        payload["order_id"] = *orderId;
+    if (version && *version > 0)
+        payload["expected_state_version"] = *version;
+    return {PosMutationType::createOrder, std::move(payload),
+            kindRequest(PosHttpMethod::Post, table, QStringLiteral("/items"), addItemsBody(items, version, orderId))};
+}
+
+PosMutationKinds::Change PosMutationKinds::updateOrder(const QString &table, std::optional<qint64> guestCount,
+                                                      std::optional<qint64> orderId, const std::optional<QString> &notes)
+{
+    Json payload{{"table", table.toStdString()}};
+    if (guestCount)
+        payload["guest_count"] = *guestCount;
+    if (notes)
+        payload["notes"] = notes->toStdString();
+    if (orderId)
+        payload["order_id"] = *orderId;
+    return {PosMutationType::updateOrder, std::move(payload),
+            kindRequest(PosHttpMethod::Patch, table, QStringLiteral("/order"), updateOrderBody(guestCount, orderId, notes))};
+}
+
+PosMutationKinds::Change PosMutationKinds::updateLine(const QString &table, qint64 lineId, std::optional<qint64> version,
+                                                     const std::optional<QString> &notes, std::optional<double> qty)
+{
+    Json payload{{"table", table.toStdString()}, {"order_item_id", lineId}};
+    if (qty)
+        payload["qty"] = *qty;
+    if (notes)
+        payload["notes"] = notes->toStdString();
+    if (version && *version > 0)
+        payload["expected_state_version"] = *version;
+    return {PosMutationType::updateOrder, std::move(payload),
+            kindRequest(PosHttpMethod::Patch, table, QStringLiteral("/items/") + PosApiPath::encode(lineId),
+                        updateLineBody(version, notes, qty))};
+}
+
+PosMutationKinds::Change PosMutationKinds::transfer(const QString &from, const QString &to, const QList<qint64> &lineIds,
+                                                   std::optional<qint64> orderId)
+{
+    Json payload{{"from_table", from.toStdString()}, {"to_table", to.toStdString()}, {"line_ids", kindIdList(lineIds)}};
+    if (orderId)
+        payload["order_id"] = *orderId;
+    return {PosMutationType::transferTable, std::move(payload),
+            kindRequest(PosHttpMethod::Post, from, QStringLiteral("/transfer"), transferBody(to, lineIds, orderId))};
+}
+
+PosMutationKinds::Change PosMutationKinds::settle(const TableSettleArgs &args, bool sendReceivedForeign)
+{
+    Json payload{{"table", args.tableKey.toStdString()}, {"order_id", args.orderId}};
+    payload.update(settleFields(args, false));
+    return {PosMutationType::settleOrder, std::move(payload), settleRequest(args, sendReceivedForeign)};
+}
+
+PosMutationKinds::Change PosMutationKinds::dispatch(const QString &table, qint64 orderId)
+{
+    Json body = Json::object();
+    PosApiPath::addOrderBody(body, orderId);
+    Json payload = Json::object();
+    payload["table"] = table.toStdString();
+    payload["order_id"] = orderId;
+    return {PosMutationType::printJob, std::move(payload), kindRequest(PosHttpMethod::Post, table, QStringLiteral("/dispatch"), body)};
+}
+
+TableSettleArgs PosMutationKinds::settleArgsOf(const Json &payload)
+{
+    const PosJsonReader p = PosJsonReader::tolerant(payload).withNumericText();
+    TableSettleArgs a;
+    a.tableKey = storedText(p, "table");
+    a.orderId = p.wholeNumber("order_id").value_or(0);
+    a.notes = storedTextOrNull(p, "notes").value_or(QString());
+    a.settlementType = storedTextOrNull(p, "settlement_type").value_or(QStringLiteral("cash"));
+    a.debtAccountId = p.wholeNumber("debt_account_id");
+    a.settleCurrency = storedTextOrNull(p, "settle_currency");
+    a.paidIqd = p.number("paid_iqd");
+    a.paidUsd = p.number("paid_usd");
+    a.paidEur = p.number("paid_eur");
+    a.receivedIqd = p.number("received_iqd");
+    a.receivedUsd = p.number("received_usd");
+    a.receivedEur = p.number("received_eur");
+    a.receiptLang = storedTextOrNull(p, "receipt_lang").value_or(QString());
+    a.settlementId = storedTextOrNull(p, "settlement_id").value_or(QString());
+    a.registerId = p.wholeNumber("pos_register_id");
+    return a;
+}
+
+PosApiRequest PosMutationKinds::replayRequest(const PosMutationRecord &record)
+{
+    const Json &payload = record.payload();
+    const PosJsonReader p = PosJsonReader::tolerant(payload).withNumericText();
+    switch (record.type().value()) {
+    case PosMutationType::createOrder: {
+        Json items = Json::array();
+        if (const Json *list = p.array("items")) {
+            for (const Json &item : *list) {
+                if (!item.is_object())
+                    throw PosFormatException("an added item is not an object");
+                items.push_back(item);
+            }
+        }
+        return addItems(storedText(p, "table"), items, p.wholeNumber("expected_state_version"), p.wholeNumber("order_id")).request;
+    }
+    case PosMutationType::updateOrder:
+        if (p.contains("order_item_id")) {
+            const std::optional<qint64> line = p.wholeNumber("order_item_id");
+            if (!line)
+                throw PosFormatException("a line edit without its line id");
+            return updateLine(storedText(p, "table"), *line, p.wholeNumber("expected_state_version"), storedTextOrNull(p, "notes"),
+                              p.number("qty"))
+                .request;
+        } else {
+            std::optional<QString> notes;
+            if (p.contains("notes"))
+                notes = storedTextOrNull(p, "notes").value_or(QString());
+            return updateOrder(storedText(p, "table"), p.wholeNumber("guest_count"), p.wholeNumber("order_id"), notes).request;
+        }
+    case PosMutationType::settleOrder:
+        return settle(settleArgsOf(payload), true).request;
+    case PosMutationType::transferTable: {
+        QList<qint64> ids;
+        if (const Json *list = p.array("line_ids")) {
+            for (const Json &element : *list) {
+                const std::optional<qint64> id = p.wholeNumberOf(&element, "line_ids");
+                if (!id)
+                    throw PosFormatException("a transferred line id is not a number");
+                ids.append(*id);
+            }
+        }
+        return transfer(storedText(p, "from_table"), storedText(p, "to_table"), ids, p.wholeNumber("order_id")).request;
+    }
+    case PosMutationType::printJob: {
+        // The replay sends no order id.
+        Change c = dispatch(storedText(p, "table"), 0);
+        c.request.body = Json::object();
+        return c.request;
+    }
+    }
+    throw PosFormatException("unknown mutation kind");
+}

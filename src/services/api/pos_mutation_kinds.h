@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/json.h"
+#include "core/pos_api_client.h"
+#include "offline/pos_mutation_record.h"
+#include "services/api/tables_api.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Each kind of queued table change, described once: the payload its write-ahead call stores and
+// the request that sends it, live or replayed from the stored payload. The payload keys are the
+// queue's format (rows already queued and the legacy import depend on them) and stay as they are;
+// the tables a payload touches are PosMutationRecord's, the optimistic order the reconciler's.
+namespace PosMutationKinds {
+
+struct Change
+{
+    PosMutationType kind;
+    Json payload;
+    PosApiRequest request;
+};
+
+Change addItems(const QString &table, const Json &items, std::optional<qint64> version, std::optional<qint64> orderId);
+Change updateOrder(const QString &table, std::optional<qint64> guestCount, std::optional<qint64> orderId, const std::optional<QString> &notes);
+Change updateLine(const QString &table, qint64 lineId, std::optional<qint64> version, const std::optional<QString> &notes,
+                  std::optional<double> qty);
+Change transfer(const QString &from, const QString &to, const QList<qint64> &lineIds, std::optional<qint64> orderId);
+// The payload never holds received dollars and euros; the request sends them only when asked
+// (the direct twin, and the replay of a stored payload that has them).
+Change settle(const TableSettleArgs &args, bool sendReceivedForeign = false);
+Change dispatch(const QString &table, qint64 orderId);
+
+// The request that sends a stored change again. Fails with PosFormatException when the payload
+// cannot make one (a line edit without its line, an added item that is not an object).
+PosApiRequest replayRequest(const PosMutationRecord &record);
+// A stored settlement read back.
+TableSettleArgs settleArgsOf(const Json &payload);
+
+} // namespace PosMutationKinds
