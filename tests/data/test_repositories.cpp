@@ -8,61 +8,61 @@
 
 namespace {
 
-const QString T = QStringLiteral("/api/v1/pos/tables/3");
-const QString P = QStringLiteral("/api/v1/pos");
-const QString FP = QStringLiteral("/api/v1/pos/floor-plan");
-const QString R = QStringLiteral("/api/v1/pos/reports");
-const QString DA = QStringLiteral("/api/v1/pos/debt-accounts");
+const QString kRepoTable = QStringLiteral("/api/v1/pos/tables/3");
+const QString kRepoPos = QStringLiteral("/api/v1/pos");
+const QString kRepoFloorPlan = QStringLiteral("/api/v1/pos/floor-plan");
+const QString kRepoReports = QStringLiteral("/api/v1/pos/reports");
+const QString kRepoDebtAccounts = QStringLiteral("/api/v1/pos/debt-accounts");
 
-// What a returned entity says, as JSON that a case compares with the facts it expects.
-Json facts(const PosTableOrderEntity &e)
+// What a returned entity says, as JSON that a case compares with the repoFacts it expects.
+Json repoFacts(const PosTableOrderEntity &e)
 {
     Json out = e.response().toJson();
     out["line_count"] = e.items().size();
     return out;
 }
-Json facts(const PosSnapshotEntity &e) { return e.snapshot().toJson(); }
-Json facts(const JsonSnapshot &s) { return s.toJson(); }
-Json facts(const PosMenuCatalogEntity &m)
+Json repoFacts(const PosSnapshotEntity &e) { return e.snapshot().toJson(); }
+Json repoFacts(const JsonSnapshot &s) { return s.toJson(); }
+Json repoFacts(const PosMenuCatalogEntity &m)
 {
     return Json{{"categories", m.categories().size()}, {"items", m.items().size()}};
 }
-Json facts(const PosSessionEntity &s) { return Json{{"restaurant_name", s.restaurantName().toStdString()}}; }
-Json facts(const QList<PosOrderSummaryEntity> &orders)
+Json repoFacts(const PosSessionEntity &s) { return Json{{"restaurant_name", s.restaurantName().toStdString()}}; }
+Json repoFacts(const QList<PosOrderSummaryEntity> &orders)
 {
     Json ids = Json::array();
     for (const PosOrderSummaryEntity &o : orders)
         ids.push_back(o.id() ? Json(*o.id()) : Json(nullptr));
     return Json{{"ids", ids}};
 }
-Json facts(const PosOrdersPollEntity &p)
+Json repoFacts(const PosOrdersPollEntity &p)
 {
     return Json{{"has_new", p.hasNew()},
                 {"pending_count", p.pendingCount()},
                 {"latest_id", p.latestOrder() && p.latestOrder()->id() ? Json(*p.latestOrder()->id()) : Json(nullptr)}};
 }
-Json facts(const PosDebtAccountEntity &a)
+Json repoFacts(const PosDebtAccountEntity &a)
 {
     return Json{{"id", a.id() ? Json(*a.id()) : Json(nullptr)}, {"name", a.name().toStdString()},
                 {"type", a.type().toStdString()}, {"active", a.isActive()}};
 }
-Json facts(const QList<PosDebtAccountEntity> &accounts)
+Json repoFacts(const QList<PosDebtAccountEntity> &accounts)
 {
     Json ids = Json::array();
     for (const PosDebtAccountEntity &a : accounts)
         ids.push_back(a.id() ? Json(*a.id()) : Json(nullptr));
     return Json{{"ids", ids}};
 }
-Json facts(const PosDebtAccountsEntity &meta)
+Json repoFacts(const PosDebtAccountsEntity &meta)
 {
-    Json out = facts(meta.accounts());
+    Json out = repoFacts(meta.accounts());
     out["answer"] = meta.snapshot().toJson();
     return out;
 }
 
 // Where `actual` differs from what `expected` names (objects: the keys named; arrays: every
 // element, same length; numbers by value); empty when it does not.
-QString factsMismatch(const Json &expected, const Json &actual, const QString &at)
+QString repoFactsMismatch(const Json &expected, const Json &actual, const QString &at)
 {
     if (expected.is_object()) {
         if (!actual.is_object())
@@ -71,7 +71,7 @@ QString factsMismatch(const Json &expected, const Json &actual, const QString &a
             const QString key = at + QLatin1Char('.') + QString::fromStdString(it.key());
             if (!actual.contains(it.key()))
                 return key + QStringLiteral(" is missing");
-            const QString inner = factsMismatch(it.value(), actual[it.key()], key);
+            const QString inner = repoFactsMismatch(it.value(), actual[it.key()], key);
             if (!inner.isEmpty())
                 return inner;
         }
@@ -81,7 +81,7 @@ QString factsMismatch(const Json &expected, const Json &actual, const QString &a
         if (!actual.is_array() || actual.size() != expected.size())
             return at + QStringLiteral(": ") + QString::fromStdString(actual.dump());
         for (size_t i = 0; i < expected.size(); ++i) {
-            const QString inner = factsMismatch(expected[i], actual[i], at + QStringLiteral("[%1]").arg(i));
+            const QString inner = repoFactsMismatch(expected[i], actual[i], at + QStringLiteral("[%1]").arg(i));
             if (!inner.isEmpty())
                 return inner;
         }
@@ -92,7 +92,7 @@ QString factsMismatch(const Json &expected, const Json &actual, const QString &a
     return same ? QString() : at + QStringLiteral(": ") + QString::fromStdString(actual.dump());
 }
 
-QString errorText(const std::exception_ptr &error)
+QString repoErrorText(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
@@ -104,7 +104,7 @@ QString errorText(const std::exception_ptr &error)
     return QString();
 }
 
-// One repository operation: the state it needs, the call, the requests it must send and the facts
+// One repository operation: the state it needs, the call, the requests it must send and the repoFacts
 // of the entity it must give.
 struct RepositoryCase
 {
@@ -112,7 +112,7 @@ struct RepositoryCase
     std::function<void(DataFixture &)> prepare;
     std::function<QCoro::Task<Json>(DataFixture &)> call;
     QList<ExpectedRequest> expected;
-    Json facts = Json::object();
+    Json repoFacts = Json::object();
 };
 
 void runRepositoryCase(const RepositoryCase &c)
@@ -131,8 +131,8 @@ void runRepositoryCase(const RepositoryCase &c)
     checkSentRequests(f, c.expected);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(!error, qPrintable(errorText(error)));
-    const QString mismatch = factsMismatch(c.facts, got, QStringLiteral("entity"));
+    QVERIFY2(!error, qPrintable(repoErrorText(error)));
+    const QString mismatch = repoFactsMismatch(c.repoFacts, got, QStringLiteral("entity"));
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
@@ -143,7 +143,7 @@ void addCaseRows(const QList<RepositoryCase> &cases)
         QTest::newRow(cases.at(i).name) << i;
 }
 
-QList<Json> jsonList(const char *json)
+QList<Json> repoJsonList(const char *json)
 {
     QList<Json> out;
     for (const Json &x : Json::parse(json))
@@ -152,147 +152,148 @@ QList<Json> jsonList(const char *json)
 }
 
 // Table 3 with order 1001: line 1 (two lamb kebabs) and line 2 (one cola).
-void orderOnTable3(DataFixture &f)
+void repoOrderOnTable3(DataFixture &f)
 {
     f.openOrder(3, {{101, 2}, {303, 1}});
 }
 
-void sentToKitchen(DataFixture &f)
+void repoSentToKitchen(DataFixture &f)
 {
-    orderOnTable3(f);
+    repoOrderOnTable3(f);
     f.restaurant.dispatch(3, std::nullopt, f.owner());
 }
 
-QCoro::Task<Json> settleCash(DataFixture &f)
+QCoro::Task<Json> repoSettleCash(DataFixture &f)
 {
-    co_return facts(co_await f.tablesRepo->settleTable(QStringLiteral("3"), 0, QString(), 1001, std::nullopt, std::nullopt,
+    co_return repoFacts(co_await f.tablesRepo->settleTable(QStringLiteral("3"), 0, QString(), 1001, std::nullopt, std::nullopt,
                                                       std::nullopt, QStringLiteral("ar"), 30000.0, QStringLiteral("IQD"),
                                                       QStringLiteral("s-1"), QStringLiteral("cash")));
 }
 
-const Json kCashBody{{"settlement_type", "cash"}, {"settle_currency", "IQD"}, {"received_iqd", 30000.0},
+const Json kRepoCashBody{{"settlement_type", "cash"}, {"settle_currency", "IQD"}, {"received_iqd", 30000.0},
                      {"receipt_lang", "ar"},      {"settlement_id", "s-1"},   {"order_id", 1001}};
 
 const QList<RepositoryCase> &tablesCases()
 {
     static const QList<RepositoryCase> all = {
         {"fetchMenu", nullptr,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.tablesRepo->fetchMenu(QStringLiteral("en"))); },
-         {{"GET", P + "/menu", withLang({}, "en"), nullptr}}, Json{{"categories", 4}, {"items", 11}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.tablesRepo->fetchMenu(QStringLiteral("en"))); },
+         {{"GET", kRepoPos + "/menu", withLang({}, "en"), nullptr}}, Json{{"categories", 4}, {"items", 11}}},
         {"fetchFloorPlan unbound asks for the whole plan", [](DataFixture &f) { f.bind(2); },
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.tablesRepo->fetchFloorPlan(false)); },
-         {{"GET", FP, withLang({}), nullptr}}, Json{{"pos_register_id", nullptr}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.tablesRepo->fetchFloorPlan(false)); },
+         {{"GET", kRepoFloorPlan, withLang({}), nullptr}}, Json{{"pos_register_id", nullptr}}},
         {"fetchFloorPlan bound to register 2", [](DataFixture &f) { f.bind(2); },
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.tablesRepo->fetchFloorPlan(true)); },
-         {{"GET", FP, withLang({{"pos_register_id", "2"}}), nullptr}}, Json{{"pos_register_id", 2}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.tablesRepo->fetchFloorPlan(true)); },
+         {{"GET", kRepoFloorPlan, withLang({{"pos_register_id", "2"}}), nullptr}}, Json{{"pos_register_id", 2}}},
         {"fetchFloorPlan bound to register 0", [](DataFixture &f) { f.bind(0); },
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.tablesRepo->fetchFloorPlan(true)); },
-         {{"GET", FP, withLang({}), nullptr}}, Json{{"pos_register_id", nullptr}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.tablesRepo->fetchFloorPlan(true)); },
+         {{"GET", kRepoFloorPlan, withLang({}), nullptr}}, Json{{"pos_register_id", nullptr}}},
         {"fetchFloorPlan bound to no register", [](DataFixture &f) { f.bind(std::nullopt); },
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.tablesRepo->fetchFloorPlan(true)); },
-         {{"GET", FP, withLang({}), nullptr}}, Json{{"pos_register_id", nullptr}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.tablesRepo->fetchFloorPlan(true)); },
+         {{"GET", kRepoFloorPlan, withLang({}), nullptr}}, Json{{"pos_register_id", nullptr}}},
         {"fetchFloorPlan not bound at all", nullptr,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.tablesRepo->fetchFloorPlan(true)); },
-         {{"GET", FP, withLang({}), nullptr}}, Json{{"pos_register_id", nullptr}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.tablesRepo->fetchFloorPlan(true)); },
+         {{"GET", kRepoFloorPlan, withLang({}), nullptr}}, Json{{"pos_register_id", nullptr}}},
         {"saveFloorPlan", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.tablesRepo->saveFloorPlan(
+             co_return repoFacts(co_await f.tablesRepo->saveFloorPlan(
                  Json::parse(R"([{"id":1,"name":"Hall","tables":[{"id":1,"label":"A1"},{"label":"A2"}]}])")));
          },
-         {{"PUT", FP, withLang({}), Json::parse(R"({"floors":[{"id":1,"name":"Hall","tables":[{"id":1,"label":"A1"},{"label":"A2"}]}]})")}},
+         {{"PUT", kRepoFloorPlan, withLang({}), Json::parse(R"({"floors":[{"id":1,"name":"Hall","tables":[{"id":1,"label":"A1"},{"label":"A2"}]}]})")}},
          Json{{"pos_register_id", nullptr}}},
-        {"fetchTableOrder", orderOnTable3,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.tablesRepo->fetchTableOrder(QStringLiteral("3"))); },
-         {{"GET", T, withLang({}), nullptr}}, Json{{"order", {{"id", 1001}, {"table_id", 3}}}, {"line_count", 2}}},
+        {"fetchTableOrder", repoOrderOnTable3,
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.tablesRepo->fetchTableOrder(QStringLiteral("3"))); },
+         {{"GET", kRepoTable, withLang({}), nullptr}}, Json{{"order", {{"id", 1001}, {"table_id", 3}}}, {"line_count", 2}}},
         {"claimTable bound to register 2", [](DataFixture &f) { f.bind(2); },
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.tablesRepo->claimTable(QStringLiteral("3"))); },
-         {{"GET", T + "/claim", withLang({{"pos_register_id", "2"}}), nullptr}}, Json{{"table_id", 3}, {"order", nullptr}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.tablesRepo->claimTable(QStringLiteral("3"))); },
+         {{"GET", kRepoTable + "/claim", withLang({{"pos_register_id", "2"}}), nullptr}}, Json{{"table_id", 3}, {"order", nullptr}}},
         {"claimTable bound to register 0", [](DataFixture &f) { f.bind(0); },
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.tablesRepo->claimTable(QStringLiteral("3"))); },
-         {{"GET", T + "/claim", withLang({}), nullptr}}, Json{{"table_id", 3}}},
-        {"claimTable not bound", orderOnTable3,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.tablesRepo->claimTable(QStringLiteral("3"))); },
-         {{"GET", T + "/claim", withLang({}), nullptr}}, Json{{"table_id", 3}, {"order", {{"id", 1001}}}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.tablesRepo->claimTable(QStringLiteral("3"))); },
+         {{"GET", kRepoTable + "/claim", withLang({}), nullptr}}, Json{{"table_id", 3}}},
+        {"claimTable not bound", repoOrderOnTable3,
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.tablesRepo->claimTable(QStringLiteral("3"))); },
+         {{"GET", kRepoTable + "/claim", withLang({}), nullptr}}, Json{{"table_id", 3}, {"order", {{"id", 1001}}}}},
         {"heartbeatTableSession", [](DataFixture &f) { runTask(f.tablesRepo->claimTable(QStringLiteral("3"))); },
          [](DataFixture &f) -> QCoro::Task<Json> {
              co_await f.tablesRepo->heartbeatTableSession(QStringLiteral("3"));
              co_return Json::object();
          },
-         {{"POST", T + "/session/heartbeat", withLang({}), Json::object()}}},
+         {{"POST", kRepoTable + "/session/heartbeat", withLang({}), Json::object()}}},
         {"releaseTableSession", [](DataFixture &f) { runTask(f.tablesRepo->claimTable(QStringLiteral("3"))); },
          [](DataFixture &f) -> QCoro::Task<Json> {
              co_await f.tablesRepo->releaseTableSession(QStringLiteral("3"));
              co_return Json::object();
          },
-         {{"POST", T + "/session/release", withLang({}), Json::object()}}},
+         {{"POST", kRepoTable + "/session/release", withLang({}), Json::object()}}},
         {"addTableItems", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.tablesRepo->addTableItems(
-                 QStringLiteral("3"), jsonList(R"([{"item_id":101,"qty":2.0},{"item_id":203,"qty":1.0,"variant_id":2032}])"),
+             co_return repoFacts(co_await f.tablesRepo->addTableItems(
+                 QStringLiteral("3"), repoJsonList(R"([{"item_id":101,"qty":2.0},{"item_id":203,"qty":1.0,"variant_id":2032}])"),
                  std::nullopt, std::nullopt));
          },
-         {{"POST", T + "/items", withLang({}),
+         {{"POST", kRepoTable + "/items", withLang({}),
            Json::parse(R"({"items":[{"item_id":101,"qty":2.0},{"item_id":203,"qty":1.0,"variant_id":2032}]})")}},
          Json{{"order", {{"id", 1001}}}, {"line_count", 2}}},
-        {"updateTableLine", orderOnTable3,
+        {"updateTableLine", repoOrderOnTable3,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.tablesRepo->updateTableLine(QStringLiteral("3"), 1, std::nullopt, QStringLiteral("no onion"), 3.0));
+             co_return repoFacts(co_await f.tablesRepo->updateTableLine(QStringLiteral("3"), 1, std::nullopt, QStringLiteral("no onion"), 3.0));
          },
-         {{"PATCH", T + "/items/1", withLang({}), Json{{"qty", 3.0}, {"notes", "no onion"}}}},
+         {{"PATCH", kRepoTable + "/items/1", withLang({}), Json{{"qty", 3.0}, {"notes", "no onion"}}}},
          Json::parse(R"({"order":{"items":[{"id":1,"qty":3,"notes":"no onion"},{"id":2}]}})")},
-        {"updateTableOrder", orderOnTable3,
+        {"updateTableOrder", repoOrderOnTable3,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.tablesRepo->updateTableOrder(QStringLiteral("3"), 4, 1001, std::nullopt));
+             co_return repoFacts(co_await f.tablesRepo->updateTableOrder(QStringLiteral("3"), 4, 1001, std::nullopt));
          },
-         {{"PATCH", T + "/order", withLang({}), Json{{"guest_count", 4}, {"order_id", 1001}}}},
+         {{"PATCH", kRepoTable + "/order", withLang({}), Json{{"guest_count", 4}, {"order_id", 1001}}}},
          Json{{"order", {{"id", 1001}, {"guest_count", 4}}}}},
-        {"applyTableDiscount", orderOnTable3,
+        {"applyTableDiscount", repoOrderOnTable3,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.tablesRepo->applyTableDiscount(QStringLiteral("3"), QStringLiteral("percent"), 1001, 10));
+             co_return repoFacts(co_await f.tablesRepo->applyTableDiscount(QStringLiteral("3"), QStringLiteral("percent"), 1001, 10));
          },
-         {{"POST", T + "/discount", withLang({}), Json{{"discount_type", "percent"}, {"discount_value", 10.0}, {"order_id", 1001}}}},
+         {{"POST", kRepoTable + "/discount", withLang({}), Json{{"discount_type", "percent"}, {"discount_value", 10.0}, {"order_id", 1001}}}},
          Json{{"order", {{"discount_type", "percent"}, {"discount_value", 10}}}}},
-        {"applyTableDiscount removed", orderOnTable3,
+        {"applyTableDiscount removed", repoOrderOnTable3,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.tablesRepo->applyTableDiscount(QStringLiteral("3"), std::nullopt, 1001, 0));
+             co_return repoFacts(co_await f.tablesRepo->applyTableDiscount(QStringLiteral("3"), std::nullopt, 1001, 0));
          },
-         {{"POST", T + "/discount", withLang({}), Json{{"discount_value", 0.0}, {"order_id", 1001}}}},
+         {{"POST", kRepoTable + "/discount", withLang({}), Json{{"discount_value", 0.0}, {"order_id", 1001}}}},
          Json{{"order", {{"discount_type", nullptr}, {"discount_value", 0}}}}},
-        {"setTableHospitality", orderOnTable3,
+        {"setTableHospitality", repoOrderOnTable3,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.tablesRepo->setTableHospitality(QStringLiteral("3"), true, 1001));
+             co_return repoFacts(co_await f.tablesRepo->setTableHospitality(QStringLiteral("3"), true, 1001));
          },
-         {{"POST", T + "/hospitality", withLang({}), Json{{"is_hospitality", true}, {"order_id", 1001}}}},
+         {{"POST", kRepoTable + "/hospitality", withLang({}), Json{{"is_hospitality", true}, {"order_id", 1001}}}},
          Json{{"order", {{"is_hospitality", true}}}}},
-        {"transferTableLines", orderOnTable3,
+        {"transferTableLines", repoOrderOnTable3,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.tablesRepo->transferTableLines(QStringLiteral("3"), QStringLiteral("5"), {2}, 1001));
+             const QList<qint64> lines{2};
+             co_return repoFacts(co_await f.tablesRepo->transferTableLines(QStringLiteral("3"), QStringLiteral("5"), lines, 1001));
          },
-         {{"POST", T + "/transfer", withLang({}), Json{{"to_table", "5"}, {"line_ids", Json::array({2})}, {"order_id", 1001}}}},
-         Json{{"order", {{"id", 1001}}}, {"line_count", 1}}},
-        {"releaseTable", orderOnTable3,
+         {{"POST", kRepoTable + "/transfer", withLang({}), Json{{"to_table", "5"}, {"line_ids", Json::array({2})}, {"order_id", 1001}}}},
+         Json::parse(R"({"from_order":{"id":1001},"to_table_id":5,"to_order":{"table_id":5}})")},
+        {"releaseTable", repoOrderOnTable3,
          [](DataFixture &f) -> QCoro::Task<Json> {
              co_await f.tablesRepo->releaseTable(QStringLiteral("3"), 1001, QStringLiteral("guest left"));
              co_return Json::object();
          },
-         {{"POST", T + "/release", withLang({}), Json{{"reason", "guest left"}, {"order_id", 1001}}}}},
-        {"settleTable cash, register 2", [](DataFixture &f) { f.bind(2); sentToKitchen(f); }, settleCash,
-         {{"POST", T + "/settle", withLang({}),
+         {{"POST", kRepoTable + "/release", withLang({}), Json{{"reason", "guest left"}, {"order_id", 1001}}}}},
+        {"settleTable cash, register 2", [](DataFixture &f) { f.bind(2); repoSentToKitchen(f); }, repoSettleCash,
+         {{"POST", kRepoTable + "/settle", withLang({}),
            Json{{"settlement_type", "cash"}, {"settle_currency", "IQD"}, {"received_iqd", 30000.0}, {"pos_register_id", 2},
                 {"receipt_lang", "ar"}, {"settlement_id", "s-1"}, {"order_id", 1001}}}},
          Json{{"order", {{"id", 1001}, {"pos_register_id", 2}, {"settlement_type", "cash"}, {"debt_account_id", nullptr}}}}},
-        {"settleTable bound to register 0", [](DataFixture &f) { f.bind(0); sentToKitchen(f); }, settleCash,
-         {{"POST", T + "/settle", withLang({}), kCashBody}}, Json{{"order", {{"pos_register_id", nullptr}}}}},
-        {"settleTable not bound", sentToKitchen, settleCash, {{"POST", T + "/settle", withLang({}), kCashBody}},
+        {"settleTable bound to register 0", [](DataFixture &f) { f.bind(0); repoSentToKitchen(f); }, repoSettleCash,
+         {{"POST", kRepoTable + "/settle", withLang({}), kRepoCashBody}}, Json{{"order", {{"pos_register_id", nullptr}}}}},
+        {"settleTable not bound", repoSentToKitchen, repoSettleCash, {{"POST", kRepoTable + "/settle", withLang({}), kRepoCashBody}},
          Json{{"order", {{"pos_register_id", nullptr}}}}},
-        {"settleTable on a debt account", sentToKitchen,
+        {"settleTable on a debt account", repoSentToKitchen,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.tablesRepo->settleTable(QStringLiteral("3"), 1, QStringLiteral(" on account "), 1001,
+             co_return repoFacts(co_await f.tablesRepo->settleTable(QStringLiteral("3"), 1, QStringLiteral(" on account "), 1001,
                                                                 std::nullopt, std::nullopt, std::nullopt, QStringLiteral("en"),
                                                                 std::nullopt, std::nullopt, QStringLiteral("s-2"),
                                                                 QStringLiteral("debt")));
          },
-         {{"POST", T + "/settle", withLang({}),
+         {{"POST", kRepoTable + "/settle", withLang({}),
            Json{{"notes", "on account"}, {"settlement_type", "debt"}, {"debt_account_id", 1}, {"receipt_lang", "en"},
                 {"settlement_id", "s-2"}, {"order_id", 1001}}}},
          Json{{"order", {{"settlement_type", "debt"}, {"debt_account_id", 1}}}}},
@@ -303,63 +304,65 @@ const QList<RepositoryCase> &tablesCases()
 const QList<RepositoryCase> &kitchenCases()
 {
     static const QList<RepositoryCase> all = {
-        {"dispatchTable", orderOnTable3,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.kitchenRepo->dispatchTable(QStringLiteral("3"), 1001)); },
-         {{"POST", T + "/dispatch", withLang({}), Json{{"order_id", 1001}}}}, Json{{"order", {{"id", 1001}}}}},
-        {"voidTableLine with a reason", sentToKitchen,
+        {"dispatchTable", repoOrderOnTable3,
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.kitchenRepo->dispatchTable(QStringLiteral("3"), 1001)); },
+         {{"POST", kRepoTable + "/dispatch", withLang({}), Json{{"order_id", 1001}}}},
+         Json::parse(R"({"order":{"id":1001},"jobs":[{},{}],"printed_count":2})")},
+        {"voidTableLine with a reason", repoSentToKitchen,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.kitchenRepo->voidTableLine(QStringLiteral("3"), 1, QStringLiteral("spilt"), 1));
+             co_return repoFacts(co_await f.kitchenRepo->voidTableLine(QStringLiteral("3"), 1, QStringLiteral("spilt"), 1));
          },
-         {{"POST", T + "/items/1/void", withLang({}), Json{{"reason", "spilt"}, {"qty", 1.0}}}},
-         Json::parse(R"({"order":{"items":[{"id":1,"qty":1},{"id":2}]}})")},
-        {"voidTableLine without a reason", orderOnTable3,
+         {{"POST", kRepoTable + "/items/1/void", withLang({}), Json{{"reason", "spilt"}, {"qty", 1.0}}}},
+         Json::parse(R"({"order":{"items":[{"id":1,"qty":1},{"id":2}]},"void_jobs":[{}]})")},
+        {"voidTableLine without a reason", repoOrderOnTable3,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.kitchenRepo->voidTableLine(QStringLiteral("3"), 2, QString(), 1));
+             co_return repoFacts(co_await f.kitchenRepo->voidTableLine(QStringLiteral("3"), 2, QString(), 1));
          },
-         {{"POST", T + "/items/2/void", withLang({}), Json{{"qty", 1.0}}}}, Json{{"line_count", 1}}},
-        {"setTableLineHospitality", orderOnTable3,
+         {{"POST", kRepoTable + "/items/2/void", withLang({}), Json{{"qty", 1.0}}}},
+         Json::parse(R"({"line_count":1,"void_jobs":[]})")},
+        {"setTableLineHospitality", repoOrderOnTable3,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.kitchenRepo->setTableLineHospitality(QStringLiteral("3"), 2, true));
+             co_return repoFacts(co_await f.kitchenRepo->setTableLineHospitality(QStringLiteral("3"), 2, true));
          },
-         {{"POST", T + "/items/2/hospitality", withLang({}), Json{{"is_hospitality", true}}}}, Json{{"order", {{"id", 1001}}}}},
-        {"pollPrintQueue", sentToKitchen,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.kitchenRepo->pollPrintQueue(0)); },
-         {{"GET", P + "/print-queue/poll", withLang({}), nullptr}}, Json::object()},
-        {"ackPrintJob", sentToKitchen,
+         {{"POST", kRepoTable + "/items/2/hospitality", withLang({}), Json{{"is_hospitality", true}}}}, Json{{"order", {{"id", 1001}}}}},
+        {"pollPrintQueue", repoSentToKitchen,
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.kitchenRepo->pollPrintQueue(0)); },
+         {{"GET", kRepoPos + "/print-queue/poll", withLang({}), nullptr}}, Json::parse(R"({"last_id":2,"jobs":[{},{}]})")},
+        {"ackPrintJob", repoSentToKitchen,
          [](DataFixture &f) -> QCoro::Task<Json> {
              co_await f.kitchenRepo->ackPrintJob(1);
              co_return Json::object();
          },
-         {{"POST", P + "/print-queue/1/ack", withLang({}), Json::object()}}},
+         {{"POST", kRepoPos + "/print-queue/1/ack", withLang({}), Json::object()}}},
         {"fetchKitchenVoidsReport, no period", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.kitchenRepo->fetchKitchenVoidsReport(QString(), std::nullopt, QString()));
+             co_return repoFacts(co_await f.kitchenRepo->fetchKitchenVoidsReport(QString(), std::nullopt, QString()));
          },
-         {{"GET", R + "/kitchen-voids", withLang({}), nullptr}}},
+         {{"GET", kRepoReports + "/kitchen-voids", withLang({}), nullptr}}},
         {"fetchKitchenVoidsReport", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.kitchenRepo->fetchKitchenVoidsReport(QStringLiteral("2026-12-01"), 2, QStringLiteral("2026-12-02")));
+             co_return repoFacts(co_await f.kitchenRepo->fetchKitchenVoidsReport(QStringLiteral("2026-12-01"), 2, QStringLiteral("2026-12-02")));
          },
-         {{"GET", R + "/kitchen-voids", withLang({{"from", "2026-12-01"}, {"to", "2026-12-02"}, {"pos_register_id", "2"}}), nullptr}}},
+         {{"GET", kRepoReports + "/kitchen-voids", withLang({{"from", "2026-12-01"}, {"to", "2026-12-02"}, {"pos_register_id", "2"}}), nullptr}}},
         {"fetchStationSalesReport", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.kitchenRepo->fetchStationSalesReport(QStringLiteral("2026-12-01"), std::nullopt, QStringLiteral(" ")));
+             co_return repoFacts(co_await f.kitchenRepo->fetchStationSalesReport(QStringLiteral("2026-12-01"), std::nullopt, QStringLiteral(" ")));
          },
-         {{"GET", R + "/station-sales", withLang({{"from", "2026-12-01"}}), nullptr}}},
+         {{"GET", kRepoReports + "/station-sales", withLang({{"from", "2026-12-01"}}), nullptr}}},
     };
     return all;
 }
 
-void twoOnlineOrders(DataFixture &f)
+void repoTwoOnlineOrders(DataFixture &f)
 {
     f.restaurant.placeOnlineOrder(QStringLiteral("delivery"), std::nullopt, {{201, 2, std::nullopt}},
                                   QStringLiteral("07701234567"), QStringLiteral("Karrada"));
     f.restaurant.placeOnlineOrder(QStringLiteral("dine_in"), 7, {{401, 1, std::nullopt}});
 }
 
-void settledOrderOnTable3(DataFixture &f)
+void repoSettledOrderOnTable3(DataFixture &f)
 {
-    sentToKitchen(f);
+    repoSentToKitchen(f);
     standin::Restaurant::Settlement cash;
     cash.id = QStringLiteral("s-0");
     cash.type = QStringLiteral("cash");
@@ -374,45 +377,46 @@ const QList<RepositoryCase> &ordersCases()
     static const QString O = QStringLiteral("/api/v1/pos/orders");
     static const QList<RepositoryCase> all = {
         {"activeOrders, none", nullptr,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.ordersRepo->activeOrders()); },
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.ordersRepo->activeOrders()); },
          {{"GET", O + "/active", withLang({}), nullptr}}, Json{{"ids", Json::array()}}},
-        {"pendingOrders", twoOnlineOrders,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.ordersRepo->pendingOrders()); },
+        {"pendingOrders", repoTwoOnlineOrders,
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.ordersRepo->pendingOrders()); },
          {{"GET", O + "/pending", withLang({}), nullptr}}, Json{{"ids", {1002, 1001}}}},
-        {"poll", twoOnlineOrders,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.ordersRepo->poll(QString(), -1, 0)); },
+        {"poll", repoTwoOnlineOrders,
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.ordersRepo->poll(QString(), -1, 0)); },
          {{"GET", O + "/poll", withLang({{"since_id", "0"}}), nullptr}},
          Json{{"has_new", true}, {"pending_count", 2}, {"latest_id", 1002}}},
-        {"poll since the latest", twoOnlineOrders,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.ordersRepo->poll(QStringLiteral("sig"), 2, 1002)); },
+        {"poll since the latest", repoTwoOnlineOrders,
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.ordersRepo->poll(QStringLiteral("sig"), 2, 1002)); },
          {{"GET", O + "/poll", withLang({{"since_id", "1002"}, {"known_count", "2"}, {"kitchen_sig", "sig"}}), nullptr}},
          Json{{"has_new", false}, {"pending_count", 2}}},
-        {"acceptOrder", twoOnlineOrders,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.ordersRepo->acceptOrder(1002)); },
+        {"acceptOrder", repoTwoOnlineOrders,
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.ordersRepo->acceptOrder(1002)); },
          {{"POST", O + "/1002/accept", withLang({}), Json::object()}}, Json{{"accept_mode", "dine_in"}, {"table_id", 7}}},
-        {"rejectOrder without a reason", twoOnlineOrders,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.ordersRepo->rejectOrder(1001, std::nullopt)); },
+        {"rejectOrder without a reason", repoTwoOnlineOrders,
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.ordersRepo->rejectOrder(1001, std::nullopt)); },
          {{"POST", O + "/1001/reject", withLang({}), Json::object()}}},
-        {"rejectOrder with a reason", twoOnlineOrders,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.ordersRepo->rejectOrder(1001, QStringLiteral("closed"))); },
+        {"rejectOrder with a reason", repoTwoOnlineOrders,
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.ordersRepo->rejectOrder(1001, QStringLiteral("closed"))); },
          {{"POST", O + "/1001/reject", withLang({}), Json{{"reason", "closed"}}}}},
-        {"fetchAppOrdersHistory", twoOnlineOrders,
+        {"fetchAppOrdersHistory", repoTwoOnlineOrders,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.ordersRepo->fetchAppOrdersHistory(std::nullopt, 200, QStringLiteral("pending"), std::nullopt));
+             co_return repoFacts(co_await f.ordersRepo->fetchAppOrdersHistory(std::nullopt, 200, QStringLiteral("pending"), std::nullopt));
          },
          {{"GET", O + "/history", withLang({{"limit", "200"}, {"status", "pending"}}), nullptr}}},
-        {"fetchReceipt, whole order", orderOnTable3,
+        {"fetchReceipt, whole order", repoOrderOnTable3,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.ordersRepo->fetchReceipt(1001, std::nullopt, std::nullopt, std::nullopt));
+             co_return repoFacts(co_await f.ordersRepo->fetchReceipt(1001, std::nullopt, std::nullopt, std::nullopt));
          },
          {{"GET", O + "/1001/receipt", Q{{"lang", "ar"}}, nullptr}}},
-        {"fetchReceipt, some lines", orderOnTable3,
+        {"fetchReceipt, some lines", repoOrderOnTable3,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.ordersRepo->fetchReceipt(1001, QList<qint64>{2}, QStringLiteral("en"), QStringLiteral("USD")));
+             const QList<qint64> lines{2};
+             co_return repoFacts(co_await f.ordersRepo->fetchReceipt(1001, lines, QStringLiteral("en"), QStringLiteral("USD")));
          },
          {{"GET", O + "/1001/receipt", Q{{"lang", "en"}, {"line_ids", "2"}, {"settle_currency", "USD"}}, nullptr}}},
-        {"reopenPosOrder", settledOrderOnTable3,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.ordersRepo->reopenPosOrder(1001)); },
+        {"reopenPosOrder", repoSettledOrderOnTable3,
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.ordersRepo->reopenPosOrder(1001)); },
          {{"POST", O + "/reopen", withLang({}), Json{{"order_id", 1001}}}}, Json{{"order", {{"id", 1001}, {"status", "open"}}}}},
     };
     return all;
@@ -422,39 +426,39 @@ const QList<RepositoryCase> &reportsCases()
 {
     static const QList<RepositoryCase> all = {
         {"fetchDailyReport", nullptr,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.reportsRepo->fetchDailyReport(std::nullopt)); },
-         {{"GET", R + "/daily", withLang({}), nullptr}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.reportsRepo->fetchDailyReport(std::nullopt)); },
+         {{"GET", kRepoReports + "/daily", withLang({}), nullptr}}},
         {"fetchRangeReport", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.reportsRepo->fetchRangeReport(QStringLiteral("2026-12-01"), 1, QStringLiteral("2026-12-31")));
+             co_return repoFacts(co_await f.reportsRepo->fetchRangeReport(QStringLiteral("2026-12-01"), 1, QStringLiteral("2026-12-31")));
          },
-         {{"GET", R + "/range", withLang({{"from", "2026-12-01"}, {"to", "2026-12-31"}, {"pos_register_id", "1"}}), nullptr}}},
+         {{"GET", kRepoReports + "/range", withLang({{"from", "2026-12-01"}, {"to", "2026-12-31"}, {"pos_register_id", "1"}}), nullptr}}},
         {"fetchDebtsReport, no period", nullptr,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.reportsRepo->fetchDebtsReport(QString(), std::nullopt, QString())); },
-         {{"GET", R + "/debts", withLang({}), nullptr}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.reportsRepo->fetchDebtsReport(QString(), std::nullopt, QString())); },
+         {{"GET", kRepoReports + "/debts", withLang({}), nullptr}}},
         {"fetchInvoicesReport asks for 500 whatever the limit", nullptr,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.reportsRepo->fetchInvoicesReport(QString(), 20, 2, QString())); },
-         {{"GET", R + "/invoices", withLang({{"limit", "500"}, {"pos_register_id", "2"}}), nullptr}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.reportsRepo->fetchInvoicesReport(QString(), 20, 2, QString())); },
+         {{"GET", kRepoReports + "/invoices", withLang({{"limit", "500"}, {"pos_register_id", "2"}}), nullptr}}},
         {"fetchInvoicesReport with a period", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.reportsRepo->fetchInvoicesReport(QStringLiteral("2026-12-01"), 100000, std::nullopt,
+             co_return repoFacts(co_await f.reportsRepo->fetchInvoicesReport(QStringLiteral("2026-12-01"), 100000, std::nullopt,
                                                                          QStringLiteral("2026-12-02")));
          },
-         {{"GET", R + "/invoices", withLang({{"limit", "500"}, {"from", "2026-12-01"}, {"to", "2026-12-02"}}), nullptr}}},
+         {{"GET", kRepoReports + "/invoices", withLang({{"limit", "500"}, {"from", "2026-12-01"}, {"to", "2026-12-02"}}), nullptr}}},
         {"fetchReportPrintPayload, current shift", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.reportsRepo->fetchReportPrintPayload(QString(), 2, QStringLiteral("2026-12-31")));
+             co_return repoFacts(co_await f.reportsRepo->fetchReportPrintPayload(QString(), 2, QStringLiteral("2026-12-31")));
          },
-         {{"GET", R + "/print", withLang({{"pos_register_id", "2"}}), nullptr}}},
+         {{"GET", kRepoReports + "/print", withLang({{"pos_register_id", "2"}}), nullptr}}},
         {"fetchReportPrintPayload, a period", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.reportsRepo->fetchReportPrintPayload(QStringLiteral("2026-12-01"), std::nullopt,
+             co_return repoFacts(co_await f.reportsRepo->fetchReportPrintPayload(QStringLiteral("2026-12-01"), std::nullopt,
                                                                              QStringLiteral("2026-12-31")));
          },
-         {{"GET", R + "/print", withLang({{"from", "2026-12-01"}, {"to", "2026-12-31"}}), nullptr}}},
-        {"fetchShiftTablesSnapshot", orderOnTable3,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.reportsRepo->fetchShiftTablesSnapshot()); },
-         {{"GET", R + "/shift-tables", withLang({}), nullptr}}},
+         {{"GET", kRepoReports + "/print", withLang({{"from", "2026-12-01"}, {"to", "2026-12-31"}}), nullptr}}},
+        {"fetchShiftTablesSnapshot", repoOrderOnTable3,
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.reportsRepo->fetchShiftTablesSnapshot()); },
+         {{"GET", kRepoReports + "/shift-tables", withLang({}), nullptr}}},
     };
     return all;
 }
@@ -463,50 +467,50 @@ const QList<RepositoryCase> &settingsCases()
 {
     static const QList<RepositoryCase> all = {
         {"fetchPosSettings", nullptr,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.settingsRepo->fetchPosSettings()); },
-         {{"GET", P + "/settings", withLang({}), nullptr}}, Json{{"pos_usd_rate", 1310}, {"pos_shift_start", "08:00"}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.settingsRepo->fetchPosSettings()); },
+         {{"GET", kRepoPos + "/settings", withLang({}), nullptr}}, Json{{"pos_usd_rate", 1310}, {"pos_shift_start", "08:00"}}},
         {"updatePosSettings", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.settingsRepo->updatePosSettings(
+             co_return repoFacts(co_await f.settingsRepo->updatePosSettings(
                  QStringLiteral("07:30"), std::nullopt, 1450.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                  std::nullopt, true, 12.5, QStringLiteral("Service"), std::nullopt, std::nullopt));
          },
-         {{"PATCH", P + "/settings", withLang({}),
+         {{"PATCH", kRepoPos + "/settings", withLang({}),
            Json{{"pos_shift_start", "07:30"}, {"pos_usd_rate", 1450.0}, {"pos_tax_service_enabled", true},
                 {"pos_tax_service_rate", 12.5}, {"pos_tax_service_label", "Service"}}}},
          Json{{"pos_shift_start", "07:30"}, {"pos_usd_rate", 1450}}},
         {"fetchPrintConfig", nullptr,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.settingsRepo->fetchPrintConfig()); },
-         {{"GET", P + "/print-config", withLang({}), nullptr}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.settingsRepo->fetchPrintConfig()); },
+         {{"GET", kRepoPos + "/print-config", withLang({}), nullptr}}},
         {"updatePrintConfig", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.settingsRepo->updatePrintConfig(jsonList(R"([{"id":1,"print_station":"bar"}])"),
+             co_return repoFacts(co_await f.settingsRepo->updatePrintConfig(repoJsonList(R"([{"id":1,"print_station":"bar"}])"),
                                                                         Json{{"paper_mm", 58}}, QList<Json>(),
-                                                                        jsonList(R"([{"key":"kitchen","label":"K"},{"key":"bar","label":"B"}])")));
+                                                                        repoJsonList(R"([{"key":"kitchen","label":"K"},{"key":"bar","label":"B"}])")));
          },
-         {{"PATCH", P + "/print-config", withLang({}),
+         {{"PATCH", kRepoPos + "/print-config", withLang({}),
            Json::parse(R"({"stations":[{"key":"kitchen","label":"K"},{"key":"bar","label":"B"}],)"
                        R"("categories":[{"id":1,"print_station":"bar"}],"items":[],"general_report_layout":{"paper_mm":58}})")}}},
         {"fetchDebtAccounts: the active ones", nullptr,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.settingsRepo->fetchDebtAccounts()); },
-         {{"GET", DA, withLang({{"active_only", "1"}}), nullptr}}, Json{{"ids", {1, 2}}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.settingsRepo->fetchDebtAccounts()); },
+         {{"GET", kRepoDebtAccounts, withLang({{"active_only", "1"}}), nullptr}}, Json{{"ids", {1, 2}}}},
         {"fetchDebtAccountsMeta: all", nullptr,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.settingsRepo->fetchDebtAccountsMeta()); },
-         {{"GET", DA, withLang({{"active_only", "0"}}), nullptr}}, Json{{"ids", {1, 2, 3}}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.settingsRepo->fetchDebtAccountsMeta()); },
+         {{"GET", kRepoDebtAccounts, withLang({{"active_only", "0"}}), nullptr}}, Json{{"ids", {1, 2, 3}}}},
         {"createDebtAccount", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.settingsRepo->createDebtAccount(QStringLiteral("Sara"), std::nullopt, QStringLiteral("company")));
+             co_return repoFacts(co_await f.settingsRepo->createDebtAccount(QStringLiteral("Sara"), std::nullopt, QStringLiteral("company")));
          },
-         {{"POST", DA, withLang({}), Json{{"name", "Sara"}, {"type", "company"}}}},
+         {{"POST", kRepoDebtAccounts, withLang({}), Json{{"name", "Sara"}, {"type", "company"}}}},
          Json{{"id", 4}, {"name", "Sara"}, {"type", "company"}, {"active", true}}},
         {"updateDebtAccount", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.settingsRepo->updateDebtAccount(3, true, std::nullopt, std::nullopt, std::nullopt));
+             co_return repoFacts(co_await f.settingsRepo->updateDebtAccount(3, true, std::nullopt, std::nullopt, std::nullopt));
          },
-         {{"PATCH", DA + "/3", withLang({}), Json{{"is_active", true}}}}, Json{{"id", 3}, {"active", true}}},
+         {{"PATCH", kRepoDebtAccounts + "/3", withLang({}), Json{{"is_active", true}}}}, Json{{"id", 3}, {"active", true}}},
         {"fetchReceiptSample", nullptr,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.settingsRepo->fetchReceiptSample(QStringLiteral("en"))); },
-         {{"GET", P + "/receipt/sample", withLang({}, "en"), nullptr}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.settingsRepo->fetchReceiptSample(QStringLiteral("en"))); },
+         {{"GET", kRepoPos + "/receipt/sample", withLang({}, "en"), nullptr}}},
     };
     return all;
 }
@@ -516,10 +520,10 @@ const QList<RepositoryCase> &authCases()
     static const QList<RepositoryCase> all = {
         {"login", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
-             co_return facts(co_await f.authRepo->login(QStringLiteral("POS"), standin::Restaurant::kOwnerLogin,
+             co_return repoFacts(co_await f.authRepo->login(QStringLiteral("POS"), standin::Restaurant::kOwnerLogin,
                                                         standin::Restaurant::kOwnerPassword, std::nullopt, standin::Restaurant::kSlug));
          },
-         {{"POST", P + "/auth/login", withLang({}),
+         {{"POST", kRepoPos + "/auth/login", withLang({}),
            Json{{"login", standin::Restaurant::kOwnerLogin.toStdString()},
                 {"email", standin::Restaurant::kOwnerLogin.toStdString()},
                 {"password", standin::Restaurant::kOwnerPassword.toStdString()},
@@ -527,14 +531,14 @@ const QList<RepositoryCase> &authCases()
                 {"restaurant_slug", standin::Restaurant::kSlug.toStdString()}}}},
          Json{{"restaurant_name", "مطعم فيلمورا"}}},
         {"bootstrap", nullptr,
-         [](DataFixture &f) -> QCoro::Task<Json> { co_return facts(co_await f.authRepo->bootstrap()); },
-         {{"GET", P + "/bootstrap", withLang({}), nullptr}}},
+         [](DataFixture &f) -> QCoro::Task<Json> { co_return repoFacts(co_await f.authRepo->bootstrap()); },
+         {{"GET", kRepoPos + "/bootstrap", withLang({}), nullptr}}},
         {"logout", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
              co_await f.authRepo->logout();
              co_return Json{{"token", f.client->hasToken()}};
          },
-         {{"POST", P + "/auth/logout", withLang({}), Json::object()}}, Json{{"token", false}}},
+         {{"POST", kRepoPos + "/auth/logout", withLang({}), Json::object()}}, Json{{"token", false}}},
     };
     return all;
 }
@@ -593,13 +597,13 @@ private slots:
     void writeAheadOfflineGivesTheOptimisticOrder()
     {
         DataFixture f;
-        orderOnTable3(f);
+        repoOrderOnTable3(f);
         const PosTableOrderEntity before = runTask(f.tablesRepo->fetchTableOrder(QStringLiteral("3")));
         QCOMPARE(before.items().size(), 2);
         f.takeNetworkDown();
         f.forgetRequests();
         const PosTableOrderEntity queued = runTask(f.tablesRepo->addTableItems(
-            QStringLiteral("3"), jsonList(R"([{"item_id":202,"qty":3.0}])"), std::nullopt, 1001));
+            QStringLiteral("3"), repoJsonList(R"([{"item_id":202,"qty":3.0}])"), std::nullopt, 1001));
         QCOMPARE(f.apiRequests().size(), 0);
         QVERIFY(queued.hasEmbeddedOrder());
         QCOMPARE(queued.embeddedOrder()->value("id", Json()), Json(1001));

@@ -11,18 +11,18 @@ namespace {
 using S = PosSettingsEngine;
 using A = PosAppOrderEngine;
 
-const QString kFx = QStringLiteral("Exchange rate must be greater than zero");
-const QString kTaxRange = QStringLiteral("Tax rate must be between 0 and 100.0");
-const QString kTaxNeeded = QStringLiteral("Tax rate is required when tax is enabled");
+const QString kSettingsFx = QStringLiteral("Exchange rate must be greater than zero");
+const QString kSettingsTaxRange = QStringLiteral("Tax rate must be between 0 and 100.0");
+const QString kSettingsTaxNeeded = QStringLiteral("Tax rate is required when tax is enabled");
 
-PosSettingsUpdateInput withUsd(const QString &rate)
+PosSettingsUpdateInput settingsWithUsd(const QString &rate)
 {
     PosSettingsUpdateInput input;
     input.usdRate = rate;
     return input;
 }
 
-const QList<DomainRefusal> &refusals()
+const QList<DomainRefusal> &settingsEngineRefusals()
 {
     static const QList<DomainRefusal> all = {
         // shift times
@@ -44,54 +44,54 @@ const QList<DomainRefusal> &refusals()
          "settings.shift_start_invalid", QStringLiteral("Invalid shift start time: -1:00")},
         // taxes
         {"tax state 100.5", [] { S::validateTaxRate(QStringLiteral("100.5"), false, QStringLiteral("state")); },
-         "settings.tax_state_rate_invalid", kTaxRange},
+         "settings.tax_state_rate_invalid", kSettingsTaxRange},
         {"tax service negative", [] { S::validateTaxRate(QStringLiteral("-1"), false, QStringLiteral("service")); },
-         "settings.tax_service_rate_invalid", kTaxRange},
+         "settings.tax_service_rate_invalid", kSettingsTaxRange},
         {"tax enabled empty", [] { S::validateTaxRate(QString(), true, QStringLiteral("state")); },
-         "settings.tax_state_rate_required", kTaxNeeded},
+         "settings.tax_state_rate_required", kSettingsTaxNeeded},
         {"tax enabled nan", [] { S::validateTaxRate(QStringLiteral("nan"), true, QStringLiteral("service")); },
-         "settings.tax_service_rate_required", kTaxNeeded},
+         "settings.tax_service_rate_required", kSettingsTaxNeeded},
         {"tax enabled inf", [] { S::validateTaxRate(QStringLiteral("inf"), true, QStringLiteral("state")); },
-         "settings.tax_state_rate_required", kTaxNeeded},
+         "settings.tax_state_rate_required", kSettingsTaxNeeded},
         {"tax enabled 1e400", [] { S::validateTaxRate(QStringLiteral("1e400"), true, QStringLiteral("state")); },
-         "settings.tax_state_rate_required", kTaxNeeded},
+         "settings.tax_state_rate_required", kSettingsTaxNeeded},
         // exchange rates
-        {"fx 0", [] { S::validateExchangeRate(QStringLiteral("0")); }, "settings.fx_rate_invalid", kFx},
-        {"fx letters", [] { S::validateExchangeRate(QStringLiteral("abc")); }, "settings.fx_rate_invalid", kFx},
-        {"fx inf", [] { S::validateExchangeRate(QStringLiteral("inf")); }, "settings.fx_rate_invalid", kFx},
-        {"fx -inf", [] { S::validateExchangeRate(QStringLiteral("-inf")); }, "settings.fx_rate_invalid", kFx},
-        {"fx nan", [] { S::validateExchangeRate(QStringLiteral(" nan ")); }, "settings.fx_rate_invalid", kFx},
-        {"fx 1e400", [] { S::validateExchangeRate(QStringLiteral("1e400")); }, "settings.fx_rate_invalid", kFx},
+        {"fx 0", [] { S::validateExchangeRate(QStringLiteral("0")); }, "settings.fx_rate_invalid", kSettingsFx},
+        {"fx letters", [] { S::validateExchangeRate(QStringLiteral("abc")); }, "settings.fx_rate_invalid", kSettingsFx},
+        {"fx inf", [] { S::validateExchangeRate(QStringLiteral("inf")); }, "settings.fx_rate_invalid", kSettingsFx},
+        {"fx -inf", [] { S::validateExchangeRate(QStringLiteral("-inf")); }, "settings.fx_rate_invalid", kSettingsFx},
+        {"fx nan", [] { S::validateExchangeRate(QStringLiteral(" nan ")); }, "settings.fx_rate_invalid", kSettingsFx},
+        {"fx 1e400", [] { S::validateExchangeRate(QStringLiteral("1e400")); }, "settings.fx_rate_invalid", kSettingsFx},
         // settings update: the first failing field in the order of the command
         {"update: shift before rates",
          [] {
-             PosSettingsUpdateInput input = withUsd(QStringLiteral("0"));
+             PosSettingsUpdateInput input = settingsWithUsd(QStringLiteral("0"));
              input.shiftEnd = QStringLiteral("25:00");
              S::prepareSettingsUpdate(input);
          },
          "settings.shift_end_invalid", QStringLiteral("Invalid shift end time: 25:00")},
-        {"update: usd rate 0", [] { S::prepareSettingsUpdate(withUsd(QStringLiteral("0"))); }, "settings.fx_rate_invalid", kFx},
+        {"update: usd rate 0", [] { S::prepareSettingsUpdate(settingsWithUsd(QStringLiteral("0"))); }, "settings.fx_rate_invalid", kSettingsFx},
         {"update: other rate inf",
          [] {
              PosSettingsUpdateInput input;
              input.exchangeRates = QList<std::pair<QString, QString>>{{QStringLiteral("try"), QStringLiteral("inf")}};
              S::prepareSettingsUpdate(input);
          },
-         "settings.fx_rate_invalid", kFx},
+         "settings.fx_rate_invalid", kSettingsFx},
         {"update: state tax enabled without rate",
          [] {
              PosSettingsUpdateInput input;
              input.taxStateEnabled = true;
              S::prepareSettingsUpdate(input);
          },
-         "settings.tax_state_rate_required", kTaxNeeded},
+         "settings.tax_state_rate_required", kSettingsTaxNeeded},
         {"update: service 100.5",
          [] {
              PosSettingsUpdateInput input;
              input.taxServiceRate = QStringLiteral("100.5");
              S::prepareSettingsUpdate(input);
          },
-         "settings.tax_service_rate_invalid", kTaxRange},
+         "settings.tax_service_rate_invalid", kSettingsTaxRange},
         // online orders
         {"accept 0", [] { A::prepareAcceptOrder(0); }, "app_order.id_invalid", QStringLiteral("Invalid order id")},
         {"reopen -1", [] { A::prepareReopenPosOrder(-1); }, "app_order.id_invalid", QStringLiteral("Invalid order id")},
@@ -139,11 +139,11 @@ class TestSettingsAppOrderAuthEngines : public QObject
     Q_OBJECT
 
 private slots:
-    void refusesWithCodeAndLabel_data() { addRefusalRows(refusals()); }
+    void refusesWithCodeAndLabel_data() { addRefusalRows(settingsEngineRefusals()); }
     void refusesWithCodeAndLabel()
     {
         QFETCH(int, index);
-        checkRefusal(refusals().at(index));
+        checkRefusal(settingsEngineRefusals().at(index));
     }
 
     void shiftTimes_data()

@@ -7,25 +7,28 @@
 #include <cmath>
 #include <limits>
 
+// Fixtures name only the fields that matter; the rest keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 using E = TableOrderEngine;
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+const double kEngineNaN = std::numeric_limits<double>::quiet_NaN();
+const double kEngineInf = std::numeric_limits<double>::infinity();
 
-PosTableOrderEntity order(const char *json)
+PosTableOrderEntity engineOrder(const char *json)
 {
     return PosTableOrderEntity::fromOrderMap(Json::parse(json));
 }
 
 // Order 9: line 31 (qty 2, sent to the kitchen) and line 32 (qty 1, not sent).
-PosTableOrderEntity twoLines()
+PosTableOrderEntity engineTwoLines()
 {
-    return order(R"({"id":9,"items":[{"id":31,"qty":2,"kitchen_dispatched":true},{"id":32,"qty":1}]})");
+    return engineOrder(R"({"id":9,"items":[{"id":31,"qty":2,"kitchen_dispatched":true},{"id":32,"qty":1}]})");
 }
 
-QList<Json> items(const char *json)
+QList<Json> engineItems(const char *json)
 {
     QList<Json> out;
     for (const Json &item : Json::parse(json))
@@ -33,14 +36,14 @@ QList<Json> items(const char *json)
     return out;
 }
 
-Json itemsWithNaNQty()
+Json engineNaNQtyItem()
 {
     Json item{{"item_id", 5}};
-    item["qty"] = kNaN;
+    item["qty"] = kEngineNaN;
     return item;
 }
 
-QString text(const QList<Json> &list)
+QString engineItemsText(const QList<Json> &list)
 {
     Json out = Json::array();
     for (const Json &x : list)
@@ -48,111 +51,111 @@ QString text(const QList<Json> &list)
     return QString::fromStdString(out.dump());
 }
 
-void settle(const QString &type, std::optional<qint64> account, std::optional<QString> currency,
+void engineSettle(const QString &type, std::optional<qint64> account, std::optional<QString> currency,
             std::optional<double> paidIqd = std::nullopt, std::optional<double> paidUsd = std::nullopt,
             std::optional<double> paidEur = std::nullopt, std::optional<double> receivedIqd = std::nullopt,
-            const PosTableOrderEntity &entity = twoLines(), const QString &settlementId = QStringLiteral("s-1"),
+            const PosTableOrderEntity &entity = engineTwoLines(), const QString &settlementId = QStringLiteral("s-1"),
             const QString &lang = QStringLiteral("ar"))
 {
     E::prepareSettleTable(account, QString(), entity, paidEur, paidIqd, paidUsd, lang, receivedIqd, currency,
                           settlementId, type, QStringLiteral("4"));
 }
 
-const QString kKeyRequired = QStringLiteral("Table id is required");
-const QString kKeyInvalid = QStringLiteral("Invalid table id");
+const QString kEngineKeyRequired = QStringLiteral("Table id is required");
+const QString kEngineKeyInvalid = QStringLiteral("Invalid table id");
 
-const QList<DomainRefusal> &refusals()
+const QList<DomainRefusal> &tableEngineRefusals()
 {
     static const QList<DomainRefusal> all = {
         // table key
-        {"key empty", [] { E::requireTableKey(QString()); }, "table.key_required", kKeyRequired},
-        {"key blanks", [] { E::requireTableKey(QStringLiteral("   ")); }, "table.key_required", kKeyRequired},
-        {"key 0", [] { E::requireTableKey(QStringLiteral("0")); }, "table.key_invalid", kKeyInvalid},
-        {"key 000", [] { E::requireTableKey(QStringLiteral("000")); }, "table.key_invalid", kKeyInvalid},
-        {"key -3", [] { E::requireTableKey(QStringLiteral("-3")); }, "table.key_invalid", kKeyInvalid},
-        {"key +12", [] { E::requireTableKey(QStringLiteral("+12")); }, "table.key_invalid", kKeyInvalid},
-        {"key abc", [] { E::requireTableKey(QStringLiteral("abc")); }, "table.key_invalid", kKeyInvalid},
-        {"key 1e3", [] { E::requireTableKey(QStringLiteral("1e3")); }, "table.key_invalid", kKeyInvalid},
-        {"key 1 2", [] { E::requireTableKey(QStringLiteral("1 2")); }, "table.key_invalid", kKeyInvalid},
-        {"key ../5", [] { E::requireTableKey(QStringLiteral("../5")); }, "table.key_invalid", kKeyInvalid},
+        {"key empty", [] { E::requireTableKey(QString()); }, "table.key_required", kEngineKeyRequired},
+        {"key blanks", [] { E::requireTableKey(QStringLiteral("   ")); }, "table.key_required", kEngineKeyRequired},
+        {"key 0", [] { E::requireTableKey(QStringLiteral("0")); }, "table.key_invalid", kEngineKeyInvalid},
+        {"key 000", [] { E::requireTableKey(QStringLiteral("000")); }, "table.key_invalid", kEngineKeyInvalid},
+        {"key -3", [] { E::requireTableKey(QStringLiteral("-3")); }, "table.key_invalid", kEngineKeyInvalid},
+        {"key +12", [] { E::requireTableKey(QStringLiteral("+12")); }, "table.key_invalid", kEngineKeyInvalid},
+        {"key abc", [] { E::requireTableKey(QStringLiteral("abc")); }, "table.key_invalid", kEngineKeyInvalid},
+        {"key 1e3", [] { E::requireTableKey(QStringLiteral("1e3")); }, "table.key_invalid", kEngineKeyInvalid},
+        {"key 1 2", [] { E::requireTableKey(QStringLiteral("1 2")); }, "table.key_invalid", kEngineKeyInvalid},
+        {"key ../5", [] { E::requireTableKey(QStringLiteral("../5")); }, "table.key_invalid", kEngineKeyInvalid},
         {"key beyond 64 bits", [] { E::requireTableKey(QStringLiteral("99999999999999999999")); }, "table.key_invalid",
-         kKeyInvalid},
-        {"key arabic digits", [] { E::requireTableKey(QStringLiteral("١٢")); }, "table.key_invalid", kKeyInvalid},
+         kEngineKeyInvalid},
+        {"key arabic digits", [] { E::requireTableKey(QStringLiteral("١٢")); }, "table.key_invalid", kEngineKeyInvalid},
         {"dispatch checks the key first", [] { E::prepareDispatchTable(PosTableOrderEntity(), QStringLiteral("x")); },
-         "table.key_invalid", kKeyInvalid},
+         "table.key_invalid", kEngineKeyInvalid},
         // additions
         {"items empty", [] { E::prepareAddItems({}, std::nullopt, QStringLiteral("4")); }, "items.empty",
          QStringLiteral("At least one item is required")},
         {"items key before items", [] { E::prepareAddItems({}, std::nullopt, QString()); }, "table.key_required",
-         kKeyRequired},
-        {"item_id as text", [] { E::prepareAddItems(items(R"([{"item_id":"5"}])"), std::nullopt, QStringLiteral("4")); },
+         kEngineKeyRequired},
+        {"item_id as text", [] { E::prepareAddItems(engineItems(R"([{"item_id":"5"}])"), std::nullopt, QStringLiteral("4")); },
          "items.invalid_item_id", QStringLiteral("Invalid item_id at index 0")},
-        {"item_id 0.5", [] { E::prepareAddItems(items(R"([{"item_id":0.5}])"), std::nullopt, QStringLiteral("4")); },
+        {"item_id 0.5", [] { E::prepareAddItems(engineItems(R"([{"item_id":0.5}])"), std::nullopt, QStringLiteral("4")); },
          "items.invalid_item_id", QStringLiteral("Invalid item_id at index 0")},
         {"item_id 1e300",
-         [] { E::prepareAddItems(items(R"([{"item_id":5},{"item_id":1e300}])"), std::nullopt, QStringLiteral("4")); },
+         [] { E::prepareAddItems(engineItems(R"([{"item_id":5},{"item_id":1e300}])"), std::nullopt, QStringLiteral("4")); },
          "items.invalid_item_id", QStringLiteral("Invalid item_id at index 1")},
-        {"item_id missing", [] { E::prepareAddItems(items(R"([{"qty":1}])"), std::nullopt, QStringLiteral("4")); },
+        {"item_id missing", [] { E::prepareAddItems(engineItems(R"([{"qty":1}])"), std::nullopt, QStringLiteral("4")); },
          "items.invalid_item_id", QStringLiteral("Invalid item_id at index 0")},
-        {"item not an object", [] { E::prepareAddItems(items(R"([5])"), std::nullopt, QStringLiteral("4")); },
+        {"item not an object", [] { E::prepareAddItems(engineItems(R"([5])"), std::nullopt, QStringLiteral("4")); },
          "items.invalid_item_id", QStringLiteral("Invalid item_id at index 0")},
         {"qty 0",
-         [] { E::prepareAddItems(items(R"([{"item_id":5},{"item_id":6,"qty":0}])"), std::nullopt, QStringLiteral("4")); },
+         [] { E::prepareAddItems(engineItems(R"([{"item_id":5},{"item_id":6,"qty":0}])"), std::nullopt, QStringLiteral("4")); },
          "items.qty_invalid", QStringLiteral("Quantity must be greater than zero (item index 1)")},
-        {"qty negative", [] { E::prepareAddItems(items(R"([{"item_id":5,"qty":-1}])"), std::nullopt, QStringLiteral("4")); },
+        {"qty negative", [] { E::prepareAddItems(engineItems(R"([{"item_id":5,"qty":-1}])"), std::nullopt, QStringLiteral("4")); },
          "items.qty_invalid", QStringLiteral("Quantity must be greater than zero (item index 0)")},
-        {"qty as text", [] { E::prepareAddItems(items(R"([{"item_id":5,"qty":"2"}])"), std::nullopt, QStringLiteral("4")); },
+        {"qty as text", [] { E::prepareAddItems(engineItems(R"([{"item_id":5,"qty":"2"}])"), std::nullopt, QStringLiteral("4")); },
          "items.qty_invalid", QStringLiteral("Quantity must be greater than zero (item index 0)")},
-        {"qty NaN", [] { E::prepareAddItems({itemsWithNaNQty()}, std::nullopt, QStringLiteral("4")); }, "items.qty_invalid",
+        {"qty NaN", [] { E::prepareAddItems({engineNaNQtyItem()}, std::nullopt, QStringLiteral("4")); }, "items.qty_invalid",
          QStringLiteral("Quantity must be greater than zero (item index 0)")},
         {"variant_id 0",
-         [] { E::prepareAddItems(items(R"([{"item_id":5,"variant_id":0}])"), std::nullopt, QStringLiteral("4")); },
+         [] { E::prepareAddItems(engineItems(R"([{"item_id":5,"variant_id":0}])"), std::nullopt, QStringLiteral("4")); },
          "items.invalid_variant_id", QStringLiteral("Invalid variant_id at index 0")},
         {"variant_id text",
-         [] { E::prepareAddItems(items(R"([{"item_id":5,"variant_id":"big"}])"), std::nullopt, QStringLiteral("4")); },
+         [] { E::prepareAddItems(engineItems(R"([{"item_id":5,"variant_id":"big"}])"), std::nullopt, QStringLiteral("4")); },
          "items.invalid_variant_id", QStringLiteral("Invalid variant_id at index 0")},
-        {"additions order id 0", [] { E::prepareAddItems(items(R"([{"item_id":5}])"), 0, QStringLiteral("4")); },
+        {"additions order id 0", [] { E::prepareAddItems(engineItems(R"([{"item_id":5}])"), 0, QStringLiteral("4")); },
          "order.id_invalid", QStringLiteral("Invalid order id")},
         // line edits
         {"line nothing to update, before the key", [] { E::prepareUpdateLine(std::nullopt, 0, std::nullopt, QString()); },
          "line.nothing_to_update", QStringLiteral("Provide qty or notes to update a line")},
         {"line qty 0", [] { E::prepareUpdateLine(std::nullopt, 31, 0.0, QString()); }, "line.qty_invalid",
          QStringLiteral("qty must be greater than zero")},
-        {"line qty NaN", [] { E::prepareUpdateLine(std::nullopt, 31, kNaN, QStringLiteral("4")); }, "line.qty_invalid",
+        {"line qty NaN", [] { E::prepareUpdateLine(std::nullopt, 31, kEngineNaN, QStringLiteral("4")); }, "line.qty_invalid",
          QStringLiteral("qty must be greater than zero")},
-        {"line qty infinite", [] { E::prepareUpdateLine(std::nullopt, 31, kInf, QStringLiteral("4")); }, "line.qty_invalid",
+        {"line qty infinite", [] { E::prepareUpdateLine(std::nullopt, 31, kEngineInf, QStringLiteral("4")); }, "line.qty_invalid",
          QStringLiteral("qty must be greater than zero")},
         {"line id 0", [] { E::prepareUpdateLine(QStringLiteral("x"), 0, std::nullopt, QStringLiteral("4")); },
          "line.id_invalid", QStringLiteral("Invalid order line id")},
         // voids
-        {"void unknown line", [] { E::prepareVoidLine(twoLines(), 99, std::nullopt, QStringLiteral("4"), 1); },
+        {"void unknown line", [] { E::prepareVoidLine(engineTwoLines(), 99, std::nullopt, QStringLiteral("4"), 1); },
          "line.not_found", QStringLiteral("Order line 99 was not found")},
         {"void without order", [] { E::prepareVoidLine(PosTableOrderEntity(), 31, std::nullopt, QStringLiteral("4"), 1); },
          "line.not_found", QStringLiteral("Order line 31 was not found")},
-        {"void qty 0", [] { E::prepareVoidLine(twoLines(), 32, std::nullopt, QStringLiteral("4"), 0); }, "line.qty_invalid",
+        {"void qty 0", [] { E::prepareVoidLine(engineTwoLines(), 32, std::nullopt, QStringLiteral("4"), 0); }, "line.qty_invalid",
          QStringLiteral("void qty must be greater than zero")},
-        {"void qty NaN", [] { E::prepareVoidLine(twoLines(), 32, std::nullopt, QStringLiteral("4"), kNaN); },
+        {"void qty NaN", [] { E::prepareVoidLine(engineTwoLines(), 32, std::nullopt, QStringLiteral("4"), kEngineNaN); },
          "line.qty_invalid", QStringLiteral("void qty must be greater than zero")},
-        {"void 2.001 of 2", [] { E::prepareVoidLine(twoLines(), 31, QStringLiteral("spilt"), QStringLiteral("4"), 2.001); },
+        {"void 2.001 of 2", [] { E::prepareVoidLine(engineTwoLines(), 31, QStringLiteral("spilt"), QStringLiteral("4"), 2.001); },
          "void.qty_exceeds_line", QStringLiteral("Void quantity cannot exceed line quantity (2.0)")},
-        {"void dispatched, one letter", [] { E::prepareVoidLine(twoLines(), 31, QStringLiteral(" x "), QStringLiteral("4"), 1); },
+        {"void dispatched, one letter", [] { E::prepareVoidLine(engineTwoLines(), 31, QStringLiteral(" x "), QStringLiteral("4"), 1); },
          "void.reason_required", QStringLiteral("Void reason is required for kitchen-dispatched items")},
-        {"void dispatched, no reason", [] { E::prepareVoidLine(twoLines(), 31, std::nullopt, QStringLiteral("4"), 1); },
+        {"void dispatched, no reason", [] { E::prepareVoidLine(engineTwoLines(), 31, std::nullopt, QStringLiteral("4"), 1); },
          "void.reason_required", QStringLiteral("Void reason is required for kitchen-dispatched items")},
-        {"void dispatched, blanks", [] { E::prepareVoidLine(twoLines(), 31, QStringLiteral("   "), QStringLiteral("4"), 1); },
+        {"void dispatched, blanks", [] { E::prepareVoidLine(engineTwoLines(), 31, QStringLiteral("   "), QStringLiteral("4"), 1); },
          "void.reason_empty", QStringLiteral("Void reason cannot be empty")},
-        {"void not dispatched, blanks", [] { E::prepareVoidLine(twoLines(), 32, QStringLiteral(" "), QStringLiteral("4"), 1); },
+        {"void not dispatched, blanks", [] { E::prepareVoidLine(engineTwoLines(), 32, QStringLiteral(" "), QStringLiteral("4"), 1); },
          "void.reason_empty", QStringLiteral("Void reason cannot be empty")},
         // discounts
-        {"discount NaN", [] { E::prepareApplyDiscount(std::nullopt, twoLines(), QStringLiteral("4"), kNaN); },
+        {"discount NaN", [] { E::prepareApplyDiscount(std::nullopt, engineTwoLines(), QStringLiteral("4"), kEngineNaN); },
          "discount.value_invalid", QStringLiteral("Discount value must be a number")},
-        {"discount infinite fixed", [] { E::prepareApplyDiscount(QStringLiteral("fixed"), twoLines(), QStringLiteral("4"), kInf); },
+        {"discount infinite fixed", [] { E::prepareApplyDiscount(QStringLiteral("fixed"), engineTwoLines(), QStringLiteral("4"), kEngineInf); },
          "discount.value_invalid", QStringLiteral("Discount value must be a number")},
-        {"discount on an order without lines", [] { E::prepareApplyDiscount(std::nullopt, order(R"({"id":9})"), QStringLiteral("4"), 10); },
+        {"discount on an order without lines", [] { E::prepareApplyDiscount(std::nullopt, engineOrder(R"({"id":9})"), QStringLiteral("4"), 10); },
          "order.empty", QStringLiteral("Order must have at least one active line")},
-        {"discount percent 100.5", [] { E::prepareApplyDiscount(QStringLiteral("percent"), twoLines(), QStringLiteral("4"), 100.5); },
+        {"discount percent 100.5", [] { E::prepareApplyDiscount(QStringLiteral("percent"), engineTwoLines(), QStringLiteral("4"), 100.5); },
          "discount.percent_max", QStringLiteral("Percent discount cannot exceed 100")},
-        {"discount without order id", [] { E::prepareApplyDiscount(std::nullopt, order(R"({"items":[{}]})"), QStringLiteral("4"), 5); },
+        {"discount without order id", [] { E::prepareApplyDiscount(std::nullopt, engineOrder(R"({"items":[{}]})"), QStringLiteral("4"), 5); },
          "order.id_required", QStringLiteral("A valid order id is required")},
         {"discount removed without order", [] { E::prepareApplyDiscount(std::nullopt, PosTableOrderEntity(), QStringLiteral("4"), 0); },
          "order.id_required", QStringLiteral("A valid order id is required")},
@@ -164,24 +167,24 @@ const QList<DomainRefusal> &refusals()
         {"line hospitality line -1", [] { E::prepareLineHospitality(true, -1, QStringLiteral("4")); }, "line.id_invalid",
          QStringLiteral("Invalid order line id")},
         // transfers
-        {"transfer 5 to blank-led 5", [] { E::prepareTransferLines(QStringLiteral("5"), {31}, twoLines(), QStringLiteral(" 5")); },
+        {"transfer 5 to blank-led 5", [] { E::prepareTransferLines(QStringLiteral("5"), {31}, engineTwoLines(), QStringLiteral(" 5")); },
          "transfer.same_table", QStringLiteral("Cannot transfer lines to the same table")},
-        {"transfer from no key", [] { E::prepareTransferLines(QString(), {31}, twoLines(), QString()); }, "table.key_required",
-         kKeyRequired},
-        {"transfer no lines", [] { E::prepareTransferLines(QStringLiteral("5"), {}, twoLines(), QStringLiteral("6")); },
+        {"transfer from no key", [] { E::prepareTransferLines(QString(), {31}, engineTwoLines(), QString()); }, "table.key_required",
+         kEngineKeyRequired},
+        {"transfer no lines", [] { E::prepareTransferLines(QStringLiteral("5"), {}, engineTwoLines(), QStringLiteral("6")); },
          "transfer.no_lines", QStringLiteral("Select at least one line to transfer")},
-        {"transfer line 0", [] { E::prepareTransferLines(QStringLiteral("5"), {31, 0}, twoLines(), QStringLiteral("6")); },
+        {"transfer line 0", [] { E::prepareTransferLines(QStringLiteral("5"), {31, 0}, engineTwoLines(), QStringLiteral("6")); },
          "line.id_invalid", QStringLiteral("Invalid order line id")},
-        {"transfer from empty order", [] { E::prepareTransferLines(QStringLiteral("5"), {31}, order(R"({"id":9,"items":[]})"), QStringLiteral("6")); },
+        {"transfer from empty order", [] { E::prepareTransferLines(QStringLiteral("5"), {31}, engineOrder(R"({"id":9,"items":[]})"), QStringLiteral("6")); },
          "order.empty", QStringLiteral("Order must have at least one active line")},
-        {"transfer too many", [] { E::prepareTransferLines(QStringLiteral("5"), {31, 32, 33}, twoLines(), QStringLiteral("6")); },
+        {"transfer too many", [] { E::prepareTransferLines(QStringLiteral("5"), {31, 32, 33}, engineTwoLines(), QStringLiteral("6")); },
          "transfer.too_many_lines", QStringLiteral("Selected lines exceed active order lines")},
-        {"transfer order id 0", [] { E::prepareTransferLines(QStringLiteral("5"), {31}, order(R"({"id":0,"items":[{}]})"), QStringLiteral("6")); },
+        {"transfer order id 0", [] { E::prepareTransferLines(QStringLiteral("5"), {31}, engineOrder(R"({"id":0,"items":[{}]})"), QStringLiteral("6")); },
          "order.id_invalid", QStringLiteral("Invalid order id")},
         // dispatch, release, guests, notes
-        {"dispatch empty order", [] { E::prepareDispatchTable(order(R"({"id":9,"items":[]})"), QStringLiteral("4")); },
+        {"dispatch empty order", [] { E::prepareDispatchTable(engineOrder(R"({"id":9,"items":[]})"), QStringLiteral("4")); },
          "order.empty", QStringLiteral("Order must have at least one active line")},
-        {"dispatch order id 1e300", [] { E::prepareDispatchTable(order(R"({"id":1e300,"items":[{}]})"), QStringLiteral("4")); },
+        {"dispatch order id 1e300", [] { E::prepareDispatchTable(engineOrder(R"({"id":1e300,"items":[{}]})"), QStringLiteral("4")); },
          "order.id_required", QStringLiteral("A valid order id is required")},
         {"release blank reason", [] { E::prepareReleaseTable(9, QStringLiteral("  "), QStringLiteral("4")); },
          "table.release_reason_required", QStringLiteral("Release reason is required")},
@@ -198,29 +201,29 @@ const QList<DomainRefusal> &refusals()
         {"notes order id 0", [] { E::prepareSaveTableNotes(QString(), 0, QStringLiteral("4")); }, "order.id_invalid",
          QStringLiteral("Invalid order id")},
         // settlements
-        {"settle empty order", [] { settle(QStringLiteral("cash"), std::nullopt, std::nullopt, {}, {}, {}, {}, order(R"({"id":9,"items":[]})")); },
+        {"engineSettle empty order", [] { engineSettle(QStringLiteral("cash"), std::nullopt, std::nullopt, {}, {}, {}, {}, engineOrder(R"({"id":9,"items":[]})")); },
          "order.empty", QStringLiteral("Order must have at least one active line")},
-        {"settle no order id", [] { settle(QStringLiteral("cash"), std::nullopt, std::nullopt, {}, {}, {}, {}, order(R"({"items":[{}]})")); },
+        {"engineSettle no order id", [] { engineSettle(QStringLiteral("cash"), std::nullopt, std::nullopt, {}, {}, {}, {}, engineOrder(R"({"items":[{}]})")); },
          "order.id_required", QStringLiteral("A valid order id is required")},
-        {"settle blank id", [] { settle(QStringLiteral("cash"), std::nullopt, std::nullopt, {}, {}, {}, {}, twoLines(), QStringLiteral(" ")); },
+        {"engineSettle blank id", [] { engineSettle(QStringLiteral("cash"), std::nullopt, std::nullopt, {}, {}, {}, {}, engineTwoLines(), QStringLiteral(" ")); },
          "settlement.id_required", QStringLiteral("Settlement id is required")},
-        {"settle blank language", [] { settle(QStringLiteral("cash"), std::nullopt, std::nullopt, {}, {}, {}, {}, twoLines(), QStringLiteral("s"), QString()); },
+        {"engineSettle blank language", [] { engineSettle(QStringLiteral("cash"), std::nullopt, std::nullopt, {}, {}, {}, {}, engineTwoLines(), QStringLiteral("s"), QString()); },
          "settlement.receipt_lang_required", QStringLiteral("Receipt language is required")},
-        {"settle by card", [] { settle(QStringLiteral("card"), std::nullopt, std::nullopt); }, "settlement.type_invalid",
+        {"engineSettle by card", [] { engineSettle(QStringLiteral("card"), std::nullopt, std::nullopt); }, "settlement.type_invalid",
          QStringLiteral("Settlement type must be cash or debt")},
-        {"settle debt without account", [] { settle(QStringLiteral("debt"), std::nullopt, std::nullopt); },
+        {"engineSettle debt without account", [] { engineSettle(QStringLiteral("debt"), std::nullopt, std::nullopt); },
          "settlement.debt_account_required", QStringLiteral("Debt account is required for debt settlement")},
-        {"settle debt account 0", [] { settle(QStringLiteral(" Debt "), 0, std::nullopt); }, "settlement.debt_account_required",
+        {"engineSettle debt account 0", [] { engineSettle(QStringLiteral(" Debt "), 0, std::nullopt); }, "settlement.debt_account_required",
          QStringLiteral("Debt account is required for debt settlement")},
-        {"settle in dollars by name", [] { settle(QStringLiteral("cash"), std::nullopt, QStringLiteral(" dollar ")); },
+        {"engineSettle in dollars by name", [] { engineSettle(QStringLiteral("cash"), std::nullopt, QStringLiteral(" dollar ")); },
          "settlement.currency_invalid", QStringLiteral("Unsupported settlement currency: dollar")},
-        {"settle paid IQD negative", [] { settle(QStringLiteral("cash"), std::nullopt, QStringLiteral("both"), -1.0); },
+        {"engineSettle paid IQD negative", [] { engineSettle(QStringLiteral("cash"), std::nullopt, QStringLiteral("both"), -1.0); },
          "settlement.amount_negative", QStringLiteral("paid IQD cannot be negative")},
-        {"settle paid USD NaN", [] { settle(QStringLiteral("cash"), std::nullopt, QStringLiteral("both"), 1.0, kNaN); },
+        {"engineSettle paid USD NaN", [] { engineSettle(QStringLiteral("cash"), std::nullopt, QStringLiteral("both"), 1.0, kEngineNaN); },
          "settlement.amount_negative", QStringLiteral("paid USD cannot be negative")},
-        {"settle paid EUR negative", [] { settle(QStringLiteral("cash"), std::nullopt, QStringLiteral("both_eur"), 1.0, {}, -0.01); },
+        {"engineSettle paid EUR negative", [] { engineSettle(QStringLiteral("cash"), std::nullopt, QStringLiteral("both_eur"), 1.0, {}, -0.01); },
          "settlement.amount_negative", QStringLiteral("paid EUR cannot be negative")},
-        {"settle received infinite", [] { settle(QStringLiteral("cash"), std::nullopt, std::nullopt, {}, {}, {}, kInf); },
+        {"engineSettle received infinite", [] { engineSettle(QStringLiteral("cash"), std::nullopt, std::nullopt, {}, {}, {}, kEngineInf); },
          "settlement.amount_negative", QStringLiteral("received IQD cannot be negative")},
         // receipts
         {"receipt order id 0", [] { E::prepareReceiptQuery(std::nullopt, 0, std::nullopt, std::nullopt); },
@@ -232,13 +235,13 @@ const QList<DomainRefusal> &refusals()
         // print configuration
         {"print config no stations", [] { E::preparePrintConfigUpdate({}, Json::object(), {}, {}); },
          "print_config.stations_required", QStringLiteral("At least one print station is required")},
-        {"print config blank key", [] { E::preparePrintConfigUpdate({}, Json::object(), {}, items(R"([{"key":"k"},{"key":" "}])")); },
+        {"print config blank key", [] { E::preparePrintConfigUpdate({}, Json::object(), {}, engineItems(R"([{"key":"k"},{"key":" "}])")); },
          "print_config.station_key_required", QStringLiteral("Print station key is required at index 1")},
-        {"print config station not an object", [] { E::preparePrintConfigUpdate({}, Json::object(), {}, items(R"(["kitchen"])")); },
+        {"print config station not an object", [] { E::preparePrintConfigUpdate({}, Json::object(), {}, engineItems(R"(["kitchen"])")); },
          "print_config.station_key_required", QStringLiteral("Print station key is required at index 0")},
-        {"print config duplicate", [] { E::preparePrintConfigUpdate({}, Json::object(), {}, items(R"([{"key":"kitchen"},{"key":"kitchen "}])")); },
+        {"print config duplicate", [] { E::preparePrintConfigUpdate({}, Json::object(), {}, engineItems(R"([{"key":"kitchen"},{"key":"kitchen "}])")); },
          "print_config.station_key_duplicate", QStringLiteral("Duplicate print station key: kitchen")},
-        {"print config number and text keys", [] { E::preparePrintConfigUpdate({}, Json::object(), {}, items(R"([{"key":5},{"key":"5"}])")); },
+        {"print config number and text keys", [] { E::preparePrintConfigUpdate({}, Json::object(), {}, engineItems(R"([{"key":5},{"key":"5"}])")); },
          "print_config.station_key_duplicate", QStringLiteral("Duplicate print station key: 5")},
     };
     return all;
@@ -251,11 +254,11 @@ class TestTableOrderEngine : public QObject
     Q_OBJECT
 
 private slots:
-    void refusesWithCodeAndLabel_data() { addRefusalRows(refusals()); }
+    void refusesWithCodeAndLabel_data() { addRefusalRows(tableEngineRefusals()); }
     void refusesWithCodeAndLabel()
     {
         QFETCH(int, index);
-        checkRefusal(refusals().at(index));
+        checkRefusal(tableEngineRefusals().at(index));
     }
 
     void tableKeyIsTrimmedTextNotNumber()
@@ -267,11 +270,11 @@ private slots:
     void additionsKeepOnlyItemQtyAndVariant()
     {
         const TableAddItemsCommand c = E::prepareAddItems(
-            items(R"([{"item_id":5.9,"notes":"no salt","price":100},{"item_id":7,"qty":2.5,"variant_id":3.2},
+            engineItems(R"([{"item_id":5.9,"notes":"no salt","price":100},{"item_id":7,"qty":2.5,"variant_id":3.2},
                       {"item_id":8,"qty":null,"variant_id":null}])"),
             12, QStringLiteral(" 4 "));
         QCOMPARE(c.tableKey, QStringLiteral("4"));
-        QCOMPARE(text(c.items), QStringLiteral(R"([{"item_id":5,"qty":1.0},{"item_id":7,"qty":2.5,"variant_id":3},)"
+        QCOMPARE(engineItemsText(c.items), QStringLiteral(R"([{"item_id":5,"qty":1.0},{"item_id":7,"qty":2.5,"variant_id":3},)"
                                                R"({"item_id":8,"qty":1.0}])"));
         QCOMPARE(c.orderId, std::optional<qint64>(12));
     }
@@ -302,7 +305,7 @@ private slots:
         QFETCH(double, qty);
         QFETCH(std::optional<QString>, reason);
         QFETCH(QString, sent);
-        const TableVoidLineCommand c = E::prepareVoidLine(twoLines(), line, reason, QStringLiteral("4"), qty);
+        const TableVoidLineCommand c = E::prepareVoidLine(engineTwoLines(), line, reason, QStringLiteral("4"), qty);
         QCOMPARE(c.lineId, line);
         QCOMPARE(c.qty, qty);
         QCOMPARE(c.reason, sent);
@@ -311,7 +314,7 @@ private slots:
     void voidFindsLineWhoseIdIsText()
     {
         const TableVoidLineCommand c =
-            E::prepareVoidLine(order(R"({"id":9,"items":[{"id":"31","qty":"3"}]})"), 31, std::nullopt, QStringLiteral("4"), 3);
+            E::prepareVoidLine(engineOrder(R"({"id":9,"items":[{"id":"31","qty":"3"}]})"), 31, std::nullopt, QStringLiteral("4"), 3);
         QCOMPARE(c.qty, 3.0);
     }
 
@@ -335,7 +338,7 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, sentType);
         QFETCH(double, sentValue);
-        const TableApplyDiscountCommand c = E::prepareApplyDiscount(type, twoLines(), QStringLiteral("4"), value);
+        const TableApplyDiscountCommand c = E::prepareApplyDiscount(type, engineTwoLines(), QStringLiteral("4"), value);
         QCOMPARE(c.discountType, sentType);
         QCOMPARE(c.value, sentValue);
         QCOMPARE(c.orderId, qint64(9));
@@ -344,14 +347,14 @@ private slots:
     void removingADiscountNeedsNoLines()
     {
         const TableApplyDiscountCommand c =
-            E::prepareApplyDiscount(QStringLiteral("fixed"), order(R"({"id":9,"items":[]})"), QStringLiteral("4"), 0);
+            E::prepareApplyDiscount(QStringLiteral("fixed"), engineOrder(R"({"id":9,"items":[]})"), QStringLiteral("4"), 0);
         QCOMPARE(c.discountType, QString());
         QCOMPARE(c.value, 0.0);
     }
 
     void transferComparesKeysAsText()
     {
-        const TableTransferLinesCommand c = E::prepareTransferLines(QStringLiteral(" 5"), {31, 32}, twoLines(), QStringLiteral("05 "));
+        const TableTransferLinesCommand c = E::prepareTransferLines(QStringLiteral(" 5"), {31, 32}, engineTwoLines(), QStringLiteral("05 "));
         QCOMPARE(c.fromTable, QStringLiteral("5"));
         QCOMPARE(c.toTable, QStringLiteral("05"));
         QCOMPARE(c.lineIds, (QList<qint64>{31, 32}));
@@ -381,7 +384,7 @@ private slots:
 
     void settlementNormalised()
     {
-        const TableSettleCommand debt = E::prepareSettleTable(4, QStringLiteral("  on the tab "), twoLines(), std::nullopt,
+        const TableSettleCommand debt = E::prepareSettleTable(4, QStringLiteral("  on the tab "), engineTwoLines(), std::nullopt,
                                                               std::nullopt, std::nullopt, QStringLiteral(" EN "), std::nullopt,
                                                               QStringLiteral(" nonsense "), QStringLiteral(" s-9 "),
                                                               QStringLiteral(" Debt "), QStringLiteral(" 4 "));
@@ -395,7 +398,7 @@ private slots:
         QCOMPARE(debt.receiptLang, QStringLiteral("en"));
         QCOMPARE(debt.settlementId, QStringLiteral("s-9"));
 
-        const TableSettleCommand cash = E::prepareSettleTable(std::nullopt, QString(), twoLines(), std::nullopt, 10000.0, 20.0,
+        const TableSettleCommand cash = E::prepareSettleTable(std::nullopt, QString(), engineTwoLines(), std::nullopt, 10000.0, 20.0,
                                                               QStringLiteral("ar"), 12000.0, QStringLiteral(" both "),
                                                               QStringLiteral("s-1"), QStringLiteral("CASH"), QStringLiteral("4"));
         QCOMPARE(cash.settlementType, QStringLiteral("cash"));
@@ -437,13 +440,13 @@ private slots:
 
     void printConfigKeysAreCaseSensitiveAndCopiedUnchanged()
     {
-        const QList<Json> stations = items(R"([{"key":"kitchen ","printer":"P1"},{"key":"Kitchen"}])");
+        const QList<Json> stations = engineItems(R"([{"key":"kitchen ","printer":"P1"},{"key":"Kitchen"}])");
         const Json layout = Json::parse(R"({"paper_mm":58})");
         const TablePrintConfigUpdateCommand c =
-            E::preparePrintConfigUpdate(items(R"([{"id":1}])"), layout, items(R"([{"id":2}])"), stations);
-        QCOMPARE(text(c.stations), text(stations));
-        QCOMPARE(text(c.categories), QStringLiteral(R"([{"id":1}])"));
-        QCOMPARE(text(c.items), QStringLiteral(R"([{"id":2}])"));
+            E::preparePrintConfigUpdate(engineItems(R"([{"id":1}])"), layout, engineItems(R"([{"id":2}])"), stations);
+        QCOMPARE(engineItemsText(c.stations), engineItemsText(stations));
+        QCOMPARE(engineItemsText(c.categories), QStringLiteral(R"([{"id":1}])"));
+        QCOMPARE(engineItemsText(c.items), QStringLiteral(R"([{"id":2}])"));
         QCOMPARE(c.generalReportLayout, layout);
     }
 
@@ -470,7 +473,7 @@ private slots:
         QCOMPARE(view.orderId, id);
         QCOMPARE(view.activeLineCount, lines);
         QCOMPARE(view.stateVersion, version);
-        const TableOrderView fromEntity = E::viewFromEntity(::order(order.toUtf8().constData()));
+        const TableOrderView fromEntity = E::viewFromEntity(engineOrder(order.toUtf8().constData()));
         QCOMPARE(fromEntity.orderId, id);
         QCOMPARE(fromEntity.activeLineCount, lines);
     }
@@ -515,8 +518,8 @@ private slots:
         QCOMPARE(E::positiveExchangeRate(Json(1450)), std::optional<double>(1450));
         QCOMPARE(E::positiveExchangeRate(Json(0)), std::nullopt);
         QCOMPARE(E::positiveExchangeRate(Json("1450")), std::nullopt);
-        QCOMPARE(E::positiveExchangeRate(Json(kInf)), std::nullopt);
-        QCOMPARE(E::positiveExchangeRate(Json(kNaN)), std::nullopt);
+        QCOMPARE(E::positiveExchangeRate(Json(kEngineInf)), std::nullopt);
+        QCOMPARE(E::positiveExchangeRate(Json(kEngineNaN)), std::nullopt);
         QCOMPARE(E::settingsRateKey(QStringLiteral("eur")), QStringLiteral("pos_eur_rate"));
         QCOMPARE(E::settingsRateKey(QStringLiteral("TRY")), QStringLiteral("pos_usd_rate"));
     }

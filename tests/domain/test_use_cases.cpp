@@ -12,7 +12,7 @@
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kUseCaseNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Six recording repositories and the use cases over them.
 struct UseCaseRig
@@ -44,18 +44,18 @@ struct UseCaseRig
 };
 
 // Order 9: line 31 (qty 2, sent to the kitchen) and line 32 (qty 1).
-PosTableOrderEntity order9()
+PosTableOrderEntity useCaseOrder9()
 {
     return PosTableOrderEntity::fromOrderMap(
         Json::parse(R"({"id":9,"items":[{"id":31,"qty":2,"kitchen_dispatched":true},{"id":32,"qty":1}]})"));
 }
 
-PosTableOrderEntity noLines()
+PosTableOrderEntity useCaseNoLines()
 {
     return PosTableOrderEntity::fromOrderMap(Json::parse(R"({"id":9,"items":[]})"));
 }
 
-QList<Json> list(const char *json)
+QList<Json> useCaseList(const char *json)
 {
     QList<Json> out;
     for (const Json &x : Json::parse(json))
@@ -63,20 +63,20 @@ QList<Json> list(const char *json)
     return out;
 }
 
-using Call = std::function<QCoro::Task<void>(const PosUseCases &)>;
+using UseCaseCall = std::function<QCoro::Task<void>(const PosUseCases &)>;
 
-struct GoodCall
+struct GoodUseCaseCall
 {
     const char *name;
-    Call call;
+    UseCaseCall call;
     QString recorded;
 };
 
 // Each use case with good input, through the bundle: the call must reach the repository the use
 // case is bound to, with the normalised fields.
-const QList<GoodCall> &goodCalls()
+const QList<GoodUseCaseCall> &goodCalls()
 {
-    static const QList<GoodCall> all = {
+    static const QList<GoodUseCaseCall> all = {
         // queries
         {"menu", [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.queries.getMenuCatalog.execute(QStringLiteral("en")); },
          R"(T ["fetchMenu","en"])"},
@@ -92,7 +92,8 @@ const QList<GoodCall> &goodCalls()
          R"(O ["fetchReceipt",9,null,null,null])"},
         {"receipt, blank texts kept empty",
          [](const PosUseCases &u) -> QCoro::Task<void> {
-             co_await u.queries.getReceipt.execute(9, QList<qint64>{31, 32}, QStringLiteral(" "), QStringLiteral(" USD "));
+             const QList<qint64> lines{31, 32};
+             co_await u.queries.getReceipt.execute(9, lines, QStringLiteral(" "), QStringLiteral(" USD "));
          },
          R"(O ["fetchReceipt",9,[31,32],"","USD"])"},
         {"history",
@@ -150,7 +151,7 @@ const QList<GoodCall> &goodCalls()
          R"(A ["bootstrap"])"},
         {"add items",
          [](const PosUseCases &u) -> QCoro::Task<void> {
-             co_await u.commands.addTableItems.execute(QStringLiteral(" 4 "), list(R"([{"item_id":101.6,"notes":"x"},{"item_id":203,"qty":2,"variant_id":2032}])"),
+             co_await u.commands.addTableItems.execute(QStringLiteral(" 4 "), useCaseList(R"([{"item_id":101.6,"notes":"x"},{"item_id":203,"qty":2,"variant_id":2032}])"),
                                                        7, 9);
          },
          R"(T ["addTableItems","4",[{"item_id":101,"qty":1.0},{"item_id":203,"qty":2.0,"variant_id":2032}],7,9])"},
@@ -160,21 +161,21 @@ const QList<GoodCall> &goodCalls()
          },
          R"(T ["updateTableLine","4",31,null,"no salt",null])"},
         {"void without reason",
-         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.voidTableLine.execute(QStringLiteral("4"), order9(), 32, std::nullopt, 1); },
+         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.voidTableLine.execute(QStringLiteral("4"), useCaseOrder9(), 32, std::nullopt, 1); },
          R"(K ["voidTableLine","4",32,"",1.0])"},
         {"void with reason",
          [](const PosUseCases &u) -> QCoro::Task<void> {
-             co_await u.commands.voidTableLine.execute(QStringLiteral("4"), order9(), 31, QStringLiteral(" spilt "), 2);
+             co_await u.commands.voidTableLine.execute(QStringLiteral("4"), useCaseOrder9(), 31, QStringLiteral(" spilt "), 2);
          },
          R"(K ["voidTableLine","4",31,"spilt",2.0])"},
         {"discount fixed",
          [](const PosUseCases &u) -> QCoro::Task<void> {
-             co_await u.commands.applyTableDiscount.execute(QStringLiteral("4"), QStringLiteral(" Fixed"), order9(), 5000);
+             co_await u.commands.applyTableDiscount.execute(QStringLiteral("4"), QStringLiteral(" Fixed"), useCaseOrder9(), 5000);
          },
          R"(T ["applyTableDiscount","4","fixed",9,5000.0])"},
         {"discount removed has no type",
          [](const PosUseCases &u) -> QCoro::Task<void> {
-             co_await u.commands.applyTableDiscount.execute(QStringLiteral("4"), QStringLiteral("fixed"), noLines(), 0);
+             co_await u.commands.applyTableDiscount.execute(QStringLiteral("4"), QStringLiteral("fixed"), useCaseNoLines(), 0);
          },
          R"(T ["applyTableDiscount","4",null,9,0.0])"},
         {"order free", [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.setTableHospitality.execute(QStringLiteral("4"), true, 9); },
@@ -184,10 +185,11 @@ const QList<GoodCall> &goodCalls()
          R"(K ["setTableLineHospitality","4",31,false])"},
         {"transfer",
          [](const PosUseCases &u) -> QCoro::Task<void> {
-             co_await u.commands.transferTableLines.execute(QStringLiteral(" 4"), QStringLiteral("04"), {31}, order9());
+             const QList<qint64> lines{31};
+             co_await u.commands.transferTableLines.execute(QStringLiteral(" 4"), QStringLiteral("04"), lines, useCaseOrder9());
          },
          R"(T ["transferTableLines","4","04",[31],9])"},
-        {"dispatch", [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.dispatchTable.execute(QStringLiteral("4"), order9()); },
+        {"dispatch", [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.dispatchTable.execute(QStringLiteral("4"), useCaseOrder9()); },
          R"(K ["dispatchTable","4",9])"},
         {"release",
          [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.releaseTable.execute(QStringLiteral("4"), std::nullopt, QStringLiteral(" left ")); },
@@ -198,14 +200,14 @@ const QList<GoodCall> &goodCalls()
          R"(T ["updateTableOrder","4",null,null,""])"},
         {"settle cash",
          [](const PosUseCases &u) -> QCoro::Task<void> {
-             co_await u.commands.settleTable.execute(QStringLiteral(" 4"), std::nullopt, QStringLiteral(" thanks "), order9(), std::nullopt,
+             co_await u.commands.settleTable.execute(QStringLiteral(" 4"), std::nullopt, QStringLiteral(" thanks "), useCaseOrder9(), std::nullopt,
                                                      10000.0, 20.0, QStringLiteral(" AR "), 12000.0, QStringLiteral("both"),
                                                      QStringLiteral(" s-1 "), QStringLiteral(" Cash "));
          },
          R"(T ["settleTable","4",0,"thanks",9,null,10000.0,20.0,"ar",12000.0,"both","s-1","cash"])"},
         {"settle debt",
          [](const PosUseCases &u) -> QCoro::Task<void> {
-             co_await u.commands.settleTable.execute(QStringLiteral("4"), 2, QString(), order9(), std::nullopt, std::nullopt,
+             co_await u.commands.settleTable.execute(QStringLiteral("4"), 2, QString(), useCaseOrder9(), std::nullopt, std::nullopt,
                                                      std::nullopt, QStringLiteral("en"), std::nullopt, std::nullopt,
                                                      QStringLiteral("s-2"), QStringLiteral("DEBT"));
          },
@@ -251,50 +253,53 @@ const QList<GoodCall> &goodCalls()
          R"(S ["updateDebtAccount",3,false,null,null,null])"},
         {"update print config",
          [](const PosUseCases &u) -> QCoro::Task<void> {
-             co_await u.commands.updatePrintConfig.execute(list(R"([{"id":1}])"), Json::parse(R"({"paper_mm":58})"), {},
-                                                          list(R"([{"key":"kitchen"},{"key":"Kitchen"}])"));
+             co_await u.commands.updatePrintConfig.execute(useCaseList(R"([{"id":1}])"), Json::parse(R"({"paper_mm":58})"), {},
+                                                          useCaseList(R"([{"key":"kitchen"},{"key":"Kitchen"}])"));
          },
          R"(S ["updatePrintConfig",[{"id":1}],{"paper_mm":58},[],[{"key":"kitchen"},{"key":"Kitchen"}]])"},
     };
     return all;
 }
 
-struct BadCall
+struct BadUseCaseCall
 {
     const char *name;
-    Call call;
+    UseCaseCall call;
     QString code;
 };
 
 // Refused command input: nothing may reach any repository.
-const QList<BadCall> &badCalls()
+const QList<BadUseCaseCall> &badCalls()
 {
-    static const QList<BadCall> all = {
+    static const QList<BadUseCaseCall> all = {
         {"login without email", [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.login.execute(QStringLiteral(" "), QStringLiteral("pw")); },
          "auth.email_required"},
         {"add items, item_id 1e300",
-         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.addTableItems.execute(QStringLiteral("4"), list(R"([{"item_id":1e300}])")); },
+         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.addTableItems.execute(QStringLiteral("4"), useCaseList(R"([{"item_id":1e300}])")); },
          "items.invalid_item_id"},
         {"add items, key with a letter",
-         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.addTableItems.execute(QStringLiteral("4a"), list(R"([{"item_id":1}])")); },
+         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.addTableItems.execute(QStringLiteral("4a"), useCaseList(R"([{"item_id":1}])")); },
          "table.key_invalid"},
         {"update line, NaN qty",
-         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.updateTableLine.execute(QStringLiteral("4"), 31, std::nullopt, std::nullopt, kNaN); },
+         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.updateTableLine.execute(QStringLiteral("4"), 31, std::nullopt, std::nullopt, kUseCaseNaN); },
          "line.qty_invalid"},
         {"void more than the line",
-         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.voidTableLine.execute(QStringLiteral("4"), order9(), 32, std::nullopt, 1.5); },
+         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.voidTableLine.execute(QStringLiteral("4"), useCaseOrder9(), 32, std::nullopt, 1.5); },
          "void.qty_exceeds_line"},
         {"discount NaN",
-         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.applyTableDiscount.execute(QStringLiteral("4"), std::nullopt, order9(), kNaN); },
+         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.applyTableDiscount.execute(QStringLiteral("4"), std::nullopt, useCaseOrder9(), kUseCaseNaN); },
          "discount.value_invalid"},
         {"order free without order", [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.setTableHospitality.execute(QStringLiteral("4"), true, std::nullopt); },
          "order.id_required"},
         {"line free line 0", [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.setTableLineHospitality.execute(QStringLiteral("4"), 0, true); },
          "line.id_invalid"},
         {"transfer to itself",
-         [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.transferTableLines.execute(QStringLiteral("4"), QStringLiteral(" 4 "), {31}, order9()); },
+         [](const PosUseCases &u) -> QCoro::Task<void> {
+             const QList<qint64> lines{31};
+             co_await u.commands.transferTableLines.execute(QStringLiteral("4"), QStringLiteral(" 4 "), lines, useCaseOrder9());
+         },
          "transfer.same_table"},
-        {"dispatch empty order", [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.dispatchTable.execute(QStringLiteral("4"), noLines()); },
+        {"dispatch empty order", [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.dispatchTable.execute(QStringLiteral("4"), useCaseNoLines()); },
          "order.empty"},
         {"release without reason", [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.releaseTable.execute(QStringLiteral("4"), 9, QString()); },
          "table.release_reason_required"},
@@ -304,7 +309,7 @@ const QList<BadCall> &badCalls()
          "table.notes_too_long"},
         {"settle NaN amount",
          [](const PosUseCases &u) -> QCoro::Task<void> {
-             co_await u.commands.settleTable.execute(QStringLiteral("4"), std::nullopt, QString(), order9(), std::nullopt, kNaN, std::nullopt,
+             co_await u.commands.settleTable.execute(QStringLiteral("4"), std::nullopt, QString(), useCaseOrder9(), std::nullopt, kUseCaseNaN, std::nullopt,
                                                      QStringLiteral("ar"), std::nullopt, std::nullopt, QStringLiteral("s"), QStringLiteral("cash"));
          },
          "settlement.amount_negative"},
@@ -334,10 +339,14 @@ const QList<BadCall> &badCalls()
          "debt.id_invalid"},
         {"print config duplicate",
          [](const PosUseCases &u) -> QCoro::Task<void> {
-             co_await u.commands.updatePrintConfig.execute({}, Json::object(), {}, list(R"([{"key":"bar"},{"key":" bar"}])"));
+             co_await u.commands.updatePrintConfig.execute({}, Json::object(), {}, useCaseList(R"([{"key":"bar"},{"key":" bar"}])"));
          },
          "print_config.station_key_duplicate"},
-        {"receipt, no lines", [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.queries.getReceipt.execute(9, QList<qint64>{}); },
+        {"receipt, no lines",
+         [](const PosUseCases &u) -> QCoro::Task<void> {
+             const QList<qint64> none;
+             co_await u.queries.getReceipt.execute(9, none);
+         },
          "receipt.no_lines"},
         {"history, delivered", [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.queries.getAppOrdersHistory.execute(QString(), QStringLiteral("delivered"), QString()); },
          "app_order.status_invalid"},

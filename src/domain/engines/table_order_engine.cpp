@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -564,8 +565,13 @@ TableSettlementDetails TableOrderEngine::buildIqdCashSettlement(const QString &s
 {
     return TableSettlementDetails{.settlementType = QStringLiteral("cash"),
                                   .settleCurrency = settleCurrency,
+                                  .paidIqd = std::nullopt,
+                                  .paidUsd = std::nullopt,
+                                  .paidEur = std::nullopt,
                                   .receivedIqd = receivedIqd,
-                                  .changeIqd = changeIqd};
+                                  .changeIqd = changeIqd,
+                                  .debtAccountId = 0,
+                                  .debtAccountName = std::nullopt};
 }
 
 TableSettlementDetails TableOrderEngine::buildDualCurrencyUsdSettlement(const QString &settleCurrency, double changeIqd,
@@ -576,8 +582,11 @@ TableSettlementDetails TableOrderEngine::buildDualCurrencyUsdSettlement(const QS
                                   .settleCurrency = settleCurrency,
                                   .paidIqd = paidIqd,
                                   .paidUsd = paidUsd,
+                                  .paidEur = std::nullopt,
                                   .receivedIqd = receivedIqd,
-                                  .changeIqd = changeIqd};
+                                  .changeIqd = changeIqd,
+                                  .debtAccountId = 0,
+                                  .debtAccountName = std::nullopt};
 }
 
 TableSettlementDetails TableOrderEngine::buildDualCurrencyEurSettlement(const QString &settleCurrency, double changeIqd,
@@ -587,16 +596,26 @@ TableSettlementDetails TableOrderEngine::buildDualCurrencyEurSettlement(const QS
     return TableSettlementDetails{.settlementType = QStringLiteral("cash"),
                                   .settleCurrency = settleCurrency,
                                   .paidIqd = paidIqd,
+                                  .paidUsd = std::nullopt,
                                   .paidEur = paidEur,
                                   .receivedIqd = receivedIqd,
-                                  .changeIqd = changeIqd};
+                                  .changeIqd = changeIqd,
+                                  .debtAccountId = 0,
+                                  .debtAccountName = std::nullopt};
 }
 
 TableSettlementDetails TableOrderEngine::buildDebtSettlement(qint64 debtAccountId,
                                                              const std::optional<QString> &debtAccountName)
 {
-    return TableSettlementDetails{
-        .settlementType = QStringLiteral("debt"), .debtAccountId = debtAccountId, .debtAccountName = debtAccountName};
+    return TableSettlementDetails{.settlementType = QStringLiteral("debt"),
+                                  .settleCurrency = std::nullopt,
+                                  .paidIqd = std::nullopt,
+                                  .paidUsd = std::nullopt,
+                                  .paidEur = std::nullopt,
+                                  .receivedIqd = std::nullopt,
+                                  .changeIqd = std::nullopt,
+                                  .debtAccountId = debtAccountId,
+                                  .debtAccountName = debtAccountName};
 }
 
 QList<SettlementSummaryLine> TableOrderEngine::paidSummaryLines(const TableSettlementDetails &details,
@@ -614,26 +633,27 @@ QList<SettlementSummaryLine> TableOrderEngine::paidSummaryLines(const TableSettl
         return SettlementSummaryLine{QString::fromLatin1(key), {{QStringLiteral("amount"), tableEngineTwoDecimals(amount)}}};
     };
 
-    QList<SettlementSummaryLine> lines;
+    // Collected in a vector: the line record has const fields, which QList's append cannot move.
+    std::vector<SettlementSummaryLine> lines;
     if (details.settlementType == QLatin1String("debt")) {
         const QString name = details.debtAccountName.value_or(QString());
-        lines.append(SettlementSummaryLine{QStringLiteral("order.settleDebtLine"),
-                                           {{QStringLiteral("name"), name.isEmpty() ? QStringLiteral("—") : name}}});
-        return lines;
+        lines.push_back(SettlementSummaryLine{QStringLiteral("order.settleDebtLine"),
+                                              {{QStringLiteral("name"), name.isEmpty() ? QStringLiteral("—") : name}}});
+        return QList<SettlementSummaryLine>(lines.cbegin(), lines.cend());
     }
     const QString currency = details.settleCurrency.value_or(QString());
     if (currency == QLatin1String("both") && details.paidIqd) {
-        lines.append(dinarLine("order.paidIqdLine", *details.paidIqd));
+        lines.push_back(dinarLine("order.paidIqdLine", *details.paidIqd));
         if (details.paidUsd)
-            lines.append(foreignLine("order.paidUsdLine", *details.paidUsd));
+            lines.push_back(foreignLine("order.paidUsdLine", *details.paidUsd));
     } else if (currency == QLatin1String("both_eur") && details.paidIqd) {
-        lines.append(dinarLine("order.paidIqdLine", *details.paidIqd));
+        lines.push_back(dinarLine("order.paidIqdLine", *details.paidIqd));
         if (details.paidEur)
-            lines.append(foreignLine("order.paidEurLine", *details.paidEur));
+            lines.push_back(foreignLine("order.paidEurLine", *details.paidEur));
     }
     if (details.receivedIqd)
-        lines.append(dinarLine("order.receivedIqdLine", *details.receivedIqd));
+        lines.push_back(dinarLine("order.receivedIqdLine", *details.receivedIqd));
     if (details.changeIqd && *details.changeIqd > 0)
-        lines.append(dinarLine("order.changeIqdLine", *details.changeIqd));
-    return lines;
+        lines.push_back(dinarLine("order.changeIqdLine", *details.changeIqd));
+    return QList<SettlementSummaryLine>(lines.cbegin(), lines.cend());
 }
