@@ -23,6 +23,11 @@ DataFixture::DataFixture()
 
 DataFixture::~DataFixture()
 {
+    // Work a call left running (the reconcile that a bootstrap starts) goes through the database
+    // worker, which runs in order: two round trips behind it, it has ended before the reconciler
+    // and the database go.
+    runTask(reconciler->refreshPendingTables());
+    runTask(reconciler->refreshPendingTables());
     authRepo.reset();
     ordersRepo.reset();
     tablesRepo.reset();

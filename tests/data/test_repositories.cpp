@@ -131,7 +131,8 @@ void runRepositoryCase(const RepositoryCase &c)
     checkSentRequests(f, c.expected);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(!error, qPrintable(repoErrorText(error)));
+    if (error)
+        QFAIL(qPrintable(repoErrorText(error)));
     const QString mismatch = repoFactsMismatch(c.repoFacts, got, QStringLiteral("entity"));
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
@@ -484,8 +485,9 @@ const QList<RepositoryCase> &settingsCases()
          {{"GET", kRepoPos + "/print-config", withLang({}), nullptr}}},
         {"updatePrintConfig", nullptr,
          [](DataFixture &f) -> QCoro::Task<Json> {
+             const Json layout = Json::parse(R"({"paper_mm":58})");
              co_return repoFacts(co_await f.settingsRepo->updatePrintConfig(repoJsonList(R"([{"id":1,"print_station":"bar"}])"),
-                                                                        Json{{"paper_mm", 58}}, QList<Json>(),
+                                                                        layout, QList<Json>(),
                                                                         repoJsonList(R"([{"key":"kitchen","label":"K"},{"key":"bar","label":"B"}])")));
          },
          {{"PATCH", kRepoPos + "/print-config", withLang({}),
@@ -598,17 +600,17 @@ private slots:
     {
         DataFixture f;
         repoOrderOnTable3(f);
-        const PosTableOrderEntity before = runTask(f.tablesRepo->fetchTableOrder(QStringLiteral("3")));
-        QCOMPARE(before.items().size(), 2);
         f.takeNetworkDown();
         f.forgetRequests();
         const PosTableOrderEntity queued = runTask(f.tablesRepo->addTableItems(
             QStringLiteral("3"), repoJsonList(R"([{"item_id":202,"qty":3.0}])"), std::nullopt, 1001));
         QCOMPARE(f.apiRequests().size(), 0);
-        QVERIFY(queued.hasEmbeddedOrder());
-        QCOMPARE(queued.embeddedOrder()->value("id", Json()), Json(1001));
-        QCOMPARE(queued.items().size(), 3);
         QCOMPARE(runTask(f.store->loadPending()).size(), 1);
+        const QString mismatch = repoFactsMismatch(
+            Json::parse(R"({"offline_queued":true,"sync_status":"local_pending",
+                            "order":{"id":1001,"table_id":3,"items":[{"item_id":202,"qty":3,"_optimistic":true}]}})"),
+            repoFacts(queued), QStringLiteral("entity"));
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 };
 

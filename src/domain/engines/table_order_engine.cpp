@@ -177,6 +177,21 @@ QString tableEngineTwoDecimals(double amount)
     return QString::number(amount, 'f', 2);
 }
 
+TableSettlementDetails tableEngineCashSettlement(const QString &settleCurrency, double changeIqd,
+                                                 std::optional<double> paidIqd, std::optional<double> paidUsd,
+                                                 std::optional<double> paidEur, double receivedIqd)
+{
+    return TableSettlementDetails{.settlementType = QStringLiteral("cash"),
+                                  .settleCurrency = settleCurrency,
+                                  .paidIqd = paidIqd,
+                                  .paidUsd = paidUsd,
+                                  .paidEur = paidEur,
+                                  .receivedIqd = receivedIqd,
+                                  .changeIqd = changeIqd,
+                                  .debtAccountId = 0,
+                                  .debtAccountName = std::nullopt};
+}
+
 } // namespace
 
 // --- common rules
@@ -563,45 +578,21 @@ QString TableOrderEngine::foreignSymbol(const QString &currencyCode)
 TableSettlementDetails TableOrderEngine::buildIqdCashSettlement(const QString &settleCurrency, double changeIqd,
                                                                 double receivedIqd)
 {
-    return TableSettlementDetails{.settlementType = QStringLiteral("cash"),
-                                  .settleCurrency = settleCurrency,
-                                  .paidIqd = std::nullopt,
-                                  .paidUsd = std::nullopt,
-                                  .paidEur = std::nullopt,
-                                  .receivedIqd = receivedIqd,
-                                  .changeIqd = changeIqd,
-                                  .debtAccountId = 0,
-                                  .debtAccountName = std::nullopt};
+    return tableEngineCashSettlement(settleCurrency, changeIqd, std::nullopt, std::nullopt, std::nullopt, receivedIqd);
 }
 
 TableSettlementDetails TableOrderEngine::buildDualCurrencyUsdSettlement(const QString &settleCurrency, double changeIqd,
                                                                         double paidIqd, double paidUsd,
                                                                         double receivedIqd)
 {
-    return TableSettlementDetails{.settlementType = QStringLiteral("cash"),
-                                  .settleCurrency = settleCurrency,
-                                  .paidIqd = paidIqd,
-                                  .paidUsd = paidUsd,
-                                  .paidEur = std::nullopt,
-                                  .receivedIqd = receivedIqd,
-                                  .changeIqd = changeIqd,
-                                  .debtAccountId = 0,
-                                  .debtAccountName = std::nullopt};
+    return tableEngineCashSettlement(settleCurrency, changeIqd, paidIqd, paidUsd, std::nullopt, receivedIqd);
 }
 
 TableSettlementDetails TableOrderEngine::buildDualCurrencyEurSettlement(const QString &settleCurrency, double changeIqd,
                                                                         double paidEur, double paidIqd,
                                                                         double receivedIqd)
 {
-    return TableSettlementDetails{.settlementType = QStringLiteral("cash"),
-                                  .settleCurrency = settleCurrency,
-                                  .paidIqd = paidIqd,
-                                  .paidUsd = std::nullopt,
-                                  .paidEur = paidEur,
-                                  .receivedIqd = receivedIqd,
-                                  .changeIqd = changeIqd,
-                                  .debtAccountId = 0,
-                                  .debtAccountName = std::nullopt};
+    return tableEngineCashSettlement(settleCurrency, changeIqd, paidIqd, std::nullopt, paidEur, receivedIqd);
 }
 
 TableSettlementDetails TableOrderEngine::buildDebtSettlement(qint64 debtAccountId,
