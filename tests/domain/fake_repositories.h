@@ -3,6 +3,7 @@
 #include "domain/repositories/pos_auth_repository.h"
 #include "domain/repositories/pos_kitchen_repository.h"
 #include "domain/repositories/pos_orders_repository.h"
+#include "domain/repositories/pos_reports_repository.h"
 #include "domain/repositories/pos_settings_repository.h"
 #include "domain/repositories/pos_tables_repository.h"
 
@@ -229,6 +230,41 @@ public:
         co_return {};
     }
     QCoro::Task<JsonSnapshot> fetchReceiptSample(QString a) override { record("fetchReceiptSample", a); co_return {}; }
+};
+
+class Reports : public PosReportsRepository, public Recorder
+{
+public:
+    QCoro::Task<PosReportEntity> fetchDailyReport(std::optional<qint64> a) override
+    {
+        record("fetchDailyReport", a);
+        co_return {};
+    }
+    QCoro::Task<PosReportEntity> fetchRangeReport(QString a, std::optional<qint64> b, QString c) override
+    {
+        record("fetchRangeReport", a, b, c);
+        co_return {};
+    }
+    QCoro::Task<PosReportEntity> fetchDebtsReport(QString a, std::optional<qint64> b, QString c) override
+    {
+        record("fetchDebtsReport", a, b, c);
+        co_return {};
+    }
+    QCoro::Task<PosReportEntity> fetchInvoicesReport(QString a, qint64 b, std::optional<qint64> c, QString d) override
+    {
+        record("fetchInvoicesReport", a, b, c, d);
+        co_return {};
+    }
+    QCoro::Task<PosReportEntity> fetchReportPrintPayload(QString a, std::optional<qint64> b, QString c) override
+    {
+        record("fetchReportPrintPayload", a, b, c);
+        co_return {};
+    }
+    QCoro::Task<PosReportEntity> fetchShiftTablesSnapshot() override
+    {
+        record("fetchShiftTablesSnapshot");
+        co_return {};
+    }
 };
 
 class Auth : public PosAuthRepository, public Recorder

@@ -38,15 +38,14 @@ inline Q withLang(Q q, const QString &lang = QStringLiteral("ar"))
     return q;
 }
 
-// Runs the case (its failure, if the server refuses, does not matter) and compares what arrived.
-inline void checkRequestCase(ServicesFixture &f, const RequestCase &c)
+// Compares what reached the stand-in's API with the expected requests, in order.
+inline void checkSentRequests(const ServicesFixture &f, const QList<ExpectedRequest> &expected)
 {
-    (void)taskError(c.call(f));
     const QList<standin::Request> sent = f.apiRequests();
-    QCOMPARE(sent.size(), c.expected.size());
+    QCOMPARE(sent.size(), expected.size());
     for (qsizetype i = 0; i < sent.size(); ++i) {
         const standin::Request &r = sent.at(i);
-        const ExpectedRequest &e = c.expected.at(i);
+        const ExpectedRequest &e = expected.at(i);
         QCOMPARE(r.method, e.method);
         QCOMPARE(r.path, e.path);
         QCOMPARE(r.query, e.query);
@@ -56,6 +55,15 @@ inline void checkRequestCase(ServicesFixture &f, const RequestCase &c)
             QCOMPARE(QString::fromStdString(r.json().dump()), QString::fromStdString(e.body.dump()));
         }
     }
+}
+
+// Runs the case (its failure, if the server refuses, does not matter) and compares what arrived.
+inline void checkRequestCase(ServicesFixture &f, const RequestCase &c)
+{
+    (void)taskError(c.call(f));
+    checkSentRequests(f, c.expected);
+    if (QTest::currentTestFailed())
+        return;
     if (!c.payload.is_null()) {
         const QList<PosMutationRecord> rows = runTask(f.store->loadAll());
         QCOMPARE(rows.size(), 1);

@@ -34,7 +34,11 @@ struct TableApplyDiscountCommandPersistence
 {
     static QCoro::Task<PosTableOrderEntity> persist(const TableApplyDiscountCommand &c, PosTablesRepository &repo)
     {
-        return repo.applyTableDiscount(c.tableKey, c.discountType, c.orderId, c.value);
+        // A removed discount has no type, and the request then carries none.
+        std::optional<QString> type;
+        if (!c.discountType.isEmpty())
+            type = c.discountType;
+        return repo.applyTableDiscount(c.tableKey, type, c.orderId, c.value);
     }
 };
 
