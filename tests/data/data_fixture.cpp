@@ -6,12 +6,7 @@
 DataFixture::DataFixture()
 {
     PosApi::Options o;
-    o.engine.db = &db();
-    o.engine.store = store.get();
-    o.engine.reconciler = reconciler.get();
-    o.engine.syncState = &syncState;
-    o.engine.inflight = &inflight;
-    o.engine.probe = loopbackProbe(server.origin() + probePath);
+    o.offline = offline;
     api = PosApi::create(client, o);
     authRepo = std::make_shared<PosAuthRepositoryImpl>(api);
     ordersRepo = std::make_shared<PosOrdersRepositoryImpl>(api);
