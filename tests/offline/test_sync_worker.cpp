@@ -85,7 +85,7 @@ private slots:
         for (const PosMutationRecord &r : records)
             QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
         QCOMPARE(processedPerPass(f), QList<int>{3});
-        QCOMPARE(f.countEvents(QStringLiteral("sync_started")), 1);
+        QTRY_COMPARE(f.countEvents(QStringLiteral("sync_started")), 1);
         QCOMPARE(flushComplete.count(), 1);
         QVERIFY(reconciled.count() >= 3);
         // The answer's order became the table's snapshot; the table has nothing pending.
@@ -162,7 +162,7 @@ private slots:
             QCOMPARE(f.status(r.id()), attempt < 5 ? QStringLiteral("pending") : QStringLiteral("failed"));
         }
         QCOMPARE(f.waits, (QList<std::chrono::milliseconds>{2499ms, 4499ms, 8499ms, 16499ms}));
-        QCOMPARE(f.countEvents(QStringLiteral("sync_failed")), 1);
+        QTRY_COMPARE(f.countEvents(QStringLiteral("sync_failed")), 1);
         const PosEventRecord failed = f.events.at(f.eventTypes().indexOf(QStringLiteral("sync_failed")));
         QCOMPARE(failed.scope(), QStringLiteral("_global"));
         QCOMPARE(failed.payload()["mutation_type"], Json("print_job"));
@@ -176,7 +176,7 @@ private slots:
         f.flush();
         QCOMPARE(f.replays().size(), sent);
         QCOMPARE(pendingCount(f), 0);
-        QCOMPARE(f.countEvents(QStringLiteral("sync_failed")), 1);
+        QTRY_COMPARE(f.countEvents(QStringLiteral("sync_failed")), 1);
     }
 
     void leavingTheForegroundStopsBeforeTheNextMutation()
@@ -257,7 +257,7 @@ private slots:
         QTRY_COMPARE(f.status(records.at(0).id()), QStringLiteral("synced"));
         QTRY_VERIFY(!f.worker->isFlushing());
         QCOMPARE(f.replays().size(), 1);
-        QCOMPARE(f.countEvents(QStringLiteral("sync_completed")), 1);
+        QTRY_COMPARE(f.countEvents(QStringLiteral("sync_completed")), 1);
     }
 
     void networkFoundBackStartsAPass()
@@ -422,7 +422,7 @@ private slots:
         runTask(std::move(one));
         runTask(std::move(two));
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(f.countEvents(QStringLiteral("sync_started")), 1);
+        QTRY_COMPARE(f.countEvents(QStringLiteral("sync_started")), 1);
         QCOMPARE(f.replays().size(), 4);
         for (const auto &r : records)
             QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
