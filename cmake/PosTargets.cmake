@@ -1,30 +1,18 @@
 # Helpers that keep every layer's target alike: one static library per folder, one test
-# executable per test folder, one shared precompiled header for the tests, unity builds.
+# executable per test folder, unity builds.
 include(${CMAKE_CURRENT_LIST_DIR}/PosLayers.cmake)
 
 # Several sources compile as one unit; file-local names must therefore be unique per target.
 set(POS_UNITY_BATCH 8 CACHE STRING "Sources per unity unit (0 turns unity builds off)")
 
-# One lean precompiled header for the test suites, built once and reused by every suite: their
-# units parse QtTest and Widgets on top of what the libraries parse. GCC takes a precompiled header
-# only where every macro defined while it was made is defined alike; every suite links Core, Gui,
-# Widgets, Network and Test through its support library, and so does the header's own target.
-# The libraries have none: measured with unity units, parsing a shared header (110 MB for the JSON
-# library alone) costs as much as it saves.
-set(POS_PCH_HEADERS
-  <QObject> <QString> <QStringList> <QList> <QHash> <QByteArray> <QDateTime> <QPointer> <QDebug>
-  <nlohmann/json.hpp>
-  <QCoroTask>
-  <memory> <optional> <functional> <vector> <string>)
+# No precompiled headers: measured with unity units, a library unit gains nothing from a shared
+# header (the JSON library alone makes one of 110 MB, as slow to load as to parse), a test unit
+# about 7 %, and a precompiled header differs between clones, so that ccache could not reuse the
+# test units of another clone.
 
-add_library(pos_pch_test OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_stub.cpp)
-target_link_libraries(pos_pch_test PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test QCoro6::Core
-                      nlohmann_json::nlohmann_json)
-target_precompile_headers(pos_pch_test PRIVATE ${POS_PCH_HEADERS} <QtTest/QtTest>)
-# QtTest defines the folders of each target for QFINDTESTDATA, which no test uses; left defined,
-# they would differ from target to target and keep the header from being shared.
-set(POS_TEST_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
-target_compile_options(pos_pch_test PRIVATE ${POS_TEST_OPTIONS})
+# QtTest defines each target's source and build folders (for QFINDTESTDATA, which no test uses);
+# as absolute paths they would keep ccache from reusing a test unit built in another clone.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 
 function(pos_unity target)
   if(POS_UNITY_BATCH GREATER 0)
@@ -94,8 +82,6 @@ function(pos_add_test_suite name)
   cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE pos_test_support ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE ${POS_TEST_OPTIONS})
-  target_precompile_headers(${name} REUSE_FROM pos_pch_test)
   pos_unity(${name})
   foreach(src IN LISTS ARG_SOURCES)
     file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${src} lines REGEX "^POS_TEST\\(")
@@ -118,7 +104,5 @@ function(pos_add_test_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC pos_test_support ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE ${POS_TEST_OPTIONS})
-  target_precompile_headers(${name} REUSE_FROM pos_pch_test)
   pos_unity(${name})
 endfunction()

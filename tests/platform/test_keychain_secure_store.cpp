@@ -4,7 +4,8 @@
 
 #include <QtTest>
 
-// Runs against the Secret Service that scripts/test starts in a private D-Bus session.
+// Runs against the Secret Service that scripts/test starts in a private D-Bus session. Each suite
+// that uses it keeps its own service name, since suites run in parallel against one keyring.
 class TestKeychainSecureStore : public QObject
 {
     Q_OBJECT

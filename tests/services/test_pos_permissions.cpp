@@ -295,7 +295,7 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("POS_SECRET_SERVICE"))
             QSKIP("No Secret Service in this environment; scripts/test starts one");
-        KeychainSecureStore store(QStringLiteral("velmora_pos_test"));
+        KeychainSecureStore store(QStringLiteral("velmora_pos_test_permissions"));
         runTask(PosPermissions::saveFromActor(
             Json{{"role", "cashier"}, {"name", "عمر"}, {"permissions", Json::array({"pos.tables", "pos.print.kitchen"})}}, &store));
         QCOMPARE(runTask(PosPermissions::load(&store)),

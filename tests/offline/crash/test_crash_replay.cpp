@@ -18,6 +18,12 @@
 
 namespace {
 
+// The helper is built beside this suite.
+QString crashHelperProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/pos_crash_helper");
+}
+
 const QList<int> kTables = {1, 3, 4, 6, 7, 8};
 constexpr int kWantedKills = 50;
 constexpr int kPlanSize = 40;
@@ -179,7 +185,7 @@ protected:
             const int killAfter = 1 + int(rng.bounded(planSize - 8));
 
             QProcess writer;
-            writer.setProgram(QStringLiteral(POS_CRASH_HELPER));
+            writer.setProgram(crashHelperProgram());
             writer.setArguments({QStringLiteral("write"), database, planPath});
             writer.setProcessChannelMode(QProcess::SeparateChannels);
             QList<qint64> savedNow;
@@ -307,7 +313,7 @@ protected:
 
     void startReplayer(QProcess &replayer, const QString &database)
     {
-        replayer.setProgram(QStringLiteral(POS_CRASH_HELPER));
+        replayer.setProgram(crashHelperProgram());
         replayer.setArguments({QStringLiteral("replay"), database, m_server->origin(), standin::Restaurant::kOwnerLogin});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("POS_CRASH_PASSWORD"), standin::Restaurant::kOwnerPassword);

@@ -1,1 +1,0 @@
-// Gives the shared precompiled-header targets a unit to compile.
