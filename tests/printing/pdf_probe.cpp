@@ -118,6 +118,9 @@ QString PdfProbe::artefactFolder()
 QStringList PdfProbe::renderPng(const QByteArray &pdf, const QString &name, int dpi)
 {
     const QString prefix = artefactFolder() + QLatin1Char('/') + name;
+    QFile kept(prefix + QStringLiteral(".pdf"));
+    if (kept.open(QIODevice::WriteOnly))
+        kept.write(pdf);
     runPopplerTool(QStringLiteral("pdftoppm"),
                    {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("{pdf}"), prefix},
                    pdf);

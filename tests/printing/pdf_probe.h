@@ -35,7 +35,8 @@ QString text(const QByteArray &pdf);
 // NFKC (presentation forms back to letters) without bidi marks, isolates and embeddings.
 QString normalized(const QString &text);
 
-// Renders every page to "<folder>/<name>-<n>.png" at the resolution and returns the files.
+// Renders every page to "<folder>/<name>-<n>.png" at the resolution (the PDF beside them as
+// "<name>.pdf") and returns the PNG files.
 QStringList renderPng(const QByteArray &pdf, const QString &name, int dpi = 150);
 // Where rendered artefacts go: beside the test executable, in "print_artefacts".
 QString artefactFolder();

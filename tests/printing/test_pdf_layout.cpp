@@ -75,12 +75,14 @@ private slots:
     void measuringUsesTheWritersMetricsWhateverTheScreen()
     {
         // The same element measures the same in two documents.
-        const PosPdfNode node = PosPdf::text(QStringLiteral("Total 25,000"), layoutTestStyle(13));
+        const PosPdfNode node = PosPdf::column({PosPdf::text(QStringLiteral("Total 25,000"), layoutTestStyle(13))});
         const Laid a = layOut(node);
         const Laid b = layOut(node, PosPdfPageFormat{595.28, 841.89, QMarginsF(40, 40, 40, 40)});
-        QCOMPARE(a.root->rect.size(), b.root->findAll(PosPdfKind::Text).front()->rect.size());
+        const QSizeF size = a.root->findAll(PosPdfKind::Text).front()->rect.size();
+        QCOMPARE(size, b.root->findAll(PosPdfKind::Text).front()->rect.size());
         // 13 points at 72 dpi: the line is about twice the size high (Noto Sans Arabic's metrics).
-        QVERIFY(a.root->rect.height() > 20 && a.root->rect.height() < 32);
+        QVERIFY(size.height() > 20 && size.height() < 32);
+        QVERIFY(size.width() > 40 && size.width() < 120);
     }
 
     void textAlignmentPlacesLinesInsideAStretchedBox_data()

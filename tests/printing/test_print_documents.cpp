@@ -94,8 +94,9 @@ PosPdfNode sampleReceipt(bool arabic)
                         PosReceiptPdfText::money(line.amount, docStyle(fs - 1), QString())});
     }
     PosPdfTableOptions table;
-    table.columnWidths = {5, 1.4, 2.4};
-    table.columnAlign = {arabic ? PosPdfAlign::Right : PosPdfAlign::Left, PosPdfAlign::Center, PosPdfAlign::Center};
+    // Item names are aligned right on every receipt, so their column is too.
+    table.columnWidths = {5, 1.9, 2.6};
+    table.columnAlign = {PosPdfAlign::Right, PosPdfAlign::Center, PosPdfAlign::Center};
     table.cellPadding = QMarginsF(2, 2, 2, 2);
     table.borderWidth = 0.5;
     table.direction = arabic ? Qt::RightToLeft : Qt::LeftToRight;
@@ -211,7 +212,9 @@ private slots:
         QFETCH(int, paper);
         QFETCH(double, width);
         QFETCH(double, height);
-        const PosReceiptLayout layout = PosReceiptLayout().copyWith({.paperMm = paper});
+        PosReceiptLayout::Changes changes;
+        changes.paperMm = paper;
+        const PosReceiptLayout layout = PosReceiptLayout().copyWith(changes);
         const PosPageFormat format = layout.pageFormat();
         PosPdfDocument doc(PosPdfPageFormat{format.widthPt, format.heightPt, layout.pageMargins()});
         doc.layout(PosReportBlocks::rollReportColumn({PosReceiptPdfText::text(QStringLiteral("فاتورة"), docStyle())}));

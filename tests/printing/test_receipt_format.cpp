@@ -253,7 +253,9 @@ private slots:
         QCOMPARE(PosReceiptSpacing(5).xs(), 2.5);
         QCOMPARE(PosReceiptSpacing(-1).xs(), 0.0);
         QCOMPARE(PosReceiptSpacing().unit(), 4.0);
-        const PosReceiptLayout layout = PosReceiptLayout().copyWith({.lineSpacingPt = 7.5});
+        PosReceiptLayout::Changes changes;
+        changes.lineSpacingPt = 7.5;
+        const PosReceiptLayout layout = PosReceiptLayout().copyWith(changes);
         QCOMPARE(PosReceiptSpacing::fromLayout(layout).unit(), 7.5);
     }
 };

@@ -43,9 +43,9 @@ private slots:
         QTest::newRow("paper as text") << Json{{"layout", {{"paper_mm", "58"}}}} << 80 << 13.0 << int(PosPdfAlign::Center) << 4.0;
         QTest::newRow("payload not a map") << Json::array() << 80 << 13.0 << int(PosPdfAlign::Center) << 4.0;
         QTest::newRow("compact start a4")
-            << Json{{"layout", {{"paper_mm", 210}, {"font_size", 20}, {"density", "compact"}, {"align", "start"}, {"line_spacing", 6}}}}
+            << Json{{"layout", {{"paper_mm", 210}, {"font_size_pt", 20}, {"density", "compact"}, {"align", "start"}, {"line_spacing", 6}}}}
             << 210 << 20 * 0.92 << int(PosPdfAlign::Left) << 6.0;
-        QTest::newRow("size held to 28") << Json{{"layout", {{"paper_mm", 58}, {"font_size", 40}}}} << 58 << 28.0
+        QTest::newRow("size held to 28") << Json{{"layout", {{"paper_mm", 58}, {"font_size_pt", 40}}}} << 58 << 28.0
                                          << int(PosPdfAlign::Center) << 4.0;
     }
 
@@ -161,14 +161,19 @@ private slots:
         QCOMPARE(PosReportBlocks::reportPeriodLabel(shift), QStringLiteral("05-03-2025 8:00 ص\n05-03-2025 4:00 م"));
 
         const PosL10n arabic(PosLocale::ar);
-        const Json range{{"period_label", " 2025-03-01 — 2025-03-05 "}};
+        // Only a summary without a window leaves no period lines; the server's label is then shown.
+        const Json range{{"summary", Json::object()}, {"period_label", " 2025-03-01 — 2025-03-05 "}};
         const QString label = PosReportBlocks::reportPeriodLabel(range, &arabic);
         QCOMPARE(PdfProbe::normalized(label),
                  PosDateFormatCore::formatPeriodLabelFromApi(QStringLiteral("2025-03-01 — 2025-03-05"), PosReportFormat::labels(&arabic)));
         // Each date is isolated, so the Arabic words around it cannot reorder it.
         QVERIFY(label.contains(QChar(0x2068) + QStringLiteral("01-03-2025") + QChar(0x2069)));
         QVERIFY(label.contains(QChar(0x2068) + QStringLiteral("05-03-2025") + QChar(0x2069)));
-        QCOMPARE(PosReportBlocks::reportPeriodLabel(Json{{"period_label", "free text"}}, &arabic), QStringLiteral("free text"));
+        QCOMPARE(PosReportBlocks::reportPeriodLabel(Json{{"summary", Json::object()}, {"period_label", "free text"}}, &arabic),
+                 QStringLiteral("free text"));
+        // Without a summary the label itself is the one period line.
+        QCOMPARE(PosReportBlocks::reportPeriodLabel(Json{{"period_label", " Shift start: 8:00 صباحاً "}}, &arabic),
+                 QStringLiteral("8:00 ص"));
         QCOMPARE(PosReportBlocks::reportPeriodLabel(Json::object(), &arabic), QString());
     }
 
@@ -192,7 +197,7 @@ private slots:
         QCOMPARE(printed->style.fontSize, 10.0);
         QVERIFY(printed->rect.top() > single->rect.top());
         // Two points of space under a pair row.
-        const PosPdfLaidOut &pair = l.root->children[0];
+        const PosPdfLaidOut &pair = l.root->children[0].children[0];
         QCOMPARE(pair.kind, PosPdfKind::Padding);
         QCOMPARE(pair.rect.height() - pair.children[0].rect.height(), 2.0);
     }

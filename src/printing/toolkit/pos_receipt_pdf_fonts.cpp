@@ -16,7 +16,7 @@ namespace {
 
 struct PdfFontState
 {
-    std::array<std::optional<PosPdfFont>, 4> slots;
+    std::array<std::optional<PosPdfFont>, 4> fonts;
     bool ready = false;
     quint64 warmUps = 0;
     std::optional<PosReceiptPdfFonts::Sources> sources;
@@ -120,16 +120,16 @@ void PosReceiptPdfFonts::setSources(Sources sources)
 {
     PdfFontState &st = pdfFontState();
     st.sources = std::move(sources);
-    st.slots = {};
+    st.fonts = {};
     st.ready = false;
 }
 
 QCoro::Task<PosPdfFont> PosReceiptPdfFonts::font(PosPdfFontSlot slot)
 {
-    if (const auto held = pdfFontState().slots[std::size_t(slot)])
+    if (const auto held = pdfFontState().fonts[std::size_t(slot)])
         co_return *held;
     const PosPdfFont loadedFont = co_await loadPdfFontSlot(slot);
-    pdfFontState().slots[std::size_t(slot)] = loadedFont;
+    pdfFontState().fonts[std::size_t(slot)] = loadedFont;
     co_return loadedFont;
 }
 
@@ -173,7 +173,7 @@ QCoro::Task<void> PosReceiptPdfFonts::warmUp()
 {
     PdfFontState &st = pdfFontState();
     const quint64 run = ++st.warmUps;
-    st.slots = {};
+    st.fonts = {};
     st.ready = false;
 
     // Eager tasks: the four loads run at once.
@@ -190,7 +190,7 @@ QCoro::Task<void> PosReceiptPdfFonts::warmUp()
     if (first)
         std::rethrow_exception(first);
     co_await theme();
-    // A newer warm-up has emptied the slots again; it sets the flag itself.
+    // A newer warm-up has emptied the fonts again; it sets the flag itself.
     if (run == pdfFontState().warmUps)
         pdfFontState().ready = true;
 }
@@ -206,8 +206,8 @@ PosPdfTextStyle PosReceiptPdfFonts::apply(const PosPdfTextStyle &style)
     out.color = Qt::black;
     const PdfFontState &st = pdfFontState();
     const bool isBold = style.isBold();
-    const auto &font = st.slots[std::size_t(isBold ? PosPdfFontSlot::ArabicBold : PosPdfFontSlot::ArabicRegular)];
-    const auto &fallback = st.slots[std::size_t(isBold ? PosPdfFontSlot::LatinBold : PosPdfFontSlot::LatinRegular)];
+    const auto &font = st.fonts[std::size_t(isBold ? PosPdfFontSlot::ArabicBold : PosPdfFontSlot::ArabicRegular)];
+    const auto &fallback = st.fonts[std::size_t(isBold ? PosPdfFontSlot::LatinBold : PosPdfFontSlot::LatinRegular)];
     if (!font)
         return out;
     out.family = font->family;
@@ -218,7 +218,7 @@ PosPdfTextStyle PosReceiptPdfFonts::apply(const PosPdfTextStyle &style)
 
 std::optional<PosPdfFont> PosReceiptPdfFonts::loaded(PosPdfFontSlot slot)
 {
-    return pdfFontState().slots[std::size_t(slot)];
+    return pdfFontState().fonts[std::size_t(slot)];
 }
 
 bool PosReceiptPdfFonts::isValidTtfBytes(const QByteArray &bytes)

@@ -26,11 +26,6 @@ PosPdfTextStyle reportTextStyle(double size, bool bold = false)
     return style;
 }
 
-QString reportText(const Json &map, const char *key)
-{
-    return PosJsonReader::tolerant(map).text(key, QString());
-}
-
 // Date placeholders of the label patterns isolated, so a date after an Arabic word keeps its order.
 PosDateFormatLabels isolatedReportLabels(const PosDateFormatLabels &labels)
 {
