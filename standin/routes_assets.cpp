@@ -34,25 +34,25 @@ quint32 pngCrc(const QByteArray &bytes)
     return c ^ 0xFFFFFFFFu;
 }
 
-void appendBigEndian(QByteArray &out, quint32 value)
+void appendPngBigEndian(QByteArray &out, quint32 value)
 {
     out.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
 }
 
 void appendPngChunk(QByteArray &out, const char *type, const QByteArray &data)
 {
-    appendBigEndian(out, quint32(data.size()));
+    appendPngBigEndian(out, quint32(data.size()));
     const QByteArray typed = QByteArray(type, 4) + data;
     out.append(typed);
-    appendBigEndian(out, pngCrc(typed));
+    appendPngBigEndian(out, pngCrc(typed));
 }
 
 QByteArray pngOf(quint32 width, quint32 height, const QByteArray &rows)
 {
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
-    appendBigEndian(header, width);
-    appendBigEndian(header, height);
+    appendPngBigEndian(header, width);
+    appendPngBigEndian(header, height);
     header.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0)); // 8-bit RGB
     appendPngChunk(out, "IHDR", header);
     appendPngChunk(out, "IDAT", qCompress(rows).mid(4)); // qCompress prefixes the length to a zlib stream

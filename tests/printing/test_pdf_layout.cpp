@@ -25,21 +25,21 @@ PosPdfPageFormat layoutTestRoll(double width = 226.77)
 }
 
 // The laid-out tree of one element on an 80 mm roll (content width 206.77).
-struct Laid
+struct LayoutLaid
 {
     std::unique_ptr<PosPdfDocument> doc;
     const PosPdfLaidOut *root = nullptr;
 };
 
-Laid layOut(const PosPdfNode &node, PosPdfPageFormat format = layoutTestRoll())
+LayoutLaid layOut(const PosPdfNode &node, PosPdfPageFormat format = layoutTestRoll())
 {
-    Laid l;
+    LayoutLaid l;
     l.doc = std::make_unique<PosPdfDocument>(format);
     l.root = &l.doc->layout(node);
     return l;
 }
 
-constexpr double kContent = 226.77 - 20;
+constexpr double kLayoutContent = 226.77 - 20;
 
 } // namespace
 
@@ -53,7 +53,7 @@ private slots:
     void textIsAsWideAsItsLongestLineAndWrapsAtTheWidth()
     {
         const QString word = QStringLiteral("شاورما");
-        const Laid one = layOut(PosPdf::column({PosPdf::text(word, layoutTestStyle(), PosPdfAlign::Right, Qt::RightToLeft)}));
+        const LayoutLaid one = layOut(PosPdf::column({PosPdf::text(word, layoutTestStyle(), PosPdfAlign::Right, Qt::RightToLeft)}));
         const PosPdfLaidOut *t = one.root->findText(word);
         QVERIFY(t);
         QCOMPARE(t->lineCount, 1);
@@ -64,11 +64,11 @@ private slots:
         QStringList many;
         for (int i = 0; i < 20; ++i)
             many << word;
-        const Laid wrapped =
+        const LayoutLaid wrapped =
             layOut(PosPdf::column({PosPdf::text(many.join(' '), layoutTestStyle(), PosPdfAlign::Right, Qt::RightToLeft)}));
         const PosPdfLaidOut *w = wrapped.root->findAll(PosPdfKind::Text).front();
         QVERIFY(w->lineCount > 3);
-        QVERIFY(w->rect.width() <= kContent + 0.001);
+        QVERIFY(w->rect.width() <= kLayoutContent + 0.001);
         QCOMPARE(w->rect.height(), t->rect.height() * w->lineCount);
     }
 
@@ -76,8 +76,8 @@ private slots:
     {
         // The same element measures the same in two documents.
         const PosPdfNode node = PosPdf::column({PosPdf::text(QStringLiteral("Total 25,000"), layoutTestStyle(13))});
-        const Laid a = layOut(node);
-        const Laid b = layOut(node, PosPdfPageFormat{595.28, 841.89, QMarginsF(40, 40, 40, 40)});
+        const LayoutLaid a = layOut(node);
+        const LayoutLaid b = layOut(node, PosPdfPageFormat{595.28, 841.89, QMarginsF(40, 40, 40, 40)});
         const QSizeF size = a.root->findAll(PosPdfKind::Text).front()->rect.size();
         QCOMPARE(size, b.root->findAll(PosPdfKind::Text).front()->rect.size());
         // 13 points at 72 dpi: the line is about twice the size high (Noto Sans Arabic's metrics).
@@ -97,13 +97,13 @@ private slots:
     {
         QFETCH(int, align);
         const QString word = QStringLiteral("مشويات");
-        const Laid l = layOut(PosPdf::column({PosPdf::text(word, layoutTestStyle(), PosPdfAlign(align), Qt::RightToLeft)},
+        const LayoutLaid l = layOut(PosPdf::column({PosPdf::text(word, layoutTestStyle(), PosPdfAlign(align), Qt::RightToLeft)},
                                              PosPdfCrossAlign::Stretch));
         const PosPdfLaidOut *t = l.root->findText(word);
-        QCOMPARE(t->rect.width(), kContent);
+        QCOMPARE(t->rect.width(), kLayoutContent);
         const QList<QRectF> lines = t->lineRects();
         QCOMPARE(lines.size(), 1);
-        const double expectedLeft = (kContent - lines[0].width()) * (align == int(PosPdfAlign::Left) ? 0 : align == int(PosPdfAlign::Center) ? 0.5 : 1);
+        const double expectedLeft = (kLayoutContent - lines[0].width()) * (align == int(PosPdfAlign::Left) ? 0 : align == int(PosPdfAlign::Center) ? 0.5 : 1);
         QVERIFY2(qAbs(lines[0].left() - expectedLeft) < 0.01, qPrintable(QString::number(lines[0].left())));
     }
 
@@ -120,8 +120,8 @@ private slots:
         PosPdfRowOptions o;
         o.direction = Qt::LayoutDirection(direction);
         o.fullWidth = true;
-        const Laid l = layOut(PosPdf::row({PosPdf::gap(30, 10), PosPdf::gap(50, 20)}, o));
-        QCOMPARE(l.root->rect.width(), kContent);
+        const LayoutLaid l = layOut(PosPdf::row({PosPdf::gap(30, 10), PosPdf::gap(50, 20)}, o));
+        QCOMPARE(l.root->rect.width(), kLayoutContent);
         QCOMPARE(l.root->rect.height(), 20.0);
         const PosPdfLaidOut &first = l.root->children[0];
         const PosPdfLaidOut &second = l.root->children[1];
@@ -129,8 +129,8 @@ private slots:
             QCOMPARE(first.rect.left(), 0.0);
             QCOMPARE(second.rect.left(), 30.0);
         } else {
-            QCOMPARE(first.rect.right(), kContent);
-            QCOMPARE(second.rect.right(), kContent - 30);
+            QCOMPARE(first.rect.right(), kLayoutContent);
+            QCOMPARE(second.rect.right(), kLayoutContent - 30);
         }
         // Centred across: the short child sits in the middle of the tall one.
         QCOMPARE(first.rect.top(), 5.0);
@@ -141,33 +141,33 @@ private slots:
         PosPdfRowOptions o;
         o.main = PosPdfMainAlign::SpaceBetween;
         o.fullWidth = true;
-        const Laid spread = layOut(PosPdf::row({PosPdf::gap(30, 10), PosPdf::gap(40, 10), PosPdf::gap(50, 10)}, o));
+        const LayoutLaid spread = layOut(PosPdf::row({PosPdf::gap(30, 10), PosPdf::gap(40, 10), PosPdf::gap(50, 10)}, o));
         QCOMPARE(spread.root->children[0].rect.left(), 0.0);
-        QCOMPARE(spread.root->children[2].rect.right(), kContent);
-        QCOMPARE(spread.root->children[1].rect.left(), 30 + (kContent - 120) / 2);
+        QCOMPARE(spread.root->children[2].rect.right(), kLayoutContent);
+        QCOMPARE(spread.root->children[1].rect.left(), 30 + (kLayoutContent - 120) / 2);
 
         PosPdfRowOptions narrow;
-        const Laid tight = layOut(PosPdf::column({PosPdf::row({PosPdf::gap(30, 10), PosPdf::gap(40, 10)}, narrow)}));
+        const LayoutLaid tight = layOut(PosPdf::column({PosPdf::row({PosPdf::gap(30, 10), PosPdf::gap(40, 10)}, narrow)}));
         QCOMPARE(tight.root->children[0].rect.width(), 70.0);
 
         PosPdfRowOptions end;
         end.main = PosPdfMainAlign::End;
         end.fullWidth = true;
-        const Laid atEnd = layOut(PosPdf::row({PosPdf::gap(30, 10)}, end));
-        QCOMPARE(atEnd.root->children[0].rect.right(), kContent);
+        const LayoutLaid atEnd = layOut(PosPdf::row({PosPdf::gap(30, 10)}, end));
+        QCOMPARE(atEnd.root->children[0].rect.right(), kLayoutContent);
     }
 
     void flexibleChildTakesTheRest()
     {
         PosPdfRowOptions o;
-        const Laid l = layOut(PosPdf::row({PosPdf::gap(40, 10), PosPdf::flexible(PosPdf::gap(0, 10), 2),
+        const LayoutLaid l = layOut(PosPdf::row({PosPdf::gap(40, 10), PosPdf::flexible(PosPdf::gap(0, 10), 2),
                                            PosPdf::flexible(PosPdf::gap(0, 10), 1), PosPdf::gap(20, 10)},
                                           o));
-        QCOMPARE(l.root->rect.width(), kContent);
-        const double rest = kContent - 60;
+        QCOMPARE(l.root->rect.width(), kLayoutContent);
+        const double rest = kLayoutContent - 60;
         QCOMPARE(l.root->children[1].rect.width(), rest * 2 / 3);
         QCOMPARE(l.root->children[2].rect.width(), rest / 3);
-        QCOMPARE(l.root->children[3].rect.right(), kContent);
+        QCOMPARE(l.root->children[3].rect.right(), kLayoutContent);
     }
 
     void aLongTextBesideAShortOneWrapsInsteadOfPushingItOut()
@@ -178,14 +178,14 @@ private slots:
         PosPdfRowOptions o;
         o.direction = Qt::RightToLeft;
         const QString label = QStringLiteral("ضيافة");
-        const Laid l = layOut(PosPdf::row({PosPdf::text(many.join(' '), layoutTestStyle(), PosPdfAlign::Right, Qt::RightToLeft),
+        const LayoutLaid l = layOut(PosPdf::row({PosPdf::text(many.join(' '), layoutTestStyle(), PosPdfAlign::Right, Qt::RightToLeft),
                                            PosPdf::gap(4, 0),
                                            PosPdf::text(label, layoutTestStyle(), PosPdfAlign::Right, Qt::RightToLeft)},
                                           o));
         const PosPdfLaidOut *labelNode = l.root->findText(label);
         QCOMPARE(labelNode->lineCount, 1);
         QVERIFY(labelNode->rect.left() >= -0.001);
-        QVERIFY(l.root->rect.width() <= kContent + 0.001);
+        QVERIFY(l.root->rect.width() <= kLayoutContent + 0.001);
         QVERIFY(l.root->findAll(PosPdfKind::Text).front()->lineCount > 1);
     }
 
@@ -195,9 +195,9 @@ private slots:
         QTest::addColumn<double>("left");
         QTest::addColumn<double>("width");
         QTest::newRow("left") << int(PosPdfCrossAlign::Left) << 0.0 << 40.0;
-        QTest::newRow("center") << int(PosPdfCrossAlign::Center) << (kContent - 40) / 2 << 40.0;
-        QTest::newRow("right") << int(PosPdfCrossAlign::Right) << kContent - 40 << 40.0;
-        QTest::newRow("stretch") << int(PosPdfCrossAlign::Stretch) << 0.0 << kContent;
+        QTest::newRow("center") << int(PosPdfCrossAlign::Center) << (kLayoutContent - 40) / 2 << 40.0;
+        QTest::newRow("right") << int(PosPdfCrossAlign::Right) << kLayoutContent - 40 << 40.0;
+        QTest::newRow("stretch") << int(PosPdfCrossAlign::Stretch) << 0.0 << kLayoutContent;
     }
 
     void columnAlignsOrStretchesItsChildren()
@@ -205,7 +205,7 @@ private slots:
         QFETCH(int, cross);
         QFETCH(double, left);
         QFETCH(double, width);
-        const Laid l = layOut(PosPdf::column({PosPdf::gap(40, 10), PosPdf::gap(10, 5)}, PosPdfCrossAlign(cross)));
+        const LayoutLaid l = layOut(PosPdf::column({PosPdf::gap(40, 10), PosPdf::gap(10, 5)}, PosPdfCrossAlign(cross)));
         QCOMPARE(l.root->children[0].rect.left(), left);
         QCOMPARE(l.root->children[0].rect.width(), width);
         QCOMPARE(l.root->children[1].rect.top(), 10.0);
@@ -228,12 +228,12 @@ private slots:
         o.borderWidth = 1;
         o.cellPadding = QMarginsF(2, 3, 2, 3);
         o.direction = Qt::LayoutDirection(direction);
-        const Laid l = layOut(PosPdf::table({{PosPdf::gap(20, 10), PosPdf::gap(10, 30)}, {PosPdf::gap(5, 5)}}, o));
+        const LayoutLaid l = layOut(PosPdf::table({{PosPdf::gap(20, 10), PosPdf::gap(10, 30)}, {PosPdf::gap(5, 5)}}, o));
         const PosPdfLaidOut &table = *l.root;
         QCOMPARE(table.kind, PosPdfKind::Table);
-        QCOMPARE(table.rect.width(), kContent);
+        QCOMPARE(table.rect.width(), kLayoutContent);
         QCOMPARE(table.children.size(), std::size_t(2));
-        const double inner = kContent - 3;
+        const double inner = kLayoutContent - 3;
         const PosPdfLaidOut &wide = table.children[0].children[0];
         const PosPdfLaidOut &narrow = table.children[0].children[1];
         QCOMPARE(wide.rect.width(), inner * 3 / 4);
@@ -242,7 +242,7 @@ private slots:
             QCOMPARE(wide.rect.left(), 1.0);
             QCOMPARE(narrow.rect.left(), 2 + inner * 3 / 4);
         } else {
-            QCOMPARE(wide.rect.right(), kContent - 1);
+            QCOMPARE(wide.rect.right(), kLayoutContent - 1);
             QCOMPARE(narrow.rect.left(), 1.0);
         }
         // Row height: the tallest cell and its padding; the first row starts under the top rule.
@@ -258,7 +258,7 @@ private slots:
 
     void paddingBoxGapAndDivider()
     {
-        const Laid padded = layOut(PosPdf::column({PosPdf::padding(QMarginsF(5, 6, 7, 8), PosPdf::gap(10, 10))}));
+        const LayoutLaid padded = layOut(PosPdf::column({PosPdf::padding(QMarginsF(5, 6, 7, 8), PosPdf::gap(10, 10))}));
         const PosPdfLaidOut &p = padded.root->children[0];
         QCOMPARE(p.rect.size(), QSizeF(22, 24));
         QCOMPARE(p.children[0].rect.topLeft(), QPointF(5, 6));
@@ -269,13 +269,13 @@ private slots:
         bo.borderWidth = 2;
         bo.align = PosPdfAlign::Right;
         bo.valign = PosPdfVAlign::Bottom;
-        const Laid boxed = layOut(PosPdf::column({PosPdf::box(PosPdf::gap(10, 10), bo)}));
+        const LayoutLaid boxed = layOut(PosPdf::column({PosPdf::box(PosPdf::gap(10, 10), bo)}));
         const PosPdfLaidOut &b = boxed.root->children[0];
         QCOMPARE(b.rect.size(), QSizeF(100, 40));
         QCOMPARE(b.children[0].rect.topLeft(), QPointF(88, 28));
 
-        const Laid divided = layOut(PosPdf::column({PosPdf::divider(0.8, 16)}));
-        QCOMPARE(divided.root->children[0].rect.size(), QSizeF(kContent, 16));
+        const LayoutLaid divided = layOut(PosPdf::column({PosPdf::divider(0.8, 16)}));
+        QCOMPARE(divided.root->children[0].rect.size(), QSizeF(kLayoutContent, 16));
         QCOMPARE(divided.root->children[0].paint->lineWidth, 0.8);
     }
 
@@ -283,10 +283,10 @@ private slots:
     {
         QImage wide(400, 200, QImage::Format_RGB32);
         wide.fill(Qt::black);
-        const Laid l = layOut(PosPdf::column({PosPdf::align(PosPdf::image(wide, 60), PosPdfAlign::Center)}));
+        const LayoutLaid l = layOut(PosPdf::column({PosPdf::align(PosPdf::image(wide, 60), PosPdfAlign::Center)}));
         const PosPdfLaidOut *image = l.root->findAll(PosPdfKind::Image).front();
         QCOMPARE(image->rect.size(), QSizeF(60, 60));
-        QCOMPARE(image->rect.left(), (kContent - 60) / 2);
+        QCOMPARE(image->rect.left(), (kLayoutContent - 60) / 2);
         QCOMPARE(image->paint->imageRect, QRectF(0, 15, 60, 30));
     }
 
@@ -349,7 +349,7 @@ private slots:
     void plainTextIsNeverMarkup()
     {
         const QString markup = QStringLiteral("<b>x</b> &amp;");
-        const Laid l = layOut(PosPdf::text(markup, layoutTestStyle()));
+        const LayoutLaid l = layOut(PosPdf::text(markup, layoutTestStyle()));
         QCOMPARE(l.root->text, markup);
         QCOMPARE(l.root->lineCount, 1);
     }

@@ -23,7 +23,7 @@ PosPdfTextStyle docStyle(double size = 12, bool bold = false)
     return s;
 }
 
-PosPdfPageFormat pageOf(const PosPageFormat &format, double margin = 8)
+PosPdfPageFormat docPageOf(const PosPageFormat &format, double margin = 8)
 {
     return PosPdfPageFormat{format.widthPt, format.heightPt, QMarginsF(margin, margin, margin, margin)};
 }
@@ -143,7 +143,7 @@ private slots:
             lines.push_back(PosReceiptPdfText::text(s, docStyle()));
             lines.push_back(PosReceiptPdfText::text(s, docStyle(12, true)));
         }
-        const QByteArray pdf = PosPdfDocument::render(PosPdf::column(lines, PosPdfCrossAlign::Stretch), pageOf(PosPageFormat::roll80()));
+        const QByteArray pdf = PosPdfDocument::render(PosPdf::column(lines, PosPdfCrossAlign::Stretch), docPageOf(PosPageFormat::roll80()));
         const QList<PdfProbe::Font> fonts = PdfProbe::fonts(pdf);
         QVERIFY(fonts.size() >= 2);
         QStringList names;
@@ -162,7 +162,7 @@ private slots:
     void theDinarExtractsInOrderAndStandsThreePointsRightOfItsFigure()
     {
         const PosPdfNode money = PosPdf::align(PosReceiptPdfText::money(25000, docStyle(), QStringLiteral("IQD")), PosPdfAlign::Left);
-        const QByteArray pdf = PosPdfDocument::render(PosPdf::column({money}), pageOf(PosPageFormat::roll80()));
+        const QByteArray pdf = PosPdfDocument::render(PosPdf::column({money}), docPageOf(PosPageFormat::roll80()));
         const QList<PdfProbe::Word> words = PdfProbe::words(pdf);
         const QList<PdfProbe::Word> figure = wordsOf(words, {QStringLiteral("25,000")});
         QCOMPARE(figure.size(), 1);
@@ -185,7 +185,7 @@ private slots:
             PosPdf::column({PosReceiptPdfText::rtlLabelValue(PosPdfAlign::Right, QStringLiteral("المبلغ: "), docStyle(), QStringLiteral("-2,500")),
                             PosReceiptPdfText::rtlLabelValue(PosPdfAlign::Right, QStringLiteral("التاريخ: "), docStyle(), QStringLiteral("05-03-2025"))},
                            PosPdfCrossAlign::Stretch),
-            pageOf(PosPageFormat::roll80()));
+            docPageOf(PosPageFormat::roll80()));
         const QList<PdfProbe::Word> words = PdfProbe::words(pdf);
         QCOMPARE(wordsOf(words, {QStringLiteral("-2,500")}).size(), 1);
         QCOMPARE(wordsOf(words, {QStringLiteral("05-03-2025")}).size(), 1);
@@ -193,7 +193,7 @@ private slots:
 
         // The probe sees the fault the separate runs prevent: one Arabic string reorders both.
         const QByteArray joined = PosPdfDocument::render(
-            PosReceiptPdfText::text(QStringLiteral("المبلغ: -2,500 التاريخ: 05-03-2025"), docStyle()), pageOf(PosPageFormat::roll80()));
+            PosReceiptPdfText::text(QStringLiteral("المبلغ: -2,500 التاريخ: 05-03-2025"), docStyle()), docPageOf(PosPageFormat::roll80()));
         QCOMPARE(wordsOf(PdfProbe::words(joined), {QStringLiteral("2025-03-05")}).size(), 1);
     }
 
@@ -233,7 +233,7 @@ private slots:
             std::vector<PosPdfNode> nodes;
             for (int i = 0; i < lines; ++i)
                 nodes.push_back(PosReceiptPdfText::text(QStringLiteral("سطر %1").arg(i), docStyle()));
-            return PdfProbe::pageSizes(PosPdfDocument::render(PosReportBlocks::rollReportColumn(nodes), pageOf(PosPageFormat::roll80())));
+            return PdfProbe::pageSizes(PosPdfDocument::render(PosReportBlocks::rollReportColumn(nodes), docPageOf(PosPageFormat::roll80())));
         };
         const QList<QSizeF> five = rollOf(5);
         const QList<QSizeF> forty = rollOf(40);
@@ -258,7 +258,7 @@ private slots:
         const QByteArray pdf = PosPdfDocument::render(
             PosReportBlocks::rollReportColumn({PosReceiptPdfText::text(QStringLiteral("تقرير المبيعات"), docStyle(18, true), PosPdfAlign::Center),
                                                PosReportBlocks::divider(), PosPdf::table(rows, o)}),
-            pageOf(PosPageFormat::a4(), 40));
+            docPageOf(PosPageFormat::a4(), 40));
         const QList<QSizeF> sizes = PdfProbe::pageSizes(pdf);
         QVERIFY(sizes.size() >= 3);
         for (const QSizeF &s : sizes)
@@ -283,7 +283,7 @@ private slots:
         QFETCH(bool, arabic);
         QFETCH(int, paper);
         const PosPageFormat format = paper == 58 ? PosPageFormat::roll58() : PosPageFormat::roll80();
-        const QByteArray pdf = PosPdfDocument::render(sampleReceipt(arabic), pageOf(format, format.marginPt));
+        const QByteArray pdf = PosPdfDocument::render(sampleReceipt(arabic), docPageOf(format, format.marginPt));
         const QStringList files = PdfProbe::renderPng(pdf, QString::fromLatin1(QTest::currentDataTag()), 200);
         QCOMPARE(files.size(), 1);
         qInfo().noquote() << "rendered" << files.first();

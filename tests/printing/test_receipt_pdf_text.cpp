@@ -10,7 +10,7 @@
 
 namespace {
 
-PosPdfTextStyle printStyle(double size = 12, QFont::Weight weight = QFont::Normal)
+PosPdfTextStyle pdfTextTestStyle(double size = 12, QFont::Weight weight = QFont::Normal)
 {
     PosPdfTextStyle s;
     s.fontSize = size;
@@ -51,7 +51,7 @@ private slots:
         QFETCH(bool, arabic);
         QCOMPARE(PosReceiptPdfText::containsArabic(text), arabic);
         QCOMPARE(PosReceiptPdfText::directionFor(text), arabic ? Qt::RightToLeft : Qt::LeftToRight);
-        const auto &spec = std::get<PosPdfTextSpec>(PosReceiptPdfText::text(text, printStyle())->spec());
+        const auto &spec = std::get<PosPdfTextSpec>(PosReceiptPdfText::text(text, pdfTextTestStyle())->spec());
         QCOMPARE(spec.direction, arabic ? Qt::RightToLeft : Qt::LeftToRight);
         QCOMPARE(spec.align, arabic ? PosPdfAlign::Right : PosPdfAlign::Left);
         QCOMPARE(spec.style.color, QColor(Qt::black));
@@ -62,10 +62,10 @@ private slots:
     void textKeepsAGivenAlignmentAndLtrIsAlwaysLeftToRight()
     {
         const auto &given = std::get<PosPdfTextSpec>(
-            PosReceiptPdfText::text(QStringLiteral("مرحبا"), printStyle(), PosPdfAlign::Center)->spec());
+            PosReceiptPdfText::text(QStringLiteral("مرحبا"), pdfTextTestStyle(), PosPdfAlign::Center)->spec());
         QCOMPARE(given.align, PosPdfAlign::Center);
         const auto &ltr =
-            std::get<PosPdfTextSpec>(PosReceiptPdfText::ltr(QStringLiteral("٢٥ مرحبا"), printStyle(), PosPdfAlign::Right)->spec());
+            std::get<PosPdfTextSpec>(PosReceiptPdfText::ltr(QStringLiteral("٢٥ مرحبا"), pdfTextTestStyle(), PosPdfAlign::Right)->spec());
         QCOMPARE(ltr.direction, Qt::LeftToRight);
         QCOMPARE(ltr.align, PosPdfAlign::Right);
         QCOMPARE(ltr.style.color, QColor(Qt::black));
@@ -91,7 +91,7 @@ private slots:
         QFETCH(QString, figure);
         QFETCH(QString, written);
         QFETCH(int, symbolDirection);
-        const PrintLaid l = layOutPrint(PosPdf::align(PosReceiptPdfText::money(amount, printStyle(), symbol), PosPdfAlign::Left));
+        const PrintLaid l = layOutPrint(PosPdf::align(PosReceiptPdfText::money(amount, pdfTextTestStyle(), symbol), PosPdfAlign::Left));
         const PosPdfLaidOut *row = l.root->findAll(PosPdfKind::Row).front();
         QCOMPARE(row->direction, Qt::LeftToRight);
         const PosPdfLaidOut *fig = l.root->findText(figure);
@@ -106,7 +106,7 @@ private slots:
 
     void moneyWithoutSymbolIsTheFigureAlone()
     {
-        const auto &spec = std::get<PosPdfTextSpec>(PosReceiptPdfText::money(-2500, printStyle(), "  ")->spec());
+        const auto &spec = std::get<PosPdfTextSpec>(PosReceiptPdfText::money(-2500, pdfTextTestStyle(), "  ")->spec());
         QCOMPARE(spec.text, QStringLiteral("-2,500"));
         QCOMPARE(spec.align, PosPdfAlign::Left);
         QCOMPARE(spec.direction, Qt::LeftToRight);
@@ -126,19 +126,19 @@ private slots:
 
     void itemNameOfAPlainLine()
     {
-        const PrintLaid l = layOutPrint(PosReceiptPdfText::itemName(QStringLiteral("  كباب  "), printStyle(), false, QStringLiteral("ضيافة")));
+        const PrintLaid l = layOutPrint(PosReceiptPdfText::itemName(QStringLiteral("  كباب  "), pdfTextTestStyle(), false, QStringLiteral("ضيافة")));
         const PosPdfLaidOut *name = l.root->findText(QStringLiteral("كباب"));
         QVERIFY(name);
         QCOMPARE(name->align, PosPdfAlign::Right);
         QVERIFY(!l.root->findText(QStringLiteral("ضيافة")));
         // A hospitality line with a blank label is a plain line.
-        const PrintLaid blank = layOutPrint(PosReceiptPdfText::itemName(QStringLiteral("كباب"), printStyle(), true, "  "));
+        const PrintLaid blank = layOutPrint(PosReceiptPdfText::itemName(QStringLiteral("كباب"), pdfTextTestStyle(), true, "  "));
         QCOMPARE(blank.root->texts(), QStringList{QStringLiteral("كباب")});
     }
 
     void itemNameOfAHospitalityLineHasTheBoldLabelLeftOfTheName()
     {
-        const PrintLaid l = layOutPrint(PosReceiptPdfText::itemName(QStringLiteral("Burger"), printStyle(), true, QStringLiteral(" ضيافة ")));
+        const PrintLaid l = layOutPrint(PosReceiptPdfText::itemName(QStringLiteral("Burger"), pdfTextTestStyle(), true, QStringLiteral(" ضيافة ")));
         const PosPdfLaidOut *name = l.root->findText(QStringLiteral("Burger"));
         const PosPdfLaidOut *label = l.root->findText(QStringLiteral("ضيافة"));
         QVERIFY(name && label);
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(qAbs(name->rect.right() - kPrintContent) < 0.001);
         QVERIFY(qAbs(name->rect.left() - label->rect.right() - 4) < 0.001);
 
-        const PrintLaid alone = layOutPrint(PosReceiptPdfText::itemName("  ", printStyle(), true, QStringLiteral("ضيافة")));
+        const PrintLaid alone = layOutPrint(PosReceiptPdfText::itemName("  ", pdfTextTestStyle(), true, QStringLiteral("ضيافة")));
         const PosPdfLaidOut *only = alone.root->findText(QStringLiteral("ضيافة"));
         QVERIFY(only->style.isBold());
         QVERIFY(qAbs(only->rect.right() - kPrintContent) < 0.001);
@@ -168,7 +168,7 @@ private slots:
         QFETCH(int, align);
         const QString label = QStringLiteral("التاريخ: ");
         const PrintLaid l = layOutPrint(
-            PosReceiptPdfText::rtlLabelValue(PosPdfAlign(align), label, printStyle(), QStringLiteral("  05-03-2025 ")));
+            PosReceiptPdfText::rtlLabelValue(PosPdfAlign(align), label, pdfTextTestStyle(), QStringLiteral("  05-03-2025 ")));
         const PosPdfLaidOut *labelNode = l.root->findText(label);
         const PosPdfLaidOut *value = l.root->findText(QStringLiteral("05-03-2025"));
         QVERIFY(labelNode && value);
@@ -179,14 +179,14 @@ private slots:
         const double expectedLeft = (kPrintContent - row->rect.width()) * (align == 0 ? 0 : align == 1 ? 0.5 : 1);
         QVERIFY(qAbs(row->rect.left() - expectedLeft) < 0.001);
 
-        const PrintLaid empty = layOutPrint(PosReceiptPdfText::rtlLabelValue(PosPdfAlign(align), label, printStyle(), "   "));
+        const PrintLaid empty = layOutPrint(PosReceiptPdfText::rtlLabelValue(PosPdfAlign(align), label, pdfTextTestStyle(), "   "));
         QCOMPARE(empty.root->texts(), QStringList{label});
     }
 
     void totalAmountRowHasTheAmountAtTheLeftAndTheLabelFillingTheRest()
     {
         const QString label = QStringLiteral("المجموع");
-        const PrintLaid l = layOutPrint(PosReceiptPdfText::totalAmountRow(15250, label, printStyle(14, QFont::Bold), "IQD"));
+        const PrintLaid l = layOutPrint(PosReceiptPdfText::totalAmountRow(15250, label, pdfTextTestStyle(14, QFont::Bold), "IQD"));
         const PosPdfLaidOut *figure = l.root->findText(QStringLiteral("15,250"));
         const PosPdfLaidOut *labelNode = l.root->findText(label);
         QVERIFY(figure && labelNode);
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(padding.rect.height() - padding.children[0].rect.height(), 4.0);
 
         const PrintLaid inset =
-            layOutPrint(PosReceiptPdfText::totalAmountRow(1, label, printStyle(), "", QMarginsF(2, 1, 3, 6)));
+            layOutPrint(PosReceiptPdfText::totalAmountRow(1, label, pdfTextTestStyle(), "", QMarginsF(2, 1, 3, 6)));
         QCOMPARE(inset.root->findText("1")->rect.left(), 2.0);
     }
 };

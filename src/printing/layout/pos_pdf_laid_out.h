@@ -19,7 +19,8 @@ enum class PosPdfKind { Text, Row, Column, Table, TableRow, TableCell, Gap, Divi
 
 // One element after measuring: what it shows and where. Rectangles are in points, relative to the
 // top-left corner of the content area (inside the page margins) of one endless page; the document
-// cuts that page into sheets. Tests read this tree instead of the PDF.
+// cuts that page into sheets. Tests read this tree instead of the PDF. The text layouts inside
+// belong to the document's writer: keep the document while the tree is used.
 class PosPdfLaidOut
 {
 public:

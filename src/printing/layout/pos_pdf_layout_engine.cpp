@@ -13,7 +13,7 @@ double clampPdfWidth(double value, double lo, double hi)
     return std::max(lo, std::min(value, std::max(lo, hi)));
 }
 
-double alignFactor(PosPdfAlign align)
+double pdfAlignFactor(PosPdfAlign align)
 {
     switch (align) {
     case PosPdfAlign::Left:
@@ -26,7 +26,7 @@ double alignFactor(PosPdfAlign align)
     return 0;
 }
 
-double valignFactor(PosPdfVAlign align)
+double pdfVAlignFactor(PosPdfVAlign align)
 {
     switch (align) {
     case PosPdfVAlign::Top:
@@ -39,7 +39,7 @@ double valignFactor(PosPdfVAlign align)
     return 0;
 }
 
-Qt::Alignment qtAlignOf(PosPdfAlign align)
+Qt::Alignment qtPdfAlignOf(PosPdfAlign align)
 {
     switch (align) {
     case PosPdfAlign::Left:
@@ -131,7 +131,7 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
     auto layout = std::make_shared<QTextLayout>(shaped, font, m_device);
     QTextOption option;
     option.setTextDirection(spec.direction);
-    option.setAlignment(qtAlignOf(spec.align));
+    option.setAlignment(qtPdfAlignOf(spec.align));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
     layout->setTextOption(option);
@@ -235,7 +235,7 @@ PosPdfLaidOut PosPdfLayoutEngine::measureRow(const PosPdfRowSpec &spec, double m
     PosPdfLaidOut n = pdfLeaf(PosPdfKind::Row, QSizeF(width, height));
     n.direction = spec.options.direction;
     const bool rtl = spec.options.direction == Qt::RightToLeft;
-    const double cross = valignFactor(spec.options.cross);
+    const double cross = pdfVAlignFactor(spec.options.cross);
     double x = rtl ? width - offset : offset;
     for (PosPdfLaidOut &p : parts) {
         const double w = p.rect.width();
@@ -329,8 +329,8 @@ PosPdfLaidOut PosPdfLayoutEngine::measureTable(const PosPdfTableSpec &spec, doub
             const PosPdfAlign a = c < o.columnAlign.size() ? o.columnAlign[c] : PosPdfAlign::Left;
             const double room = std::max(0.0, colW[c] - pad.left() - pad.right());
             const double innerHeight = rowHeight - pad.top() - pad.bottom();
-            const QPointF at(pad.left() + (room - cells[c].rect.width()) * alignFactor(a),
-                             pad.top() + (innerHeight - cells[c].rect.height()) * valignFactor(o.cellVAlign));
+            const QPointF at(pad.left() + (room - cells[c].rect.width()) * pdfAlignFactor(a),
+                             pad.top() + (innerHeight - cells[c].rect.height()) * pdfVAlignFactor(o.cellVAlign));
             placePdfChild(cell, std::move(cells[c]), at);
             placePdfChild(rowNode, std::move(cell), QPointF(colX[c], 0));
         }
@@ -377,8 +377,8 @@ PosPdfLaidOut PosPdfLayoutEngine::measureBox(const PosPdfBoxSpec &spec, double m
         n.paint->color = o.borderColor;
     }
     if (spec.child) {
-        const QPointF at(b + (width - 2 * b - child.rect.width()) * alignFactor(o.align),
-                         b + (height - 2 * b - child.rect.height()) * valignFactor(o.valign));
+        const QPointF at(b + (width - 2 * b - child.rect.width()) * pdfAlignFactor(o.align),
+                         b + (height - 2 * b - child.rect.height()) * pdfVAlignFactor(o.valign));
         placePdfChild(n, std::move(child), at);
     }
     return n;

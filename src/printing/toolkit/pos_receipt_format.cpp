@@ -9,7 +9,7 @@
 namespace {
 
 // "1234567" → "1,234,567".
-QString groupThousands(const QString &digits)
+QString receiptGroupThousands(const QString &digits)
 {
     QString out;
     out.reserve(digits.size() + digits.size() / 3);
@@ -34,7 +34,7 @@ QString receiptDecimalText(double value)
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString grouped = groupThousands(point < 0 ? text : text.left(point));
+    QString grouped = receiptGroupThousands(point < 0 ? text : text.left(point));
     if (point >= 0)
         grouped += text.mid(point);
     const bool zero = grouped == QLatin1String("0");
@@ -48,7 +48,7 @@ const QString PosReceiptFormat::iqdSymbol = QStringLiteral("د.ع");
 QString PosReceiptFormat::formatAmount(double value)
 {
     if (std::isfinite(value) && value == std::round(value)) {
-        const QString digits = groupThousands(QString::number(std::fabs(value), 'f', 0));
+        const QString digits = receiptGroupThousands(QString::number(std::fabs(value), 'f', 0));
         return value < 0 ? QLatin1Char('-') + digits : digits;
     }
     return receiptDecimalText(value);
