@@ -52,16 +52,7 @@ double PosPdfLaidOut::lineShift() const
 {
     if (kind != PosPdfKind::Text || !paint)
         return 0;
-    const double spare = paint->layoutWidth - rect.width();
-    switch (align) {
-    case PosPdfAlign::Left:
-        return 0;
-    case PosPdfAlign::Center:
-        return spare / 2;
-    case PosPdfAlign::Right:
-        return spare;
-    }
-    return 0;
+    return (paint->layoutWidth - rect.width()) * posPdfAlignFraction(align);
 }
 
 QList<QRectF> PosPdfLaidOut::lineRects() const

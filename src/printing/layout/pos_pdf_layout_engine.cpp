@@ -13,32 +13,6 @@ double clampPdfWidth(double value, double lo, double hi)
     return std::max(lo, std::min(value, std::max(lo, hi)));
 }
 
-double pdfAlignFactor(PosPdfAlign align)
-{
-    switch (align) {
-    case PosPdfAlign::Left:
-        return 0;
-    case PosPdfAlign::Center:
-        return 0.5;
-    case PosPdfAlign::Right:
-        return 1;
-    }
-    return 0;
-}
-
-double pdfVAlignFactor(PosPdfVAlign align)
-{
-    switch (align) {
-    case PosPdfVAlign::Top:
-        return 0;
-    case PosPdfVAlign::Center:
-        return 0.5;
-    case PosPdfVAlign::Bottom:
-        return 1;
-    }
-    return 0;
-}
-
 Qt::Alignment qtPdfAlignOf(PosPdfAlign align)
 {
     switch (align) {
@@ -235,7 +209,7 @@ PosPdfLaidOut PosPdfLayoutEngine::measureRow(const PosPdfRowSpec &spec, double m
     PosPdfLaidOut n = pdfLeaf(PosPdfKind::Row, QSizeF(width, height));
     n.direction = spec.options.direction;
     const bool rtl = spec.options.direction == Qt::RightToLeft;
-    const double cross = pdfVAlignFactor(spec.options.cross);
+    const double cross = posPdfAlignFraction(spec.options.cross);
     double x = rtl ? width - offset : offset;
     for (PosPdfLaidOut &p : parts) {
         const double w = p.rect.width();
@@ -329,8 +303,8 @@ PosPdfLaidOut PosPdfLayoutEngine::measureTable(const PosPdfTableSpec &spec, doub
             const PosPdfAlign a = c < o.columnAlign.size() ? o.columnAlign[c] : PosPdfAlign::Left;
             const double room = std::max(0.0, colW[c] - pad.left() - pad.right());
             const double innerHeight = rowHeight - pad.top() - pad.bottom();
-            const QPointF at(pad.left() + (room - cells[c].rect.width()) * pdfAlignFactor(a),
-                             pad.top() + (innerHeight - cells[c].rect.height()) * pdfVAlignFactor(o.cellVAlign));
+            const QPointF at(pad.left() + (room - cells[c].rect.width()) * posPdfAlignFraction(a),
+                             pad.top() + (innerHeight - cells[c].rect.height()) * posPdfAlignFraction(o.cellVAlign));
             placePdfChild(cell, std::move(cells[c]), at);
             placePdfChild(rowNode, std::move(cell), QPointF(colX[c], 0));
         }
@@ -377,8 +351,8 @@ PosPdfLaidOut PosPdfLayoutEngine::measureBox(const PosPdfBoxSpec &spec, double m
         n.paint->color = o.borderColor;
     }
     if (spec.child) {
-        const QPointF at(b + (width - 2 * b - child.rect.width()) * pdfAlignFactor(o.align),
-                         b + (height - 2 * b - child.rect.height()) * pdfVAlignFactor(o.valign));
+        const QPointF at(b + (width - 2 * b - child.rect.width()) * posPdfAlignFraction(o.align),
+                         b + (height - 2 * b - child.rect.height()) * posPdfAlignFraction(o.valign));
         placePdfChild(n, std::move(child), at);
     }
     return n;

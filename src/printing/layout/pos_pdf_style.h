@@ -9,6 +9,16 @@
 enum class PosPdfAlign { Left, Center, Right };
 enum class PosPdfVAlign { Top, Center, Bottom };
 
+// How much of the spare room goes before the content: 0, a half, or all of it.
+constexpr double posPdfAlignFraction(PosPdfAlign align)
+{
+    return align == PosPdfAlign::Left ? 0.0 : align == PosPdfAlign::Center ? 0.5 : 1.0;
+}
+constexpr double posPdfAlignFraction(PosPdfVAlign align)
+{
+    return align == PosPdfVAlign::Top ? 0.0 : align == PosPdfVAlign::Center ? 0.5 : 1.0;
+}
+
 // How one piece of printed text looks. Sizes are points (the documents are laid out at 72 dpi).
 struct PosPdfTextStyle
 {
