@@ -126,6 +126,8 @@ void BM_BareWriterReceipt(benchmark::State &state)
             option.setTextDirection(run.direction);
             option.setUseDesignMetrics(true);
             layout.setTextOption(option);
+            // Shaped once for the line and the drawing, as the toolkit does.
+            layout.setCacheEnabled(true);
             layout.beginLayout();
             QTextLine line = layout.createLine();
             line.setLineWidth(f.page.width());

@@ -111,6 +111,7 @@ struct PosPdfDocument::Impl
     std::optional<PosPdfLaidOut> root;
     QSizeF pageSize;
     std::vector<PosPdfPageWindow> pages;
+    bool painted = false;
 };
 
 PosPdfDocument::PosPdfDocument(PosPdfPageFormat format, const QString &title)
@@ -191,6 +192,9 @@ const std::vector<PosPdfPageWindow> &PosPdfDocument::pages() const
 QByteArray PosPdfDocument::toPdf()
 {
     const PosPdfLaidOut &root = laidOut();
+    if (d->painted)
+        throw std::logic_error("PosPdfDocument: a document is painted once");
+    d->painted = true;
     const QMarginsF &m = d->format.margins;
     d->writer->setPageSize(QPageSize(d->pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
     d->writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
