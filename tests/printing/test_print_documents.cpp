@@ -83,7 +83,7 @@ PosPdfNode sampleReceipt(bool arabic)
                                    {QStringLiteral("Tea"), 1.5, 0, QString(), true}};
     std::vector<std::vector<PosPdfNode>> rows;
     rows.push_back({PosReceiptPdfText::text(arabic ? QStringLiteral("الصنف") : QStringLiteral("Item"), docStyle(fs - 2, true)),
-                    PosReceiptPdfText::text(arabic ? QStringLiteral("الكمية") : QStringLiteral("Qty"), docStyle(fs - 2, true)),
+                    PosReceiptPdfText::text(arabic ? QStringLiteral("العدد") : QStringLiteral("Qty"), docStyle(fs - 2, true)),
                     PosReceiptPdfText::text(arabic ? QStringLiteral("المبلغ") : QStringLiteral("Amount"), docStyle(fs - 2, true))});
     for (const SampleLine &line : lines) {
         PosPdfNode name = PosReceiptPdfText::itemName(line.name, docStyle(fs - 1), line.hospitality,
