@@ -11,6 +11,7 @@ void installRestaurantRoutes(Server &server, Restaurant &restaurant)
     routes::installReportRoutes(server, restaurant);
     routes::installSettingsRoutes(server, restaurant);
     routes::installUpdateRoutes(server, restaurant);
+    routes::installAssetRoutes(server);
 }
 
 } // namespace standin

@@ -17,6 +17,8 @@ void installAuthRoutes(Server &server, Restaurant &restaurant);
 void installReportRoutes(Server &server, Restaurant &restaurant);
 void installSettingsRoutes(Server &server, Restaurant &restaurant);
 void installUpdateRoutes(Server &server, Restaurant &restaurant);
+// Outside files (logo, fonts); no state.
+void installAssetRoutes(Server &server);
 } // namespace routes
 
 } // namespace standin

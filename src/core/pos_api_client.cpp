@@ -244,7 +244,7 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
 
         RawReply raw;
         try {
-            raw = co_await transmit(req, request.method, payload, -1);
+            raw = co_await transmit(req, request.method, payload, -1, m_attemptTimeout);
         } catch (const PosNetworkException &e) {
             if (!e.isRepeatable() || attempt >= attempts)
                 throw;
@@ -263,7 +263,7 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
     }
 }
 
-QCoro::Task<PosRawResponse> PosApiClient::getExternal(QUrl address)
+QCoro::Task<PosRawResponse> PosApiClient::getExternal(QUrl address, PosExternalOptions options)
 {
     auto self = shared_from_this();
     const QString scheme = address.scheme().toLower();
@@ -272,20 +272,25 @@ QCoro::Task<PosRawResponse> PosApiClient::getExternal(QUrl address)
 
     for (int attempt = 1;; ++attempt) {
         QNetworkRequest req(address);
-        // Not our server: any redirect that keeps https, and none of our headers.
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        // Not our server: none of our headers, and any redirect that keeps https unless the caller
+        // trusts only the address's own origin.
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         options.sameOriginRedirects ? QNetworkRequest::SameOriginRedirectPolicy
+                                                     : QNetworkRequest::NoLessSafeRedirectPolicy);
         try {
-            RawReply raw = co_await transmit(req, PosHttpMethod::Get, {}, externalAnswerLimit);
+            RawReply raw = co_await transmit(req, PosHttpMethod::Get, {}, options.sizeLimit,
+                                             options.timeout.value_or(m_attemptTimeout));
             co_return PosRawResponse{raw.status, std::move(raw.body)};
         } catch (const PosNetworkException &e) {
-            if (!e.isRepeatable() || attempt >= 2)
+            if (!options.retryTransient || !e.isRepeatable() || attempt >= 2)
                 throw;
         }
     }
 }
 
 QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest request, PosHttpMethod method,
-                                                           QByteArray payload, qint64 sizeLimit)
+                                                           QByteArray payload, qint64 sizeLimit,
+                                                           std::chrono::milliseconds timeout)
 {
     QNetworkReply *reply = nullptr;
     switch (method) {
@@ -319,21 +324,21 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
         reply->abort();
     });
     if (sizeLimit > 0) {
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, sizeLimit, &tooLarge](qint64 received, qint64) {
-            if (received > sizeLimit && !tooLarge) {
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, sizeLimit, &tooLarge](qint64 received, qint64 total) {
+            if ((received > sizeLimit || total > sizeLimit) && !tooLarge) {
                 tooLarge = true;
                 reply->abort();
             }
         });
     }
-    limit.start(m_attemptTimeout);
+    limit.start(timeout);
 
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished();
     limit.stop();
 
     if (timedOut)
-        throw PosNetworkException::timeout(int(m_attemptTimeout.count()));
+        throw PosNetworkException::timeout(int(timeout.count()));
     if (tooLarge)
         throw std::length_error("The download is larger than the allowed size");
 

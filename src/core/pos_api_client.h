@@ -38,6 +38,18 @@ struct PosApiAnswer
     bool notJson = false;
 };
 
+// Limits of one external download; the defaults are the client's own.
+struct PosExternalOptions
+{
+    // Bytes; a larger answer (or one that announces it) is abandoned with std::length_error.
+    qint64 sizeLimit = 8 * 1024 * 1024;
+    // The limit of one attempt; the client's attempt limit when none.
+    std::optional<std::chrono::milliseconds> timeout;
+    bool retryTransient = true;
+    // Follow redirects within the address's own origin only.
+    bool sameOriginRedirects = false;
+};
+
 // The unprocessed answer of an external download.
 struct PosRawResponse
 {
@@ -68,7 +80,7 @@ public:
     using UnauthorizedCallback = std::function<QCoro::Task<void>()>;
 
     static constexpr std::chrono::milliseconds defaultAttemptTimeout{10000};
-    static constexpr qint64 externalAnswerLimit = 8 * 1024 * 1024;
+    static constexpr qint64 externalAnswerLimit = PosExternalOptions{}.sizeLimit;
 
     // Without a base, the vendor's default origin. Either way it is normalised and resolved.
     static std::shared_ptr<PosApiClient> create(std::optional<QString> base = std::nullopt);
@@ -85,7 +97,7 @@ public:
     QCoro::Task<PosApiAnswer> send(PosApiRequest request);
 
     // An absolute http(s) address; no headers of ours, no "lang", size-capped. Any status is returned.
-    QCoro::Task<PosRawResponse> getExternal(QUrl address);
+    QCoro::Task<PosRawResponse> getExternal(QUrl address, PosExternalOptions options = {});
 
     QCoro::Task<std::optional<QString>> getToken();
     QCoro::Task<void> saveToken(std::optional<QString> token);
@@ -123,7 +135,7 @@ private:
         QByteArray body;
     };
     QCoro::Task<RawReply> transmit(QNetworkRequest request, PosHttpMethod method, QByteArray payload,
-                                   qint64 sizeLimit);
+                                   qint64 sizeLimit, std::chrono::milliseconds timeout);
     QCoro::Task<void> handleUnauthorized();
 
     QString m_origin;

@@ -506,6 +506,45 @@ private slots:
         });
         expectThrow<std::length_error>(m_client->getExternal(QUrl(m_server->origin() + QStringLiteral("/huge.png"))));
     }
+
+    void externalDownloadTakesLimitsPerCall()
+    {
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/logo.png"),
+                        [](const standin::Request &) { return Response::raw(200, QByteArray(3000, 'x'), "image/png"); });
+        PosExternalOptions small;
+        small.sizeLimit = 2000;
+        const QUrl logo(m_server->origin() + QStringLiteral("/logo.png"));
+        expectThrow<std::length_error>(m_client->getExternal(logo, small));
+        small.sizeLimit = 3000;
+        QCOMPARE(runTask(m_client->getExternal(logo, small)).body.size(), 3000);
+
+        // Its own time limit, and no second attempt when the caller wants none.
+        m_server->clearRequests();
+        m_server->setFault(QStringLiteral("GET"), QStringLiteral("/logo.png"), Response::hang());
+        PosExternalOptions once;
+        once.timeout = std::chrono::milliseconds(150);
+        once.retryTransient = false;
+        const auto e = expectThrow<PosNetworkException>(m_client->getExternal(logo, once));
+        QCOMPARE(e.kind(), PosNetworkException::Kind::Timeout);
+        QCOMPARE(attemptIds(m_server->requests()).size(), 1);
+    }
+
+    void externalDownloadCanKeepRedirectsOnItsOrigin()
+    {
+        standin::Server other;
+        QVERIFY(other.listen());
+        other.route(QStringLiteral("GET"), QStringLiteral("/font.ttf"),
+                    [](const standin::Request &) { return Response::raw(200, "true", "font/ttf"); });
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/font.ttf"), [&other](const standin::Request &) {
+            return Response::redirect(other.origin() + QStringLiteral("/font.ttf"));
+        });
+        const QUrl font(m_server->origin() + QStringLiteral("/font.ttf"));
+        QCOMPARE(runTask(m_client->getExternal(font)).body, QByteArray("true"));
+        PosExternalOptions sameOrigin;
+        sameOrigin.sameOriginRedirects = true;
+        QVERIFY(taskError(m_client->getExternal(font, sameOrigin)) != nullptr);
+        QCOMPARE(other.requestCount(), 1);
+    }
 };
 
 // The real figure: one attempt is abandoned after ten seconds, not earlier.

@@ -1,0 +1,372 @@
+#include "printing/layout/pos_pdf_layout_engine.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double clampPdfWidth(double value, double lo, double hi)
+{
+    return std::max(lo, std::min(value, std::max(lo, hi)));
+}
+
+Qt::Alignment qtPdfAlignOf(PosPdfAlign align)
+{
+    switch (align) {
+    case PosPdfAlign::Left:
+        return Qt::AlignLeft | Qt::AlignAbsolute;
+    case PosPdfAlign::Center:
+        return Qt::AlignHCenter;
+    case PosPdfAlign::Right:
+        return Qt::AlignRight | Qt::AlignAbsolute;
+    }
+    return Qt::AlignLeft | Qt::AlignAbsolute;
+}
+
+PosPdfLaidOut pdfLeaf(PosPdfKind kind, QSizeF size)
+{
+    PosPdfLaidOut n;
+    n.kind = kind;
+    n.rect = QRectF(QPointF(0, 0), size);
+    return n;
+}
+
+void placePdfChild(PosPdfLaidOut &parent, PosPdfLaidOut child, QPointF at)
+{
+    child.translate(at);
+    parent.children.push_back(std::move(child));
+}
+
+} // namespace
+
+PosPdfLayoutEngine::PosPdfLayoutEngine(QPaintDevice *device)
+    : m_device(device)
+{
+}
+
+PosPdfLaidOut PosPdfLayoutEngine::measure(const PosPdfNode &node, double minWidth, double maxWidth) const
+{
+    minWidth = std::max(0.0, minWidth);
+    maxWidth = std::max(minWidth, maxWidth);
+    if (!node)
+        return pdfLeaf(PosPdfKind::Gap, QSizeF(minWidth, 0));
+    const PosPdfSpec &spec = node->spec();
+    if (const auto *s = std::get_if<PosPdfTextSpec>(&spec))
+        return measureText(*s, minWidth, maxWidth);
+    if (const auto *s = std::get_if<PosPdfRowSpec>(&spec))
+        return measureRow(*s, minWidth, maxWidth);
+    if (const auto *s = std::get_if<PosPdfColumnSpec>(&spec))
+        return measureColumn(*s, minWidth, maxWidth);
+    if (const auto *s = std::get_if<PosPdfTableSpec>(&spec))
+        return measureTable(*s, maxWidth);
+    if (const auto *s = std::get_if<PosPdfBoxSpec>(&spec))
+        return measureBox(*s, minWidth, maxWidth);
+    if (const auto *s = std::get_if<PosPdfImageSpec>(&spec))
+        return measureImage(*s, minWidth, maxWidth);
+    if (const auto *s = std::get_if<PosPdfGapSpec>(&spec))
+        return pdfLeaf(PosPdfKind::Gap, QSizeF(clampPdfWidth(s->size.width(), minWidth, maxWidth), s->size.height()));
+    if (const auto *s = std::get_if<PosPdfDividerSpec>(&spec)) {
+        PosPdfLaidOut n = pdfLeaf(PosPdfKind::Divider, QSizeF(maxWidth, s->bandHeight));
+        n.paint = std::make_shared<PosPdfLaidOut::Paint>();
+        n.paint->lineWidth = s->thickness;
+        n.paint->color = s->color;
+        return n;
+    }
+    if (const auto *s = std::get_if<PosPdfPaddingSpec>(&spec)) {
+        const QMarginsF m = s->insets;
+        const double h = m.left() + m.right();
+        PosPdfLaidOut child = measure(s->child, minWidth - h, maxWidth - h);
+        PosPdfLaidOut n = pdfLeaf(PosPdfKind::Padding, QSizeF(child.rect.width() + h, child.rect.height() + m.top() + m.bottom()));
+        placePdfChild(n, std::move(child), QPointF(m.left(), m.top()));
+        return n;
+    }
+    const auto &flex = std::get<PosPdfFlexibleSpec>(spec);
+    PosPdfLaidOut child = measure(flex.child, maxWidth, maxWidth);
+    PosPdfLaidOut n = pdfLeaf(PosPdfKind::Flexible, child.rect.size());
+    placePdfChild(n, std::move(child), QPointF(0, 0));
+    return n;
+}
+
+PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double minWidth, double maxWidth) const
+{
+    PosPdfLaidOut n;
+    n.kind = PosPdfKind::Text;
+    n.text = spec.text;
+    n.style = spec.style;
+    n.align = spec.align;
+    n.direction = spec.direction;
+
+    QString shaped = spec.text;
+    shaped.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const QFont font = spec.style.font();
+    auto layout = std::make_shared<QTextLayout>(shaped, font, m_device);
+    QTextOption option;
+    option.setTextDirection(spec.direction);
+    option.setAlignment(qtPdfAlignOf(spec.align));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+
+    double y = 0;
+    double natural = 0;
+    int lines = 0;
+    layout->beginLayout();
+    for (;;) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(maxWidth);
+        line.setPosition(QPointF(0, y));
+        y += line.ascent() + line.descent() + line.leading();
+        natural = std::max(natural, line.naturalTextWidth());
+        ++lines;
+    }
+    layout->endLayout();
+    if (lines == 0)
+        y = QFontMetricsF(font, m_device).height();
+
+    n.lineCount = lines;
+    n.rect = QRectF(0, 0, clampPdfWidth(std::ceil(natural * 1000) / 1000, minWidth, maxWidth), y);
+    n.paint = std::make_shared<PosPdfLaidOut::Paint>();
+    n.paint->textLayout = std::move(layout);
+    n.paint->layoutWidth = maxWidth;
+    n.paint->color = spec.style.color;
+    return n;
+}
+
+PosPdfLaidOut PosPdfLayoutEngine::measureRow(const PosPdfRowSpec &spec, double minWidth, double maxWidth) const
+{
+    const std::size_t count = spec.children.size();
+    std::vector<PosPdfLaidOut> parts(count);
+    int flexTotal = 0;
+    double used = 0;
+    std::vector<std::size_t> fixed;
+    for (std::size_t i = 0; i < count; ++i) {
+        const PosPdfNode &child = spec.children[i];
+        if (child && std::holds_alternative<PosPdfFlexibleSpec>(child->spec())) {
+            flexTotal += std::get<PosPdfFlexibleSpec>(child->spec()).flex;
+            continue;
+        }
+        parts[i] = measure(child, 0, maxWidth);
+        used += parts[i].rect.width();
+        fixed.push_back(i);
+    }
+    if (used > maxWidth + 0.001) {
+        // Too wide: the narrow children keep their width and the wide ones share the rest, so a
+        // long name wraps beside a short label instead of pushing it off the line.
+        std::sort(fixed.begin(), fixed.end(),
+                  [&parts](std::size_t a, std::size_t b) { return parts[a].rect.width() < parts[b].rect.width(); });
+        double left = maxWidth;
+        std::size_t remaining = fixed.size();
+        used = 0;
+        for (std::size_t i : fixed) {
+            const double share = left / double(remaining--);
+            if (parts[i].rect.width() > share)
+                parts[i] = measure(spec.children[i], 0, share);
+            left -= parts[i].rect.width();
+            used += parts[i].rect.width();
+        }
+    }
+    if (flexTotal > 0) {
+        const double rest = std::max(0.0, maxWidth - used);
+        for (std::size_t i = 0; i < count; ++i) {
+            const PosPdfNode &child = spec.children[i];
+            if (!child || !std::holds_alternative<PosPdfFlexibleSpec>(child->spec()))
+                continue;
+            const double w = rest * std::get<PosPdfFlexibleSpec>(child->spec()).flex / flexTotal;
+            parts[i] = measure(child, w, w);
+            used += parts[i].rect.width();
+        }
+    }
+
+    const double width = (flexTotal > 0 || spec.options.fullWidth) ? maxWidth : clampPdfWidth(used, minWidth, maxWidth);
+    double height = 0;
+    for (const PosPdfLaidOut &p : parts)
+        height = std::max(height, p.rect.height());
+
+    const double free = std::max(0.0, width - used);
+    double offset = 0;
+    double between = 0;
+    switch (spec.options.main) {
+    case PosPdfMainAlign::Start:
+        break;
+    case PosPdfMainAlign::End:
+        offset = free;
+        break;
+    case PosPdfMainAlign::Center:
+        offset = free / 2;
+        break;
+    case PosPdfMainAlign::SpaceBetween:
+        if (count > 1)
+            between = free / double(count - 1);
+        break;
+    }
+
+    PosPdfLaidOut n = pdfLeaf(PosPdfKind::Row, QSizeF(width, height));
+    n.direction = spec.options.direction;
+    const bool rtl = spec.options.direction == Qt::RightToLeft;
+    const double cross = posPdfAlignFraction(spec.options.cross);
+    double x = rtl ? width - offset : offset;
+    for (PosPdfLaidOut &p : parts) {
+        const double w = p.rect.width();
+        const double y = (height - p.rect.height()) * cross;
+        if (rtl) {
+            x -= w;
+            placePdfChild(n, std::move(p), QPointF(x, y));
+            x -= between;
+        } else {
+            placePdfChild(n, std::move(p), QPointF(x, y));
+            x += w + between;
+        }
+    }
+    return n;
+}
+
+PosPdfLaidOut PosPdfLayoutEngine::measureColumn(const PosPdfColumnSpec &spec, double minWidth, double maxWidth) const
+{
+    const bool stretch = spec.cross == PosPdfCrossAlign::Stretch;
+    std::vector<PosPdfLaidOut> parts;
+    parts.reserve(spec.children.size());
+    double widest = 0;
+    for (const PosPdfNode &child : spec.children) {
+        parts.push_back(stretch ? measure(child, maxWidth, maxWidth) : measure(child, 0, maxWidth));
+        widest = std::max(widest, parts.back().rect.width());
+    }
+    const double width = stretch ? maxWidth : clampPdfWidth(widest, minWidth, maxWidth);
+    double factor = 0;
+    if (spec.cross == PosPdfCrossAlign::Center)
+        factor = 0.5;
+    else if (spec.cross == PosPdfCrossAlign::Right)
+        factor = 1;
+
+    PosPdfLaidOut n = pdfLeaf(PosPdfKind::Column, QSizeF(width, 0));
+    double y = 0;
+    for (PosPdfLaidOut &p : parts) {
+        const double h = p.rect.height();
+        const double x = (width - p.rect.width()) * factor;
+        placePdfChild(n, std::move(p), QPointF(x, y));
+        y += h;
+    }
+    n.rect.setHeight(y);
+    return n;
+}
+
+PosPdfLaidOut PosPdfLayoutEngine::measureTable(const PosPdfTableSpec &spec, double maxWidth) const
+{
+    const PosPdfTableOptions &o = spec.options;
+    std::size_t columns = o.columnWidths.size();
+    for (const auto &row : spec.rows)
+        columns = std::max(columns, row.size());
+    std::vector<double> weights(columns, 1.0);
+    double weightSum = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (c < o.columnWidths.size() && o.columnWidths[c] > 0)
+            weights[c] = o.columnWidths[c];
+        weightSum += weights[c];
+    }
+    const double b = std::max(0.0, o.borderWidth);
+    const double inner = std::max(0.0, maxWidth - b * double(columns + 1));
+    const bool rtl = o.direction == Qt::RightToLeft;
+
+    // Left edge and width of every column, in the table's own frame.
+    std::vector<double> colX(columns);
+    std::vector<double> colW(columns);
+    double x = b;
+    for (std::size_t c = 0; c < columns; ++c) {
+        colW[c] = weightSum > 0 ? inner * weights[c] / weightSum : 0;
+        colX[c] = rtl ? maxWidth - x - colW[c] : x;
+        x += colW[c] + b;
+    }
+
+    const QMarginsF pad = o.cellPadding;
+    PosPdfLaidOut table = pdfLeaf(PosPdfKind::Table, QSizeF(maxWidth, 0));
+    table.paint = std::make_shared<PosPdfLaidOut::Paint>();
+    table.paint->lineWidth = b;
+    table.paint->color = o.borderColor;
+    double rowTop = b;
+    table.paint->ruleYs.push_back(0);
+    for (const auto &row : spec.rows) {
+        std::vector<PosPdfLaidOut> cells(columns);
+        double rowHeight = 0;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const double room = std::max(0.0, colW[c] - pad.left() - pad.right());
+            cells[c] = measure(c < row.size() ? row[c] : PosPdfNode(), 0, room);
+            rowHeight = std::max(rowHeight, cells[c].rect.height() + pad.top() + pad.bottom());
+        }
+        PosPdfLaidOut rowNode = pdfLeaf(PosPdfKind::TableRow, QSizeF(maxWidth, rowHeight));
+        for (std::size_t c = 0; c < columns; ++c) {
+            PosPdfLaidOut cell = pdfLeaf(PosPdfKind::TableCell, QSizeF(colW[c], rowHeight));
+            const PosPdfAlign a = c < o.columnAlign.size() ? o.columnAlign[c] : PosPdfAlign::Left;
+            const double room = std::max(0.0, colW[c] - pad.left() - pad.right());
+            const double innerHeight = rowHeight - pad.top() - pad.bottom();
+            const QPointF at(pad.left() + (room - cells[c].rect.width()) * posPdfAlignFraction(a),
+                             pad.top() + (innerHeight - cells[c].rect.height()) * posPdfAlignFraction(o.cellVAlign));
+            placePdfChild(cell, std::move(cells[c]), at);
+            placePdfChild(rowNode, std::move(cell), QPointF(colX[c], 0));
+        }
+        placePdfChild(table, std::move(rowNode), QPointF(0, rowTop));
+        rowTop += rowHeight;
+        table.paint->ruleYs.push_back(rowTop);
+        rowTop += b;
+    }
+    table.rect.setHeight(spec.rows.empty() ? 0 : rowTop);
+    if (spec.rows.empty())
+        table.paint->ruleYs.clear();
+    // Vertical rules: the left edge of every rule, from left to right.
+    double rx = 0;
+    table.paint->ruleXs.push_back(0);
+    for (std::size_t c = 0; c < columns; ++c) {
+        rx += b + colW[c];
+        table.paint->ruleXs.push_back(rx);
+    }
+    if (rtl)
+        for (double &edge : table.paint->ruleXs)
+            edge = maxWidth - edge - b;
+    return table;
+}
+
+PosPdfLaidOut PosPdfLayoutEngine::measureBox(const PosPdfBoxSpec &spec, double minWidth, double maxWidth) const
+{
+    const PosPdfBoxOptions &o = spec.options;
+    const double b = std::max(0.0, o.borderWidth);
+    PosPdfLaidOut child;
+    double width = 0;
+    if (o.width || o.fullWidth) {
+        width = o.width ? clampPdfWidth(*o.width, minWidth, maxWidth) : maxWidth;
+        child = measure(spec.child, 0, width - 2 * b);
+    } else {
+        child = measure(spec.child, minWidth - 2 * b, maxWidth - 2 * b);
+        width = child.rect.width() + 2 * b;
+    }
+    const double height = o.height ? std::max(0.0, *o.height) : child.rect.height() + 2 * b;
+
+    PosPdfLaidOut n = pdfLeaf(PosPdfKind::Box, QSizeF(width, height));
+    if (b > 0) {
+        n.paint = std::make_shared<PosPdfLaidOut::Paint>();
+        n.paint->lineWidth = b;
+        n.paint->color = o.borderColor;
+    }
+    if (spec.child) {
+        const QPointF at(b + (width - 2 * b - child.rect.width()) * posPdfAlignFraction(o.align),
+                         b + (height - 2 * b - child.rect.height()) * posPdfAlignFraction(o.valign));
+        placePdfChild(n, std::move(child), at);
+    }
+    return n;
+}
+
+PosPdfLaidOut PosPdfLayoutEngine::measureImage(const PosPdfImageSpec &spec, double minWidth, double maxWidth) const
+{
+    const double side = std::min(spec.side, maxWidth);
+    PosPdfLaidOut n = pdfLeaf(PosPdfKind::Image, QSizeF(clampPdfWidth(side, minWidth, maxWidth), side));
+    n.paint = std::make_shared<PosPdfLaidOut::Paint>();
+    if (spec.image.isNull() || side <= 0)
+        return n;
+    QSizeF fitted = QSizeF(spec.image.size()).scaled(QSizeF(side, side), Qt::KeepAspectRatio);
+    n.paint->image = spec.image;
+    n.paint->imageRect = QRectF(QPointF((n.rect.width() - fitted.width()) / 2, (side - fitted.height()) / 2), fitted);
+    return n;
+}

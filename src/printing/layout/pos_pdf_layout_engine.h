@@ -1,0 +1,28 @@
+#pragma once
+
+#include "printing/layout/pos_pdf_element.h"
+#include "printing/layout/pos_pdf_laid_out.h"
+
+class QPaintDevice;
+
+// The measuring pass: every element is laid out against the width its parent gives it, between a
+// least and a greatest width. Text is shaped with the given device's metrics, which must be the
+// PDF writer's (72 dpi, unhinted), so sizes do not change with the screen or the platform.
+class PosPdfLayoutEngine
+{
+public:
+    explicit PosPdfLayoutEngine(QPaintDevice *device);
+
+    // The node at (0, 0), its descendants placed inside it.
+    PosPdfLaidOut measure(const PosPdfNode &node, double minWidth, double maxWidth) const;
+
+private:
+    PosPdfLaidOut measureText(const PosPdfTextSpec &spec, double minWidth, double maxWidth) const;
+    PosPdfLaidOut measureRow(const PosPdfRowSpec &spec, double minWidth, double maxWidth) const;
+    PosPdfLaidOut measureColumn(const PosPdfColumnSpec &spec, double minWidth, double maxWidth) const;
+    PosPdfLaidOut measureTable(const PosPdfTableSpec &spec, double maxWidth) const;
+    PosPdfLaidOut measureBox(const PosPdfBoxSpec &spec, double minWidth, double maxWidth) const;
+    PosPdfLaidOut measureImage(const PosPdfImageSpec &spec, double minWidth, double maxWidth) const;
+
+    QPaintDevice *m_device;
+};

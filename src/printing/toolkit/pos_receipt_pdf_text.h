@@ -1,0 +1,40 @@
+#pragma once
+
+#include "printing/layout/pos_pdf_element.h"
+
+#include <QMarginsF>
+#include <QString>
+
+#include <optional>
+
+// Text elements of printed documents. Every element takes its direction from its content (right to
+// left when it holds a character of the Arabic block) and its style through
+// PosReceiptPdfFonts::apply. An amount with its sign, a date or a time is always an element of its
+// own, so the bidi algorithm of a surrounding Arabic line cannot reorder it.
+class PosReceiptPdfText
+{
+public:
+    // U+0600–06FF, U+0750–077F, U+08A0–08FF, U+FB50–FDFF, U+FE70–FEFF (Kurdish and Persian too).
+    static bool containsArabic(const QString &text);
+    static Qt::LayoutDirection directionFor(const QString &text);
+
+    // Without an alignment: right when the text holds Arabic, else left.
+    static PosPdfNode text(const QString &text, const PosPdfTextStyle &style,
+                           std::optional<PosPdfAlign> textAlign = std::nullopt);
+    // Always left to right.
+    static PosPdfNode ltr(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align);
+    // The figure with its sign, 3 points, then the symbol in a run of its own (the dinar written as
+    // its logical text "د.ع", right to left: ain at the left, dal at the right on paper).
+    static PosPdfNode money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol);
+    // Item notes and variant subtitles: normal weight, aligned right.
+    static PosPdfNode note(const QString &text, double fontSize);
+    // The name at the right and, on a hospitality line, the bold label to its left.
+    static PosPdfNode itemName(const QString &name, const PosPdfTextStyle &style, bool isHospitality,
+                               const QString &hospitalityLabel);
+    // Label at the right, the (trimmed) value to its left, the pair placed at the alignment.
+    static PosPdfNode rtlLabelValue(PosPdfAlign align, const QString &label, const PosPdfTextStyle &style,
+                                    const QString &value);
+    // The amount at the left, the label filling the rest aligned right, inside `padding`.
+    static PosPdfNode totalAmountRow(double amount, const QString &label, const PosPdfTextStyle &style,
+                                     const QString &currencySymbol, QMarginsF padding = QMarginsF(0, 0, 0, 4));
+};

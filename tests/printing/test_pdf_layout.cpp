@@ -1,0 +1,360 @@
+// The layout layer alone: what each element measures to and where it is placed, read from the
+// laid-out tree; pages and their sizes.
+#include "printing/layout/pos_pdf_document.h"
+#include "support/test_registry.h"
+#include "theme/pos_font_assets.h"
+
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+PosPdfTextStyle layoutTestStyle(double size = 12, QFont::Weight weight = QFont::Normal)
+{
+    PosPdfTextStyle s;
+    s.fontSize = size;
+    s.weight = weight;
+    s.family = PosFontAssets::sansArabicFamily;
+    s.fallback = {PosFontAssets::sansFamily};
+    return s;
+}
+
+PosPdfPageFormat layoutTestRoll(double width = 226.77)
+{
+    return PosPdfPageFormat{width, std::nullopt, QMarginsF(10, 8, 10, 8)};
+}
+
+// The laid-out tree of one element on an 80 mm roll (content width 206.77).
+struct LayoutLaid
+{
+    std::unique_ptr<PosPdfDocument> doc;
+    const PosPdfLaidOut *root = nullptr;
+};
+
+LayoutLaid layOut(const PosPdfNode &node, PosPdfPageFormat format = layoutTestRoll())
+{
+    LayoutLaid l;
+    l.doc = std::make_unique<PosPdfDocument>(format);
+    l.root = &l.doc->layout(node);
+    return l;
+}
+
+constexpr double kLayoutContent = 226.77 - 20;
+
+} // namespace
+
+class TestPdfLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(PosFontAssets::ensureRegistered().isEmpty()); }
+
+    void textIsAsWideAsItsLongestLineAndWrapsAtTheWidth()
+    {
+        const QString word = QStringLiteral("شاورما");
+        const LayoutLaid one = layOut(PosPdf::column({PosPdf::text(word, layoutTestStyle(), PosPdfAlign::Right, Qt::RightToLeft)}));
+        const PosPdfLaidOut *t = one.root->findText(word);
+        QVERIFY(t);
+        QCOMPARE(t->lineCount, 1);
+        QVERIFY(t->rect.width() > 10 && t->rect.width() < 80);
+        QCOMPARE(t->style.fontSize, 12.0);
+        QCOMPARE(t->direction, Qt::RightToLeft);
+
+        QStringList many;
+        for (int i = 0; i < 20; ++i)
+            many << word;
+        const LayoutLaid wrapped =
+            layOut(PosPdf::column({PosPdf::text(many.join(' '), layoutTestStyle(), PosPdfAlign::Right, Qt::RightToLeft)}));
+        const PosPdfLaidOut *w = wrapped.root->findAll(PosPdfKind::Text).front();
+        QVERIFY(w->lineCount > 3);
+        QVERIFY(w->rect.width() <= kLayoutContent + 0.001);
+        QCOMPARE(w->rect.height(), t->rect.height() * w->lineCount);
+    }
+
+    void measuringUsesTheWritersMetricsWhateverTheScreen()
+    {
+        // The same element measures the same in two documents.
+        const PosPdfNode node = PosPdf::column({PosPdf::text(QStringLiteral("Total 25,000"), layoutTestStyle(13))});
+        const LayoutLaid a = layOut(node);
+        const LayoutLaid b = layOut(node, PosPdfPageFormat{595.28, 841.89, QMarginsF(40, 40, 40, 40)});
+        const QSizeF size = a.root->findAll(PosPdfKind::Text).front()->rect.size();
+        QCOMPARE(size, b.root->findAll(PosPdfKind::Text).front()->rect.size());
+        // 13 points at 72 dpi: the line is about twice the size high (Noto Sans Arabic's metrics).
+        QVERIFY(size.height() > 20 && size.height() < 32);
+        QVERIFY(size.width() > 40 && size.width() < 120);
+    }
+
+    void textAlignmentPlacesLinesInsideAStretchedBox_data()
+    {
+        QTest::addColumn<int>("align");
+        QTest::newRow("left") << int(PosPdfAlign::Left);
+        QTest::newRow("center") << int(PosPdfAlign::Center);
+        QTest::newRow("right") << int(PosPdfAlign::Right);
+    }
+
+    void textAlignmentPlacesLinesInsideAStretchedBox()
+    {
+        QFETCH(int, align);
+        const QString word = QStringLiteral("مشويات");
+        const LayoutLaid l = layOut(PosPdf::column({PosPdf::text(word, layoutTestStyle(), PosPdfAlign(align), Qt::RightToLeft)},
+                                             PosPdfCrossAlign::Stretch));
+        const PosPdfLaidOut *t = l.root->findText(word);
+        QCOMPARE(t->rect.width(), kLayoutContent);
+        const QList<QRectF> lines = t->lineRects();
+        QCOMPARE(lines.size(), 1);
+        const double expectedLeft = (kLayoutContent - lines[0].width()) * (align == int(PosPdfAlign::Left) ? 0 : align == int(PosPdfAlign::Center) ? 0.5 : 1);
+        QVERIFY2(qAbs(lines[0].left() - expectedLeft) < 0.01, qPrintable(QString::number(lines[0].left())));
+    }
+
+    void rowPlacesChildrenFromItsStartSide_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::newRow("ltr") << int(Qt::LeftToRight);
+        QTest::newRow("rtl") << int(Qt::RightToLeft);
+    }
+
+    void rowPlacesChildrenFromItsStartSide()
+    {
+        QFETCH(int, direction);
+        PosPdfRowOptions o;
+        o.direction = Qt::LayoutDirection(direction);
+        o.fullWidth = true;
+        const LayoutLaid l = layOut(PosPdf::row({PosPdf::gap(30, 10), PosPdf::gap(50, 20)}, o));
+        QCOMPARE(l.root->rect.width(), kLayoutContent);
+        QCOMPARE(l.root->rect.height(), 20.0);
+        const PosPdfLaidOut &first = l.root->children[0];
+        const PosPdfLaidOut &second = l.root->children[1];
+        if (o.direction == Qt::LeftToRight) {
+            QCOMPARE(first.rect.left(), 0.0);
+            QCOMPARE(second.rect.left(), 30.0);
+        } else {
+            QCOMPARE(first.rect.right(), kLayoutContent);
+            QCOMPARE(second.rect.right(), kLayoutContent - 30);
+        }
+        // Centred across: the short child sits in the middle of the tall one.
+        QCOMPARE(first.rect.top(), 5.0);
+    }
+
+    void rowMainAlignmentAndNarrowWidth()
+    {
+        PosPdfRowOptions o;
+        o.main = PosPdfMainAlign::SpaceBetween;
+        o.fullWidth = true;
+        const LayoutLaid spread = layOut(PosPdf::row({PosPdf::gap(30, 10), PosPdf::gap(40, 10), PosPdf::gap(50, 10)}, o));
+        QCOMPARE(spread.root->children[0].rect.left(), 0.0);
+        QCOMPARE(spread.root->children[2].rect.right(), kLayoutContent);
+        QCOMPARE(spread.root->children[1].rect.left(), 30 + (kLayoutContent - 120) / 2);
+
+        PosPdfRowOptions narrow;
+        const LayoutLaid tight = layOut(PosPdf::column({PosPdf::row({PosPdf::gap(30, 10), PosPdf::gap(40, 10)}, narrow)}));
+        QCOMPARE(tight.root->children[0].rect.width(), 70.0);
+
+        PosPdfRowOptions end;
+        end.main = PosPdfMainAlign::End;
+        end.fullWidth = true;
+        const LayoutLaid atEnd = layOut(PosPdf::row({PosPdf::gap(30, 10)}, end));
+        QCOMPARE(atEnd.root->children[0].rect.right(), kLayoutContent);
+    }
+
+    void flexibleChildTakesTheRest()
+    {
+        PosPdfRowOptions o;
+        const LayoutLaid l = layOut(PosPdf::row({PosPdf::gap(40, 10), PosPdf::flexible(PosPdf::gap(0, 10), 2),
+                                           PosPdf::flexible(PosPdf::gap(0, 10), 1), PosPdf::gap(20, 10)},
+                                          o));
+        QCOMPARE(l.root->rect.width(), kLayoutContent);
+        const double rest = kLayoutContent - 60;
+        QCOMPARE(l.root->children[1].rect.width(), rest * 2 / 3);
+        QCOMPARE(l.root->children[2].rect.width(), rest / 3);
+        QCOMPARE(l.root->children[3].rect.right(), kLayoutContent);
+    }
+
+    void aLongTextBesideAShortOneWrapsInsteadOfPushingItOut()
+    {
+        QStringList many;
+        for (int i = 0; i < 12; ++i)
+            many << QStringLiteral("دجاج");
+        PosPdfRowOptions o;
+        o.direction = Qt::RightToLeft;
+        const QString label = QStringLiteral("ضيافة");
+        const LayoutLaid l = layOut(PosPdf::row({PosPdf::text(many.join(' '), layoutTestStyle(), PosPdfAlign::Right, Qt::RightToLeft),
+                                           PosPdf::gap(4, 0),
+                                           PosPdf::text(label, layoutTestStyle(), PosPdfAlign::Right, Qt::RightToLeft)},
+                                          o));
+        const PosPdfLaidOut *labelNode = l.root->findText(label);
+        QCOMPARE(labelNode->lineCount, 1);
+        QVERIFY(labelNode->rect.left() >= -0.001);
+        QVERIFY(l.root->rect.width() <= kLayoutContent + 0.001);
+        QVERIFY(l.root->findAll(PosPdfKind::Text).front()->lineCount > 1);
+    }
+
+    void columnAlignsOrStretchesItsChildren_data()
+    {
+        QTest::addColumn<int>("cross");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("width");
+        QTest::newRow("left") << int(PosPdfCrossAlign::Left) << 0.0 << 40.0;
+        QTest::newRow("center") << int(PosPdfCrossAlign::Center) << (kLayoutContent - 40) / 2 << 40.0;
+        QTest::newRow("right") << int(PosPdfCrossAlign::Right) << kLayoutContent - 40 << 40.0;
+        QTest::newRow("stretch") << int(PosPdfCrossAlign::Stretch) << 0.0 << kLayoutContent;
+    }
+
+    void columnAlignsOrStretchesItsChildren()
+    {
+        QFETCH(int, cross);
+        QFETCH(double, left);
+        QFETCH(double, width);
+        const LayoutLaid l = layOut(PosPdf::column({PosPdf::gap(40, 10), PosPdf::gap(10, 5)}, PosPdfCrossAlign(cross)));
+        QCOMPARE(l.root->children[0].rect.left(), left);
+        QCOMPARE(l.root->children[0].rect.width(), width);
+        QCOMPARE(l.root->children[1].rect.top(), 10.0);
+        QCOMPARE(l.root->rect.height(), 15.0);
+    }
+
+    void tableSharesTheWidthByWeightWithBordersAndPadding_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::newRow("ltr") << int(Qt::LeftToRight);
+        QTest::newRow("rtl") << int(Qt::RightToLeft);
+    }
+
+    void tableSharesTheWidthByWeightWithBordersAndPadding()
+    {
+        QFETCH(int, direction);
+        PosPdfTableOptions o;
+        o.columnWidths = {3, 1};
+        o.columnAlign = {PosPdfAlign::Right, PosPdfAlign::Center};
+        o.borderWidth = 1;
+        o.cellPadding = QMarginsF(2, 3, 2, 3);
+        o.direction = Qt::LayoutDirection(direction);
+        const LayoutLaid l = layOut(PosPdf::table({{PosPdf::gap(20, 10), PosPdf::gap(10, 30)}, {PosPdf::gap(5, 5)}}, o));
+        const PosPdfLaidOut &table = *l.root;
+        QCOMPARE(table.kind, PosPdfKind::Table);
+        QCOMPARE(table.rect.width(), kLayoutContent);
+        QCOMPARE(table.children.size(), std::size_t(2));
+        const double inner = kLayoutContent - 3;
+        const PosPdfLaidOut &wide = table.children[0].children[0];
+        const PosPdfLaidOut &narrow = table.children[0].children[1];
+        QCOMPARE(wide.rect.width(), inner * 3 / 4);
+        QCOMPARE(narrow.rect.width(), inner / 4);
+        if (o.direction == Qt::LeftToRight) {
+            QCOMPARE(wide.rect.left(), 1.0);
+            QCOMPARE(narrow.rect.left(), 2 + inner * 3 / 4);
+        } else {
+            QCOMPARE(wide.rect.right(), kLayoutContent - 1);
+            QCOMPARE(narrow.rect.left(), 1.0);
+        }
+        // Row height: the tallest cell and its padding; the first row starts under the top rule.
+        QCOMPARE(table.children[0].rect.top(), 1.0);
+        QCOMPARE(table.children[0].rect.height(), 36.0);
+        QCOMPARE(table.children[1].rect.top(), 38.0);
+        QCOMPARE(table.rect.height(), 1 + 36 + 1 + 11 + 1.0);
+        // Cell content: right-aligned inside the padding, centred down the row.
+        const PosPdfLaidOut &content = wide.children[0];
+        QCOMPARE(content.rect.right(), wide.rect.right() - 2);
+        QCOMPARE(content.rect.top(), wide.rect.top() + 3 + 10);
+    }
+
+    void paddingBoxGapAndDivider()
+    {
+        const LayoutLaid padded = layOut(PosPdf::column({PosPdf::padding(QMarginsF(5, 6, 7, 8), PosPdf::gap(10, 10))}));
+        const PosPdfLaidOut &p = padded.root->children[0];
+        QCOMPARE(p.rect.size(), QSizeF(22, 24));
+        QCOMPARE(p.children[0].rect.topLeft(), QPointF(5, 6));
+
+        PosPdfBoxOptions bo;
+        bo.width = 100;
+        bo.height = 40;
+        bo.borderWidth = 2;
+        bo.align = PosPdfAlign::Right;
+        bo.valign = PosPdfVAlign::Bottom;
+        const LayoutLaid boxed = layOut(PosPdf::column({PosPdf::box(PosPdf::gap(10, 10), bo)}));
+        const PosPdfLaidOut &b = boxed.root->children[0];
+        QCOMPARE(b.rect.size(), QSizeF(100, 40));
+        QCOMPARE(b.children[0].rect.topLeft(), QPointF(88, 28));
+
+        const LayoutLaid divided = layOut(PosPdf::column({PosPdf::divider(0.8, 16)}));
+        QCOMPARE(divided.root->children[0].rect.size(), QSizeF(kLayoutContent, 16));
+        QCOMPARE(divided.root->children[0].paint->lineWidth, 0.8);
+    }
+
+    void imageIsFittedInsideItsSquare()
+    {
+        QImage wide(400, 200, QImage::Format_RGB32);
+        wide.fill(Qt::black);
+        const LayoutLaid l = layOut(PosPdf::column({PosPdf::align(PosPdf::image(wide, 60), PosPdfAlign::Center)}));
+        const PosPdfLaidOut *image = l.root->findAll(PosPdfKind::Image).front();
+        QCOMPARE(image->rect.size(), QSizeF(60, 60));
+        QCOMPARE(image->rect.left(), (kLayoutContent - 60) / 2);
+        QCOMPARE(image->paint->imageRect, QRectF(0, 15, 60, 30));
+    }
+
+    void rollIsAsHighAsItsContentRoundedUp()
+    {
+        PosPdfDocument small(layoutTestRoll());
+        small.layout(PosPdf::column({PosPdf::gap(10, 100.2)}));
+        QCOMPARE(small.pageSize(), QSizeF(226.77, 117));
+        QCOMPARE(small.pages().size(), std::size_t(1));
+
+        PosPdfDocument tall(layoutTestRoll());
+        tall.layout(PosPdf::column({PosPdf::gap(10, 100.2), PosPdf::gap(10, 3000)}));
+        QCOMPARE(tall.pageSize().height(), 3117.0);
+    }
+
+    void fixedPagesBreakBetweenColumnChildren()
+    {
+        // 50 blocks of 30 points on pages with 700 points of room: 23 blocks a page, never cut.
+        std::vector<PosPdfNode> blocks;
+        for (int i = 0; i < 50; ++i)
+            blocks.push_back(PosPdf::gap(10, 30));
+        PosPdfDocument doc(PosPdfPageFormat{595.28, 800, QMarginsF(50, 50, 50, 50)});
+        doc.layout(PosPdf::column(blocks));
+        QCOMPARE(doc.pages().size(), std::size_t(3));
+        QCOMPARE(doc.pages()[0].top, 0.0);
+        QCOMPARE(doc.pages()[0].bottom, 690.0);
+        QCOMPARE(doc.pages()[1].top, 690.0);
+        QCOMPARE(doc.pages()[2].bottom, 1500.0);
+    }
+
+    void fixedPagesBreakBetweenTableRows()
+    {
+        PosPdfTableOptions o;
+        o.borderWidth = 1;
+        std::vector<std::vector<PosPdfNode>> rows;
+        for (int i = 0; i < 40; ++i)
+            rows.push_back({PosPdf::gap(10, 29)});
+        PosPdfDocument doc(PosPdfPageFormat{595.28, 400, QMarginsF(50, 50, 50, 50)});
+        doc.layout(PosPdf::column({PosPdf::gap(10, 20), PosPdf::table(rows, o)}));
+        // Every page ends at a row boundary (a row with its rule takes 30 points).
+        for (const PosPdfPageWindow &w : doc.pages()) {
+            QVERIFY(w.bottom - w.top <= 300.001);
+            const double inTable = w.bottom - 20 - 1;
+            QVERIFY2(w.bottom == doc.pages().back().bottom || qAbs(std::fmod(inTable, 30.0)) < 0.001,
+                     qPrintable(QString::number(w.bottom)));
+        }
+        QVERIFY(doc.pages().size() >= 4);
+        QVERIFY(!doc.toPdf().isEmpty());
+    }
+
+    void aBlockTallerThanAPageIsCutWhereThePageEnds()
+    {
+        PosPdfDocument doc(PosPdfPageFormat{595.28, 400, QMarginsF(50, 50, 50, 50)});
+        doc.layout(PosPdf::column({PosPdf::gap(10, 650)}));
+        QCOMPARE(doc.pages().size(), std::size_t(3));
+        QCOMPARE(doc.pages()[0].bottom, 300.0);
+        QCOMPARE(doc.pages()[1].bottom, 600.0);
+    }
+
+    void plainTextIsNeverMarkup()
+    {
+        const QString markup = QStringLiteral("<b>x</b> &amp;");
+        const LayoutLaid l = layOut(PosPdf::text(markup, layoutTestStyle()));
+        QCOMPARE(l.root->text, markup);
+        QCOMPARE(l.root->lineCount, 1);
+    }
+};
+
+POS_TEST(TestPdfLayout)
+
+#include "test_pdf_layout.moc"
