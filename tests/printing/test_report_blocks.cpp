@@ -173,11 +173,11 @@ private slots:
         // Only a summary without a window leaves no period lines; the server's label is then shown.
         const Json range{{"summary", Json::object()}, {"period_label", " 2025-03-01 — 2025-03-05 "}};
         const QString label = PosReportBlocks::reportPeriodLabel(range, &arabic);
-        QCOMPARE(PdfProbe::normalized(label),
+        QCOMPARE(label,
                  PosDateFormatCore::formatPeriodLabelFromApi(QStringLiteral("2025-03-01 — 2025-03-05"), PosReportFormat::labels(&arabic)));
         // Each date is isolated, so the Arabic words around it cannot reorder it.
-        QVERIFY(label.contains(QChar(0x2068) + QStringLiteral("01-03-2025") + QChar(0x2069)));
-        QVERIFY(label.contains(QChar(0x2068) + QStringLiteral("05-03-2025") + QChar(0x2069)));
+        QVERIFY(label.contains(PosBidi::isolateLtr(QStringLiteral("01-03-2025"))));
+        QVERIFY(label.contains(PosBidi::isolateLtr(QStringLiteral("05-03-2025"))));
         QCOMPARE(PosReportBlocks::reportPeriodLabel(Json{{"summary", Json::object()}, {"period_label", "free text"}}, &arabic),
                  QStringLiteral("free text"));
         // Without a summary the label itself is the one period line.

@@ -26,20 +26,6 @@ PosPdfTextStyle reportTextStyle(double size, bool bold = false)
     return style;
 }
 
-// Date placeholders of the label patterns isolated, so a date after an Arabic word keeps its order.
-PosDateFormatLabels isolatedReportLabels(const PosDateFormatLabels &labels)
-{
-    auto isolate = [](QString pattern) {
-        for (const char *name : {"{date}", "{from}", "{to}"}) {
-            const QString placeholder = QString::fromLatin1(name);
-            pattern.replace(placeholder, PosBidi::isolate(placeholder));
-        }
-        return pattern;
-    };
-    return PosDateFormatLabels(labels.shiftStartPrefix(), labels.shiftEndPrefix(), labels.am(), labels.pm(),
-                               isolate(labels.dayOne()), isolate(labels.dateRange()));
-}
-
 } // namespace
 
 PosPdfNode PosReportBlocks::rollReportColumn(Elements elements)
@@ -108,7 +94,7 @@ QString PosReportBlocks::reportPeriodLabel(const Json &report, const PosL10n *l1
     if (!lines.isEmpty())
         return lines.join(QLatin1Char('\n'));
     const QString label = PosJsonReader::tolerant(report).text("period_label", QString()).trimmed();
-    return PosDateFormatCore::formatPeriodLabelFromApi(label, isolatedReportLabels(PosReportFormat::labels(l10n)));
+    return PosDateFormatCore::formatPeriodLabelFromApi(label, PosReportFormat::labels(l10n));
 }
 
 QString PosReportBlocks::stripShiftLabelPrefix(const QString &line)
