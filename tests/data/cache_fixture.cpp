@@ -5,6 +5,9 @@
 #include "domain/services/pos_cache_domain_hash.h"
 #include "support/async_test.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 CacheFixture::CacheFixture()
     : useCases(std::make_shared<const PosUseCases>(
           PosUseCases::fromRepositories(authRepo, kitchenRepo, ordersRepo, reportsRepo, settingsRepo, tablesRepo)))
@@ -67,6 +70,18 @@ void CacheFixture::plantText(const QString &key, const QString &text)
 std::optional<Json> CacheFixture::storedCopy(const QString &key)
 {
     const std::optional<QString> text = m_cacheFile->getString(key);
+    if (!text)
+        return std::nullopt;
+    return PosCacheDiskStore::decode(text->toLatin1());
+}
+
+std::optional<Json> CacheFixture::copyOnDisk(const QString &key)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("copy.ini"));
+    if (!QFile::copy(store->filePath(), path))
+        return std::nullopt;
+    const std::optional<QString> text = PosPreferences(path).getString(key);
     if (!text)
         return std::nullopt;
     return PosCacheDiskStore::decode(text->toLatin1());

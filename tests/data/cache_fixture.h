@@ -41,6 +41,9 @@ public:
     void plantText(const QString &key, const QString &text);
     // The object stored under the key; none when missing or undecodable.
     std::optional<Json> storedCopy(const QString &key);
+    // The same, read from a copy of the file: what another process finds on disk, without the
+    // values this process failed to write (QSettings keeps those pending in memory).
+    std::optional<Json> copyOnDisk(const QString &key);
     bool hasKey(const QString &key);
 
     // A menu answer of the stand-in's shape with a marker that no server answer carries.

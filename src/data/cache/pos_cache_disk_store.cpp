@@ -148,7 +148,7 @@ void PosCacheDiskStore::readOnWorker(const QString &key, const std::function<voi
 
 QCoro::Task<std::optional<JsonSnapshot>> PosCacheDiskStore::readJson(QString key)
 {
-    co_return co_await read<JsonSnapshot>(std::move(key), [](Json json) { return JsonSnapshot(std::move(json)); });
+    co_return co_await read<JsonSnapshot>(std::move(key), &PosCacheDiskStore::wrapSnapshot);
 }
 
 QCoro::Task<std::optional<qint64>> PosCacheDiskStore::readTimestamp(QString key)

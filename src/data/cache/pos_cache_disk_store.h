@@ -89,7 +89,7 @@ public:
     // or holds JSON that is not an object. A text that cannot be decoded, or that `decode` refuses
     // by throwing, is removed (its time key stays) and gives none.
     template<class T>
-    QCoro::Task<std::optional<T>> read(QString key, std::function<T(Json)> decode);
+    QCoro::Task<std::optional<T>> read(QString key, T (*decode)(Json));
     QCoro::Task<std::optional<JsonSnapshot>> readJson(QString key);
     QCoro::Task<std::optional<qint64>> readTimestamp(QString key);
 
@@ -110,6 +110,7 @@ public:
     static std::optional<QByteArray> gunzip(QByteArrayView data, qsizetype maxBytes = maxDecodedBytes);
 
 private:
+    static JsonSnapshot wrapSnapshot(Json json) { return JsonSnapshot(std::move(json)); }
     // Decodes the text under the key and hands the object to `accept`; removes the text when it
     // cannot be decoded or `accept` throws. Runs on the worker.
     void readOnWorker(const QString &key, const std::function<void(Json)> &accept);
@@ -122,10 +123,10 @@ private:
 };
 
 template<class T>
-QCoro::Task<std::optional<T>> PosCacheDiskStore::read(QString key, std::function<T(Json)> decode)
+QCoro::Task<std::optional<T>> PosCacheDiskStore::read(QString key, T (*decode)(Json))
 {
     QFuture<std::optional<T>> done =
-        QtConcurrent::run(&m_worker, [this, key, decode = std::move(decode)]() -> std::optional<T> {
+        QtConcurrent::run(&m_worker, [this, key, decode]() -> std::optional<T> {
             std::optional<T> out;
             readOnWorker(key, [&](Json json) { out.emplace(decode(std::move(json))); });
             return out;

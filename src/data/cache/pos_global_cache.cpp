@@ -62,6 +62,9 @@ Json cachePatchedTables(const Json &tables, qint64 tableId, const Json &patch, b
 
 } // namespace
 
+// A held value is returned as an explicit copy (`co_return T(*m_x)`): QCoro's task takes a non-const
+// lvalue by forwarding reference and moves from it, which would empty the cache.
+
 const QStringList &PosGlobalCache::menuLanguages()
 {
     static const QStringList languages{QStringLiteral("ar"), QStringLiteral("ku"), QStringLiteral("fa"),
@@ -172,27 +175,29 @@ QCoro::Task<PosMenuCatalogEntity> PosGlobalCache::getMenuCatalog(bool force)
 
     if (!force) {
         if (m_menu && m_menuFresh)
-            co_return *m_menu;
-        const bool held = m_menu.has_value();
-        if (held || co_await loadMenuFromDisk(language)) {
-            if (m_menu && m_menuLanguage == language) {
-                // A copy from disk: shown at once, refreshed behind it.
-                if (!m_menuFresh)
-                    posRunDetached(refreshMenuBehind(weak_from_this(), language), kCacheRefreshLogPrefix);
-                co_return *m_menu;
-            }
+            co_return PosMenuCatalogEntity(*m_menu);
+        if (!m_menu)
+            co_await loadMenuFromDisk(language);
+        if (m_menu && m_menuLanguage == language) {
+            // A copy from disk: shown at once, refreshed behind it.
+            if (!m_menuFresh)
+                posRunDetached(refreshMenuBehind(weak_from_this(), language), kCacheRefreshLogPrefix);
+            co_return PosMenuCatalogEntity(*m_menu);
         }
     }
 
+    std::optional<PosMenuCatalogEntity> fetched;
     std::exception_ptr failure;
     try {
-        co_return co_await fetchMenu(weak_from_this(), language);
+        fetched = co_await fetchMenu(weak_from_this(), language);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (fetched)
+        co_return *std::move(fetched);
     co_await loadMenuFromDisk(language);
     if (m_menu && m_menuLanguage == language)
-        co_return *m_menu;
+        co_return PosMenuCatalogEntity(*m_menu);
     std::rethrow_exception(failure);
 }
 
@@ -218,10 +223,11 @@ QCoro::Task<PosMenuCatalogEntity> PosGlobalCache::fetchMenu(std::weak_ptr<PosGlo
     const PosCacheWriteGuard guard = self->writeGuard(MenuDomain, started);
     self.reset();
     // The menu just fetched is returned even when its copy cannot be written.
+    // Named, not temporaries of the co_await inside the try: GCC 12 destroys those twice.
+    PosCacheDiskStore::Encoder encode = [menu] { return JsonSnapshot(PosCacheEntityCodec::menuToJson(menu)); };
+    QString key = menuKeyFor(language);
     try {
-        co_await store->writeCopy(
-            menuKeyFor(language), [menu] { return JsonSnapshot(PosCacheEntityCodec::menuToJson(menu)); }, takenAt,
-            guard);
+        co_await store->writeCopy(std::move(key), std::move(encode), takenAt, guard);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("PosGlobalCache: ") + QString::fromUtf8(e.what());
     }
@@ -270,7 +276,7 @@ QCoro::Task<PosSettingsEntity> PosGlobalCache::getPosSettings(bool force)
     const auto self = shared_from_this();
     co_await warmFromDisk();
     if (!force && m_settings)
-        co_return *m_settings;
+        co_return PosSettingsEntity(*m_settings);
 
     const quint64 started = generation(SettingsDomain);
     const qint64 takenAt = now();
@@ -283,15 +289,15 @@ QCoro::Task<PosSettingsEntity> PosGlobalCache::getPosSettings(bool force)
     }
     if (failure) {
         if (m_settings)
-            co_return *m_settings;
+            co_return PosSettingsEntity(*m_settings);
         std::rethrow_exception(failure);
     }
     if (generation(SettingsDomain) != started)
         co_return *fetched;
     m_settings = *fetched;
     const JsonSnapshot snapshot = fetched->snapshot();
-    co_await writeCopyLogged(settingsKey, [snapshot] { return snapshot; }, takenAt,
-                             writeGuard(SettingsDomain, started));
+    PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
+    co_await writeCopyLogged(settingsKey, std::move(encode), takenAt, writeGuard(SettingsDomain, started));
     co_return *fetched;
 }
 
@@ -301,7 +307,7 @@ QCoro::Task<PosFloorPlanEntity> PosGlobalCache::getFloorPlan(bool force)
     co_await warmFromDisk();
     const qint64 takenAt = now();
     if (!force && m_floorPlan && cacheCopyIsFresh(m_floorPlanAt, takenAt, floorPlanMaxAgeMs))
-        co_return *m_floorPlan;
+        co_return PosFloorPlanEntity(*m_floorPlan);
 
     const quint64 started = generation(FloorPlanDomain);
     std::optional<PosFloorPlanEntity> fetched;
@@ -313,7 +319,7 @@ QCoro::Task<PosFloorPlanEntity> PosGlobalCache::getFloorPlan(bool force)
     }
     if (failure) {
         if (m_floorPlan)
-            co_return *m_floorPlan;
+            co_return PosFloorPlanEntity(*m_floorPlan);
         std::rethrow_exception(failure);
     }
     if (generation(FloorPlanDomain) != started)
@@ -330,7 +336,8 @@ QCoro::Task<PosFloorPlanEntity> PosGlobalCache::getFloorPlan(bool force)
     const JsonSnapshot snapshot = held.snapshot();
     // This copy is the newest: an older one waiting to be written is dropped.
     m_floorPlanCopyWaiting.reset();
-    co_await writeCopyLogged(floorPlanKey, [snapshot] { return snapshot; }, m_floorPlanAt.value_or(takenAt),
+    PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
+    co_await writeCopyLogged(floorPlanKey, std::move(encode), m_floorPlanAt.value_or(takenAt),
                              writeGuard(FloorPlanDomain, started));
     if (generation(FloorPlanDomain) == started)
         PosCacheDomainHash::markChanged(floorPlanHashDomain, snapshot.snapshot());
@@ -343,7 +350,7 @@ QCoro::Task<JsonSnapshot> PosGlobalCache::getPrintConfig(bool force)
     co_await warmFromDisk();
     const qint64 takenAt = now();
     if (!force && m_printConfig && cacheCopyIsFresh(m_printConfigAt, takenAt, printConfigMaxAgeMs))
-        co_return *m_printConfig;
+        co_return JsonSnapshot(*m_printConfig);
 
     const quint64 started = generation(PrintConfigDomain);
     std::optional<JsonSnapshot> fetched;
@@ -355,7 +362,7 @@ QCoro::Task<JsonSnapshot> PosGlobalCache::getPrintConfig(bool force)
     }
     if (failure) {
         if (m_printConfig)
-            co_return *m_printConfig;
+            co_return JsonSnapshot(*m_printConfig);
         std::rethrow_exception(failure);
     }
     if (generation(PrintConfigDomain) != started)
@@ -363,8 +370,8 @@ QCoro::Task<JsonSnapshot> PosGlobalCache::getPrintConfig(bool force)
     m_printConfig = *fetched;
     m_printConfigAt = takenAt;
     const JsonSnapshot snapshot = *fetched;
-    co_await writeCopyLogged(printConfigKey, [snapshot] { return snapshot; }, takenAt,
-                             writeGuard(PrintConfigDomain, started));
+    PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
+    co_await writeCopyLogged(printConfigKey, std::move(encode), takenAt, writeGuard(PrintConfigDomain, started));
     co_return *fetched;
 }
 
@@ -376,7 +383,7 @@ QCoro::Task<PosDebtAccountsEntity> PosGlobalCache::getDebtAccountsMeta()
     co_await warmFromDisk();
     const qint64 takenAt = now();
     if (m_debtMeta && !m_debtMetaDirty && cacheCopyIsFresh(m_debtMetaAt, takenAt, debtAccountsMetaMaxAgeMs))
-        co_return *m_debtMeta;
+        co_return PosDebtAccountsEntity(*m_debtMeta);
 
     const quint64 started = generation(DebtMetaDomain);
     PosDebtAccountsEntity meta = co_await m_useCases->queries.getDebtAccountsMeta.execute();
@@ -386,9 +393,10 @@ QCoro::Task<PosDebtAccountsEntity> PosGlobalCache::getDebtAccountsMeta()
     m_debtMetaDirty = false;
     m_debtMetaAt = takenAt;
     // Here a copy that cannot be written reaches the caller.
-    co_await m_store->writeCopy(
-        debtAccountsMetaKey, [meta] { return JsonSnapshot(PosCacheEntityCodec::debtAccountsMetaToJson(meta)); },
-        takenAt, writeGuard(DebtMetaDomain, started));
+    PosCacheDiskStore::Encoder encode = [meta] {
+        return JsonSnapshot(PosCacheEntityCodec::debtAccountsMetaToJson(meta));
+    };
+    co_await m_store->writeCopy(debtAccountsMetaKey, std::move(encode), takenAt, writeGuard(DebtMetaDomain, started));
     co_return meta;
 }
 
@@ -396,7 +404,7 @@ QCoro::Task<QList<PosDebtAccountEntity>> PosGlobalCache::getDebtAccounts()
 {
     const auto self = shared_from_this();
     if (m_debtAccounts)
-        co_return *m_debtAccounts;
+        co_return QList<PosDebtAccountEntity>(*m_debtAccounts);
     const quint64 started = generation(DebtListDomain);
     QList<PosDebtAccountEntity> accounts = co_await m_useCases->queries.getDebtAccounts.execute();
     if (generation(DebtListDomain) == started)
@@ -409,7 +417,7 @@ QCoro::Task<PosReportEntity> PosGlobalCache::getShiftTablesSnapshot()
     const auto self = shared_from_this();
     const qint64 takenAt = now();
     if (m_shiftSnapshot && cacheCopyIsFresh(m_shiftSnapshotAt, takenAt, shiftSnapshotMaxAgeMs))
-        co_return *m_shiftSnapshot;
+        co_return PosReportEntity(*m_shiftSnapshot);
     const quint64 started = generation(ShiftDomain);
     PosReportEntity snapshot = co_await m_useCases->queries.getShiftTablesSnapshot.execute();
     if (generation(ShiftDomain) == started) {
@@ -518,9 +526,10 @@ QCoro::Task<void> PosGlobalCache::drainFloorPlanCopies(std::weak_ptr<PosGlobalCa
         const auto store = self->m_store;
         const PosCacheWriteGuard guard = self->writeGuard(FloorPlanDomain, copy.generation);
         self.reset();
+        const JsonSnapshot snapshot = copy.snapshot;
+        PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
         try {
-            const JsonSnapshot snapshot = copy.snapshot;
-            co_await store->writeCopy(floorPlanKey, [snapshot] { return snapshot; }, copy.timeMs, guard);
+            co_await store->writeCopy(floorPlanKey, std::move(encode), copy.timeMs, guard);
         } catch (const std::exception &e) {
             qWarning().noquote() << kCacheCopyLogPrefix + QString::fromUtf8(e.what());
         }
