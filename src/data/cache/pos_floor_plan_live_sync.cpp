@@ -8,16 +8,21 @@ namespace {
 
 const QString kLiveSyncLogPrefix = QStringLiteral("PosFloorPlanLiveSync: ");
 
-// Patches the cached plan once the cache has read its disk copies.
-QCoro::Task<void> liveSyncPatchCache(std::weak_ptr<PosGlobalCache> weak, qint64 tableId, Json patch)
+} // namespace
+
+QCoro::Task<void> PosFloorPlanLiveSync::patchCacheAfterWarmUp(std::weak_ptr<PosGlobalCache> weak, qint64 tableId,
+                                                              FloorPlanTablePatch patch)
 {
     if (const auto cache = weak.lock())
         co_await cache->warmFromDisk();
-    if (const auto cache = weak.lock())
-        cache->patchFloorTable(tableId, patch);
+    const auto cache = weak.lock();
+    if (!cache)
+        co_return;
+    // A newer patch of the table may have come while this one waited for the warm-up: the newest
+    // wins, as it does everywhere else.
+    const FloorPlanTablePatch *newest = instance().patchFor(tableId);
+    cache->patchFloorTable(tableId, (newest ? *newest : patch).toMap());
 }
-
-} // namespace
 
 PosFloorPlanLiveSync &PosFloorPlanLiveSync::instance()
 {
@@ -55,7 +60,7 @@ void PosFloorPlanLiveSync::commitPatch(const std::shared_ptr<PosGlobalCache> &ca
 {
     storePatch(tableId, patch);
     if (cache)
-        posRunDetached(liveSyncPatchCache(cache, tableId, patch.toMap()), kLiveSyncLogPrefix);
+        posRunDetached(patchCacheAfterWarmUp(cache, tableId, patch), kLiveSyncLogPrefix);
     emit changed();
 }
 

@@ -4,6 +4,7 @@
 #include "domain/value_objects/floor_plan_table_patch.h"
 #include "domain/view_models/pos_floor_view.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 
@@ -65,6 +66,8 @@ private:
     const FloorPlanTablePatch *patchFor(qint64 tableId) const;
     void storePatch(qint64 tableId, const FloorPlanTablePatch &patch);
     void commitPatch(const std::shared_ptr<PosGlobalCache> &cache, qint64 tableId, const FloorPlanTablePatch &patch);
+    static QCoro::Task<void> patchCacheAfterWarmUp(std::weak_ptr<PosGlobalCache> weak, qint64 tableId,
+                                                   FloorPlanTablePatch patch);
 
     QList<TablePatch> m_patches;
     std::optional<qint64> m_lastTableId;
