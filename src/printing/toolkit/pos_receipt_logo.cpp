@@ -108,9 +108,15 @@ QCoro::Task<std::optional<QImage>> PosReceiptLogo::load(QString url)
 
 PosPdfNode PosReceiptLogo::centered(const std::optional<QImage> &image, double size)
 {
+    PosPdfNode logo = boxed(image, size);
+    return logo ? PosPdf::align(std::move(logo), PosPdfAlign::Center) : nullptr;
+}
+
+PosPdfNode PosReceiptLogo::boxed(const std::optional<QImage> &image, double size)
+{
     if (!image || image->isNull())
         return nullptr;
-    return PosPdf::align(PosPdf::image(*image, std::clamp(size, 24.0, 120.0)), PosPdfAlign::Center);
+    return PosPdf::image(*image, std::clamp(size, 24.0, 120.0));
 }
 
 bool PosReceiptLogo::isCached(const QString &url)
