@@ -11,15 +11,15 @@
 
 namespace {
 
-QString cupsErrorText()
+QString posCupsErrorText()
 {
     const char *text = cupsLastErrorString();
     return text && *text ? QString::fromUtf8(text) : QStringLiteral("unknown error");
 }
 
-[[noreturn]] void failCups(const QString &what)
+[[noreturn]] void posCupsFail(const QString &what)
 {
-    throw PosPrintingException((what + QStringLiteral(": ") + cupsErrorText()).toStdString());
+    throw PosPrintingException((what + QStringLiteral(": ") + posCupsErrorText()).toStdString());
 }
 
 // One connection per call, to the scheduler configured now (CUPS_SERVER, client.conf): the
@@ -47,7 +47,7 @@ private:
     http_t *m_http = nullptr;
 };
 
-QList<PosPrinterInfo> cupsListPrinters(http_t *http)
+QList<PosPrinterInfo> posCupsListPrinters(http_t *http)
 {
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     static const char *const wanted[] = {"printer-name", "printer-type"};
@@ -61,7 +61,7 @@ QList<PosPrinterInfo> cupsListPrinters(http_t *http)
     }
     if (!response || status > IPP_STATUS_OK_CONFLICTING) {
         ippDelete(response);
-        failCups(QStringLiteral("The printers could not be listed"));
+        posCupsFail(QStringLiteral("The printers could not be listed"));
     }
 
     QList<PosPrinterInfo> printers;
@@ -86,15 +86,15 @@ QList<PosPrinterInfo> cupsListPrinters(http_t *http)
     return printers;
 }
 
-QString cupsDefaultPrinter(http_t *http)
+QString posCupsDefaultPrinter(http_t *http)
 {
-    for (const PosPrinterInfo &p : cupsListPrinters(http))
+    for (const PosPrinterInfo &p : posCupsListPrinters(http))
         if (p.isDefault)
             return p.name;
     throw PosPrintingException("No default printer is set");
 }
 
-void cupsSubmit(http_t *http, const QString &printer, const QByteArray &bytes, const QString &jobName,
+void posCupsSubmit(http_t *http, const QString &printer, const QByteArray &bytes, const QString &jobName,
                 const char *format, int copies)
 {
     const QByteArray queue = printer.toUtf8();
@@ -108,10 +108,10 @@ void cupsSubmit(http_t *http, const QString &printer, const QByteArray &bytes, c
     const int job = cupsCreateJob(http, queue.constData(), title.constData(), optionCount, options);
     cupsFreeOptions(optionCount, options);
     if (job <= 0)
-        failCups(what);
+        posCupsFail(what);
 
     const auto abandon = [&] {
-        const QString reason = cupsErrorText();
+        const QString reason = posCupsErrorText();
         cupsCancelJob2(http, queue.constData(), job, 0);
         throw PosPrintingException((what + QStringLiteral(": ") + reason).toStdString());
     };
@@ -124,7 +124,7 @@ void cupsSubmit(http_t *http, const QString &printer, const QByteArray &bytes, c
             abandon();
     }
     if (cupsFinishDocument(http, queue.constData()) > IPP_STATUS_OK_CONFLICTING)
-        failCups(what);
+        posCupsFail(what);
 }
 
 class PosCupsPrintingService final : public PosPrintingService
@@ -134,7 +134,7 @@ public:
     {
         return PosBlockingCall::run<QList<PosPrinterInfo>>([] {
             PosCupsConnection connection;
-            return cupsListPrinters(connection.http());
+            return posCupsListPrinters(connection.http());
         });
     }
 
@@ -143,7 +143,7 @@ public:
         // The PDF carries its own page size; the queue's filters place it on the paper.
         return PosBlockingCall::run<void>([printer, pdf, jobName] {
             PosCupsConnection connection;
-            cupsSubmit(connection.http(), printer, pdf, jobName, CUPS_FORMAT_PDF, 1);
+            posCupsSubmit(connection.http(), printer, pdf, jobName, CUPS_FORMAT_PDF, 1);
         });
     }
 
@@ -151,8 +151,8 @@ public:
     {
         return PosBlockingCall::run<void>([printer, bytes, jobName] {
             PosCupsConnection connection;
-            const QString queue = printer.trimmed().isEmpty() ? cupsDefaultPrinter(connection.http()) : printer;
-            cupsSubmit(connection.http(), queue, bytes, jobName, CUPS_FORMAT_RAW, 1);
+            const QString queue = printer.trimmed().isEmpty() ? posCupsDefaultPrinter(connection.http()) : printer;
+            posCupsSubmit(connection.http(), queue, bytes, jobName, CUPS_FORMAT_RAW, 1);
         });
     }
 };
@@ -167,5 +167,5 @@ std::shared_ptr<PosPrintingService> PosPrintingBackend::makeSystemService()
 void PosPrintingBackend::printOnChosenPrinter(QPrinter &printer, const QByteArray &pdf, const QString &jobName)
 {
     PosCupsConnection connection;
-    cupsSubmit(connection.http(), printer.printerName(), pdf, jobName, CUPS_FORMAT_PDF, printer.copyCount());
+    posCupsSubmit(connection.http(), printer.printerName(), pdf, jobName, CUPS_FORMAT_PDF, printer.copyCount());
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-Json arabicLabels()
+Json receiptArabicLabels()
 {
     return Json{{"captain_prefix", "الكابتن"},  {"table_prefix", "طاولة"},        {"guests_prefix", "ع.الأشخاص"},
                 {"invoice_no_prefix", "ر.فاتورة"}, {"cashier_prefix", "الكاشير"},  {"date_prefix", "التاريخ"},
@@ -14,7 +14,7 @@ Json arabicLabels()
                 {"thanks", "شكراً لزيارتكم"},  {"line_hospitality", "ضيافة"}};
 }
 
-Json englishLabels()
+Json receiptEnglishLabels()
 {
     return Json{{"captain_prefix", "Captain"},  {"table_prefix", "Table"},       {"service_takeaway", "Takeaway"},
                 {"guests_prefix", "Guests"},    {"invoice_no_prefix", "Invoice"}, {"cashier_prefix", "Cashier"},
@@ -66,7 +66,7 @@ Json ReceiptTestPayloads::whole(bool arabic)
                      {"guest_count", 4},
                      {"captain_name", arabic ? "علي" : "Ali"}};
     const Json receipt{{"lang", arabic ? "ar" : "en"},
-                       {"labels", arabic ? arabicLabels() : englishLabels()},
+                       {"labels", arabic ? receiptArabicLabels() : receiptEnglishLabels()},
                        {"currency_symbol", "د.ع"},
                        {"subtotal", 19500},
                        {"discount_amount", 1500},

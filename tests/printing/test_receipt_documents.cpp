@@ -37,7 +37,7 @@ QByteArray receiptPdf(const Json &payload)
 // The PDF writer stamps the second it wrote the file; everything else must be equal.
 QByteArray withoutCreationTime(QByteArray pdf)
 {
-    static const QRegularExpression stamp(QStringLiteral("/CreationDate \\(D:[0-9]+Z?\\)"));
+    static const QRegularExpression stamp(QStringLiteral("/CreationDate \\(D:[^)]*\\)"));
     return QString::fromLatin1(pdf).replace(stamp, QStringLiteral("/CreationDate ()")).toLatin1();
 }
 
@@ -372,13 +372,32 @@ private slots:
         QVERIFY(kitchen->documents().isEmpty());
     }
 
-    void aDirectReceiptWithoutPrintersOpensTheDialog()
+    // The dialog opens (and a cancelled one ends the print quietly) for a direct receipt when no
+    // printer is installed, and for a payload without a layout whatever is installed.
+    void theDialogOpens_data()
     {
-        const std::exception_ptr error = printAnswering(RT::withLayout(RT::minimal(), {{"print_method", "direct"}}),
-                                                        [](QPrintDialog *d) { PrintDialogDriver::cancel(d); });
+        QTest::addColumn<bool>("withLayout");
+        QTest::addColumn<bool>("printerInstalled");
+        QTest::newRow("direct, no printer installed") << true << false;
+        QTest::newRow("no layout: the 80 mm roll through the dialog") << false << true;
+    }
+
+    void theDialogOpens()
+    {
+        QFETCH(bool, withLayout);
+        QFETCH(bool, printerInstalled);
+        RawPrinterListener *front = printerInstalled ? m_cups->addRawQueue(QStringLiteral("Front_Desk")) : nullptr;
+        if (printerInstalled)
+            QVERIFY2(front && m_cups->setDefault(QStringLiteral("Front_Desk")), qPrintable(m_cups->lastError()));
+        bindReceiptPrinter(QStringLiteral("Front_Desk"));
+        Json payload = RT::withLayout(RT::minimal(), {{"print_method", "direct"}});
+        if (!withLayout)
+            payload.erase("layout");
+        const std::exception_ptr error = printAnswering(payload, [](QPrintDialog *d) { PrintDialogDriver::cancel(d); });
         if (error)
             std::rethrow_exception(error);
         QVERIFY(m_cups->jobs().isEmpty());
+        QVERIFY(!front || front->documents().isEmpty());
     }
 
     // The stand-in's receipt with its own layout ("dialog"): the queue chosen in the dialog gets it.

@@ -61,12 +61,6 @@ QStringList receiptTotalRows(const PosPdfLaidOut &root)
     return out;
 }
 
-// A layout with only the fields given changed.
-PosReceiptLayout receiptLayoutWith(std::initializer_list<std::pair<const char *, Json>> fields)
-{
-    return PosReceiptData::layoutOf(RT::withLayout(Json::object(), fields));
-}
-
 } // namespace
 
 class TestReceiptLayout : public QObject
