@@ -1,6 +1,6 @@
 #include "printing/output/pos_printer_cache.h"
 
-#include <QElapsedTimer>
+#include "platform/pos_steady_clock.h"
 
 #include <optional>
 
@@ -21,13 +21,8 @@ PrinterCacheState &printerCacheState()
 
 qint64 printerCacheNow()
 {
-    PrinterCacheState &st = printerCacheState();
-    if (st.clock)
-        return st.clock();
-    static QElapsedTimer steady;
-    if (!steady.isValid())
-        steady.start();
-    return steady.elapsed();
+    const PrinterCacheState &st = printerCacheState();
+    return st.clock ? st.clock() : posSteadyMilliseconds();
 }
 
 std::optional<QList<PosPrinterInfo>> freshCachedPrinters()

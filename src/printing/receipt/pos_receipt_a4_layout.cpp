@@ -80,17 +80,7 @@ PosPdfNode PosReceiptA4Layout::build(const PosReceiptData &data)
             out.push_back(PosReceiptPdfText::totalAmountRow(f.amount, f.label, PosReceiptData::style(b), f.symbol,
                                                             QMarginsF(0, 0, 0, 4), true));
     }
-    const QString note = data.tableNote();
-    if (!note.isEmpty()) {
-        out.push_back(spacing.v(2.5));
-        out.push_back(
-            PosReceiptHeader::labelValue(data.caption("table_note"), note, PosReceiptData::style(b - 1), PosPdfAlign::Right));
-    }
-    if (layout.showThanks()) {
-        out.push_back(spacing.v(5));
-        const QString thanks = data.caption("thanks");
-        if (!thanks.trimmed().isEmpty())
-            out.push_back(PosReceiptPdfText::text(thanks, PosReceiptData::style(b + 1), PosPdfAlign::Center));
-    }
+    for (PosPdfNode &line : PosReceiptHeader::closingLines(data, 2.5, 5, b + 1, PosPdfAlign::Center))
+        out.push_back(std::move(line));
     return PosPdf::column(std::move(out), PosPdfCrossAlign::Stretch);
 }

@@ -25,6 +25,25 @@ PosPdfNode receiptMetaColumn(const QList<PosReceiptData::MetaEntry> &entries, Po
 
 } // namespace
 
+std::vector<PosPdfNode> PosReceiptHeader::closingLines(const PosReceiptData &data, double noteGap, double thanksGap,
+                                                       double thanksSize, PosPdfAlign thanksAlign)
+{
+    std::vector<PosPdfNode> out;
+    const QString note = data.tableNote();
+    if (!note.isEmpty()) {
+        out.push_back(data.spacing().v(noteGap));
+        out.push_back(labelValue(data.caption("table_note"), note, PosReceiptData::style(data.baseSize() - 1),
+                                 PosPdfAlign::Right));
+    }
+    if (data.layout().showThanks()) {
+        out.push_back(data.spacing().v(thanksGap));
+        const QString thanks = data.caption("thanks");
+        if (!thanks.trimmed().isEmpty())
+            out.push_back(PosReceiptPdfText::text(thanks, PosReceiptData::style(thanksSize), thanksAlign));
+    }
+    return out;
+}
+
 PosPdfNode PosReceiptHeader::labelValue(const QString &caption, const QString &value, const PosPdfTextStyle &style,
                                         PosPdfAlign align)
 {

@@ -64,15 +64,7 @@ PosPdfNode PosReceiptThermalLayout::build(const PosReceiptData &data)
                                                         QMarginsF(0, 0, 0, 4), true));
     }
 
-    const QString note = data.tableNote();
-    if (!note.isEmpty()) {
-        out.push_back(spacing.v(1.5));
-        out.push_back(
-            PosReceiptHeader::labelValue(data.caption("table_note"), note, PosReceiptData::style(b - 1), PosPdfAlign::Right));
-    }
-    if (layout.showThanks()) {
-        out.push_back(spacing.v(2));
-        addThermalCaption(out, data.caption("thanks"), b, false, align);
-    }
+    for (PosPdfNode &line : PosReceiptHeader::closingLines(data, 1.5, 2, b, align))
+        out.push_back(std::move(line));
     return PosPdf::column(std::move(out), PosPdfCrossAlign::Stretch);
 }
