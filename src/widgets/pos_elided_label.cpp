@@ -1,0 +1,181 @@
+#include "widgets/pos_elided_label.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <cmath>
+
+namespace {
+
+QString elidedLabelParagraph(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    return out;
+}
+
+} // namespace
+
+PosElidedLabel::PosElidedLabel(const QString &text, int maxLines, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_maxLines(std::max(0, maxLines))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void PosElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    invalidate();
+}
+
+void PosElidedLabel::setMaxLines(int maxLines)
+{
+    maxLines = std::max(0, maxLines);
+    if (maxLines == m_maxLines)
+        return;
+    m_maxLines = maxLines;
+    invalidate();
+}
+
+void PosElidedLabel::setHorizontalAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+void PosElidedLabel::setLineHeight(double factor)
+{
+    m_lineHeight = std::max(0.5, factor);
+    invalidate();
+}
+
+void PosElidedLabel::invalidate()
+{
+    m_cachedWidth = -1;
+    updateGeometry();
+    update();
+}
+
+void PosElidedLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange
+        || event->type() == QEvent::StyleChange)
+        invalidate();
+    QWidget::changeEvent(event);
+}
+
+PosElidedLabel::Laid PosElidedLabel::layoutFor(int width) const
+{
+    if (width == m_cachedWidth)
+        return m_cached;
+    Laid laid;
+    const QString paragraph = elidedLabelParagraph(m_text);
+    if (!paragraph.isEmpty() && width > 0) {
+        QTextLayout layout(paragraph, font());
+        QTextOption option;
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(m_maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QList<std::pair<int, int>> spans;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            spans.append({line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+        const QFontMetricsF metrics(font());
+        for (int i = 0; i < spans.size(); ++i) {
+            const bool last = m_maxLines > 0 && i == m_maxLines - 1;
+            if (last) {
+                const QString rest = paragraph.mid(spans[i].first);
+                const bool cut = i + 1 < spans.size() || metrics.horizontalAdvance(rest) > width;
+                QString shown = rest;
+                if (cut) {
+                    shown.replace(QChar(QChar::LineSeparator), QLatin1Char(' '));
+                    shown = metrics.elidedText(shown, Qt::ElideRight, width);
+                }
+                laid.lines << shown;
+                laid.elided = cut && shown != rest;
+                break;
+            }
+            QString text = paragraph.mid(spans[i].first, spans[i].second);
+            while (!text.isEmpty() && text.back() == QChar(QChar::LineSeparator))
+                text.chop(1);
+            laid.lines << text;
+        }
+    }
+    m_cachedWidth = width;
+    m_cached = laid;
+    return laid;
+}
+
+int PosElidedLabel::heightOf(int lineCount) const
+{
+    const QFontMetricsF metrics(font());
+    const int lines = std::max(1, lineCount);
+    return int(std::ceil(metrics.height() + (lines - 1) * metrics.lineSpacing() * m_lineHeight));
+}
+
+int PosElidedLabel::heightForWidth(int width) const
+{
+    return heightOf(int(layoutFor(width).lines.size()));
+}
+
+QSize PosElidedLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    double widest = 0;
+    for (const QString &line : m_text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int width = int(std::ceil(widest)) + 1;
+    return {width, heightForWidth(width)};
+}
+
+QSize PosElidedLabel::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const int ellipsis = int(std::ceil(metrics.horizontalAdvance(QChar(0x2026)))) + 1;
+    return {ellipsis, heightOf(1)};
+}
+
+QStringList PosElidedLabel::shownLines() const
+{
+    return layoutFor(width()).lines;
+}
+
+bool PosElidedLabel::isElided() const
+{
+    return layoutFor(width()).elided;
+}
+
+void PosElidedLabel::paintEvent(QPaintEvent *)
+{
+    const Laid laid = layoutFor(width());
+    if (laid.lines.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setFont(font());
+    const QFontMetricsF metrics(font());
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), m_alignment);
+    QTextOption option(horizontal | Qt::AlignTop);
+    option.setTextDirection(layoutDirection());
+    option.setWrapMode(QTextOption::NoWrap);
+    const double step = metrics.lineSpacing() * m_lineHeight;
+    const double total = metrics.height() + (laid.lines.size() - 1) * step;
+    double y = std::max(0.0, (height() - total) / 2);
+    for (const QString &line : laid.lines) {
+        painter.drawText(QRectF(0, y, width(), metrics.height()), line, option);
+        y += step;
+    }
+}

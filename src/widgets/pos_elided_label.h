@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// Plain text cut to at most a number of lines, the last one ending in an ellipsis when the text
+// does not fit (QLabel cannot). The text is never read as markup. Lines start at the leading edge
+// of the widget's layout direction, which is also the direction of the paragraph; values that
+// must keep their own order inside it are isolated by the caller. Font and colour come from the
+// style sheet (by role) or the palette.
+class PosElidedLabel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PosElidedLabel(const QString &text = QString(), int maxLines = 1, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    // 0 means no limit (the text wraps to as many lines as it needs).
+    int maxLines() const { return m_maxLines; }
+    void setMaxLines(int maxLines);
+    // Qt::AlignLeading (the default), Qt::AlignHCenter or Qt::AlignTrailing.
+    void setHorizontalAlignment(Qt::Alignment alignment);
+    Qt::Alignment horizontalAlignment() const { return m_alignment; }
+    // Distance between baselines as a factor of the font's line spacing.
+    void setLineHeight(double factor);
+
+    // The lines as shown at the current width, the last one with its ellipsis when cut.
+    QStringList shownLines() const;
+    bool isElided() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Laid
+    {
+        QStringList lines;
+        bool elided = false;
+    };
+    Laid layoutFor(int width) const;
+    int heightOf(int lineCount) const;
+    void invalidate();
+
+    QString m_text;
+    int m_maxLines;
+    Qt::Alignment m_alignment = Qt::AlignLeading;
+    double m_lineHeight = 1.0;
+    mutable int m_cachedWidth = -1;
+    mutable Laid m_cached;
+};
