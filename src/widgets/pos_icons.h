@@ -46,6 +46,7 @@ inline const QString info = QStringLiteral("info");
 inline const QString search = QStringLiteral("search");
 inline const QString inbox = QStringLiteral("inbox");
 inline const QString schedule = QStringLiteral("schedule");
+inline const QString ring = QStringLiteral("radio_button_unchecked");
 
 // Every glyph above, for the check that each one draws as a single ligature.
 QStringList all();

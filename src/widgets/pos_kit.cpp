@@ -4,19 +4,58 @@
 #include "theme/pos_theme.h"
 #include "widgets/pos_icons.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
 
+namespace {
+
+// QLabel mirrors its alignment by its text's first strong letter; this one by its layout direction.
+class PosKitLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    void setLogicalAlignment(Qt::Alignment alignment)
+    {
+        m_logical = alignment;
+        applyAlignment();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange)
+            applyAlignment();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    void applyAlignment() { QLabel::setAlignment(QStyle::visualAlignment(layoutDirection(), m_logical)); }
+
+    Qt::Alignment m_logical = Qt::AlignLeading | Qt::AlignVCenter;
+};
+
+} // namespace
+
 QLabel *PosKit::label(const QString &text, const char *role, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new PosKitLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    label->setLogicalAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     if (role)
         setPosRole(label, role);
     return label;
+}
+
+void PosKit::setAlignment(QLabel *label, Qt::Alignment alignment)
+{
+    if (auto *kit = dynamic_cast<PosKitLabel *>(label))
+        kit->setLogicalAlignment(alignment);
+    else
+        label->setAlignment(alignment);
 }
 
 void PosKit::setRole(QWidget *widget, const char *role)
@@ -29,6 +68,16 @@ void PosKit::setRole(QWidget *widget, const char *role)
     widget->style()->polish(widget);
     widget->updateGeometry();
     widget->update();
+}
+
+void PosKit::setShown(QWidget *widget, bool shown)
+{
+    if (!shown)
+        widget->hide();
+    else if (widget->parentWidget() || !widget->isWindow())
+        widget->setVisible(true);
+    else
+        widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
 }
 
 QToolButton *PosKit::iconButton(const QString &glyph, const QColor &color, double iconSize, const QString &tooltip,

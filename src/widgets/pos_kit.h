@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <qnamespace.h>
 
 class PosL10n;
 class QLabel;
@@ -18,9 +19,15 @@ namespace PosKit {
 // it lines up with the leading edge of the layout direction (a plain QLabel follows its text's
 // first strong letter instead).
 QLabel *label(const QString &text, const char *role, QWidget *parent = nullptr);
+// The alignment of a kit label in logical terms (Qt::AlignLeading, Qt::AlignTrailing, centred),
+// kept in step with its layout direction.
+void setAlignment(QLabel *label, Qt::Alignment alignment);
 
 // Sets the role and restyles a widget that is already styled (a role that changes with the window).
 void setRole(QWidget *widget, const char *role);
+
+// Shows or hides a child widget; never turns an unparented widget into a window of its own.
+void setShown(QWidget *widget, bool shown);
 
 // A flat icon button of the icon font, with its tooltip.
 QToolButton *iconButton(const QString &glyph, const QColor &color, double iconSize, const QString &tooltip,

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "theme/pos_layout.h"
+#include "widgets/pos_awaited_outcome.h"
 
 #include <QColor>
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QMargins>
 #include <QPointer>
@@ -24,15 +24,6 @@ struct PosOverlayOptions
     std::function<QMargins(const PosLayout &)> insets;
     // Largest panel size; the insets still apply.
     std::function<QSize(const PosLayout &)> maxSize;
-};
-
-// Carries an overlay's end to the task that waits for it; owned by that task, so it outlives the
-// overlay.
-class PosOverlayOutcome : public QObject
-{
-    Q_OBJECT
-signals:
-    void settled();
 };
 
 // The one way the terminal shows a dialog: a panel inside the window over a barrier, never a second
@@ -97,15 +88,15 @@ QCoro::Task<std::optional<T>> PosOverlay::result(PosOverlay *overlay, std::funct
 {
     if (!overlay || overlay->isClosed())
         co_return std::nullopt;
-    auto outcome = std::make_unique<PosOverlayOutcome>();
+    auto outcome = std::make_unique<PosAwaitedOutcome>();
     auto answer = std::make_shared<std::optional<T>>();
-    PosOverlayOutcome *sink = outcome.get();
+    PosAwaitedOutcome *sink = outcome.get();
     QObject::connect(overlay, &PosOverlay::closed, sink, [sink, answer, read = std::move(readOnAccept)](bool accepted) {
         if (accepted && read)
             *answer = read();
         emit sink->settled();
     });
     // The wait resumes later (queued), after the overlay has gone.
-    co_await qCoro(sink, &PosOverlayOutcome::settled);
+    co_await qCoro(sink, &PosAwaitedOutcome::settled);
     co_return std::move(*answer);
 }
