@@ -40,9 +40,16 @@ QString posKitStyleSheet(double scale)
     const QString keyPressed = kitCss(cardBorder);
 
     const QList<KitRule> rules = {
+        // A finger needs 44 px whatever the icon's size.
         {"QToolButton[posRole=\"iconButton\"]",
-         QStringLiteral("background-color: transparent; border: none; border-radius: 8px; padding: 6px;")},
+         QStringLiteral("background-color: transparent; border: none; border-radius: 10px; padding: 6px;"
+                        " min-width: 32px; min-height: 32px;")},
         {"QToolButton[posRole=\"iconButton\"]:pressed", QStringLiteral("background-color: %1;").arg(pressed)},
+        // The small icons of a cart line: no inner margin, 30 x 30 at least.
+        {"QToolButton[posRole=\"cartIconButton\"]",
+         QStringLiteral("background-color: transparent; border: none; border-radius: 6px; padding: 0px;"
+                        " min-width: 30px; min-height: 30px;")},
+        {"QToolButton[posRole=\"cartIconButton\"]:pressed", QStringLiteral("background-color: %1;").arg(pressed)},
         {"QPushButton[posRole=\"textButton\"]",
          QStringLiteral("background-color: transparent; border: none; border-radius: 8px; padding: 6px 10px;"
                         " min-height: 32px; %1")

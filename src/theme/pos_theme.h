@@ -18,7 +18,8 @@ inline constexpr char navigationBar[] = "navBar";      // white bottom bar
 inline constexpr char navigationItem[] = "navItem";    // checkable tool button in a navigation bar
 
 // The shared UI kit (widgets/): panels, texts and controls drawn alike on every page.
-inline constexpr char iconButton[] = "iconButton";     // flat tool button with an icon of the icon font
+inline constexpr char iconButton[] = "iconButton";     // flat tool button with an icon of the icon font, 44 px to tap
+inline constexpr char cartIconButton[] = "cartIconButton"; // the compact icon of a cart line, 30 px to tap
 inline constexpr char textButton[] = "textButton";     // flat push button, brand-red bold caption
 inline constexpr char dangerTextButton[] = "dangerText"; // flat push button, danger-red caption
 inline constexpr char outlinedButton[] = "outlined";   // white push button, line-grey outline

@@ -10,7 +10,7 @@ CartLineIconButton::CartLineIconButton(const QString &iconGlyph, const QString &
     , m_color(color.value_or(PosColors::greyText))
     , m_onTap(std::move(onTap))
 {
-    setPosRole(this, PosRoles::iconButton);
+    setPosRole(this, PosRoles::cartIconButton);
     setAutoRaise(true);
     setIcon(PosIcons::icon(iconGlyph, m_color, std::nullopt, PosColors::cardBorder));
     setIconSize(QSize(17, 17));

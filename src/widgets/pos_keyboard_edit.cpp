@@ -59,9 +59,13 @@ std::optional<PosTextEditChange> posKeyboardBackspaceChange(const PosTextEditSta
     if (caret <= 0)
         return std::nullopt;
     int from = caret - 1;
+    int to = caret;
     if (from > 0 && state.text.at(from).isLowSurrogate() && state.text.at(from - 1).isHighSurrogate())
         --from;
-    return PosTextEditChange{from, caret, QString(), from};
+    // A caret between the two halves of a pair (a state made by code) takes the whole pair too.
+    else if (state.text.at(from).isHighSurrogate() && to < state.text.size() && state.text.at(to).isLowSurrogate())
+        ++to;
+    return PosTextEditChange{from, to, QString(), from};
 }
 
 PosTextEditState posKeyboardInsertText(const PosTextEditState &state, const QString &text, int maxLength)

@@ -198,11 +198,15 @@ void PosTextFieldWithKeyboard::hideOsk()
     refresh();
 }
 
+// Usually found by a key press that is still on its way to the field: the panel closes once that
+// key has been held back, so the key that revealed the keyboard inserts nothing.
 void PosTextFieldWithKeyboard::onHardwareKeyboard()
 {
-    m_oskForced = false;
-    m_oskVisible = false;
-    refresh();
+    QTimer::singleShot(0, this, [this] {
+        m_oskForced = false;
+        m_oskVisible = false;
+        refresh();
+    });
 }
 
 void PosTextFieldWithKeyboard::touched(bool byTouch)

@@ -19,7 +19,7 @@
 
 namespace {
 
-QWidget *labelledBox(const QString &label, QComboBox *box, QWidget *parent)
+QWidget *shiftPickerLabelledBox(const QString &label, QComboBox *box, QWidget *parent)
 {
     auto *field = new QWidget(parent);
     auto *layout = new QVBoxLayout(field);
@@ -75,8 +75,8 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(labelledBox(l10n.t(QStringLiteral("time.hour")), m_hourBox, content), 1);
-    row->addWidget(labelledBox(l10n.t(QStringLiteral("time.minute")), m_minuteBox, content), 1);
+    row->addWidget(shiftPickerLabelledBox(l10n.t(QStringLiteral("time.hour")), m_hourBox, content), 1);
+    row->addWidget(shiftPickerLabelledBox(l10n.t(QStringLiteral("time.minute")), m_minuteBox, content), 1);
     column->addLayout(row);
     column->addSpacing(14);
 
