@@ -172,14 +172,8 @@ QString posKitStyleSheet(double scale)
         {"*[posRole=\"bannerText\"]", kitFont(scale, 13, 500)},
         {"*[posRole=\"emptyText\"]", kitText(scale, 13, 600, greyText)},
         {"*[posRole=\"tableHead\"]", kitText(scale, 11, 800, greyText)},
-        {"QPushButton[posRole=\"saveButton\"], QPushButton[posRole=\"saveButtonFull\"]",
-         QStringLiteral("background-color: %1; color: #ffffff; border: none; border-radius: 10px; padding: 0px 18px;"
-                        " %2")
-             .arg(red, kitText(scale, 15, 800, white))},
-        {"QPushButton[posRole=\"saveButton\"]", QStringLiteral("min-height: 44px;")},
-        {"QPushButton[posRole=\"saveButtonFull\"]", QStringLiteral("min-height: 52px;")},
-        {"QPushButton[posRole=\"saveButton\"]:disabled, QPushButton[posRole=\"saveButtonFull\"]:disabled",
-         QStringLiteral("background-color: %1; color: #ffffff;").arg(kitCss(withAlpha(brandRed, 0.6)))},
+        // The save button paints itself (its colours are the brand's); the style sheet gives its font.
+        {"*[posRole=\"saveButton\"], *[posRole=\"saveButtonFull\"]", kitFont(scale, 15, 800)},
     };
 
     QStringList out;

@@ -18,12 +18,18 @@
 
 namespace {
 
-// The card asks for its full width (420) and takes less only when the page is narrower.
+// The card asks for its full width (420) and takes less only when the page is narrower; it is as
+// tall as its wrapped texts need at that width.
 class ErrorCardFrame : public QFrame
 {
 public:
     using QFrame::QFrame;
-    QSize sizeHint() const override { return {420, QFrame::sizeHint().height()}; }
+    QSize sizeHint() const override
+    {
+        const int at = isVisible() ? std::min(width(), 420) : 420;
+        return {420, heightForWidth(at)};
+    }
+    QSize minimumSizeHint() const override { return {QFrame::minimumSizeHint().width(), sizeHint().height()}; }
 };
 
 } // namespace
@@ -78,7 +84,13 @@ void PosAppErrorState::buildCard(bool showDetail)
     card->setObjectName(QStringLiteral("card"));
     setPosRole(card, PosRoles::kitCard);
     card->setMaximumWidth(420);
-    outer->addWidget(card, 0, Qt::AlignHCenter);
+    // Centred between stretches rather than by alignment, so that its height is asked at its own
+    // width (an aligned item is asked at the whole row's width and would come out too low).
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(card);
+    centre->addStretch(1);
+    outer->addLayout(centre);
     outer->addStretch(1);
 
     auto *column = new QVBoxLayout(card);

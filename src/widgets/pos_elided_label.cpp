@@ -1,6 +1,7 @@
 #include "widgets/pos_elided_label.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
@@ -55,7 +56,7 @@ void PosElidedLabel::setHorizontalAlignment(Qt::Alignment alignment)
 
 void PosElidedLabel::setLineHeight(double factor)
 {
-    m_lineHeight = std::max(0.5, factor);
+    m_lineHeight = factor > 0 ? std::max(0.5, factor) : 0.0;
     invalidate();
 }
 
@@ -83,7 +84,7 @@ PosElidedLabel::Laid PosElidedLabel::layoutFor(int width) const
     if (!paragraph.isEmpty() && width > 0) {
         QTextLayout layout(paragraph, font());
         QTextOption option;
-        option.setTextDirection(layoutDirection());
+        option.setTextDirection(textDirection());
         option.setWrapMode(m_maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -121,9 +122,34 @@ PosElidedLabel::Laid PosElidedLabel::layoutFor(int width) const
 
 int PosElidedLabel::heightOf(int lineCount) const
 {
+    return int(std::ceil(std::max(1, lineCount) * lineStep()));
+}
+
+// One line's box: the font's own line spacing, or the given factor of the font size (the Arabic
+// interface font has a very tall line spacing, which two-line captions of a 58-high toolbar
+// cannot afford; the glyphs themselves stay well inside such a box).
+double PosElidedLabel::lineStep() const
+{
     const QFontMetricsF metrics(font());
-    const int lines = std::max(1, lineCount);
-    return int(std::ceil(metrics.height() + (lines - 1) * metrics.lineSpacing() * m_lineHeight));
+    if (m_lineHeight <= 0)
+        return metrics.height();
+    const double size = font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize();
+    return size * m_lineHeight;
+}
+
+// The paragraph takes its direction from its own first strong letter (an English server message
+// on an Arabic page keeps its full stop at the end); text without letters follows the widget.
+Qt::LayoutDirection PosElidedLabel::textDirection() const
+{
+    for (const QChar c : m_text) {
+        switch (c.direction()) {
+        case QChar::DirL: return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL: return Qt::RightToLeft;
+        default: break;
+        }
+    }
+    return layoutDirection();
 }
 
 int PosElidedLabel::heightForWidth(int width) const
@@ -169,11 +195,12 @@ void PosElidedLabel::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font());
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), m_alignment);
     QTextOption option(horizontal | Qt::AlignTop);
-    option.setTextDirection(layoutDirection());
+    option.setTextDirection(textDirection());
     option.setWrapMode(QTextOption::NoWrap);
-    const double step = metrics.lineSpacing() * m_lineHeight;
-    const double total = metrics.height() + (laid.lines.size() - 1) * step;
-    double y = std::max(0.0, (height() - total) / 2);
+    const double step = lineStep();
+    const double total = laid.lines.size() * step;
+    // Each line's ascent and descent centred in its box.
+    double y = std::max(0.0, (height() - total) / 2) + (step - metrics.height()) / 2;
     for (const QString &line : laid.lines) {
         painter.drawText(QRectF(0, y, width(), metrics.height()), line, option);
         y += step;

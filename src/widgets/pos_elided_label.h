@@ -5,10 +5,11 @@
 #include <QWidget>
 
 // Plain text cut to at most a number of lines, the last one ending in an ellipsis when the text
-// does not fit (QLabel cannot). The text is never read as markup. Lines start at the leading edge
-// of the widget's layout direction, which is also the direction of the paragraph; values that
-// must keep their own order inside it are isolated by the caller. Font and colour come from the
-// style sheet (by role) or the palette.
+// does not fit (QLabel cannot). The text is never read as markup. Lines line up with the leading
+// edge of the widget's layout direction; the paragraph reads in the direction of its first strong
+// letter, so a Latin server message on an Arabic page keeps its punctuation where it belongs.
+// Values that must keep their own order inside a sentence are isolated by the caller. Font and
+// colour come from the style sheet (by role) or the palette.
 class PosElidedLabel : public QWidget
 {
     Q_OBJECT
@@ -24,7 +25,7 @@ public:
     // Qt::AlignLeading (the default), Qt::AlignHCenter or Qt::AlignTrailing.
     void setHorizontalAlignment(Qt::Alignment alignment);
     Qt::Alignment horizontalAlignment() const { return m_alignment; }
-    // Distance between baselines as a factor of the font's line spacing.
+    // Distance between baselines as a factor of the font size; 0 (the default) for the font's own.
     void setLineHeight(double factor);
 
     // The lines as shown at the current width, the last one with its ellipsis when cut.
@@ -48,12 +49,14 @@ private:
     };
     Laid layoutFor(int width) const;
     int heightOf(int lineCount) const;
+    double lineStep() const;
+    Qt::LayoutDirection textDirection() const;
     void invalidate();
 
     QString m_text;
     int m_maxLines;
     Qt::Alignment m_alignment = Qt::AlignLeading;
-    double m_lineHeight = 1.0;
+    double m_lineHeight = 0.0;
     mutable int m_cachedWidth = -1;
     mutable Laid m_cached;
 };

@@ -10,6 +10,7 @@
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_progress_ring.h"
+#include "widgets/pos_styled_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,6 +102,8 @@ PosSidebarTile::PosSidebarTile(const QString &iconGlyph, const QString &label, b
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
+    // As tall as its label's lines (a button's own Fixed height would cut the second).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, dense ? 6 : 10, 12, dense ? 6 : 10);
     row->setSpacing(10);
@@ -164,22 +167,21 @@ PosSaveFooter::PosSaveFooter(bool fullWidth, const QString &label, std::function
     setPosRole(this, PosRoles::settingsFooterBar);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, fullWidth ? 12 : 10, 16, fullWidth ? 12 : 10);
-    m_button = new QPushButton(label, this);
+    m_button = new PosStyledButton(label,
+                                   PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
+                                                 .border = std::nullopt, .radius = 10,
+                                                 .verticalPadding = fullWidth ? 14 : 10, .horizontalPadding = 18},
+                                   this);
     m_button->setObjectName(QStringLiteral("save"));
     setPosRole(m_button, fullWidth ? PosRoles::saveButtonFull : PosRoles::saveButton);
-    m_button->setIcon(PosIcons::icon(PosIcons::save, PosColors::white, std::nullopt, PosColors::white));
-    m_button->setIconSize(QSize(20, 20));
-    m_button->setCursor(Qt::PointingHandCursor);
-    // The ring sits where the icon was, over the button's leading side.
+    m_button->setGlyph(PosIcons::save, 20);
+    // While busy the ring stands where the icon was; the caption keeps its place.
     m_ring = new PosProgressRing(18, PosColors::white, 2.2, m_button);
     m_ring->hide();
-    if (fullWidth) {
-        row->addWidget(m_button, 1);
-    } else {
-        m_button->setMaximumWidth(300);
-        m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        row->addWidget(m_button, 1, Qt::AlignLeading);
-    }
+    m_button->installEventFilter(this);
+    row->addWidget(m_button, fullWidth ? 1 : 0);
+    if (!fullWidth)
+        row->addStretch(1);
     connect(m_button, &QPushButton::clicked, this, [this] {
         if (!m_busy && m_onSave)
             m_onSave();
@@ -191,17 +193,36 @@ void PosSaveFooter::setBusy(bool busy)
 {
     m_busy = busy;
     m_button->setEnabled(!busy);
-    m_button->setIcon(busy ? QIcon() : PosIcons::icon(PosIcons::save, PosColors::white, std::nullopt, PosColors::white));
-    if (busy) {
-        // Where the icon stands: after the leading padding, centred with the caption.
-        const QFontMetrics metrics(m_button->font());
-        const int content = 20 + 6 + metrics.horizontalAdvance(m_button->text());
-        const int start = std::max(8, (m_button->width() - content) / 2);
-        const QRect box(start, (m_button->height() - m_ring->height()) / 2, m_ring->width(), m_ring->height());
-        m_ring->setGeometry(QStyle::visualRect(m_button->layoutDirection(), m_button->rect(), box));
-        m_button->setText(m_button->text());
-    }
+    m_button->setGlyphVisible(!busy);
+    placeRing();
     PosKit::setShown(m_ring, busy);
+}
+
+// Where the style draws the icon: before the caption at the leading side, the pair centred.
+void PosSaveFooter::placeRing()
+{
+    QRect ring(QPoint(), m_ring->size());
+    ring.moveCenter(m_button->glyphRect().center());
+    m_ring->setGeometry(ring);
+}
+
+void PosSaveFooter::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    // The short form is at most 300 wide, at the start side.
+    if (!m_fullWidth) {
+        const QMargins m = layout()->contentsMargins();
+        m_button->setFixedWidth(std::max(0, std::min(300, width() - m.left() - m.right())));
+    }
+}
+
+bool PosSaveFooter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_button
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange
+            || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        placeRing();
+    return QFrame::eventFilter(watched, event);
 }
 
 void PosSaveFooter::paintEvent(QPaintEvent *event)
@@ -337,7 +358,7 @@ QFrame *PosSettingsUi::pageHeader(const QString &iconGlyph, QWidget *leading, co
     auto *subtitleLabel = new PosElidedLabel(subtitle, 2, bar);
     subtitleLabel->setObjectName(QStringLiteral("subtitle"));
     setPosRole(subtitleLabel, PosRoles::pageSubtitle);
-    subtitleLabel->setLineHeight(1.1);
+    subtitleLabel->setLineHeight(1.45);
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);

@@ -15,6 +15,7 @@
 class PosElidedLabel;
 class PosIconView;
 class PosProgressRing;
+class PosStyledButton;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -57,17 +58,21 @@ public:
 
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
-    QPushButton *button() const { return m_button; }
+    PosStyledButton *button() const { return m_button; }
     PosProgressRing *ring() const { return m_ring; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeRing();
+
     bool m_fullWidth;
     bool m_busy = false;
     std::function<void()> m_onSave;
-    QPushButton *m_button;
+    PosStyledButton *m_button;
     PosProgressRing *m_ring;
 };
 

@@ -36,7 +36,8 @@ PosShellPageHeader::PosShellPageHeader(const QString &titleKey, const PosPermiss
     : QWidget(parent)
     , m_titleKey(titleKey)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As tall as its width needs (the strip below may wrap onto more lines), never taller.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_panel = new QVBoxLayout(this);
     m_panel->setSpacing(0);
 
@@ -86,8 +87,8 @@ PosShellPageHeader::PosShellPageHeader(const QString &titleKey, const PosPermiss
         m_logoutText->setText(l10n.t(QStringLiteral("common.logout")));
         m_logoutIcon->setToolTip(l10n.t(QStringLiteral("common.logout")));
     });
-    new PosWindowWatch(this, [this](const PosLayout &layout) { applyVariant(variantFor(layout.width())); });
-    applyVariant(Variant::large);
+    auto *watch = new PosWindowWatch(this, [this](const PosLayout &layout) { applyVariant(variantFor(layout.width())); });
+    applyVariant(variantFor(watch->layout().width()));
 }
 
 PosShellPageHeader::Variant PosShellPageHeader::variantFor(double windowWidth)
@@ -185,7 +186,9 @@ void PosShellPageHeader::arrange()
     if (phone) {
         m_row1->addWidget(m_titleBlock, 1);
         m_row1->addWidget(m_language, 0, Qt::AlignVCenter);
-        m_row2->addWidget(m_chip, 1);
+        // The chip keeps its own width and gives way (its name cut) only when the row is full.
+        m_row2->addWidget(m_chip);
+        m_row2->addStretch(1);
         m_row2->addWidget(m_summary);
         m_row2->addWidget(m_logoutIcon);
         for (const QPointer<QWidget> &action : std::as_const(m_actions)) {
@@ -209,6 +212,12 @@ void PosShellPageHeader::arrange()
         if (action && !action->isHidden())
             action->show();
     }
+}
+
+QSize PosShellPageHeader::sizeHint() const
+{
+    const QSize hint = QWidget::sizeHint();
+    return {hint.width(), std::max(hint.height(), heightForWidth(width()))};
 }
 
 void PosShellPageHeader::paintEvent(QPaintEvent *)

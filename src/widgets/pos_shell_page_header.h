@@ -50,6 +50,8 @@ public:
     QWidget *logoutControl() const;
     QToolButton *shiftSummaryButton() const { return m_summary; }
 
+    QSize sizeHint() const override;
+
 signals:
     void logoutRequested();
     void shiftSummaryRequested();

@@ -65,29 +65,54 @@ void PosStyledButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(*m_look.border, 1));
         painter.drawPath(path);
     }
-    const QFontMetrics metrics(font());
-    const QString caption = metrics.elidedText(text(), Qt::ElideRight,
-                                               width() - 2 * std::max(m_look.horizontalPadding, 8)
-                                                   - (m_glyph.isEmpty() ? 0 : m_glyphSize + 8));
-    const int captionWidth = metrics.horizontalAdvance(caption);
-    const int total = captionWidth + (m_glyph.isEmpty() ? 0 : m_glyphSize + (caption.isEmpty() ? 0 : 8));
-    int x = (width() - total) / 2;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QString caption = fittedCaption();
     QRect glyphBox;
     QRect textBox;
-    if (!m_glyph.isEmpty()) {
-        glyphBox = QRect(x, (height() - m_glyphSize) / 2, m_glyphSize, m_glyphSize);
-        x += m_glyphSize + 8;
-    }
-    textBox = QRect(x, 0, captionWidth, height());
-    if (rtl) {
-        // The icon leads: on the right in right-to-left pages.
-        if (!m_glyph.isEmpty())
-            glyphBox.moveLeft(width() - glyphBox.right() - 1);
-        textBox.moveLeft(width() - textBox.right() - 1);
-    }
-    if (!m_glyph.isEmpty())
+    contentBoxes(caption, &glyphBox, &textBox);
+    if (!m_glyph.isEmpty() && m_glyphVisible)
         PosIcons::paint(painter, glyphBox, m_glyph, m_look.foreground, m_glyphSize);
     painter.setPen(m_look.foreground);
     painter.drawText(textBox, Qt::AlignCenter, caption);
+}
+
+void PosStyledButton::setGlyphVisible(bool visible)
+{
+    m_glyphVisible = visible;
+    update();
+}
+
+QRect PosStyledButton::glyphRect() const
+{
+    QRect glyphBox;
+    QRect textBox;
+    contentBoxes(fittedCaption(), &glyphBox, &textBox);
+    return glyphBox;
+}
+
+QString PosStyledButton::fittedCaption() const
+{
+    const QFontMetrics metrics(font());
+    return metrics.elidedText(text(), Qt::ElideRight,
+                              width() - 2 * std::max(m_look.horizontalPadding, 8)
+                                  - (m_glyph.isEmpty() ? 0 : m_glyphSize + 8));
+}
+
+// Glyph and caption centred together, the glyph leading (on the right in right-to-left pages).
+void PosStyledButton::contentBoxes(const QString &caption, QRect *glyphBox, QRect *textBox) const
+{
+    const QFontMetrics metrics(font());
+    const int captionWidth = metrics.horizontalAdvance(caption);
+    const int total = captionWidth + (m_glyph.isEmpty() ? 0 : m_glyphSize + (caption.isEmpty() ? 0 : 8));
+    int x = (width() - total) / 2;
+    *glyphBox = QRect();
+    if (!m_glyph.isEmpty()) {
+        *glyphBox = QRect(x, (height() - m_glyphSize) / 2, m_glyphSize, m_glyphSize);
+        x += m_glyphSize + 8;
+    }
+    *textBox = QRect(x, 0, captionWidth, height());
+    if (layoutDirection() == Qt::RightToLeft) {
+        if (!m_glyph.isEmpty())
+            glyphBox->moveLeft(width() - glyphBox->right() - 1);
+        textBox->moveLeft(width() - textBox->right() - 1);
+    }
 }

@@ -32,6 +32,10 @@ public:
     void setLook(const PosButtonLook &look);
     // The icon font glyph before the caption; empty for none.
     void setGlyph(const QString &glyph, int size = 18);
+    // A hidden glyph keeps its place (a busy ring stands there meanwhile).
+    void setGlyphVisible(bool visible);
+    // Where the glyph is drawn, in the button's coordinates; empty without a glyph.
+    QRect glyphRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -40,7 +44,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The caption as it fits, and the boxes of glyph and caption.
+    QString fittedCaption() const;
+    void contentBoxes(const QString &caption, QRect *glyphBox, QRect *textBox) const;
+
     PosButtonLook m_look;
     QString m_glyph;
     int m_glyphSize = 18;
+    bool m_glyphVisible = true;
 };

@@ -100,6 +100,7 @@ PosTextFieldWithKeyboard::PosTextFieldWithKeyboard(PosTextFieldOptions options, 
         m_layout = layout;
         syncOskVisibility();
     });
+    m_layout = m_watch->layout();
     PosKit::onLanguage(this, [this](const PosL10n &) { refresh(); });
 }
 

@@ -13,6 +13,9 @@ PosWindowWatch::PosWindowWatch(QWidget *widget, Changed changed)
 
 PosLayout PosWindowWatch::layout() const
 {
+    // Not yet placed in a window: its own default size says nothing about the screen.
+    if (m_widget->isWindow() && !m_widget->isVisible())
+        return PosLayout::fromConstraints(PosLayout::unbounded, PosLayout::unbounded);
     return PosLayout::of(m_widget);
 }
 
@@ -31,15 +34,16 @@ void PosWindowWatch::attach()
 void PosWindowWatch::notify()
 {
     if (m_changed)
-        m_changed(PosLayout::of(m_widget));
+        m_changed(layout());
 }
 
 bool PosWindowWatch::eventFilter(QObject *watched, QEvent *event)
 {
+    // Also on joining a window that is not shown yet: the window sets its minimum size from its
+    // layout when it is shown, before the widgets inside it see their own show events.
     if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
         attach();
-        if (m_widget->isVisible() || event->type() == QEvent::Show)
-            notify();
+        notify();
     }
     if (watched == m_window && event->type() == QEvent::Resize)
         notify();

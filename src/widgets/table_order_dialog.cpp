@@ -77,8 +77,9 @@ TableOrderDialog::TableOrderDialog(const QString &title, const QString &subtitle
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
     m_scroll->setWidget(body);
+    // setWidget turns the body's own background on; the dialog's white shows through instead.
+    body->setAutoFillBackground(false);
     m_column->addWidget(m_scroll, 1);
     if (actions) {
         m_column->addSpacing(20);
@@ -93,8 +94,8 @@ TableOrderDialog::TableOrderDialog(const QString &title, const QString &subtitle
     PosKit::onLanguage(m_close, [close = m_close](const PosL10n &l10n) {
         close->setToolTip(l10n.t(QStringLiteral("common.close")));
     });
-    new PosWindowWatch(this, [this](const PosLayout &layout) { applyLayout(layout); });
-    applyLayout(m_layout);
+    auto *watch = new PosWindowWatch(this, [this](const PosLayout &layout) { applyLayout(layout); });
+    applyLayout(watch->layout());
 }
 
 double TableOrderDialog::maxWidthFor(const PosLayout &layout, double maxWidth)

@@ -68,6 +68,7 @@ TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *paren
     m_caption->setObjectName(QStringLiteral("caption"));
     setPosRole(m_caption, PosRoles::toolbarButton);
     m_caption->setHorizontalAlignment(Qt::AlignHCenter);
+    m_caption->setLineHeight(*TableOrderUi::toolbarLabelStyle({}).height);
     column->addWidget(m_caption);
     column->addStretch(1);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
