@@ -62,7 +62,8 @@ void PosElidedLabel::setLineHeight(double factor)
 
 void PosElidedLabel::invalidate()
 {
-    m_cachedWidth = -1;
+    m_cache.clear();
+    m_naturalWidth = -1;
     updateGeometry();
     update();
 }
@@ -77,8 +78,10 @@ void PosElidedLabel::changeEvent(QEvent *event)
 
 PosElidedLabel::Laid PosElidedLabel::layoutFor(int width) const
 {
-    if (width == m_cachedWidth)
-        return m_cached;
+    for (const auto &[cachedWidth, cached] : std::as_const(m_cache)) {
+        if (cachedWidth == width)
+            return cached;
+    }
     Laid laid;
     const QString paragraph = elidedLabelParagraph(m_text);
     if (!paragraph.isEmpty() && width > 0) {
@@ -115,8 +118,9 @@ PosElidedLabel::Laid PosElidedLabel::layoutFor(int width) const
             laid.lines << text;
         }
     }
-    m_cachedWidth = width;
-    m_cached = laid;
+    if (m_cache.size() >= cacheSize)
+        m_cache.removeFirst();
+    m_cache.append({width, laid});
     return laid;
 }
 
@@ -159,12 +163,14 @@ int PosElidedLabel::heightForWidth(int width) const
 
 QSize PosElidedLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    double widest = 0;
-    for (const QString &line : m_text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    const int width = int(std::ceil(widest)) + 1;
-    return {width, heightForWidth(width)};
+    if (m_naturalWidth < 0) {
+        const QFontMetricsF metrics(font());
+        double widest = 0;
+        for (const QString &line : m_text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        m_naturalWidth = int(std::ceil(widest)) + 1;
+    }
+    return {m_naturalWidth, heightForWidth(m_naturalWidth)};
 }
 
 QSize PosElidedLabel::minimumSizeHint() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
@@ -57,6 +58,9 @@ private:
     int m_maxLines;
     Qt::Alignment m_alignment = Qt::AlignLeading;
     double m_lineHeight = 0.0;
-    mutable int m_cachedWidth = -1;
-    mutable Laid m_cached;
+    // Layouts ask for the height at a few widths over and over (their hint, then the real one):
+    // the last few answers are kept, and the text's natural width, until text or font change.
+    static constexpr int cacheSize = 4;
+    mutable QList<std::pair<int, Laid>> m_cache;
+    mutable int m_naturalWidth = -1;
 };

@@ -12,6 +12,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -48,7 +50,7 @@ TableOrderDialog::TableOrderDialog(const QString &title, const QString &subtitle
     , m_body(body)
     , m_actions(actions)
 {
-    setPosRole(this, PosRoles::dialogFrame);
+    // Painted here rather than by a style-sheet border radius, which clips every child's paint.
     m_column = new QVBoxLayout(this);
     m_column->setSpacing(0);
 
@@ -119,8 +121,16 @@ QSize TableOrderDialog::sizeHint() const
 
 void TableOrderDialog::applyLayout(const PosLayout &layout)
 {
+    const bool resized = layout.width() != m_layout.width() || layout.height() != m_layout.height();
     m_layout = layout;
     const int size = TableOrderUi::sizeIndex(layout);
+    // Restyled only when the size class changes; within one, only the largest width moves.
+    if (size == m_sizeIndex) {
+        if (resized)
+            updateGeometry();
+        return;
+    }
+    m_sizeIndex = size;
     const bool desktop = size == 2;
     m_column->setContentsMargins(TableOrderUi::dialogContentPadding(layout));
     const int badge = desktop ? 40 : 34;
@@ -139,6 +149,17 @@ void TableOrderDialog::applyLayout(const PosLayout &layout)
     }
     m_column->invalidate();
     updateGeometry();
+}
+
+void TableOrderDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    painter.fillPath(frame, PosColors::white);
+    painter.setPen(QPen(PosColors::cardBorder, 1));
+    painter.drawPath(frame);
 }
 
 PosOverlay *TableOrderDialog::open(QWidget *opener)

@@ -43,11 +43,15 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void applyLayout(const PosLayout &layout);
 
     double m_maxWidth;
     PosLayout m_layout;
+    int m_sizeIndex = -1;
     QVBoxLayout *m_column;
     PosIconView *m_badge;
     QLabel *m_title;
