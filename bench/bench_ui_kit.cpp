@@ -54,25 +54,39 @@ QPushButton *benchKitKey(PosOnScreenKeyboard *panel, const QString &label)
     return nullptr;
 }
 
+// A field above a text keyboard panel whose keys go to it, shown and painted.
+struct BenchKitKeyboardRig
+{
+    BenchKitKeyboardRig()
+        : window(benchKitWindow())
+        , edit(new QLineEdit(window.get()))
+        , panel(new PosOnScreenKeyboard(window.get()))
+        , host(panel)
+    {
+        auto *column = new QVBoxLayout(window.get());
+        column->addWidget(edit);
+        column->addWidget(panel);
+        host.setTarget(edit);
+        window->show();
+        edit->setFocus();
+        benchKitFlush();
+    }
+
+    std::unique_ptr<QWidget> window;
+    QLineEdit *edit;
+    PosOnScreenKeyboard *panel;
+    PosKeyboardHost host;
+};
+
 void BM_PanelKeyTap(benchmark::State &state)
 {
-    auto window = benchKitWindow();
-    auto *column = new QVBoxLayout(window.get());
-    auto *edit = new QLineEdit(window.get());
-    auto *panel = new PosOnScreenKeyboard(window.get());
-    column->addWidget(edit);
-    column->addWidget(panel);
-    PosKeyboardHost host(panel);
-    host.setTarget(edit);
-    window->show();
-    edit->setFocus();
-    benchKitFlush();
-    QPushButton *key = benchKitKey(panel, QStringLiteral("x"));
+    BenchKitKeyboardRig rig;
+    QPushButton *key = benchKitKey(rig.panel, QStringLiteral("x"));
     for (auto _ : state) {
         key->click();
         benchKitFlush();
-        if (edit->text().size() > 64)
-            edit->clear();
+        if (rig.edit->text().size() > 64)
+            rig.edit->clear();
     }
 }
 
@@ -100,17 +114,8 @@ void BM_BareButtonInsert(benchmark::State &state)
 
 void BM_ShiftTapRelabel(benchmark::State &state)
 {
-    auto window = benchKitWindow();
-    auto *column = new QVBoxLayout(window.get());
-    auto *edit = new QLineEdit(window.get());
-    auto *panel = new PosOnScreenKeyboard(window.get());
-    column->addWidget(edit);
-    column->addWidget(panel);
-    PosKeyboardHost host(panel);
-    host.setTarget(edit);
-    window->show();
-    benchKitFlush();
-    QPushButton *shift = panel->shiftKey();
+    BenchKitKeyboardRig rig;
+    QPushButton *shift = rig.panel->shiftKey();
     for (auto _ : state) {
         shift->click();
         benchKitFlush();

@@ -80,6 +80,12 @@ void PosKit::setShown(QWidget *widget, bool shown)
         widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
 }
 
+void PosKit::passTapsThrough(QWidget *button)
+{
+    for (QWidget *child : button->findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
 QToolButton *PosKit::iconButton(const QString &glyph, const QColor &color, double iconSize, const QString &tooltip,
                                 QWidget *parent)
 {

@@ -29,6 +29,9 @@ void setRole(QWidget *widget, const char *role);
 // Shows or hides a child widget; never turns an unparented widget into a window of its own.
 void setShown(QWidget *widget, bool shown);
 
+// Lets a tap anywhere on a button's face, its child widgets included, press the button.
+void passTapsThrough(QWidget *button);
+
 // A flat icon button of the icon font, with its tooltip.
 QToolButton *iconButton(const QString &glyph, const QColor &color, double iconSize, const QString &tooltip,
                         QWidget *parent = nullptr);

@@ -44,18 +44,12 @@ PosLanguageTile::PosLanguageTile(PosLocale locale, bool current, QWidget *parent
     row->addWidget(badge);
     row->addWidget(name, 1);
     row->addWidget(mark);
-    for (QWidget *child : {static_cast<QWidget *>(badge), static_cast<QWidget *>(name), static_cast<QWidget *>(mark)})
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    PosKit::passTapsThrough(this);
 }
 
 QString PosLanguageTile::badgeText(PosLocale locale)
 {
     return PosLocales::code(locale).toUpper();
-}
-
-QSize PosLanguageTile::sizeHint() const
-{
-    return layout()->sizeHint();
 }
 
 void PosLanguageTile::paintEvent(QPaintEvent *)

@@ -23,7 +23,6 @@ public:
 
     PosLocale locale() const { return m_locale; }
     bool isCurrent() const { return m_current; }
-    QSize sizeHint() const override;
 
     // "AR", "KU", "FA", "EN", "TR".
     static QString badgeText(PosLocale locale);

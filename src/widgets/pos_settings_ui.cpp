@@ -112,8 +112,7 @@ PosSidebarTile::PosSidebarTile(const QString &iconGlyph, const QString &label, b
     m_label->setObjectName(QStringLiteral("label"));
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     row->addWidget(m_label, 1);
-    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    PosKit::passTapsThrough(this);
     m_selected = !selected;
     setSelected(selected);
 }
@@ -131,16 +130,6 @@ void PosSidebarTile::setSelected(bool selected)
     else
         setPosRole(m_label, role);
     update();
-}
-
-QSize PosSidebarTile::sizeHint() const
-{
-    return layout()->sizeHint();
-}
-
-QSize PosSidebarTile::minimumSizeHint() const
-{
-    return layout()->minimumSize();
 }
 
 void PosSidebarTile::paintEvent(QPaintEvent *)

@@ -33,8 +33,6 @@ public:
     void setSelected(bool selected);
     PosElidedLabel *labelView() const { return m_label; }
     PosIconView *iconView() const { return m_icon; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -5,6 +5,7 @@
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,12 +22,6 @@ void optionFrame(QPainter &painter, const QRect &rect, const QColor &fill, const
     painter.fillPath(path, fill);
     painter.setPen(QPen(border, 1));
     painter.drawPath(path);
-}
-
-void optionChildrenPassClicks(QWidget *button)
-{
-    for (QWidget *child : button->findChildren<QWidget *>())
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 } // namespace
@@ -64,22 +59,7 @@ TableOrderDialogOption::TableOrderDialogOption(const QString &title, const QStri
     auto *chevron = new PosIconView(PosIcons::chevronLeft, 20, PosColors::greyText, this);
     chevron->setObjectName(QStringLiteral("chevron"));
     row->addWidget(chevron, 0, Qt::AlignVCenter);
-    optionChildrenPassClicks(this);
-}
-
-QSize TableOrderDialogOption::sizeHint() const
-{
-    return layout()->sizeHint();
-}
-
-QSize TableOrderDialogOption::minimumSizeHint() const
-{
-    return layout()->minimumSize();
-}
-
-int TableOrderDialogOption::heightForWidth(int width) const
-{
-    return layout()->totalHeightForWidth(width);
+    PosKit::passTapsThrough(this);
 }
 
 void TableOrderDialogOption::paintEvent(QPaintEvent *)
@@ -111,17 +91,7 @@ TableOrderDialogActionButton::TableOrderDialogActionButton(const QString &label,
     tinted.setColor(QPalette::WindowText, color);
     caption->setPalette(tinted);
     column->addWidget(caption);
-    optionChildrenPassClicks(this);
-}
-
-QSize TableOrderDialogActionButton::sizeHint() const
-{
-    return layout()->sizeHint();
-}
-
-QSize TableOrderDialogActionButton::minimumSizeHint() const
-{
-    return layout()->minimumSize();
+    PosKit::passTapsThrough(this);
 }
 
 void TableOrderDialogActionButton::paintEvent(QPaintEvent *)

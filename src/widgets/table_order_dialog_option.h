@@ -18,11 +18,6 @@ public:
     TableOrderDialogOption(const QString &title, const QString &subtitle, const QString &iconGlyph,
                            QWidget *parent = nullptr);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
@@ -37,8 +32,6 @@ public:
                                  QWidget *parent = nullptr);
 
     QColor color() const { return m_color; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

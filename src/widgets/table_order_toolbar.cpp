@@ -71,8 +71,7 @@ TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *paren
     m_caption->setLineHeight(*TableOrderUi::toolbarLabelStyle({}).height);
     column->addWidget(m_caption);
     column->addStretch(1);
-    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    PosKit::passTapsThrough(this);
     m_fade.setDuration(200);
     connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_background = value.value<QColor>();
