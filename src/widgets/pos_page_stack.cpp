@@ -71,6 +71,7 @@ QCoro::Task<std::optional<bool>> PosPageStack::push(QWidget *page)
     const std::shared_ptr<std::optional<bool>> result = entry.result;
     showTop();
     co_await qCoro(outcome.get(), &PosAwaitedOutcome::settled);
+    // The stack may be gone by now: only the shared result is read.
     co_return *result;
 }
 

@@ -16,7 +16,9 @@
 #include "widgets/table_order_ui.h"
 #include "widgets/widget_test_env.h"
 
+#include <QGlyphRun>
 #include <QLabel>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -487,6 +489,22 @@ private slots:
         QCOMPARE(tile->iconView()->color(), PosColors::brandRed);
         QVERIFY(tile->labelView()->font().bold() || tile->labelView()->font().weight() >= QFont::Bold);
         QCOMPARE(tile->labelView()->maxLines(), 2);
+    }
+
+    // Every glyph the kit names is one ligature of the bundled icon font, not a word in letters.
+    void iconGlyphsAreLigatures()
+    {
+        QVERIFY(PosIcons::ensureRegistered());
+        for (const QString &glyph : PosIcons::all()) {
+            QTextLayout layout(glyph, PosIcons::font(24));
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            int glyphs = 0;
+            for (const QGlyphRun &run : layout.glyphRuns())
+                glyphs += int(run.glyphIndexes().size());
+            QVERIFY2(glyphs == 1, qPrintable(glyph));
+        }
     }
 
     void infoBannerAndEmptyState()
