@@ -72,6 +72,9 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
     for (int m = 0; m < 60; ++m)
         m_minuteBox->addItem(ShiftTimeMath::twoDigits(m), m);
     m_minuteBox->setCurrentIndex(m_minute);
+    // Large enough for a finger, like every control of the kit.
+    for (QComboBox *box : {m_hourBox, m_minuteBox})
+        box->setMinimumHeight(44);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
@@ -91,6 +94,7 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
     for (QPushButton *segment : {amButton, pmButton}) {
         segment->setCheckable(true);
         segment->setAutoDefault(false);
+        segment->setMinimumHeight(44);
         segments->addWidget(segment, 1);
     }
     m_period->addButton(amButton, 0);

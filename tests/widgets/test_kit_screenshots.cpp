@@ -22,6 +22,7 @@
 #include "widgets/pos_shell_page_header.h"
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_text_field_with_keyboard.h"
+#include "widgets/shift_time_picker_dialog.h"
 #include "widgets/table_order_dialog.h"
 #include "widgets/table_order_dialog_option.h"
 #include "widgets/table_order_toolbar.h"
@@ -341,6 +342,17 @@ ShotScene shotSettings(QWidget *window, ShotSize size)
                        header->findChild<PosElidedLabel *>(QStringLiteral("title"))}});
 }
 
+// The shift-time picker, the other kit dialog on the overlay.
+ShotScene shotShiftTime(QWidget *window, ShotSize)
+{
+    QWidget *page = shotColumn(window);
+    auto *picker = new ShiftTimePickerDialog(QStringLiteral("20:30"),
+                                             PosLocaleController::instance().l10n().t(QStringLiteral("common.confirm")));
+    PosOverlay::open(page, picker);
+    return shotPairs({{static_cast<QWidget *>(picker->findChild<QWidget *>(QStringLiteral("hour"))),
+                       picker->findChild<QWidget *>(QStringLiteral("minute"))}});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ShotSize)
@@ -360,7 +372,8 @@ private slots:
         const QList<std::pair<QString, ShotBuilder>> scenes = {
             {QStringLiteral("errors"), shotErrors},       {QStringLiteral("header"), shotHeader},
             {QStringLiteral("language"), shotLanguagePicker}, {QStringLiteral("keyboards"), shotKeyboards},
-            {QStringLiteral("table_order"), shotTableOrder}, {QStringLiteral("settings"), shotSettings}};
+            {QStringLiteral("table_order"), shotTableOrder}, {QStringLiteral("settings"), shotSettings},
+            {QStringLiteral("shift_time"), shotShiftTime}};
         for (const auto &[name, build] : scenes) {
             for (PosLocale locale : {PosLocale::en, PosLocale::ar}) {
                 for (ShotSize size : {ShotSize::phone, ShotSize::desktop}) {
