@@ -21,11 +21,11 @@ enum class PosFieldLook {
 // look of the frame.
 struct PosFieldDecoration
 {
-    QString label;
-    QString hint;
-    QString helperText;
-    QString suffixIcon;
-    std::optional<QColor> fillColor;
+    QString label = {};
+    QString hint = {};
+    QString helperText = {};
+    QString suffixIcon = {};
+    std::optional<QColor> fillColor = std::nullopt;
     PosFieldLook look = PosFieldLook::dialog;
 };
 

@@ -23,8 +23,8 @@ struct PosTextFieldOptions
     int minLines = 1;
     // Negative: no limit. Holds for hardware keys, paste and the panel alike.
     int maxLength = -1;
-    PosFieldDecoration decoration;
-    QString keyboardTitle;
+    PosFieldDecoration decoration = {};
+    QString keyboardTitle = {};
     bool compactKeyboard = false;
 };
 

@@ -43,9 +43,9 @@ class TableOrderToolbarButton : public QAbstractButton
 public:
     struct Options
     {
-        QString icon;
-        QString label;
-        std::function<void()> onTap;
+        QString icon = {};
+        QString label = {};
+        std::function<void()> onTap = {};
         bool enabled = true;
         bool primary = false;
         bool kitchenAccent = false;
