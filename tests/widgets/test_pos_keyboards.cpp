@@ -324,7 +324,7 @@ private slots:
         QVERIFY(edit->hasFocus());
     }
 
-    // The number pad: left to right on a right-to-left page, keys in the order of the Part.
+    // The number pad: left to right on a right-to-left page, keys 1 to 9, point, 0, backspace.
     void numberPad()
     {
         m_env->setLocale(PosLocale::ar);

@@ -107,7 +107,7 @@ private slots:
         QTRY_VERIFY(watch.isNull()); // left by deleteLater
     }
 
-    // Where the Part keeps a dialog open on a tap beside it or on Escape, both do nothing.
+    // A dialog that stays open on a tap beside it or on Escape ignores both.
     void barrierAndEscapeCanBeKept()
     {
         auto window = posTestWindow(800, 600);

@@ -86,7 +86,7 @@ private slots:
     void init() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
     void cleanup() { m_env.reset(); }
 
-    // What opening and tapping the field do on the three terminals of the Part.
+    // What opening and tapping the field do on a wide low terminal, a tall one and a full-HD one.
     void openAndTap_data()
     {
         QTest::addColumn<QSize>("size");
