@@ -343,6 +343,7 @@ private:
     {
         qint64 orderId = 0;
         QString tableLabel;
+        QString serviceType;
         QString itemName;
         double qty = 0.0;
         double lineTotal = 0.0;
