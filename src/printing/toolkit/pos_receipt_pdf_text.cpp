@@ -36,10 +36,15 @@ PosPdfNode PosReceiptPdfText::ltr(const QString &text, const PosPdfTextStyle &st
 
 PosPdfNode PosReceiptPdfText::money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol)
 {
-    const QString symbol = PosReceiptFormat::normalizeCurrencySymbol(currencySymbol);
     QString figure = PosReceiptFormat::formatAmount(std::abs(amount));
     if (amount < 0)
         figure.prepend(QLatin1Char('-'));
+    return PosReceiptPdfText::amount(figure, style, currencySymbol);
+}
+
+PosPdfNode PosReceiptPdfText::amount(const QString &figure, const PosPdfTextStyle &style, const QString &currencySymbol)
+{
+    const QString symbol = PosReceiptFormat::normalizeCurrencySymbol(currencySymbol);
     if (symbol.isEmpty())
         return ltr(figure, style, PosPdfAlign::Left);
 

@@ -26,6 +26,8 @@ public:
     // The figure with its sign, 3 points, then the symbol in a run of its own (the dinar written as
     // its logical text "د.ع", right to left: ain at the left, dal at the right on paper).
     static PosPdfNode money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol);
+    // The same for a figure already written (a number as the server sent it).
+    static PosPdfNode amount(const QString &figure, const PosPdfTextStyle &style, const QString &currencySymbol);
     // Item notes and variant subtitles: normal weight, aligned right.
     static PosPdfNode note(const QString &text, double fontSize);
     // The name at the right and, on a hospitality line, the bold label to its left.

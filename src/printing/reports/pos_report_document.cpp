@@ -1,0 +1,19 @@
+#include "printing/reports/pos_report_document.h"
+
+#include "domain/value_objects/pos_receipt_layout.h"
+
+PosPdfPageFormat PosReportDocument::pageOf(const PosReceiptLayout &layout)
+{
+    const PosPageFormat format = layout.pageFormat();
+    return PosPdfPageFormat{format.widthPt, format.heightPt, layout.pageMargins()};
+}
+
+PosPdfPageFormat PosReportDocument::roll80()
+{
+    return PosPdfPageFormat{PosPageFormat::roll80().widthPt, std::nullopt, QMarginsF(8, 8, 8, 8)};
+}
+
+QByteArray PosReportDocument::toPdf() const
+{
+    return PosPdfDocument::render(content, page, jobName);
+}
