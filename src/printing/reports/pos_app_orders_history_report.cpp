@@ -19,7 +19,7 @@ PosReportDocument PosAppOrdersHistoryReport::build(const QString &currency, cons
     body.push_back(PosReceiptPdfText::text(QStringLiteral("سجل طلبات التطبيق"), style(11, false), PosPdfAlign::Center));
     for (PosPdfNode &n : PosReportBlocks::periodHeaderLines(periodLabel))
         body.push_back(std::move(n));
-    body.push_back(PosReceiptPdfText::text(QStringLiteral("طُبع: ") + PosReceiptFormat::formatDateTime12(now), style(8, false),
+    body.push_back(PosReceiptPdfText::text(QStringLiteral("طُبع: ") + PosReportBlocks::dateTime12(now), style(8, false),
                                            PosPdfAlign::Center));
     body.push_back(PosReportBlocks::divider());
     body.push_back(PosReportBlocks::totalLine(QStringLiteral("عدد الطلبات"), QString(), sr.number("orders_count", 0), 10));

@@ -16,7 +16,7 @@ QString PosCashDrawerReport::printedAtText(const Json &report, const QDateTime &
 {
     const std::optional<QString> text = PosJsonReader::tolerant(report).string("printed_at");
     const std::optional<QDateTime> parsed = text ? PosIsoDateTime::parse(*text) : std::nullopt;
-    return PosReceiptFormat::formatDateTime12(parsed ? parsed->toLocalTime() : now);
+    return PosReportBlocks::dateTime12(parsed ? parsed->toLocalTime() : now);
 }
 
 PosReportBlocks::Elements PosCashDrawerReport::cashDrawerLines(const Json *cashDrawer, const QString &currencySymbol,

@@ -14,7 +14,7 @@ QString voidedAtText(const PosJsonReader &line)
 {
     const std::optional<QString> text = line.text("voided_at");
     const std::optional<QDateTime> at = text ? PosIsoDateTime::parse(text->trimmed()) : std::nullopt;
-    return at ? PosBidi::isolate(PosReceiptFormat::formatDateTime12(at->toLocalTime())) : QString();
+    return at ? PosReportBlocks::dateTime12(at->toLocalTime()) : QString();
 }
 
 // The service word, a colon and the table, or nothing without a table.
@@ -51,7 +51,7 @@ PosReportDocument PosKitchenVoidsReport::build(const QString &currencySymbol, co
     body.push_back(PosReceiptPdfText::text(QStringLiteral("محذوفات بعد المطبخ"), style(11, false), PosPdfAlign::Center));
     for (PosPdfNode &n : PosReportBlocks::periodHeaderLines(periodLabel))
         body.push_back(std::move(n));
-    body.push_back(PosReceiptPdfText::text(QStringLiteral("طُبع: ") + PosReceiptFormat::formatDateTime12(now),
+    body.push_back(PosReceiptPdfText::text(QStringLiteral("طُبع: ") + PosReportBlocks::dateTime12(now),
                                            style(8, false), PosPdfAlign::Center));
     body.push_back(PosReportBlocks::divider());
     body.push_back(voidsSpreadRow({PosReceiptPdfText::text(QStringLiteral("عدد الأصناف"), style(10, false)),

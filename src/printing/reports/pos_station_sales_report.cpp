@@ -73,7 +73,7 @@ PosPdfNode PosStationSalesReport::build(const QString &currencySymbol, const QSt
     body.push_back(PosReceiptPdfText::text(title, PosReportBlocks::textStyle(s - 2), ta));
     for (PosPdfNode &n : PosReportBlocks::periodHeaderLines(periodLabel, s - 3, spacing))
         body.push_back(std::move(n));
-    body.push_back(PosReceiptPdfText::text(PosReceiptFormat::formatDateTime12(now), PosReportBlocks::textStyle(s - 3), ta));
+    body.push_back(PosReceiptPdfText::text(PosReportBlocks::dateTime12(now), PosReportBlocks::textStyle(s - 3), ta));
     body.push_back(PosReportBlocks::divider());
     body.push_back(PosReportBlocks::totalLine(single ? QStringLiteral("إجمالي المحطة") : QStringLiteral("إجمالي المبيعات"),
                                               currencySymbol, grandRevenue, s - 3, false, spacing));

@@ -28,6 +28,12 @@ PosPdfTextStyle PosReportBlocks::textStyle(double size, bool bold)
     return style;
 }
 
+QString PosReportBlocks::dateTime12(const QDateTime &moment)
+{
+    const auto [date, time] = PosReceiptFormat::dateTimeParts12(moment);
+    return PosBidi::isolate(PosBidi::isolateLtr(date) + QLatin1Char(' ') + time);
+}
+
 PosPdfNode PosReportBlocks::rollReportColumn(Elements elements)
 {
     return PosPdf::column(std::move(elements), PosPdfCrossAlign::Stretch);

@@ -4,6 +4,7 @@
 #include "printing/layout/pos_pdf_element.h"
 #include "printing/toolkit/pos_receipt_spacing.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,10 @@ public:
 
     // The style of report text: the size, normal or bold weight.
     static PosPdfTextStyle textStyle(double size, bool bold = false);
+
+    // PosReceiptFormat::formatDateTime12 kept whole inside a line of either direction: the date in
+    // its own left-to-right isolate, date and time in one isolate.
+    static QString dateTime12(const QDateTime &moment);
 
     // One column that stretches every element over the full width, from the top.
     static PosPdfNode rollReportColumn(Elements elements);
