@@ -3,17 +3,12 @@
 // the cost grows in line with the items (target: at most 2.2 times); and a bare QPdfWriter drawing
 // the very same text runs of the 500-item report with the same fonts and page (target: at most
 // 1.5 times).
+#include "bench_pdf_runs.h"
 #include "bench_support.h"
 #include "domain/value_objects/pos_receipt_layout.h"
 #include "printing/layout/pos_pdf_document.h"
 #include "printing/reports/pos_station_sales_report.h"
-#include "printing/toolkit/pos_receipt_pdf_fonts.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QTextLayout>
 
 namespace {
 
@@ -55,65 +50,24 @@ void BM_StationReport500(benchmark::State &state)
     reportBenchBuild(state, 500);
 }
 
-struct ReportBenchRun
+// The text runs of the 500-item report, for the bare writer.
+const BenchPdfRuns &reportBenchRuns()
 {
-    QString text;
-    QFont font;
-    Qt::LayoutDirection direction;
-    QPointF at;
-};
-
-// The text runs of the 500-item report with where they stand, and its page.
-struct ReportBenchRuns
-{
-    std::vector<ReportBenchRun> runs;
-    QSizeF page;
-};
-
-const ReportBenchRuns &reportBenchRuns()
-{
-    static const ReportBenchRuns made = [] {
-        ReportBenchRuns out;
+    static const BenchPdfRuns made = [] {
         const PosReportDocument report = reportBenchDocument(500);
         PosPdfDocument doc(report.page);
         const PosPdfLaidOut &root = doc.layout(report.content);
-        for (const PosPdfLaidOut *t : root.findAll(PosPdfKind::Text)) {
-            const QRectF line = t->lineRects().value(0, t->rect);
-            out.runs.push_back({t->text, t->style.font(), t->direction,
-                                QPointF(line.left() + report.page.margins.left(), t->rect.top() + report.page.margins.top())});
-        }
-        out.page = doc.pageSize();
-        return out;
+        return BenchPdfRuns::of(root, report.page.margins.left(), report.page.margins.top(), doc.pageSize());
     }();
     return made;
 }
 
 void BM_BareWriterStation500(benchmark::State &state)
 {
-    const ReportBenchRuns &f = reportBenchRuns();
+    const BenchPdfRuns &f = reportBenchRuns();
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(f.page, QPageSize::Point, QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-        QPainter painter(&writer);
-        for (const ReportBenchRun &run : f.runs) {
-            QTextLayout layout(run.text, run.font, &writer);
-            QTextOption option;
-            option.setTextDirection(run.direction);
-            option.setUseDesignMetrics(true);
-            layout.setTextOption(option);
-            layout.setCacheEnabled(true);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(f.page.width());
-            layout.endLayout();
-            layout.draw(&painter, run.at);
-        }
-        painter.end();
-        benchmark::DoNotOptimize(buffer.data().constData());
+        const QByteArray pdf = f.drawBare();
+        benchmark::DoNotOptimize(pdf.constData());
     }
     state.counters["runs"] = double(f.runs.size());
 }
@@ -126,16 +80,6 @@ BENCHMARK(BM_BareWriterStation500)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    PosReceiptPdfFonts::Sources sources = PosReceiptPdfFonts::defaultSources();
-    sources.downloader.reset();
-    PosReceiptPdfFonts::setSources(sources);
-    QCoro::waitFor(PosReceiptPdfFonts::warmUp());
-    if (!PosReceiptPdfFonts::fontsReady())
-        return 1;
-    return runBenchmarksWithRatios(argc, argv,
-                                   {{"BM_StationReport500", "BM_StationReport250"},
-                                    {"BM_StationReport500", "BM_BareWriterStation500"}});
+    return runPrintBenchmarks(argc, argv,
+                              {{"BM_StationReport500", "BM_StationReport250"}, {"BM_StationReport500", "BM_BareWriterStation500"}});
 }

@@ -1,23 +1,14 @@
 #include "printing/reports/pos_cash_drawer_report.h"
 
 #include "core/pos_json_reader.h"
-#include "domain/services/pos_iso_date_time.h"
-#include "printing/toolkit/pos_receipt_format.h"
+#include "printing/reports/pos_report_print_payload.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
-#include "printing/toolkit/pos_report_print_style.h"
 
 namespace {
 
 const QString kCashDrawerTitle = QStringLiteral("حركة الصندوق");
 
 } // namespace
-
-QString PosCashDrawerReport::printedAtText(const Json &report, const QDateTime &now)
-{
-    const std::optional<QString> text = PosJsonReader::tolerant(report).string("printed_at");
-    const std::optional<QDateTime> parsed = text ? PosIsoDateTime::parse(*text) : std::nullopt;
-    return PosReportBlocks::dateTime12(parsed ? parsed->toLocalTime() : now);
-}
 
 PosReportBlocks::Elements PosCashDrawerReport::cashDrawerLines(const Json *cashDrawer, const QString &currencySymbol,
                                                                const QString &baseLabel,
@@ -60,41 +51,25 @@ PosReportBlocks::Elements PosCashDrawerReport::cashDrawerLines(const Json *cashD
 
 PosReportDocument PosCashDrawerReport::build(const Json &payload, const QDateTime &now)
 {
-    const PosReportPrintStyle style = PosReportPrintStyle::fromPayload(payload);
-    const double s = style.fs();
-    const PosReceiptSpacing &spacing = style.spacing();
-    const PosPdfAlign ta = style.ta();
-
-    static const Json none = Json::object();
-    const PosJsonReader p = PosJsonReader::tolerant(payload);
-    const Json *restaurant = p.object("restaurant");
-    const Json *reportPtr = p.object("report");
-    const Json &report = reportPtr ? *reportPtr : none;
-    const Json *summaryPtr = PosJsonReader::tolerant(report).object("summary");
-    const Json &summary = summaryPtr ? *summaryPtr : none;
-
-    const QString symbol = PosReportBlocks::reportCurrencySymbol(report);
-    const QString baseLabel = PosReportBlocks::reportBaseCurrencyLabel(report);
-    const QStringList periodLines = PosReportBlocks::reportShiftPeriodLines(report);
-    const QString printedAt = printedAtText(report, now);
-    const QString name =
-        restaurant ? PosJsonReader::tolerant(*restaurant).text("name", QStringLiteral("Velmora")) : QStringLiteral("Velmora");
+    const PosReportPrintPayload p = PosReportPrintPayload::read(payload, now);
+    const double s = p.style.fs();
+    const PosReceiptSpacing &spacing = p.style.spacing();
+    const PosPdfAlign ta = p.style.ta();
 
     PosReportBlocks::Elements body;
-    body.push_back(PosReceiptPdfText::text(name, PosReportBlocks::textStyle(s + 1, true), ta));
+    body.push_back(PosReceiptPdfText::text(p.restaurantName, PosReportBlocks::textStyle(s + 1, true), ta));
     body.push_back(PosReceiptPdfText::text(kCashDrawerTitle, PosReportBlocks::textStyle(s - 1), ta));
-    if (!periodLines.isEmpty()) {
+    if (!p.periodLines.isEmpty()) {
         body.push_back(spacing.v());
-        for (PosPdfNode &n : PosReportBlocks::reportMetaBlock(printedAt, periodLines, summary, ta, s))
+        for (PosPdfNode &n : PosReportBlocks::reportMetaBlock(p.printedAt, p.periodLines, p.summary, ta, s))
             body.push_back(std::move(n));
     } else {
-        body.push_back(PosReceiptPdfText::text(printedAt, PosReportBlocks::textStyle(s - 3), ta));
+        body.push_back(PosReceiptPdfText::text(p.printedAt, PosReportBlocks::textStyle(s - 3), ta));
     }
     body.push_back(PosReportBlocks::divider());
-    for (PosPdfNode &n : cashDrawerLines(PosJsonReader::tolerant(summary).object("cash_drawer"), symbol, baseLabel,
-                                         spacing, s - 3))
+    for (PosPdfNode &n : cashDrawerLines(p.cashDrawer(), p.currencySymbol, p.baseLabel, spacing, s - 3))
         body.push_back(std::move(n));
 
-    return PosReportDocument{PosReportBlocks::rollReportColumn(std::move(body)), PosReportDocument::pageOf(style.layout()),
+    return PosReportDocument{PosReportBlocks::rollReportColumn(std::move(body)), PosReportDocument::pageOf(p.style.layout()),
                              PosReportDocument::defaultJobName};
 }

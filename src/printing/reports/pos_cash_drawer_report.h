@@ -22,7 +22,4 @@ public:
     static PosReportBlocks::Elements cashDrawerLines(const Json *cashDrawer, const QString &currencySymbol,
                                                      const QString &baseLabel, const PosReceiptSpacing &spacing,
                                                      double fontSize);
-
-    // The report's "printed_at" (else `now`) as "DD-MM-YYYY h:mm ص|م".
-    static QString printedAtText(const Json &report, const QDateTime &now);
 };

@@ -7,7 +7,7 @@
 #include "printing/toolkit/pos_receipt_format.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "printing/toolkit/pos_report_blocks.h"
-#include "printing/toolkit/pos_report_print_style.h"
+#include "printing/reports/pos_report_print_payload.h"
 
 #include <cmath>
 
@@ -66,30 +66,15 @@ PosPdfNode PosDailyReport::topItemsTable(const Json &topItems, double s)
 
 PosReportDocument PosDailyReport::build(const Json &payload, const QDateTime &now, const PosL10n *l10n)
 {
-    const PosReportPrintStyle style = PosReportPrintStyle::fromPayload(payload);
-    const double s = style.fs();
-    const PosReceiptSpacing &spacing = style.spacing();
-    const PosPdfAlign ta = style.ta();
-
-    static const Json none = Json::object();
-    const PosJsonReader p = PosJsonReader::tolerant(payload);
-    const Json *restaurant = p.object("restaurant");
-    const Json *reportPtr = p.object("report");
-    const Json &report = reportPtr ? *reportPtr : none;
-    const PosJsonReader rr = PosJsonReader::tolerant(report);
-    const Json *summaryPtr = rr.object("summary");
-    const Json &summary = summaryPtr ? *summaryPtr : none;
-    const PosJsonReader sr = PosJsonReader::strict(summary);
-
-    const QString symbol = PosReportBlocks::reportCurrencySymbol(report);
-    const QString baseLabel = PosReportBlocks::reportBaseCurrencyLabel(report);
+    const PosReportPrintPayload p = PosReportPrintPayload::read(payload, now);
+    const double s = p.style.fs();
+    const PosReceiptSpacing &spacing = p.style.spacing();
+    const PosPdfAlign ta = p.style.ta();
+    const PosJsonReader rr = PosJsonReader::tolerant(p.report);
+    const PosJsonReader sr = PosJsonReader::strict(p.summary);
     const Json *topItems = rr.array("top_items");
-    const QStringList periodLines = PosReportBlocks::reportShiftPeriodLines(report);
     const QString periodText =
-        periodLines.isEmpty() ? PosReportBlocks::reportPeriodLabel(report, l10n ? l10n : &posL10n()) : QString();
-    const QString printedAt = PosCashDrawerReport::printedAtText(report, now);
-    const QString name =
-        restaurant ? PosJsonReader::tolerant(*restaurant).text("name", QStringLiteral("Velmora")) : QStringLiteral("Velmora");
+        p.periodLines.isEmpty() ? PosReportBlocks::reportPeriodLabel(p.report, l10n ? l10n : &posL10n()) : QString();
 
     const double completedOrders = sr.number("completed_orders", 0);
     const double completedTotal = sr.number("completed_total", 0);
@@ -97,31 +82,30 @@ PosReportDocument PosDailyReport::build(const Json &payload, const QDateTime &no
     const double hospitalityOrders = sr.number("hospitality_orders", 0);
 
     PosReportBlocks::Elements body;
-    body.push_back(PosReceiptPdfText::text(name, PosReportBlocks::textStyle(s + 1, true), ta));
+    body.push_back(PosReceiptPdfText::text(p.restaurantName, PosReportBlocks::textStyle(s + 1, true), ta));
     body.push_back(PosReceiptPdfText::text(rr.text("title", QStringLiteral("تقرير مبيعات")),
                                            PosReportBlocks::textStyle(s - 2), ta));
     const PosPdfTextStyle small = PosReportBlocks::textStyle(s - 3);
-    if (!periodLines.isEmpty()) {
+    if (!p.periodLines.isEmpty()) {
         body.push_back(spacing.v());
-        for (PosPdfNode &n : PosReportBlocks::reportMetaBlock(printedAt, periodLines, summary, ta, s))
+        for (PosPdfNode &n : PosReportBlocks::reportMetaBlock(p.printedAt, p.periodLines, p.summary, ta, s))
             body.push_back(std::move(n));
     } else if (!periodText.isEmpty()) {
         body.push_back(spacing.v());
         body.push_back(PosReceiptPdfText::text(periodText, small, ta));
-        body.push_back(PosReceiptPdfText::text(printedAt, small, ta));
+        body.push_back(PosReceiptPdfText::text(p.printedAt, small, ta));
     } else {
-        body.push_back(PosReceiptPdfText::text(printedAt, small, ta));
+        body.push_back(PosReceiptPdfText::text(p.printedAt, small, ta));
     }
     body.push_back(PosReportBlocks::divider());
     body.push_back(PosReportBlocks::totalLine(QStringLiteral("فواتير مكتملة"), QString(), completedOrders, s - 3, false,
                                               spacing));
-    body.push_back(PosReportBlocks::totalLine(QStringLiteral("مبيعات مكتملة"), symbol, completedTotal, s - 3));
-    for (PosPdfNode &n : PosCashDrawerReport::cashDrawerLines(PosJsonReader::tolerant(summary).object("cash_drawer"),
-                                                              symbol, baseLabel, spacing, s - 3))
+    body.push_back(PosReportBlocks::totalLine(QStringLiteral("مبيعات مكتملة"), p.currencySymbol, completedTotal, s - 3));
+    for (PosPdfNode &n : PosCashDrawerReport::cashDrawerLines(p.cashDrawer(), p.currencySymbol, p.baseLabel, spacing, s - 3))
         body.push_back(std::move(n));
     if (hospitalityOrders > 0) {
-        body.push_back(PosReportBlocks::totalLine(QStringLiteral("ضيافة على المطعم"), symbol, hospitalityValue, s - 3));
-        const QString count = PosReportBlocks::plainNumber(summary, "hospitality_orders");
+        body.push_back(PosReportBlocks::totalLine(QStringLiteral("ضيافة على المطعم"), p.currencySymbol, hospitalityValue, s - 3));
+        const QString count = PosReportBlocks::plainNumber(p.summary, "hospitality_orders");
         body.push_back(PosReceiptPdfText::text(QStringLiteral("عدد فواتير الضيافة: ") + PosBidi::isolateLtr(count),
                                                PosReportBlocks::textStyle(s - 2, true), ta));
         body.push_back(spacing.v());
@@ -134,6 +118,6 @@ PosReportDocument PosDailyReport::build(const Json &payload, const QDateTime &no
         body.push_back(topItemsTable(*topItems, s));
     }
 
-    return PosReportDocument{PosReportBlocks::rollReportColumn(std::move(body)), PosReportDocument::pageOf(style.layout()),
+    return PosReportDocument{PosReportBlocks::rollReportColumn(std::move(body)), PosReportDocument::pageOf(p.style.layout()),
                              PosReportDocument::defaultJobName};
 }
