@@ -221,6 +221,34 @@ private slots:
         QVERIFY(laid.node(QStringLiteral("أكثر الأصناف")));
     }
 
+    void dailyTopItemFiguresStayWholeOnNarrowPaper_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::newRow("58 mm") << 58;
+        QTest::newRow("80 mm") << 80;
+    }
+
+    void dailyTopItemFiguresStayWholeOnNarrowPaper()
+    {
+        QFETCH(int, paper);
+        Json payload = drawerPayload(nullptr);
+        payload["layout"] = {{"paper_mm", paper}};
+        payload["report"]["top_items"] = Json::array({Json{{"name", "تكة دجاج مع خبز وصلصة الثوم"}, {"qty_sold", 32.5}, {"revenue", 1390000}}});
+        const LaidReport laid(PosDailyReport::build(payload, reportTestNow()));
+        const PosPdfLaidOut *table = laid.root->findAll(PosPdfKind::Table).front();
+        for (const PosPdfLaidOut *cell : table->findAll(PosPdfKind::TableCell)) {
+            for (const PosPdfLaidOut *text : cell->findAll(PosPdfKind::Text)) {
+                const QString t = PdfProbe::normalized(text->text);
+                if (t.contains(QStringLiteral("دجاج")))
+                    continue; // names wrap at their words
+                QVERIFY2(text->lineCount == 1, qPrintable(t));
+                QVERIFY2(cell->rect.contains(text->lineRects().value(0).adjusted(0.01, 0, -0.01, 0)), qPrintable(t));
+            }
+        }
+        QCOMPARE(laid.lineWith(QStringLiteral("تكة دجاج مع خبز وصلصة الثوم")).section(QStringLiteral(" | "), 0, 1),
+                 QStringLiteral("42,769.23 | 32.5"));
+    }
+
     void dailyHospitality_data()
     {
         QTest::addColumn<Json>("summary");

@@ -162,6 +162,7 @@ private slots:
         QTest::addColumn<int>("paper");
         QTest::newRow("ar-80mm") << true << 80;
         QTest::newRow("en-80mm") << false << 80;
+        QTest::newRow("ar-58mm") << true << 58;
         QTest::newRow("ar-a4") << true << 210;
         QTest::newRow("en-a4") << false << 210;
     }
@@ -171,7 +172,7 @@ private slots:
         QFETCH(bool, arabic);
         QFETCH(int, paper);
         for (const auto &[name, report] : sampleReportSet(arabic, paper)) {
-            if (paper == 210 && report.page.isRoll())
+            if (paper != 80 && qAbs(report.page.widthPt - PosReportDocument::roll80().widthPt) < 0.01)
                 continue; // printed on the roll whatever the layout
             const QStringList files =
                 PdfProbe::renderPng(report.toPdf(), QStringLiteral("report-%1-%2").arg(name, QString::fromLatin1(QTest::currentDataTag())),

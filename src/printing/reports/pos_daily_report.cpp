@@ -29,10 +29,11 @@ PosPdfNode PosDailyReport::topItemsTable(const Json &topItems, double s)
     const PosPdfTextStyle header = PosReportBlocks::textStyle(s - 4, true);
     const PosPdfTextStyle cell = PosReportBlocks::textStyle(s - 4);
     std::vector<std::vector<PosPdfNode>> rows;
-    rows.push_back({PosReceiptPdfText::text(QStringLiteral("السعر"), header, PosPdfAlign::Right),
-                    PosReceiptPdfText::text(QStringLiteral("العدد"), header, PosPdfAlign::Center),
+    // Headings and figures stay whole on narrow paper: smaller type rather than a broken number.
+    rows.push_back({PosReceiptPdfText::fitted(QStringLiteral("السعر"), header, PosPdfAlign::Right),
+                    PosReceiptPdfText::fitted(QStringLiteral("العدد"), header, PosPdfAlign::Center),
                     PosReceiptPdfText::text(QStringLiteral("اسم المادة"), header, PosPdfAlign::Right),
-                    PosReceiptPdfText::text(QStringLiteral("الإجمالي"), header, PosPdfAlign::Right)});
+                    PosReceiptPdfText::fitted(QStringLiteral("الإجمالي"), header, PosPdfAlign::Right)});
     if (topItems.is_array()) {
         for (const Json &entry : topItems) {
             if (int(rows.size()) > kDailyTopItemRows)
@@ -48,10 +49,10 @@ PosPdfNode PosDailyReport::topItemsTable(const Json &topItems, double s)
             const double whole = std::round(q);
             const QString qtyText = std::fabs(q - whole) >= 0.001 ? PosReceiptFormat::formatAmount(q)
                                                                   : QString::number(whole, 'f', 0);
-            rows.push_back({PosReceiptPdfText::ltr(PosReceiptFormat::formatAmount(std::fabs(unitPrice)), cell, PosPdfAlign::Right),
-                            PosReceiptPdfText::ltr(qtyText, cell, PosPdfAlign::Center),
+            rows.push_back({PosReceiptPdfText::fitted(PosReceiptFormat::formatAmount(std::fabs(unitPrice)), cell, PosPdfAlign::Right),
+                            PosReceiptPdfText::fitted(qtyText, cell, PosPdfAlign::Center),
                             PosReceiptPdfText::text(r.text("name", QString()), cell, PosPdfAlign::Right),
-                            PosReceiptPdfText::ltr(PosReceiptFormat::formatAmount(std::fabs(revenue)), cell, PosPdfAlign::Right)});
+                            PosReceiptPdfText::fitted(PosReceiptFormat::formatAmount(std::fabs(revenue)), cell, PosPdfAlign::Right)});
         }
     }
     PosPdfTableOptions options;

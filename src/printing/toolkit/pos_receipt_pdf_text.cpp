@@ -34,6 +34,11 @@ PosPdfNode PosReceiptPdfText::ltr(const QString &text, const PosPdfTextStyle &st
     return PosPdf::text(text, PosReceiptPdfFonts::apply(style), align, Qt::LeftToRight);
 }
 
+PosPdfNode PosReceiptPdfText::fitted(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align)
+{
+    return PosPdf::fittedText(text, PosReceiptPdfFonts::apply(style), align, directionFor(text));
+}
+
 PosPdfNode PosReceiptPdfText::money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol)
 {
     QString figure = PosReceiptFormat::formatAmount(std::abs(amount));

@@ -23,6 +23,9 @@ public:
                            std::optional<PosPdfAlign> textAlign = std::nullopt);
     // Always left to right.
     static PosPdfNode ltr(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align);
+    // One line that is never broken, in smaller type where its room is short (a figure or a
+    // heading in a narrow column); direction by content.
+    static PosPdfNode fitted(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align);
     // The figure with its sign, 3 points, then the symbol in a run of its own (the dinar written as
     // its logical text "د.ع", right to left: ain at the left, dal at the right on paper).
     static PosPdfNode money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol);
