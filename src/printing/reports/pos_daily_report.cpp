@@ -4,10 +4,10 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "printing/reports/pos_cash_drawer_report.h"
+#include "printing/reports/pos_report_print_payload.h"
 #include "printing/toolkit/pos_receipt_format.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "printing/toolkit/pos_report_blocks.h"
-#include "printing/reports/pos_report_print_payload.h"
 
 #include <cmath>
 
