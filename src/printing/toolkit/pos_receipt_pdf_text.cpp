@@ -39,17 +39,20 @@ PosPdfNode PosReceiptPdfText::fitted(const QString &text, const PosPdfTextStyle 
     return PosPdf::fittedText(text, PosReceiptPdfFonts::apply(style), align, directionFor(text));
 }
 
-PosPdfNode PosReceiptPdfText::money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol)
+PosPdfNode PosReceiptPdfText::money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol,
+                                    bool symbolAsGiven)
 {
     QString figure = PosReceiptFormat::formatAmount(std::abs(amount));
     if (amount < 0)
         figure.prepend(QLatin1Char('-'));
-    return PosReceiptPdfText::amount(figure, style, currencySymbol);
+    return PosReceiptPdfText::amount(figure, style, currencySymbol, symbolAsGiven);
 }
 
-PosPdfNode PosReceiptPdfText::amount(const QString &figure, const PosPdfTextStyle &style, const QString &currencySymbol)
+PosPdfNode PosReceiptPdfText::amount(const QString &figure, const PosPdfTextStyle &style, const QString &currencySymbol,
+                                     bool symbolAsGiven)
 {
-    const QString symbol = PosReceiptFormat::normalizeCurrencySymbol(currencySymbol);
+    const QString symbol =
+        symbolAsGiven ? currencySymbol.trimmed() : PosReceiptFormat::normalizeCurrencySymbol(currencySymbol);
     if (symbol.isEmpty())
         return ltr(figure, style, PosPdfAlign::Left);
 
@@ -110,7 +113,7 @@ PosPdfNode PosReceiptPdfText::rtlLabelValue(PosPdfAlign align, const QString &la
 }
 
 PosPdfNode PosReceiptPdfText::totalAmountRow(double amount, const QString &label, const PosPdfTextStyle &style,
-                                             const QString &currencySymbol, QMarginsF padding)
+                                             const QString &currencySymbol, QMarginsF padding, bool symbolAsGiven)
 {
     PosPdfRowOptions options;
     options.direction = Qt::LeftToRight;
@@ -118,7 +121,7 @@ PosPdfNode PosReceiptPdfText::totalAmountRow(double amount, const QString &label
     options.cross = PosPdfVAlign::Center;
     options.fullWidth = true;
     return PosPdf::padding(padding,
-                           PosPdf::row({money(amount, style, currencySymbol),
+                           PosPdf::row({money(amount, style, currencySymbol, symbolAsGiven),
                                         PosPdf::flexible(text(label, style, PosPdfAlign::Right))},
                                        options));
 }
