@@ -2,6 +2,7 @@
 
 #include "core/pos_json_reader.h"
 #include "printing/reports/pos_report_print_payload.h"
+#include "printing/toolkit/pos_print_page.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 
 namespace {
@@ -70,6 +71,6 @@ PosReportDocument PosCashDrawerReport::build(const Json &payload, const QDateTim
     for (PosPdfNode &n : cashDrawerLines(p.cashDrawer(), p.currencySymbol, p.baseLabel, spacing, s - 3))
         body.push_back(std::move(n));
 
-    return PosReportDocument{PosReportBlocks::rollReportColumn(std::move(body)), PosReportDocument::pageOf(p.style.layout()),
-                             PosReportDocument::defaultJobName};
+    return PosReportDocument{PosReportBlocks::rollReportColumn(std::move(body)), PosPrintPage::ofLayout(p.style.layout()),
+                             PosPrintingService::defaultJobName};
 }

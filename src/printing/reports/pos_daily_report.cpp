@@ -6,6 +6,7 @@
 #include "printing/reports/pos_cash_drawer_report.h"
 #include "printing/reports/pos_report_print_payload.h"
 #include "printing/toolkit/pos_receipt_format.h"
+#include "printing/toolkit/pos_print_page.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "printing/toolkit/pos_report_blocks.h"
 
@@ -119,6 +120,6 @@ PosReportDocument PosDailyReport::build(const Json &payload, const QDateTime &no
         body.push_back(topItemsTable(*topItems, s));
     }
 
-    return PosReportDocument{PosReportBlocks::rollReportColumn(std::move(body)), PosReportDocument::pageOf(p.style.layout()),
-                             PosReportDocument::defaultJobName};
+    return PosReportDocument{PosReportBlocks::rollReportColumn(std::move(body)), PosPrintPage::ofLayout(p.style.layout()),
+                             PosPrintingService::defaultJobName};
 }

@@ -2,12 +2,6 @@
 
 #include "domain/value_objects/pos_receipt_layout.h"
 
-PosPdfPageFormat PosReportDocument::pageOf(const PosReceiptLayout &layout)
-{
-    const PosPageFormat format = layout.pageFormat();
-    return PosPdfPageFormat{format.widthPt, format.heightPt, layout.pageMargins()};
-}
-
 PosPdfPageFormat PosReportDocument::roll80()
 {
     return PosPdfPageFormat{PosPageFormat::roll80().widthPt, std::nullopt, QMarginsF(8, 8, 8, 8)};

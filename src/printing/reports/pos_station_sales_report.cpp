@@ -7,6 +7,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "printing/toolkit/pos_receipt_format.h"
+#include "printing/toolkit/pos_print_page.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "printing/toolkit/pos_report_blocks.h"
 #include "printing/toolkit/pos_report_print_style.h"
@@ -42,7 +43,7 @@ PosReportDocument PosStationSalesReport::allStations(const QString &currencySymb
     return PosReportDocument{build(currencySymbol, periodLabel, restaurantName, stations, style,
                                    QStringLiteral("مبيعات المحطات"), r.number("grand_qty", 0),
                                    r.number("grand_revenue", 0), now),
-                             PosReportDocument::pageOf(layout), allStationsJobName};
+                             PosPrintPage::ofLayout(layout), allStationsJobName};
 }
 
 PosReportDocument PosStationSalesReport::singleStation(const QString &currencySymbol, const PosReceiptLayout &layout,
@@ -54,7 +55,7 @@ PosReportDocument PosStationSalesReport::singleStation(const QString &currencySy
     return PosReportDocument{build(currencySymbol, periodLabel, restaurantName, {station}, style,
                                    QStringLiteral("مبيعات ") + stationLabelOf(station), r.number("qty_total", 0),
                                    r.number("revenue_total", 0), now),
-                             PosReportDocument::pageOf(layout), singleStationJobName(station)};
+                             PosPrintPage::ofLayout(layout), singleStationJobName(station)};
 }
 
 PosPdfNode PosStationSalesReport::build(const QString &currencySymbol, const QString &periodLabel,
