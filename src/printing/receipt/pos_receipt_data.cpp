@@ -3,6 +3,7 @@
 #include "core/pos_json_reader.h"
 #include "domain/mappers/receipt_layout_mapper.h"
 #include "domain/services/pos_iso_date_time.h"
+#include "printing/toolkit/pos_print_page.h"
 #include "printing/toolkit/pos_receipt_format.h"
 #include "printing/toolkit/pos_report_print_style.h"
 #include "util/order_line_variant_subtitle.h"
@@ -76,8 +77,7 @@ PosReceiptLayout PosReceiptData::layoutOf(const Json &payload)
 
 PosPdfPageFormat PosReceiptData::pageFormatOf(const PosReceiptLayout &layout)
 {
-    const PosPageFormat format = layout.pageFormat();
-    return PosPdfPageFormat{format.widthPt, format.heightPt, layout.pageMargins()};
+    return PosPrintPage::ofLayout(layout);
 }
 
 PosPdfTextStyle PosReceiptData::style(double size, bool bold)
