@@ -1,0 +1,181 @@
+#include "print_queue_fixture.h"
+
+#include "core/pos_json_reader.h"
+#include "data/repositories/pos_auth_repository_impl.h"
+#include "data/repositories/pos_kitchen_repository_impl.h"
+#include "data/repositories/pos_orders_repository_impl.h"
+#include "data/repositories/pos_reports_repository_impl.h"
+#include "data/repositories/pos_settings_repository_impl.h"
+#include "data/repositories/pos_tables_repository_impl.h"
+#include "support/async_test.h"
+
+#include <QCoroSignal>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <stdexcept>
+
+QCoro::Task<void> RecordingJobPrinter::printTickets(QList<Json> payloads)
+{
+    for (const Json &p : payloads)
+        co_await record(QStringLiteral("ticket"), PosJsonReader::tolerant(p).text("marker", QString()), p);
+}
+
+QCoro::Task<void> RecordingJobPrinter::printReceipt(Json receipt)
+{
+    const Json *order = PosJsonReader::tolerant(receipt).object("order");
+    const QString id = order ? PosJsonReader::tolerant(*order).text("id", QString()) : QString();
+    co_await record(QStringLiteral("receipt"), QStringLiteral("order:") + id, receipt);
+}
+
+QCoro::Task<void> RecordingJobPrinter::record(QString what, QString marker, Json json)
+{
+    attempts << marker;
+    emit printStarted(marker);
+    if (hold)
+        co_await qCoro(this, &RecordingJobPrinter::released);
+    if (failing.contains(marker))
+        throw std::runtime_error("paper out");
+    prints.append({what, marker, json});
+}
+
+QStringList RecordingJobPrinter::markers() const
+{
+    QStringList out;
+    for (const Print &p : prints)
+        out << p.marker;
+    return out;
+}
+
+PrintQueueFixture::PrintQueueFixture()
+    : printer(std::make_shared<RecordingJobPrinter>())
+{
+    PosApi::Options o;
+    o.offline = offline;
+    api = PosApi::create(client, o);
+    useCases = std::make_shared<const PosUseCases>(PosUseCases::fromRepositories(
+        std::make_shared<PosAuthRepositoryImpl>(api), std::make_shared<PosKitchenRepositoryImpl>(api),
+        std::make_shared<PosOrdersRepositoryImpl>(api), std::make_shared<PosReportsRepositoryImpl>(api),
+        std::make_shared<PosSettingsRepositoryImpl>(api), std::make_shared<PosTablesRepositoryImpl>(api)));
+    stations = std::make_unique<PosPrintStationCoordinator>(heartbeatDir.path(), [this] { return now; });
+    jobStore = std::make_unique<PosPrintJobStore>(db());
+    poller = newPoller(nullptr, &timer);
+}
+
+PrintQueueFixture::~PrintQueueFixture()
+{
+    poller.reset();
+    useCases.reset();
+    api.reset();
+}
+
+std::unique_ptr<PosPrintQueuePoller> PrintQueueFixture::newPoller(PosLocalDatabase *database, ManualPollTimer **timerOut)
+{
+    PosPrintQueuePoller::Options o;
+    if (database) {
+        m_stores.push_back(std::make_unique<PosPrintJobStore>(*database));
+        o.store = m_stores.back().get();
+    } else {
+        o.store = jobStore.get();
+    }
+    o.stations = stations.get();
+    o.lock = &lock;
+    o.printer = printer;
+    o.makeTimer = [timerOut]() {
+        auto t = std::make_unique<ManualPollTimer>();
+        if (timerOut)
+            *timerOut = t.get();
+        return t;
+    };
+    o.clock = [this] { return now; };
+    o.delay = [this](std::chrono::milliseconds wait) -> QCoro::Task<void> {
+        delays << wait;
+        if (holdDelays)
+            co_await qCoro(&m_delayGate, &PrintQueueGate::opened);
+    };
+    return std::make_unique<PosPrintQueuePoller>(o);
+}
+
+// Kitchen fingerprints last as long as the process: every ticket of every test differs.
+qint64 PrintQueueFixture::s_lineId = 0;
+
+Json PrintQueueFixture::ticketPayload(const QString &marker, Json extra)
+{
+    Json payload{{"marker", marker.toStdString()},
+                 {"station", "kitchen"},
+                 {"station_label", "Kitchen"},
+                 {"table_label", "3"},
+                 {"ordered_at", "2025-03-08T11:59:00"},
+                 {"lines", Json::array({Json{{"id", ++s_lineId}, {"qty", 1}, {"name", marker.toStdString()}}})}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        payload[it.key()] = it.value();
+    return payload;
+}
+
+qint64 PrintQueueFixture::queueTicket(const QString &kind, const QString &marker, Json extra)
+{
+    return restaurant.queuePrintJob(kind, ticketPayload(marker, std::move(extra)));
+}
+
+qint64 PrintQueueFixture::openOrder()
+{
+    standin::Caller owner;
+    owner.userId = 1;
+    const Json answer = restaurant.addItems(3, {{101, 1.0, std::nullopt}}, std::nullopt, owner);
+    return answer["order"]["id"].get<qint64>();
+}
+
+void PrintQueueFixture::startAndWait(bool agentMode, bool waitForRecovery)
+{
+    startAndWait(*poller, agentMode, waitForRecovery);
+}
+
+void PrintQueueFixture::startAndWait(PosPrintQueuePoller &p, bool agentMode, bool waitForRecovery)
+{
+    QSignalSpy started(&p, &PosPrintQueuePoller::started);
+    QSignalSpy recovered(&p, &PosPrintQueuePoller::recoveryFinished);
+    p.start(api, useCases, agentMode);
+    QVERIFY(started.count() > 0 || started.wait(10000));
+    if (waitForRecovery)
+        QVERIFY(recovered.count() > 0 || recovered.wait(10000));
+}
+
+void PrintQueueFixture::timedPoll()
+{
+    QSignalSpy finished(poller.get(), &PosPrintQueuePoller::pollFinished);
+    QVERIFY(timer->isActive());
+    timer->fire();
+    QVERIFY(finished.count() > 0 || finished.wait(10000));
+}
+
+void PrintQueueFixture::pollNow()
+{
+    runTask(poller->pollNow());
+}
+
+QStringList PrintQueueFixture::pollQueries() const
+{
+    QStringList out;
+    for (const standin::Request &r : server.requestsTo(QStringLiteral("GET"), pollPath)) {
+        QStringList parts;
+        for (const auto &[key, value] : r.query)
+            if (key != QLatin1String("lang"))
+                parts << key + QLatin1Char('=') + value;
+        out << parts.join(QLatin1Char('&'));
+    }
+    return out;
+}
+
+QString PrintQueueFixture::rowStatus(qint64 jobId)
+{
+    SqlInspector sql(temp.path());
+    return sql.value(QStringLiteral("SELECT status FROM print_job_recovery WHERE job_id = ?"), {QString::number(jobId)})
+        .toString();
+}
+
+int PrintQueueFixture::rowRetries(qint64 jobId)
+{
+    SqlInspector sql(temp.path());
+    return sql.value(QStringLiteral("SELECT retry_count FROM print_job_recovery WHERE job_id = ?"), {QString::number(jobId)})
+        .toInt();
+}
