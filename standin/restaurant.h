@@ -69,6 +69,10 @@ public:
     // A few settled orders, an open table and a void, so that reports and the floor plan of the demo
     // show something. Tests start without it.
     void seedDemoActivity();
+    // Grows the menu to a realistic size: `categories` categories and `items` items in all (the
+    // seeded ones included), every third new item with two to four variants, names in Arabic and
+    // English, a few sold by weight or with barcodes. Deterministic.
+    void seedLargeMenu(int categories = 60, int items = 1500);
 
     qint64 id() const { return m_id; }
     QString slug() const { return m_slug; }

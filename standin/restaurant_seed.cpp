@@ -220,6 +220,60 @@ void Restaurant::seed()
     m_nextAccountId = 4;
 }
 
+void Restaurant::seedLargeMenu(int categories, int items)
+{
+    static const char *const kinds[][2] = {
+        {"مشويات", "Grills"},     {"مقبلات", "Starters"},   {"سلطات", "Salads"},     {"شوربات", "Soups"},
+        {"معجنات", "Pastries"},   {"بيتزا", "Pizza"},       {"باستا", "Pasta"},      {"أسماك", "Fish"},
+        {"رز", "Rice dishes"},    {"عصائر", "Juices"},      {"قهوة", "Coffee"},      {"شاي", "Tea"},
+        {"حلويات", "Desserts"},   {"مثلجات", "Ice cream"},  {"فطور", "Breakfast"},   {"أطفال", "Kids"},
+    };
+    static const char *const variantLabels[][2] = {
+        {"صغير", "Small"}, {"وسط", "Medium"}, {"كبير", "Large"}, {"عائلي", "Family"},
+    };
+    constexpr int kindCount = int(sizeof(kinds) / sizeof(kinds[0]));
+    const QStringList stations{QStringLiteral("kitchen"), QStringLiteral("bar")};
+
+    qint64 nextCategoryId = 1;
+    for (const Category &c : m_categories)
+        nextCategoryId = std::max(nextCategoryId, c.id + 1);
+    while (m_categories.size() < categories) {
+        const int k = int(nextCategoryId % kindCount);
+        const int n = int(nextCategoryId / kindCount) + 1;
+        m_categories.append({nextCategoryId,
+                             QStringLiteral("%1 %2").arg(QString::fromUtf8(kinds[k][0])).arg(n),
+                             QStringLiteral("%1 %2").arg(QString::fromUtf8(kinds[k][1])).arg(n),
+                             stations.at(k % 2 ? 1 : 0), QString()});
+        ++nextCategoryId;
+    }
+
+    qint64 nextItemId = 10001;
+    qint64 nextVariantId = 500001;
+    int made = 0;
+    while (m_items.size() < items) {
+        const Category &cat = m_categories.at(made % m_categories.size());
+        MenuItem i;
+        i.id = nextItemId++;
+        i.categoryId = cat.id;
+        i.nameAr = QStringLiteral("%1 - صنف %2").arg(cat.nameAr).arg(made + 1);
+        i.nameEn = QStringLiteral("%1 - item %2").arg(cat.nameEn).arg(made + 1);
+        i.price = 1000.0 + 250.0 * double((made * 37) % 80);
+        if (made % 50 == 7)
+            i.soldByWeight = true;
+        if (made % 10 == 3)
+            i.barcode = QStringLiteral("62810%1").arg(i.id, 8, 10, QLatin1Char('0'));
+        if (made % 3 == 0) {
+            const int count = 2 + made % 3;
+            for (int v = 0; v < count; ++v)
+                i.variants.append({nextVariantId++, QString::fromUtf8(variantLabels[v][0]),
+                                   QString::fromUtf8(variantLabels[v][1]), i.price + 1500.0 * v, QString(),
+                                   QString::fromUtf8(variantLabels[v][1])});
+        }
+        m_items.append(i);
+        ++made;
+    }
+}
+
 void Restaurant::seedDemoActivity()
 {
     Caller owner;

@@ -72,20 +72,55 @@ std::optional<qint64> PosPreferences::getInt(const QString &key) const
     return n;
 }
 
-void PosPreferences::setString(const QString &key, const QString &value)
+void PosPreferences::beginWrite()
 {
-    m_settings->setValue(key, value);
-    m_settings->sync();
+    // QSettings keeps the first error it met for good; a fresh object reports this write alone.
+    // Changes that an earlier flush could not write stay pending in the shared file state.
+    if (m_settings->status() != QSettings::NoError) {
+        const QString path = m_settings->fileName();
+        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    }
 }
 
-void PosPreferences::setInt(const QString &key, qint64 value)
+QSettings::Status PosPreferences::flush()
 {
-    m_settings->setValue(key, value);
     m_settings->sync();
+    return m_settings->status();
 }
 
-void PosPreferences::remove(const QString &key)
+QSettings::Status PosPreferences::setString(const QString &key, const QString &value)
 {
+    beginWrite();
+    m_settings->setValue(key, value);
+    return flush();
+}
+
+QSettings::Status PosPreferences::setInt(const QString &key, qint64 value)
+{
+    beginWrite();
+    m_settings->setValue(key, value);
+    return flush();
+}
+
+QSettings::Status PosPreferences::remove(const QString &key)
+{
+    beginWrite();
     m_settings->remove(key);
-    m_settings->sync();
+    return flush();
+}
+
+QSettings::Status PosPreferences::setValues(const QList<std::pair<QString, QVariant>> &values)
+{
+    beginWrite();
+    for (const auto &[key, value] : values)
+        m_settings->setValue(key, value);
+    return flush();
+}
+
+QSettings::Status PosPreferences::removeKeys(const QStringList &keys)
+{
+    beginWrite();
+    for (const QString &key : keys)
+        m_settings->remove(key);
+    return flush();
 }

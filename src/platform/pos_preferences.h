@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QList>
+#include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
 #include <optional>
-
-class QSettings;
 
 // The terminal's preferences: strings and integers under string keys, kept in an INI file in the
 // per-user application-data folder. Shared by the main window and the print agent, so every
@@ -33,10 +34,18 @@ public:
     // An integer, or none when the key is absent or does not hold a whole number.
     std::optional<qint64> getInt(const QString &key) const;
 
-    void setString(const QString &key, const QString &value);
-    void setInt(const QString &key, qint64 value);
-    void remove(const QString &key);
+    // Each write is flushed at once; the result is the store's status after that flush
+    // (QSettings::NoError when the file took it).
+    QSettings::Status setString(const QString &key, const QString &value);
+    QSettings::Status setInt(const QString &key, qint64 value);
+    QSettings::Status remove(const QString &key);
+    // Several values, or several removals, flushed together: one rewrite of the file.
+    QSettings::Status setValues(const QList<std::pair<QString, QVariant>> &values);
+    QSettings::Status removeKeys(const QStringList &keys);
 
 private:
+    void beginWrite();
+    QSettings::Status flush();
+
     std::unique_ptr<QSettings> m_settings;
 };

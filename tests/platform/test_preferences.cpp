@@ -1,4 +1,5 @@
 #include "platform/pos_preferences.h"
+#include "support/read_only_file.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -37,6 +38,29 @@ private slots:
         QCOMPARE(b.getString(QStringLiteral("pos_ui_locale")), QStringLiteral("ku"));
         b.remove(QStringLiteral("pos_ui_locale"));
         QVERIFY(!a.contains(QStringLiteral("pos_ui_locale")));
+    }
+
+    // A write that the file does not take is reported, and only that write: once the file is
+    // writable again the next write reports success and the refused value is written with it.
+    void writeReportsTheStatusOfItsOwnFlush()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("velmora_pos.ini"));
+        PosPreferences p(file);
+        QCOMPARE(p.setString(QStringLiteral("pos_ui_locale"), QStringLiteral("en")), QSettings::NoError);
+        {
+            ReadOnlyFile locked(file);
+            if (!locked.active())
+                QSKIP(qPrintable(locked.failure()));
+            QCOMPARE(p.setInt(QStringLiteral("pos_event_cursor_id"), 41), QSettings::AccessError);
+            QCOMPARE(p.setValues({{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}}), QSettings::AccessError);
+            QCOMPARE(p.removeKeys({QStringLiteral("pos_ui_locale")}), QSettings::AccessError);
+        }
+        QCOMPARE(p.setInt(QStringLiteral("pos_print_last_poll_id"), 7), QSettings::NoError);
+        PosPreferences other(file);
+        QCOMPARE(other.getInt(QStringLiteral("pos_print_last_poll_id")), qint64(7));
+        QCOMPARE(other.getInt(QStringLiteral("pos_event_cursor_id")), qint64(41));
+        QVERIFY(!other.contains(QStringLiteral("pos_ui_locale")));
     }
 };
 

@@ -1,0 +1,620 @@
+#include "data/cache/pos_global_cache.h"
+
+#include "core/pos_api_client.h"
+#include "core/pos_detached.h"
+#include "core/pos_json_reader.h"
+#include "data/cache/pos_cache_entity_codec.h"
+#include "data/cache/pos_floor_plan_live_sync.h"
+#include "domain/services/pos_cache_domain_hash.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+#include <exception>
+
+namespace {
+
+const QString kCacheRefreshLogPrefix = QStringLiteral("PosGlobalCache: menu refresh failed: ");
+const QString kCacheCopyLogPrefix = QStringLiteral("PosGlobalCache: floor plan copy failed: ");
+
+bool cacheCopyIsFresh(const std::optional<qint64> &takenAt, qint64 now, qint64 maxAgeMs)
+{
+    return takenAt && now - *takenAt < maxAgeMs;
+}
+
+// The patch value under the key, 0 when it is missing.
+Json cachePatchNumber(const Json &patch, const char *key)
+{
+    const auto it = patch.find(key);
+    if (it == patch.end() || it->is_null())
+        return 0;
+    return *it;
+}
+
+void cachePatchTable(Json &table, const Json &patch)
+{
+    table["is_open"] = PosJson::isTrue(patch.value("is_open", Json()));
+    table["total"] = cachePatchNumber(patch, "total");
+    table["items_count"] = cachePatchNumber(patch, "items_count");
+    table["unprinted_count"] = cachePatchNumber(patch, "unprinted_count");
+    if (patch.contains("awaiting_accept"))
+        table["awaiting_accept"] = PosJson::isTrue(patch["awaiting_accept"]);
+}
+
+// A copy of the table list with every table of that id patched; elements that are not objects are
+// dropped.
+Json cachePatchedTables(const Json &tables, qint64 tableId, const Json &patch, bool &matched)
+{
+    Json out = Json::array();
+    for (const Json &table : tables) {
+        if (!table.is_object())
+            continue;
+        out.push_back(table);
+        Json &copy = out.back();
+        const auto id = copy.find("id");
+        if (id != copy.end() && id->is_number() && PosJson::wholeNumberValue(*id) == tableId) {
+            cachePatchTable(copy, patch);
+            matched = true;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// A held value is returned as an explicit copy (`co_return T(*m_x)`): QCoro's task takes a non-const
+// lvalue by forwarding reference and moves from it, which would empty the cache.
+
+const QStringList &PosGlobalCache::menuLanguages()
+{
+    static const QStringList languages{QStringLiteral("ar"), QStringLiteral("ku"), QStringLiteral("fa"),
+                                       QStringLiteral("en"), QStringLiteral("tr")};
+    return languages;
+}
+
+QString PosGlobalCache::menuLanguage()
+{
+    const QString code = PosApiClient::uiLang().trimmed().toLower();
+    return menuLanguages().contains(code) ? code : QStringLiteral("ar");
+}
+
+std::shared_ptr<PosGlobalCache> PosGlobalCache::create(std::shared_ptr<const PosUseCases> useCases, Options options)
+{
+    return std::shared_ptr<PosGlobalCache>(new PosGlobalCache(std::move(useCases), std::move(options)));
+}
+
+PosGlobalCache::PosGlobalCache(std::shared_ptr<const PosUseCases> useCases, Options options)
+    : m_useCases(std::move(useCases))
+    , m_store(options.store ? std::move(options.store) : PosCacheDiskStore::instance())
+    , m_clock(options.clock ? std::move(options.clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
+    , m_invalidator(*this)
+{
+    for (auto &generation : m_generations)
+        generation = std::make_shared<std::atomic<quint64>>(0);
+}
+
+PosGlobalCache::~PosGlobalCache() = default;
+
+// ---- warm-up ----------------------------------------------------------------------------------
+
+QCoro::Task<void> PosGlobalCache::warmFromDisk()
+{
+    if (m_warmed)
+        co_return;
+    // Set before any reading: a second caller returns at once instead of waiting.
+    m_warmed = true;
+    co_await warmUp(weak_from_this());
+}
+
+QCoro::Task<void> PosGlobalCache::warmUp(std::weak_ptr<PosGlobalCache> weak)
+{
+    std::shared_ptr<PosGlobalCache> self = weak.lock();
+    if (!self)
+        co_return;
+    const std::shared_ptr<PosCacheDiskStore> store = self->m_store;
+    std::array<quint64, DomainCount> started{};
+    for (int d = 0; d < DomainCount; ++d)
+        started[d] = self->generation(Domain(d));
+    // A domain takes its copy only when no clear came meanwhile and nothing fresher was fetched.
+    const auto mayTake = [&](Domain d) { return self && self->generation(d) == started[d]; };
+    self.reset();
+
+    auto settings = co_await store->read<PosSettingsEntity>(settingsKey, &PosCacheEntityCodec::settingsFromJson);
+    self = weak.lock();
+    if (mayTake(SettingsDomain) && settings && !self->m_settings)
+        self->m_settings = std::move(*settings);
+    self.reset();
+
+    auto plan = co_await store->read<PosFloorPlanEntity>(floorPlanKey, &PosCacheEntityCodec::floorPlanFromJson);
+    const std::optional<qint64> planAt = plan ? co_await store->readTimestamp(floorPlanKey) : std::nullopt;
+    self = weak.lock();
+    if (mayTake(FloorPlanDomain) && plan && planAt && !self->m_floorPlan
+        && cacheCopyIsFresh(planAt, self->now(), floorPlanMaxAgeMs)) {
+        self->m_floorPlan = std::move(*plan);
+        self->m_floorPlanAt = planAt;
+    }
+    self.reset();
+
+    auto config = co_await store->read<JsonSnapshot>(printConfigKey, &PosCacheEntityCodec::printConfigFromJson);
+    const std::optional<qint64> configAt = config ? co_await store->readTimestamp(printConfigKey) : std::nullopt;
+    self = weak.lock();
+    if (mayTake(PrintConfigDomain) && config && configAt && !self->m_printConfig
+        && cacheCopyIsFresh(configAt, self->now(), printConfigMaxAgeMs)) {
+        self->m_printConfig = std::move(*config);
+        self->m_printConfigAt = configAt;
+    }
+    self.reset();
+
+    auto meta = co_await store->read<PosDebtAccountsEntity>(debtAccountsMetaKey,
+                                                            &PosCacheEntityCodec::debtAccountsMetaFromJson);
+    const std::optional<qint64> metaAt = meta ? co_await store->readTimestamp(debtAccountsMetaKey) : std::nullopt;
+    self = weak.lock();
+    if (mayTake(DebtMetaDomain) && meta && metaAt && !self->m_debtMeta
+        && cacheCopyIsFresh(metaAt, self->now(), debtAccountsMetaMaxAgeMs)) {
+        self->m_debtMeta = std::move(*meta);
+        self->m_debtMetaAt = metaAt;
+        self->m_debtMetaDirty = false;
+    }
+}
+
+// ---- menu -------------------------------------------------------------------------------------
+
+QCoro::Task<PosMenuCatalogEntity> PosGlobalCache::getMenuCatalog(bool force)
+{
+    const auto self = shared_from_this();
+    const QString language = menuLanguage();
+    co_await warmFromDisk();
+
+    // One language at a time: another one's menu goes, fresh or not.
+    if (m_menu && m_menuLanguage != language) {
+        m_menu.reset();
+        m_menuLanguage.clear();
+        m_menuFresh = false;
+        force = true;
+    }
+
+    if (!force) {
+        if (m_menu && m_menuFresh)
+            co_return PosMenuCatalogEntity(*m_menu);
+        if (!m_menu)
+            co_await loadMenuFromDisk(language);
+        if (m_menu && m_menuLanguage == language) {
+            // A copy from disk: shown at once, refreshed behind it.
+            if (!m_menuFresh)
+                posRunDetached(refreshMenuBehind(weak_from_this(), language), kCacheRefreshLogPrefix);
+            co_return PosMenuCatalogEntity(*m_menu);
+        }
+    }
+
+    std::optional<PosMenuCatalogEntity> fetched;
+    std::exception_ptr failure;
+    try {
+        fetched = co_await fetchMenu(weak_from_this(), language);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (fetched)
+        co_return *std::move(fetched);
+    co_await loadMenuFromDisk(language);
+    if (m_menu && m_menuLanguage == language)
+        co_return PosMenuCatalogEntity(*m_menu);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<PosMenuCatalogEntity> PosGlobalCache::fetchMenu(std::weak_ptr<PosGlobalCache> weak, QString language)
+{
+    std::shared_ptr<PosGlobalCache> self = weak.lock();
+    if (!self)
+        throw std::logic_error("menu fetch without its cache");
+    const auto useCases = self->m_useCases;
+    const auto store = self->m_store;
+    const quint64 started = self->generation(MenuDomain);
+    const qint64 takenAt = self->now();
+    self.reset();
+
+    PosMenuCatalogEntity menu = co_await useCases->queries.getMenuCatalog.execute(language);
+
+    self = weak.lock();
+    if (!self || self->generation(MenuDomain) != started)
+        co_return menu;
+    self->m_menu = menu;
+    self->m_menuLanguage = language;
+    self->m_menuFresh = true;
+    const PosCacheWriteGuard guard = self->writeGuard(MenuDomain, started);
+    self.reset();
+    // The menu just fetched is returned even when its copy cannot be written.
+    // Named, not temporaries of the co_await inside the try: GCC 12 destroys those twice.
+    PosCacheDiskStore::Encoder encode = [menu] { return JsonSnapshot(PosCacheEntityCodec::menuToJson(menu)); };
+    QString key = menuKeyFor(language);
+    try {
+        co_await store->writeCopy(std::move(key), std::move(encode), takenAt, guard);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("PosGlobalCache: ") + QString::fromUtf8(e.what());
+    }
+    co_return menu;
+}
+
+QCoro::Task<void> PosGlobalCache::refreshMenuBehind(std::weak_ptr<PosGlobalCache> weak, QString language)
+{
+    co_await fetchMenu(std::move(weak), std::move(language));
+}
+
+QCoro::Task<bool> PosGlobalCache::loadMenuFromDisk(QString language)
+{
+    const auto self = shared_from_this();
+    const quint64 started = generation(MenuDomain);
+    std::optional<PosMenuCatalogEntity> copy =
+        co_await m_store->read<PosMenuCatalogEntity>(menuKeyFor(language), &PosCacheEntityCodec::menuFromJson);
+    if (!copy && language == QLatin1String("ar"))
+        copy = co_await m_store->read<PosMenuCatalogEntity>(menuKey, &PosCacheEntityCodec::menuFromJson);
+    if (!copy || generation(MenuDomain) != started)
+        co_return false;
+    // A menu of this language fetched meanwhile is newer than any copy.
+    if (!(m_menu && m_menuLanguage == language)) {
+        m_menu = std::move(*copy);
+        m_menuLanguage = language;
+        m_menuFresh = false;
+    }
+    co_return true;
+}
+
+// ---- settings, floor plan, print configuration -------------------------------------------------
+
+QCoro::Task<void> PosGlobalCache::writeCopyLogged(QString key, PosCacheDiskStore::Encoder encode, qint64 timeMs,
+                                                  PosCacheWriteGuard guard)
+{
+    const auto store = m_store;
+    try {
+        co_await store->writeCopy(std::move(key), std::move(encode), timeMs, std::move(guard));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("PosGlobalCache: ") + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<PosSettingsEntity> PosGlobalCache::getPosSettings(bool force)
+{
+    const auto self = shared_from_this();
+    co_await warmFromDisk();
+    if (!force && m_settings)
+        co_return PosSettingsEntity(*m_settings);
+
+    const quint64 started = generation(SettingsDomain);
+    const qint64 takenAt = now();
+    std::optional<PosSettingsEntity> fetched;
+    std::exception_ptr failure;
+    try {
+        fetched = co_await m_useCases->queries.getPosSettings.execute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (m_settings)
+            co_return PosSettingsEntity(*m_settings);
+        std::rethrow_exception(failure);
+    }
+    if (generation(SettingsDomain) != started)
+        co_return *fetched;
+    m_settings = *fetched;
+    const JsonSnapshot snapshot = fetched->snapshot();
+    PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
+    co_await writeCopyLogged(settingsKey, std::move(encode), takenAt, writeGuard(SettingsDomain, started));
+    co_return *fetched;
+}
+
+QCoro::Task<PosFloorPlanEntity> PosGlobalCache::getFloorPlan(bool force)
+{
+    const auto self = shared_from_this();
+    co_await warmFromDisk();
+    const qint64 takenAt = now();
+    if (!force && m_floorPlan && cacheCopyIsFresh(m_floorPlanAt, takenAt, floorPlanMaxAgeMs))
+        co_return PosFloorPlanEntity(*m_floorPlan);
+
+    const quint64 started = generation(FloorPlanDomain);
+    std::optional<PosFloorPlanEntity> fetched;
+    std::exception_ptr failure;
+    try {
+        fetched = co_await m_useCases->queries.getFloorPlan.execute(true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (m_floorPlan)
+            co_return PosFloorPlanEntity(*m_floorPlan);
+        std::rethrow_exception(failure);
+    }
+    if (generation(FloorPlanDomain) != started)
+        co_return *fetched;
+
+    m_floorPlan = *fetched;
+    m_floorPlanAt = takenAt;
+    // This terminal's own table changes win over what the server has processed so far.
+    m_takingLivePatches = true;
+    PosFloorPlanLiveSync::instance().applyPatchesToCache(*this);
+    m_takingLivePatches = false;
+
+    const PosFloorPlanEntity held = *m_floorPlan;
+    const JsonSnapshot snapshot = held.snapshot();
+    // This copy is the newest: an older one waiting to be written is dropped.
+    m_floorPlanCopyWaiting.reset();
+    PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
+    co_await writeCopyLogged(floorPlanKey, std::move(encode), m_floorPlanAt.value_or(takenAt),
+                             writeGuard(FloorPlanDomain, started));
+    if (generation(FloorPlanDomain) == started)
+        PosCacheDomainHash::markChanged(floorPlanHashDomain, snapshot.snapshot());
+    co_return held;
+}
+
+QCoro::Task<JsonSnapshot> PosGlobalCache::getPrintConfig(bool force)
+{
+    const auto self = shared_from_this();
+    co_await warmFromDisk();
+    const qint64 takenAt = now();
+    if (!force && m_printConfig && cacheCopyIsFresh(m_printConfigAt, takenAt, printConfigMaxAgeMs))
+        co_return JsonSnapshot(*m_printConfig);
+
+    const quint64 started = generation(PrintConfigDomain);
+    std::optional<JsonSnapshot> fetched;
+    std::exception_ptr failure;
+    try {
+        fetched = co_await m_useCases->queries.getPrintConfig.execute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (m_printConfig)
+            co_return JsonSnapshot(*m_printConfig);
+        std::rethrow_exception(failure);
+    }
+    if (generation(PrintConfigDomain) != started)
+        co_return *fetched;
+    m_printConfig = *fetched;
+    m_printConfigAt = takenAt;
+    const JsonSnapshot snapshot = *fetched;
+    PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
+    co_await writeCopyLogged(printConfigKey, std::move(encode), takenAt, writeGuard(PrintConfigDomain, started));
+    co_return *fetched;
+}
+
+// ---- debt accounts, shift snapshot -------------------------------------------------------------
+
+QCoro::Task<PosDebtAccountsEntity> PosGlobalCache::getDebtAccountsMeta()
+{
+    const auto self = shared_from_this();
+    co_await warmFromDisk();
+    const qint64 takenAt = now();
+    if (m_debtMeta && !m_debtMetaDirty && cacheCopyIsFresh(m_debtMetaAt, takenAt, debtAccountsMetaMaxAgeMs))
+        co_return PosDebtAccountsEntity(*m_debtMeta);
+
+    const quint64 started = generation(DebtMetaDomain);
+    PosDebtAccountsEntity meta = co_await m_useCases->queries.getDebtAccountsMeta.execute();
+    if (generation(DebtMetaDomain) != started)
+        co_return meta;
+    m_debtMeta = meta;
+    m_debtMetaDirty = false;
+    m_debtMetaAt = takenAt;
+    // Here a copy that cannot be written reaches the caller.
+    PosCacheDiskStore::Encoder encode = [meta] {
+        return JsonSnapshot(PosCacheEntityCodec::debtAccountsMetaToJson(meta));
+    };
+    co_await m_store->writeCopy(debtAccountsMetaKey, std::move(encode), takenAt, writeGuard(DebtMetaDomain, started));
+    co_return meta;
+}
+
+QCoro::Task<QList<PosDebtAccountEntity>> PosGlobalCache::getDebtAccounts()
+{
+    const auto self = shared_from_this();
+    if (m_debtAccounts)
+        co_return QList<PosDebtAccountEntity>(*m_debtAccounts);
+    const quint64 started = generation(DebtListDomain);
+    QList<PosDebtAccountEntity> accounts = co_await m_useCases->queries.getDebtAccounts.execute();
+    if (generation(DebtListDomain) == started)
+        m_debtAccounts = accounts;
+    co_return accounts;
+}
+
+QCoro::Task<PosReportEntity> PosGlobalCache::getShiftTablesSnapshot()
+{
+    const auto self = shared_from_this();
+    const qint64 takenAt = now();
+    if (m_shiftSnapshot && cacheCopyIsFresh(m_shiftSnapshotAt, takenAt, shiftSnapshotMaxAgeMs))
+        co_return PosReportEntity(*m_shiftSnapshot);
+    const quint64 started = generation(ShiftDomain);
+    PosReportEntity snapshot = co_await m_useCases->queries.getShiftTablesSnapshot.execute();
+    if (generation(ShiftDomain) == started) {
+        m_shiftSnapshot = snapshot;
+        m_shiftSnapshotAt = takenAt;
+        PosCacheDomainHash::markChanged(shiftSnapshotHashDomain, snapshot.snapshot().snapshot());
+    }
+    co_return snapshot;
+}
+
+QCoro::Task<void> PosGlobalCache::prefetchSettlementContext()
+{
+    const auto self = shared_from_this();
+    // Both run at once; the failure that came first is the one raised.
+    auto firstFailure = std::make_shared<std::exception_ptr>();
+    const auto settle = [firstFailure](auto task) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            if (!*firstFailure)
+                *firstFailure = std::current_exception();
+        }
+    };
+    QCoro::Task<void> settings = settle(getPosSettings());
+    QCoro::Task<void> config = settle(getPrintConfig());
+    co_await std::move(settings);
+    co_await std::move(config);
+    if (*firstFailure)
+        std::rethrow_exception(*firstFailure);
+}
+
+// ---- floor-plan patches ------------------------------------------------------------------------
+
+bool PosGlobalCache::patchFloorTable(qint64 tableId, const Json &patch)
+{
+    if (!m_floorPlan)
+        return false;
+    const Json &plan = m_floorPlan->snapshot().snapshot();
+    const auto floorsIt = plan.find("floors");
+    if (floorsIt == plan.end() || !floorsIt->is_array())
+        return false;
+
+    bool matched = false;
+    Json floors = Json::array();
+    for (const Json &floor : *floorsIt) {
+        if (!floor.is_object()) {
+            floors.push_back(floor);
+            continue;
+        }
+        // Each key copied once; the tables come from the patched list.
+        Json copy = Json::object();
+        for (auto it = floor.begin(); it != floor.end(); ++it) {
+            if (it.key() == "tables" && it->is_array())
+                copy[it.key()] = cachePatchedTables(*it, tableId, patch, matched);
+            else
+                copy[it.key()] = it.value();
+        }
+        floors.push_back(std::move(copy));
+    }
+    if (!matched)
+        return false;
+
+    Json snapshot = Json::object();
+    for (auto it = plan.begin(); it != plan.end(); ++it) {
+        if (it.key() == "floors")
+            snapshot[it.key()] = std::move(floors);
+        else
+            snapshot[it.key()] = it.value();
+    }
+    commitFloorPlanSnapshot(std::move(snapshot));
+    return true;
+}
+
+bool PosGlobalCache::commitFloorPlanSnapshot(Json snapshot)
+{
+    if (!PosCacheDomainHash::markChanged(floorPlanHashDomain, snapshot))
+        return false;
+    m_floorPlan = PosFloorPlanEntity(JsonSnapshot(std::move(snapshot)));
+    m_floorPlanAt = now();
+    if (!m_takingLivePatches)
+        scheduleFloorPlanCopy();
+    return true;
+}
+
+void PosGlobalCache::scheduleFloorPlanCopy()
+{
+    // Latest wins: a snapshot still waiting is replaced, not queued behind.
+    m_floorPlanCopyWaiting = FloorPlanCopy{m_floorPlan->snapshot(), *m_floorPlanAt, generation(FloorPlanDomain)};
+    if (m_floorPlanCopyRunning)
+        return;
+    m_floorPlanCopyRunning = true;
+    posRunDetached(drainFloorPlanCopies(weak_from_this()), kCacheCopyLogPrefix);
+}
+
+QCoro::Task<void> PosGlobalCache::drainFloorPlanCopies(std::weak_ptr<PosGlobalCache> weak)
+{
+    while (true) {
+        std::shared_ptr<PosGlobalCache> self = weak.lock();
+        if (!self)
+            co_return;
+        if (!self->m_floorPlanCopyWaiting) {
+            self->m_floorPlanCopyRunning = false;
+            co_return;
+        }
+        const FloorPlanCopy copy = *std::exchange(self->m_floorPlanCopyWaiting, std::nullopt);
+        const auto store = self->m_store;
+        const PosCacheWriteGuard guard = self->writeGuard(FloorPlanDomain, copy.generation);
+        self.reset();
+        const JsonSnapshot snapshot = copy.snapshot;
+        PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
+        try {
+            co_await store->writeCopy(floorPlanKey, std::move(encode), copy.timeMs, guard);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << kCacheCopyLogPrefix + QString::fromUtf8(e.what());
+        }
+    }
+}
+
+// ---- clearing ----------------------------------------------------------------------------------
+
+QCoro::Task<void> PosGlobalCache::clearMenu(bool disk)
+{
+    const auto self = shared_from_this();
+    startGeneration(MenuDomain);
+    m_menu.reset();
+    m_menuLanguage.clear();
+    m_menuFresh = false;
+    if (!disk)
+        co_return;
+    QStringList keys{menuKey};
+    for (const QString &language : menuLanguages())
+        keys << menuKeyFor(language);
+    co_await m_store->remove(keys);
+}
+
+QCoro::Task<void> PosGlobalCache::clearSettings()
+{
+    const auto self = shared_from_this();
+    startGeneration(SettingsDomain);
+    m_settings.reset();
+    co_await clearMenu(true);
+    const QStringList keys{settingsKey};
+    co_await m_store->remove(keys);
+}
+
+QCoro::Task<void> PosGlobalCache::clearFloorPlan()
+{
+    const auto self = shared_from_this();
+    startGeneration(FloorPlanDomain);
+    m_floorPlan.reset();
+    m_floorPlanAt.reset();
+    m_floorPlanCopyWaiting.reset();
+    PosCacheDomainHash::reset(floorPlanHashDomain);
+    const QStringList keys{floorPlanKey};
+    co_await m_store->remove(keys);
+}
+
+QCoro::Task<void> PosGlobalCache::clearPrintConfig()
+{
+    const auto self = shared_from_this();
+    startGeneration(PrintConfigDomain);
+    m_printConfig.reset();
+    m_printConfigAt.reset();
+    const QStringList keys{printConfigKey};
+    co_await m_store->remove(keys);
+}
+
+QCoro::Task<void> PosGlobalCache::clearDebtAccounts()
+{
+    const auto self = shared_from_this();
+    startGeneration(DebtListDomain);
+    startGeneration(DebtMetaDomain);
+    m_debtAccounts.reset();
+    m_debtMeta.reset();
+    m_debtMetaAt.reset();
+    const QStringList keys{debtAccountsMetaKey};
+    co_await m_store->remove(keys);
+}
+
+QCoro::Task<void> PosGlobalCache::clearShiftSnapshot()
+{
+    const auto self = shared_from_this();
+    startGeneration(ShiftDomain);
+    m_shiftSnapshot.reset();
+    m_shiftSnapshotAt.reset();
+    PosCacheDomainHash::reset(shiftSnapshotHashDomain);
+    co_return;
+}
+
+QCoro::Task<void> PosGlobalCache::clearAll()
+{
+    const auto self = shared_from_this();
+    co_await clearMenu(true);
+    co_await clearSettings();
+    co_await clearFloorPlan();
+    co_await clearPrintConfig();
+    co_await clearDebtAccounts();
+    co_await clearShiftSnapshot();
+    PosCacheDomainHash::resetAll();
+}

@@ -1,0 +1,344 @@
+#include "cache_fixture.h"
+#include "core/pos_api_client.h"
+#include "core/pos_detached.h"
+#include "data/cache/pos_floor_plan_live_sync.h"
+#include "domain/services/pos_cache_domain_hash.h"
+#include "support/async_test.h"
+#include "support/read_only_file.h"
+#include "support/test_registry.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+constexpr qint64 kCacheTestDayMs = 24 * 3600 * 1000;
+
+QString cacheTestFirstItemName(const PosMenuCatalogEntity &menu)
+{
+    return menu.items().isEmpty() ? QString() : menu.items().first().reader().string("name", QString());
+}
+
+// The marker of a stored menu copy; "server" for one the server sent.
+QString cacheTestStoredMarker(const std::optional<Json> &copy)
+{
+    if (!copy)
+        return QStringLiteral("none");
+    return QString::fromStdString(copy->at("snapshot").value("marker", std::string("server")));
+}
+
+Json cacheTestPlan(const QString &marker)
+{
+    return Json{{"floors", Json::array({Json{{"id", 1}, {"tables", Json::array({Json{{"id", 1}, {"label", "1"}}})}}})},
+                {"marker", marker.toStdString()}};
+}
+
+} // namespace
+
+class TestGlobalCache : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // One menu at a time: asking in another language drops the held one, fresh or not, and waits
+    // for the new language's menu; each language keeps its own copy on disk.
+    void oneMenuPerLanguage()
+    {
+        CacheFixture f;
+        auto cache = f.newCache();
+        QCOMPARE(cacheTestFirstItemName(runTask(cache->getMenuCatalog())), QStringLiteral("كباب لحم"));
+        {
+            ScopedUiLang en(QStringLiteral(" EN "));
+            QCOMPARE(PosGlobalCache::menuLanguage(), QStringLiteral("en"));
+            QCOMPARE(cacheTestFirstItemName(runTask(cache->getMenuCatalog())), QStringLiteral("Lamb kebab"));
+            QCOMPARE(f.gets(CacheFixture::menuPath), 2);
+            runTask(cache->getMenuCatalog());
+            QCOMPARE(f.gets(CacheFixture::menuPath), 2);
+        }
+        // A code outside the five never becomes the interface language.
+        PosApiClient::setUiLang(QStringLiteral("de"));
+        QCOMPARE(PosGlobalCache::menuLanguage(), QStringLiteral("ar"));
+        QCOMPARE(cacheTestFirstItemName(runTask(cache->getMenuCatalog())), QStringLiteral("كباب لحم"));
+        QCOMPARE(f.gets(CacheFixture::menuPath), 3);
+
+        QCOMPARE(f.storedCopy(PosGlobalCache::menuKeyFor(QStringLiteral("ar")))->at("items")[0]["name"], "كباب لحم");
+        QCOMPARE(f.storedCopy(PosGlobalCache::menuKeyFor(QStringLiteral("en")))->at("items")[0]["name"], "Lamb kebab");
+        QCOMPARE(f.cacheFile().getInt(PosGlobalCache::menuKeyFor(QStringLiteral("en")) + QStringLiteral("_ts")),
+                 std::optional<qint64>(f.nowMs));
+        QVERIFY(!f.hasKey(PosGlobalCache::menuKey));
+    }
+
+    // After a restart the stored Persian menu is shown at once, before the server has answered,
+    // and refreshed behind it; once refreshed, the next read costs no request.
+    void restartShowsTheStoredMenuAndRefreshesBehindIt()
+    {
+        CacheFixture f;
+        ScopedUiLang fa(QStringLiteral("fa"));
+        const QString key = PosGlobalCache::menuKeyFor(QStringLiteral("fa"));
+        f.plantCopy(key, CacheFixture::markedMenu(QStringLiteral("disk")), f.nowMs - 30 * kCacheTestDayMs);
+        f.server.setFault(QStringLiteral("GET"), CacheFixture::menuPath, standin::Response::held(), 1);
+        QSignalSpy held(&f.server, &standin::Server::requestHeld);
+
+        auto cache = f.newCache();
+        QCOMPARE(CacheFixture::menuMarker(runTask(cache->getMenuCatalog())), QStringLiteral("disk"));
+        QVERIFY(held.count() == 1 || held.wait());
+        const qint64 refreshedAt = f.nowMs;
+        f.nowMs += 1000;
+        f.server.releaseHeld();
+        QTRY_COMPARE(f.cacheFile().getInt(key + QStringLiteral("_ts")), std::optional<qint64>(refreshedAt));
+        QCOMPARE(cacheTestStoredMarker(f.storedCopy(key)), QStringLiteral("server"));
+
+        QCOMPARE(CacheFixture::menuMarker(runTask(cache->getMenuCatalog())), QStringLiteral("server"));
+        QCOMPARE(f.gets(CacheFixture::menuPath), 1);
+    }
+
+    // The copy under the older key "pos_cache_menu" serves Arabic only.
+    void olderMenuKeyServesArabicOnly_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("marker");
+        QTest::newRow("ar finds it") << QStringLiteral("ar") << QStringLiteral("legacy");
+        QTest::newRow("tr does not") << QStringLiteral("tr") << QStringLiteral("server");
+    }
+
+    void olderMenuKeyServesArabicOnly()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, marker);
+        CacheFixture f;
+        ScopedUiLang lang(language);
+        f.plantCopy(PosGlobalCache::menuKey, CacheFixture::markedMenu(QStringLiteral("legacy")), f.nowMs);
+        auto cache = f.newCache();
+        QCOMPARE(CacheFixture::menuMarker(runTask(cache->getMenuCatalog())), marker);
+    }
+
+    // The warm-up takes a floor-plan copy younger than 60 seconds only: with the server gone, a
+    // plan stored 59 seconds ago is still shown, one of 61 seconds or without its time is not.
+    void floorPlanCopyIsTakenWhileYoungerThanAMinute_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("ageMs");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("59 s") << std::optional<qint64>(59'000) << true;
+        QTest::newRow("61 s") << std::optional<qint64>(61'000) << false;
+        QTest::newRow("no time") << std::optional<qint64>() << false;
+    }
+
+    void floorPlanCopyIsTakenWhileYoungerThanAMinute()
+    {
+        QFETCH(std::optional<qint64>, ageMs);
+        QFETCH(bool, taken);
+        CacheFixture f;
+        const std::optional<qint64> storedAt = ageMs ? std::optional<qint64>(f.nowMs - *ageMs) : std::nullopt;
+        f.plantCopy(PosGlobalCache::floorPlanKey, cacheTestPlan(QStringLiteral("disk")), storedAt);
+        f.takeServerDown();
+        auto cache = f.newCache();
+        const std::exception_ptr error = taskError(cache->getFloorPlan());
+        QCOMPARE(!error, taken);
+        if (taken)
+            QCOMPARE(runTask(cache->getFloorPlan()).snapshot().snapshot().value("marker", std::string()), "disk");
+    }
+
+    // Settings have no time limit: a copy of a week ago serves without a request until forced.
+    void weekOldSettingsServeWithoutARequest()
+    {
+        CacheFixture f;
+        f.plantCopy(PosGlobalCache::settingsKey, Json{{"marker", "disk"}}, f.nowMs - 7 * kCacheTestDayMs);
+        auto cache = f.newCache();
+        QCOMPARE(runTask(cache->getPosSettings()).snapshot().snapshot()["marker"], "disk");
+        f.nowMs += 7 * kCacheTestDayMs;
+        QCOMPARE(runTask(cache->getPosSettings()).snapshot().snapshot()["marker"], "disk");
+        QCOMPARE(f.gets(CacheFixture::settingsPath), 0);
+        QVERIFY(!runTask(cache->getPosSettings(true)).snapshot().snapshot().contains("marker"));
+        QCOMPARE(f.gets(CacheFixture::settingsPath), 1);
+        QVERIFY(!f.storedCopy(PosGlobalCache::settingsKey)->contains("marker"));
+    }
+
+    // With the server unreachable a forced read returns the plan held, however old; with none held
+    // the failure reaches the caller.
+    void heldPlanServesWhileTheServerIsUnreachable()
+    {
+        CacheFixture f;
+        auto cache = f.newCache();
+        const PosFloorPlanEntity fetched = runTask(cache->getFloorPlan());
+        f.takeServerDown();
+        f.nowMs += kCacheTestDayMs;
+        QCOMPARE(runTask(cache->getFloorPlan(true)), fetched);
+        QVERIFY(taskError(f.newCache()->getFloorPlan(true)));
+    }
+
+    // The debt metadata starts dirty: a read goes to the server even beside a fresh copy, unless
+    // the warm-up has already taken that copy.
+    void debtMetadataStartsDirty_data()
+    {
+        QTest::addColumn<bool>("warmUpStartedFirst");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("first read awaits the warm-up") << false << 0;
+        QTest::newRow("warm-up already under way") << true << 1;
+    }
+
+    void debtMetadataStartsDirty()
+    {
+        QFETCH(bool, warmUpStartedFirst);
+        QFETCH(int, requests);
+        CacheFixture f;
+        f.plantCopy(PosGlobalCache::debtAccountsMetaKey,
+                    Json{{"accounts", Json::array({Json{{"id", 9}, {"name", "disk"}}})}, {"snapshot", Json::object()}},
+                    f.nowMs - 10'000);
+        auto cache = f.newCache();
+        if (warmUpStartedFirst)
+            posRunDetached(cache->warmFromDisk(), QStringLiteral("test: "));
+        const PosDebtAccountsEntity meta = runTask(cache->getDebtAccountsMeta());
+        QCOMPARE(f.gets(CacheFixture::debtAccountsPath), requests);
+        QCOMPARE(meta.accounts().first().name() == QStringLiteral("disk"), requests == 0);
+        // Either way it is clean and fresh now.
+        runTask(cache->getDebtAccountsMeta());
+        QCOMPARE(f.gets(CacheFixture::debtAccountsPath), requests);
+        f.nowMs += 45'000;
+        runTask(cache->getDebtAccountsMeta());
+        QCOMPARE(f.gets(CacheFixture::debtAccountsPath), requests + 1);
+    }
+
+    // A value that is not Base64 is removed on the first read and the settings come from the
+    // server, whose answer then replaces it.
+    void undecodableSettingsCopyIsReplacedFromTheServer()
+    {
+        CacheFixture f;
+        f.plantText(PosGlobalCache::settingsKey, QStringLiteral("not base64!"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("copy pos_cache_settings removed")));
+        auto cache = f.newCache();
+        const PosSettingsEntity settings = runTask(cache->getPosSettings());
+        QCOMPARE(f.gets(CacheFixture::settingsPath), 1);
+        QCOMPARE(*f.storedCopy(PosGlobalCache::settingsKey), settings.snapshot().snapshot());
+    }
+
+    void clearSettingsClearsEveryMenuCopy()
+    {
+        CacheFixture f;
+        QStringList keys{PosGlobalCache::settingsKey, PosGlobalCache::menuKey};
+        for (const QString &language : PosGlobalCache::menuLanguages())
+            keys << PosGlobalCache::menuKeyFor(language);
+        for (const QString &key : keys)
+            f.plantCopy(key, CacheFixture::markedMenu(key), f.nowMs);
+        f.plantCopy(PosGlobalCache::printConfigKey, Json{{"stations", Json::array()}}, f.nowMs);
+        auto cache = f.newCache();
+        runTask(cache->getMenuCatalog());
+        runTask(cache->clearSettings());
+        for (const QString &key : keys) {
+            QVERIFY2(!f.hasKey(key), qPrintable(key));
+            QVERIFY2(!f.hasKey(key + QStringLiteral("_ts")), qPrintable(key));
+        }
+        QVERIFY(f.hasKey(PosGlobalCache::printConfigKey));
+        // Nothing left to show: the next menu read waits for the server.
+        const int before = f.gets(CacheFixture::menuPath);
+        QCOMPARE(CacheFixture::menuMarker(runTask(cache->getMenuCatalog())), QStringLiteral("server"));
+        QCOMPARE(f.gets(CacheFixture::menuPath), before + 1);
+    }
+
+    // A copy the file refuses does not undo the fetch: the fresh menu is returned and held, not
+    // the older copy still on disk; the failure is logged.
+    void failedCopyWriteStillReturnsTheFreshMenu()
+    {
+        CacheFixture f;
+        const QString key = PosGlobalCache::menuKeyFor(QStringLiteral("ar"));
+        f.plantCopy(key, CacheFixture::markedMenu(QStringLiteral("stale")), f.nowMs - kCacheTestDayMs);
+        auto cache = f.newCache();
+        QCOMPARE(CacheFixture::menuMarker(runTask(cache->getMenuCatalog())), QStringLiteral("stale"));
+        QTRY_COMPARE(f.gets(CacheFixture::menuPath), 1);
+        QTRY_COMPARE(cacheTestStoredMarker(f.storedCopy(key)), QStringLiteral("server"));
+        f.plantCopy(key, CacheFixture::markedMenu(QStringLiteral("stale")), f.nowMs - kCacheTestDayMs);
+
+        ReadOnlyFile locked(f.store->filePath());
+        if (!locked.active())
+            QSKIP(qPrintable(locked.failure()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("copy pos_cache_menu_ar not written")));
+        QCOMPARE(CacheFixture::menuMarker(runTask(cache->getMenuCatalog(true))), QStringLiteral("server"));
+        QCOMPARE(CacheFixture::menuMarker(runTask(cache->getMenuCatalog())), QStringLiteral("server"));
+        QCOMPARE(f.gets(CacheFixture::menuPath), 2);
+        QCOMPARE(cacheTestStoredMarker(f.copyOnDisk(key)), QStringLiteral("stale"));
+    }
+
+    // A fetch under way when the user signs out still answers its caller, but holds and stores
+    // nothing: the sign-out leaves no copy behind.
+    void fetchReleasedAfterSignOutStoresNothing()
+    {
+        CacheFixture f;
+        auto cache = f.newCache();
+        f.server.setFault(QStringLiteral("GET"), CacheFixture::menuPath, standin::Response::held(), 1);
+        QSignalSpy held(&f.server, &standin::Server::requestHeld);
+        QCoro::Task<PosMenuCatalogEntity> fetch = cache->getMenuCatalog(true);
+        QVERIFY(held.wait());
+        runTask(cache->invalidator().onLogout());
+        f.server.releaseHeld();
+        QCOMPARE(CacheFixture::menuMarker(runTask(std::move(fetch))), QStringLiteral("server"));
+        QVERIFY(!f.hasKey(PosGlobalCache::menuKeyFor(QStringLiteral("ar"))));
+        runTask(cache->getMenuCatalog());
+        QCOMPARE(f.gets(CacheFixture::menuPath), 2);
+    }
+
+    // Fifty table patches in a row are one or two copy writes, and the file ends with the last.
+    void floorPlanCopiesAreCoalesced()
+    {
+        CacheFixture f;
+        auto cache = f.newCache();
+        runTask(cache->getFloorPlan());
+        const qint64 writesBefore = f.store->stats().writes;
+        for (int i = 1; i <= 50; ++i) {
+            f.nowMs += 10;
+            FloorPlanTablePatch::Fields p;
+            p.isOpen = true;
+            p.total = 1000.0 * i;
+            p.itemsCount = i;
+            QVERIFY(cache->patchFloorTable(3, FloorPlanTablePatch(p).toMap()));
+        }
+        const Json last = runTask(cache->getFloorPlan()).snapshot().snapshot();
+        QTRY_COMPARE(f.storedCopy(PosGlobalCache::floorPlanKey), std::optional<Json>(last));
+        QCOMPARE(f.cacheFile().getInt(PosGlobalCache::floorPlanKey + QStringLiteral("_ts")),
+                 std::optional<qint64>(f.nowMs));
+        const qint64 writes = f.store->stats().writes - writesBefore;
+        QVERIFY2(writes >= 1 && writes <= 2, qPrintable(QString::number(writes)));
+    }
+
+    // Patching keeps what the patch leaves alone, changes nothing for a table on no floor, and
+    // commits equal values only once.
+    void patchFloorTable()
+    {
+        CacheFixture f;
+        auto cache = f.newCache();
+        FloorPlanTablePatch::Fields p;
+        p.isOpen = true;
+        p.total = 12500.0;
+        p.itemsCount = 3;
+        p.unprintedCount = 1;
+        Json patch = FloorPlanTablePatch(p).toMap();
+        patch.erase("awaiting_accept");
+        QVERIFY(!cache->patchFloorTable(3, patch));
+
+        const Json table3{{"id", 3.0}, {"label", "3"}, {"awaiting_accept", true}, {"total", 0}};
+        const Json plan{{"floors", Json::array({Json{{"id", 1}, {"tables", Json::array({table3, 7})}},
+                                                Json{{"id", 2}, {"tables", Json::array({Json{{"id", 4}}})}}})},
+                        {"updated_at", "x"}};
+        QVERIFY(cache->commitFloorPlanSnapshot(plan));
+        QVERIFY(!cache->commitFloorPlanSnapshot(plan));
+        QVERIFY(cache->patchFloorTable(3, patch));
+        const Json held = runTask(cache->getFloorPlan()).snapshot().snapshot();
+        QCOMPARE(f.gets(CacheFixture::floorPlanPath), 0);
+        QCOMPARE(held["floors"][0]["tables"],
+                 Json::array({Json{{"id", 3.0}, {"label", "3"}, {"awaiting_accept", true}, {"total", 12500.0},
+                                   {"is_open", true}, {"items_count", 3}, {"unprinted_count", 1}}}));
+        QCOMPARE(held["floors"][1], plan["floors"][1]);
+        QCOMPARE(held["updated_at"], "x");
+
+        QTRY_COMPARE(f.storedCopy(PosGlobalCache::floorPlanKey), std::optional<Json>(held));
+        runTask(f.store->remove(QStringList()));
+        const qint64 writes = f.store->stats().writes;
+        QVERIFY(!cache->patchFloorTable(99, patch));
+        QVERIFY(cache->patchFloorTable(3, patch));
+        runTask(f.store->remove(QStringList()));
+        QCOMPARE(f.store->stats().writes, writes);
+        QCOMPARE(runTask(cache->getFloorPlan()).snapshot().snapshot(), held);
+    }
+};
+
+POS_TEST(TestGlobalCache)
+#include "test_global_cache.moc"
