@@ -4,6 +4,7 @@
 #include "background/pos_poll_timer.h"
 #include "core/pos_detached.h"
 #include "core/pos_json_reader.h"
+#include "data/pos_repositories.h"
 #include "data/repositories/pos_kitchen_repository_impl.h"
 #include "domain/usecases/pos_use_cases.h"
 #include "l10n/pos_locale_controller.h"
@@ -23,9 +24,10 @@
 #include <stdexcept>
 #include <typeinfo>
 
-// What the poller talks to the server through, from the facade and use cases given to start.
+// What the poller talks to the server through, from the repositories given to start.
 struct PosPrintQueuePoller::Bundle
 {
+    std::shared_ptr<const PosRepositories> repositories;
     std::shared_ptr<PosApi> api;
     std::shared_ptr<const PosUseCases> useCases;
     std::shared_ptr<PosKitchenRepositoryImpl> kitchen;
@@ -159,17 +161,18 @@ PosPollLock &PosPrintQueuePoller::lock() const
     return m_options.lock ? *m_options.lock : PosPollLock::printQueue();
 }
 
-void PosPrintQueuePoller::start(std::shared_ptr<PosApi> api, std::shared_ptr<const PosUseCases> useCases, bool agentMode)
+void PosPrintQueuePoller::start(std::shared_ptr<const PosRepositories> repositories, bool agentMode)
 {
     m_agentMode = agentMode;
-    if (!api || !useCases)
+    if (!repositories || !repositories->api || !repositories->useCases)
         return;
-    if (m_bundle && m_bundle->api == api && m_bundle->useCases == useCases && m_scheduled)
+    if (m_bundle && m_bundle->repositories == repositories && m_scheduled)
         return;
     auto bundle = std::make_shared<Bundle>();
-    bundle->api = api;
-    bundle->useCases = useCases;
-    bundle->kitchen = std::make_shared<PosKitchenRepositoryImpl>(api);
+    bundle->repositories = repositories;
+    bundle->api = repositories->api;
+    bundle->useCases = repositories->useCases;
+    bundle->kitchen = std::make_shared<PosKitchenRepositoryImpl>(repositories->api);
     stop(false);
     m_bundle = bundle;
     posRunDetached(startUp(bundle, m_run), kQueueErrorPrefix);

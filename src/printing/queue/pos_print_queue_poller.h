@@ -17,12 +17,12 @@
 
 class PosApi;
 class PosKitchenRepositoryImpl;
+class PosRepositories;
 class PosLocalDatabase;
 class PosPollLock;
 class PosPollTimer;
 class PosPrintJobStore;
 class PosPrintStationCoordinator;
-struct PosUseCases;
 
 // Puts the documents of queued jobs on paper: kitchen and void tickets for their stations, and
 // receipts on the terminal's receipt printer. Failures propagate to the poller, which records them.
@@ -77,9 +77,9 @@ public:
 
     void setPrinter(std::shared_ptr<PosPrintJobPrinter> printer);
 
-    // Begins a start-up (not awaited) unless the poller already runs over the same server facade
-    // and use cases; then only the agent mode changes.
-    void start(std::shared_ptr<PosApi> api, std::shared_ptr<const PosUseCases> useCases, bool agentMode = false);
+    // Begins a start-up (not awaited) unless the poller already runs over the same repositories;
+    // then only the agent mode changes.
+    void start(std::shared_ptr<const PosRepositories> repositories, bool agentMode = false);
     // No further timed poll (a timed poll running now finishes and arms nothing); forgets the jobs
     // being processed unless told not to. pollNow still polls afterwards.
     void stop(bool clearPersistedProcessing = true);

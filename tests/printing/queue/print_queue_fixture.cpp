@@ -1,12 +1,7 @@
 #include "print_queue_fixture.h"
 
 #include "core/pos_json_reader.h"
-#include "data/repositories/pos_auth_repository_impl.h"
-#include "data/repositories/pos_kitchen_repository_impl.h"
-#include "data/repositories/pos_orders_repository_impl.h"
-#include "data/repositories/pos_reports_repository_impl.h"
-#include "data/repositories/pos_settings_repository_impl.h"
-#include "data/repositories/pos_tables_repository_impl.h"
+#include "data/cache/pos_cache_disk_store.h"
 #include "support/async_test.h"
 
 #include <QCoroSignal>
@@ -50,13 +45,7 @@ QStringList RecordingJobPrinter::markers() const
 PrintQueueFixture::PrintQueueFixture()
     : printer(std::make_shared<RecordingJobPrinter>())
 {
-    PosApi::Options o;
-    o.offline = offline;
-    api = PosApi::create(client, o);
-    useCases = std::make_shared<const PosUseCases>(PosUseCases::fromRepositories(
-        std::make_shared<PosAuthRepositoryImpl>(api), std::make_shared<PosKitchenRepositoryImpl>(api),
-        std::make_shared<PosOrdersRepositoryImpl>(api), std::make_shared<PosReportsRepositoryImpl>(api),
-        std::make_shared<PosSettingsRepositoryImpl>(api), std::make_shared<PosTablesRepositoryImpl>(api)));
+    repositories = newRepositories();
     stations = std::make_unique<PosPrintStationCoordinator>(heartbeatDir.path(), [this] { return now; });
     jobStore = std::make_unique<PosPrintJobStore>(db());
     poller = newPoller(nullptr, &timer);
@@ -65,8 +54,14 @@ PrintQueueFixture::PrintQueueFixture()
 PrintQueueFixture::~PrintQueueFixture()
 {
     poller.reset();
-    useCases.reset();
-    api.reset();
+    repositories.reset();
+}
+
+std::shared_ptr<const PosRepositories> PrintQueueFixture::newRepositories()
+{
+    PosGlobalCache::Options o;
+    o.store = std::make_shared<PosCacheDiskStore>(heartbeatDir.filePath(QStringLiteral("velmora_pos_cache.ini")));
+    return PosRepositoriesFactory::load(api, o);
 }
 
 std::unique_ptr<PosPrintQueuePoller> PrintQueueFixture::newPoller(PosLocalDatabase *database, ManualPollTimer **timerOut)
@@ -119,10 +114,7 @@ qint64 PrintQueueFixture::queueTicket(const QString &kind, const QString &marker
 
 qint64 PrintQueueFixture::openOrder()
 {
-    standin::Caller owner;
-    owner.userId = 1;
-    const Json answer = restaurant.addItems(3, {{101, 1.0, std::nullopt}}, std::nullopt, owner);
-    return answer["order"]["id"].get<qint64>();
+    return DataFixture::openOrder(3, {{101, 1.0}});
 }
 
 void PrintQueueFixture::startAndWait(bool agentMode, bool waitForRecovery)
@@ -134,7 +126,7 @@ void PrintQueueFixture::startAndWait(PosPrintQueuePoller &p, bool agentMode, boo
 {
     QSignalSpy started(&p, &PosPrintQueuePoller::started);
     QSignalSpy recovered(&p, &PosPrintQueuePoller::recoveryFinished);
-    p.start(api, useCases, agentMode);
+    p.start(repositories, agentMode);
     QVERIFY(started.count() > 0 || started.wait(10000));
     if (waitForRecovery)
         QVERIFY(recovered.count() > 0 || recovered.wait(10000));

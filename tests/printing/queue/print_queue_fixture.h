@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../../services/services_fixture.h"
+#include "../../data/data_fixture.h"
 #include "background/pos_poll_lock.h"
 #include "background/pos_poll_timer.h"
-#include "domain/usecases/pos_use_cases.h"
+#include "data/pos_repositories.h"
 #include "printing/queue/pos_print_job_store.h"
 #include "printing/queue/pos_print_queue_poller.h"
 #include "printing/queue/pos_print_station_coordinator.h"
@@ -94,7 +94,7 @@ private:
 // The poller against the seeded stand-in over loopback, with a real database file, its own
 // heartbeat folder, its own "print_queue" lock, a hand-fired timer, a clock and waits the test
 // controls, and a recording print backend.
-class PrintQueueFixture : public ServicesFixture
+class PrintQueueFixture : public DataFixture
 {
 public:
     static inline const QString pollPath = QStringLiteral("/api/v1/pos/print-queue/poll");
@@ -131,9 +131,10 @@ public:
     QString rowStatus(qint64 jobId);
     int rowRetries(qint64 jobId);
 
-    std::shared_ptr<PosApi> api;
-    std::shared_ptr<const PosUseCases> useCases;
     QTemporaryDir heartbeatDir;
+    // A bundle over the fixture's facade, its cache copies in the fixture's folder.
+    std::shared_ptr<const PosRepositories> newRepositories();
+    std::shared_ptr<const PosRepositories> repositories;
     QDateTime now = QDateTime(QDate(2025, 3, 8), QTime(12, 0));
     std::unique_ptr<PosPrintStationCoordinator> stations;
     std::unique_ptr<PosPrintJobStore> jobStore;

@@ -500,8 +500,7 @@ private slots:
         // Signed in again: a new facade and use cases.
         QSignalSpy started(f->poller.get(), &PosPrintQueuePoller::started);
         QSignalSpy recovered(f->poller.get(), &PosPrintQueuePoller::recoveryFinished);
-        auto otherUseCases = std::make_shared<const PosUseCases>(*f->useCases);
-        f->poller->start(f->api, otherUseCases);
+        f->poller->start(f->newRepositories());
         f->printer->hold = false;
         f->printer->release();
         QVERIFY(recovered.wait(10000));
