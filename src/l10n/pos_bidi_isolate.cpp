@@ -81,3 +81,13 @@ QString PosBidi::isolateLtr(const QString &value)
 {
     return bidiWrap(value, true);
 }
+
+QString PosBidi::isolateAmount(const QString &figure, const QString &currency, Qt::LayoutDirection direction)
+{
+    const QString unit = currency.trimmed();
+    if (unit.isEmpty())
+        return isolateLtr(figure);
+    if (direction == Qt::RightToLeft)
+        return isolateLtr(figure) + QLatin1Char(' ') + unit;
+    return isolateLtr(figure + QLatin1Char(' ') + unit);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <qnamespace.h>
 
 // Unicode directional isolates for values placed inside text of either direction.
 //
@@ -28,5 +29,12 @@ QString isolate(const QString &value);
 // beside Arabic letters. Empty text and a value that is already one whole left-to-right isolate
 // come back unchanged; several lines are wrapped line by line.
 QString isolateLtr(const QString &value);
+
+// An amount with its currency, for a sentence or a label of the page's direction. On right-to-left
+// pages the signed figure alone is a left-to-right isolate and the currency follows outside it, so
+// "-5,000" keeps its minus at the left and reads before "د.ع"; on left-to-right pages figure,
+// blank and currency are one left-to-right isolate ("12,375 د.ع" stays in that order beside
+// English words). Without a currency, the isolated figure alone.
+QString isolateAmount(const QString &figure, const QString &currency, Qt::LayoutDirection direction);
 
 } // namespace PosBidi

@@ -10,4 +10,19 @@ inline const QColor darkText{0x11, 0x18, 0x27};
 inline const QColor greyText{0x6B, 0x72, 0x80};       // unselected navigation labels
 inline const QColor cardBorder{0xE5, 0xE7, 0xEB};
 inline const QColor white{0xFF, 0xFF, 0xFF};
+inline const QColor dangerRed{0xDC, 0x26, 0x26};      // destructive actions, failure snack bars
+inline const QColor amber{0xF5, 0x9E, 0x0B};          // offline and time-out warnings
+inline const QColor kitchenGreen{0x10, 0xB9, 0x81};   // kitchen dispatch, cash
+inline const QColor activeAmber{0xB4, 0x53, 0x09};    // a toolbar mode that is on
+inline const QColor activeAmberBackground{0xFF, 0xFB, 0xEB};
+inline const QColor offWhite{0xF9, 0xFA, 0xFB};       // toolbar segments, disabled backgrounds
+inline const QColor chipGrey{0xF3, 0xF4, 0xF6};       // pills, keys
+inline const QColor darkGrey{0x37, 0x41, 0x51};       // names on light pills
+
+// The colour with the given opacity (0 … 1).
+inline QColor withAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
 } // namespace PosColors

@@ -85,7 +85,7 @@ PosTheme buildPosTheme(double textScale)
     QFont font = PosTypography::textTheme(QFont());
     font.setPixelSize(std::max(1, qRound(PosTheme::baseFontPixelSize * textScale)));
     theme.m_font = font;
-    theme.m_styleSheet = buildStyleSheet(textScale);
+    theme.m_styleSheet = buildStyleSheet(textScale) + posKitStyleSheet(textScale);
     return theme;
 }
 

@@ -16,6 +16,87 @@ inline constexpr char card[] = "card";                 // white, radius 14, 1 px
 inline constexpr char filledButton[] = "filled";       // brand-red push button
 inline constexpr char navigationBar[] = "navBar";      // white bottom bar
 inline constexpr char navigationItem[] = "navItem";    // checkable tool button in a navigation bar
+
+// The shared UI kit (widgets/): panels, texts and controls drawn alike on every page.
+inline constexpr char iconButton[] = "iconButton";     // flat tool button with an icon of the icon font, 44 px to tap
+inline constexpr char cartIconButton[] = "cartIconButton"; // the compact icon of a cart line, 30 px to tap
+inline constexpr char textButton[] = "textButton";     // flat push button, brand-red bold caption
+inline constexpr char dangerTextButton[] = "dangerText"; // flat push button, danger-red caption
+inline constexpr char outlinedButton[] = "outlined";   // white push button, line-grey outline
+inline constexpr char kitCard[] = "kitCard";           // white, radius 16, 1 px line-grey border
+inline constexpr char dialogFrame[] = "dialogFrame";   // white dialog panel, radius 16
+inline constexpr char pickerFrame[] = "pickerFrame";   // white dialog panel, radius 20
+inline constexpr char errorTitle[] = "errorTitle";
+inline constexpr char errorBody[] = "errorBody";
+inline constexpr char errorDetail[] = "errorDetail";
+inline constexpr char bannerTitle[] = "bannerTitle";
+inline constexpr char bannerDetail[] = "bannerDetail";
+inline constexpr char snackText[] = "snackText";
+inline constexpr char oskPanel[] = "oskPanel";
+inline constexpr char oskTitle[] = "oskTitle";
+inline constexpr char oskChip[] = "oskChip";
+inline constexpr char oskKey[] = "oskKey";
+inline constexpr char oskKeyCompact[] = "oskKeyCompact";
+inline constexpr char oskAction[] = "oskAction";
+inline constexpr char numPad[] = "numPad";
+inline constexpr char numTitle[] = "numTitle";
+inline constexpr char numKey[] = "numKey";
+inline constexpr char numKeyCompact[] = "numKeyCompact";
+inline constexpr char fieldEditor[] = "fieldEditor";   // editor inside a painted field frame
+inline constexpr char fieldLabel[] = "fieldLabel";
+inline constexpr char fieldHelper[] = "fieldHelper";
+inline constexpr char headerPanel[] = "headerPanel";
+inline constexpr char headerTitle[] = "headerTitle";
+inline constexpr char headerTitleLarge[] = "headerTitleLarge";
+inline constexpr char headerName[] = "headerName";
+inline constexpr char headerNameLarge[] = "headerNameLarge";
+inline constexpr char userChip[] = "userChip";
+inline constexpr char userChipName[] = "userChipName";
+inline constexpr char pickerTitle[] = "pickerTitle";
+inline constexpr char languageBadge[] = "languageBadge";
+inline constexpr char languageName[] = "languageName";
+inline constexpr char dialogTitlePhone[] = "dialogTitlePhone";
+inline constexpr char dialogTitleCompact[] = "dialogTitleCompact";
+inline constexpr char dialogTitleDesktop[] = "dialogTitleDesktop";
+inline constexpr char dialogSubtitle[] = "dialogSubtitle";
+inline constexpr char dialogSubtitleDesktop[] = "dialogSubtitleDesktop";
+inline constexpr char optionTitle[] = "optionTitle";
+inline constexpr char optionSubtitle[] = "optionSubtitle";
+inline constexpr char actionTile[] = "actionTile";
+inline constexpr char toolbarButton[] = "toolbarButton";
+inline constexpr char guestsCaption[] = "guestsCaption";
+inline constexpr char guestsCount[] = "guestsCount";
+inline constexpr char guestsCountPhone[] = "guestsCountPhone";
+inline constexpr char toolbarUserName[] = "toolbarUserName";
+inline constexpr char toolbarUserRole[] = "toolbarUserRole";
+inline constexpr char cartFilled[] = "cartFilled";
+inline constexpr char settingsPage[] = "settingsPage";
+inline constexpr char settingsHeaderBar[] = "settingsHeaderBar"; // white, light bottom border
+inline constexpr char settingsFooterBar[] = "settingsFooterBar"; // white, light top border
+inline constexpr char sidebarLabel[] = "sidebarLabel";
+inline constexpr char sidebarLabelSelected[] = "sidebarLabelSelected";
+inline constexpr char sidebarLabelDense[] = "sidebarLabelDense";
+inline constexpr char sidebarLabelDenseSelected[] = "sidebarLabelDenseSelected";
+inline constexpr char sectionLabel[] = "sectionLabel";
+inline constexpr char userCard[] = "userCard";
+inline constexpr char userCardName[] = "userCardName";
+inline constexpr char pageTitle[] = "pageTitle";
+inline constexpr char pageSubtitle[] = "pageSubtitle";
+inline constexpr char settingsPanel[] = "settingsPanel";
+inline constexpr char panelTitle[] = "panelTitle";
+inline constexpr char panelSubtitle[] = "panelSubtitle";
+inline constexpr char summaryCaption[] = "summaryCaption";
+inline constexpr char summaryValue[] = "summaryValue";
+inline constexpr char summaryNote[] = "summaryNote";
+inline constexpr char summaryPeriod[] = "summaryPeriod";
+inline constexpr char metricBox[] = "metricBox";
+inline constexpr char metricLabel[] = "metricLabel";
+inline constexpr char metricValue[] = "metricValue";
+inline constexpr char bannerText[] = "bannerText";
+inline constexpr char emptyText[] = "emptyText";
+inline constexpr char tableHead[] = "tableHead";
+inline constexpr char saveButton[] = "saveButton";
+inline constexpr char saveButtonFull[] = "saveButtonFull";
 } // namespace PosRoles
 
 void setPosRole(QWidget *widget, const char *role);
@@ -49,3 +130,6 @@ private:
 
 // Registers the bundled fonts on first use.
 PosTheme buildPosTheme(double textScale = 1.0);
+
+// The rules of the shared UI kit's roles, part of the one application style sheet.
+QString posKitStyleSheet(double textScale);

@@ -7,36 +7,25 @@
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_overlay.h"
 
 #include <QButtonGroup>
-#include <QCoroSignal>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <memory>
-
 namespace {
 
-// Carries the picker's outcome to the awaiting task; it outlives the dialog, so a dialog destroyed
-// with its parent still ends the wait.
-class PickerOutcome : public QObject
-{
-    Q_OBJECT
-signals:
-    void settled(std::optional<QString> time24);
-};
-
-QWidget *labelledBox(const QString &label, QComboBox *box, QWidget *parent)
+QWidget *shiftPickerLabelledBox(const QString &label, QComboBox *box, QWidget *parent)
 {
     auto *field = new QWidget(parent);
     auto *layout = new QVBoxLayout(field);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *caption = new QLabel(label, field);
-    caption->setTextFormat(Qt::PlainText);
+    auto *caption = PosKit::label(label, PosRoles::fieldLabel, field);
     caption->setBuddy(box);
     box->setParent(field);
     layout->addWidget(caption);
@@ -47,7 +36,7 @@ QWidget *labelledBox(const QString &label, QComboBox *box, QWidget *parent)
 } // namespace
 
 ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QString &title, QWidget *parent)
-    : QDialog(parent)
+    : QFrame(parent)
 {
     const PosL10n &l10n = posL10n();
     const double scale = PosTextScaler::current();
@@ -56,19 +45,14 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
     m_minute = start.minute();
     m_pm = start.hour() > 11;
 
-    setWindowTitle(title);
-    setModal(true);
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, PosColors::white);
-    setPalette(white);
+    setPosRole(this, PosRoles::dialogFrame);
 
     auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(22, 18, 22, 16);
+    root->setSpacing(14);
 
-    auto *titleLabel = new QLabel(title, this);
+    auto *titleLabel = PosKit::label(title, PosRoles::dialogTitleDesktop, this);
     titleLabel->setObjectName(QStringLiteral("title"));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setFont(PosTypography::arabic({.fontWeight = 900}).toFont(font(), scale));
     root->addWidget(titleLabel);
 
     auto *content = new QWidget(this);
@@ -88,11 +72,14 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
     for (int m = 0; m < 60; ++m)
         m_minuteBox->addItem(ShiftTimeMath::twoDigits(m), m);
     m_minuteBox->setCurrentIndex(m_minute);
+    // Large enough for a finger, like every control of the kit.
+    for (QComboBox *box : {m_hourBox, m_minuteBox})
+        box->setMinimumHeight(44);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(labelledBox(l10n.t(QStringLiteral("time.hour")), m_hourBox, content), 1);
-    row->addWidget(labelledBox(l10n.t(QStringLiteral("time.minute")), m_minuteBox, content), 1);
+    row->addWidget(shiftPickerLabelledBox(l10n.t(QStringLiteral("time.hour")), m_hourBox, content), 1);
+    row->addWidget(shiftPickerLabelledBox(l10n.t(QStringLiteral("time.minute")), m_minuteBox, content), 1);
     column->addLayout(row);
     column->addSpacing(14);
 
@@ -107,6 +94,7 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
     for (QPushButton *segment : {amButton, pmButton}) {
         segment->setCheckable(true);
         segment->setAutoDefault(false);
+        segment->setMinimumHeight(44);
         segments->addWidget(segment, 1);
     }
     m_period->addButton(amButton, 0);
@@ -115,10 +103,9 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
     column->addLayout(segments);
     column->addSpacing(12);
 
-    m_preview = new QLabel(content);
+    m_preview = PosKit::label(QString(), nullptr, content);
     m_preview->setObjectName(QStringLiteral("preview"));
-    m_preview->setTextFormat(Qt::PlainText);
-    m_preview->setAlignment(Qt::AlignCenter);
+    PosKit::setAlignment(m_preview, Qt::AlignCenter);
     const PosTextStyle previewStyle =
         PosTypography::arabic({.color = PosColors::brandRed, .fontSize = 18, .fontWeight = 900});
     m_preview->setFont(previewStyle.toFont(font(), scale));
@@ -132,10 +119,9 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
     actions->addStretch(1);
     auto *cancel = new QPushButton(l10n.t(QStringLiteral("common.cancel")), this);
     cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setAutoDefault(false);
+    setPosRole(cancel, PosRoles::textButton);
     auto *confirm = new QPushButton(l10n.t(QStringLiteral("common.confirm")), this);
     confirm->setObjectName(QStringLiteral("confirm"));
-    confirm->setDefault(true);
     setPosRole(confirm, PosRoles::filledButton);
     actions->addWidget(cancel);
     actions->addWidget(confirm);
@@ -155,8 +141,14 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
         m_pm = id == 1;
         refreshPreview();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (PosOverlay *overlay = PosOverlay::of(this))
+            overlay->cancel();
+    });
+    connect(confirm, &QPushButton::clicked, this, [this] {
+        if (PosOverlay *overlay = PosOverlay::of(this))
+            overlay->accept();
+    });
 
     refreshPreview();
 }
@@ -173,19 +165,7 @@ void ShiftTimePickerDialog::refreshPreview()
 
 QCoro::Task<std::optional<QString>> ShiftTimePickerDialog::pick24(QWidget *parent, QString current24, QString title)
 {
-    auto outcome = std::make_unique<PickerOutcome>();
-    auto *dialog = new ShiftTimePickerDialog(current24, title, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    PickerOutcome *sink = outcome.get();
-    // Read the choice while the dialog still exists; the wait resumes later (queued).
-    QObject::connect(dialog, &QDialog::finished, sink, [sink, dialog](int result) {
-        QObject::disconnect(dialog, &QObject::destroyed, sink, nullptr);
-        emit sink->settled(result == QDialog::Accepted ? std::optional<QString>(dialog->selected24()) : std::nullopt);
-    });
-    QObject::connect(dialog, &QObject::destroyed, sink, [sink] { emit sink->settled(std::nullopt); });
-    dialog->open();
-    const std::optional<QString> chosen = co_await qCoro(sink, &PickerOutcome::settled);
-    co_return chosen;
+    auto *dialog = new ShiftTimePickerDialog(current24, title);
+    PosOverlay *overlay = PosOverlay::open(parent, dialog);
+    co_return co_await PosOverlay::result<QString>(overlay, [dialog] { return std::optional<QString>(dialog->selected24()); });
 }
-
-#include "shift_time_picker_dialog.moc"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDialog>
+#include <QFrame>
 #include <QString>
 
 #include <optional>
@@ -11,8 +11,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-// The 12-hour picker for a shift time: hour, minute, AM or PM, with a live preview.
-class ShiftTimePickerDialog : public QDialog
+// The 12-hour picker for a shift time: hour, minute, AM or PM, with a live preview. Shown in an
+// overlay of the window (PosOverlay).
+class ShiftTimePickerDialog : public QFrame
 {
     Q_OBJECT
 
@@ -20,8 +21,8 @@ public:
     // Starts from the given "HH:mm" (unreadable parts count as 0).
     ShiftTimePickerDialog(const QString &current24, const QString &title, QWidget *parent = nullptr);
 
-    // Opens the picker over the parent and gives the chosen "HH:mm", or none when it is cancelled or
-    // dismissed (also when the parent goes away meanwhile).
+    // Opens the picker over the parent's window and gives the chosen "HH:mm", or none when it is
+    // cancelled or dismissed (also when the parent goes away meanwhile).
     static QCoro::Task<std::optional<QString>> pick24(QWidget *parent, QString current24, QString title);
 
     int hour12() const { return m_hour12; }

@@ -120,6 +120,43 @@ private slots:
         }
     }
 
+    // Amounts with their currency inside a page of either direction, as the screen shows them.
+    void amountsKeepSignAndCurrency_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("before"); // text of the page before the amount
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("visual");
+        QTest::newRow("rtl negative") << bidiUtf8("-5,000") << bidiUtf8("د.ع") << Qt::RightToLeft << bidiUtf8("الباقي ")
+                                      << QString() << bidiUtf8("ع.د -5,000 يقابلا");
+        QTest::newRow("rtl positive") << bidiUtf8("12,375") << bidiUtf8("د.ع") << Qt::RightToLeft << bidiUtf8("المجموع ")
+                                      << bidiUtf8(" · 3 أصناف") << bidiUtf8("فانصأ 3 · ع.د 12,375 عومجملا");
+        QTest::newRow("rtl dollars") << bidiUtf8("-12.50") << bidiUtf8("USD") << Qt::RightToLeft << bidiUtf8("الباقي ")
+                                     << QString() << bidiUtf8("USD -12.50 يقابلا");
+        QTest::newRow("ltr arabic unit") << bidiUtf8("12,375") << bidiUtf8("د.ع") << Qt::LeftToRight << bidiUtf8("Total ")
+                                         << bidiUtf8(" · 3 items") << bidiUtf8("Total 12,375 ع.د · 3 items");
+        QTest::newRow("ltr negative") << bidiUtf8("-5,000") << bidiUtf8("د.ع") << Qt::LeftToRight << bidiUtf8("Change ")
+                                      << QString() << bidiUtf8("Change -5,000 ع.د");
+        QTest::newRow("no currency") << bidiUtf8("-5,000") << QString() << Qt::RightToLeft << bidiUtf8("الباقي ")
+                                     << QString() << bidiUtf8("-5,000 يقابلا");
+    }
+    void amountsKeepSignAndCurrency()
+    {
+        QFETCH(QString, figure);
+        QFETCH(QString, currency);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, visual);
+        const QString amount = PosBidi::isolateAmount(figure, currency, direction);
+        QCOMPARE(visualOrder(before + amount + after, direction), visual);
+        // Unisolated, the same sentence would scramble.
+        if (direction == Qt::RightToLeft && !currency.isEmpty() && figure.startsWith(QLatin1Char('-')))
+            QVERIFY(visualOrder(before + figure + QLatin1Char(' ') + currency + after, direction) != visual);
+    }
+
     // The same sentences without isolates show the faults the isolates mend, so the checks above can
     // tell them apart.
     void withoutIsolatesTheValuesAreReordered()

@@ -2,6 +2,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
+#include "widgets/pos_overlay.h"
 #include "widgets/shift_time_picker_dialog.h"
 
 #include <QComboBox>
@@ -78,7 +79,9 @@ private slots:
         QVERIFY(!task.isReady()); // opened, not run modally
         ShiftTimePickerDialog *dialog = openDialog();
         QVERIFY(dialog);
-        QVERIFY(dialog->isModal());
+        // In an overlay of the page's window, not a window of its own.
+        QVERIFY(PosOverlay::of(dialog));
+        QCOMPARE(dialog->window(), m_page.get());
 
         auto *hour = child<QComboBox>(dialog, "hour");
         auto *minuteBox = child<QComboBox>(dialog, "minute");
@@ -161,7 +164,7 @@ private slots:
         QCOMPARE(hour->itemText(0), QStringLiteral("1"));
         QCOMPARE(hour->itemText(11), QStringLiteral("12"));
         QCOMPARE(minute->itemText(5), QStringLiteral("05"));
-        dialog->reject();
+        QTest::mouseClick(child<QPushButton>(dialog, "cancel"), Qt::LeftButton);
         QCOMPARE(runTask(std::move(task)), std::nullopt);
     }
 };

@@ -1,9 +1,9 @@
 #include "printing/toolkit/pos_receipt_logo.h"
 
 #include "core/pos_api_client.h"
+#include "platform/pos_steady_clock.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QImageReader>
 #include <QUrl>
@@ -27,13 +27,8 @@ ReceiptLogoState &receiptLogoState()
 
 qint64 receiptLogoNow()
 {
-    ReceiptLogoState &st = receiptLogoState();
-    if (st.clock)
-        return st.clock();
-    static QElapsedTimer steady;
-    if (!steady.isValid())
-        steady.start();
-    return steady.elapsed();
+    const ReceiptLogoState &st = receiptLogoState();
+    return st.clock ? st.clock() : posSteadyMilliseconds();
 }
 
 // The header is read first: an image that claims huge dimensions is refused before any pixel
@@ -108,9 +103,15 @@ QCoro::Task<std::optional<QImage>> PosReceiptLogo::load(QString url)
 
 PosPdfNode PosReceiptLogo::centered(const std::optional<QImage> &image, double size)
 {
+    PosPdfNode logo = boxed(image, size);
+    return logo ? PosPdf::align(std::move(logo), PosPdfAlign::Center) : nullptr;
+}
+
+PosPdfNode PosReceiptLogo::boxed(const std::optional<QImage> &image, double size)
+{
     if (!image || image->isNull())
         return nullptr;
-    return PosPdf::align(PosPdf::image(*image, std::clamp(size, 24.0, 120.0)), PosPdfAlign::Center);
+    return PosPdf::image(*image, std::clamp(size, 24.0, 120.0));
 }
 
 bool PosReceiptLogo::isCached(const QString &url)

@@ -36,6 +36,9 @@ public:
     // The image centred across the width, fitted inside a square whose side is `size` held to
     // 24 … 120 points; null without an image.
     static PosPdfNode centered(const std::optional<QImage> &image, double size);
+    // The image fitted inside and centred in that square, where its parent places it; null
+    // without an image.
+    static PosPdfNode boxed(const std::optional<QImage> &image, double size);
 
     static bool isCached(const QString &url);
     static void clearCache();

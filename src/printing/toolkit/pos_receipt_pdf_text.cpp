@@ -34,9 +34,11 @@ PosPdfNode PosReceiptPdfText::ltr(const QString &text, const PosPdfTextStyle &st
     return PosPdf::text(text, PosReceiptPdfFonts::apply(style), align, Qt::LeftToRight);
 }
 
-PosPdfNode PosReceiptPdfText::money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol)
+PosPdfNode PosReceiptPdfText::money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol,
+                                    bool symbolAsGiven)
 {
-    const QString symbol = PosReceiptFormat::normalizeCurrencySymbol(currencySymbol);
+    const QString symbol =
+        symbolAsGiven ? currencySymbol.trimmed() : PosReceiptFormat::normalizeCurrencySymbol(currencySymbol);
     QString figure = PosReceiptFormat::formatAmount(std::abs(amount));
     if (amount < 0)
         figure.prepend(QLatin1Char('-'));
@@ -100,7 +102,7 @@ PosPdfNode PosReceiptPdfText::rtlLabelValue(PosPdfAlign align, const QString &la
 }
 
 PosPdfNode PosReceiptPdfText::totalAmountRow(double amount, const QString &label, const PosPdfTextStyle &style,
-                                             const QString &currencySymbol, QMarginsF padding)
+                                             const QString &currencySymbol, QMarginsF padding, bool symbolAsGiven)
 {
     PosPdfRowOptions options;
     options.direction = Qt::LeftToRight;
@@ -108,7 +110,7 @@ PosPdfNode PosReceiptPdfText::totalAmountRow(double amount, const QString &label
     options.cross = PosPdfVAlign::Center;
     options.fullWidth = true;
     return PosPdf::padding(padding,
-                           PosPdf::row({money(amount, style, currencySymbol),
+                           PosPdf::row({money(amount, style, currencySymbol, symbolAsGiven),
                                         PosPdf::flexible(text(label, style, PosPdfAlign::Right))},
                                        options));
 }

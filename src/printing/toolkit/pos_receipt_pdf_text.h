@@ -24,8 +24,11 @@ public:
     // Always left to right.
     static PosPdfNode ltr(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align);
     // The figure with its sign, 3 points, then the symbol in a run of its own (the dinar written as
-    // its logical text "د.ع", right to left: ain at the left, dal at the right on paper).
-    static PosPdfNode money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol);
+    // its logical text "د.ع", right to left: ain at the left, dal at the right on paper). The
+    // symbol is normalised first, unless `symbolAsGiven`: a receipt's symbol is already made fit for
+    // its language, and "IQD" on an English receipt stays "IQD".
+    static PosPdfNode money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol,
+                            bool symbolAsGiven = false);
     // Item notes and variant subtitles: normal weight, aligned right.
     static PosPdfNode note(const QString &text, double fontSize);
     // The name at the right and, on a hospitality line, the bold label to its left.
@@ -36,5 +39,6 @@ public:
                                     const QString &value);
     // The amount at the left, the label filling the rest aligned right, inside `padding`.
     static PosPdfNode totalAmountRow(double amount, const QString &label, const PosPdfTextStyle &style,
-                                     const QString &currencySymbol, QMarginsF padding = QMarginsF(0, 0, 0, 4));
+                                     const QString &currencySymbol, QMarginsF padding = QMarginsF(0, 0, 0, 4),
+                                     bool symbolAsGiven = false);
 };

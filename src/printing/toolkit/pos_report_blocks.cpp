@@ -183,10 +183,10 @@ PosReportBlocks::Elements PosReportBlocks::reportShiftStatsLines(const Json &sum
 }
 
 PosPdfNode PosReportBlocks::totalLine(const QString &label, const QString &symbol, double amount, double fontSize,
-                                      bool bold, const PosReceiptSpacing &spacing)
+                                      bool bold, const PosReceiptSpacing &spacing, bool symbolAsGiven)
 {
     return PosReceiptPdfText::totalAmountRow(amount, label, reportTextStyle(fontSize, bold), symbol,
-                                             QMarginsF(0, 0, 0, spacing.xs() + 2));
+                                             QMarginsF(0, 0, 0, spacing.xs() + 2), symbolAsGiven);
 }
 
 PosPdfNode PosReportBlocks::balanceLine(const QString &label, const QString &symbol, const PosReceiptSpacing &spacing,

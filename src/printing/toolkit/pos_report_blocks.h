@@ -45,8 +45,10 @@ public:
     static PosPdfNode reportMetaPairRow(const QString &left, const QString &right, double fs);
     static Elements reportShiftStatsLines(const Json &summary, double fs);
 
+    // `symbolAsGiven`: see PosReceiptPdfText::money.
     static PosPdfNode totalLine(const QString &label, const QString &symbol, double amount, double fontSize,
-                                bool bold = false, const PosReceiptSpacing &spacing = PosReceiptSpacing());
+                                bool bold = false, const PosReceiptSpacing &spacing = PosReceiptSpacing(),
+                                bool symbolAsGiven = false);
     static PosPdfNode balanceLine(const QString &label, const QString &symbol, const PosReceiptSpacing &spacing,
                                   double amount, double fontSize, bool bold = false);
 

@@ -1,0 +1,93 @@
+#include "printing/receipt/pos_receipt_printer.h"
+
+#include "core/pos_device_binding.h"
+#include "domain/mappers/receipt_layout_mapper.h"
+#include "printing/output/pos_printer_cache.h"
+#include "printing/output/pos_printer_match.h"
+#include "printing/receipt/pos_receipt_a4_layout.h"
+#include "printing/receipt/pos_receipt_data.h"
+#include "printing/receipt/pos_receipt_thermal_layout.h"
+#include "printing/toolkit/pos_receipt_logo.h"
+#include "printing/toolkit/pos_receipt_pdf_fonts.h"
+
+namespace {
+
+std::unique_ptr<PosPdfDocument> layOutReceipt(const PosReceiptData &data)
+{
+    const PosReceiptLayout &layout = data.layout();
+    auto document = std::make_unique<PosPdfDocument>(data.pageFormat());
+    document->layout(layout.isA4() ? PosReceiptA4Layout::build(data) : PosReceiptThermalLayout::build(data));
+    return document;
+}
+
+PosPrintPaper receiptPaperOf(const PosReceiptLayout &layout)
+{
+    const PosPageFormat format = layout.pageFormat();
+    return PosPrintPaper{format.widthPt, format.heightPt};
+}
+
+} // namespace
+
+PosPdfPageFormat PosReceiptPrinter::pageFormatOf(const PosReceiptLayout &layout)
+{
+    return PosReceiptData::pageFormatOf(layout);
+}
+
+Json PosReceiptPrinter::applyLayoutFields(const Json &payload, const PosReceiptLayout &layout)
+{
+    return ReceiptLayoutMapper::applyLayoutFields(payload, layout);
+}
+
+std::optional<PosPrinterInfo> PosReceiptPrinter::chooseReceiptPrinter(const QList<PosPrinterInfo> &printers,
+                                                                      const QString &wanted)
+{
+    if (std::optional<PosPrinterInfo> match = PosPrinterMatch::byName(printers, wanted))
+        return match;
+    for (const PosPrinterInfo &p : printers)
+        if (p.isDefault)
+            return p;
+    if (!printers.isEmpty())
+        return printers.first();
+    return std::nullopt;
+}
+
+QCoro::Task<std::unique_ptr<PosPdfDocument>> PosReceiptPrinter::buildReceiptDocument(Json payload,
+                                                                                    std::optional<QDateTime> now)
+{
+    // Everything the payload holds is read (and checked) before anything is awaited.
+    PosReceiptData data = PosReceiptData::fromPayload(payload, now.value_or(QDateTime::currentDateTime()));
+    co_await PosReceiptPdfFonts::theme();
+    if (data.layout().showLogo()) {
+        const QString url = PosJsonReader::tolerant(data.restaurant()).text("logo", QString());
+        data.setLogo(co_await PosReceiptLogo::load(url));
+    }
+    co_return layOutReceipt(data);
+}
+
+QCoro::Task<void> PosReceiptPrinter::printReceiptSnapshot(JsonSnapshot snapshot)
+{
+    return printReceipt(snapshot.toJson());
+}
+
+QCoro::Task<void> PosReceiptPrinter::printReceipt(Json payload)
+{
+    const PosReceiptLayout layout = PosReceiptData::layoutOf(payload);
+    if (!PosReceiptPdfFonts::fontsReady())
+        co_await PosReceiptPdfFonts::warmUp();
+    const std::unique_ptr<PosPdfDocument> document = co_await buildReceiptDocument(payload);
+    const QByteArray pdf = document->toPdf();
+    const PosPrintPaper paper = receiptPaperOf(layout);
+    const QString jobName = PosPrintingService::defaultJobName;
+
+    if (layout.printMethod() == QLatin1String("direct")) {
+        const QList<PosPrinterInfo> printers = co_await PosPrinterCache::listPrinters();
+        const std::optional<PosDeviceBinding> binding = co_await PosDeviceBinding::load();
+        const QString wanted = binding ? binding->receiptPrinter.trimmed() : QString();
+        if (const std::optional<PosPrinterInfo> printer = chooseReceiptPrinter(printers, wanted)) {
+            co_await PosPrintingService::instance().printPdf(printer->name, pdf, jobName, paper);
+            co_return;
+        }
+    }
+    // Printed or cancelled: the outcome is not examined.
+    co_await PosPrintingService::printPdfWithDialog(pdf, jobName, paper);
+}

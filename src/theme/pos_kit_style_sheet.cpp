@@ -1,0 +1,184 @@
+#include "theme/pos_colors.h"
+#include "theme/pos_theme.h"
+#include "theme/pos_typography.h"
+
+#include <QStringList>
+
+namespace {
+
+struct KitRule
+{
+    const char *selector;
+    QString body;
+};
+
+QString kitText(double scale, double size, int weight, const QColor &color)
+{
+    return PosTypography::arabic({.color = color, .fontSize = size, .fontWeight = weight}).toStyleSheet(scale);
+}
+
+// A text size and weight without a colour: the widget's palette gives it.
+QString kitFont(double scale, double size, int weight)
+{
+    return PosTypography::arabic({.fontSize = size, .fontWeight = weight}).toStyleSheet(scale);
+}
+
+QString kitCss(const QColor &color)
+{
+    return posCssColor(color);
+}
+
+} // namespace
+
+QString posKitStyleSheet(double scale)
+{
+    using namespace PosColors;
+    const QString border = kitCss(cardBorder);
+    const QString red = kitCss(brandRed);
+    const QString redTint = kitCss(withAlpha(brandRed, 0.12));
+    const QString pressed = kitCss(withAlpha(darkText, 0.08));
+    const QString keyPressed = kitCss(cardBorder);
+
+    const QList<KitRule> rules = {
+        // A finger needs 44 px whatever the icon's size.
+        {"QToolButton[posRole=\"iconButton\"]",
+         QStringLiteral("background-color: transparent; border: none; border-radius: 10px; padding: 6px;"
+                        " min-width: 32px; min-height: 32px;")},
+        {"QToolButton[posRole=\"iconButton\"]:pressed", QStringLiteral("background-color: %1;").arg(pressed)},
+        // The small icons of a cart line: no inner margin, 30 x 30 at least.
+        {"QToolButton[posRole=\"cartIconButton\"]",
+         QStringLiteral("background-color: transparent; border: none; border-radius: 6px; padding: 0px;"
+                        " min-width: 30px; min-height: 30px;")},
+        {"QToolButton[posRole=\"cartIconButton\"]:pressed", QStringLiteral("background-color: %1;").arg(pressed)},
+        {"QPushButton[posRole=\"textButton\"]",
+         QStringLiteral("background-color: transparent; border: none; border-radius: 8px; padding: 6px 10px;"
+                        " min-height: 32px; %1")
+             .arg(kitText(scale, 13, 700, brandRed))},
+        {"QPushButton[posRole=\"textButton\"]:pressed", QStringLiteral("background-color: %1;").arg(redTint)},
+        {"QPushButton[posRole=\"dangerText\"]",
+         QStringLiteral("background-color: transparent; border: none; border-radius: 8px; padding: 6px 10px;"
+                        " min-height: 32px; %1")
+             .arg(kitText(scale, 13, 700, dangerRed))},
+        {"QPushButton[posRole=\"dangerText\"]:pressed",
+         QStringLiteral("background-color: %1;").arg(kitCss(withAlpha(dangerRed, 0.1)))},
+        {"QPushButton[posRole=\"outlined\"]",
+         QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 8px; padding: 10px 16px; %2")
+             .arg(border, kitText(scale, 14, 700, darkText))},
+        {"QPushButton[posRole=\"outlined\"]:pressed", QStringLiteral("background-color: %1;").arg(kitCss(chipGrey))},
+        {"QFrame[posRole=\"kitCard\"]",
+         QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 16px;").arg(border)},
+        {"QFrame[posRole=\"dialogFrame\"]",
+         QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 16px;").arg(border)},
+        {"QFrame[posRole=\"pickerFrame\"]",
+         QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 20px;").arg(border)},
+        {"*[posRole=\"errorTitle\"]", kitText(scale, 19, 900, darkText)},
+        {"*[posRole=\"errorBody\"]", kitText(scale, 14, 400, greyText)},
+        {"*[posRole=\"errorDetail\"]", kitText(scale, 12, 400, greyText)},
+        {"*[posRole=\"bannerTitle\"]", kitText(scale, 13, 700, darkText)},
+        {"*[posRole=\"bannerDetail\"]", kitText(scale, 11, 400, greyText)},
+        {"*[posRole=\"snackText\"]", kitText(scale, 14, 600, white)},
+
+        {"QFrame[posRole=\"oskPanel\"]",
+         QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 14px;").arg(border)},
+        {"*[posRole=\"oskTitle\"]", kitText(scale, 13, 800, darkText)},
+        {"QPushButton[posRole=\"oskChip\"]",
+         QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 14px; padding: 3px 12px;"
+                        " min-height: 22px; %3")
+             .arg(kitCss(chipGrey), border, kitText(scale, 12, 700, greyText))},
+        {"QPushButton[posRole=\"oskChip\"]:checked",
+         QStringLiteral("background-color: %1; border: 1px solid %2; color: %2;").arg(redTint, red)},
+        {"QPushButton[posRole=\"oskKey\"], QPushButton[posRole=\"oskKeyCompact\"], QPushButton[posRole=\"oskAction\"],"
+         " QPushButton[posRole=\"numKey\"], QPushButton[posRole=\"numKeyCompact\"]",
+         QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 8px; padding: 0px;")
+             .arg(kitCss(chipGrey), border)},
+        {"QPushButton[posRole=\"oskKey\"]", kitText(scale, 16, 600, darkText)},
+        {"QPushButton[posRole=\"oskKeyCompact\"]", kitText(scale, 14, 600, darkText)},
+        {"QPushButton[posRole=\"numKey\"]", kitText(scale, 20, 700, darkText)},
+        {"QPushButton[posRole=\"numKeyCompact\"]", kitText(scale, 16, 700, darkText)},
+        {"QPushButton[posRole=\"oskKey\"]:pressed, QPushButton[posRole=\"oskKeyCompact\"]:pressed,"
+         " QPushButton[posRole=\"oskAction\"]:pressed, QPushButton[posRole=\"numKey\"]:pressed,"
+         " QPushButton[posRole=\"numKeyCompact\"]:pressed",
+         QStringLiteral("background-color: %1;").arg(keyPressed)},
+        {"QPushButton[posRole=\"oskAction\"]:checked",
+         QStringLiteral("background-color: %1; border: 1px solid %2;").arg(redTint, red)},
+        {"QFrame[posRole=\"numPad\"]",
+         QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 14px;").arg(border)},
+        {"*[posRole=\"numTitle\"]", kitText(scale, 12, 600, greyText)},
+
+        {"QLineEdit[posRole=\"fieldEditor\"], QPlainTextEdit[posRole=\"fieldEditor\"]",
+         QStringLiteral("background: transparent; border: none; selection-background-color: %1;"
+                        " selection-color: #ffffff; %2")
+             .arg(red, kitText(scale, 14, 500, darkText))},
+        {"*[posRole=\"fieldLabel\"]", kitText(scale, 12, 700, darkText)},
+        {"*[posRole=\"fieldHelper\"]", kitText(scale, 10, 400, greyText)},
+
+        {"QFrame[posRole=\"headerPanel\"]", QStringLiteral("background-color: #ffffff; border: none;")},
+        {"*[posRole=\"headerTitle\"]", kitText(scale, 20, 900, darkText)},
+        {"*[posRole=\"headerTitleLarge\"]", kitText(scale, 24, 900, darkText)},
+        {"*[posRole=\"headerName\"]", kitText(scale, 11, 500, greyText)},
+        {"*[posRole=\"headerNameLarge\"]", kitText(scale, 13, 500, greyText)},
+        {"QFrame[posRole=\"userChip\"]",
+         QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 14px;")
+             .arg(kitCss(chipGrey), border)},
+        {"*[posRole=\"userChipName\"]", kitText(scale, 11, 700, darkGrey)},
+        {"*[posRole=\"pickerTitle\"]", kitText(scale, 18, 900, darkText)},
+        {"*[posRole=\"languageBadge\"]",
+         PosTextStyle{.color = darkText, .fontSize = 13, .fontWeight = 700, .fontFamily = QStringLiteral("Noto Sans")}
+             .toStyleSheet(scale)},
+        {"*[posRole=\"languageName\"]", kitText(scale, 15, 700, darkText)},
+
+        {"*[posRole=\"dialogTitlePhone\"]", kitText(scale, 15, 900, darkText)},
+        {"*[posRole=\"dialogTitleCompact\"]", kitText(scale, 16, 900, darkText)},
+        {"*[posRole=\"dialogTitleDesktop\"]", kitText(scale, 17, 900, darkText)},
+        {"*[posRole=\"dialogSubtitle\"]", kitText(scale, 11, 600, greyText)},
+        {"*[posRole=\"dialogSubtitleDesktop\"]", kitText(scale, 12, 600, greyText)},
+        {"*[posRole=\"optionTitle\"]", kitText(scale, 13, 800, darkText)},
+        {"*[posRole=\"optionSubtitle\"]", kitText(scale, 11, 400, greyText)},
+        {"*[posRole=\"actionTile\"]", kitFont(scale, 14, 900)},
+        {"*[posRole=\"toolbarButton\"]", kitFont(scale, 10, 800)},
+        {"*[posRole=\"guestsCaption\"]", kitText(scale, 10, 700, greyText)},
+        {"*[posRole=\"guestsCount\"]", kitText(scale, 17, 900, darkText)},
+        {"*[posRole=\"guestsCountPhone\"]", kitText(scale, 15, 900, darkText)},
+        {"*[posRole=\"toolbarUserName\"]", kitText(scale, 11, 900, darkText)},
+        {"*[posRole=\"toolbarUserRole\"]", kitText(scale, 9, 600, greyText)},
+        {"*[posRole=\"cartFilled\"]", kitFont(scale, 14, 800)},
+
+        {"*[posRole=\"settingsPage\"]", QStringLiteral("background-color: #ffffff;")},
+        {"QFrame[posRole=\"settingsHeaderBar\"]",
+         QStringLiteral("background-color: #ffffff; border: none; border-bottom: 1px solid %1;").arg(border)},
+        {"QFrame[posRole=\"settingsFooterBar\"]",
+         QStringLiteral("background-color: #ffffff; border: none; border-top: 1px solid %1;").arg(border)},
+        {"*[posRole=\"sidebarLabel\"]", kitText(scale, 13, 600, darkText)},
+        {"*[posRole=\"sidebarLabelSelected\"]", kitText(scale, 13, 800, brandRed)},
+        {"*[posRole=\"sidebarLabelDense\"]", kitText(scale, 12, 600, darkText)},
+        {"*[posRole=\"sidebarLabelDenseSelected\"]", kitText(scale, 12, 800, brandRed)},
+        {"*[posRole=\"sectionLabel\"]", kitText(scale, 10, 800, greyText)},
+        {"QFrame[posRole=\"userCard\"]",
+         QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 12px;")
+             .arg(kitCss(chipGrey), border)},
+        {"*[posRole=\"userCardName\"]", kitText(scale, 12, 700, darkText)},
+        {"*[posRole=\"pageTitle\"]", kitText(scale, 18, 900, darkText)},
+        {"*[posRole=\"pageSubtitle\"]", kitText(scale, 12, 600, greyText)},
+        {"QFrame[posRole=\"settingsPanel\"], QFrame[posRole=\"metricBox\"]",
+         QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 12px;").arg(border)},
+        {"*[posRole=\"panelTitle\"]", kitText(scale, 14, 800, darkText)},
+        {"*[posRole=\"panelSubtitle\"]", kitText(scale, 12, 400, greyText)},
+        {"*[posRole=\"summaryCaption\"]", kitText(scale, 12, 600, greyText)},
+        {"*[posRole=\"summaryValue\"]", kitText(scale, 28, 900, darkText)},
+        {"*[posRole=\"summaryNote\"]", kitText(scale, 12, 400, greyText)},
+        {"*[posRole=\"summaryPeriod\"]", kitText(scale, 12, 700, brandRed)},
+        {"*[posRole=\"metricLabel\"]", kitText(scale, 11, 600, greyText)},
+        {"*[posRole=\"metricValue\"]", kitFont(scale, 18, 900)},
+        {"*[posRole=\"bannerText\"]", kitFont(scale, 13, 500)},
+        {"*[posRole=\"emptyText\"]", kitText(scale, 13, 600, greyText)},
+        {"*[posRole=\"tableHead\"]", kitText(scale, 11, 800, greyText)},
+        // The save button paints itself (its colours are the brand's); the style sheet gives its font.
+        {"*[posRole=\"saveButton\"], *[posRole=\"saveButtonFull\"]", kitFont(scale, 15, 800)},
+    };
+
+    QStringList out;
+    out.reserve(rules.size());
+    for (const KitRule &rule : rules)
+        out << QStringLiteral("%1 { %2 }").arg(QString::fromLatin1(rule.selector), rule.body);
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}

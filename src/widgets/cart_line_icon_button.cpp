@@ -1,0 +1,30 @@
+#include "widgets/cart_line_icon_button.h"
+
+#include "theme/pos_colors.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_icons.h"
+
+CartLineIconButton::CartLineIconButton(const QString &iconGlyph, const QString &tooltip, std::function<void()> onTap,
+                                       std::optional<QColor> color, QWidget *parent)
+    : QToolButton(parent)
+    , m_color(color.value_or(PosColors::greyText))
+    , m_onTap(std::move(onTap))
+{
+    setPosRole(this, PosRoles::cartIconButton);
+    setAutoRaise(true);
+    setIcon(PosIcons::icon(iconGlyph, m_color, std::nullopt, PosColors::cardBorder));
+    setIconSize(QSize(17, 17));
+    setMinimumSize(30, 30);
+    setToolTip(tooltip);
+    setEnabled(bool(m_onTap));
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (m_onTap)
+            m_onTap();
+    });
+}
+
+QColor CartLineIconButton::iconColor() const
+{
+    return isEnabled() ? m_color : PosColors::cardBorder;
+}

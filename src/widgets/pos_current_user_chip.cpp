@@ -1,0 +1,50 @@
+#include "widgets/pos_current_user_chip.h"
+
+#include "theme/pos_colors.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+
+#include <QHBoxLayout>
+
+PosCurrentUserChip::PosCurrentUserChip(const QString &name, const QString &role, QWidget *parent)
+    : QFrame(parent)
+{
+    setPosRole(this, PosRoles::userChip);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(6);
+    m_icon = new PosIconView(PosIcons::person, 16, PosColors::brandRed, this);
+    m_name = new PosElidedLabel(QString(), 1, this);
+    m_name->setObjectName(QStringLiteral("name"));
+    setPosRole(m_name, PosRoles::userChipName);
+    row->addWidget(m_icon);
+    row->addWidget(m_name, 1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setUser(name, role);
+}
+
+void PosCurrentUserChip::setUser(const QString &name, const QString &role)
+{
+    const QString trimmed = name.trimmed();
+    m_name->setText(trimmed);
+    m_icon->setGlyph(roleGlyph(role));
+    PosKit::setShown(this, !trimmed.isEmpty());
+}
+
+QString PosCurrentUserChip::name() const
+{
+    return m_name->text();
+}
+
+QString PosCurrentUserChip::glyph() const
+{
+    return m_icon->glyph();
+}
+
+QString PosCurrentUserChip::roleGlyph(const QString &role)
+{
+    return role == QLatin1String("owner") ? PosIcons::storefront : PosIcons::person;
+}

@@ -1,0 +1,134 @@
+#include "widgets/pos_decorated_field.h"
+
+#include "theme/pos_colors.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_kit.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+PosFieldFrame::PosFieldFrame(QWidget *editor, const PosFieldDecoration &decoration, QWidget *parent)
+    : QFrame(parent)
+    , m_editor(editor)
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+    m_row = new QHBoxLayout(this);
+    m_row->setSpacing(6);
+    editor->setParent(this);
+    setPosRole(editor, PosRoles::fieldEditor);
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setFrame(false);
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(editor)) {
+        plain->setFrameShape(QFrame::NoFrame);
+        plain->viewport()->setAutoFillBackground(false);
+    }
+    m_row->addWidget(editor, 1);
+    editor->installEventFilter(this);
+    setFocusProxy(editor);
+    setDecoration(decoration);
+}
+
+void PosFieldFrame::setDecoration(const PosFieldDecoration &decoration)
+{
+    m_decoration = decoration;
+    if (decoration.look == PosFieldLook::cartNote)
+        m_row->setContentsMargins(12, 10, 12, 10);
+    else
+        m_row->setContentsMargins(12, 8, 12, 8);
+    if (auto *line = qobject_cast<QLineEdit *>(m_editor))
+        line->setPlaceholderText(decoration.hint);
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(m_editor))
+        plain->setPlaceholderText(decoration.hint);
+    if (!decoration.suffixIcon.isEmpty()) {
+        if (!m_suffix) {
+            m_suffix = new PosIconView(decoration.suffixIcon, 20, PosColors::greyText, this);
+            m_row->addWidget(m_suffix, 0, Qt::AlignVCenter);
+        }
+        m_suffix->setGlyph(decoration.suffixIcon);
+        m_suffix->show();
+    } else if (m_suffix) {
+        m_suffix->hide();
+    }
+    update();
+}
+
+void PosFieldFrame::addTrailing(QWidget *widget)
+{
+    widget->setParent(this);
+    m_row->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
+QColor PosFieldFrame::fillColor() const
+{
+    if (m_decoration.fillColor)
+        return *m_decoration.fillColor;
+    return m_decoration.look == PosFieldLook::settings ? PosColors::offWhite : PosColors::white;
+}
+
+QColor PosFieldFrame::outlineColor() const
+{
+    return m_focused ? PosColors::brandRed : PosColors::cardBorder;
+}
+
+double PosFieldFrame::outlineWidth() const
+{
+    if (!m_focused)
+        return 1.0;
+    return m_decoration.look == PosFieldLook::settings ? 1.6 : 1.5;
+}
+
+bool PosFieldFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        m_focused = event->type() == QEvent::FocusIn;
+        update();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void PosFieldFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double width = outlineWidth();
+    const double radius = m_decoration.look == PosFieldLook::settings ? 10 : 8;
+    const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    painter.fillPath(path, fillColor());
+    painter.setPen(QPen(outlineColor(), width));
+    painter.drawPath(path);
+}
+
+PosDecoratedField::PosDecoratedField(QWidget *editor, const PosFieldDecoration &decoration, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_label = PosKit::label(QString(), PosRoles::fieldLabel, this);
+    m_frame = new PosFieldFrame(editor, decoration, this);
+    m_helper = PosKit::label(QString(), PosRoles::fieldHelper, this);
+    m_helper->setWordWrap(true);
+    column->addWidget(m_label);
+    column->addWidget(m_frame);
+    column->addWidget(m_helper);
+    setFocusProxy(editor);
+    setDecoration(decoration);
+}
+
+void PosDecoratedField::setDecoration(const PosFieldDecoration &decoration)
+{
+    m_frame->setDecoration(decoration);
+    m_label->setText(decoration.label);
+    m_label->setVisible(!decoration.label.isEmpty());
+    m_helper->setText(decoration.helperText);
+    m_helper->setVisible(!decoration.helperText.isEmpty());
+}

@@ -1,0 +1,214 @@
+#include "widgets/pos_elided_label.h"
+
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <cmath>
+
+namespace {
+
+QString elidedLabelParagraph(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    return out;
+}
+
+} // namespace
+
+PosElidedLabel::PosElidedLabel(const QString &text, int maxLines, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_maxLines(std::max(0, maxLines))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void PosElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    invalidate();
+}
+
+void PosElidedLabel::setMaxLines(int maxLines)
+{
+    maxLines = std::max(0, maxLines);
+    if (maxLines == m_maxLines)
+        return;
+    m_maxLines = maxLines;
+    invalidate();
+}
+
+void PosElidedLabel::setHorizontalAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+void PosElidedLabel::setLineHeight(double factor)
+{
+    m_lineHeight = factor > 0 ? std::max(0.5, factor) : 0.0;
+    invalidate();
+}
+
+void PosElidedLabel::invalidate()
+{
+    m_cache.clear();
+    m_naturalWidth = -1;
+    updateGeometry();
+    update();
+}
+
+void PosElidedLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange
+        || event->type() == QEvent::StyleChange)
+        invalidate();
+    QWidget::changeEvent(event);
+}
+
+PosElidedLabel::Laid PosElidedLabel::layoutFor(int width) const
+{
+    for (const auto &[cachedWidth, cached] : std::as_const(m_cache)) {
+        if (cachedWidth == width)
+            return cached;
+    }
+    Laid laid;
+    const QString paragraph = elidedLabelParagraph(m_text);
+    if (!paragraph.isEmpty() && width > 0) {
+        QTextLayout layout(paragraph, font());
+        QTextOption option;
+        option.setTextDirection(textDirection());
+        option.setWrapMode(m_maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QList<std::pair<int, int>> spans;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            spans.append({line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+        const QFontMetricsF metrics(font());
+        for (int i = 0; i < spans.size(); ++i) {
+            const bool last = m_maxLines > 0 && i == m_maxLines - 1;
+            if (last) {
+                const QString rest = paragraph.mid(spans[i].first);
+                const bool cut = i + 1 < spans.size() || metrics.horizontalAdvance(rest) > width;
+                QString shown = rest;
+                if (cut) {
+                    shown.replace(QChar(QChar::LineSeparator), QLatin1Char(' '));
+                    shown = metrics.elidedText(shown, Qt::ElideRight, width);
+                }
+                laid.lines << shown;
+                laid.elided = cut && shown != rest;
+                break;
+            }
+            QString text = paragraph.mid(spans[i].first, spans[i].second);
+            while (!text.isEmpty() && text.back() == QChar(QChar::LineSeparator))
+                text.chop(1);
+            laid.lines << text;
+        }
+    }
+    if (m_cache.size() >= cacheSize)
+        m_cache.removeFirst();
+    m_cache.append({width, laid});
+    return laid;
+}
+
+int PosElidedLabel::heightOf(int lineCount) const
+{
+    return int(std::ceil(std::max(1, lineCount) * lineStep()));
+}
+
+// One line's box: the font's own line spacing, or the given factor of the font size (the Arabic
+// interface font has a very tall line spacing, which two-line captions of a 58-high toolbar
+// cannot afford; the glyphs themselves stay well inside such a box).
+double PosElidedLabel::lineStep() const
+{
+    const QFontMetricsF metrics(font());
+    if (m_lineHeight <= 0)
+        return metrics.height();
+    const double size = font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize();
+    return size * m_lineHeight;
+}
+
+// The paragraph takes its direction from its own first strong letter (an English server message
+// on an Arabic page keeps its full stop at the end); text without letters follows the widget.
+Qt::LayoutDirection PosElidedLabel::textDirection() const
+{
+    for (const QChar c : m_text) {
+        switch (c.direction()) {
+        case QChar::DirL: return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL: return Qt::RightToLeft;
+        default: break;
+        }
+    }
+    return layoutDirection();
+}
+
+int PosElidedLabel::heightForWidth(int width) const
+{
+    return heightOf(int(layoutFor(width).lines.size()));
+}
+
+QSize PosElidedLabel::sizeHint() const
+{
+    if (m_naturalWidth < 0) {
+        const QFontMetricsF metrics(font());
+        double widest = 0;
+        for (const QString &line : m_text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        m_naturalWidth = int(std::ceil(widest)) + 1;
+    }
+    return {m_naturalWidth, heightForWidth(m_naturalWidth)};
+}
+
+QSize PosElidedLabel::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const int ellipsis = int(std::ceil(metrics.horizontalAdvance(QChar(0x2026)))) + 1;
+    return {ellipsis, heightOf(1)};
+}
+
+QStringList PosElidedLabel::shownLines() const
+{
+    return layoutFor(width()).lines;
+}
+
+bool PosElidedLabel::isElided() const
+{
+    return layoutFor(width()).elided;
+}
+
+void PosElidedLabel::paintEvent(QPaintEvent *)
+{
+    const Laid laid = layoutFor(width());
+    if (laid.lines.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setFont(font());
+    const QFontMetricsF metrics(font());
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), m_alignment);
+    QTextOption option(horizontal | Qt::AlignTop);
+    option.setTextDirection(textDirection());
+    option.setWrapMode(QTextOption::NoWrap);
+    const double step = lineStep();
+    const double total = laid.lines.size() * step;
+    // Each line's ascent and descent centred in its box.
+    double y = std::max(0.0, (height() - total) / 2) + (step - metrics.height()) / 2;
+    for (const QString &line : laid.lines) {
+        painter.drawText(QRectF(0, y, width(), metrics.height()), line, option);
+        y += step;
+    }
+}

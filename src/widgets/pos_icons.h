@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QPainter;
+class QRectF;
+
+// The one icon set of the interface: the Material Icons font compiled into the resources, whose
+// glyphs are reached by their ligature names ("wifi_off", "language", …).
+namespace PosIcons {
+inline const QString family = QStringLiteral("Material Icons");
+inline const QString resourcePath = QStringLiteral(":/icons/MaterialIcons-Regular.ttf");
+
+// The glyphs the kit draws.
+inline const QString wifiOff = QStringLiteral("wifi_off");
+inline const QString hourglass = QStringLiteral("hourglass_empty");
+inline const QString cloudOff = QStringLiteral("cloud_off");
+inline const QString infoOutline = QStringLiteral("info_outline");
+inline const QString lock = QStringLiteral("lock_outline");
+inline const QString searchOff = QStringLiteral("search_off");
+inline const QString syncProblem = QStringLiteral("sync_problem");
+inline const QString errorOutline = QStringLiteral("error_outline");
+inline const QString language = QStringLiteral("language");
+inline const QString logout = QStringLiteral("logout");
+inline const QString storefront = QStringLiteral("storefront");
+inline const QString person = QStringLiteral("person");
+inline const QString summary = QStringLiteral("summarize");
+inline const QString keyboard = QStringLiteral("keyboard");
+inline const QString keyboardHide = QStringLiteral("keyboard_hide");
+inline const QString shift = QStringLiteral("arrow_upward");
+inline const QString backspace = QStringLiteral("backspace");
+inline const QString close = QStringLiteral("close");
+inline const QString chevronLeft = QStringLiteral("chevron_left");
+inline const QString people = QStringLiteral("people");
+inline const QString add = QStringLiteral("add");
+inline const QString remove = QStringLiteral("remove");
+inline const QString save = QStringLiteral("save");
+inline const QString check = QStringLiteral("check");
+inline const QString info = QStringLiteral("info");
+inline const QString search = QStringLiteral("search");
+inline const QString inbox = QStringLiteral("inbox");
+inline const QString schedule = QStringLiteral("schedule");
+inline const QString ring = QStringLiteral("radio_button_unchecked");
+
+// Every glyph above, for the check that each one draws as a single ligature.
+QStringList all();
+
+// Registers the font once; false when it cannot be loaded.
+bool ensureRegistered();
+QFont font(double pixelSize);
+
+// Draws the glyph centred in the box, always left to right, so that the surrounding direction
+// never reorders the letters of the ligature name.
+void paint(QPainter &painter, const QRectF &box, const QString &glyph, const QColor &color, double pixelSize);
+
+// An icon that draws the glyph at any size: `color` normally, `checkedColor` in the checked state
+// (the normal colour when not given) and `disabledColor` when disabled (line grey when not given).
+QIcon icon(const QString &glyph, const QColor &color, std::optional<QColor> checkedColor = std::nullopt,
+           std::optional<QColor> disabledColor = std::nullopt);
+} // namespace PosIcons

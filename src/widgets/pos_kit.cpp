@@ -1,0 +1,109 @@
+#include "widgets/pos_kit.h"
+
+#include "l10n/pos_locale_scope.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_icons.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+// QLabel mirrors its alignment by its text's first strong letter; this one by its layout direction.
+class PosKitLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    void setLogicalAlignment(Qt::Alignment alignment)
+    {
+        m_logical = alignment;
+        applyAlignment();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange)
+            applyAlignment();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    void applyAlignment() { QLabel::setAlignment(QStyle::visualAlignment(layoutDirection(), m_logical)); }
+
+    Qt::Alignment m_logical = Qt::AlignLeading | Qt::AlignVCenter;
+};
+
+} // namespace
+
+QLabel *PosKit::label(const QString &text, const char *role, QWidget *parent)
+{
+    auto *label = new PosKitLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setLogicalAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    if (role)
+        setPosRole(label, role);
+    return label;
+}
+
+void PosKit::setAlignment(QLabel *label, Qt::Alignment alignment)
+{
+    if (auto *kit = dynamic_cast<PosKitLabel *>(label))
+        kit->setLogicalAlignment(alignment);
+    else
+        label->setAlignment(alignment);
+}
+
+void PosKit::setRole(QWidget *widget, const char *role)
+{
+    const QString value = QString::fromLatin1(role);
+    if (widget->property(PosRoles::property).toString() == value)
+        return;
+    setPosRole(widget, role);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->updateGeometry();
+    widget->update();
+}
+
+void PosKit::setShown(QWidget *widget, bool shown)
+{
+    if (!shown)
+        widget->hide();
+    else if (widget->parentWidget() || !widget->isWindow())
+        widget->setVisible(true);
+    else
+        widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+}
+
+void PosKit::passTapsThrough(QWidget *button)
+{
+    for (QWidget *child : button->findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QToolButton *PosKit::iconButton(const QString &glyph, const QColor &color, double iconSize, const QString &tooltip,
+                                QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    setPosRole(button, PosRoles::iconButton);
+    button->setIcon(PosIcons::icon(glyph, color));
+    button->setIconSize(QSize(int(iconSize), int(iconSize)));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void PosKit::onLanguage(QObject *owner, std::function<void(const PosL10n &)> retranslate)
+{
+    // One level down, so that PosLocaleScope::find from a page inside a kit widget still reaches
+    // the page's own scope.
+    auto *holder = new QObject(owner);
+    auto *scope = new PosLocaleScope(holder, retranslate);
+    retranslate(scope->l10n());
+}

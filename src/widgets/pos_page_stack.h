@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class PosAwaitedOutcome;
+class QStackedLayout;
+
+// The pages of one window, the top one shown. A page is pushed (its opener waits for its result:
+// true, false or none), replaces the current one, or becomes the only one (push-and-clear, which
+// also closes the window's open overlays). Pages leave by deleteLater; a page that leaves without a
+// result, or whose stack goes, gives none.
+class PosPageStack : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PosPageStack(QWidget *parent = nullptr);
+    ~PosPageStack() override;
+
+    // The stack that holds the page (or one of its ancestors), or none.
+    static PosPageStack *of(const QWidget *page);
+
+    int count() const { return int(m_entries.size()); }
+    QWidget *current() const;
+    QWidget *pageAt(int index) const;
+
+    QCoro::Task<std::optional<bool>> push(QWidget *page);
+    // The top page leaves with the result and the one below shows again; the only page stays.
+    void pop(std::optional<bool> result = std::nullopt);
+    // The page's way out: pops it when it is on top of its stack.
+    static void popPage(QWidget *page, std::optional<bool> result = std::nullopt);
+    void replace(QWidget *page);
+    void pushAndClear(QWidget *page);
+
+signals:
+    void currentChanged(QWidget *page);
+
+private:
+    struct Entry
+    {
+        QPointer<QWidget> page;
+        QPointer<PosAwaitedOutcome> outcome;
+        std::shared_ptr<std::optional<bool>> result;
+    };
+
+    void add(QWidget *page);
+    void leave(int index, std::optional<bool> result);
+    void showTop();
+
+    QStackedLayout *m_layout;
+    QList<Entry> m_entries;
+};

@@ -1,0 +1,510 @@
+#include "widgets/pos_settings_ui.h"
+
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_app_error_state.h"
+#include "widgets/pos_current_user_chip.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_progress_ring.h"
+#include "widgets/pos_styled_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// A white card with a thin accent strip along its top edge.
+class SettingsSummaryFrame : public QFrame
+{
+public:
+    SettingsSummaryFrame(const QColor &accent, QWidget *parent = nullptr)
+        : QFrame(parent)
+        , m_accent(accent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        painter.fillPath(card, PosColors::white);
+        painter.save();
+        painter.setClipPath(card);
+        painter.fillRect(QRect(0, 0, width(), 4), m_accent);
+        painter.restore();
+        painter.setPen(QPen(PosColors::cardBorder, 1));
+        painter.drawPath(card);
+    }
+
+private:
+    QColor m_accent;
+};
+
+// A box in the background colour with an outline of the foreground colour at 20 %.
+class SettingsBannerFrame : public QFrame
+{
+public:
+    SettingsBannerFrame(const QColor &background, const QColor &foreground, QWidget *parent = nullptr)
+        : QFrame(parent)
+        , m_background(background)
+        , m_foreground(foreground)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        painter.fillPath(box, m_background);
+        painter.setPen(QPen(PosColors::withAlpha(m_foreground, 0.20), 1));
+        painter.drawPath(box);
+    }
+
+private:
+    QColor m_background;
+    QColor m_foreground;
+};
+
+QLabel *settingsColouredLabel(const QString &text, const char *role, const QColor &color, QWidget *parent)
+{
+    QLabel *label = PosKit::label(text, role, parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+PosSidebarTile::PosSidebarTile(const QString &iconGlyph, const QString &label, bool selected, bool dense,
+                               QWidget *parent)
+    : QAbstractButton(parent)
+    , m_selected(selected)
+    , m_dense(dense)
+{
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    // As tall as its label's lines (a button's own Fixed height would cut the second).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, dense ? 6 : 10, 12, dense ? 6 : 10);
+    row->setSpacing(10);
+    m_icon = new PosIconView(iconGlyph, dense ? 18 : 22, PosColors::greyText, this);
+    m_label = new PosElidedLabel(label, 2, this);
+    m_label->setObjectName(QStringLiteral("label"));
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    row->addWidget(m_label, 1);
+    PosKit::passTapsThrough(this);
+    m_selected = !selected;
+    setSelected(selected);
+}
+
+void PosSidebarTile::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    m_icon->setColor(selected ? PosColors::brandRed : PosColors::greyText);
+    const char *role = m_dense ? (selected ? PosRoles::sidebarLabelDenseSelected : PosRoles::sidebarLabelDense)
+                               : (selected ? PosRoles::sidebarLabelSelected : PosRoles::sidebarLabel);
+    if (m_label->property(PosRoles::property).isValid())
+        PosKit::setRole(m_label, role);
+    else
+        setPosRole(m_label, role);
+    update();
+}
+
+void PosSidebarTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    if (m_selected) {
+        painter.fillPath(path, PosColors::withAlpha(PosColors::brandRed, 0.08));
+        painter.setPen(QPen(PosColors::withAlpha(PosColors::brandRed, 0.30), 1));
+        painter.drawPath(path);
+    } else if (isDown()) {
+        painter.fillPath(path, PosColors::withAlpha(PosColors::darkText, 0.06));
+    }
+}
+
+PosSaveFooter::PosSaveFooter(bool fullWidth, const QString &label, std::function<void()> onSave, bool busy,
+                             QWidget *parent)
+    : QFrame(parent)
+    , m_fullWidth(fullWidth)
+    , m_onSave(std::move(onSave))
+{
+    setPosRole(this, PosRoles::settingsFooterBar);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, fullWidth ? 12 : 10, 16, fullWidth ? 12 : 10);
+    m_button = new PosStyledButton(label,
+                                   PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
+                                                 .border = std::nullopt, .radius = 10,
+                                                 .verticalPadding = fullWidth ? 14 : 10, .horizontalPadding = 18},
+                                   this);
+    m_button->setObjectName(QStringLiteral("save"));
+    setPosRole(m_button, fullWidth ? PosRoles::saveButtonFull : PosRoles::saveButton);
+    m_button->setGlyph(PosIcons::save, 20);
+    // While busy the ring stands where the icon was; the caption keeps its place.
+    m_ring = new PosProgressRing(18, PosColors::white, 2.2, m_button);
+    m_ring->hide();
+    m_button->installEventFilter(this);
+    row->addWidget(m_button, fullWidth ? 1 : 0);
+    if (!fullWidth)
+        row->addStretch(1);
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (!m_busy && m_onSave)
+            m_onSave();
+    });
+    setBusy(busy);
+}
+
+void PosSaveFooter::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_button->setEnabled(!busy);
+    m_button->setGlyphVisible(!busy);
+    placeRing();
+    PosKit::setShown(m_ring, busy);
+}
+
+// Where the style draws the icon: before the caption at the leading side, the pair centred.
+void PosSaveFooter::placeRing()
+{
+    QRect ring(QPoint(), m_ring->size());
+    ring.moveCenter(m_button->glyphRect().center());
+    m_ring->setGeometry(ring);
+}
+
+void PosSaveFooter::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    // The short form is at most 300 wide, at the start side.
+    if (!m_fullWidth) {
+        const QMargins m = layout()->contentsMargins();
+        m_button->setFixedWidth(std::max(0, std::min(300, width() - m.left() - m.right())));
+    }
+}
+
+bool PosSaveFooter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_button
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange
+            || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        placeRing();
+    return QFrame::eventFilter(watched, event);
+}
+
+void PosSaveFooter::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (!m_fullWidth)
+        return;
+    // The light shadow cast upward, drawn inside the bar's top edge.
+    QPainter painter(this);
+    QLinearGradient shade(0, 0, 0, 6);
+    shade.setColorAt(0, PosColors::withAlpha(PosColors::darkText, 0.06));
+    shade.setColorAt(1, PosColors::withAlpha(PosColors::darkText, 0.0));
+    painter.fillRect(QRect(0, 1, width(), 6), shade);
+}
+
+PosMetricsRow::PosMetricsRow(const QList<Metric> &metrics, QWidget *parent)
+    : QWidget(parent)
+{
+    for (const Metric &metric : metrics) {
+        auto *box = new QFrame(this);
+        setPosRole(box, PosRoles::metricBox);
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(12, 10, 12, 10);
+        column->setSpacing(4);
+        QLabel *label = PosKit::label(metric.label, PosRoles::metricLabel, box);
+        label->setObjectName(QStringLiteral("label"));
+        label->setWordWrap(true);
+        column->addWidget(label);
+        QLabel *value = settingsColouredLabel(metric.value, PosRoles::metricValue, metric.accent, box);
+        value->setObjectName(QStringLiteral("value"));
+        column->addWidget(value);
+        m_boxes << box;
+    }
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+double PosMetricsRow::boxWidth(double available, int count)
+{
+    if (count <= 0)
+        return 0;
+    return (available - gap * (count - 1)) / count;
+}
+
+QSize PosMetricsRow::sizeHint() const
+{
+    int height = 0;
+    for (const QWidget *box : m_boxes)
+        height = std::max(height, box->sizeHint().height());
+    return {int(PosLayout::of(this).width()), height};
+}
+
+QSize PosMetricsRow::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+void PosMetricsRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void PosMetricsRow::place()
+{
+    const int count = int(m_boxes.size());
+    const double each = boxWidth(width(), count);
+    for (int i = 0; i < count; ++i) {
+        const int left = int(std::round(i * (each + gap)));
+        const int right = int(std::round(i * (each + gap) + each));
+        const QRect logical(left, 0, right - left, height());
+        m_boxes.at(i)->setGeometry(QStyle::visualRect(layoutDirection(), rect(), logical));
+    }
+}
+
+PosSidebarTile *PosSettingsUi::sidebarTile(const QString &iconGlyph, const QString &label, std::function<void()> onTap,
+                                           bool selected, bool dense)
+{
+    auto *tile = new PosSidebarTile(iconGlyph, label, selected, dense);
+    QObject::connect(tile, &QAbstractButton::clicked, tile, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+    return tile;
+}
+
+QLabel *PosSettingsUi::sectionLabel(const QString &text)
+{
+    QLabel *label = PosKit::label(text.toUpper(), PosRoles::sectionLabel);
+    QFont spaced = label->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    label->setFont(spaced);
+    return label;
+}
+
+QFrame *PosSettingsUi::userCard(const QString &displayName, const QString &role)
+{
+    auto *card = new QFrame;
+    setPosRole(card, PosRoles::userCard);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    auto *icon = new PosIconView(PosCurrentUserChip::roleGlyph(role), 20, PosColors::brandRed, card);
+    icon->setObjectName(QStringLiteral("icon"));
+    auto *name = new PosElidedLabel(displayName, 1, card);
+    name->setObjectName(QStringLiteral("name"));
+    setPosRole(name, PosRoles::userCardName);
+    row->addWidget(icon);
+    row->addWidget(name, 1);
+    return card;
+}
+
+QFrame *PosSettingsUi::pageHeader(const QString &iconGlyph, QWidget *leading, const QString &subtitle,
+                                  const QString &title)
+{
+    auto *bar = new QFrame;
+    setPosRole(bar, PosRoles::settingsHeaderBar);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    if (leading) {
+        leading->setParent(bar);
+        row->addWidget(leading, 0, Qt::AlignVCenter);
+    }
+    auto *icon = new PosIconView(iconGlyph, 22, PosColors::brandRed, bar);
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setBadge(40, PosColors::withAlpha(PosColors::brandRed, 0.10), 10);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = new PosElidedLabel(title, 1, bar);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    setPosRole(titleLabel, PosRoles::pageTitle);
+    auto *subtitleLabel = new PosElidedLabel(subtitle, 2, bar);
+    subtitleLabel->setObjectName(QStringLiteral("subtitle"));
+    setPosRole(subtitleLabel, PosRoles::pageSubtitle);
+    subtitleLabel->setLineHeight(1.45);
+    texts->addWidget(titleLabel);
+    texts->addWidget(subtitleLabel);
+    row->addLayout(texts, 1);
+    return bar;
+}
+
+PosSaveFooter *PosSettingsUi::saveFooter(bool fullWidth, const QString &label, std::function<void()> onSave, bool busy)
+{
+    return new PosSaveFooter(fullWidth, label, std::move(onSave), busy);
+}
+
+QScrollArea *PosSettingsUi::settingsScrollPage(QWidget *content, std::optional<QMargins> margins)
+{
+    auto *scroll = new QScrollArea;
+    setPosRole(scroll, PosRoles::settingsPage);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget;
+    page->setAttribute(Qt::WA_StyledBackground);
+    setPosRole(page, PosRoles::settingsPage);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(margins.value_or(QMargins(16, 16, 16, 16)));
+    column->addWidget(content);
+    column->addStretch(1);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+QWidget *PosSettingsUi::settingsListPage(const QList<QWidget *> &column)
+{
+    auto *page = new QWidget;
+    page->setAttribute(Qt::WA_StyledBackground);
+    setPosRole(page, PosRoles::settingsPage);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget *w : column)
+        layout->addWidget(w);
+    return page;
+}
+
+QFrame *PosSettingsUi::panel(QWidget *content, QMargins margins, const QString &title, const QString &subtitle)
+{
+    auto *card = new QFrame;
+    setPosRole(card, PosRoles::settingsPanel);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(margins);
+    column->setSpacing(4);
+    if (!title.isEmpty()) {
+        QLabel *titleLabel = PosKit::label(title, PosRoles::panelTitle, card);
+        titleLabel->setObjectName(QStringLiteral("title"));
+        titleLabel->setWordWrap(true);
+        QLabel *subtitleLabel = PosKit::label(subtitle, PosRoles::panelSubtitle, card);
+        subtitleLabel->setObjectName(QStringLiteral("subtitle"));
+        subtitleLabel->setWordWrap(true);
+        column->addWidget(titleLabel);
+        column->addWidget(subtitleLabel);
+        column->addSpacing(10);
+    }
+    if (content)
+        column->addWidget(content);
+    return card;
+}
+
+QFrame *PosSettingsUi::summaryHeader(const QString &note, const QString &caption, const QString &value,
+                                     std::optional<QColor> accent, const QString &periodLabel)
+{
+    const QColor colour = accent.value_or(PosColors::brandRed);
+    auto *card = new SettingsSummaryFrame(colour);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 14);
+    column->setSpacing(4);
+    QLabel *captionLabel = PosKit::label(caption, PosRoles::summaryCaption, card);
+    captionLabel->setObjectName(QStringLiteral("caption"));
+    QLabel *valueLabel = PosKit::label(value, PosRoles::summaryValue, card);
+    valueLabel->setObjectName(QStringLiteral("value"));
+    column->addWidget(captionLabel);
+    column->addWidget(valueLabel);
+    if (!note.isEmpty()) {
+        QLabel *noteLabel = PosKit::label(note, PosRoles::summaryNote, card);
+        noteLabel->setObjectName(QStringLiteral("note"));
+        noteLabel->setWordWrap(true);
+        column->addWidget(noteLabel);
+    }
+    if (!periodLabel.isEmpty()) {
+        QLabel *period = settingsColouredLabel(periodLabel, PosRoles::summaryPeriod, colour, card);
+        period->setObjectName(QStringLiteral("period"));
+        column->addWidget(period);
+    }
+    return card;
+}
+
+PosMetricsRow *PosSettingsUi::metricsRow(const QList<PosMetricsRow::Metric> &metrics)
+{
+    return new PosMetricsRow(metrics);
+}
+
+QFrame *PosSettingsUi::infoBanner(const QColor &background, const QColor &foreground, const QString &iconGlyph,
+                                  const QString &text)
+{
+    auto *banner = new SettingsBannerFrame(background, foreground);
+    auto *row = new QHBoxLayout(banner);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto *icon = new PosIconView(iconGlyph, 20, foreground, banner);
+    icon->setObjectName(QStringLiteral("icon"));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    QLabel *label = settingsColouredLabel(text, PosRoles::bannerText, foreground, banner);
+    label->setObjectName(QStringLiteral("text"));
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    return banner;
+}
+
+QWidget *PosSettingsUi::introText(const QString &text)
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->addWidget(infoBanner(PosColors::chipGrey, PosColors::greyText, PosIcons::info, text));
+    return holder;
+}
+
+QFrame *PosSettingsUi::emptyState(const QString &iconGlyph, const QString &text)
+{
+    auto *box = new QFrame;
+    setPosRole(box, PosRoles::settingsPanel);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 32, 24, 32);
+    column->setSpacing(10);
+    auto *icon = new PosIconView(iconGlyph, 56, PosColors::withAlpha(PosColors::greyText, 0.35), box);
+    icon->setObjectName(QStringLiteral("icon"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel *label = PosKit::label(text, PosRoles::emptyText, box);
+    label->setObjectName(QStringLiteral("text"));
+    PosKit::setAlignment(label, Qt::AlignCenter);
+    label->setWordWrap(true);
+    column->addWidget(label);
+    return box;
+}
+
+QLabel *PosSettingsUi::tableHead(const QString &text, bool alignEnd)
+{
+    QLabel *label = PosKit::label(text, PosRoles::tableHead);
+    PosKit::setAlignment(label, (alignEnd ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter);
+    return label;
+}
+
+QWidget *PosSettingsUi::errorState(const QString &message)
+{
+    return PosAppErrorState::fromMessage(message);
+}
+
+PosFieldDecoration PosSettingsUi::fieldDecoration(const QString &label, const QString &hint, const QString &suffixIcon)
+{
+    return PosFieldDecoration{.label = label, .hint = hint, .helperText = QString(), .suffixIcon = suffixIcon,
+                              .fillColor = std::nullopt, .look = PosFieldLook::settings};
+}

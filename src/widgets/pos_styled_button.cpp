@@ -1,0 +1,118 @@
+#include "widgets/pos_styled_button.h"
+
+#include "theme/pos_theme.h"
+#include "widgets/pos_icons.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+PosStyledButton::PosStyledButton(const QString &text, const PosButtonLook &look, QWidget *parent)
+    : QPushButton(text, parent)
+    , m_look(look)
+{
+    setPosRole(this, PosRoles::cartFilled);
+    setAutoDefault(false);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void PosStyledButton::setLook(const PosButtonLook &look)
+{
+    if (look == m_look)
+        return;
+    m_look = look;
+    updateGeometry();
+    update();
+}
+
+void PosStyledButton::setGlyph(const QString &glyph, int size)
+{
+    m_glyph = glyph;
+    m_glyphSize = size;
+    updateGeometry();
+    update();
+}
+
+QSize PosStyledButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(text()) + 2 * std::max(m_look.horizontalPadding, 12);
+    if (!m_glyph.isEmpty())
+        width += m_glyphSize + 8;
+    const int height = std::max(metrics.height(), m_glyph.isEmpty() ? 0 : m_glyphSize) + 2 * m_look.verticalPadding;
+    return {width, height};
+}
+
+QSize PosStyledButton::minimumSizeHint() const
+{
+    return {m_glyph.isEmpty() ? 24 : m_glyphSize + 16, sizeHint().height()};
+}
+
+void PosStyledButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+    QPainterPath path;
+    const double inset = m_look.border ? 0.5 : 0.0;
+    path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_look.radius, m_look.radius);
+    QColor fill = m_look.background;
+    if (isDown())
+        fill = fill.alpha() == 0 ? QColor(0, 0, 0, 20) : fill.darker(112);
+    painter.fillPath(path, fill);
+    if (m_look.border) {
+        painter.setPen(QPen(*m_look.border, 1));
+        painter.drawPath(path);
+    }
+    const QString caption = fittedCaption();
+    QRect glyphBox;
+    QRect textBox;
+    contentBoxes(caption, &glyphBox, &textBox);
+    if (!m_glyph.isEmpty() && m_glyphVisible)
+        PosIcons::paint(painter, glyphBox, m_glyph, m_look.foreground, m_glyphSize);
+    painter.setPen(m_look.foreground);
+    painter.drawText(textBox, Qt::AlignCenter, caption);
+}
+
+void PosStyledButton::setGlyphVisible(bool visible)
+{
+    m_glyphVisible = visible;
+    update();
+}
+
+QRect PosStyledButton::glyphRect() const
+{
+    QRect glyphBox;
+    QRect textBox;
+    contentBoxes(fittedCaption(), &glyphBox, &textBox);
+    return glyphBox;
+}
+
+QString PosStyledButton::fittedCaption() const
+{
+    const QFontMetrics metrics(font());
+    return metrics.elidedText(text(), Qt::ElideRight,
+                              width() - 2 * std::max(m_look.horizontalPadding, 8)
+                                  - (m_glyph.isEmpty() ? 0 : m_glyphSize + 8));
+}
+
+// Glyph and caption centred together, the glyph leading (on the right in right-to-left pages).
+void PosStyledButton::contentBoxes(const QString &caption, QRect *glyphBox, QRect *textBox) const
+{
+    const QFontMetrics metrics(font());
+    const int captionWidth = metrics.horizontalAdvance(caption);
+    const int total = captionWidth + (m_glyph.isEmpty() ? 0 : m_glyphSize + (caption.isEmpty() ? 0 : 8));
+    int x = (width() - total) / 2;
+    *glyphBox = QRect();
+    if (!m_glyph.isEmpty()) {
+        *glyphBox = QRect(x, (height() - m_glyphSize) / 2, m_glyphSize, m_glyphSize);
+        x += m_glyphSize + 8;
+    }
+    *textBox = QRect(x, 0, captionWidth, height());
+    if (layoutDirection() == Qt::RightToLeft) {
+        if (!m_glyph.isEmpty())
+            glyphBox->moveLeft(width() - glyphBox->right() - 1);
+        textBox->moveLeft(width() - textBox->right() - 1);
+    }
+}

@@ -1,0 +1,176 @@
+#include "widgets/table_order_dialog.h"
+
+#include "theme/pos_colors.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_window_watch.h"
+#include "widgets/table_order_ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// A vertical scroll area as tall as its content, so that the dialog shrinks to short bodies and
+// only scrolls when the window is too low.
+class DialogBodyScroll : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const QWidget *content = widget();
+        return content ? content->sizeHint() : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override { return {0, 48}; }
+    bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return widget()->heightForWidth(width); }
+};
+
+} // namespace
+
+TableOrderDialog::TableOrderDialog(const QString &title, const QString &subtitle, const QString &iconGlyph,
+                                   QWidget *body, QWidget *actions, double maxWidth, QWidget *parent)
+    : QFrame(parent)
+    , m_maxWidth(maxWidth)
+    , m_layout(PosLayout::fromConstraints(PosLayout::unbounded, PosLayout::unbounded))
+    , m_body(body)
+    , m_actions(actions)
+{
+    // Painted here rather than by a style-sheet border radius, which clips every child's paint.
+    m_column = new QVBoxLayout(this);
+    m_column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    m_badge = new PosIconView(iconGlyph, 22, PosColors::brandRed, this);
+    m_badge->setObjectName(QStringLiteral("badge"));
+    header->addWidget(m_badge, 0, Qt::AlignVCenter);
+    m_title = PosKit::label(title, PosRoles::dialogTitleDesktop, this);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setWordWrap(true);
+    header->addWidget(m_title, 1);
+    m_close = PosKit::iconButton(PosIcons::close, PosColors::greyText, 22, QString(), this);
+    m_close->setObjectName(QStringLiteral("close"));
+    header->addWidget(m_close, 0, Qt::AlignTop);
+    m_column->addLayout(header);
+    m_column->addSpacing(6);
+    m_subtitle = new PosElidedLabel(subtitle, 0, this);
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
+    setPosRole(m_subtitle, PosRoles::dialogSubtitleDesktop);
+    m_column->addWidget(m_subtitle);
+    m_column->addSpacing(16);
+
+    m_scroll = new DialogBodyScroll(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(body);
+    // setWidget turns the body's own background on; the dialog's white shows through instead.
+    body->setAutoFillBackground(false);
+    m_column->addWidget(m_scroll, 1);
+    if (actions) {
+        m_column->addSpacing(20);
+        actions->setParent(this);
+        m_column->addWidget(actions);
+    }
+
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        if (PosOverlay *overlay = PosOverlay::of(this))
+            overlay->cancel();
+    });
+    PosKit::onLanguage(m_close, [close = m_close](const PosL10n &l10n) {
+        close->setToolTip(l10n.t(QStringLiteral("common.close")));
+    });
+    auto *watch = new PosWindowWatch(this, [this](const PosLayout &layout) { applyLayout(layout); });
+    applyLayout(watch->layout());
+}
+
+double TableOrderDialog::maxWidthFor(const PosLayout &layout, double maxWidth)
+{
+    if (layout.isPhone())
+        return layout.dialogMaxWidth();
+    return std::min(maxWidth, layout.dialogMaxWidth(0.94));
+}
+
+double TableOrderDialog::maxHeightFor(const PosLayout &layout)
+{
+    return (layout.isPhone() || layout.isCompact() ? 0.94 : 0.88) * layout.height();
+}
+
+QSize TableOrderDialog::sizeHint() const
+{
+    const int width = int(std::floor(maxWidthFor(m_layout, m_maxWidth)));
+    const int height = hasHeightForWidth() ? heightForWidth(width) : QFrame::sizeHint().height();
+    return {width, height};
+}
+
+void TableOrderDialog::applyLayout(const PosLayout &layout)
+{
+    const bool resized = layout.width() != m_layout.width() || layout.height() != m_layout.height();
+    m_layout = layout;
+    const int size = TableOrderUi::sizeIndex(layout);
+    // Restyled only when the size class changes; within one, only the largest width moves.
+    if (size == m_sizeIndex) {
+        if (resized)
+            updateGeometry();
+        return;
+    }
+    m_sizeIndex = size;
+    const bool desktop = size == 2;
+    m_column->setContentsMargins(TableOrderUi::dialogContentPadding(layout));
+    const int badge = desktop ? 40 : 34;
+    m_badge->setGlyphSize(desktop ? 22 : 20);
+    m_badge->setBadge(badge, PosColors::withAlpha(PosColors::brandRed, 0.10), 8);
+    static const char *const titleRoles[] = {PosRoles::dialogTitlePhone, PosRoles::dialogTitleCompact,
+                                             PosRoles::dialogTitleDesktop};
+    PosKit::setRole(m_title, titleRoles[size]);
+    PosKit::setRole(m_subtitle, desktop ? PosRoles::dialogSubtitleDesktop : PosRoles::dialogSubtitle);
+    // The spacers after the subtitle and before the actions.
+    if (auto *gap = m_column->itemAt(3)->spacerItem())
+        gap->changeSize(0, desktop ? 16 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (m_actions) {
+        if (auto *gap = m_column->itemAt(5)->spacerItem())
+            gap->changeSize(0, desktop ? 20 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
+    m_column->invalidate();
+    updateGeometry();
+}
+
+void TableOrderDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    painter.fillPath(frame, PosColors::white);
+    painter.setPen(QPen(PosColors::cardBorder, 1));
+    painter.drawPath(frame);
+}
+
+PosOverlay *TableOrderDialog::open(QWidget *opener)
+{
+    PosOverlayOptions options;
+    options.barrier = TableOrderUi::dialogBarrierColor();
+    options.insets = [](const PosLayout &layout) { return TableOrderUi::dialogInsetPadding(layout); };
+    options.maxSize = [this](const PosLayout &layout) {
+        return QSize(int(std::floor(maxWidthFor(layout, m_maxWidth))), int(std::floor(maxHeightFor(layout))));
+    };
+    if (opener)
+        applyLayout(PosLayout::of(opener));
+    return PosOverlay::open(opener, this, options);
+}

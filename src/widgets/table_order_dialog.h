@@ -1,0 +1,63 @@
+#pragma once
+
+#include "theme/pos_layout.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+
+class PosElidedLabel;
+class PosIconView;
+class PosOverlay;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+// The standard frame of the table-order screen's dialogs: an icon badge, the title and a close
+// button, a subtitle line, the body (scrolling when too tall) and optional actions that never
+// scroll away. Sizes follow the window's size class, read when shown and on resize.
+class TableOrderDialog : public QFrame
+{
+    Q_OBJECT
+
+public:
+    TableOrderDialog(const QString &title, const QString &subtitle, const QString &iconGlyph, QWidget *body,
+                     QWidget *actions = nullptr, double maxWidth = 440, QWidget *parent = nullptr);
+
+    // Opens the dialog in an overlay over the opener's window (black at 35 % behind it; a tap
+    // beside it, Escape or the close button cancel). Await its answer with PosOverlay::result.
+    PosOverlay *open(QWidget *opener);
+
+    // Phone: 96 % of the window width, whatever maxWidth says; otherwise the smaller of maxWidth and
+    // the layout's dialog width at 94 % (half the window, at most 440, on desktops).
+    static double maxWidthFor(const PosLayout &layout, double maxWidth);
+    // 94 % of the window height on phone and compact windows, 88 % on desktops.
+    static double maxHeightFor(const PosLayout &layout);
+
+    QWidget *body() const { return m_body; }
+    QWidget *actions() const { return m_actions; }
+    QToolButton *closeButton() const { return m_close; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    double maxWidth() const { return m_maxWidth; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void applyLayout(const PosLayout &layout);
+
+    double m_maxWidth;
+    PosLayout m_layout;
+    int m_sizeIndex = -1;
+    QVBoxLayout *m_column;
+    PosIconView *m_badge;
+    QLabel *m_title;
+    PosElidedLabel *m_subtitle;
+    QToolButton *m_close;
+    QScrollArea *m_scroll;
+    QWidget *m_body;
+    QWidget *m_actions;
+};

@@ -1,0 +1,270 @@
+#include "widgets/table_order_toolbar.h"
+
+#include "l10n/pos_l10n.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_current_user_chip.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TableOrderToolbarStrip::TableOrderToolbarStrip(const QList<QWidget *> &segments, QWidget *parent)
+    : QWidget(parent)
+    , m_segments(segments)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    // The 1 px between neighbours is where the dividers are drawn.
+    row->setSpacing(1);
+    for (QWidget *segment : segments) {
+        segment->setParent(this);
+        QSizePolicy policy = segment->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Expanding);
+        segment->setSizePolicy(policy);
+        row->addWidget(segment);
+    }
+    row->addStretch(1);
+}
+
+void TableOrderToolbarStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QWidget *previous = nullptr;
+    for (QWidget *segment : std::as_const(m_segments)) {
+        if (segment->isHidden())
+            continue;
+        if (previous) {
+            // The 1 px gap after the previous segment, which lies on its left in right-to-left pages.
+            const int x = layoutDirection() == Qt::RightToLeft ? previous->geometry().left() - 1
+                                                                : previous->geometry().right() + 1;
+            painter.fillRect(QRect(x, 0, 1, height()), PosColors::cardBorder);
+        }
+        previous = segment;
+    }
+}
+
+TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_options(std::move(options))
+{
+    setPosRole(this, PosRoles::toolbarButton);
+    setCursor(Qt::PointingHandCursor);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 6, 4, 6);
+    column->setSpacing(4);
+    column->addStretch(1);
+    m_icon = new PosIconView(m_options.icon, 24, PosColors::darkText, this);
+    column->addWidget(m_icon, 0, Qt::AlignHCenter);
+    m_caption = new PosElidedLabel(QString(), 2, this);
+    m_caption->setObjectName(QStringLiteral("caption"));
+    setPosRole(m_caption, PosRoles::toolbarButton);
+    m_caption->setHorizontalAlignment(Qt::AlignHCenter);
+    m_caption->setLineHeight(*TableOrderUi::toolbarLabelStyle({}).height);
+    column->addWidget(m_caption);
+    column->addStretch(1);
+    PosKit::passTapsThrough(this);
+    m_fade.setDuration(200);
+    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_background = value.value<QColor>();
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (effectivelyEnabled())
+            m_options.onTap();
+    });
+    restyle(false);
+}
+
+void TableOrderToolbarButton::setOptions(Options options)
+{
+    m_options = std::move(options);
+    restyle(true);
+}
+
+TableOrderToolbarState TableOrderToolbarButton::state() const
+{
+    return {effectivelyEnabled(), m_options.primary, m_options.danger, m_options.kitchenAccent, m_options.active};
+}
+
+void TableOrderToolbarButton::restyle(bool animate)
+{
+    const TableOrderToolbarState s = state();
+    setEnabled(s.enabled);
+    setFixedWidth(int(std::round(m_options.width)));
+    m_icon->setGlyph(m_options.icon);
+    m_icon->setColor(TableOrderUi::toolbarIconColor(s));
+    m_caption->setText(m_options.label);
+    m_caption->setVisible(!m_options.phone);
+    QPalette captionPalette = m_caption->palette();
+    const QColor captionColor = *TableOrderUi::toolbarLabelStyle(s).color;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        captionPalette.setColor(group, QPalette::WindowText, captionColor);
+    m_caption->setPalette(captionPalette);
+    setToolTip(m_options.phone ? m_options.label : QString());
+    setAccessibleName(m_options.label);
+    const QColor target = TableOrderUi::toolbarSegmentColor(s);
+    if (animate && m_background.isValid() && target != m_background && isVisible()) {
+        m_fade.stop();
+        m_fade.setStartValue(m_background);
+        m_fade.setEndValue(target);
+        m_fade.start();
+    } else {
+        m_fade.stop();
+        m_background = target;
+        update();
+    }
+}
+
+QSize TableOrderToolbarButton::sizeHint() const
+{
+    return {int(std::round(m_options.width)), layout()->sizeHint().height()};
+}
+
+void TableOrderToolbarButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QColor fill = m_background;
+    if (isDown())
+        fill = fill.darker(108);
+    painter.fillRect(rect(), fill);
+}
+
+TableOrderGuestStepButton::TableOrderGuestStepButton(const QString &iconGlyph, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_glyph(iconGlyph)
+{
+    setFixedSize(28, 28);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_onTap)
+            m_onTap();
+    });
+}
+
+void TableOrderGuestStepButton::setOnTap(std::function<void()> onTap)
+{
+    m_onTap = std::move(onTap);
+    update();
+}
+
+void TableOrderGuestStepButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool active = isActive();
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.fillPath(path, isDown() && active ? PosColors::chipGrey : PosColors::white);
+    painter.setPen(QPen(active ? PosColors::withAlpha(PosColors::brandRed, 0.35) : PosColors::cardBorder, 1));
+    painter.drawPath(path);
+    PosIcons::paint(painter, rect(), m_glyph, active ? PosColors::brandRed : PosColors::cardBorder, 16);
+}
+
+TableOrderToolbarGuestsSegment::TableOrderToolbarGuestsSegment(Options options, QWidget *parent)
+    : QFrame(parent)
+{
+    m_row = new QHBoxLayout(this);
+    m_row->setSpacing(0);
+    m_people = new PosIconView(PosIcons::people, 22, PosColors::brandRed, this);
+    m_people->setObjectName(QStringLiteral("people"));
+    m_caption = PosKit::label(QString(), PosRoles::guestsCaption, this);
+    m_caption->setObjectName(QStringLiteral("caption"));
+    m_minus = new TableOrderGuestStepButton(PosIcons::remove, this);
+    m_minus->setObjectName(QStringLiteral("minus"));
+    m_count = PosKit::label(QString(), PosRoles::guestsCount, this);
+    m_count->setObjectName(QStringLiteral("count"));
+    PosKit::setAlignment(m_count, Qt::AlignCenter);
+    m_plus = new TableOrderGuestStepButton(PosIcons::add, this);
+    m_plus->setObjectName(QStringLiteral("plus"));
+    m_row->addWidget(m_people, 0, Qt::AlignVCenter);
+    m_row->addSpacing(6);
+    m_row->addWidget(m_caption, 0, Qt::AlignVCenter);
+    m_row->addSpacing(6);
+    m_row->addWidget(m_minus, 0, Qt::AlignVCenter);
+    m_row->addWidget(m_count, 0, Qt::AlignVCenter);
+    m_row->addWidget(m_plus, 0, Qt::AlignVCenter);
+    PosKit::onLanguage(this, [this](const PosL10n &l10n) {
+        const QString guests = l10n.t(QStringLiteral("order.guests"));
+        m_people->setToolTip(guests);
+        m_caption->setText(guests);
+    });
+    setOptions(std::move(options));
+}
+
+void TableOrderToolbarGuestsSegment::setOptions(Options options)
+{
+    m_options = std::move(options);
+    const bool phone = m_options.phone;
+    const int side = phone ? 6 : 12;
+    m_row->setContentsMargins(side, 0, side, 0);
+    PosKit::setShown(m_caption, !phone);
+    // The spacer after the caption goes with it.
+    if (auto *gap = m_row->itemAt(3)->spacerItem())
+        gap->changeSize(phone ? 0 : 6, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_count->setText(QString::number(m_options.count));
+    PosKit::setRole(m_count, phone ? PosRoles::guestsCountPhone : PosRoles::guestsCount);
+    m_count->setContentsMargins(phone ? 4 : 8, 0, phone ? 4 : 8, 0);
+    for (auto [step, tap] : {std::pair{m_minus, m_options.onMinus}, std::pair{m_plus, m_options.onPlus}}) {
+        step->setOnTap(m_options.enabled ? tap : nullptr);
+        step->setEnabled(m_options.enabled && bool(tap));
+    }
+    m_row->invalidate();
+}
+
+void TableOrderToolbarGuestsSegment::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), PosColors::offWhite);
+}
+
+TableOrderToolbarUserSegment::TableOrderToolbarUserSegment(const QString &displayName, const QString &role,
+                                                           double width, QWidget *parent)
+    : QFrame(parent)
+{
+    const QString name = displayName.trimmed();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(8);
+    m_icon = new PosIconView(PosCurrentUserChip::roleGlyph(role), 24, PosColors::brandRed, this);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->addStretch(1);
+    m_name = new PosElidedLabel(name, 1, this);
+    m_name->setObjectName(QStringLiteral("name"));
+    setPosRole(m_name, PosRoles::toolbarUserName);
+    column->addWidget(m_name);
+    m_role = PosKit::label(QString(), PosRoles::toolbarUserRole, this);
+    m_role->setObjectName(QStringLiteral("role"));
+    column->addWidget(m_role);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+    const bool known = role == QLatin1String("owner") || role == QLatin1String("employee");
+    PosKit::setShown(m_role, known);
+    if (known) {
+        PosKit::onLanguage(m_role, [label = m_role, role](const PosL10n &l10n) {
+            label->setText(l10n.t(QStringLiteral("role.") + role));
+        });
+    }
+    if (name.isEmpty()) {
+        setFixedWidth(0);
+        PosKit::setShown(this, false);
+    } else {
+        setFixedWidth(int(std::round(width)));
+    }
+}
+
+void TableOrderToolbarUserSegment::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), PosColors::offWhite);
+}

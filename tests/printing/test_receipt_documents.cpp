@@ -1,0 +1,505 @@
+// Whole receipts read back as a person checking the paper would (poppler), and receipts printed
+// through a CUPS scheduler of the test's own, fetched from the stand-in.
+#include "../services/services_fixture.h"
+#include "core/pos_device_binding.h"
+#include "core/pos_json_type_error.h"
+#include "printing/output/pos_printer_cache.h"
+#include "printing/pdf_probe.h"
+#include "printing/print_test_support.h"
+#include "printing/receipt/pos_receipt_data.h"
+#include "printing/receipt/pos_receipt_printer.h"
+#include "printing/receipt_test_payloads.h"
+#include "printing/toolkit/pos_receipt_format.h"
+#include "printing/toolkit/pos_receipt_logo.h"
+#include "services/api/settings_api.h"
+#include "standin/asset_files.h"
+#include "standin/restaurant_routes.h"
+#include "standin/standin_server.h"
+#include "support/private_cups.h"
+#include "support/test_metatypes.h"
+#include "support/test_registry.h"
+
+#include <QPrintDialog>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace RT = ReceiptTestPayloads;
+
+namespace {
+
+constexpr int kReceiptSpoolWaitMs = 20000;
+
+QByteArray receiptPdf(const Json &payload)
+{
+    return RT::layOut(payload)->toPdf();
+}
+
+// The PDF writer stamps the second it wrote the file; everything else must be equal.
+QByteArray withoutCreationTime(QByteArray pdf)
+{
+    static const QRegularExpression stamp(QStringLiteral("/CreationDate \\(D:[^)]*\\)"));
+    return QString::fromLatin1(pdf).replace(stamp, QStringLiteral("/CreationDate ()")).toLatin1();
+}
+
+} // namespace
+
+class TestReceiptDocuments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QString missing = PdfProbe::missingTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        loadPrintFonts();
+    }
+
+    // Rendered for a person to look at, and read back: what a cashier checks on the paper.
+    void wholeReceiptsReadBack_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<int>("paper");
+        for (const int paper : {58, 80, 210})
+            for (const bool arabic : {true, false})
+                QTest::addRow("receipt-%s-%s", paper == 210 ? "a4" : qPrintable(QString::number(paper) + "mm"),
+                              arabic ? "ar" : "en")
+                    << arabic << paper;
+    }
+
+    void wholeReceiptsReadBack()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(int, paper);
+        // A 58 mm roll is set smaller than the default 13 points, as a restaurant would.
+        const QByteArray pdf =
+            receiptPdf(RT::withLayout(RT::whole(arabic), {{"paper_mm", paper}, {"font_size_pt", paper == 58 ? 10 : 13}}));
+        const QStringList pngs = PdfProbe::renderPng(pdf, QString::fromLatin1(QTest::currentDataTag()), 200);
+        // A roll is one page; on A4 the big type of the default layout may need a second sheet.
+        QVERIFY(paper == 210 ? !pngs.isEmpty() : pngs.size() == 1);
+        qInfo().noquote() << "rendered" << pngs.join(QLatin1Char(' '));
+
+        const QString text = PdfProbe::normalized(PdfProbe::text(pdf));
+        const QStringList wanted =
+            arabic ? QStringList{"مطعم فيلمورا", "شاورما", "بطاطا", "Pepsi", "ضيافة", "اجمالي الفاتورة",
+                                 "ضريبة الدولة", "المجموع النهائي", "19,500", "20,000", "-1,500", "13.27", "د.ع",
+                                 "قرب النافذة", "05-03-2025", "9:07", "1042", "أحمد", "علي"}
+                   : QStringList{"Velmora Grill", "Chicken", "shawarma", "Kebab", "Pepsi", "Tea", "Free", "Subtotal",
+                                 "State tax", "Service charge", "Total due", "19,500", "20,000", "-1,500", "13.27", "IQD",
+                                 "By the window", "05-03-2025", "9:07", "1042", "Ahmed", "Ali", "Thank you"};
+        for (const QString &w : wanted)
+            QVERIFY2(text.contains(w), qPrintable(w + QStringLiteral(" missing from:\n") + text));
+        // The receipt's total (19,500) wins over the order's (21,000); the dinar line of the
+        // other currencies is left out; the server's note entries are not the cashier's.
+        QVERIFY(!text.contains(QStringLiteral("21,000")));
+        QVERIFY(!text.contains(QStringLiteral("أرسل للمطبخ")) && !text.contains(QStringLiteral("sent")));
+        if (!arabic) {
+            QVERIFY2(!text.contains(QStringLiteral("د.ع")), qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("ضريبة")));
+        }
+    }
+
+    void pageFormats_data()
+    {
+        QTest::addColumn<Json>("paper");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height"); // < 0: a roll, as high as its content
+        QTest::newRow("58 mm") << Json(58) << 164.0 << -1.0;
+        QTest::newRow("80 mm") << Json(80) << 227.0 << -1.0;
+        QTest::newRow("paper 100 prints on the 80 mm roll") << Json(100) << 227.0 << -1.0;
+        QTest::newRow("A4") << Json(210) << 595.0 << 842.0;
+    }
+
+    void pageFormats()
+    {
+        QFETCH(Json, paper);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        const auto doc = RT::layOut(RT::withLayout(RT::minimal(), {{"paper_mm", paper}}));
+        const QList<QSizeF> sizes = PdfProbe::pageSizes(doc->toPdf());
+        QCOMPARE(sizes.size(), 1);
+        QVERIFY2(qAbs(sizes[0].width() - width) <= 0.5, qPrintable(QString::number(sizes[0].width())));
+        if (height > 0)
+            QVERIFY2(qAbs(sizes[0].height() - height) <= 0.5, qPrintable(QString::number(sizes[0].height())));
+        else
+            QVERIFY(qAbs(sizes[0].height() - doc->pageSize().height()) <= 0.5);
+    }
+
+    void aRollReceiptIsOnePageThatGrowsWithItsLines()
+    {
+        const auto rollOf = [](int count) {
+            Json payload = RT::minimal();
+            Json items = Json::array();
+            for (int i = 1; i <= count; ++i)
+                items.push_back(RT::line(QStringLiteral("صنف %1").arg(i), 1, 1000, 1000));
+            payload["order"]["items"] = items;
+            return PdfProbe::pageSizes(receiptPdf(payload));
+        };
+        const QList<QSizeF> three = rollOf(3);
+        const QList<QSizeF> sixty = rollOf(60);
+        QCOMPARE(three.size(), 1);
+        QCOMPARE(sixty.size(), 1);
+        QVERIFY2(sixty[0].height() > three[0].height() + 57 * 15, qPrintable(QString::number(sixty[0].height())));
+    }
+
+    void aLongA4ReceiptFlowsOntoFurtherPagesWithoutSplittingARow()
+    {
+        Json payload = RT::withLayout(RT::whole(true), {{"paper_mm", 210}});
+        Json items = Json::array();
+        for (int i = 1; i <= 120; ++i) {
+            Json line = RT::line(QStringLiteral("صنف رقم %1 مع وصف أطول قليلاً").arg(i), 1, 250 * i, 250 * i);
+            if (i % 7 == 0)
+                line["notes"] = "بدون بصل، مع صلصة إضافية";
+            items.push_back(line);
+        }
+        payload["order"]["items"] = items;
+        const auto doc = RT::layOut(payload);
+        const QByteArray pdf = doc->toPdf();
+
+        const QList<QSizeF> sizes = PdfProbe::pageSizes(pdf);
+        QVERIFY(sizes.size() >= 3);
+        QCOMPARE(qsizetype(doc->pages().size()), sizes.size());
+        for (const QSizeF &s : sizes)
+            QVERIFY(qAbs(s.width() - 595) <= 0.5 && qAbs(s.height() - 842) <= 0.5);
+        // Every row of the lines table stands whole on one page.
+        const PosPdfLaidOut *table = doc->laidOut().findAll(PosPdfKind::Table).front();
+        for (const PosPdfLaidOut &row : table->children) {
+            const bool whole = std::any_of(doc->pages().begin(), doc->pages().end(), [&row](const PosPdfPageWindow &p) {
+                return row.rect.top() >= p.top - 0.01 && row.rect.bottom() <= p.bottom + 0.01;
+            });
+            QVERIFY2(whole, qPrintable(row.texts().join(QLatin1Char(' '))));
+        }
+        const QString text = PdfProbe::normalized(PdfProbe::text(pdf));
+        for (int i : {1, 60, 120})
+            QVERIFY2(text.contains(PosReceiptFormat::formatAmount(250 * i)), qPrintable(QString::number(i)));
+        PdfProbe::renderPng(pdf, QStringLiteral("receipt-a4-120-lines"), 60);
+    }
+
+    // A money value the server sent as text stops the build and names its key.
+    void aMoneyValueSentAsTextFails_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("receipt total") << "receipt" << "total";
+        QTest::newRow("receipt discount") << "receipt" << "discount_amount";
+        QTest::newRow("order total, when the receipt has none") << "order" << "total";
+        QTest::newRow("received") << "receipt" << "received_iqd";
+        QTest::newRow("a line total") << "line" << "line_total";
+        QTest::newRow("a quantity") << "line" << "qty";
+        QTest::newRow("another currency's amount") << "amounts" << "amount";
+    }
+
+    void aMoneyValueSentAsTextFails()
+    {
+        QFETCH(QString, member);
+        QFETCH(QString, key);
+        Json payload = RT::whole(true);
+        const std::string k = key.toStdString();
+        if (member == QLatin1String("receipt"))
+            payload["receipt"][k] = "5000";
+        else if (member == QLatin1String("order")) {
+            payload["receipt"].erase(k);
+            payload["order"][k] = "5000";
+        } else if (member == QLatin1String("line"))
+            payload["order"]["items"][1][k] = "2";
+        else
+            payload["receipt"]["amounts"][0][k] = "13.27";
+        try {
+            RT::layOut(payload);
+            QFAIL("the receipt was built");
+        } catch (const PosJsonTypeError &e) {
+            QCOMPARE(QString::fromStdString(e.key()), key);
+        }
+    }
+
+    // The restaurant's logo is fetched by its address; one that cannot be had leaves the receipt
+    // without it, and without an error.
+    void theLogoPrintsInItsBox_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("receipt-80mm-logo-ar") << 80 << true;
+        QTest::newRow("receipt-a4-logo-ar") << 210 << true;
+        QTest::newRow("a missing logo") << 80 << false;
+    }
+
+    void theLogoPrintsInItsBox()
+    {
+        QFETCH(int, paper);
+        QFETCH(bool, found);
+        standin::Server server;
+        standin::routes::installAssetRoutes(server);
+        QVERIFY(server.listen());
+        PosReceiptLogo::clearCache();
+        Json payload = RT::withLayout(RT::minimal(), {{"paper_mm", paper}, {"show_logo", true}, {"logo_size_pt", 64},
+                                                      {"show_phone", true}});
+        payload["restaurant"]["phone"] = "07701234567";
+        payload["restaurant"]["logo"] =
+            (server.origin() + (found ? standin::assets::logoPath : standin::assets::missingLogoPath)).toStdString();
+        const auto doc = RT::layOut(payload);
+        const auto images = doc->laidOut().findAll(PosPdfKind::Image);
+        QCOMPARE(images.size(), std::size_t(found ? 1 : 0));
+        if (found) {
+            QCOMPARE(images.front()->rect.size(), QSizeF(64, 64));
+            PdfProbe::renderPng(doc->toPdf(), QString::fromLatin1(QTest::currentDataTag()), 150);
+        }
+        PosReceiptLogo::clearCache();
+    }
+
+    void anItemThatIsNoObjectFails()
+    {
+        Json payload = RT::minimal();
+        payload["order"]["items"].push_back("شاي");
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, RT::layOut(payload));
+    }
+};
+
+// Receipts through the printing service to queues of a private scheduler.
+class TestReceiptPrinting : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ServicesFixture> m_f;
+    std::unique_ptr<PrivateCups> m_cups;
+
+    void bindReceiptPrinter(const QString &name)
+    {
+        runTask(PosDeviceBinding::save(m_f->restaurant.id(), m_f->restaurant.name(), m_f->restaurant.slug()));
+        runTask(PosDeviceBinding::saveRegister(name, 1, QStringLiteral("Main")));
+    }
+
+    // Runs printReceipt, answering the dialog with `answer` when one opens; the error it ended with.
+    std::exception_ptr printAnswering(const Json &payload, const std::function<void(QPrintDialog *)> &answer)
+    {
+        bool done = false;
+        std::exception_ptr error;
+        auto run = [&]() -> QCoro::Task<void> {
+            try {
+                co_await PosReceiptPrinter::printReceipt(payload);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        };
+        QCoro::Task<void> task = run();
+        if (answer) {
+            QPrintDialog *dialog = PrintDialogDriver::waitForDialog();
+            if (!dialog)
+                return std::make_exception_ptr(std::runtime_error("no print dialog opened"));
+            answer(dialog);
+        }
+        if (!QTest::qWaitFor([&done] { return done; }, kReceiptSpoolWaitMs))
+            return std::make_exception_ptr(std::runtime_error("printing did not end"));
+        return error;
+    }
+
+    // The settled order of table 1, by the stand-in's own rules.
+    qint64 settledOrder()
+    {
+        standin::Caller cashier;
+        cashier.userId = 2;
+        m_f->restaurant.addItems(1, {{201, 3, std::nullopt}, {301, 2, std::nullopt}}, std::nullopt, cashier);
+        standin::Restaurant::Settlement cash;
+        cash.id = QStringLiteral("receipt-test");
+        cash.type = QStringLiteral("cash");
+        cash.currency = QStringLiteral("IQD");
+        cash.receivedIqd = 100000;
+        cash.receiptLang = QStringLiteral("ar");
+        const Json settled = m_f->restaurant.settle(1, cash, cashier);
+        return settled.value("order_id", settled["order"].value("id", qint64(0)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString missing = PrivateCups::missingTools();
+        if (missing.isEmpty())
+            missing = PdfProbe::missingTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        loadPrintFonts();
+    }
+
+    void init()
+    {
+        m_f = std::make_unique<ServicesFixture>();
+        m_cups = std::make_unique<PrivateCups>();
+        const QString failure = m_cups->start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        PosPrinterCache::clear();
+    }
+
+    void cleanup()
+    {
+        m_cups.reset();
+        m_f.reset();
+        PosPrinterCache::clear();
+    }
+
+    void aDirectReceiptReachesTheBoundPrinterUnchanged()
+    {
+        RawPrinterListener *front = m_cups->addRawQueue(QStringLiteral("Front_Desk"));
+        RawPrinterListener *cashier = m_cups->addRawQueue(QStringLiteral("Cashier_Printer"));
+        QVERIFY2(front && cashier, qPrintable(m_cups->lastError()));
+        QVERIFY(m_cups->setDefault(QStringLiteral("Front_Desk")));
+        bindReceiptPrinter(QStringLiteral("cashier"));
+
+        const Json payload = RT::withLayout(RT::whole(true), {{"print_method", "direct"}});
+        const std::exception_ptr error = printAnswering(payload, {});
+        if (error)
+            std::rethrow_exception(error);
+        QTRY_COMPARE_WITH_TIMEOUT(cashier->documents().size(), 1, kReceiptSpoolWaitMs);
+        QCOMPARE(withoutCreationTime(cashier->documents().first()), withoutCreationTime(receiptPdf(payload)));
+        QVERIFY(front->documents().isEmpty());
+        const QList<PrivateCups::Job> jobs = m_cups->jobs();
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs.first().printer, QStringLiteral("Cashier_Printer"));
+        QCOMPARE(jobs.first().title, QStringLiteral("Document"));
+    }
+
+    void aDirectReceiptWithoutAMatchGoesToTheDefault()
+    {
+        RawPrinterListener *kitchen = m_cups->addRawQueue(QStringLiteral("Kitchen"));
+        RawPrinterListener *front = m_cups->addRawQueue(QStringLiteral("Front_Desk"));
+        QVERIFY2(kitchen && front, qPrintable(m_cups->lastError()));
+        QVERIFY(m_cups->setDefault(QStringLiteral("Front_Desk")));
+        bindReceiptPrinter(QStringLiteral("Bar"));
+        const std::exception_ptr error = printAnswering(RT::withLayout(RT::minimal(), {{"print_method", "direct"}}), {});
+        if (error)
+            std::rethrow_exception(error);
+        QTRY_COMPARE_WITH_TIMEOUT(front->documents().size(), 1, kReceiptSpoolWaitMs);
+        QVERIFY(kitchen->documents().isEmpty());
+    }
+
+    // The dialog opens (and a cancelled one ends the print quietly) for a direct receipt when no
+    // printer is installed, and for a payload without a layout whatever is installed.
+    void theDialogOpens_data()
+    {
+        QTest::addColumn<bool>("withLayout");
+        QTest::addColumn<bool>("printerInstalled");
+        QTest::newRow("direct, no printer installed") << true << false;
+        QTest::newRow("no layout: the 80 mm roll through the dialog") << false << true;
+    }
+
+    void theDialogOpens()
+    {
+        QFETCH(bool, withLayout);
+        QFETCH(bool, printerInstalled);
+        RawPrinterListener *front = printerInstalled ? m_cups->addRawQueue(QStringLiteral("Front_Desk")) : nullptr;
+        if (printerInstalled)
+            QVERIFY2(front && m_cups->setDefault(QStringLiteral("Front_Desk")), qPrintable(m_cups->lastError()));
+        bindReceiptPrinter(QStringLiteral("Front_Desk"));
+        Json payload = RT::withLayout(RT::minimal(), {{"print_method", "direct"}});
+        if (!withLayout)
+            payload.erase("layout");
+        const std::exception_ptr error = printAnswering(payload, [](QPrintDialog *d) { PrintDialogDriver::cancel(d); });
+        if (error)
+            std::rethrow_exception(error);
+        QVERIFY(m_cups->jobs().isEmpty());
+        QVERIFY(!front || front->documents().isEmpty());
+    }
+
+    // The stand-in's receipt with its own layout ("dialog"): the queue chosen in the dialog gets it.
+    void theStandinReceiptPrintsThroughTheDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void theStandinReceiptPrintsThroughTheDialog()
+    {
+        QFETCH(bool, accept);
+        RawPrinterListener *front = m_cups->addRawQueue(QStringLiteral("Front_Desk"));
+        RawPrinterListener *cashier = m_cups->addRawQueue(QStringLiteral("Cashier_Printer"));
+        QVERIFY2(front && cashier, qPrintable(m_cups->lastError()));
+        QVERIFY(m_cups->setDefault(QStringLiteral("Front_Desk")));
+
+        const qint64 order = settledOrder();
+        QVERIFY(order > 0);
+        const PosReceiptResponse receipt = runTask(m_f->orders->fetchReceipt(order, std::nullopt, QStringLiteral("en"), std::nullopt));
+        const Json payload = receipt.toJson();
+        QCOMPARE(payload["layout"].value("print_method", std::string()), std::string("dialog"));
+
+        bool done = false;
+        std::exception_ptr error;
+        auto run = [&]() -> QCoro::Task<void> {
+            try {
+                co_await PosReceiptPrinter::printReceiptSnapshot(receipt.answer());
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        };
+        QCoro::Task<void> task = run();
+        QPrintDialog *dialog = PrintDialogDriver::waitForDialog();
+        QVERIFY(dialog);
+        if (accept)
+            QVERIFY(PrintDialogDriver::accept(dialog, QStringLiteral("Cashier_Printer")));
+        else
+            PrintDialogDriver::cancel(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(done, kReceiptSpoolWaitMs);
+        if (error)
+            std::rethrow_exception(error);
+        if (!accept) {
+            QVERIFY(m_cups->jobs().isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(cashier->documents().size(), 1, kReceiptSpoolWaitMs);
+        const QByteArray printed = cashier->documents().first();
+        QVERIFY(front->documents().isEmpty());
+        QCOMPARE(m_cups->jobs().first().title, QStringLiteral("Document"));
+        const QString text = PdfProbe::normalized(PdfProbe::text(printed));
+        QVERIFY2(text.contains(QStringLiteral("IQD")), qPrintable(text));
+        QVERIFY2(text.contains(PosReceiptFormat::formatAmount(payload["receipt"].value("total", 0.0))), qPrintable(text));
+        PdfProbe::renderPng(printed, QStringLiteral("standin-receipt-en"), 150);
+    }
+
+    // The settings screen prints the sample with the edited layout laid in.
+    void theStandinSampleWithADirectLayoutPrints()
+    {
+        RawPrinterListener *front = m_cups->addRawQueue(QStringLiteral("Front_Desk"));
+        QVERIFY2(front, qPrintable(m_cups->lastError()));
+        QVERIFY(m_cups->setDefault(QStringLiteral("Front_Desk")));
+        const Json sample = runTask(SettingsApi(m_f->client).fetchReceiptSample(QStringLiteral("ar"))).toJson();
+        PosReceiptLayout::Changes changes;
+        changes.printMethod = QStringLiteral("direct");
+        changes.paperMm = 58;
+        const Json payload = PosReceiptPrinter::applyLayoutFields(sample, PosReceiptData::layoutOf(sample).copyWith(changes));
+        const std::exception_ptr error = printAnswering(payload, {});
+        if (error)
+            std::rethrow_exception(error);
+        QTRY_COMPARE_WITH_TIMEOUT(front->documents().size(), 1, kReceiptSpoolWaitMs);
+        const QByteArray printed = front->documents().first();
+        const QList<QSizeF> sizes = PdfProbe::pageSizes(printed);
+        QCOMPARE(sizes.size(), 1);
+        QVERIFY(qAbs(sizes.first().width() - 164) <= 0.5);
+        QVERIFY(PdfProbe::normalized(PdfProbe::text(printed)).contains(m_f->restaurant.name()));
+        PdfProbe::renderPng(printed, QStringLiteral("standin-sample-58mm-ar"), 150);
+    }
+
+    void aMoneyValueAsTextReachesNoPrinter()
+    {
+        RawPrinterListener *front = m_cups->addRawQueue(QStringLiteral("Front_Desk"));
+        QVERIFY2(front, qPrintable(m_cups->lastError()));
+        QVERIFY(m_cups->setDefault(QStringLiteral("Front_Desk")));
+        const qint64 order = settledOrder();
+        Json payload = runTask(m_f->orders->fetchReceipt(order, std::nullopt, QStringLiteral("ar"), std::nullopt)).toJson();
+        payload = RT::withLayout(payload, {{"print_method", "direct"}});
+        payload["receipt"]["total"] = "5000";
+        const std::exception_ptr error = printAnswering(payload, {});
+        QVERIFY(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const PosJsonTypeError &e) {
+            QCOMPARE(QString::fromStdString(e.key()), QStringLiteral("total"));
+        }
+        QVERIFY(m_cups->jobs().isEmpty());
+        QVERIFY(front->documents().isEmpty());
+    }
+};
+
+POS_TEST(TestReceiptDocuments)
+POS_TEST(TestReceiptPrinting)
+#include "test_receipt_documents.moc"

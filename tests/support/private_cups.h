@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+class QProcess;
+class QPrintDialog;
+class QTcpServer;
+
+// The far end of a raw socket queue: a listener on loopback that keeps every document the CUPS
+// socket backend delivers (one connection, one document, complete when the backend closes).
+class RawPrinterListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RawPrinterListener(QObject *parent = nullptr);
+    ~RawPrinterListener() override;
+
+    bool listen();
+    quint16 port() const;
+    QList<QByteArray> documents() const { return m_documents; }
+
+signals:
+    void documentReceived(const QByteArray &bytes);
+
+private:
+    QTcpServer *m_server;
+    QList<QByteArray> m_documents;
+};
+
+// A CUPS scheduler of the test's own: `cupsd -f` with every file in a temporary folder, listening
+// only on a socket there, and CUPS_SERVER pointed at that socket for this process (restored when
+// the fixture goes). The machine's own CUPS is never asked: before a queue is created the fixture
+// checks that the CUPS library answers with its socket. One fixture at a time per process.
+class PrivateCups
+{
+public:
+    struct Job
+    {
+        int id = 0;
+        QString printer;
+        QString title;
+        int state = 0; // ipp_jstate_t
+    };
+
+    PrivateCups();
+    ~PrivateCups();
+    PrivateCups(const PrivateCups &) = delete;
+    PrivateCups &operator=(const PrivateCups &) = delete;
+
+    // Why the scheduler cannot run here (a missing program), or empty.
+    static QString missingTools();
+
+    // Starts the scheduler (again, after stop()) and waits until it answers; empty, or what failed.
+    QString start();
+    // Ends the scheduler by its process id and waits for it; its queues stay in the folder.
+    void stop();
+    bool isRunning() const;
+
+    QString socketPath() const;
+    // A raw queue "socket://127.0.0.1:<port>" read by a new listener the fixture keeps; null when
+    // lpadmin failed (the reason in lastError()).
+    RawPrinterListener *addRawQueue(const QString &name);
+    bool setDefault(const QString &name);
+    // Every job the scheduler knows, completed ones included, oldest first.
+    QList<Job> jobs() const;
+
+    QString lastError() const { return m_lastError; }
+    QString errorLog() const;
+
+private:
+    bool runAdmin(const QStringList &arguments);
+    bool pointsAtOwnSocket();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_cupsd;
+    std::vector<std::unique_ptr<RawPrinterListener>> m_listeners;
+    QByteArray m_previousServer;
+    bool m_hadPreviousServer = false;
+    QString m_lastError;
+};
+
+// The system print dialog as the code under test opened it (a visible top-level window), answered
+// the way a person would.
+namespace PrintDialogDriver {
+
+// The open print dialog, waiting for it to show; null when none showed.
+QPrintDialog *waitForDialog();
+// Chooses the printer in the dialog's printer list and accepts; false when it is not listed.
+bool accept(QPrintDialog *dialog, const QString &printer);
+void cancel(QPrintDialog *dialog);
+
+} // namespace PrintDialogDriver

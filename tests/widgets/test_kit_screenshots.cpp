@@ -1,0 +1,434 @@
+#include "core/pos_api_exception.h"
+#include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_locale_controller.h"
+#include "support/plain_text_check.h"
+#include "support/test_registry.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_physical_keyboard.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_app_error_state.h"
+#include "widgets/pos_current_user_chip.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_flow_layout.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_language_button.h"
+#include "widgets/pos_language_picker_dialog.h"
+#include "widgets/pos_numeric_on_screen_keyboard.h"
+#include "widgets/pos_on_screen_keyboard.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_settings_ui.h"
+#include "widgets/pos_shell_page_header.h"
+#include "widgets/pos_snack_bar.h"
+#include "widgets/pos_text_field_with_keyboard.h"
+#include "widgets/shift_time_picker_dialog.h"
+#include "widgets/table_order_dialog.h"
+#include "widgets/table_order_dialog_option.h"
+#include "widgets/table_order_toolbar.h"
+#include "widgets/widget_test_env.h"
+
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// Renders every piece of the kit in English and Arabic at a phone and a desktop size into PNG
+// files for a person to look at, and checks geometry only: nothing outside the window, and the
+// leading and trailing ends swapped in Arabic. Never pixels. Registered by hand in CMakeLists.txt,
+// to run under xvfb-run.
+namespace {
+
+enum class ShotSize { phone, desktop };
+
+QSize shotWindowSize(ShotSize size)
+{
+    return size == ShotSize::phone ? QSize(400, 800) : QSize(1280, 960);
+}
+
+// What a scene gives back to be checked: pairs of widgets that stand at the leading and the
+// trailing end of one row.
+struct ShotScene
+{
+    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> leadingTrailing;
+    // Run once the window is shown (what a cashier does first).
+    std::function<void()> afterShown;
+};
+
+ShotScene shotPairs(std::initializer_list<std::pair<QWidget *, QWidget *>> pairs)
+{
+    ShotScene scene;
+    for (const auto &[a, b] : pairs)
+        scene.leadingTrailing.append(std::make_pair(QPointer<QWidget>(a), QPointer<QWidget>(b)));
+    return scene;
+}
+
+using ShotBuilder = std::function<ShotScene(QWidget *window, ShotSize size)>;
+
+QWidget *shotColumn(QWidget *window, int margin = 16)
+{
+    auto *page = new QWidget(window);
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, PosColors::pageBackground);
+    page->setPalette(palette);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(12);
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(page);
+    return page;
+}
+
+QString shotDir()
+{
+    const QByteArray fromEnv = qgetenv("POS_SCREENSHOT_DIR");
+    const QString dir = fromEnv.isEmpty() ? QDir::current().filePath(QStringLiteral("screenshots"))
+                                          : QString::fromLocal8Bit(fromEnv);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Visible widgets that stick out of the window; what lies inside a scroll area's viewport may
+// scroll out of sight and is left out.
+QStringList shotOutside(QWidget *window)
+{
+    QStringList out;
+    const QRect frame = window->rect();
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->width() == 0 || w->height() == 0)
+            continue;
+        bool scrolled = false;
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p)
+                scrolled = true;
+        }
+        if (scrolled)
+            continue;
+        const QRect box(w->mapTo(window, QPoint()), w->size());
+        if (!frame.contains(box))
+            out << QStringLiteral("%1 %2 at %3,%4 %5x%6")
+                       .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                       .arg(box.x())
+                       .arg(box.y())
+                       .arg(box.width())
+                       .arg(box.height());
+    }
+    return out;
+}
+
+QWidget *shotChip(const QString &text, QWidget *parent)
+{
+    auto *chip = new QPushButton(text, parent);
+    setPosRole(chip, PosRoles::oskChip);
+    chip->setCheckable(true);
+    return chip;
+}
+
+// The failures: a card with a retry, a banner with a long server text and a retry, a compact card
+// from a message.
+ShotScene shotErrors(QWidget *window, ShotSize size)
+{
+    QWidget *page = shotColumn(window, 0);
+    auto *column = static_cast<QVBoxLayout *>(page->layout());
+    auto *banner = PosAppErrorState::fromError(
+        std::make_exception_ptr(PosApiException(
+            503, Json{{"message", "The kitchen printer service is restarting, please wait a moment and try again"}})),
+        [] {}, PosErrorLayout::banner, page);
+    column->addWidget(banner);
+    auto *card = PosAppErrorState::fromError(
+        std::make_exception_ptr(PosApiException(401, Json{{"message", "<b>Token</b> expired"}})), [] {},
+        PosErrorLayout::fullPage, page);
+    column->addWidget(card, 1);
+    if (size == ShotSize::desktop)
+        column->addWidget(PosAppErrorState::fromMessage(QStringLiteral("Connection refused"), page), 1);
+    return shotPairs({{static_cast<QWidget *>(banner->findChild<PosIconView *>(QStringLiteral("icon"))), banner->retryButton()}});
+}
+
+// The shell header with every part, a row of chips as its strip and a failure snack bar.
+ShotScene shotHeader(QWidget *window, ShotSize)
+{
+    QWidget *page = shotColumn(window, 0);
+    auto *column = static_cast<QVBoxLayout *>(page->layout());
+    auto *header = new PosShellPageHeader(QStringLiteral("shell.cashier"),
+                                          PosPermissions({}, QStringLiteral("owner"), QStringLiteral("Sara Hussein")),
+                                          QStringLiteral("مطعم فيلمورا — Velmora Grill, Erbil"), page);
+    header->setShiftSummaryEnabled(true);
+    header->setActions({PosKit::iconButton(PosIcons::search, PosColors::darkText, 22, QStringLiteral("Search"))});
+    auto *strip = new QWidget;
+    auto *flow = new PosFlowLayout(strip);
+    for (const QString &floor : {QStringLiteral("Ground floor"), QStringLiteral("الطابق الأول"),
+                                 QStringLiteral("Terrace"), QStringLiteral("VIP"), QStringLiteral("Garden ×2")}) {
+        QWidget *chip = shotChip(floor, strip);
+        flow->addWidget(chip);
+    }
+    header->setBottom(strip);
+    column->addWidget(header);
+    column->addStretch(1);
+    PosSnackBar::showFailure(window,
+                             QStringLiteral("Could not reach the server: ") + PosBidi::isolateLtr(QStringLiteral("+964 770 123 4567")),
+                             600000);
+    return shotPairs({{static_cast<QWidget *>(header->titleLabel()), header->languageButton()},
+                      {static_cast<QWidget *>(header->userChip()), header->logoutControl()}});
+}
+
+// The language picker open over a page.
+ShotScene shotLanguagePicker(QWidget *window, ShotSize)
+{
+    QWidget *page = shotColumn(window);
+    auto *button = new PosLanguageButton(page);
+    page->layout()->addWidget(button);
+    auto *picker = new PosLanguagePickerDialog(PosLocaleController::instance().locale());
+    PosOverlayOptions options;
+    options.insets = [](const PosLayout &) { return QMargins(40, 32, 40, 32); };
+    options.maxSize = [](const PosLayout &) { return QSize(360, QWIDGETSIZE_MAX); };
+    PosOverlay::open(page, picker, options);
+    return shotPairs({{static_cast<QWidget *>(picker->findChild<QLabel *>(QStringLiteral("title"))), picker->findChild<QToolButton *>(QStringLiteral("close"))}});
+}
+
+// The text field with its keyboard open, a field with the Arabic layout and the number pad.
+ShotScene shotKeyboards(QWidget *window, ShotSize size)
+{
+    static PosPhysicalKeyboard noKeyboard; // no key typed on this terminal yet
+    QWidget *page = shotColumn(window);
+    auto *column = static_cast<QVBoxLayout *>(page->layout());
+    const PosL10n &l10n = PosLocaleController::instance().l10n();
+    auto *note = new PosTextFieldWithKeyboard(
+        {.maxLines = 3, .minLines = 2, .maxLength = 500,
+         .decoration = {.label = l10n.t(QStringLiteral("order.tableNote")), .hint = QStringLiteral("…")},
+         .keyboardTitle = l10n.t(QStringLiteral("order.tableNote")), .compactKeyboard = false},
+        page, &noKeyboard);
+    note->setText(QStringLiteral("No onions, extra bread — طاولة ٥"));
+    column->addWidget(note);
+    ShotScene scene;
+    if (size == ShotSize::desktop) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(16);
+        auto *pad = new PosNumericOnScreenKeyboard(l10n.t(QStringLiteral("order.amountReceived")), false, page);
+        pad->setFixedWidth(340);
+        row->addWidget(pad, 0, Qt::AlignTop);
+        auto *arabic = new PosOnScreenKeyboard(page);
+        arabic->setTitle(QStringLiteral("Arabic layout"));
+        arabic->setKeyboardLayout(PosOnScreenKeyboardLayout::arabic);
+        arabic->setCompact(true);
+        row->addWidget(arabic, 1, Qt::AlignTop);
+        column->addLayout(row);
+        scene.afterShown = [note] { note->toggleButton()->click(); };
+        scene.leadingTrailing.append(std::make_pair(QPointer<QWidget>(note->editor()), QPointer<QWidget>(note->toggleButton())));
+    }
+    column->addStretch(1);
+    return scene;
+}
+
+QWidget *shotOptionsBody()
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(new TableOrderDialogActionButton(QStringLiteral("Cash"), QStringLiteral("payments"),
+                                                    PosColors::kitchenGreen));
+    row->addWidget(new TableOrderDialogActionButton(QStringLiteral("دين"), QStringLiteral("account_balance_wallet"),
+                                                    PosColors::brandRed));
+    column->addLayout(row);
+    column->addWidget(new TableOrderDialogOption(QStringLiteral("Table 12 → Table 4"),
+                                                 QStringLiteral("Move the selected lines"), PosIcons::people));
+    column->addWidget(new TableOrderDialogOption(QStringLiteral("طاولة ٧"), QString(), PosIcons::people));
+    column->addWidget(new TableOrderDialogOption(
+        QStringLiteral("A very long option title that has to wrap onto a second line and then be cut short"),
+        QStringLiteral("Total ") + PosBidi::isolateAmount(QStringLiteral("12,375"), QStringLiteral("د.ع"), QGuiApplication::layoutDirection()),
+        PosIcons::people));
+    return body;
+}
+
+// The toolbar strip in every look, and a dialog of the kit over it.
+ShotScene shotTableOrder(QWidget *window, ShotSize size)
+{
+    QWidget *page = shotColumn(window, 0);
+    auto *column = static_cast<QVBoxLayout *>(page->layout());
+    const bool phone = size == ShotSize::phone;
+    const double width = phone ? 48 : 82;
+    QList<QWidget *> segments;
+    segments << new TableOrderToolbarUserSegment(QStringLiteral("Sara Hussein"), QStringLiteral("owner"), phone ? 110 : 150);
+    segments << new TableOrderToolbarGuestsSegment({.count = 4, .onMinus = [] {}, .onPlus = [] {}, .phone = phone});
+    const auto button = [&](const char *glyph, const QString &label, TableOrderToolbarButton::Options o) {
+        o.icon = QString::fromLatin1(glyph);
+        o.label = label;
+        o.width = width;
+        o.phone = phone;
+        if (!o.onTap && o.enabled)
+            o.onTap = [] {};
+        return new TableOrderToolbarButton(o);
+    };
+    segments << button("soup_kitchen", QStringLiteral("Send to kitchen"), {.kitchenAccent = true});
+    segments << button("delete", QStringLiteral("إلغاء الطلب"), {.danger = true});
+    if (!phone) {
+        segments << button("redeem", QStringLiteral("Hospitality"), {.active = true});
+        segments << button("print", QStringLiteral("Print"), {.enabled = false});
+    }
+    segments << button("payments", QStringLiteral("Settle"), {.primary = true});
+    auto *strip = new TableOrderToolbarStrip(segments, page);
+    strip->setFixedHeight(phone ? 56 : int(PosLayout::of(window).orderToolbarHeight()));
+    column->addWidget(strip);
+    column->addStretch(1);
+
+    auto *dialog = new TableOrderDialog(QStringLiteral("Settle table 12"),
+                                        QStringLiteral("Total: ") + PosBidi::isolateAmount(QStringLiteral("-5,000"), QStringLiteral("د.ع"), QGuiApplication::layoutDirection()),
+                                        QStringLiteral("payments"), shotOptionsBody(), nullptr, 520);
+    dialog->open(page);
+    return shotPairs({{segments.first(), segments.last()}, {static_cast<QWidget *>(dialog->findChild<PosIconView *>(QStringLiteral("badge"))), dialog->closeButton()}});
+}
+
+// A settings page made of the kit's blocks.
+ShotScene shotSettings(QWidget *window, ShotSize size)
+{
+    QWidget *page = shotColumn(window, 0);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    static_cast<QVBoxLayout *>(page->layout())->addLayout(row, 1);
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    if (size == ShotSize::desktop) {
+        auto *sidebar = new QWidget(page);
+        sidebar->setFixedWidth(240);
+        auto *nav = new QVBoxLayout(sidebar);
+        nav->addWidget(PosSettingsUi::userCard(QStringLiteral("Sara Hussein"), QStringLiteral("owner")));
+        nav->addWidget(PosSettingsUi::sectionLabel(QStringLiteral("Reports")));
+        nav->addWidget(PosSettingsUi::sidebarTile(PosIcons::summary, QStringLiteral("Daily report"), [] {}, true));
+        nav->addWidget(PosSettingsUi::sidebarTile(PosIcons::inbox, QStringLiteral("طلبات التطبيق والتوصيل للمطعم"), [] {}, false));
+        nav->addWidget(PosSettingsUi::sidebarTile(PosIcons::schedule, QStringLiteral("Shift and tax"), [] {}, false, true));
+        nav->addStretch(1);
+        row->addWidget(sidebar);
+    }
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(PosSettingsUi::introText(QStringLiteral("Amounts are rounded to 250 dinars. المبالغ مقربة.")));
+    column->addWidget(PosSettingsUi::summaryHeader(
+        QStringLiteral("3 open tables"), QStringLiteral("Total sales"),
+        PosBidi::isolateAmount(QStringLiteral("1,212,500"), QStringLiteral("د.ع"), direction), std::nullopt,
+        QStringLiteral("Today's shift")));
+    column->addWidget(PosSettingsUi::metricsRow(
+        {{PosColors::kitchenGreen, QStringLiteral("Cash"), PosBidi::isolateAmount(QStringLiteral("900,000"), QString(), direction)},
+         {PosColors::brandRed, QStringLiteral("Debt"), PosBidi::isolateAmount(QStringLiteral("-312,500"), QString(), direction)},
+         {PosColors::amber, QStringLiteral("Orders"), QStringLiteral("48")}}));
+    auto *heads = new QWidget;
+    auto *headRow = new QHBoxLayout(heads);
+    headRow->addWidget(PosSettingsUi::tableHead(QStringLiteral("Item")), 1);
+    headRow->addWidget(PosSettingsUi::tableHead(QStringLiteral("Amount"), true), 1);
+    column->addWidget(PosSettingsUi::panel(heads, QMargins(16, 16, 16, 16), QStringLiteral("Station sales"),
+                                           QStringLiteral("Per print station")));
+    column->addWidget(PosSettingsUi::emptyState(PosIcons::inbox, QStringLiteral("No debt accounts yet")));
+    column->addWidget(PosSettingsUi::errorState(QStringLiteral("HTTP 500: server error")));
+    auto *right = PosSettingsUi::settingsListPage(
+        {PosSettingsUi::pageHeader(PosIcons::summary, nullptr, QStringLiteral("Sales by day, shift and register"),
+                                   QStringLiteral("Reports")),
+         PosSettingsUi::settingsScrollPage(content),
+         PosSettingsUi::saveFooter(size == ShotSize::phone, QStringLiteral("Save"), [] {}, true)});
+    row->addWidget(right, 1);
+    QWidget *header = right->layout()->itemAt(0)->widget();
+    return shotPairs({{static_cast<QWidget *>(header->findChild<PosIconView *>(QStringLiteral("icon"))),
+                       header->findChild<PosElidedLabel *>(QStringLiteral("title"))}});
+}
+
+// The shift-time picker, the other kit dialog on the overlay.
+ShotScene shotShiftTime(QWidget *window, ShotSize)
+{
+    QWidget *page = shotColumn(window);
+    auto *picker = new ShiftTimePickerDialog(QStringLiteral("20:30"),
+                                             PosLocaleController::instance().l10n().t(QStringLiteral("common.confirm")));
+    PosOverlay::open(page, picker);
+    return shotPairs({{static_cast<QWidget *>(picker->findChild<QWidget *>(QStringLiteral("hour"))),
+                       picker->findChild<QWidget *>(QStringLiteral("minute"))}});
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ShotSize)
+Q_DECLARE_METATYPE(ShotBuilder)
+
+class TestKitScreenshots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void render_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<ShotBuilder>("build");
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<ShotSize>("size");
+        const QList<std::pair<QString, ShotBuilder>> scenes = {
+            {QStringLiteral("errors"), shotErrors},       {QStringLiteral("header"), shotHeader},
+            {QStringLiteral("language"), shotLanguagePicker}, {QStringLiteral("keyboards"), shotKeyboards},
+            {QStringLiteral("table_order"), shotTableOrder}, {QStringLiteral("settings"), shotSettings},
+            {QStringLiteral("shift_time"), shotShiftTime}};
+        for (const auto &[name, build] : scenes) {
+            for (PosLocale locale : {PosLocale::en, PosLocale::ar}) {
+                for (ShotSize size : {ShotSize::phone, ShotSize::desktop}) {
+                    const QString row = QStringLiteral("%1_%2_%3")
+                                            .arg(name, PosLocales::code(locale),
+                                                 size == ShotSize::phone ? QStringLiteral("phone") : QStringLiteral("desktop"));
+                    QTest::newRow(qPrintable(row)) << row << build << locale << size;
+                }
+            }
+        }
+    }
+    void render()
+    {
+        QFETCH(QString, name);
+        QFETCH(ShotBuilder, build);
+        QFETCH(PosLocale, locale);
+        QFETCH(ShotSize, size);
+
+        WidgetTestEnv env(locale);
+        const QSize windowSize = shotWindowSize(size);
+        auto window = std::make_unique<QWidget>();
+        window->resize(windowSize);
+        const ShotScene scene = build(window.get(), size);
+        QVERIFY(posShowActive(window.get()));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        if (scene.afterShown) {
+            scene.afterShown();
+            QCoreApplication::processEvents();
+        }
+        const QString file = QDir(shotDir()).filePath(name + QStringLiteral(".png"));
+        QVERIFY(window->grab().save(file));
+        qInfo("%s", qPrintable(file));
+        // Nothing forces the window wider or taller than the terminal's screen.
+        QCOMPARE(window->size(), windowSize);
+
+        const QStringList outside = shotOutside(window.get());
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+        POS_VERIFY_PLAIN_TEXT(window.get());
+        const bool rtl = locale == PosLocale::ar;
+        QCOMPARE(window->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const auto &[leading, trailing] : scene.leadingTrailing) {
+            QVERIFY(leading && trailing);
+            const QRect a(leading->mapTo(window.get(), QPoint()), leading->size());
+            const QRect b(trailing->mapTo(window.get(), QPoint()), trailing->size());
+            QVERIFY2(rtl ? a.center().x() > b.center().x() : a.center().x() < b.center().x(),
+                     qPrintable(QStringLiteral("%1 should lead %2").arg(QString::fromLatin1(leading->metaObject()->className()),
+                                                                        QString::fromLatin1(trailing->metaObject()->className()))));
+        }
+        PosOverlay::closeAll(window.get());
+        window.reset();
+        QCoreApplication::processEvents();
+    }
+};
+
+#define POS_SCREENSHOT_TEST(Class) POS_TEST(Class)
+POS_SCREENSHOT_TEST(TestKitScreenshots)
+#include "test_kit_screenshots.moc"

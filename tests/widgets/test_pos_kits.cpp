@@ -1,0 +1,531 @@
+#include "support/async_test.h"
+#include "support/plain_text_check.h"
+#include "support/test_registry.h"
+#include "theme/pos_colors.h"
+#include "widgets/cart_line_icon_button.h"
+#include "widgets/pos_app_error_state.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_progress_ring.h"
+#include "widgets/pos_settings_ui.h"
+#include "widgets/table_order_dialog.h"
+#include "widgets/table_order_dialog_option.h"
+#include "widgets/table_order_toolbar.h"
+#include "widgets/table_order_ui.h"
+#include "widgets/widget_test_env.h"
+
+#include <QGlyphRun>
+#include <QLabel>
+#include <QTextLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QWidget *kitOptionsBody(int count)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (int i = 0; i < count; ++i)
+        column->addWidget(new TableOrderDialogOption(QStringLiteral("Option %1").arg(i + 1),
+                                                     i % 2 ? QStringLiteral("Second line") : QString(),
+                                                     PosIcons::people));
+    return body;
+}
+
+} // namespace
+
+class TestPosKits : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WidgetTestEnv> m_env;
+
+private slots:
+    void init() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
+    void cleanup() { m_env.reset(); }
+
+    // A dialog asking for 520: 440 at most on a 1280-wide desktop, 520 on an 800-wide compact
+    // window, 480 (96 %) on a 500-wide phone whatever it asks; never taller than the window allows.
+    void dialogWidths_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<double>("maxWidth");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("heightShare");
+        QTest::addColumn<QMargins>("inset");
+        QTest::newRow("1280 asks 520") << QSize(1280, 800) << 520.0 << 3 << 440 << 0.88 << QMargins(32, 40, 32, 40);
+        QTest::newRow("800 asks 520") << QSize(800, 700) << 520.0 << 3 << 520 << 0.94 << QMargins(16, 20, 16, 20);
+        QTest::newRow("500 asks 520") << QSize(500, 800) << 520.0 << 3 << 480 << 0.94 << QMargins(10, 12, 10, 12);
+        QTest::newRow("500 asks 300") << QSize(500, 800) << 300.0 << 3 << 480 << 0.94 << QMargins(10, 12, 10, 12);
+        QTest::newRow("800 asks 420") << QSize(800, 700) << 420.0 << 3 << 420 << 0.94 << QMargins(16, 20, 16, 20);
+        QTest::newRow("1280 low, many options") << QSize(1280, 500) << 440.0 << 14 << 440 << 0.88
+                                                << QMargins(32, 40, 32, 40);
+    }
+    void dialogWidths()
+    {
+        QFETCH(QSize, window);
+        QFETCH(double, maxWidth);
+        QFETCH(int, options);
+        QFETCH(int, width);
+        QFETCH(double, heightShare);
+        QFETCH(QMargins, inset);
+
+        auto page = posTestWindow(window.width(), window.height());
+        auto *actions = new QPushButton(QStringLiteral("Apply"));
+        auto *dialog = new TableOrderDialog(QStringLiteral("Settle"), QStringLiteral("Pick a way to pay"),
+                                            PosIcons::people, kitOptionsBody(options), actions, maxWidth);
+        PosOverlay *overlay = dialog->open(page.get());
+        QVERIFY(overlay);
+        QCOMPARE(overlay->options().barrier, TableOrderUi::dialogBarrierColor());
+        QCOMPARE(TableOrderUi::dialogInsetPadding(PosLayout::of(page.get())), inset);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog->width(), width);
+        QVERIFY(dialog->height() <= int(heightShare * window.height()));
+        const QRect inner = page->rect().marginsRemoved(inset);
+        QVERIFY(inner.contains(dialog->geometry()));
+        // The actions never scroll away; the body scrolls when it does not fit.
+        QVERIFY(dialog->rect().contains(actions->geometry()));
+        QVERIFY(actions->isVisible());
+        const bool scrolls = dialog->scrollArea()->verticalScrollBar()->maximum() > 0;
+        QCOMPARE(scrolls, options > 10);
+        POS_VERIFY_PLAIN_TEXT(dialog);
+
+        auto task = PosOverlay::result<bool>(overlay, [] { return std::optional<bool>(true); });
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QCOMPARE(runTask(std::move(task)), std::optional<bool>());
+    }
+
+    void dialogSizesPerClass_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("titlePx");
+        QTest::addColumn<int>("subtitlePx");
+        QTest::addColumn<int>("badge");
+        QTest::addColumn<QMargins>("padding");
+        QTest::newRow("phone") << 500 << 15 << 11 << 34 << QMargins(14, 12, 14, 12);
+        QTest::newRow("compact") << 800 << 16 << 11 << 34 << QMargins(18, 14, 18, 14);
+        QTest::newRow("desktop") << 1280 << 17 << 12 << 40 << QMargins(22, 18, 22, 16);
+    }
+    void dialogSizesPerClass()
+    {
+        QFETCH(int, width);
+        QFETCH(int, titlePx);
+        QFETCH(int, subtitlePx);
+        QFETCH(int, badge);
+        QFETCH(QMargins, padding);
+        auto page = posTestWindow(width, 800);
+        auto *dialog = new TableOrderDialog(QStringLiteral("T"), QStringLiteral("S"), PosIcons::people, kitOptionsBody(2));
+        PosOverlay *overlay = dialog->open(page.get());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("title"))->font().pixelSize(), titlePx);
+        QCOMPARE(dialog->findChild<PosElidedLabel *>(QStringLiteral("subtitle"))->font().pixelSize(), subtitlePx);
+        QCOMPARE(dialog->findChild<PosIconView *>(QStringLiteral("badge"))->width(), badge);
+        QCOMPARE(dialog->layout()->contentsMargins(), padding);
+        QCOMPARE(TableOrderUi::dialogTitleFontSize(PosLayout::of(page.get())), double(titlePx));
+        overlay->cancel();
+    }
+
+    // The first matching row decides the look; taps reach the action only when effectively enabled.
+    void toolbarButtonLooks_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("withTap");
+        QTest::addColumn<bool>("primary");
+        QTest::addColumn<bool>("danger");
+        QTest::addColumn<bool>("kitchen");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("icon");
+        QTest::addColumn<QColor>("caption");
+        const QColor red = PosColors::brandRed;
+        QTest::newRow("plain") << true << true << false << false << false << false << PosColors::white
+                               << PosColors::darkText << PosColors::darkText;
+        QTest::newRow("primary") << true << true << true << false << false << false << red << PosColors::white
+                                 << PosColors::white;
+        QTest::newRow("danger") << true << true << false << true << false << false
+                                << PosColors::withAlpha(PosColors::dangerRed, 0.10) << PosColors::dangerRed
+                                << PosColors::dangerRed;
+        QTest::newRow("kitchen") << true << true << false << false << true << false
+                                 << PosColors::withAlpha(PosColors::kitchenGreen, 0.12) << PosColors::kitchenGreen
+                                 << PosColors::kitchenGreen;
+        QTest::newRow("active") << true << true << false << false << false << true << PosColors::activeAmberBackground
+                                << PosColors::activeAmber << PosColors::activeAmber;
+        QTest::newRow("primary over danger") << true << true << true << true << false << false << red
+                                             << PosColors::white << PosColors::white;
+        QTest::newRow("danger over kitchen") << true << true << false << true << true << false
+                                             << PosColors::withAlpha(PosColors::dangerRed, 0.10) << PosColors::dangerRed
+                                             << PosColors::dangerRed;
+        QTest::newRow("kitchen over active") << true << true << false << false << true << true
+                                             << PosColors::withAlpha(PosColors::kitchenGreen, 0.12)
+                                             << PosColors::kitchenGreen << PosColors::kitchenGreen;
+        QTest::newRow("disabled primary") << false << true << true << false << false << false << PosColors::offWhite
+                                          << PosColors::cardBorder << PosColors::greyText;
+        QTest::newRow("enabled without tap") << true << false << true << false << false << false
+                                             << PosColors::offWhite << PosColors::cardBorder << PosColors::greyText;
+    }
+    void toolbarButtonLooks()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, withTap);
+        QFETCH(bool, primary);
+        QFETCH(bool, danger);
+        QFETCH(bool, kitchen);
+        QFETCH(bool, active);
+        QFETCH(QColor, background);
+        QFETCH(QColor, icon);
+        QFETCH(QColor, caption);
+
+        auto window = posTestWindow(600, 200);
+        int taps = 0;
+        TableOrderToolbarButton::Options options{.icon = PosIcons::people, .label = QStringLiteral("Settle <b>now</b>"),
+                                                 .onTap = withTap ? std::function<void()>([&taps] { ++taps; }) : nullptr,
+                                                 .enabled = enabled, .primary = primary, .kitchenAccent = kitchen,
+                                                 .danger = danger, .active = active, .width = 82, .phone = false};
+        auto *button = new TableOrderToolbarButton(options, window.get());
+        button->setGeometry(0, 0, 82, 64);
+        button->show();
+        QCOMPARE(button->currentBackground(), background);
+        QCOMPARE(TableOrderUi::toolbarSegmentColor(button->state()), background);
+        QCOMPARE(TableOrderUi::toolbarIconColor(button->state()), icon);
+        QCOMPARE(*TableOrderUi::toolbarLabelStyle(button->state()).color, caption);
+        QCOMPARE(button->findChild<PosIconView *>()->color(), icon);
+        auto *label = button->findChild<PosElidedLabel *>(QStringLiteral("caption"));
+        QCOMPARE(label->palette().color(QPalette::WindowText), caption);
+        QCOMPARE(label->text(), QStringLiteral("Settle <b>now</b>"));
+        QCOMPARE(button->width(), 82);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(taps, enabled && withTap ? 1 : 0);
+
+        // The phone form: the icon alone, the caption as tooltip.
+        options.phone = true;
+        button->setOptions(options);
+        QVERIFY(!label->isVisible());
+        QCOMPARE(button->toolTip(), QStringLiteral("Settle <b>now</b>"));
+    }
+
+    void guestsSegment_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("minusActive");
+        QTest::addColumn<bool>("plusActive");
+        QTest::addColumn<bool>("phone");
+        QTest::newRow("one") << 1 << true << false << true << false;
+        QTest::newRow("five") << 5 << true << true << true << false;
+        QTest::newRow("ninety-nine") << 99 << true << true << false << true;
+        QTest::newRow("busy") << 5 << false << false << false << false;
+    }
+    void guestsSegment()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, enabled);
+        QFETCH(bool, minusActive);
+        QFETCH(bool, plusActive);
+        QFETCH(bool, phone);
+        auto window = posTestWindow(600, 200);
+        int guests = count;
+        // As the screen does: no minus at 1 or less, no plus at 99 or more.
+        TableOrderToolbarGuestsSegment::Options options{
+            .count = count,
+            .onMinus = count > 1 ? std::function<void()>([&guests] { --guests; }) : nullptr,
+            .onPlus = count < 99 ? std::function<void()>([&guests] { ++guests; }) : nullptr,
+            .enabled = enabled,
+            .phone = phone};
+        auto *segment = new TableOrderToolbarGuestsSegment(options, window.get());
+        segment->show();
+        QCOMPARE(segment->minusStep()->isActive(), minusActive);
+        QCOMPARE(segment->plusStep()->isActive(), plusActive);
+        QCOMPARE(segment->countLabel()->text(), QString::number(count));
+        QCOMPARE(segment->findChild<QLabel *>(QStringLiteral("caption"))->isVisible(), !phone);
+        QCOMPARE(segment->findChild<PosIconView *>(QStringLiteral("people"))->toolTip(), QStringLiteral("Guests"));
+        QTest::mouseClick(segment->minusStep(), Qt::LeftButton);
+        QTest::mouseClick(segment->plusStep(), Qt::LeftButton);
+        QCOMPARE(guests, count - (minusActive ? 1 : 0) + (plusActive ? 1 : 0));
+    }
+
+    void userSegment_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("glyph"); // empty: takes no space
+        QTest::addColumn<QString>("roleText"); // empty: no second line
+        QTest::newRow("owner") << " Sara " << "owner" << PosIcons::storefront << "Owner";
+        QTest::newRow("employee") << "Ali" << "employee" << PosIcons::person << "Staff";
+        QTest::newRow("cashier") << "Ali" << "cashier" << PosIcons::person << "";
+        QTest::newRow("blank name") << "  " << "owner" << "" << "";
+    }
+    void userSegment()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, role);
+        QFETCH(QString, glyph);
+        QFETCH(QString, roleText);
+        auto window = posTestWindow(600, 200);
+        auto *holder = new QWidget(window.get());
+        auto *row = new QHBoxLayout(holder);
+        auto *segment = new TableOrderToolbarUserSegment(name, role, 150, holder);
+        row->addWidget(segment);
+        holder->show();
+        if (glyph.isEmpty()) {
+            QVERIFY(!segment->isVisible());
+            QCOMPARE(segment->sizeHint().width() > 0 && segment->isVisible(), false);
+            return;
+        }
+        QVERIFY(segment->isVisible());
+        QCOMPARE(segment->width(), 150);
+        QCOMPARE(segment->icon()->glyph(), glyph);
+        QCOMPARE(segment->nameLabel()->text(), name.trimmed());
+        QCOMPARE(segment->roleLabel()->isVisible(), !roleText.isEmpty());
+        if (!roleText.isEmpty())
+            QCOMPARE(segment->roleLabel()->text(), roleText);
+    }
+
+    // A strip lays its segments side by side with one divider between neighbours.
+    void toolbarStrip()
+    {
+        auto window = posTestWindow(800, 200);
+        QList<QWidget *> segments;
+        for (int i = 0; i < 3; ++i)
+            segments << new TableOrderToolbarButton({.icon = PosIcons::add, .label = QString::number(i), .onTap = [] {}});
+        auto *strip = new TableOrderToolbarStrip(segments, window.get());
+        strip->setGeometry(0, 0, 800, 70);
+        strip->show();
+        QCOMPARE(segments.at(0)->height(), 70);
+        QCOMPARE(segments.at(1)->x(), segments.at(0)->geometry().right() + 2);
+        QCOMPARE(segments.at(2)->x(), segments.at(1)->geometry().right() + 2);
+    }
+
+    void cartLineIconButton_data()
+    {
+        QTest::addColumn<bool>("withTap");
+        QTest::addColumn<bool>("withColour");
+        QTest::addColumn<QColor>("drawn");
+        QTest::newRow("tap and colour") << true << true << PosColors::dangerRed;
+        QTest::newRow("tap only") << true << false << PosColors::greyText;
+        QTest::newRow("colour only") << false << true << PosColors::cardBorder;
+    }
+    void cartLineIconButton()
+    {
+        QFETCH(bool, withTap);
+        QFETCH(bool, withColour);
+        QFETCH(QColor, drawn);
+        int taps = 0;
+        auto window = posTestWindow(300, 200);
+        auto *button = new CartLineIconButton(PosIcons::remove, QStringLiteral("Void"),
+                                              withTap ? std::function<void()>([&taps] { ++taps; }) : nullptr,
+                                              withColour ? std::optional<QColor>(PosColors::dangerRed) : std::nullopt,
+                                              window.get());
+        button->show();
+        QCOMPARE(button->iconColor(), drawn);
+        QCOMPARE(button->toolTip(), QStringLiteral("Void"));
+        QVERIFY(button->width() >= 30 && button->height() >= 30);
+        QCOMPARE(button->iconSize(), QSize(17, 17));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(taps, withTap ? 1 : 0);
+    }
+
+    void summaryHeader_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("caption and value") << "" << "" << QStringList{"caption", "value"};
+        QTest::newRow("with note") << "3 orders" << "" << QStringList{"caption", "value", "note"};
+        QTest::newRow("with period") << "" << "Today" << QStringList{"caption", "value", "period"};
+        QTest::newRow("all") << "3 orders" << "Today" << QStringList{"caption", "value", "note", "period"};
+    }
+    void summaryHeader()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, period);
+        QFETCH(QStringList, shown);
+        std::unique_ptr<QFrame> card(PosSettingsUi::summaryHeader(note, QStringLiteral("Total sales"),
+                                                                  QStringLiteral("12,500 IQD"), PosColors::kitchenGreen,
+                                                                  period));
+        QStringList names;
+        for (const QLabel *label : card->findChildren<QLabel *>())
+            names << label->objectName();
+        QCOMPARE(names, shown);
+        if (!period.isEmpty())
+            QCOMPARE(card->findChild<QLabel *>(QStringLiteral("period"))->palette().color(QPalette::WindowText),
+                     PosColors::kitchenGreen);
+        POS_VERIFY_PLAIN_TEXT(card.get());
+    }
+
+    // (W − 10 × (n − 1)) / n each, filling the row; the window's width inside an unbounded parent.
+    void metricsRow_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("rowWidth"); // 0: in a horizontally scrolling parent
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("three in 700") << 3 << 700 << false;
+        QTest::newRow("four in 533") << 4 << 533 << false;
+        QTest::newRow("one") << 1 << 400 << false;
+        QTest::newRow("three in 700 rtl") << 3 << 700 << true;
+        QTest::newRow("unbounded") << 3 << 0 << false;
+    }
+    void metricsRow()
+    {
+        QFETCH(int, count);
+        QFETCH(int, rowWidth);
+        QFETCH(bool, rtl);
+        if (rtl)
+            m_env->setLocale(PosLocale::ar);
+        auto window = posTestWindow(900, 400);
+        QList<PosMetricsRow::Metric> metrics;
+        for (int i = 0; i < count; ++i)
+            metrics << PosMetricsRow::Metric{PosColors::brandRed, QStringLiteral("Label %1").arg(i), QString::number(i)};
+        PosMetricsRow *row = PosSettingsUi::metricsRow(metrics);
+        if (rowWidth > 0) {
+            row->setParent(window.get());
+            row->setGeometry(0, 0, rowWidth, row->sizeHint().height());
+            row->show();
+        } else {
+            auto *scroll = new QScrollArea(window.get());
+            scroll->setWidgetResizable(false);
+            scroll->setWidget(row);
+            row->resize(row->sizeHint());
+            scroll->setGeometry(window->rect());
+            scroll->show();
+            rowWidth = 900;
+        }
+        QCOMPARE(row->width(), rowWidth);
+        const double each = PosMetricsRow::boxWidth(rowWidth, count);
+        const QList<QWidget *> boxes = row->boxes();
+        for (int i = 0; i < count; ++i)
+            QVERIFY(std::abs(boxes.at(i)->width() - each) <= 1);
+        const QWidget *first = boxes.first();
+        const QWidget *last = boxes.last();
+        QCOMPARE(rtl ? first->geometry().right() : first->x(), rtl ? rowWidth - 1 : 0);
+        QCOMPARE(rtl ? last->x() : last->geometry().right(), rtl ? 0 : rowWidth - 1);
+        for (int i = 1; i < count; ++i) {
+            const QRect previous = boxes.at(i - 1)->geometry();
+            const QRect next = boxes.at(i)->geometry();
+            const int gap = rtl ? previous.left() - next.right() - 1 : next.left() - previous.right() - 1;
+            QVERIFY(std::abs(gap - PosMetricsRow::gap) <= 1);
+        }
+    }
+
+    // While busy the ring stands in for the icon and taps do nothing.
+    void saveFooter_data()
+    {
+        QTest::addColumn<bool>("fullWidth");
+        QTest::newRow("full width") << true;
+        QTest::newRow("start side") << false;
+    }
+    void saveFooter()
+    {
+        QFETCH(bool, fullWidth);
+        auto window = posTestWindow(900, 400);
+        int saves = 0;
+        PosSaveFooter *footer = PosSettingsUi::saveFooter(fullWidth, QStringLiteral("Save"), [&saves] { ++saves; }, true);
+        footer->setParent(window.get());
+        footer->setGeometry(0, 300, 900, footer->sizeHint().height());
+        footer->show();
+        QVERIFY(footer->ring()->isVisible());
+        QVERIFY(footer->ring()->isAnimating());
+        QVERIFY(footer->button()->geometry().contains(footer->ring()->geometry().translated(footer->button()->pos())));
+        QTest::mouseClick(footer->button(), Qt::LeftButton);
+        QCOMPARE(saves, 0);
+        footer->setBusy(false);
+        QVERIFY(!footer->ring()->isVisible());
+        QVERIFY(!footer->ring()->isAnimating());
+        QTest::mouseClick(footer->button(), Qt::LeftButton);
+        QCOMPARE(saves, 1);
+        if (fullWidth)
+            QVERIFY(footer->button()->width() > 800);
+        else
+            QVERIFY(footer->button()->width() <= 300 && footer->button()->x() < 50);
+    }
+
+    void sectionLabelAndUserCard_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("latin") << "Reports" << "REPORTS";
+        QTest::newRow("arabic") << "التقارير" << "التقارير";
+        QTest::newRow("mixed") << "Print stations ٢" << "PRINT STATIONS ٢";
+    }
+    void sectionLabelAndUserCard()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        std::unique_ptr<QLabel> label(PosSettingsUi::sectionLabel(text));
+        QCOMPARE(label->text(), shown);
+        for (const auto &[role, glyph] : {std::pair{QStringLiteral("owner"), PosIcons::storefront},
+                                          std::pair{QStringLiteral("employee"), PosIcons::person},
+                                          std::pair{QString(), PosIcons::person}}) {
+            std::unique_ptr<QFrame> card(PosSettingsUi::userCard(text, role));
+            QCOMPARE(card->findChild<PosIconView *>(QStringLiteral("icon"))->glyph(), glyph);
+            QCOMPARE(card->findChild<PosElidedLabel *>(QStringLiteral("name"))->text(), text);
+        }
+    }
+
+    // The sidebar tile calls its action on a tap anywhere on it and shows its selection.
+    void sidebarTile()
+    {
+        auto window = posTestWindow(300, 200);
+        int taps = 0;
+        PosSidebarTile *tile = PosSettingsUi::sidebarTile(PosIcons::info, QStringLiteral("Receipt layout and printing options"),
+                                                          [&taps] { ++taps; }, false);
+        tile->setParent(window.get());
+        tile->setGeometry(0, 0, 200, tile->heightForWidth(200) > 0 ? tile->heightForWidth(200) : tile->sizeHint().height());
+        tile->show();
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() - 4, tile->height() / 2));
+        QCOMPARE(taps, 1);
+        QCOMPARE(tile->iconView()->color(), PosColors::greyText);
+        tile->setSelected(true);
+        QCOMPARE(tile->iconView()->color(), PosColors::brandRed);
+        QVERIFY(tile->labelView()->font().bold() || tile->labelView()->font().weight() >= QFont::Bold);
+        QCOMPARE(tile->labelView()->maxLines(), 2);
+    }
+
+    // Every glyph the kit names is one ligature of the bundled icon font, not a word in letters.
+    void iconGlyphsAreLigatures()
+    {
+        QVERIFY(PosIcons::ensureRegistered());
+        for (const QString &glyph : PosIcons::all()) {
+            QTextLayout layout(glyph, PosIcons::font(24));
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            int glyphs = 0;
+            for (const QGlyphRun &run : layout.glyphRuns())
+                glyphs += int(run.glyphIndexes().size());
+            QVERIFY2(glyphs == 1, qPrintable(glyph));
+        }
+    }
+
+    void infoBannerAndEmptyState()
+    {
+        std::unique_ptr<QFrame> banner(PosSettingsUi::infoBanner(PosColors::chipGrey, PosColors::dangerRed,
+                                                                 PosIcons::info, QStringLiteral("<i>careful</i>")));
+        auto *text = banner->findChild<QLabel *>(QStringLiteral("text"));
+        QCOMPARE(text->palette().color(QPalette::WindowText), PosColors::dangerRed);
+        QVERIFY(text->wordWrap());
+        POS_VERIFY_PLAIN_TEXT(banner.get());
+        std::unique_ptr<QFrame> empty(PosSettingsUi::emptyState(PosIcons::inbox, QStringLiteral("No accounts")));
+        QCOMPARE(empty->findChild<QLabel *>(QStringLiteral("text"))->text(), QStringLiteral("No accounts"));
+        std::unique_ptr<QWidget> error(PosSettingsUi::errorState(QStringLiteral("Connection refused")));
+        auto *view = qobject_cast<PosAppErrorState *>(error.get());
+        QVERIFY(view);
+        QCOMPARE(view->kind(), AppErrorKind::offline);
+        QVERIFY(!view->retryButton());
+        std::unique_ptr<QLabel> head(PosSettingsUi::tableHead(QStringLiteral("Amount"), true));
+        QVERIFY(head->alignment() & Qt::AlignRight);
+    }
+};
+
+POS_TEST(TestPosKits)
+#include "test_pos_kits.moc"
