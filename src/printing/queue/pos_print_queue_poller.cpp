@@ -12,6 +12,8 @@
 #include "printing/queue/pos_local_print_coordinator.h"
 #include "printing/queue/pos_print_job_store.h"
 #include "printing/queue/pos_print_station_coordinator.h"
+#include "printing/receipt/pos_receipt_printer.h"
+#include "printing/tickets/pos_kitchen_printer.h"
 #include "services/pos_api.h"
 
 #include <QCoroSignal>
@@ -103,6 +105,16 @@ private:
     QString m_id;
 };
 
+QCoro::Task<void> PosQueuedJobPrinter::printTickets(QList<Json> payloads)
+{
+    return PosKitchenPrinter::printJobs(std::move(payloads));
+}
+
+QCoro::Task<void> PosQueuedJobPrinter::printReceipt(Json receipt)
+{
+    return PosReceiptPrinter::printReceipt(std::move(receipt));
+}
+
 PosPrintQueuePoller::PosPrintQueuePoller(QObject *parent)
     : PosPrintQueuePoller(Options(), parent)
 {
@@ -112,6 +124,8 @@ PosPrintQueuePoller::PosPrintQueuePoller(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+    if (!m_options.printer)
+        m_options.printer = std::make_shared<PosQueuedJobPrinter>();
     m_timer = m_options.makeTimer ? m_options.makeTimer() : std::make_unique<PosPollTimer>();
     connect(m_timer.get(), &PosPollTimer::timeout, this, &PosPrintQueuePoller::onTimer);
 }
@@ -129,11 +143,6 @@ PosPrintQueuePoller &PosPrintQueuePoller::instance()
 void PosPrintQueuePoller::setInstance(std::shared_ptr<PosPrintQueuePoller> poller)
 {
     queuePollerInstance() = std::move(poller);
-}
-
-void PosPrintQueuePoller::setPrinter(std::shared_ptr<PosPrintJobPrinter> printer)
-{
-    m_options.printer = std::move(printer);
 }
 
 QDateTime PosPrintQueuePoller::now() const
@@ -493,8 +502,6 @@ QCoro::Task<void> PosPrintQueuePoller::processJob(std::shared_ptr<const Bundle> 
         QList<Json> tickets;
         tickets.append(payload);
         PosLocalPrintCoordinator::markKitchenPrinted(tickets);
-        if (!printer)
-            throw std::runtime_error("no printer for queued jobs");
         co_await printer->printTickets(tickets);
         co_return;
     }
@@ -520,8 +527,6 @@ QCoro::Task<void> PosPrintQueuePoller::processJob(std::shared_ptr<const Bundle> 
         co_await bundle->useCases->queries.getReceipt.execute(*orderId, std::nullopt, lang, currency);
     if (!self)
         co_return;
-    if (!printer)
-        throw std::runtime_error("no printer for queued jobs");
     co_await printer->printReceipt(receipt.toJson());
 }
 

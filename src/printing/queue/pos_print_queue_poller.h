@@ -36,6 +36,14 @@ public:
     virtual QCoro::Task<void> printReceipt(Json receipt) = 0;
 };
 
+// The program's own: tickets through PosKitchenPrinter, receipts through PosReceiptPrinter.
+class PosQueuedJobPrinter final : public PosPrintJobPrinter
+{
+public:
+    QCoro::Task<void> printTickets(QList<Json> payloads) override;
+    QCoro::Task<void> printReceipt(Json receipt) override;
+};
+
 // The station printing loop of a process: fetches the server's print queue every 900 ms, prints
 // each job once, acknowledges it, and keeps a recovery row per job in the local database, so that
 // a job that failed is tried again at the next start. Runs in the main window, or in the print
@@ -61,7 +69,7 @@ public:
         PosPrintJobStore *store = nullptr;                 // null: the process-wide store
         PosPrintStationCoordinator *stations = nullptr;    // null: the process-wide heartbeats
         PosPollLock *lock = nullptr;                       // null: the "print_queue" lock
-        std::shared_ptr<PosPrintJobPrinter> printer;
+        std::shared_ptr<PosPrintJobPrinter> printer;       // null: PosQueuedJobPrinter
         std::function<std::unique_ptr<PosPollTimer>()> makeTimer; // null: a real timer
         std::function<QDateTime()> clock;                  // null: the local time now
         DelayFunction delay;                               // null: a real wait
@@ -74,8 +82,6 @@ public:
     // The process-wide poller, created on first use unless one was installed.
     static PosPrintQueuePoller &instance();
     static void setInstance(std::shared_ptr<PosPrintQueuePoller> poller);
-
-    void setPrinter(std::shared_ptr<PosPrintJobPrinter> printer);
 
     // Begins a start-up (not awaited) unless the poller already runs over the same repositories;
     // then only the agent mode changes.

@@ -3,7 +3,11 @@
 #include "core/pos_json_reader.h"
 #include "core/pos_json_type_error.h"
 #include "domain/value_objects/pos_receipt_layout.h"
+#include "platform/pos_printing_service.h"
+#include "printing/output/pos_printer_cache.h"
+#include "printing/output/pos_printer_match.h"
 #include "printing/toolkit/pos_receipt_format.h"
+#include "printing/toolkit/pos_receipt_pdf_fonts.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "printing/toolkit/pos_receipt_spacing.h"
 
@@ -229,6 +233,35 @@ PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload)
     column.push_back(spacing.v(1.5));
     column.push_back(ticketLinesTable(lines ? *lines : Json::array(), sizes, format));
     return PosPdf::column(std::move(column), PosPdfCrossAlign::Stretch);
+}
+
+QCoro::Task<void> PosKitchenPrinter::printJobs(QList<Json> payloads)
+{
+    if (payloads.isEmpty())
+        co_return;
+    if (!PosReceiptPdfFonts::fontsReady())
+        co_await PosReceiptPdfFonts::warmUp();
+    const QList<PosPrinterInfo> printers = co_await PosPrinterCache::listPrinters();
+    for (const Json &payload : payloads) {
+        if (!hasLines(payload))
+            continue;
+        const PosPdfPageFormat format = pageFormat(payload);
+        const QByteArray pdf = buildTicketDocument(payload)->toPdf();
+        const PosPrintPaper paper{format.widthPt, std::nullopt};
+        const QString wanted = PosJsonReader::tolerant(payload).text("printer_name", QString()).trimmed();
+        if (const std::optional<PosPrinterInfo> printer = PosPrinterMatch::byName(printers, wanted)) {
+            co_await PosPrintingService::instance().printPdf(printer->name, pdf, PosPrintingService::defaultJobName, paper);
+            continue;
+        }
+        // Printed, cancelled or refused: the outcome is not examined.
+        co_await PosPrintingService::printPdfWithDialog(pdf, dialogJobName(payload), paper);
+    }
+}
+
+QString PosKitchenPrinter::dialogJobName(const Json &payload)
+{
+    const std::optional<QString> label = PosJsonReader::tolerant(payload).text("station_label");
+    return (label ? *label : QStringLiteral("ticket")) + QStringLiteral(".pdf");
 }
 
 std::unique_ptr<PosPdfDocument> PosKitchenPrinter::buildTicketDocument(const Json &payload)

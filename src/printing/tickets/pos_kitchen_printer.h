@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "printing/layout/pos_pdf_document.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -20,6 +21,15 @@ public:
     static inline const QString quantityHeader = QStringLiteral("العدد");
     static inline const QString noteHeader = QStringLiteral("ملاحظة");
     static inline const QString nameHeader = QStringLiteral("اسم المادة");
+
+    // Prints each payload as a ticket of its own, in order, each print handed to the printing
+    // service before the next: to the installed printer that matches its "printer_name" (there is
+    // no fall-back to the default), else through the system print dialog under the station's label
+    // and ".pdf". A payload without lines is passed over. Any failure propagates, and the payloads
+    // after the failing one are not printed; a cancelled dialog is no failure.
+    static QCoro::Task<void> printJobs(QList<Json> payloads);
+    // The job name of a ticket that goes through the dialog.
+    static QString dialogJobName(const Json &payload);
 
     // The 80 mm roll without a height, with the payload's margins (8 points each unless a number
     // is given; held to 0 … 48).
