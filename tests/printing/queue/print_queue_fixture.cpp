@@ -64,7 +64,8 @@ std::shared_ptr<const PosRepositories> PrintQueueFixture::newRepositories()
     return PosRepositoriesFactory::load(api, o);
 }
 
-std::unique_ptr<PosPrintQueuePoller> PrintQueueFixture::newPoller(PosLocalDatabase *database, ManualPollTimer **timerOut)
+std::unique_ptr<PosPrintQueuePoller> PrintQueueFixture::newPoller(PosLocalDatabase *database, ManualPollTimer **timerOut,
+                                                                  bool realPrinters)
 {
     PosPrintQueuePoller::Options o;
     if (database) {
@@ -75,7 +76,8 @@ std::unique_ptr<PosPrintQueuePoller> PrintQueueFixture::newPoller(PosLocalDataba
     }
     o.stations = stations.get();
     o.lock = &lock;
-    o.printer = printer;
+    if (!realPrinters)
+        o.printer = printer;
     o.makeTimer = [timerOut]() {
         auto t = std::make_unique<ManualPollTimer>();
         if (timerOut)

@@ -105,8 +105,10 @@ public:
     ~PrintQueueFixture();
 
     // A poller of its own, as another process would have (its own sets and cursor); over the
-    // fixture's database file unless given another connection.
-    std::unique_ptr<PosPrintQueuePoller> newPoller(PosLocalDatabase *db = nullptr, ManualPollTimer **timerOut = nullptr);
+    // fixture's database file unless given another connection; printing through the recording
+    // backend, or through the kitchen and receipt printers and the printing service.
+    std::unique_ptr<PosPrintQueuePoller> newPoller(PosLocalDatabase *db = nullptr, ManualPollTimer **timerOut = nullptr,
+                                                   bool realPrinters = false);
 
     // A ticket payload that carries `marker` and a line of its own, so that no two fingerprints
     // are alike.
