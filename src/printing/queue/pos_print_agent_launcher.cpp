@@ -1,5 +1,6 @@
 #include "printing/queue/pos_print_agent_launcher.h"
 
+#include "platform/pos_file_lock.h"
 #include "platform/pos_protected_file.h"
 #include "printing/queue/pos_print_agent_instance.h"
 #include "printing/queue/pos_print_station_coordinator.h"
@@ -30,12 +31,6 @@ LauncherState &launcherState()
 {
     static LauncherState state;
     return state;
-}
-
-PosPrintStationCoordinator &launcherStations()
-{
-    PosPrintStationCoordinator *given = launcherState().options.stations;
-    return given ? *given : PosPrintStationCoordinator::instance();
 }
 
 QString launcherProgram()
@@ -93,8 +88,10 @@ QCoro::Task<void> PosPrintAgentLauncher::launch(QString token)
 {
     if (co_await handToRunningAgent(token))
         co_return;
-    // An agent that does not answer on its socket but polls: left alone.
-    if (launcherStations().isAgentActive())
+    // An agent that holds its claim but does not answer on its socket lives on and is left alone.
+    // Its heartbeat alone proves nothing: a killed agent's stays fresh for 12 seconds, and the
+    // agent would be missing for that long.
+    if (PosFileLock::isHeld(QDir(folder()).filePath(PosPrintAgentInstance::lockFileName)))
         co_return;
 
     QString error;

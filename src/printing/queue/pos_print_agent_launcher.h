@@ -5,8 +5,6 @@
 
 #include <optional>
 
-class PosPrintStationCoordinator;
-
 // Starts the print agent, the hidden second process of the program that prints the queue while
 // the main window is closed, and hands it the signed-in user's bearer token through a one-shot
 // file only this user can read. One agent per user: when one runs already it gets the new token
@@ -21,16 +19,15 @@ public:
 
     struct Options
     {
-        QString folder;                              // empty: the application-data folder
-        QString program;                             // empty: this program
-        PosPrintStationCoordinator *stations = nullptr; // null: the process-wide heartbeats
+        QString folder;  // empty: the application-data folder
+        QString program; // empty: this program
     };
     // Tests point the launcher at a folder and an agent program of their own.
     static void setOptions(Options options);
 
     // Makes sure an agent runs with this token; never fails and does not wait for the agent to come
     // up. Nothing happens without a token, while another launch of this process is under way, or
-    // when an agent that cannot be reached shows a fresh heartbeat.
+    // while an agent holds its claim without answering on its socket.
     static QCoro::Task<void> ensureRunning(std::optional<QString> token);
     // In the agent: the token handed over, or none. The file is deleted in every case, also when
     // it cannot be read or its protection removed.

@@ -1,14 +1,11 @@
 // The print agent's start: the launcher in this process, the agent a helper process of its own
 // ("pos_print_agent_helper") in an application-data folder of the test's, against the stand-in.
-#include "core/pos_api_settings.h"
-#include "platform/pos_preferences.h"
+#include "agent_world.h"
+#include "platform/pos_file_lock.h"
 #include "platform/pos_protected_file.h"
 #include "printing/queue/pos_print_agent_instance.h"
 #include "printing/queue/pos_print_agent_launcher.h"
 #include "printing/queue/pos_print_station_coordinator.h"
-#include "standin/restaurant.h"
-#include "standin/restaurant_routes.h"
-#include "standin/standin_server.h"
 #include "support/async_test.h"
 #include "support/log_capture.h"
 #include "support/test_metatypes.h"
@@ -21,132 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <sys/stat.h>
-
-namespace {
-
-constexpr int kAgentWaitMs = 20000;
-
-QString agentHelperProgram()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/pos_print_agent_helper");
-}
-
-QStringList agentFileLines(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool agentProcessAlive(qint64 pid)
-{
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0 && !agentFileLines(QStringLiteral("/proc/%1/stat").arg(pid)).value(0).contains(QLatin1String(") Z "));
-}
-
-} // namespace
-
-// The stand-in, an application-data folder the agents share through XDG_DATA_HOME, and the
-// launcher pointed at the helper. Kills every agent it saw start when it goes.
-class AgentWorld
-{
-public:
-    AgentWorld()
-        : folder(home.filePath(QStringLiteral("velmora-pos")))
-    {
-        QDir().mkpath(folder);
-        m_hadXdg = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        m_previousXdg = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-        standin::installRestaurantRoutes(server, restaurant);
-        if (!server.listen())
-            qFatal("the stand-in could not listen");
-        PosPreferences(QDir(folder).filePath(QStringLiteral("velmora_pos.ini"))).setString(PosApiSettings::baseUrlKey, server.origin());
-        stations = std::make_unique<PosPrintStationCoordinator>(folder);
-        PosPrintAgentLauncher::setOptions({folder, agentHelperProgram(), stations.get()});
-    }
-
-    ~AgentWorld()
-    {
-        for (qint64 pid : pids(QStringLiteral("started")))
-            if (agentProcessAlive(pid))
-                ::kill(pid_t(pid), SIGKILL);
-        for (qint64 pid : pids(QStringLiteral("started")))
-            (void)QTest::qWaitFor([pid] { return !agentProcessAlive(pid); }, kAgentWaitMs);
-        PosPrintAgentLauncher::setOptions({});
-        if (m_hadXdg)
-            qputenv("XDG_DATA_HOME", m_previousXdg);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
-
-    QString signIn()
-    {
-        const standin::Json answer = restaurant.login(standin::Restaurant::kOwnerLogin, standin::Restaurant::kOwnerPassword,
-                                                      QStringLiteral("Front"), std::nullopt, QString());
-        return QString::fromStdString(answer.value("token", std::string()));
-    }
-
-    // "started 123", "running 123", "token 123", "second 124", "no-token 125".
-    QStringList events() const { return agentFileLines(QDir(folder).filePath(QStringLiteral("agent_events.log"))); }
-    QList<qint64> pids(const QString &what) const
-    {
-        QList<qint64> out;
-        for (const QString &line : events())
-            if (line.startsWith(what + QLatin1Char(' ')))
-                out << line.mid(what.size() + 1).toLongLong();
-        return out;
-    }
-    QStringList agentDebugLog() const { return agentFileLines(QDir(folder).filePath(QStringLiteral("agent_debug.log"))); }
-    QString handoffPath() const { return QDir(folder).filePath(PosPrintAgentLauncher::handoffFileName); }
-
-    // Whether some agent answers on this folder's socket.
-    bool agentAnswers() const
-    {
-        QLocalSocket socket;
-        socket.connectToServer(PosPrintAgentInstance::serverName(folder));
-        const bool connected = socket.waitForConnected(2000);
-        socket.abort();
-        return connected;
-    }
-
-    // Polls sent with the token since the last clear.
-    int pollsWith(const QString &token) const
-    {
-        int n = 0;
-        for (const standin::Request &r : server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/print-queue/poll")))
-            n += r.header("Authorization") == "Bearer " + token.toUtf8() ? 1 : 0;
-        return n;
-    }
-
-    // Starts an agent with the token and waits until it polls.
-    qint64 startAgent(const QString &token)
-    {
-        runTask(PosPrintAgentLauncher::ensureRunning(token));
-        if (!QTest::qWaitFor([this] { return !pids(QStringLiteral("running")).isEmpty(); }, kAgentWaitMs))
-            return 0;
-        return pids(QStringLiteral("running")).first();
-    }
-
-    // The main window's heartbeat, now or long ago.
-    void mainWindowHeartbeat(bool fresh)
-    {
-        PosPrintStationCoordinator at(folder, [fresh] { return fresh ? QDateTime::currentDateTime() : QDateTime::currentDateTime().addSecs(-60); });
-        at.touchFullAppHeartbeat();
-    }
-
-    QTemporaryDir home;
-    QString folder;
-    standin::Restaurant restaurant;
-    standin::Server server;
-    std::unique_ptr<PosPrintStationCoordinator> stations;
-
-private:
-    bool m_hadXdg = false;
-    QByteArray m_previousXdg;
-};
 
 class TestPrintAgentLauncher : public QObject
 {
@@ -158,23 +30,27 @@ private slots:
     void init() { w = std::make_unique<AgentWorld>(); }
     void cleanup() { w.reset(); }
 
-    // Without a token, with blanks only, or while an agent that does not answer polls, nothing is
-    // written and nothing started (a start of a program that is not there would be logged).
+    // Without a token, with blanks only, or while an agent holds its claim without answering on
+    // its socket, nothing is written and nothing started (a start of a program that is not there
+    // would be logged).
     void nothingStartsWithoutNeed_data()
     {
         QTest::addColumn<std::optional<QString>>("token");
-        QTest::addColumn<bool>("agentHeartbeat");
+        QTest::addColumn<bool>("claimed");
         QTest::newRow("no token") << std::optional<QString>() << false;
         QTest::newRow("blanks") << std::optional<QString>(QStringLiteral(" \t ")) << false;
-        QTest::newRow("agent polling") << std::optional<QString>(QStringLiteral("tok-1")) << true;
+        QTest::newRow("an agent that does not answer") << std::optional<QString>(QStringLiteral("tok-1")) << true;
     }
     void nothingStartsWithoutNeed()
     {
         QFETCH(std::optional<QString>, token);
-        QFETCH(bool, agentHeartbeat);
-        PosPrintAgentLauncher::setOptions({w->folder, w->folder + QStringLiteral("/no-such-program"), w->stations.get()});
-        if (agentHeartbeat)
-            w->stations->touchAgentHeartbeat();
+        QFETCH(bool, claimed);
+        PosPrintAgentLauncher::setOptions({w->folder, w->folder + QStringLiteral("/no-such-program")});
+        std::unique_ptr<PosFileLock> claim;
+        if (claimed) {
+            claim = PosFileLock::create(QDir(w->folder).filePath(PosPrintAgentInstance::lockFileName));
+            QVERIFY(claim);
+        }
         LogCapture log;
         runTask(PosPrintAgentLauncher::ensureRunning(token));
         QVERIFY(!QFile::exists(w->handoffPath()));
@@ -184,7 +60,7 @@ private slots:
     // A start that fails leaves no hand-off file and is only logged, without the token.
     void aFailedStartLeavesNoFile()
     {
-        PosPrintAgentLauncher::setOptions({w->folder, w->folder + QStringLiteral("/no-such-program"), w->stations.get()});
+        PosPrintAgentLauncher::setOptions({w->folder, w->folder + QStringLiteral("/no-such-program")});
         LogCapture log;
         runTask(PosPrintAgentLauncher::ensureRunning(QStringLiteral("secret-token-7")));
         QVERIFY(!QFile::exists(w->handoffPath()));
@@ -195,7 +71,7 @@ private slots:
     // The hand-off file is the user's alone and holds the trimmed token under its protection.
     void theHandoffFileIsProtected()
     {
-        PosPrintAgentLauncher::setOptions({w->folder, QStringLiteral("/bin/true"), w->stations.get()});
+        PosPrintAgentLauncher::setOptions({w->folder, QStringLiteral("/bin/true")});
         const mode_t mask = ::umask(0);
         runTask(PosPrintAgentLauncher::ensureRunning(QStringLiteral("  tok-2  ")));
         ::umask(mask);
