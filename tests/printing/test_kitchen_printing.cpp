@@ -4,9 +4,9 @@
 #include "core/pos_json_type_error.h"
 #include "printing/output/pos_printer_cache.h"
 #include "printing/pdf_probe.h"
+#include "printing/print_cups_support.h"
 #include "printing/print_test_support.h"
 #include "printing/tickets/pos_kitchen_printer.h"
-#include "support/private_cups.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
@@ -42,28 +42,10 @@ class TestKitchenPrinting : public QObject
     RawPrinterListener *m_kitchen = nullptr;
 
     // Runs printJobs, answering a dialog with `answer` when one opens; the error it ended with.
-    std::exception_ptr printAnswering(const QList<Json> &payloads, const std::function<void(QPrintDialog *)> &answer)
+    static std::exception_ptr printAnswering(const QList<Json> &payloads, const std::function<void(QPrintDialog *)> &answer)
     {
-        bool done = false;
-        std::exception_ptr error;
-        auto run = [&]() -> QCoro::Task<void> {
-            try {
-                co_await PosKitchenPrinter::printJobs(payloads);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            done = true;
-        };
-        QCoro::Task<void> task = run();
-        if (answer) {
-            QPrintDialog *dialog = PrintDialogDriver::waitForDialog();
-            if (!dialog)
-                return std::make_exception_ptr(std::runtime_error("no print dialog opened"));
-            answer(dialog);
-        }
-        if (!QTest::qWaitFor([&done] { return done; }, kTicketSpoolWaitMs))
-            return std::make_exception_ptr(std::runtime_error("printing did not end"));
-        return error;
+        return PrintDialogDriver::runAnswering([payloads] { return PosKitchenPrinter::printJobs(payloads); }, answer,
+                                               kTicketSpoolWaitMs);
     }
 
     // The markers of the tickets a queue received, read back from the PDFs.
@@ -82,9 +64,7 @@ class TestKitchenPrinting : public QObject
 private slots:
     void initTestCase()
     {
-        QString missing = PrivateCups::missingTools();
-        if (missing.isEmpty())
-            missing = PdfProbe::missingTools();
+        const QString missing = missingCupsPrintingTools();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
         loadPrintFonts();

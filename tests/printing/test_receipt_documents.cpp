@@ -5,6 +5,7 @@
 #include "core/pos_json_type_error.h"
 #include "printing/output/pos_printer_cache.h"
 #include "printing/pdf_probe.h"
+#include "printing/print_cups_support.h"
 #include "printing/print_test_support.h"
 #include "printing/receipt/pos_receipt_data.h"
 #include "printing/receipt/pos_receipt_printer.h"
@@ -15,7 +16,6 @@
 #include "standin/asset_files.h"
 #include "standin/restaurant_routes.h"
 #include "standin/standin_server.h"
-#include "support/private_cups.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
@@ -272,26 +272,8 @@ class TestReceiptPrinting : public QObject
     // Runs printReceipt, answering the dialog with `answer` when one opens; the error it ended with.
     std::exception_ptr printAnswering(const Json &payload, const std::function<void(QPrintDialog *)> &answer)
     {
-        bool done = false;
-        std::exception_ptr error;
-        auto run = [&]() -> QCoro::Task<void> {
-            try {
-                co_await PosReceiptPrinter::printReceipt(payload);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            done = true;
-        };
-        QCoro::Task<void> task = run();
-        if (answer) {
-            QPrintDialog *dialog = PrintDialogDriver::waitForDialog();
-            if (!dialog)
-                return std::make_exception_ptr(std::runtime_error("no print dialog opened"));
-            answer(dialog);
-        }
-        if (!QTest::qWaitFor([&done] { return done; }, kReceiptSpoolWaitMs))
-            return std::make_exception_ptr(std::runtime_error("printing did not end"));
-        return error;
+        return PrintDialogDriver::runAnswering([payload] { return PosReceiptPrinter::printReceipt(payload); }, answer,
+                                               kReceiptSpoolWaitMs);
     }
 
     // The settled order of table 1, by the stand-in's own rules.
@@ -313,9 +295,7 @@ class TestReceiptPrinting : public QObject
 private slots:
     void initTestCase()
     {
-        QString missing = PrivateCups::missingTools();
-        if (missing.isEmpty())
-            missing = PdfProbe::missingTools();
+        const QString missing = missingCupsPrintingTools();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
         loadPrintFonts();

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,5 +99,10 @@ QPrintDialog *waitForDialog();
 // Chooses the printer in the dialog's printer list and accepts; false when it is not listed.
 bool accept(QPrintDialog *dialog, const QString &printer);
 void cancel(QPrintDialog *dialog);
+
+// Runs the print and, when `answer` is given, answers the dialog it opens with it; waits for the
+// print to end. The error it ended with (also when no dialog opened or it did not end in time).
+std::exception_ptr runAnswering(const std::function<QCoro::Task<void>()> &print,
+                                const std::function<void(QPrintDialog *)> &answer, int timeoutMs);
 
 } // namespace PrintDialogDriver

@@ -6,7 +6,7 @@
 // "acked" at a kill prints after it. POS_AGENT_KILL_SEED picks another run of random moments.
 #include "agent_world.h"
 #include "printing/pdf_probe.h"
-#include "support/private_cups.h"
+#include "printing/print_cups_support.h"
 #include "support/test_registry.h"
 #include "../../offline/offline_test_support.h"
 
@@ -162,9 +162,7 @@ class TestPrintAgentKill : public QObject
 private slots:
     void initTestCase()
     {
-        QString missing = PrivateCups::missingTools();
-        if (missing.isEmpty())
-            missing = PdfProbe::missingTools();
+        const QString missing = missingCupsPrintingTools();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
     }

@@ -4,8 +4,8 @@
 #include "print_queue_fixture.h"
 #include "printing/output/pos_printer_cache.h"
 #include "printing/pdf_probe.h"
+#include "printing/print_cups_support.h"
 #include "printing/print_test_support.h"
-#include "support/private_cups.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -21,9 +21,7 @@ class TestPrintQueueDispatch : public QObject
 private slots:
     void initTestCase()
     {
-        QString missing = PrivateCups::missingTools();
-        if (missing.isEmpty())
-            missing = PdfProbe::missingTools();
+        const QString missing = missingCupsPrintingTools();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
         loadPrintFonts();
