@@ -295,10 +295,8 @@ class TestReceiptPrinting : public QObject
 private slots:
     void initTestCase()
     {
-        const QString missing = missingCupsPrintingTools();
-        if (!missing.isEmpty())
+        if (const QString missing = readyForCupsPrinting(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        loadPrintFonts();
     }
 
     void init()

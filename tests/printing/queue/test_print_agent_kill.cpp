@@ -162,8 +162,7 @@ class TestPrintAgentKill : public QObject
 private slots:
     void initTestCase()
     {
-        const QString missing = missingCupsPrintingTools();
-        if (!missing.isEmpty())
+        if (const QString missing = missingCupsPrintingTools(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
     }
 

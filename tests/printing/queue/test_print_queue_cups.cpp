@@ -21,10 +21,8 @@ class TestPrintQueueDispatch : public QObject
 private slots:
     void initTestCase()
     {
-        const QString missing = missingCupsPrintingTools();
-        if (!missing.isEmpty())
+        if (const QString missing = readyForCupsPrinting(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        loadPrintFonts();
     }
 
     void aDispatchPrintsItsTicketOnceOnTheStationsQueue()
