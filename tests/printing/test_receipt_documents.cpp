@@ -5,7 +5,6 @@
 #include "core/pos_json_type_error.h"
 #include "printing/output/pos_printer_cache.h"
 #include "printing/pdf_probe.h"
-#include "printing/print_cups_support.h"
 #include "printing/print_test_support.h"
 #include "printing/receipt/pos_receipt_data.h"
 #include "printing/receipt/pos_receipt_printer.h"
@@ -16,6 +15,7 @@
 #include "standin/asset_files.h"
 #include "standin/restaurant_routes.h"
 #include "standin/standin_server.h"
+#include "support/private_cups.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
@@ -272,8 +272,26 @@ class TestReceiptPrinting : public QObject
     // Runs printReceipt, answering the dialog with `answer` when one opens; the error it ended with.
     std::exception_ptr printAnswering(const Json &payload, const std::function<void(QPrintDialog *)> &answer)
     {
-        return PrintDialogDriver::runAnswering([payload] { return PosReceiptPrinter::printReceipt(payload); }, answer,
-                                               kReceiptSpoolWaitMs);
+        bool done = false;
+        std::exception_ptr error;
+        auto run = [&]() -> QCoro::Task<void> {
+            try {
+                co_await PosReceiptPrinter::printReceipt(payload);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        };
+        QCoro::Task<void> task = run();
+        if (answer) {
+            QPrintDialog *dialog = PrintDialogDriver::waitForDialog();
+            if (!dialog)
+                return std::make_exception_ptr(std::runtime_error("no print dialog opened"));
+            answer(dialog);
+        }
+        if (!QTest::qWaitFor([&done] { return done; }, kReceiptSpoolWaitMs))
+            return std::make_exception_ptr(std::runtime_error("printing did not end"));
+        return error;
     }
 
     // The settled order of table 1, by the stand-in's own rules.
@@ -295,8 +313,12 @@ class TestReceiptPrinting : public QObject
 private slots:
     void initTestCase()
     {
-        if (const QString missing = readyForCupsPrinting(); !missing.isEmpty())
+        QString missing = PrivateCups::missingTools();
+        if (missing.isEmpty())
+            missing = PdfProbe::missingTools();
+        if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
+        loadPrintFonts();
     }
 
     void init()

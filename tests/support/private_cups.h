@@ -100,9 +100,10 @@ QPrintDialog *waitForDialog();
 bool accept(QPrintDialog *dialog, const QString &printer);
 void cancel(QPrintDialog *dialog);
 
-// Runs the print and, when `answer` is given, answers the dialog it opens with it; waits for the
-// print to end. The error it ended with (also when no dialog opened or it did not end in time).
-std::exception_ptr runAnswering(const std::function<QCoro::Task<void>()> &print,
-                                const std::function<void(QPrintDialog *)> &answer, int timeoutMs);
+// Starts the work (a print), answers the dialog it opens with `answer` when one is given, and
+// waits for the work to end: the error it ended with, or one saying that no dialog opened or that
+// it did not end within `waitMs`.
+std::exception_ptr runAnswering(const std::function<QCoro::Task<void>()> &work,
+                                const std::function<void(QPrintDialog *)> &answer, int waitMs = 20000);
 
 } // namespace PrintDialogDriver
