@@ -2,8 +2,10 @@
 // on the stand-in, the agent helper printing them through a private CUPS, killed with SIGKILL some
 // thirty times at random moments (a third of them just after a document reached a queue) and
 // started again each time. At the end every job is acknowledged and printed at least once; a job
-// prints at most twice, extra prints are at most the kills, and no job whose recovery row was
-// "acked" at a kill prints after it. POS_AGENT_KILL_SEED picks another run of random moments.
+// prints again only after a kill that found it printed but not yet acknowledged (spooling and
+// acknowledging cannot be one step), so it prints at most twice unless two kills hit that window;
+// extra prints are at most the kills, and no job whose recovery row was "acked" at a kill prints
+// after it. POS_AGENT_KILL_SEED picks another run of random moments.
 #include "agent_world.h"
 #include "printing/pdf_probe.h"
 #include "printing/print_cups_support.h"
@@ -226,7 +228,14 @@ private slots:
         for (auto it = m_markers.cbegin(); it != m_markers.cend(); ++it) {
             const int prints = m_printed.value(it.value());
             QVERIFY2(prints >= 1, qPrintable(it.value() + QStringLiteral(" never printed")));
-            QVERIFY2(prints <= 2, qPrintable(it.value() + QStringLiteral(" printed %1 times").arg(prints)));
+            // A loaded machine can stretch one job's print-to-acknowledgement window over two kills.
+            int killsInWindow = 0;
+            for (const KillPoint &k : std::as_const(kills))
+                killsInWindow += k.printed.value(it.value()) > 0 && !k.acked.contains(it.key()) ? 1 : 0;
+            QVERIFY2(prints - 1 <= killsInWindow,
+                     qPrintable(it.value() + QStringLiteral(" printed %1 times, %2 kills while it waited for its acknowledgement")
+                                                 .arg(prints)
+                                                 .arg(killsInWindow)));
             extra += prints - 1;
         }
         QVERIFY2(extra <= kills.size(), qPrintable(QStringLiteral("%1 extra prints for %2 kills").arg(extra).arg(kills.size())));
