@@ -211,18 +211,24 @@ QCoro::Task<void> CartFlowHandler::sendNextBatch()
     std::exception_ptr lastError;
     for (int attempt = 0; attempt < kCartAttempts && !outcome; ++attempt) {
         bool retry = true;
+        // Tasks are made before their await throughout: GCC 12 destroys temporaries of a co_await
+        // expression (inside a try above all) twice.
+        auto sendAttempt = [this, &batch, attempt, &outcome]() -> QCoro::Task<void> {
+            // A retry may meet an order changed by the first attempt: no version.
+            const std::optional<qint64> expected = attempt == 0 ? expectedStateVersion() : std::nullopt;
+            QCoro::Task<PosTableOrderEntity> call = m_coordinator->addItems(batch.items, expected, batch.orderId);
+            const PosTableOrderEntity answer = co_await std::move(call);
+            m_applier->apply(answer, /*force=*/true, /*mergeOptimistic=*/true);
+            Json payload = Json::object();
+            payload["count"] = qint64(batch.items.size());
+            payload["order_id"] = batch.orderId ? Json(*batch.orderId) : Json(nullptr);
+            posRunDetached(PosObservability::itemAdded(m_tableKey, std::move(payload)), kCartLogPrefix);
+            outcome = cartAnswerWasQueued(answer) ? BatchOutcome::queuedOffline : BatchOutcome::delivered;
+        };
+        const QString scope = scopeFor(batch.orderId);
         try {
-            co_await guard.runExclusive(scopeFor(batch.orderId), lockOwner, [this, &batch, attempt, &outcome]() -> QCoro::Task<void> {
-                // A retry may meet an order changed by the first attempt: no version.
-                const std::optional<qint64> expected = attempt == 0 ? expectedStateVersion() : std::nullopt;
-                const PosTableOrderEntity answer = co_await m_coordinator->addItems(batch.items, expected, batch.orderId);
-                m_applier->apply(answer, /*force=*/true, /*mergeOptimistic=*/true);
-                Json payload = Json::object();
-                payload["count"] = qint64(batch.items.size());
-                payload["order_id"] = batch.orderId ? Json(*batch.orderId) : Json(nullptr);
-                posRunDetached(PosObservability::itemAdded(m_tableKey, std::move(payload)), kCartLogPrefix);
-                outcome = cartAnswerWasQueued(answer) ? BatchOutcome::queuedOffline : BatchOutcome::delivered;
-            });
+            QCoro::Task<void> attemptTask = guard.runExclusive(scope, lockOwner, std::move(sendAttempt));
+            co_await std::move(attemptTask);
         } catch (const PosApiException &e) {
             lastError = std::current_exception();
             retry = e.statusCode() == 409 || e.statusCode() == 503;
@@ -231,7 +237,8 @@ QCoro::Task<void> CartFlowHandler::sendNextBatch()
         }
         if (outcome || !retry || attempt + 1 == kCartAttempts)
             break;
-        co_await options->wait(options->addRetryStep * (attempt + 1));
+        QCoro::Task<void> pause = options->wait(options->addRetryStep * (attempt + 1));
+        co_await std::move(pause);
     }
 
     if (!outcome) {
@@ -252,7 +259,8 @@ QCoro::Task<void> CartFlowHandler::refetchAndApply(bool merge)
 {
     const auto repositories = m_repositories;
     try {
-        const PosTableOrderEntity order = co_await repositories->tablesRepository->fetchTableOrder(m_tableKey);
+        QCoro::Task<PosTableOrderEntity> fetch = repositories->tablesRepository->fetchTableOrder(m_tableKey);
+        const PosTableOrderEntity order = co_await std::move(fetch);
         m_applier->apply(order, /*force=*/true, merge);
     } catch (const std::exception &e) {
         qDebug().noquote() << kCartLogPrefix + QStringLiteral("refetch of table %1 failed: %2").arg(m_tableKey, QString::fromUtf8(e.what()));
@@ -266,10 +274,10 @@ QCoro::Task<PosTableOrderEntity> CartFlowHandler::updateLine(qint64 lineId, std:
 {
     const auto self = shared_from_this();
     PosConcurrencyGuard &guard = m_options->lockGuard();
-    co_return co_await guard.runExclusive(scopeFor(m_session->orderId()), lockOwner,
-                                          [this, lineId, qty, notes]() -> QCoro::Task<PosTableOrderEntity> {
+    auto edit = [this, lineId, qty, notes]() -> QCoro::Task<PosTableOrderEntity> {
         const std::optional<qint64> expected = expectedStateVersion();
-        const PosTableOrderEntity answer = co_await m_coordinator->updateLine(lineId, expected, notes, qty);
+        QCoro::Task<PosTableOrderEntity> call = m_coordinator->updateLine(lineId, expected, notes, qty);
+        const PosTableOrderEntity answer = co_await std::move(call);
         m_applier->apply(answer);
         Json payload = Json::object();
         payload["line_id"] = lineId;
@@ -277,19 +285,27 @@ QCoro::Task<PosTableOrderEntity> CartFlowHandler::updateLine(qint64 lineId, std:
             payload["qty"] = *qty;
         posRunDetached(PosObservability::orderUpdated(m_tableKey, std::move(payload)), kCartLogPrefix);
         co_return answer;
-    });
+    };
+    const QString scope = scopeFor(m_session->orderId());
+    QCoro::Task<PosTableOrderEntity> task = guard.runExclusive(scope, lockOwner, std::move(edit));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<PosTableOrderEntity> CartFlowHandler::voidLine(qint64 lineId, std::optional<QString> reason, double qty)
 {
     const auto self = shared_from_this();
-    if (lineId <= 0)
-        co_return co_await voidLocalLine(lineId, std::move(reason), qty);
+    if (lineId <= 0) {
+        QCoro::Task<PosTableOrderEntity> local = voidLocalLine(lineId, std::move(reason), qty);
+        co_return co_await std::move(local);
+    }
     PosConcurrencyGuard &guard = m_options->lockGuard();
-    co_return co_await guard.runExclusive(scopeFor(m_session->orderId()), lockOwner,
-                                          [this, lineId, reason, qty]() -> QCoro::Task<PosTableOrderEntity> {
-        co_return co_await voidServerLine(lineId, reason, qty);
-    });
+    auto voidIt = [this, lineId, reason, qty]() -> QCoro::Task<PosTableOrderEntity> {
+        QCoro::Task<PosTableOrderEntity> call = voidServerLine(lineId, reason, qty);
+        co_return co_await std::move(call);
+    };
+    const QString scope = scopeFor(m_session->orderId());
+    QCoro::Task<PosTableOrderEntity> task = guard.runExclusive(scope, lockOwner, std::move(voidIt));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<PosTableOrderEntity> CartFlowHandler::voidServerLine(qint64 lineId, std::optional<QString> reason, double qty)
@@ -304,13 +320,16 @@ QCoro::Task<PosTableOrderEntity> CartFlowHandler::voidServerLine(qint64 lineId, 
     std::exception_ptr error;
     std::optional<PosTableOrderEntity> answer;
     try {
-        answer = co_await m_coordinator->voidLine(entity, lineId, reason, qty);
+        QCoro::Task<PosTableOrderEntity> call = m_coordinator->voidLine(entity, lineId, reason, qty);
+        answer = co_await std::move(call);
     } catch (...) {
         error = std::current_exception();
     }
     if (error) {
-        if (optimistic)
-            co_await refetchAndApply(/*merge=*/true);
+        if (optimistic) {
+            QCoro::Task<void> repair = refetchAndApply(/*merge=*/true);
+            co_await std::move(repair);
+        }
         std::rethrow_exception(error);
     }
     // Additions still on their way stay on screen.
@@ -389,13 +408,16 @@ QCoro::Task<PosTableOrderEntity> CartFlowHandler::voidLocalLine(qint64 lineId, s
             co_await qCoro(m_notifier.get(), &CartDrainNotifier::batchEnded);
         if (m_outcomes.value(seq, BatchOutcome::dropped) == BatchOutcome::delivered) {
             PosConcurrencyGuard &guard = m_options->lockGuard();
-            co_return co_await guard.runExclusive(scopeFor(m_session->orderId()), lockOwner,
-                                                  [this, line, rest, reason]() -> QCoro::Task<PosTableOrderEntity> {
+            auto voidDelivered = [this, line, rest, reason]() -> QCoro::Task<PosTableOrderEntity> {
                 const std::optional<qint64> serverLine = serverLineHolding(*line, rest);
                 if (!serverLine)
                     throw PosDomainException(voidPendingKey, QStringLiteral("The added item is not on the order yet"));
-                co_return co_await voidServerLine(*serverLine, reason, rest);
-            });
+                QCoro::Task<PosTableOrderEntity> call = voidServerLine(*serverLine, reason, rest);
+                co_return co_await std::move(call);
+            };
+            const QString scope = scopeFor(m_session->orderId());
+            QCoro::Task<PosTableOrderEntity> task = guard.runExclusive(scope, lockOwner, std::move(voidDelivered));
+            co_return co_await std::move(task);
         }
     }
     // Queued offline, or not acknowledged: the server may still add it, so the line stays.
@@ -410,9 +432,8 @@ QCoro::Task<CartFlowHandler::TransferResult> CartFlowHandler::transferLines(QStr
 {
     const auto self = shared_from_this();
     PosConcurrencyGuard &guard = m_options->lockGuard();
-    co_return co_await guard.runExclusive(PosConcurrencyGuard::tableScope(m_tableKey), lockOwner,
-                                          [this, defaultDineInLabel, floorPlan, formatLabel, onlyLineIds,
-                                           toTableKey]() -> QCoro::Task<TransferResult> {
+    auto transfer = [this, defaultDineInLabel, floorPlan, formatLabel, onlyLineIds,
+                     toTableKey]() -> QCoro::Task<TransferResult> {
         const TransferTablePickerView picker =
             FloorPlanMapper::buildTransferPicker(defaultDineInLabel, m_tableId, formatLabel, floorPlan);
         QList<qint64> lineIds;
@@ -423,7 +444,8 @@ QCoro::Task<CartFlowHandler::TransferResult> CartFlowHandler::transferLines(QStr
                 lineIds.append(line.id());
         }
         const PosTableOrderEntity current = currentOrEmpty();
-        const PosTableOrderEntity answer = co_await m_coordinator->transferLines(toTableKey, lineIds, current);
+        QCoro::Task<PosTableOrderEntity> call = m_coordinator->transferLines(toTableKey, lineIds, current);
+        const PosTableOrderEntity answer = co_await std::move(call);
 
         const QString label = answer.toTableLabelAfterTransfer().value_or(
             picker.labelsById().value(toTableKey, toTableKey));
@@ -438,7 +460,8 @@ QCoro::Task<CartFlowHandler::TransferResult> CartFlowHandler::transferLines(QStr
         const std::optional<PosTableOrderEntity> destination = answer.destinationOrderAfterTransferEntity();
         if (toTableId && destination) {
             PosFloorPlanLiveSync::instance().applyFromOrder(m_repositories->globalCache, *toTableId, *destination);
-            co_await reconciler.saveSnapshot(QString::number(*toTableId), *destination);
+            QCoro::Task<void> save = reconciler.saveSnapshot(QString::number(*toTableId), *destination);
+            co_await std::move(save);
         }
         reconciler.events().notifyReconciled(m_tableKey);
         if (toTableId)
@@ -450,7 +473,10 @@ QCoro::Task<CartFlowHandler::TransferResult> CartFlowHandler::transferLines(QStr
         payload["lines"] = qint64(lineIds.size());
         posRunDetached(PosObservability::tableTransferred(m_tableKey, std::move(payload)), kCartLogPrefix);
         co_return TransferResult{source, label};
-    });
+    };
+    const QString scope = PosConcurrencyGuard::tableScope(m_tableKey);
+    QCoro::Task<TransferResult> task = guard.runExclusive(scope, lockOwner, std::move(transfer));
+    co_return co_await std::move(task);
 }
 
 void CartFlowHandler::togglePartialPrintMode()

@@ -91,12 +91,14 @@ Json applierObjectLines(const Json &order)
 QCoro::Task<void> applierSaveSnapshot(std::shared_ptr<PosOfflineContext> offline, QString tableKey,
                                       PosTableOrderEntity entity)
 {
-    co_await offline->reconciler.saveSnapshot(std::move(tableKey), std::move(entity));
+    QCoro::Task<void> save = offline->reconciler.saveSnapshot(std::move(tableKey), std::move(entity));
+    co_await std::move(save);
 }
 
 QCoro::Task<void> applierClearSnapshot(std::shared_ptr<PosOfflineContext> offline, QString tableKey)
 {
-    co_await offline->reconciler.clearSnapshot(std::move(tableKey));
+    QCoro::Task<void> clear = offline->reconciler.clearSnapshot(std::move(tableKey));
+    co_await std::move(clear);
 }
 
 } // namespace

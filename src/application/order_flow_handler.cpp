@@ -35,8 +35,9 @@ OrderFlowHandler::OrderFlowHandler(std::shared_ptr<const PosRepositories> reposi
 QCoro::Task<PosTableOrderEntity> OrderFlowHandler::setGuestCount(qint64 guestCount)
 {
     const auto self = shared_from_this();
-    const PosTableOrderEntity answer =
-        co_await m_repositories->useCases->commands.updateTableOrder.execute(m_tableKey, guestCount, m_session->orderId());
+    QCoro::Task<PosTableOrderEntity> call =
+        m_repositories->useCases->commands.updateTableOrder.execute(m_tableKey, guestCount, m_session->orderId());
+    const PosTableOrderEntity answer = co_await std::move(call);
     m_applier->apply(answer);
     co_return answer;
 }
@@ -47,8 +48,9 @@ QCoro::Task<PosTableOrderEntity> OrderFlowHandler::applyDiscount(std::optional<Q
     const auto self = shared_from_this();
     if (!(value > 0))
         discountType.reset();
-    const PosTableOrderEntity answer =
-        co_await m_repositories->useCases->commands.applyTableDiscount.execute(m_tableKey, discountType, std::move(order), value);
+    QCoro::Task<PosTableOrderEntity> call =
+        m_repositories->useCases->commands.applyTableDiscount.execute(m_tableKey, discountType, std::move(order), value);
+    const PosTableOrderEntity answer = co_await std::move(call);
     m_applier->apply(answer);
     co_return answer;
 }
@@ -56,8 +58,9 @@ QCoro::Task<PosTableOrderEntity> OrderFlowHandler::applyDiscount(std::optional<Q
 QCoro::Task<PosTableOrderEntity> OrderFlowHandler::toggleHospitality(bool isHospitality)
 {
     const auto self = shared_from_this();
-    const PosTableOrderEntity answer = co_await m_repositories->useCases->commands.setTableHospitality.execute(
+    QCoro::Task<PosTableOrderEntity> call = m_repositories->useCases->commands.setTableHospitality.execute(
         m_tableKey, isHospitality, m_session->orderId());
+    const PosTableOrderEntity answer = co_await std::move(call);
     m_applier->apply(answer);
     co_return answer;
 }
@@ -65,8 +68,9 @@ QCoro::Task<PosTableOrderEntity> OrderFlowHandler::toggleHospitality(bool isHosp
 QCoro::Task<PosTableOrderEntity> OrderFlowHandler::toggleLineHospitality(qint64 lineId, bool isHospitality)
 {
     const auto self = shared_from_this();
-    const PosTableOrderEntity answer =
-        co_await m_repositories->useCases->commands.setTableLineHospitality.execute(m_tableKey, lineId, isHospitality);
+    QCoro::Task<PosTableOrderEntity> call =
+        m_repositories->useCases->commands.setTableLineHospitality.execute(m_tableKey, lineId, isHospitality);
+    const PosTableOrderEntity answer = co_await std::move(call);
     m_applier->apply(answer);
     co_return answer;
 }
@@ -83,8 +87,9 @@ QCoro::Task<PosTableOrderEntity> OrderFlowHandler::saveTableNotes(QString notes)
         if (!m_applier->settlementInProgress())
             session.orderState.applyFromEntity(*session.currentEntity, /*force=*/true);
     }
-    const PosTableOrderEntity answer =
-        co_await m_repositories->useCases->commands.saveTableNotes.execute(m_tableKey, notes, m_session->orderId());
+    QCoro::Task<PosTableOrderEntity> call =
+        m_repositories->useCases->commands.saveTableNotes.execute(m_tableKey, notes, m_session->orderId());
+    const PosTableOrderEntity answer = co_await std::move(call);
     m_applier->apply(answer, /*force=*/true);
     co_return answer;
 }
@@ -93,7 +98,8 @@ QCoro::Task<void> OrderFlowHandler::refetchAndApply()
 {
     const auto repositories = m_repositories;
     try {
-        const PosTableOrderEntity order = co_await repositories->tablesRepository->fetchTableOrder(m_tableKey);
+        QCoro::Task<PosTableOrderEntity> fetch = repositories->tablesRepository->fetchTableOrder(m_tableKey);
+        const PosTableOrderEntity order = co_await std::move(fetch);
         m_applier->apply(order, /*force=*/true);
     } catch (const std::exception &e) {
         qDebug().noquote() << kOrderFlowLogPrefix + QStringLiteral("refetch of table %1 failed: %2").arg(m_tableKey, QString::fromUtf8(e.what()));
@@ -108,14 +114,16 @@ QCoro::Task<void> OrderFlowHandler::cancelTable(std::optional<qint64> orderId, Q
     m_applier->releaseTableLocally();
     std::exception_ptr error;
     try {
-        co_await m_repositories->useCases->commands.releaseTable.execute(m_tableKey, orderId, reason);
+        QCoro::Task<void> release = m_repositories->useCases->commands.releaseTable.execute(m_tableKey, orderId, reason);
+        co_await std::move(release);
     } catch (...) {
         error = std::current_exception();
     }
     if (!error)
         co_return;
     // The order is still open on the server: show it again before the failure reaches the screen.
-    co_await refetchAndApply();
+    QCoro::Task<void> repair = refetchAndApply();
+    co_await std::move(repair);
     std::rethrow_exception(error);
 }
 
@@ -149,14 +157,16 @@ QCoro::Task<OrderFlowHandler::KitchenDispatchResult> OrderFlowHandler::completeK
     std::exception_ptr error;
     std::optional<PosTableOrderEntity> answer;
     try {
-        answer = co_await m_repositories->useCases->commands.dispatchTable.execute(m_tableKey, entity);
+        QCoro::Task<PosTableOrderEntity> call = m_repositories->useCases->commands.dispatchTable.execute(m_tableKey, entity);
+        answer = co_await std::move(call);
         if (answer->printedCount() > 0)
             printed = int(answer->printedCount());
         PosStateReconciler &reconciler = m_repositories->api->engine->reconciler();
         if (answer->hasEmbeddedOrder()) {
             m_applier->apply(*answer, /*force=*/true);
         } else if (printed > 0 && m_session->currentEntity) {
-            co_await reconciler.saveSnapshot(m_tableKey, *m_session->currentEntity);
+            QCoro::Task<void> save = reconciler.saveSnapshot(m_tableKey, *m_session->currentEntity);
+            co_await std::move(save);
         }
         PosFloorPlanLiveSync::instance().applyFromOrderState(cache, tableId, m_session->orderState);
         reconciler.events().notifyReconciled(m_tableKey);

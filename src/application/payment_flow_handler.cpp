@@ -104,7 +104,8 @@ QCoro::Task<void> PaymentFlowHandler::waitForAdditions(QString scope)
     while (m_additionsPending && m_additionsPending()) {
         if (waited.elapsed() >= timing.giveUpAfter.count())
             throw PosConcurrencyException(scope, CartFlowHandler::lockOwner);
-        co_await QCoro::sleepFor(timing.pollInterval);
+        QCoro::Task<void> pause = QCoro::sleepFor(timing.pollInterval);
+        co_await std::move(pause);
     }
 }
 
@@ -119,23 +120,26 @@ QCoro::Task<PosTableOrderEntity> PaymentFlowHandler::executeSettle(QString notes
 
     // An addition on its way would reach the order after the bill was taken.
     const std::optional<qint64> orderId = m_session->orderId();
-    co_await waitForAdditions(orderId ? PosConcurrencyGuard::orderScope(*orderId) : PosConcurrencyGuard::tableScope(tableKey));
+    const QString cartScope = orderId ? PosConcurrencyGuard::orderScope(*orderId) : PosConcurrencyGuard::tableScope(tableKey);
+    QCoro::Task<void> additions = waitForAdditions(cartScope);
+    co_await std::move(additions);
 
     PosConcurrencyGuard &guard = m_options->lockGuard();
-    co_return co_await guard.runExclusive(
-        PosConcurrencyGuard::settleScope(tableKey), lockOwner,
-        [this, notes, receiptLang, input, tableKey, settlementId]() -> QCoro::Task<PosTableOrderEntity> {
-            if (isStale())
-                throw PosDomainException(staleKey, QStringLiteral("The order changed since the settlement began"));
-            const PosTableOrderEntity entity = m_applier->requireEntity();
-            const PosTableOrderEntity answer =
-                co_await m_coordinator->settleTable(entity, notes, receiptLang, input, settlementId);
-            m_applier->releaseTableLocally();
-            Json payload = Json::object();
-            payload["settlement_id"] = posJsonText(settlementId);
-            posRunDetached(PosObservability::paymentCompleted(tableKey, std::move(payload)), kPaymentLogPrefix);
-            co_return answer;
-        });
+    auto settle = [this, notes, receiptLang, input, tableKey, settlementId]() -> QCoro::Task<PosTableOrderEntity> {
+        if (isStale())
+            throw PosDomainException(staleKey, QStringLiteral("The order changed since the settlement began"));
+        const PosTableOrderEntity entity = m_applier->requireEntity();
+        QCoro::Task<PosTableOrderEntity> call = m_coordinator->settleTable(entity, notes, receiptLang, input, settlementId);
+        const PosTableOrderEntity answer = co_await std::move(call);
+        m_applier->releaseTableLocally();
+        Json payload = Json::object();
+        payload["settlement_id"] = posJsonText(settlementId);
+        posRunDetached(PosObservability::paymentCompleted(tableKey, std::move(payload)), kPaymentLogPrefix);
+        co_return answer;
+    };
+    const QString scope = PosConcurrencyGuard::settleScope(tableKey);
+    QCoro::Task<PosTableOrderEntity> task = guard.runExclusive(scope, lockOwner, std::move(settle));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<void> PaymentFlowHandler::prefetchSettlementContext()
@@ -153,7 +157,8 @@ QCoro::Task<QList<PosDebtAccountEntity>> PaymentFlowHandler::loadDebtAccounts()
 QCoro::Task<std::optional<double>> PaymentFlowHandler::loadForeignExchangeRate(QString currencyCode)
 {
     const auto repositories = m_repositories;
-    co_return co_await repositories->tableOrderApp->getForeignExchangeRate(currencyCode);
+    QCoro::Task<std::optional<double>> call = repositories->tableOrderApp->getForeignExchangeRate(currencyCode);
+    co_return co_await std::move(call);
 }
 
 CashAmountDueView PaymentFlowHandler::cashAmountDue(const QString &currencyCode, std::optional<double> rate,

@@ -48,9 +48,11 @@ QCoro::Task<void> PrintFlowHandler::printReceipt(std::optional<QList<qint64>> li
     const auto seams = m_options->seams();
     std::exception_ptr error;
     try {
-        const JsonSnapshot receipt = co_await m_repositories->useCases->queries.getReceipt.execute(
-            orderId, lineIds, receiptLang, settleCurrency);
-        co_await seams->printReceiptSnapshot(receipt);
+        QCoro::Task<JsonSnapshot> fetch =
+            m_repositories->useCases->queries.getReceipt.execute(orderId, lineIds, receiptLang, settleCurrency);
+        const JsonSnapshot receipt = co_await std::move(fetch);
+        QCoro::Task<void> print = seams->printReceiptSnapshot(receipt);
+        co_await std::move(print);
     } catch (...) {
         error = std::current_exception();
     }
@@ -70,5 +72,6 @@ QCoro::Task<void> PrintFlowHandler::openCashDrawer()
 {
     const auto self = shared_from_this();
     const auto seams = m_options->seams();
-    co_await seams->openCashDrawer(m_api);
+    QCoro::Task<void> open = seams->openCashDrawer(m_api);
+    co_await std::move(open);
 }

@@ -62,7 +62,8 @@ QCoro::Task<void> TableSessionHeartbeat::beat()
     const QString tableKey = m_tableKey;
     TableRemoteEditorHint &hint = TableRemoteEditorHint::instance();
     try {
-        co_await repositories->useCases->commands.heartbeatTableSession.execute(tableKey);
+        QCoro::Task<void> call = repositories->useCases->commands.heartbeatTableSession.execute(tableKey);
+        co_await std::move(call);
         hint.setRemoteEditor(tableKey, std::nullopt);
     } catch (const PosApiException &e) {
         // Another terminal's user holds the table: shown, nothing blocked.
@@ -101,15 +102,19 @@ QCoro::Task<TableOrderBootstrapData> TableFlowHandler::bootstrap()
     TableOrderBootstrapData data = co_await m_coordinator->bootstrap();
 
     if (!data.initialOrder) {
-        co_await reconciler.clearSnapshot(m_tableKey);
+        QCoro::Task<void> clear = reconciler.clearSnapshot(m_tableKey);
+        co_await std::move(clear);
         m_applier->releaseTableLocally();
         co_return data;
     }
     const PosTableOrderEntity &server = *data.initialOrder;
-    const std::optional<Json> snapshot = co_await reconciler.loadSnapshot(m_tableKey);
+    QCoro::Task<std::optional<Json>> load = reconciler.loadSnapshot(m_tableKey);
+    const std::optional<Json> snapshot = co_await std::move(load);
     if (!snapshot || PosStateReconciler::isFinishedOrder(*snapshot)) {
-        if (snapshot)
-            co_await reconciler.clearSnapshot(m_tableKey);
+        if (snapshot) {
+            QCoro::Task<void> clear = reconciler.clearSnapshot(m_tableKey);
+            co_await std::move(clear);
+        }
         m_applier->apply(server, /*force=*/true);
     } else {
         const PosTableOrderEntity local = PosTableOrderEntity::fromOrderMap(*snapshot);
@@ -121,7 +126,8 @@ QCoro::Task<TableOrderBootstrapData> TableFlowHandler::bootstrap()
             m_applier->apply(local, /*force=*/true);
     }
     if (m_session->currentEntity && m_session->currentEntity->hasEmbeddedOrder()) {
-        co_await reconciler.saveSnapshot(m_tableKey, *m_session->currentEntity);
+        QCoro::Task<void> save = reconciler.saveSnapshot(m_tableKey, *m_session->currentEntity);
+        co_await std::move(save);
         posRunDetached(PosObservability::orderCreated(m_tableKey), kTableFlowLogPrefix);
     }
     co_return data;
@@ -138,7 +144,8 @@ QCoro::Task<void> TableFlowHandler::cleanupOnLeave()
     // Stopped before anything is awaited: no beat follows the release.
     m_heartbeat->stop();
     try {
-        co_await m_repositories->useCases->commands.releaseTableSession.execute(m_tableKey);
+        QCoro::Task<void> release = m_repositories->useCases->commands.releaseTableSession.execute(m_tableKey);
+        co_await std::move(release);
     } catch (...) {
     }
 }
@@ -148,7 +155,8 @@ QCoro::Task<bool> TableFlowHandler::releaseEmptyTable(std::optional<qint64> orde
     const auto self = shared_from_this();
     m_applier->releaseTableLocally();
     try {
-        co_await m_repositories->useCases->commands.releaseTable.execute(m_tableKey, orderId, reason);
+        QCoro::Task<void> release = m_repositories->useCases->commands.releaseTable.execute(m_tableKey, orderId, reason);
+        co_await std::move(release);
     } catch (...) {
         co_return false;
     }

@@ -9,10 +9,12 @@ QCoro::Task<void> TableFlowOptions::wait(std::chrono::milliseconds duration) con
     if (delay) {
         // A copy: the options may go while the wait runs.
         const Delay waitFor = delay;
-        co_await waitFor(duration);
+        QCoro::Task<void> pause = waitFor(duration);
+        co_await std::move(pause);
         co_return;
     }
-    co_await QCoro::sleepFor(duration);
+    QCoro::Task<void> pause = QCoro::sleepFor(duration);
+    co_await std::move(pause);
 }
 
 PosConcurrencyGuard &TableFlowOptions::lockGuard() const

@@ -16,8 +16,9 @@ QCoro::Task<PosTableOrderEntity> TableOrderCoordinator::addItems(QList<Json> ite
                                                                  std::optional<qint64> orderId) const
 {
     const auto repositories = m_repositories;
-    co_return co_await repositories->useCases->commands.addTableItems.execute(m_tableKey, std::move(items),
-                                                                             expectedStateVersion, orderId);
+    QCoro::Task<PosTableOrderEntity> call =
+        repositories->useCases->commands.addTableItems.execute(m_tableKey, std::move(items), expectedStateVersion, orderId);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<PosTableOrderEntity> TableOrderCoordinator::updateLine(qint64 lineId,
@@ -26,24 +27,27 @@ QCoro::Task<PosTableOrderEntity> TableOrderCoordinator::updateLine(qint64 lineId
                                                                    std::optional<double> qty) const
 {
     const auto repositories = m_repositories;
-    co_return co_await repositories->useCases->commands.updateTableLine.execute(m_tableKey, lineId,
-                                                                               expectedStateVersion, notes, qty);
+    QCoro::Task<PosTableOrderEntity> call =
+        repositories->useCases->commands.updateTableLine.execute(m_tableKey, lineId, expectedStateVersion, notes, qty);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<PosTableOrderEntity> TableOrderCoordinator::voidLine(PosTableOrderEntity order, qint64 lineId,
                                                                  std::optional<QString> reason, double qty) const
 {
     const auto repositories = m_repositories;
-    co_return co_await repositories->useCases->commands.voidTableLine.execute(m_tableKey, std::move(order), lineId,
-                                                                             reason, qty);
+    QCoro::Task<PosTableOrderEntity> call =
+        repositories->useCases->commands.voidTableLine.execute(m_tableKey, std::move(order), lineId, reason, qty);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<PosTableOrderEntity> TableOrderCoordinator::transferLines(QString toTableKey, QList<qint64> lineIds,
                                                                       PosTableOrderEntity order) const
 {
     const auto repositories = m_repositories;
-    co_return co_await repositories->useCases->commands.transferTableLines.execute(m_tableKey, std::move(toTableKey),
-                                                                                  std::move(lineIds), std::move(order));
+    QCoro::Task<PosTableOrderEntity> call = repositories->useCases->commands.transferTableLines.execute(
+        m_tableKey, std::move(toTableKey), std::move(lineIds), std::move(order));
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<PosTableOrderEntity> TableOrderCoordinator::settleTable(PosTableOrderEntity order, QString notes,
@@ -53,14 +57,16 @@ QCoro::Task<PosTableOrderEntity> TableOrderCoordinator::settleTable(PosTableOrde
 {
     const auto repositories = m_repositories;
     const SettleTableCommand command = TableSettlementMapper::toSettleCommand(input);
-    co_return co_await repositories->useCases->commands.settleTable.execute(
+    QCoro::Task<PosTableOrderEntity> call = repositories->useCases->commands.settleTable.execute(
         m_tableKey, command.debtAccountId, std::move(notes), std::move(order), command.paidEur, command.paidIqd,
         command.paidUsd, std::move(receiptLang), command.receivedIqd, command.settleCurrency, std::move(settlementId),
         command.settlementType);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<TableOrderBootstrapData> TableOrderCoordinator::bootstrap() const
 {
     const auto repositories = m_repositories;
-    co_return co_await repositories->tableOrderApp->bootstrap(m_tableKey);
+    QCoro::Task<TableOrderBootstrapData> call = repositories->tableOrderApp->bootstrap(m_tableKey);
+    co_return co_await std::move(call);
 }

@@ -39,8 +39,12 @@ QCoro::Task<TableOrderBootstrapData> BootstrapTableOrderUseCase::execute(QString
     for (int attempt = 0;; ++attempt) {
         std::exception_ptr error;
         try {
-            PosMenuCatalogEntity menu = co_await cachedQueries.getMenuCatalog();
-            const PosTableSessionEntity claim = co_await claimTable.execute(tableKey);
+            // Tasks made before their await: GCC 12 destroys temporaries of a co_await inside a
+            // try twice.
+            QCoro::Task<PosMenuCatalogEntity> menuRead = cachedQueries.getMenuCatalog();
+            PosMenuCatalogEntity menu = co_await std::move(menuRead);
+            QCoro::Task<PosTableSessionEntity> claimCall = claimTable.execute(tableKey);
+            const PosTableSessionEntity claim = co_await std::move(claimCall);
             const QString symbol = menu.currencySymbol();
             const QStringList presets = menu.itemNotePresets();
             co_return TableOrderBootstrapData{std::move(menu), symbol, presets, claim.initialOrderEntity()};
@@ -49,10 +53,8 @@ QCoro::Task<TableOrderBootstrapData> BootstrapTableOrderUseCase::execute(QString
         }
         if (attempt > 0 || !bootstrapFailureIsTransient(error))
             std::rethrow_exception(error);
-        if (delay)
-            co_await delay(retryPause);
-        else
-            co_await QCoro::sleepFor(retryPause);
+        QCoro::Task<void> pause = delay ? delay(retryPause) : QCoro::sleepFor(retryPause);
+        co_await std::move(pause);
     }
 }
 
@@ -65,7 +67,8 @@ QCoro::Task<std::optional<double>> GetForeignExchangeRateUseCase::execute(QStrin
 {
     const CachedQueryUseCases cachedQueries = m_cachedQueries;
     try {
-        const PosSettingsEntity settings = co_await cachedQueries.getPosSettings();
+        QCoro::Task<PosSettingsEntity> read = cachedQueries.getPosSettings();
+        const PosSettingsEntity settings = co_await std::move(read);
         co_return TableOrderEngine::exchangeRateFromSettings(currencyCode, settings.snapshot().snapshot());
     } catch (...) {
         co_return std::nullopt;
