@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QRegularExpression>
 
 QCoro::Task<void> RecordingFlowServices::openCashDrawer(std::shared_ptr<PosApi>)
 {
@@ -143,13 +142,17 @@ QStringList ApplicationFixture::sessionLines(const TableOrderFlowBundle &bundle)
 
 int ApplicationFixture::requestsTo(const QString &method, const QString &pattern) const
 {
-    QString rx = QRegularExpression::escape(pattern);
-    rx.replace(QRegularExpression(QStringLiteral("\\\\\\{[a-z]+\\\\\\}")), QStringLiteral("[^/]+"));
-    const QRegularExpression path(QStringLiteral("^") + rx + QStringLiteral("$"));
+    const QStringList want = pattern.split(QLatin1Char('/'));
     int n = 0;
-    for (const standin::Request &r : server.requests())
-        if (r.method == method && path.match(r.path).hasMatch())
-            ++n;
+    for (const standin::Request &r : server.requests()) {
+        const QStringList got = r.path.split(QLatin1Char('/'));
+        if (r.method != method || got.size() != want.size())
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; i < want.size() && same; ++i)
+            same = want[i].startsWith(QLatin1Char('{')) ? !got[i].isEmpty() : want[i] == got[i];
+        n += same ? 1 : 0;
+    }
     return n;
 }
 
