@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QSignalSpy>
 
 QCoro::Task<void> RecordingFlowServices::openCashDrawer(std::shared_ptr<PosApi>)
 {
@@ -159,6 +160,15 @@ int ApplicationFixture::requestsTo(const QString &method, const QString &pattern
 QString ApplicationFixture::itemsPath(qint64 tableId)
 {
     return QStringLiteral("/api/v1/pos/tables/%1/items").arg(tableId);
+}
+
+bool ApplicationFixture::addWhileHeld(const std::shared_ptr<TableOrderFlowBundle> &bundle, const QList<Json> &items,
+                                      const QList<OptimisticAddLineDisplay> &shown, std::optional<qint64> orderId)
+{
+    server.setFault(QStringLiteral("POST"), itemsPath(bundle->tableId()), standin::Response::held(), 1);
+    QSignalSpy held(&server, &standin::Server::requestHeld);
+    bundle->cart()->addItemsFast(items, shown, orderId);
+    return held.count() == 1 || held.wait();
 }
 
 void ApplicationFixture::replayQueue()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../data/cache_fixture.h"
+#include "application/order_entity_applier.h"
 #include "application/pos_coordinator.h"
 #include "application/table_flow_options.h"
 #include "application/table_flow_services.h"
@@ -74,6 +75,10 @@ public:
     int requestsTo(const QString &method, const QString &pattern) const;
     static QString itemsPath(qint64 tableId);
 
+    // Adds the items with the stand-in holding the table's next addition request; true once the
+    // request is parked (releaseHeld() sends its answer).
+    bool addWhileHeld(const std::shared_ptr<TableOrderFlowBundle> &bundle, const QList<Json> &items,
+                      const QList<OptimisticAddLineDisplay> &shown, std::optional<qint64> orderId);
     // Replays the queue through the facade until nothing is pending.
     void replayQueue();
 };

@@ -65,10 +65,7 @@ private slots:
         QVERIFY(!bundle->session()->orderState.state());
 
         // The first tap goes out alone; the two taps made while it is held go as one request.
-        f.server.setFault(QStringLiteral("POST"), ApplicationFixture::itemsPath(3), standin::Response::held(), 1);
-        QSignalSpy held(&f.server, &standin::Server::requestHeld);
-        bundle->cart()->addItemsFast(tableFlowItem(101), {tableFlowDisplay("Lamb kebab", 12000)}, std::nullopt);
-        QVERIFY(held.count() == 1 || held.wait());
+        QVERIFY(f.addWhileHeld(bundle, tableFlowItem(101), {tableFlowDisplay("Lamb kebab", 12000)}, std::nullopt));
         bundle->cart()->addItemsFast(tableFlowItem(101), {tableFlowDisplay("Lamb kebab", 12000)}, std::nullopt);
         bundle->cart()->addItemsFast(tableFlowItem(101), {tableFlowDisplay("Lamb kebab", 12000)}, std::nullopt);
         QCOMPARE(ApplicationFixture::sessionLines(*bundle), QStringList{QStringLiteral("-2:3")});
@@ -148,6 +145,46 @@ private slots:
         QVERIFY(f.addSyncErrors.isEmpty());
     }
 
+    // Guest count, discount and free items go straight to the server and come back applied; the
+    // bundle is one per table, and a new currency unit rebuilds only the payment handler.
+    void orderLevelChanges()
+    {
+        ApplicationFixture f;
+        f.openOrder(4, {{101, 2}, {202, 1}});
+        const auto bundle = f.flow(4);
+        QCOMPARE(f.flow(4), bundle);
+        runTask(bundle->table()->bootstrap());
+
+        runTask(bundle->order()->setGuestCount(4));
+        QCOMPARE(f.serverOrder(4)["guest_count"], 4);
+        QCOMPARE(bundle->session()->orderState.state()->guestCount(), qint64(4));
+        QVERIFY_THROWS_EXCEPTION(PosDomainException, runTask(bundle->order()->setGuestCount(100)));
+
+        runTask(bundle->order()->applyDiscount(QStringLiteral("percent"), *bundle->session()->currentEntity, 10));
+        QVERIFY(bundle->session()->orderState.discount() > 0);
+        QCOMPARE(bundle->session()->orderState.discount(), f.serverOrder(4)["discount_amount"].get<double>());
+
+        const qint64 falafel = tableFlowLineOf(*bundle, 202);
+        runTask(bundle->order()->toggleLineHospitality(falafel, true));
+        QVERIFY(bundle->session()->orderState.lineById(falafel)->isHospitality());
+        runTask(bundle->order()->toggleHospitality(true));
+        QVERIFY(f.serverOrder(4)["is_hospitality"].get<bool>());
+        QCOMPARE(bundle->session()->orderState.total(), 0.0);
+
+        runTask(bundle->order()->saveTableNotes(QStringLiteral(" no onions ")));
+        QString notes;
+        bundle->order()->syncNotesFromOrder([&notes](const QString &text) { notes = text; });
+        QCOMPARE(notes, QStringLiteral("no onions"));
+
+        const auto cart = bundle->cart();
+        bundle->updateCurrencySymbol(QStringLiteral("$"));
+        QCOMPARE(bundle->payment()->currencyUnit(), QStringLiteral("$"));
+        QCOMPARE(bundle->cart(), cart);
+        bundle->updateSettlementInProgress(true);
+        QVERIFY(bundle->cart() != cart);
+        QCOMPARE(bundle->payment()->currencyUnit(), QStringLiteral("$"));
+    }
+
     // A void of a line whose addition the stand-in holds waits for the answer, then voids the
     // server's line: the item is not on the stand-in in the end.
     void voidOfAHeldAddition()
@@ -155,10 +192,7 @@ private slots:
         ApplicationFixture f;
         const auto bundle = f.flow(5);
         runTask(bundle->table()->bootstrap());
-        f.server.setFault(QStringLiteral("POST"), ApplicationFixture::itemsPath(5), standin::Response::held(), 1);
-        QSignalSpy held(&f.server, &standin::Server::requestHeld);
-        bundle->cart()->addItemsFast(tableFlowItem(201), {tableFlowDisplay("Shawarma", 3500)}, std::nullopt);
-        QVERIFY(held.count() == 1 || held.wait());
+        QVERIFY(f.addWhileHeld(bundle, tableFlowItem(201), {tableFlowDisplay("Shawarma", 3500)}, std::nullopt));
         const qint64 optimistic = tableFlowLineOf(*bundle, 201);
         QVERIFY(optimistic < 0);
 
@@ -191,10 +225,7 @@ private slots:
         ApplicationFixture f;
         const auto bundle = f.flow(2);
         runTask(bundle->table()->bootstrap());
-        f.server.setFault(QStringLiteral("POST"), ApplicationFixture::itemsPath(2), standin::Response::held(), 1);
-        QSignalSpy held(&f.server, &standin::Server::requestHeld);
-        bundle->cart()->addItemsFast(tableFlowItem(101), {tableFlowDisplay("Lamb kebab", 12000)}, std::nullopt);
-        QVERIFY(held.count() == 1 || held.wait());
+        QVERIFY(f.addWhileHeld(bundle, tableFlowItem(101), {tableFlowDisplay("Lamb kebab", 12000)}, std::nullopt));
         bundle->cart()->addItemsFast(tableFlowItem(202, 3), {tableFlowDisplay("Falafel", 1500)}, std::nullopt);
         const qint64 falafel = tableFlowLineOf(*bundle, 202);
         runTask(bundle->cart()->voidLine(falafel, std::nullopt, 1));
@@ -360,10 +391,7 @@ private slots:
         f.openOrder(8, {{102, 1}});
         const auto bundle = f.flow(8);
         runTask(bundle->table()->bootstrap());
-        f.server.setFault(QStringLiteral("POST"), ApplicationFixture::itemsPath(8), standin::Response::held(), 1);
-        QSignalSpy held(&f.server, &standin::Server::requestHeld);
-        bundle->cart()->addItemsFast(tableFlowItem(303), {tableFlowDisplay("Cola", 1000)}, bundle->session()->orderId());
-        QVERIFY(held.count() == 1 || held.wait());
+        QVERIFY(f.addWhileHeld(bundle, tableFlowItem(303), {tableFlowDisplay("Cola", 1000)}, bundle->session()->orderId()));
 
         bundle->updateSettlementInProgress(true);
         bundle->payment()->beginSettlement();
