@@ -83,7 +83,7 @@ void BM_AppendItemToLinesCopy(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_AddItemsFastOn40Lines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AddItemsFastOn40Lines)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_AppendItemToLinesCopy)->Unit(benchmark::kMicrosecond);
 
 } // namespace

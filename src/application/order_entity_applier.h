@@ -17,6 +17,17 @@ class TableOrderSession;
 // What an optimistic line shows for one added item until the server's line arrives.
 struct OptimisticAddLineDisplay
 {
+    OptimisticAddLineDisplay() = default;
+    OptimisticAddLineDisplay(QString name, double unitPrice, std::optional<QString> color = std::nullopt,
+                             std::optional<QString> size = std::nullopt, bool soldByWeight = false)
+        : name(std::move(name))
+        , unitPrice(unitPrice)
+        , color(std::move(color))
+        , size(std::move(size))
+        , soldByWeight(soldByWeight)
+    {
+    }
+
     // The menu item's name, with the variant's name in parentheses when it has one.
     QString name;
     double unitPrice = 0;
