@@ -33,18 +33,18 @@ TableOrderFlowBundle::TableOrderFlowBundle(bool taxesByDefault, PosAmountFormatt
 
 TableOrderFlowBundle::~TableOrderFlowBundle() = default;
 
+bool TableOrderFlowBundle::cartsBusy(const std::shared_ptr<CartList> &carts)
+{
+    return carts && std::any_of(carts->cbegin(), carts->cend(), [](const std::weak_ptr<CartFlowHandler> &weak) {
+               const auto cart = weak.lock();
+               return cart && cart->isBusy();
+           });
+}
+
 std::shared_ptr<PaymentFlowHandler> TableOrderFlowBundle::makePayment() const
 {
     const std::weak_ptr<CartList> carts = m_carts;
-    auto additionsPending = [carts] {
-        const auto list = carts.lock();
-        if (!list)
-            return false;
-        return std::any_of(list->cbegin(), list->cend(), [](const std::weak_ptr<CartFlowHandler> &weak) {
-            const auto cart = weak.lock();
-            return cart && cart->isBusy();
-        });
-    };
+    auto additionsPending = [carts] { return cartsBusy(carts.lock()); };
     return std::make_shared<PaymentFlowHandler>(m_repositories, m_coordinator, m_session, m_applier, m_currencyUnit,
                                                 m_moneyFormatter, TableOrderSettlementBuilders(), m_options,
                                                 std::move(additionsPending));

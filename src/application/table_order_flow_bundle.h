@@ -53,9 +53,12 @@ public:
     void updateCurrencySymbol(const QString &symbol);
     // Stops the session heartbeat.
     void dispose();
+    // An addition of one of the table's cart handlers, current or replaced, is queued or in flight.
+    bool hasPendingAdditions() const { return cartsBusy(m_carts); }
 
 private:
     using CartList = std::vector<std::weak_ptr<CartFlowHandler>>;
+    static bool cartsBusy(const std::shared_ptr<CartList> &carts);
 
     void buildHandlers(bool settlementInProgress);
     std::shared_ptr<PaymentFlowHandler> makePayment() const;

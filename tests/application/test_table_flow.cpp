@@ -423,6 +423,58 @@ private slots:
         QVERIFY(bundle->session()->orderState.state());
     }
 
+    // The wait for additions gives up after the lock guard's limit: nothing is settled.
+    void settlementGivesUpBehindAnAddition()
+    {
+        ApplicationFixture f;
+        f.openOrder(2, {{102, 1}});
+        PosConcurrencyGuard::Timing quick;
+        quick.pollInterval = std::chrono::milliseconds(5);
+        quick.giveUpAfter = std::chrono::milliseconds(60);
+        PosConcurrencyGuard shortGuard(quick);
+        TableFlowOptions o = f.options();
+        o.guard = &shortGuard;
+        f.rebuildCoordinator(o);
+        const auto bundle = f.flow(2);
+        runTask(bundle->table()->bootstrap());
+        QVERIFY(f.addWhileHeld(bundle, tableFlowItem(303), {tableFlowDisplay("Cola", 1000)}, bundle->session()->orderId()));
+        bundle->updateSettlementInProgress(true);
+        bundle->payment()->beginSettlement();
+        QVERIFY_THROWS_EXCEPTION(PosConcurrencyException, runTask(bundle->payment()->executeSettle(
+                                                             QString(), QStringLiteral("ar"), std::nullopt, QStringLiteral("2"))));
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/2/settle")), 0);
+        f.server.releaseHeld();
+        // The replaced cart's drainer ends with its answer.
+        QTRY_VERIFY(!bundle->hasPendingAdditions());
+    }
+
+    // A line voided on another terminal stays gone on the next refresh, while a local addition
+    // still held by the server survives the same refresh and then arrives.
+    void refreshShowsAVoidElsewhereAndKeepsAHeldAddition()
+    {
+        ApplicationFixture f;
+        const qint64 orderId = f.openOrder(1, {{101, 2}, {202, 1}});
+        const auto bundle = f.flow(1);
+        runTask(bundle->table()->bootstrap());
+        const qint64 kebab = tableFlowLineOf(*bundle, 101);
+        const qint64 falafel = tableFlowLineOf(*bundle, 202);
+        QVERIFY(f.addWhileHeld(bundle, tableFlowItem(101), {tableFlowDisplay("Lamb kebab", 12000)}, orderId));
+        QCOMPARE(ApplicationFixture::sessionLines(*bundle),
+                 (QStringList{QStringLiteral("%1:3").arg(kebab), QStringLiteral("%1:1").arg(falafel)}));
+
+        standin::Caller other = f.owner();
+        f.restaurant.voidLine(1, falafel, 1, QStringLiteral("wrong table"), other);
+        // The screen's refresh: the current order, applied with both flags.
+        const PosTableOrderEntity refreshed = runTask(bundle->table()->fetchCurrentOrder());
+        bundle->applier()->apply(refreshed, true, true);
+        QCOMPARE(ApplicationFixture::sessionLines(*bundle), QStringList{QStringLiteral("%1:3").arg(kebab)});
+
+        f.server.releaseHeld();
+        QTRY_VERIFY(!bundle->cart()->isBusy());
+        QCOMPARE(f.serverLines(1), QStringList{QStringLiteral("%1:3").arg(kebab)});
+        QCOMPARE(ApplicationFixture::sessionLines(*bundle), f.serverLines(1));
+    }
+
     // Another terminal's addition that comes back with the notes saved during a settlement makes
     // the settlement stale although the order state did not follow it.
     void settlementSeesAnotherTerminalsAddition()
