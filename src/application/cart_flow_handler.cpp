@@ -183,8 +183,10 @@ QCoro::Task<void> CartFlowHandler::drain(std::shared_ptr<CartFlowHandler> self)
     self->m_draining = true;
     std::exception_ptr escaped;
     try {
-        while (!self->m_queue.isEmpty())
-            co_await self->sendNextBatch();
+        while (!self->m_queue.isEmpty()) {
+            QCoro::Task<void> batch = self->sendNextBatch();
+            co_await std::move(batch);
+        }
     } catch (...) {
         escaped = std::current_exception();
     }
@@ -246,7 +248,8 @@ QCoro::Task<void> CartFlowHandler::sendNextBatch()
         if (m_onAddSyncError)
             m_onAddSyncError(lastError);
         // The dropped lines leave the screen; those of later batches come back with their answers.
-        co_await refetchAndApply(/*merge=*/false);
+        QCoro::Task<void> refetch = refetchAndApply(/*merge=*/false);
+        co_await std::move(refetch);
     }
     m_sending.reset();
     m_endedSeq = seq;

@@ -145,7 +145,8 @@ QCoro::Task<PosTableOrderEntity> PaymentFlowHandler::executeSettle(QString notes
 QCoro::Task<void> PaymentFlowHandler::prefetchSettlementContext()
 {
     const auto repositories = m_repositories;
-    co_await repositories->tableOrderApp->prefetchSettlementContext();
+    QCoro::Task<void> prefetch = repositories->tableOrderApp->prefetchSettlementContext();
+    co_await std::move(prefetch);
 }
 
 QCoro::Task<QList<PosDebtAccountEntity>> PaymentFlowHandler::loadDebtAccounts()

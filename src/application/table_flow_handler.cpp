@@ -99,7 +99,8 @@ QCoro::Task<TableOrderBootstrapData> TableFlowHandler::bootstrap()
     PosStateReconciler &reconciler = m_repositories->api->engine->reconciler();
     // The applier draws optimistic ids without waiting from here on.
     co_await reconciler.primeOptimisticLineIds();
-    TableOrderBootstrapData data = co_await m_coordinator->bootstrap();
+    QCoro::Task<TableOrderBootstrapData> start = m_coordinator->bootstrap();
+    TableOrderBootstrapData data = co_await std::move(start);
 
     if (!data.initialOrder) {
         QCoro::Task<void> clear = reconciler.clearSnapshot(m_tableKey);
@@ -166,7 +167,8 @@ QCoro::Task<bool> TableFlowHandler::releaseEmptyTable(std::optional<qint64> orde
 QCoro::Task<PosTableOrderEntity> TableFlowHandler::fetchCurrentOrder()
 {
     const auto repositories = m_repositories;
-    co_return co_await repositories->tablesRepository->fetchTableOrder(m_tableKey);
+    QCoro::Task<PosTableOrderEntity> fetch = repositories->tablesRepository->fetchTableOrder(m_tableKey);
+    co_return co_await std::move(fetch);
 }
 
 void TableFlowHandler::dispose()
