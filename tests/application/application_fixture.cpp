@@ -97,6 +97,18 @@ void ApplicationFixture::rebuildCoordinator(TableFlowOptions o)
     coordinator = std::make_unique<PosCoordinator>(repositories, std::move(o));
 }
 
+PosConcurrencyGuard &ApplicationFixture::useImpatientGuard(std::chrono::milliseconds giveUpAfter)
+{
+    PosConcurrencyGuard::Timing timing;
+    timing.pollInterval = std::chrono::milliseconds(5);
+    timing.giveUpAfter = giveUpAfter;
+    impatientGuard = std::make_unique<PosConcurrencyGuard>(timing);
+    TableFlowOptions o = options();
+    o.guard = impatientGuard.get();
+    rebuildCoordinator(o);
+    return *impatientGuard;
+}
+
 std::shared_ptr<TableOrderFlowBundle> ApplicationFixture::flow(qint64 tableId)
 {
     auto bundle = coordinator->tableFlow(true, tableFlowTestMoney, tableId, QString::number(tableId));

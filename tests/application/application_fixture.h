@@ -54,11 +54,14 @@ public:
     QList<std::chrono::milliseconds> bootstrapWaits; // the table start's pause before its retry
     std::function<void()> onBootstrapPause;
     QList<std::exception_ptr> addSyncErrors;
+    std::unique_ptr<PosConcurrencyGuard> impatientGuard;
     std::unique_ptr<PosCoordinator> coordinator;
 
     // The options the coordinator was built with; change and call rebuildCoordinator().
     TableFlowOptions options();
     void rebuildCoordinator(TableFlowOptions options);
+    // A coordinator whose lock guard polls every 5 ms and gives up after `giveUpAfter`.
+    PosConcurrencyGuard &useImpatientGuard(std::chrono::milliseconds giveUpAfter);
 
     // The table's bundle, its cart's error callback recording into addSyncErrors.
     std::shared_ptr<TableOrderFlowBundle> flow(qint64 tableId);

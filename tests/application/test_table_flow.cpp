@@ -298,19 +298,11 @@ private slots:
     void drainerWaitsForTheOrderScope()
     {
         ApplicationFixture f;
-        const auto bundle = f.flow(1);
         const qint64 orderId = f.openOrder(1, {{101, 1}});
-        runTask(bundle->table()->bootstrap());
-        QCOMPARE(*bundle->session()->orderId(), orderId);
-        PosConcurrencyGuard::Timing quick;
-        quick.pollInterval = std::chrono::milliseconds(5);
-        quick.giveUpAfter = std::chrono::milliseconds(40);
-        PosConcurrencyGuard shortGuard(quick);
-        TableFlowOptions o = f.options();
-        o.guard = &shortGuard;
-        f.rebuildCoordinator(o);
+        PosConcurrencyGuard &shortGuard = f.useImpatientGuard(std::chrono::milliseconds(40));
         const auto held = f.flow(1);
         runTask(held->table()->bootstrap());
+        QCOMPARE(*held->session()->orderId(), orderId);
         bool release = false;
         auto waitForRelease = [&]() -> QCoro::Task<void> {
             while (!release) {
@@ -428,13 +420,7 @@ private slots:
     {
         ApplicationFixture f;
         f.openOrder(2, {{102, 1}});
-        PosConcurrencyGuard::Timing quick;
-        quick.pollInterval = std::chrono::milliseconds(5);
-        quick.giveUpAfter = std::chrono::milliseconds(60);
-        PosConcurrencyGuard shortGuard(quick);
-        TableFlowOptions o = f.options();
-        o.guard = &shortGuard;
-        f.rebuildCoordinator(o);
+        f.useImpatientGuard(std::chrono::milliseconds(60));
         const auto bundle = f.flow(2);
         runTask(bundle->table()->bootstrap());
         QVERIFY(f.addWhileHeld(bundle, tableFlowItem(303), {tableFlowDisplay("Cola", 1000)}, bundle->session()->orderId()));
