@@ -144,6 +144,20 @@ public:
     void ackPrintJob(qint64 jobId);
     void failPrintJob(qint64 jobId);
     int queuedPrintJobCount() const;
+    // A job of any kind with any payload (an object or not), as the queue holds it; for the
+    // poller tests. Returns its id.
+    qint64 queuePrintJob(const QString &kind, const Json &payload);
+    // An element handed out in "jobs" exactly as given (an id that is no number, no object at
+    // all …). It takes the next id, which counts in "last_id" and "since_id" like any job's.
+    qint64 queueRawPrintJob(const Json &element);
+    // By default a poll hands out the jobs above "since_id" not yet acknowledged; in cursor mode
+    // every job above it, whatever its status, as a server that only follows the cursor would.
+    void setPrintQueueCursorMode(bool on) { m_printCursorMode = on; }
+    // "queued", "acked" or "failed"; empty for an unknown job.
+    QString printJobStatus(qint64 jobId) const;
+    // Acknowledgements and failure reports the job received.
+    int printJobAckCount(qint64 jobId) const;
+    int printJobFailureCount(qint64 jobId) const;
 
     // Online (app) orders, receipts, reopening
     Json activeOrders() const;
@@ -339,6 +353,8 @@ private:
         Json payload;
         QString status = QStringLiteral("queued"); // queued, acked, failed
         int failures = 0;
+        int acks = 0;
+        std::optional<Json> raw; // handed out as it is
         QDateTime createdAt;
         qint64 orderId = 0;
         QList<qint64> lineIds;
@@ -476,6 +492,7 @@ private:
     std::map<qint64, Order> m_orders;
     std::map<qint64, TableSession> m_sessions;
     QList<PrintJob> m_printJobs;
+    bool m_printCursorMode = false;
     QList<KitchenVoid> m_voids;
     QList<DebtAccount> m_debtAccounts;
     QHash<QString, qint64> m_settlements; // settlement id -> order id
