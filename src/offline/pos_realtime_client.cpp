@@ -118,7 +118,7 @@ QCoro::Task<void> PosRealtimeClient::attempt()
     const quint64 generation = ++m_generation;
     dropTransport();
     emit attemptStarted();
-    if (m_cursor > 0) {
+    if (shouldReplay()) {
         const std::optional<QList<Json>> page = co_await fetchReplay(m_cursor);
         if (!self || m_stopped || generation != m_generation)
             co_return;
@@ -256,8 +256,9 @@ void PosRealtimeClient::onTransportSubscribed(quint64 generation)
 {
     if (generation != m_generation || m_stopped)
         return;
-    if (m_cursor <= 0) {
+    if (!shouldReplay()) {
         m_live = true;
+        m_everLive = true;
         emit live();
         return;
     }
@@ -291,7 +292,15 @@ QCoro::Task<void> PosRealtimeClient::catchUp(quint64 generation)
         ingest(event);
     writeCursor();
     m_live = true;
+    m_everLive = true;
     emit live();
+}
+
+bool PosRealtimeClient::shouldReplay() const
+{
+    // At cursor 0 a first connection has nothing to catch up on; once frames have flowed, events
+    // lost with a dropped line before any was dispatched come back only by a replay after 0.
+    return m_cursor > 0 || m_everLive;
 }
 
 void PosRealtimeClient::onTransportDisconnected(quint64 generation)

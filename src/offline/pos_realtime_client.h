@@ -107,6 +107,7 @@ private:
     void onTransportEvent(quint64 generation, Json event);
     void onTransportSubscribed(quint64 generation);
     void onTransportDisconnected(quint64 generation);
+    bool shouldReplay() const;
     void ingest(const Json &event);
     void dispatch(qint64 id, const Json &event);
     void noteCursorLive();
@@ -133,6 +134,7 @@ private:
     std::deque<qint64> m_seenOrder;
     bool m_stopped = false;
     bool m_live = false;
+    bool m_everLive = false;
     // Live frames held back while the catch-up replay runs.
     bool m_buffering = false;
     QList<Json> m_buffer;

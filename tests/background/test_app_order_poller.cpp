@@ -8,6 +8,10 @@
 #include "data/pos_repositories.h"
 #include "domain/services/pos_cache_domain_hash.h"
 #include "offline/pos_sync_events.h"
+#include "background/pos_realtime_wiring.h"
+#include "offline/pos_realtime_sync.h"
+#include "services/pos_api.h"
+#include "standin/event_feed.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
 
@@ -297,6 +301,43 @@ private slots:
         // A new start polls again.
         r.poller->start(r.bundle);
         QVERIFY(r.timer->isActive());
+    }
+
+    // The bootstrap of a signed-in facade starts the real-time client on the stand-in's feed; a
+    // guest's table order placed on the server then raises the web-table alert and wakes the print
+    // station.
+    void bootstrapStartsTheFeed()
+    {
+        PollerRig r;
+        standin::EventFeed feed(r.f.restaurant, r.f.server);
+        QVERIFY(feed.listen());
+        feed.advertise(QStringLiteral("reverb"));
+        int wakes = 0;
+        posInstallRealtimeFeed(*r.poller, [&wakes] { ++wakes; });
+        PosRealtimeClient::Options o;
+        o.prefs = &r.f.prefs.prefs();
+        PosRealtimeSync::instance().setOptions(o);
+
+        runTask(r.f.api->bootstrap());
+        PosRealtimeClient *client = PosRealtimeSync::instance().client();
+        QVERIFY(client);
+        QCOMPARE(client->transport(), QStringLiteral("reverb"));
+        QTRY_COMPARE(feed.subscribedSockets(), 1);
+        QTRY_VERIFY(client->isLive());
+
+        const qint64 orderId = r.placeTableOrder(3);
+        QTRY_COMPARE(r.alerts, 1);
+        QCOMPARE(wakes, 1);
+        QCOMPARE(r.poller->alertOrder()->id(), std::optional<qint64>(orderId));
+        QCOMPARE(r.poller->lastSignature(), QStringLiteral("ws:%1:%2").arg(orderId).arg(feed.latestId()));
+
+        // A bootstrap that turns the feed off stops the client.
+        feed.advertised()["enabled"] = false;
+        runTask(r.f.api->bootstrap());
+        QVERIFY(!PosRealtimeSync::instance().client());
+        QTRY_COMPARE(feed.openSockets(), 0);
+        PosApi::setRealtimeConfigurator({});
+        PosRealtimeSync::instance().setHooks({});
     }
 
     void webTableAlertAndAcceptance()

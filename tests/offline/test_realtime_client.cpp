@@ -130,6 +130,23 @@ private slots:
         QCOMPARE(rig.client->cursor(), 0);
     }
 
+    // Started at cursor 0: an event published while the line was down after the first connection
+    // still comes, by a replay after 0.
+    void eventsMissedAtCursorZeroAreReplayed_data() { replayThenLiveOnce_data(); }
+    void eventsMissedAtCursorZeroAreReplayed()
+    {
+        QFETCH(QString, transport);
+        RealtimeRig rig;
+        PosRealtimeClient &client = rig.makeClient(transport);
+        realtimeGoLive(rig, 0);
+        QSignalSpy lost(&client, &PosRealtimeClient::connectionLost);
+        rig.feed.dropAll();
+        QVERIFY(lost.count() > 0 || lost.wait());
+        const qint64 id = rig.feed.publish(QStringLiteral("table.updated"), Json{{"table_id", 2}});
+        QTRY_COMPARE(rig.dispatched, QList<qint64>{id});
+        QCOMPARE(rig.replays().first().queryValue(QStringLiteral("after_id")), QStringLiteral("0"));
+    }
+
     // The Pusher subscription is exactly the Part's frame; a ping of the stand-in is answered on
     // either transport.
     void subscribeFrameAndPings_data() { replayThenLiveOnce_data(); }
