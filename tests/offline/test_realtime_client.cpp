@@ -112,6 +112,11 @@ private slots:
         rig.feed.sendEventFrame(QStringLiteral("table.updated"), QStringLiteral(R"([{"id":9,"event":"table.updated"}])"));
         rig.feed.sendEventFrame(QStringLiteral("table.updated"), QStringLiteral("not json"));
         rig.feed.sendEventFrame(QStringLiteral("table.updated"), QStringLiteral(R"({"id":-4,"event":"table.updated"})"));
+        // A frame above 1 MiB is dropped whole, and so are the protocol's other frames.
+        const QString pad(1024 * 1024, QLatin1Char('x'));
+        rig.feed.sendEventFrame(QStringLiteral("table.updated"),
+                                QStringLiteral(R"({"id":77,"event":"table.updated","payload":{"pad":"%1"}})").arg(pad));
+        rig.feed.sendRaw(QStringLiteral(R"({"event":"pusher:error","data":{"id":78,"event":"table.updated"}})"));
         const qint64 six = rig.feed.publish(QStringLiteral("table.updated"), Json{{"table_id", 6}});
         QTRY_COMPARE(rig.dispatched, (QList<qint64>{4, 5, six}));
         runTask(rig.client->stop());
