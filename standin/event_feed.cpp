@@ -8,24 +8,10 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-#ifdef Q_OS_UNIX
-#include <sys/socket.h>
-#endif
 
 namespace standin {
 
 namespace {
-
-void feedResetSocket(QTcpSocket *socket)
-{
-#ifdef Q_OS_UNIX
-    // Linger zero: the close sends a reset.
-    struct linger lg{1, 0};
-    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
-#endif
-    socket->abort();
-    socket->deleteLater();
-}
 
 QString feedText(const Json &value)
 {
@@ -163,8 +149,10 @@ void EventFeed::dropAll(bool abort)
         c.socket->deleteLater();
     }
     for (const QPointer<QTcpSocket> &s : std::as_const(m_silentSockets))
-        if (s)
-            feedResetSocket(s);
+        if (s) {
+            resetConnection(s);
+            s->deleteLater();
+        }
     m_silentSockets.clear();
 }
 

@@ -77,9 +77,16 @@ void PosAppOrderPoller::log(const QString &message) const
     qDebug().noquote() << QStringLiteral("APP_ORDER_POLLER ") + message;
 }
 
-void PosAppOrderPoller::logError(const char *what)
+void PosAppOrderPoller::logFailure(std::exception_ptr failure)
 {
-    qDebug().noquote() << QStringLiteral("POLL_ERROR: ") + QString::fromUtf8(what);
+    QString text = QStringLiteral("unknown failure");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    qDebug().noquote() << QStringLiteral("POLL_ERROR: ") + text;
     m_scheduler.markError();
 }
 
@@ -169,12 +176,9 @@ QCoro::Task<void> PosAppOrderPoller::pollStep(Bundle repositories)
     QCoro::Task<void> body = pollStepBody(std::move(repositories));
     try {
         co_await std::move(body);
-    } catch (const std::exception &e) {
-        if (self)
-            self->logError(e.what());
     } catch (...) {
         if (self)
-            self->logError("unknown failure");
+            self->logFailure(std::current_exception());
     }
 }
 
@@ -324,12 +328,9 @@ QCoro::Task<bool> PosAppOrderPoller::refreshLocked(Bundle repositories)
     QCoro::Task<bool> body = refreshBody(std::move(repositories));
     try {
         co_return co_await std::move(body);
-    } catch (const std::exception &e) {
-        if (self)
-            self->logError(e.what());
     } catch (...) {
         if (self)
-            self->logError("unknown failure");
+            self->logFailure(std::current_exception());
     }
     co_return false;
 }
@@ -393,9 +394,19 @@ void PosAppOrderPoller::raiseNewOrderAlert(const PosOrderSummaryEntity &order, q
         const double total = reader.number("total", 0.0);
         const qint64 items = reader.contains("items_count") ? reader.wholeNumber("items_count", 0)
                                                             : reader.wholeNumber("itemsCount", 0);
-        PosFloorPlanLiveSync::instance().applyAwaitingWebTableOrder(m_repositories ? m_repositories->globalCache : nullptr,
-                                                                    items, tableId, total);
+        markAwaiting(items, tableId, total);
     }
+    showAlert(order);
+}
+
+void PosAppOrderPoller::markAwaiting(qint64 itemsCount, qint64 tableId, double total)
+{
+    PosFloorPlanLiveSync::instance().applyAwaitingWebTableOrder(m_repositories ? m_repositories->globalCache : nullptr,
+                                                                itemsCount, tableId, total);
+}
+
+void PosAppOrderPoller::showAlert(const PosOrderSummaryEntity &order)
+{
     m_alertOrder = order;
     m_alertVisible = true;
     m_scheduler.markChangeDetected();
@@ -417,8 +428,7 @@ void PosAppOrderPoller::raiseWebTableAlert(std::optional<qint64> itemsCount, con
         return; // raised already
     if (!trimmed.isEmpty())
         m_lastSignature = trimmed;
-    PosFloorPlanLiveSync::instance().applyAwaitingWebTableOrder(m_repositories ? m_repositories->globalCache : nullptr,
-                                                                itemsCount.value_or(0), tableId, total.value_or(0.0));
+    markAwaiting(itemsCount.value_or(0), tableId, total.value_or(0.0));
     Json order = Json::object();
     order["id"] = orderId;
     order["status"] = "pending";
@@ -429,14 +439,7 @@ void PosAppOrderPoller::raiseWebTableAlert(std::optional<qint64> itemsCount, con
     order["total"] = total.value_or(0.0);
     order["items_count"] = itemsCount.value_or(0);
     order["awaiting_accept"] = true;
-    m_alertOrder = PosOrderSummaryEntity(orderId, QStringLiteral("pending"), JsonSnapshot(std::move(order)));
-    m_alertVisible = true;
-    m_scheduler.markChangeDetected();
-    emit changed();
-    if (m_options.alert)
-        m_options.alert();
-    else
-        posRunDetached(PosOrderAlert::instance().notifyNewOrder(), QStringLiteral("PosOrderAlert: "));
+    showAlert(PosOrderSummaryEntity(orderId, QStringLiteral("pending"), JsonSnapshot(std::move(order))));
     events().notifyReconciled(QString::number(tableId));
     events().notifyReconcileAll();
 }

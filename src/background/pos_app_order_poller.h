@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,10 +96,14 @@ private:
     QCoro::Task<bool> refreshBody(Bundle repositories);
     QCoro::Task<void> coalescedFollowUp();
     void raiseNewOrderAlert(const PosOrderSummaryEntity &order, qint64 pendingCount, bool force = false);
+    // The guest's table marked awaiting acceptance.
+    void markAwaiting(qint64 itemsCount, qint64 tableId, double total);
+    // The overlay, the sound and the focus.
+    void showAlert(const PosOrderSummaryEntity &order);
     std::optional<PosOrderSummaryEntity> newestPending() const;
     bool quietWhileIdle() const;
     void log(const QString &message) const;
-    void logError(const char *what);
+    void logFailure(std::exception_ptr failure);
     PosActivityTracker &tracker() const;
     PosPollLock &lock() const;
     PosSyncEvents &events() const;

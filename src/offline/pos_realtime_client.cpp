@@ -60,10 +60,9 @@ PosRealtimeClient::PosRealtimeClient(QString origin, QString channel, QString re
 
 PosRealtimeClient::~PosRealtimeClient()
 {
+    // The cursor is written by stop(); at process exit the preferences may be gone already.
     m_stopped = true;
     dropTransport();
-    if (m_cursor > m_savedCursor)
-        writeCursor();
 }
 
 PosPreferences &PosRealtimeClient::prefs() const

@@ -5,8 +5,9 @@
 
 PosRealtimeSync &PosRealtimeSync::instance()
 {
-    static PosRealtimeSync sync;
-    return sync;
+    // Never destroyed: its client must not outlive the application object's teardown.
+    static auto *sync = new PosRealtimeSync;
+    return *sync;
 }
 
 QCoro::Task<void> PosRealtimeSync::configureFromBootstrap(Json bootstrap, std::optional<QString> token, QString origin)
