@@ -123,6 +123,31 @@ private slots:
         QCOMPARE(PosEventCursor::load(*rig.prefs), six);
     }
 
+    // The cursor is written once per replay page, and while live at most once per spacing, the
+    // last one on stop: every write rewrites the shared preferences file.
+    void cursorWrites()
+    {
+        RealtimeRig rig;
+        for (int i = 1; i <= 5; ++i)
+            rig.feed.publish(QStringLiteral("table.updated"), Json{{"table_id", i}});
+        PosEventCursor::save(*rig.prefs, 3);
+        PosRealtimeClient::Options o = RealtimeRig::fastOptions();
+        o.cursorWriteSpacing = std::chrono::hours(1);
+        rig.makeClient(QStringLiteral("bridge"), o);
+        realtimeGoLive(rig, 0);
+        PosPreferences other(rig.prefs->filePath()); // what the other process reads
+        QCOMPARE(PosEventCursor::load(other), 5);
+
+        const qint64 six = rig.feed.publish(QStringLiteral("table.updated"), Json{{"table_id", 6}});
+        const qint64 seven = rig.feed.publish(QStringLiteral("table.updated"), Json{{"table_id", 7}});
+        QTRY_COMPARE(rig.dispatched, (QList<qint64>{4, 5, six, seven}));
+        PosPreferences whileLive(rig.prefs->filePath());
+        QCOMPARE(PosEventCursor::load(whileLive), 5);
+        runTask(rig.client->stop());
+        PosPreferences afterStop(rig.prefs->filePath());
+        QCOMPARE(PosEventCursor::load(afterStop), seven);
+    }
+
     // At cursor 0 nothing is replayed, before or after connecting.
     void noReplayAtCursorZero_data() { replayThenLiveOnce_data(); }
     void noReplayAtCursorZero()
