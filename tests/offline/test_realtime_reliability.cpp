@@ -79,8 +79,8 @@ private slots:
                 case 2: ++armedAfterSubscription; break;
                 default: break;
                 }
-                // Each seeded drop meets a live socket.
-                QTRY_VERIFY_WITH_TIMEOUT(client.isLive(), 20000);
+                // Each seeded drop meets a live socket (not one the client has yet to find gone).
+                QTRY_VERIFY_WITH_TIMEOUT(client.isLive() && rig.feed.openSockets() > 0, 20000);
                 ++drops;
                 rig.feed.dropAll(rng.bounded(2) == 1);
             }
