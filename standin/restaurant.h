@@ -218,6 +218,13 @@ public:
     void setAppUpdate(const AppUpdate &update);
     Json appUpdateCheck(const QString &product, const QString &platform, const QString &currentVersion) const;
 
+    // The real-time feed: every state change the terminals may hear of is handed to the sink as an
+    // event name and its payload; the bootstrap's "realtime" block comes from `block` when set
+    // (else the feed is off).
+    using EventSink = std::function<void(const QString &event, const Json &payload)>;
+    void setEventSink(EventSink sink) { m_eventSink = std::move(sink); }
+    void setRealtimeBlock(std::function<Json()> block) { m_realtimeBlock = std::move(block); }
+
     // Applied changes, in order.
     void recordChange(const QString &table, const QString &kind, const Caller &caller, const Json &body,
                       const QString &settlementId = QString());
@@ -476,7 +483,11 @@ private:
     Json debtAccountJson(const DebtAccount &a) const;
     const DebtAccount *debtAccount(qint64 id) const;
 
+    void announce(const QString &event, const Json &payload) const;
+
     Clock m_clock;
+    EventSink m_eventSink;
+    std::function<Json()> m_realtimeBlock;
     qint64 m_id = 7;
     QString m_slug;
     QString m_name;

@@ -185,6 +185,7 @@ void Restaurant::ackPrintJob(qint64 jobId)
                     if (job.lineIds.contains(l.id) && l.pendingQty() < 0.001)
                         l.printed = true;
         }
+        announce(QStringLiteral("print.acknowledged"), Json{{"job_id", jobId}});
         return;
     }
     throw Refusal::notFound(QStringLiteral("Print job not found."));

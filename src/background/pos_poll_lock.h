@@ -2,9 +2,9 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-#include <exception>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -27,7 +27,8 @@ public:
 
     // Runs `action` (a callable giving a QCoro::Task) under the lock. Gives the action's result, or
     // none without running it when the lock is held; an action without a result gives whether it
-    // ran. The action's failure passes to the caller after the lock is freed.
+    // ran. The lock is freed on every way out: the action ending, failing (the failure passes to
+    // the caller afterwards), or this coroutine being destroyed while it waits for the action.
     template<typename Action>
     auto runExclusive(Action action) -> QCoro::Task<
         std::conditional_t<std::is_void_v<typename std::invoke_result_t<Action &>::value_type>, bool,
@@ -40,28 +41,13 @@ public:
             else
                 co_return std::nullopt;
         }
-        std::exception_ptr error;
+        const Hold hold(this);
         if constexpr (std::is_void_v<T>) {
-            try {
-                co_await action();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            releaseLock();
-            if (error)
-                std::rethrow_exception(error);
+            co_await action();
             co_return true;
         } else {
-            std::optional<T> result;
-            try {
-                result.emplace(co_await action());
-            } catch (...) {
-                error = std::current_exception();
-            }
-            releaseLock();
-            if (error)
-                std::rethrow_exception(error);
-            co_return result;
+            T value = co_await action();
+            co_return std::optional<T>(std::move(value));
         }
     }
 
@@ -74,6 +60,26 @@ signals:
     void released();
 
 private:
+    // Frees the lock when the frame that took it ends, however it ends.
+    class Hold
+    {
+    public:
+        explicit Hold(PosPollLock *lock)
+            : m_lock(lock)
+        {
+        }
+        ~Hold()
+        {
+            if (m_lock)
+                m_lock->releaseLock();
+        }
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        QPointer<PosPollLock> m_lock;
+    };
+
     bool tryAcquire();
     void releaseLock();
     void log(const QString &message) const;

@@ -3,9 +3,24 @@
 #include "support/test_registry.h"
 
 #include <QCoroSignal>
+#include <QSignalSpy>
 #include <QtTest>
 
+#include <coroutine>
+#include <cstring>
 #include <stdexcept>
+
+// Takes the frame of a suspended task away from it, so that a test can destroy the frame as an
+// owner that cancels its work would.
+template<typename T>
+std::coroutine_handle<> pollLockTakeFrame(QCoro::Task<T> &task)
+{
+    static_assert(sizeof(QCoro::Task<T>) == sizeof(std::coroutine_handle<>));
+    std::coroutine_handle<> frame;
+    std::memcpy(static_cast<void *>(&frame), static_cast<const void *>(&task), sizeof frame);
+    std::memset(static_cast<void *>(&task), 0, sizeof task);
+    return frame;
+}
 
 // Lets a test decide when a locked action ends.
 class PollLockGate : public QObject
@@ -93,6 +108,32 @@ private slots:
         // An action without a result tells whether it ran.
         QVERIFY(runTask(lock.runExclusive([]() -> QCoro::Task<void> { co_return; })));
         runTask(lock.waitUntilFree());
+    }
+
+    // The coroutine holding the lock is destroyed while its action waits: the lock is free, and a
+    // caller waiting for it goes on.
+    void aDestroyedHolderFreesTheLock()
+    {
+        PosPollLock lock(QStringLiteral("floor_plan"));
+        PollLockGate never; // never opened: the abandoned action stays parked
+        QCoro::Task<std::optional<int>> holder = lock.runExclusive([&]() -> QCoro::Task<int> {
+            co_await qCoro(&never, &PollLockGate::opened);
+            co_return 1;
+        });
+        QVERIFY(lock.isHeld());
+        bool freed = false;
+        auto waiter = [&]() -> QCoro::Task<void> {
+            co_await lock.waitUntilFree();
+            freed = true;
+        };
+        waiter();
+        QSignalSpy released(&lock, &PosPollLock::released);
+
+        pollLockTakeFrame(holder).destroy();
+        QVERIFY(!lock.isHeld());
+        QCOMPARE(released.count(), 1);
+        QTRY_VERIFY(freed);
+        QCOMPARE(runTask(lock.runExclusive([]() -> QCoro::Task<int> { co_return 2; })), std::optional<int>(2));
     }
 };
 
