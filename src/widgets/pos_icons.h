@@ -60,6 +60,7 @@ inline const QString print = QStringLiteral("print");
 inline const QString category = QStringLiteral("category");
 inline const QString menu = QStringLiteral("menu");
 inline const QString arrowBack = QStringLiteral("arrow_back");
+inline const QString arrowForward = QStringLiteral("arrow_forward");
 inline const QString refresh = QStringLiteral("refresh");
 inline const QString pointOfSale = QStringLiteral("point_of_sale");
 inline const QString gridView = QStringLiteral("grid_view");
