@@ -48,6 +48,7 @@ PosDateInputField::PosDateInputField(const QString &label, const QDate &value, b
                                                                           PosIcons::editCalendar),
                                     this);
     setPosRole(m_edit, PosRoles::dateFieldEditor);
+    m_field->frame()->setMinimumHeight(44);
     column->addWidget(m_field);
     m_error = new PosElidedLabel(QString(), 2, this);
     m_error->setObjectName(QStringLiteral("error"));

@@ -18,7 +18,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QFontMetricsF>
 #include <QResizeEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -221,7 +224,7 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
                                                .horizontalPadding = 18},
                                  m_rangeArea);
     m_show->setObjectName(QStringLiteral("showButton"));
-    setPosRole(m_show, PosRoles::filterChip);
+    setPosRole(m_show, PosRoles::cartFilled);
     m_show->setMinimumHeight(48);
     m_showRing = new PosProgressRing(18, PosColors::white, 2.2, m_show);
     m_showRing->hide();
@@ -301,7 +304,8 @@ void PosPeriodFilterBar::apply()
     m_today->setText(l10n.t(QStringLiteral("settings.orderHistoryToday")));
     const QString showText = l10n.t(QStringLiteral("settings.orderHistoryShow"));
     // The caption keeps the button's width while the ring stands in its place.
-    m_show->setMinimumWidth(m_show->fontMetrics().horizontalAdvance(showText) + 36);
+    m_show->ensurePolished();
+    m_show->setMinimumWidth(int(std::ceil(QFontMetricsF(m_show->font()).horizontalAdvance(showText))) + 40);
     m_show->setText(m_inputs.loading ? QString() : showText);
     m_show->setAccessibleName(showText);
     PosKit::setShown(m_showRing, m_inputs.loading);
@@ -349,6 +353,7 @@ void PosPeriodFilterBar::rebuildChips()
                               std::optional<qint64> id) {
             auto *chip = new PosStyledButton(label, periodChipLook(false), m_chipsHolder);
             setPosRole(chip, PosRoles::filterChip);
+            chip->ensurePolished();
             chip->setToolTip(tooltip);
             chip->setProperty("posChipGlyph", glyph);
             chip->setProperty("posChipId", id ? QVariant(*id) : QVariant());

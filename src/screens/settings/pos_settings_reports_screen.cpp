@@ -139,18 +139,25 @@ void PosSettingsReportsScreen::buildFrame()
     user->setObjectName(QStringLiteral("userCard"));
     sideColumn->addWidget(user);
     auto *navScroll = new QScrollArea(m_sidebar);
+    setPosRole(navScroll, PosRoles::settingsPage);
     navScroll->setFrameShape(QFrame::NoFrame);
     navScroll->setWidgetResizable(true);
     navScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScroller::grabGesture(navScroll->viewport(), QScroller::LeftMouseButtonGesture);
     auto *navHolder = new QWidget;
     navHolder->setObjectName(QStringLiteral("sidebarNav"));
+    navHolder->setAttribute(Qt::WA_StyledBackground);
+    setPosRole(navHolder, PosRoles::settingsPage);
     m_sidebarNav = new QVBoxLayout(navHolder);
     m_sidebarNav->setContentsMargins(0, 4, 0, 4);
     m_sidebarNav->setSpacing(4);
     navScroll->setWidget(navHolder);
     sideColumn->addWidget(navScroll, 1);
     m_root->addWidget(m_sidebar);
+    m_sidebarEdge = screenDivider(this);
+    m_sidebarEdge->setFixedSize(1, QWIDGETSIZE_MAX);
+    m_sidebarEdge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    m_root->addWidget(m_sidebarEdge);
     connect(m_sidebarBack, &QToolButton::clicked, this, &PosSettingsReportsScreen::goBack);
     connect(m_refreshButton, &QToolButton::clicked, this, [this] {
         if (!m_controller->loading())
@@ -176,6 +183,7 @@ void PosSettingsReportsScreen::buildFrame()
     compactColumn->addLayout(compactHeader);
     auto *chipScroll = new QScrollArea(m_compactBar);
     chipScroll->setObjectName(QStringLiteral("chipScroll"));
+    setPosRole(chipScroll, PosRoles::settingsPage);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -183,6 +191,8 @@ void PosSettingsReportsScreen::buildFrame()
     chipScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     QScroller::grabGesture(chipScroll->viewport(), QScroller::LeftMouseButtonGesture);
     m_chipRow = new QWidget;
+    m_chipRow->setAttribute(Qt::WA_StyledBackground);
+    setPosRole(m_chipRow, PosRoles::settingsPage);
     m_chipLayout = new QHBoxLayout(m_chipRow);
     m_chipLayout->setContentsMargins(0, 0, 0, 0);
     m_chipLayout->setSpacing(6);
@@ -241,6 +251,7 @@ void PosSettingsReportsScreen::applyNarrow()
         return;
     m_narrow = narrow;
     PosKit::setShown(m_sidebar, !narrow);
+    PosKit::setShown(m_sidebarEdge, !narrow);
     PosKit::setShown(m_compactBar, narrow);
     refreshPage();
 }
@@ -375,6 +386,7 @@ void PosSettingsReportsScreen::refreshChips()
         for (PosSettingsNav nav : chips) {
             auto *chip = new PosStyledButton(navLabel(nav), screenChipLook(false), m_chipRow);
             setPosRole(chip, PosRoles::filterChip);
+            chip->ensurePolished();
             chip->setMinimumHeight(44);
             connect(chip, &QPushButton::clicked, this, [this, nav] { run(selectNav(nav)); });
             m_chipLayout->addWidget(chip);

@@ -278,6 +278,7 @@ private:
     // The page.
     QBoxLayout *m_root = nullptr;
     QWidget *m_sidebar = nullptr;
+    QWidget *m_sidebarEdge = nullptr;
     QVBoxLayout *m_sidebarNav = nullptr;
     QLabel *m_sidebarTitle = nullptr;
     QToolButton *m_sidebarBack = nullptr;

@@ -41,7 +41,8 @@ QWidget *sectionsBoundField(const QString &label, const QString &hint, PosEditab
     auto *edit = new QLineEdit;
     edit->setText(text ? text->text() : QString());
     auto *field = new PosDecoratedField(edit, PosSettingsUi::fieldDecoration(label, hint), parent);
-    field->setMinimumHeight(44);
+    // A finger's height, also where the page is short and scrolls.
+    field->frame()->setMinimumHeight(44);
     if (text) {
         QObject::connect(edit, &QLineEdit::textEdited, text, &PosEditableText::setText);
         QObject::connect(text, &PosEditableText::textChanged, edit, [edit](const QString &value) {

@@ -2,7 +2,9 @@
 
 #include "screens/settings/pos_settings_reports_controller.h"
 #include "support/async_test.h"
+#include "core/pos_api_client.h"
 #include "core/pos_detached.h"
+#include "l10n/pos_locale_controller.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/widget_test_env.h"
 
@@ -99,6 +101,8 @@ void SettingsScreenRig::bindRegister(std::optional<qint64> registerId)
 PosSettingsReportsScreen *SettingsScreenRig::open(const PosPermissions &perms, QSize size, bool onStack,
                                                   bool waitForLoad)
 {
+    // The server client speaks the interface language (the fixture set Arabic).
+    PosApiClient::setUiLang(PosLocales::code(PosLocaleController::instance().locale()));
     window = posTestWindow(size.width(), size.height());
     auto *column = new QVBoxLayout(window.get());
     column->setContentsMargins(0, 0, 0, 0);
