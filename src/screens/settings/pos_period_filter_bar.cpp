@@ -216,7 +216,7 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     m_today = new QPushButton(m_rangeArea);
     m_today->setObjectName(QStringLiteral("todayButton"));
     setPosRole(m_today, PosRoles::outlinedButton);
-    m_today->setMinimumHeight(48);
+    m_today->setFixedHeight(48);
     m_today->setAutoDefault(false);
     m_show = new PosStyledButton(QString(),
                                  PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
@@ -225,7 +225,7 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
                                  m_rangeArea);
     m_show->setObjectName(QStringLiteral("showButton"));
     setPosRole(m_show, PosRoles::cartFilled);
-    m_show->setMinimumHeight(48);
+    m_show->setFixedHeight(48);
     m_showRing = new PosProgressRing(18, PosColors::white, 2.2, m_show);
     m_showRing->hide();
     m_buttonsBox->addWidget(m_today, 1);
