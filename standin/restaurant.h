@@ -198,6 +198,9 @@ public:
     static bool isDebtAccountType(const QString &type);
     bool hasCategory(qint64 id) const;
     bool hasMenuItem(qint64 id) const;
+    // One more item on the menu, for tests that need names of their own; lines take the Arabic
+    // name unless the caller reads English or Turkish.
+    void addMenuItem(qint64 id, qint64 categoryId, const QString &nameAr, const QString &nameEn, double price);
 
     // Update check: the newest version and how urgent it is.
     struct AppUpdate
@@ -357,6 +360,7 @@ private:
     {
         qint64 orderId = 0;
         QString tableLabel;
+        QString serviceType;
         QString itemName;
         double qty = 0.0;
         double lineTotal = 0.0;

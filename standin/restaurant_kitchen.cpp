@@ -130,7 +130,7 @@ Json Restaurant::voidLine(qint64 tableId, qint64 lineId, double qty, const QStri
         payload["lines"].push_back(Json{{"id", l->id}, {"qty", fromSent}, {"name", s(l->name)}, {"notes", s(l->notes)}});
         queuePrintJob(QStringLiteral("void"), st, payload, o.id, {l->id});
         voidJobs.push_back(printJobJson(m_printJobs.last()));
-        m_voids.append(KitchenVoid{o.id, tableLabel(tableId), l->name, fromSent,
+        m_voids.append(KitchenVoid{o.id, tableLabel(tableId), o.serviceType, l->name, fromSent,
                                    order_math::roundTo2(fromSent * l->unitPrice), reason.trimmed(), now(),
                                    userName(caller.userId), o.registerId});
     }
