@@ -108,7 +108,8 @@ PosSettingsReportsScreen *SettingsScreenRig::open(const PosPermissions &perms, Q
     column->setContentsMargins(0, 0, 0, 0);
     PosSettingsReportsScreen::Options options;
     options.today = [] { return today; };
-    options.printer = printer.port();
+    if (!useSystemPrinter)
+        options.printer = printer.port();
     if (onStack) {
         stack = new PosPageStack(window.get());
         column->addWidget(stack);

@@ -71,6 +71,8 @@ public:
     CacheFixture f;
     std::shared_ptr<const PosRepositories> bundle;
     RecordingPrinter printer;
+    // The terminal's own printing service instead of the recording one.
+    bool useSystemPrinter = false;
     std::unique_ptr<QWidget> window;
     class PosPageStack *stack = nullptr;
     QPointer<PosSettingsReportsScreen> screen;
