@@ -3,11 +3,14 @@
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
+#include "widgets/pos_overlay.h"
 #include "widgets/pos_settings_ui.h"
+#include "widgets/shift_time_picker_dialog.h"
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/widget_test_env.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -285,6 +288,37 @@ private slots:
         // The dropped load asks for no shift reports of its own.
         QVERIFY(rig.reportRequests().isEmpty());
         QVERIFY(!screen->controller()->loading());
+    }
+
+    // A shift time is picked on the window's overlay, never in a dialog of its own: the choice is
+    // written back as HH:mm, a cancel changes nothing.
+    void timePickedOnTheOverlay_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void timePickedOnTheOverlay()
+    {
+        QFETCH(bool, accept);
+        SettingsScreenRig rig;
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner());
+        runTask(screen->selectNav(PosSettingsNav::shiftTax));
+        QTRY_VERIFY(screen->section<PosShiftTaxSection>());
+        QTest::mouseClick(screen->section<PosShiftTaxSection>()->timeTile(true), Qt::LeftButton);
+        QTRY_COMPARE(PosOverlay::openIn(screen).size(), 1);
+        PosOverlay *overlay = PosOverlay::openIn(screen).first();
+        auto *picker = qobject_cast<ShiftTimePickerDialog *>(overlay->content());
+        QVERIFY(picker);
+        QCOMPARE(picker->selected24(), QStringLiteral("08:00"));
+        picker->findChild<QComboBox *>(QStringLiteral("hour"))->setCurrentIndex(8);
+        if (accept)
+            overlay->accept();
+        else
+            overlay->cancel();
+        QTRY_COMPARE(screen->shiftStartText()->text(), accept ? QStringLiteral("09:00") : QStringLiteral("08:00"));
+        QTRY_VERIFY(screen->section<PosShiftTaxSection>()->timeTile(true)->text().contains(
+            accept ? QStringLiteral("9:00") : QStringLiteral("8:00")));
     }
 
     // A screen closed while its load waits: the late answer changes nothing and breaks nothing.
