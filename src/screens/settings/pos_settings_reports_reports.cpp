@@ -287,108 +287,74 @@ QCoro::Task<void> PosSettingsReportsScreen::loadInvoicesReport(QString from, QSt
 
 QCoro::Task<void> PosSettingsReportsScreen::loadDebtsReport(std::optional<QString> from, std::optional<QString> to)
 {
-    if (!mayReport() || refusedForRegister(false))
-        co_return;
-    QPointer<PosSettingsReportsScreen> self(this);
-    const auto repos = m_repos;
-    const quint64 generation = ++m_debtsGeneration;
-    m_debtsLoadRunning = true;
-    m_controller->setDebtsLoading(true);
-    try {
-        const PosReportEntity answer = co_await repos->useCases->queries.getDebtsReport.execute(apiRegisterId(), from, to);
-        if (!self)
-            co_return;
-        if (generation == m_debtsGeneration) {
-            m_debtsReport = answer;
-            notifyReports();
-        }
-    } catch (...) {
-        if (!self)
-            co_return;
-        if (generation == m_debtsGeneration)
-            failureSnack(std::current_exception());
-    }
-    if (generation == m_debtsGeneration) {
-        m_debtsLoadRunning = false;
-        m_controller->setDebtsLoading(false);
-    }
+    co_await loadSection(PosSettingsNav::debts, std::move(from), std::move(to));
 }
 
 QCoro::Task<void> PosSettingsReportsScreen::loadStationSalesReport(std::optional<QString> from, std::optional<QString> to)
 {
-    if (!mayReport() || refusedForRegister(false))
-        co_return;
-    QPointer<PosSettingsReportsScreen> self(this);
-    const auto repos = m_repos;
-    const quint64 generation = ++m_stationSalesGeneration;
-    m_stationSalesLoadRunning = true;
-    m_controller->setStationSalesLoading(true);
-    try {
-        const PosReportEntity answer = co_await repos->useCases->queries.getStationSalesReport.execute(
-            from.value_or(QString()), apiRegisterId(), to.value_or(QString()));
-        if (!self)
-            co_return;
-        if (generation == m_stationSalesGeneration) {
-            m_stationSalesReport = answer;
-            notifyReports();
-        }
-    } catch (...) {
-        if (!self)
-            co_return;
-        if (generation == m_stationSalesGeneration)
-            failureSnack(std::current_exception());
-    }
-    if (generation == m_stationSalesGeneration) {
-        m_stationSalesLoadRunning = false;
-        m_controller->setStationSalesLoading(m_stationSalesPrintRunning);
-    }
+    co_await loadSection(PosSettingsNav::stationSales, std::move(from), std::move(to));
 }
 
 QCoro::Task<void> PosSettingsReportsScreen::loadKitchenVoidsReport(std::optional<QString> from, std::optional<QString> to)
 {
-    if (!mayReport() || refusedForRegister(false))
+    co_await loadSection(PosSettingsNav::kitchenVoids, std::move(from), std::move(to));
+}
+
+PosSettingsReportsScreen::SectionSlot PosSettingsReportsScreen::sectionSlot(PosSettingsNav nav)
+{
+    switch (nav) {
+    case PosSettingsNav::stationSales:
+        return {&m_stationSalesGeneration, &m_stationSalesLoadRunning, &m_stationSalesPrintRunning,
+                &m_stationSalesReport, &PosSettingsReportsController::setStationSalesLoading};
+    case PosSettingsNav::kitchenVoids:
+        return {&m_kitchenVoidsGeneration, &m_kitchenVoidsLoadRunning, &m_kitchenVoidsPrintRunning,
+                &m_kitchenVoidsReport, &PosSettingsReportsController::setKitchenVoidsLoading};
+    default:
+        return {&m_debtsGeneration, &m_debtsLoadRunning, nullptr, &m_debtsReport,
+                &PosSettingsReportsController::setDebtsLoading};
+    }
+}
+
+// A section's own report: its busy flag up, the answer stored, the flag down; of overlapping
+// loads of one section only the newest stores and ends the busy state.
+QCoro::Task<void> PosSettingsReportsScreen::loadSection(PosSettingsNav nav, std::optional<QString> from,
+                                                        std::optional<QString> to)
+{
+    if (!PosSettingsNavRules::isReportSection(nav) || nav == PosSettingsNav::reports || !mayReport()
+        || refusedForRegister(false))
         co_return;
     QPointer<PosSettingsReportsScreen> self(this);
     const auto repos = m_repos;
-    const quint64 generation = ++m_kitchenVoidsGeneration;
-    m_kitchenVoidsLoadRunning = true;
-    m_controller->setKitchenVoidsLoading(true);
+    const SectionSlot slot = sectionSlot(nav);
+    const quint64 generation = ++*slot.generation;
+    *slot.loadRunning = true;
+    (m_controller->*slot.setBusy)(true);
+    const std::optional<qint64> registerId = apiRegisterId();
+    const PosQueryUseCases &queries = repos->useCases->queries;
     try {
-        const PosReportEntity answer =
-            co_await repos->useCases->queries.getKitchenVoidsReport.execute(apiRegisterId(), from, to);
+        std::optional<PosReportEntity> answer;
+        if (nav == PosSettingsNav::debts)
+            answer = co_await queries.getDebtsReport.execute(registerId, from, to);
+        else if (nav == PosSettingsNav::kitchenVoids)
+            answer = co_await queries.getKitchenVoidsReport.execute(registerId, from, to);
+        else
+            answer = co_await queries.getStationSalesReport.execute(from.value_or(QString()), registerId,
+                                                                    to.value_or(QString()));
         if (!self)
             co_return;
-        if (generation == m_kitchenVoidsGeneration) {
-            m_kitchenVoidsReport = answer;
+        if (generation == *slot.generation) {
+            *slot.report = *answer;
             notifyReports();
         }
     } catch (...) {
         if (!self)
             co_return;
-        if (generation == m_kitchenVoidsGeneration)
+        if (generation == *slot.generation)
             failureSnack(std::current_exception());
     }
-    if (generation == m_kitchenVoidsGeneration) {
-        m_kitchenVoidsLoadRunning = false;
-        m_controller->setKitchenVoidsLoading(m_kitchenVoidsPrintRunning);
-    }
-}
-
-QCoro::Task<void> PosSettingsReportsScreen::loadSection(PosSettingsNav nav, std::optional<QString> from,
-                                                        std::optional<QString> to)
-{
-    switch (nav) {
-    case PosSettingsNav::debts:
-        co_await loadDebtsReport(std::move(from), std::move(to));
-        break;
-    case PosSettingsNav::stationSales:
-        co_await loadStationSalesReport(std::move(from), std::move(to));
-        break;
-    case PosSettingsNav::kitchenVoids:
-        co_await loadKitchenVoidsReport(std::move(from), std::move(to));
-        break;
-    default:
-        break;
+    if (generation == *slot.generation) {
+        *slot.loadRunning = false;
+        (m_controller->*slot.setBusy)(slot.printRunning && *slot.printRunning);
     }
 }
 
@@ -737,20 +703,36 @@ QCoro::Task<void> PosSettingsReportsScreen::printDrawerOrDaily(bool drawer)
 
 void PosSettingsReportsScreen::setSectionPrinting(PosSettingsNav nav, bool printing)
 {
-    if (nav == PosSettingsNav::stationSales) {
-        m_stationSalesPrintRunning = printing;
-        m_controller->setStationSalesLoading(m_stationSalesLoadRunning || printing);
-    } else if (nav == PosSettingsNav::kitchenVoids) {
-        m_kitchenVoidsPrintRunning = printing;
-        m_controller->setKitchenVoidsLoading(m_kitchenVoidsLoadRunning || printing);
+    const SectionSlot slot = sectionSlot(nav);
+    if (!slot.printRunning)
+        return;
+    *slot.printRunning = printing;
+    (m_controller->*slot.setBusy)(*slot.loadRunning || printing);
+}
+
+// A section's print: the section busy while it runs, then the confirmation or the failure's text.
+QCoro::Task<void> PosSettingsReportsScreen::runSectionPrint(PosSettingsNav nav, std::function<QCoro::Task<void>()> print,
+                                                            QString sent)
+{
+    QPointer<PosSettingsReportsScreen> self(this);
+    setSectionPrinting(nav, true);
+    try {
+        co_await print();
+        if (!self)
+            co_return;
+        snack(sent);
+    } catch (...) {
+        if (!self)
+            co_return;
+        failureSnack(std::current_exception());
     }
+    setSectionPrinting(nav, false);
 }
 
 QCoro::Task<void> PosSettingsReportsScreen::printStationSalesReport()
 {
     if (!mayReport() || m_stationSalesPrintRunning || refusedForRegister(false))
         co_return;
-    QPointer<PosSettingsReportsScreen> self(this);
     const PosReportPrinterPort printer = m_printer;
     const std::optional<PosReportEntity> report = m_stationSalesReport;
     std::optional<StationSalesReportView> view;
@@ -765,30 +747,24 @@ QCoro::Task<void> PosSettingsReportsScreen::printStationSalesReport()
         snack(posL10n().t(QStringLiteral("reports.noSalesToPrint")));
         co_return;
     }
-    setSectionPrinting(PosSettingsNav::stationSales, true);
-    try {
-        const PosReceiptLayout layout = co_await reportReceiptLayout();
+    const QString symbol = view->currencySymbol.isEmpty() ? displayCurrencySymbol() : view->currencySymbol;
+    const QString restaurant = view->restaurantName;
+    // Named before the co_await: GCC 12 destroys temporaries of an awaited call twice.
+    std::function<QCoro::Task<void>()> print = [self = QPointer<PosSettingsReportsScreen>(this), printer, report, symbol,
+                                                restaurant]() -> QCoro::Task<void> {
         if (!self)
             co_return;
-        const QString symbol = view->currencySymbol.isEmpty() ? displayCurrencySymbol() : view->currencySymbol;
-        co_await printer.printStationSalesReport(symbol, layout, ReportMapper::entityPrintFields(*report),
-                                                 view->restaurantName);
-        if (!self)
-            co_return;
-        snack(posL10n().t(QStringLiteral("reports.reportPrintSent")));
-    } catch (...) {
-        if (!self)
-            co_return;
-        failureSnack(std::current_exception());
-    }
-    setSectionPrinting(PosSettingsNav::stationSales, false);
+        const PosReceiptLayout layout = co_await self->reportReceiptLayout();
+        co_await printer.printStationSalesReport(symbol, layout, ReportMapper::entityPrintFields(*report), restaurant);
+    };
+    const QString sent = posL10n().t(QStringLiteral("reports.reportPrintSent"));
+    co_await runSectionPrint(PosSettingsNav::stationSales, std::move(print), sent);
 }
 
 QCoro::Task<void> PosSettingsReportsScreen::printSingleStationSales(StationSalesStationView station)
 {
     if (!mayReport() || m_stationSalesPrintRunning || refusedForRegister(false))
         co_return;
-    QPointer<PosSettingsReportsScreen> self(this);
     const PosReportPrinterPort printer = m_printer;
     const std::optional<PosReportEntity> report = m_stationSalesReport;
     std::optional<Json> part;
@@ -807,29 +783,25 @@ QCoro::Task<void> PosSettingsReportsScreen::printSingleStationSales(StationSales
         co_return;
     }
     const QString period = filterPeriodLabel(view->period);
-    setSectionPrinting(PosSettingsNav::stationSales, true);
-    try {
-        const PosReceiptLayout layout = co_await reportReceiptLayout();
+    const QString symbol = view->currencySymbol.isEmpty() ? displayCurrencySymbol() : view->currencySymbol;
+    const QString restaurant = view->restaurantName;
+    // Named before the co_await: GCC 12 destroys temporaries of an awaited call twice.
+    const PosL10nParams label{{QStringLiteral("label"), station.label}};
+    const QString sent = posL10n().t(QStringLiteral("reports.stationPrintSent"), label);
+    std::function<QCoro::Task<void>()> print = [self = QPointer<PosSettingsReportsScreen>(this), printer, part, period,
+                                                symbol, restaurant]() -> QCoro::Task<void> {
         if (!self)
             co_return;
-        const QString symbol = view->currencySymbol.isEmpty() ? displayCurrencySymbol() : view->currencySymbol;
-        co_await printer.printSingleStationSales(symbol, layout, period, view->restaurantName, *part);
-        if (!self)
-            co_return;
-        snack(posL10n().t(QStringLiteral("reports.stationPrintSent"), {{QStringLiteral("label"), station.label}}));
-    } catch (...) {
-        if (!self)
-            co_return;
-        failureSnack(std::current_exception());
-    }
-    setSectionPrinting(PosSettingsNav::stationSales, false);
+        const PosReceiptLayout layout = co_await self->reportReceiptLayout();
+        co_await printer.printSingleStationSales(symbol, layout, period, restaurant, *part);
+    };
+    co_await runSectionPrint(PosSettingsNav::stationSales, std::move(print), sent);
 }
 
 QCoro::Task<void> PosSettingsReportsScreen::printKitchenVoidsReport()
 {
     if (!mayReport() || m_kitchenVoidsPrintRunning || refusedForRegister(false))
         co_return;
-    QPointer<PosSettingsReportsScreen> self(this);
     const PosReportPrinterPort printer = m_printer;
     const std::optional<PosReportEntity> report = m_kitchenVoidsReport;
     std::optional<KitchenVoidsReportView> view;
@@ -846,17 +818,11 @@ QCoro::Task<void> PosSettingsReportsScreen::printKitchenVoidsReport()
     }
     const QString period = filterPeriodLabel(view->period);
     const ReportPrintContextView context = ReportMapper::printContext(*report, displayCurrencySymbol(), period);
-    setSectionPrinting(PosSettingsNav::kitchenVoids, true);
-    try {
+    // Named before the co_await: GCC 12 destroys temporaries of an awaited call twice.
+    std::function<QCoro::Task<void>()> print = [printer, report, context, period]() -> QCoro::Task<void> {
         co_await printer.printKitchenVoidsReport(context.currencySymbol, period, ReportMapper::entityPrintFields(*report),
                                                  context.restaurantName);
-        if (!self)
-            co_return;
-        snack(posL10n().t(QStringLiteral("reports.voidsPrintSent")));
-    } catch (...) {
-        if (!self)
-            co_return;
-        failureSnack(std::current_exception());
-    }
-    setSectionPrinting(PosSettingsNav::kitchenVoids, false);
+    };
+    const QString sent = posL10n().t(QStringLiteral("reports.voidsPrintSent"));
+    co_await runSectionPrint(PosSettingsNav::kitchenVoids, std::move(print), sent);
 }

@@ -213,6 +213,17 @@ private:
     // The section's own load with the period given (none: without dates).
     QCoro::Task<void> loadSection(PosSettingsNav nav, std::optional<QString> from, std::optional<QString> to);
     void setSectionPrinting(PosSettingsNav nav, bool printing);
+    // What a report section's load and print share.
+    struct SectionSlot
+    {
+        quint64 *generation;
+        bool *loadRunning;
+        bool *printRunning;
+        std::optional<PosReportEntity> *report;
+        void (PosSettingsReportsController::*setBusy)(bool);
+    };
+    SectionSlot sectionSlot(PosSettingsNav nav);
+    QCoro::Task<void> runSectionPrint(PosSettingsNav nav, std::function<QCoro::Task<void>()> print, QString sent);
 
     const std::shared_ptr<const PosRepositories> m_repos;
     const PosPermissions m_perms;

@@ -106,6 +106,15 @@ void PosReportSectionBody::showFigures(const PosPeriodFilterInputs &filter, cons
     m_column->insertWidget(1, m_figures);
 }
 
+QPushButton *PosReportSectionBody::addPrintButton(const QString &name, std::function<void()> onTap)
+{
+    QPushButton *button = sectionsOutlinedButton(this);
+    button->setObjectName(name);
+    m_extra->addWidget(button, 0, Qt::AlignLeading);
+    connect(button, &QPushButton::clicked, this, std::move(onTap));
+    return button;
+}
+
 PosReportsSection::PosReportsSection(QWidget *parent)
     : PosReportSectionBody(parent)
 {
@@ -135,10 +144,7 @@ void PosDebtsSection::setInputs(const PosDebtsSectionInputs &inputs)
 PosStationSalesSection::PosStationSalesSection(QWidget *parent)
     : PosReportSectionBody(parent)
 {
-    m_print = sectionsOutlinedButton(this);
-    m_print->setObjectName(QStringLiteral("printReport"));
-    extraArea()->addWidget(m_print, 0, Qt::AlignLeading);
-    connect(m_print, &QPushButton::clicked, this, [this] {
+    m_print = addPrintButton(QStringLiteral("printReport"), [this] {
         if (m_inputs.canPrint && m_inputs.onPrintReport)
             m_inputs.onPrintReport();
     });
@@ -157,10 +163,7 @@ void PosStationSalesSection::setInputs(const PosStationSalesSectionInputs &input
 PosKitchenVoidsSection::PosKitchenVoidsSection(QWidget *parent)
     : PosReportSectionBody(parent)
 {
-    m_print = sectionsOutlinedButton(this);
-    m_print->setObjectName(QStringLiteral("printVoids"));
-    extraArea()->addWidget(m_print, 0, Qt::AlignLeading);
-    connect(m_print, &QPushButton::clicked, this, [this] {
+    m_print = addPrintButton(QStringLiteral("printVoids"), [this] {
         if (m_inputs.canPrint && m_inputs.onPrint)
             m_inputs.onPrint();
     });

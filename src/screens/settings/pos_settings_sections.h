@@ -121,7 +121,8 @@ protected:
         QString value;
     };
     void showFigures(const PosPeriodFilterInputs &filter, const QList<Figure> &figures);
-    QVBoxLayout *extraArea() const { return m_extra; }
+    // A print button below the figures.
+    QPushButton *addPrintButton(const QString &name, std::function<void()> onTap);
 
 private:
     PosPeriodFilterBar *m_filter = nullptr;

@@ -6,6 +6,7 @@
 #include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
 #include "widgets/pos_page_stack.h"
+#include "widgets/pos_snack_bar.h"
 #include "widgets/widget_test_env.h"
 
 #include <QTest>
@@ -43,6 +44,12 @@ PosReportPrinterPort RecordingPrinter::port()
         return recordedPrint(this, {QStringLiteral("voids"), report, symbol, period, restaurant, std::nullopt});
     };
     return port;
+}
+
+QString settingsSnackText(const QWidget *anyWidgetOfWindow)
+{
+    PosSnackBar *bar = PosSnackBar::current(anyWidgetOfWindow);
+    return bar ? bar->text() : QString();
 }
 
 QString settingsRequestText(const standin::Request &request)

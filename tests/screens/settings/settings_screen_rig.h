@@ -78,5 +78,8 @@ public:
     QPointer<PosSettingsReportsScreen> screen;
 };
 
+// The text of the snack bar shown over the widget's window; empty when none.
+QString settingsSnackText(const QWidget *anyWidgetOfWindow);
+
 // "path?a=1&b=2".
 QString settingsRequestText(const standin::Request &request);

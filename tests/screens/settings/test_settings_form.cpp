@@ -30,12 +30,6 @@ int settingsPatches(const SettingsScreenRig &rig)
     return int(rig.requestsTo(QStringLiteral("PATCH"), SettingsScreenRig::settingsPath).size());
 }
 
-QString settingsSnackText(const QWidget *screen)
-{
-    PosSnackBar *bar = PosSnackBar::current(screen);
-    return bar ? bar->text() : QString();
-}
-
 } // namespace
 
 // The controller's change signal, and the shift-and-tax form: what a settings load puts in it and

@@ -28,12 +28,6 @@ namespace {
 
 using Navs = QList<PosSettingsNav>;
 
-QString screenSnack(const QWidget *screen)
-{
-    PosSnackBar *bar = PosSnackBar::current(screen);
-    return bar ? bar->text() : QString();
-}
-
 QStringList screenSorted(QStringList list)
 {
     std::sort(list.begin(), list.end());
@@ -343,9 +337,9 @@ private slots:
         PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::staff({"pos.reports"}));
         // The silent shift refresh of the load sent nothing and said nothing.
         QVERIFY(rig.reportRequests().isEmpty());
-        QCOMPARE(screenSnack(screen), QString());
+        QCOMPARE(settingsSnackText(screen), QString());
         runTask(screen->refreshShiftReports(false));
-        QCOMPARE(screenSnack(screen), QStringLiteral("Bind this device to a register first to view reports"));
+        QCOMPARE(settingsSnackText(screen), QStringLiteral("Bind this device to a register first to view reports"));
         runTask(screen->loadRangeReport());
         runTask(screen->selectNav(PosSettingsNav::debts));
         runTask(screen->printDailyReport());
@@ -404,7 +398,7 @@ private slots:
                               standin::Response::json(Json{{"message", "Report service is down"}}, 503));
         runTask(screen->refresh());
         QVERIFY(rig.waitIdle());
-        QCOMPARE(screenSnack(screen), QStringLiteral("Report service is down"));
+        QCOMPARE(settingsSnackText(screen), QStringLiteral("Report service is down"));
         QCOMPARE(PosSnackBar::current(screen)->kind(), PosSnackBar::Kind::failure);
         QVERIFY(std::make_tuple(screen->debtsReport(), screen->stationSalesReport(), screen->kitchenVoidsReport(),
                                 screen->rangeView())
@@ -485,7 +479,7 @@ private slots:
         QCOMPARE(call.payload["layout"]["paper_mm"], 58);
         // The rest is the server's payload as it came.
         QCOMPARE(call.payload.value("report_type", std::string()), "daily");
-        QCOMPARE(screenSnack(screen), fails ? QStringLiteral("The printer is out of paper")
+        QCOMPARE(settingsSnackText(screen), fails ? QStringLiteral("The printer is out of paper")
                                   : drawer ? QStringLiteral("Drawer report sent")
                                            : QStringLiteral("Report sent to printer"));
         QVERIFY(!screen->controller()->saving());
@@ -521,7 +515,7 @@ private slots:
             runTask(screen->printSingleStationSales(StationSalesStationView{QStringLiteral("nowhere"), QStringLiteral("Nowhere"), {}, {}, {}}));
         else
             runTask(screen->printKitchenVoidsReport());
-        QCOMPARE(screenSnack(screen), message);
+        QCOMPARE(settingsSnackText(screen), message);
         QVERIFY(rig.f.apiRequests().isEmpty());
         QVERIFY(rig.printer.calls.isEmpty());
     }
@@ -547,7 +541,7 @@ private slots:
         QCOMPARE(rig.printer.calls.size(), 2);
         QCOMPARE(rig.printer.calls.at(1).payload["station"].get<std::string>(), stations.first().station.toStdString());
         QVERIFY(!rig.printer.calls.at(1).periodLabel.isEmpty());
-        QCOMPARE(screenSnack(screen), QStringLiteral("Report %1 sent").arg(PosBidi::isolate(stations.first().label)));
+        QCOMPARE(settingsSnackText(screen), QStringLiteral("Report %1 sent").arg(PosBidi::isolate(stations.first().label)));
         QTRY_VERIFY(!screen->controller()->stationSalesLoading());
     }
 
@@ -566,7 +560,7 @@ private slots:
         runTask(screen->loadDebtsReport());
         QVERIFY(rig.f.apiRequests().isEmpty());
         QVERIFY(rig.printer.calls.isEmpty());
-        QCOMPARE(screenSnack(screen), QString());
+        QCOMPARE(settingsSnackText(screen), QString());
     }
 
     // Two shift sets at once, for two registers: the older answering last shows nothing.

@@ -3,6 +3,7 @@
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
+#include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "support/visual_text.h"
 #include "widgets/pos_settings_ui.h"
@@ -23,43 +24,9 @@
 // leading side, the two ends of the header swap in Arabic. Registered by hand, under xvfb-run.
 namespace {
 
-QString settingsShotDir()
-{
-    const QByteArray fromEnv = qgetenv("POS_SCREENSHOT_DIR");
-    const QString dir = fromEnv.isEmpty() ? QDir::current().filePath(QStringLiteral("screenshots"))
-                                          : QString::fromLocal8Bit(fromEnv);
-    QDir().mkpath(dir);
-    return dir;
-}
-
 QRect settingsShotBox(const QWidget *w, const QWidget *window)
 {
     return QRect(w->mapTo(window, QPoint()), w->size());
-}
-
-// Visible widgets outside the window; what lies inside a scroll area's viewport may scroll.
-QStringList settingsShotOutside(QWidget *window)
-{
-    QStringList out;
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isVisible() || w->width() == 0 || w->height() == 0)
-            continue;
-        bool scrolled = false;
-        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-            if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p)
-                scrolled = true;
-        if (scrolled)
-            continue;
-        const QRect box = settingsShotBox(w, window);
-        if (!window->rect().contains(box))
-            out << QStringLiteral("%1 %2 %3,%4 %5x%6")
-                       .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
-                       .arg(box.x())
-                       .arg(box.y())
-                       .arg(box.width())
-                       .arg(box.height());
-    }
-    return out;
 }
 
 } // namespace
@@ -107,14 +74,14 @@ private slots:
         QCoreApplication::processEvents();
         QWidget *window = rig.window.get();
         const QImage image = window->grab().toImage();
-        const QString file = QDir(settingsShotDir())
+        const QString file = QDir(PosScreenshots::directory())
                                  .filePath(QStringLiteral("settings-%1-%2-%3x%4.png")
                                                .arg(section, language)
                                                .arg(size.width())
                                                .arg(size.height()));
         QVERIFY(image.save(file));
 
-        const QStringList outside = settingsShotOutside(window);
+        const QStringList outside = PosScreenshots::outside(window);
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
         POS_VERIFY_PLAIN_TEXT(window);
         QCOMPARE(screen->isNarrow(), size.width() < 760);
