@@ -155,7 +155,7 @@ void PosSettingsReportsScreen::buildFrame()
     sideColumn->addWidget(navScroll, 1);
     m_root->addWidget(m_sidebar);
     m_sidebarEdge = screenDivider(this);
-    m_sidebarEdge->setFixedSize(1, QWIDGETSIZE_MAX);
+    m_sidebarEdge->setFixedWidth(1);
     m_sidebarEdge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_root->addWidget(m_sidebarEdge);
     connect(m_sidebarBack, &QToolButton::clicked, this, &PosSettingsReportsScreen::goBack);
@@ -425,7 +425,7 @@ void PosSettingsReportsScreen::refreshMain()
     }
 
     QWidget *body = bodyFor(nav);
-    refreshBody(nav, body);
+    refreshBody(body);
 
     const bool shiftTax = nav == PosSettingsNav::shiftTax;
     PosKit::setShown(m_footer, shiftTax);
@@ -510,7 +510,7 @@ QWidget *PosSettingsReportsScreen::bodyFor(PosSettingsNav nav)
     return body;
 }
 
-void PosSettingsReportsScreen::refreshBody(PosSettingsNav nav, QWidget *body)
+void PosSettingsReportsScreen::refreshBody(QWidget *body)
 {
     if (auto *reports = qobject_cast<PosReportsSection *>(body))
         reports->setInputs(reportsInputs());
@@ -528,7 +528,6 @@ void PosSettingsReportsScreen::refreshBody(PosSettingsNav nav, QWidget *body)
         stations->setInputs(m_marketPos, useLocalCashierPrinter());
     else if (auto *categories = qobject_cast<PosPrintCategoriesListSection *>(body))
         categories->setMarketPos(m_marketPos);
-    Q_UNUSED(nav);
     m_bodies->setCurrentWidget(body);
 }
 

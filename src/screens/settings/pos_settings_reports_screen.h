@@ -174,7 +174,7 @@ private:
     void refreshChips();
     void refreshMain();
     QWidget *bodyFor(PosSettingsNav nav);
-    void refreshBody(PosSettingsNav nav, QWidget *body);
+    void refreshBody(QWidget *body);
     QString navLabel(PosSettingsNav nav) const;
     QString navSubtitle(PosSettingsNav nav) const;
     void snack(const QString &text);
