@@ -156,6 +156,8 @@ void PosSettingsReportsScreen::buildFrame()
     m_root->addWidget(m_sidebar);
     m_sidebarEdge = screenDivider(this);
     m_sidebarEdge->setFixedWidth(1);
+    m_sidebarEdge->setMinimumHeight(0);
+    m_sidebarEdge->setMaximumHeight(QWIDGETSIZE_MAX);
     m_sidebarEdge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_root->addWidget(m_sidebarEdge);
     connect(m_sidebarBack, &QToolButton::clicked, this, &PosSettingsReportsScreen::goBack);

@@ -6,6 +6,7 @@
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "support/visual_text.h"
+#include "widgets/pos_elided_label.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/widget_test_env.h"
