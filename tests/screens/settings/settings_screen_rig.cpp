@@ -108,6 +108,13 @@ void SettingsScreenRig::bindRegister(std::optional<qint64> registerId)
 PosSettingsReportsScreen *SettingsScreenRig::open(const PosPermissions &perms, QSize size, bool onStack,
                                                   bool waitForLoad)
 {
+    return openAt(onStack ? Placement::page : Placement::window, perms, size, waitForLoad);
+}
+
+PosSettingsReportsScreen *SettingsScreenRig::openAt(Placement placement, const PosPermissions &perms, QSize size,
+                                                    bool waitForLoad)
+{
+    const bool onStack = placement != Placement::window;
     // The server client speaks the interface language (the fixture set Arabic).
     PosApiClient::setUiLang(PosLocales::code(PosLocaleController::instance().locale()));
     window = posTestWindow(size.width(), size.height());
@@ -125,8 +132,16 @@ PosSettingsReportsScreen *SettingsScreenRig::open(const PosPermissions &perms, Q
         below->setObjectName(QStringLiteral("pageBelow"));
         stack->replace(below);
         screen = new PosSettingsReportsScreen(bundle, perms, nullptr, options);
+        QWidget *page = screen;
+        if (placement == Placement::insidePage) {
+            page = new QWidget;
+            page->setObjectName(QStringLiteral("shellPage"));
+            auto *content = new QVBoxLayout(page);
+            content->setContentsMargins(0, 0, 0, 0);
+            content->addWidget(screen);
+        }
         posRunDetached(
-            [](PosPageStack *s, QWidget *page) -> QCoro::Task<void> { co_await s->push(page); }(stack, screen),
+            [](PosPageStack *s, QWidget *pushed) -> QCoro::Task<void> { co_await s->push(pushed); }(stack, page),
             QStringLiteral("rig: "));
     } else {
         screen = new PosSettingsReportsScreen(bundle, perms, window.get(), options);

@@ -55,10 +55,16 @@ public:
     // Binds the terminal's register (none: no register).
     void bindRegister(std::optional<qint64> registerId);
 
-    // Opens the screen in a shown window of the size, on a page stack when asked, and waits until
-    // its first settings load has ended.
+    // Where the screen stands: alone in the window, pushed as a page over another one, or as the
+    // whole content of a page pushed over another one (as in the shell).
+    enum class Placement { window, page, insidePage };
+
+    // Opens the screen in a shown window of the size and waits until its first settings load has
+    // ended.
     PosSettingsReportsScreen *open(const PosPermissions &perms, QSize size = QSize(1366, 768), bool onStack = false,
                                    bool waitForLoad = true);
+    PosSettingsReportsScreen *openAt(Placement placement, const PosPermissions &perms, QSize size = QSize(1366, 768),
+                                     bool waitForLoad = true);
     void close();
     // Waits until every busy flag of the screen is down.
     bool waitIdle();

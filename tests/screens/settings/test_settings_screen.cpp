@@ -583,31 +583,62 @@ private slots:
         QCOMPARE(screen->dailyView()->summary.completedOrders, 0);
     }
 
-    // A range load overtaken by a newer one: only the newer one's end frees the Show button, and
-    // the older one goes no further.
-    void olderRangeLoadIsDropped()
+    // A load overtaken by a newer one of its kind: only the newer one's end frees the busy flag,
+    // and the older one's late answer is neither stored nor followed by loads of its own.
+    void olderLoadOfAKindIsDropped_data()
     {
+        QTest::addColumn<PosSettingsNav>("nav");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("range") << PosSettingsNav::reports << QStringLiteral("/api/v1/pos/reports/range");
+        QTest::newRow("debts") << PosSettingsNav::debts << QStringLiteral("/api/v1/pos/reports/debts");
+        QTest::newRow("station sales") << PosSettingsNav::stationSales << QStringLiteral("/api/v1/pos/reports/station-sales");
+        QTest::newRow("kitchen voids") << PosSettingsNav::kitchenVoids << QStringLiteral("/api/v1/pos/reports/kitchen-voids");
+    }
+    void olderLoadOfAKindIsDropped()
+    {
+        QFETCH(PosSettingsNav, nav);
+        QFETCH(QString, path);
         SettingsScreenRig rig;
         PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner());
         screen->onReportsRangeMode();
-        rig.f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/reports/range"), standin::Response::held(), 1);
+        auto busy = [screen, nav] {
+            const PosSettingsReportsController *c = screen->controller();
+            return nav == PosSettingsNav::reports ? c->rangeLoading()
+                   : nav == PosSettingsNav::debts ? c->debtsLoading()
+                   : nav == PosSettingsNav::stationSales ? c->stationSalesLoading()
+                                                         : c->kitchenVoidsLoading();
+        };
+        auto load = [screen, nav]() -> QCoro::Task<void> {
+            if (nav == PosSettingsNav::reports)
+                return screen->loadRangeReport();
+            if (nav == PosSettingsNav::debts)
+                return screen->loadDebtsReport(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-15"));
+            if (nav == PosSettingsNav::stationSales)
+                return screen->loadStationSalesReport(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-15"));
+            return screen->loadKitchenVoidsReport(QStringLiteral("2025-06-01"), QStringLiteral("2025-06-15"));
+        };
+        rig.f.server.setFault(QStringLiteral("GET"), path, standin::Response::held(), 1);
         QSignalSpy held(&rig.f.server, &standin::Server::requestHeld);
-        QSignalSpy changed(screen->controller(), &PosSettingsReportsController::changed);
-        runTask([](PosSettingsReportsScreen *s) -> QCoro::Task<void> {
-            posRunDetached(s->loadRangeReport(), QStringLiteral("test: "));
-            co_return;
-        }(screen));
+        posRunDetached(load(), QStringLiteral("test: "));
         QVERIFY(held.count() == 1 || held.wait());
-        QVERIFY(screen->controller()->rangeLoading());
-        runTask(screen->loadRangeReport());
-        QVERIFY(!screen->controller()->rangeLoading());
+        QVERIFY(busy());
+        runTask(load());
+        QVERIFY(!busy());
+        // The held request answers now, with a mark no newer answer carries.
+        rig.f.server.decorate(QStringLiteral("GET"), path, [](standin::Response answer) {
+            Json body = Json::parse(answer.body.toStdString(), nullptr, false);
+            body["late_mark"] = true;
+            answer.body = QByteArray::fromStdString(body.dump());
+            return answer;
+        });
         rig.forgetRequests();
         rig.f.server.releaseHeld();
         runTask(rig.bundle->api->fetchRegisters());
         QTest::qWait(0);
-        // The older load goes no further: no invoices or debts of its own.
         QVERIFY(rig.reportRequests().isEmpty());
-        QVERIFY(!screen->controller()->rangeLoading());
+        QVERIFY(!busy());
+        for (const auto &report : {screen->debtsReport(), screen->stationSalesReport(), screen->kitchenVoidsReport()})
+            QVERIFY(!report || !report->snapshot().snapshot().contains("late_mark"));
     }
 
     // The page refreshes in place: a date being typed in the filter survives any number of changes.
@@ -640,28 +671,33 @@ private slots:
         QCOMPARE(screen->rangeTo(), QDate(2025, 6, 10));
     }
 
-    // The back button pops the screen only when it is the top page; as a page's content it stays.
+    // The back button pops the screen only when it is the top page; as a page's whole content (the
+    // shell's) or alone in its window it pops nothing.
     void backButton_data()
     {
-        QTest::addColumn<bool>("onStack");
+        QTest::addColumn<int>("placement");
         QTest::addColumn<bool>("pops");
-        QTest::newRow("pushed page") << true << true;
-        QTest::newRow("the shell's content") << false << false;
+        QTest::newRow("pushed page") << int(SettingsScreenRig::Placement::page) << true;
+        QTest::newRow("the shell's content") << int(SettingsScreenRig::Placement::insidePage) << false;
+        QTest::newRow("alone in its window") << int(SettingsScreenRig::Placement::window) << false;
     }
     void backButton()
     {
-        QFETCH(bool, onStack);
+        QFETCH(int, placement);
         QFETCH(bool, pops);
         SettingsScreenRig rig;
-        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), QSize(1366, 768), onStack);
+        PosSettingsReportsScreen *screen = rig.openAt(SettingsScreenRig::Placement(placement), SettingsScreenRig::owner());
         QPointer<PosSettingsReportsScreen> alive(screen);
+        const int pages = rig.stack ? rig.stack->count() : 0;
         QTest::mouseClick(screen->backButton(), Qt::LeftButton);
         if (pops) {
             QTRY_VERIFY(!alive);
-            QCOMPARE(rig.stack->count(), 1);
+            QCOMPARE(rig.stack->count(), pages - 1);
         } else {
             QTest::qWait(0);
             QVERIFY(alive && alive->isVisible());
+            if (rig.stack)
+                QCOMPARE(rig.stack->count(), pages);
         }
     }
 
