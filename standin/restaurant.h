@@ -98,6 +98,16 @@ public:
     Json addCounterTable(qint64 registerId);
     Json removeCounterTable(qint64 registerId, qint64 tableId);
     Json registers() const;
+    // The restaurant's registers as a test sets them, in the server's order (none at all, equal
+    // sort orders, one removed); their counter floors stay.
+    struct RegisterEntry
+    {
+        qint64 id = 0;
+        QString name;
+        QString code;
+        int sortOrder = 0;
+    };
+    void setRegisters(const QList<RegisterEntry> &registers);
     bool hasTable(qint64 tableId) const;
 
     // Table sessions

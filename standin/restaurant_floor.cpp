@@ -322,6 +322,13 @@ Json Restaurant::registers() const
     return Json{{"registers", list}};
 }
 
+void Restaurant::setRegisters(const QList<RegisterEntry> &registers)
+{
+    m_registers.clear();
+    for (const RegisterEntry &r : registers)
+        m_registers.append(Register{r.id, r.name, r.code, r.sortOrder});
+}
+
 Json Restaurant::addCounterTable(qint64 registerId)
 {
     const Register *reg = nullptr;

@@ -174,6 +174,25 @@ QString posKitStyleSheet(double scale)
         {"*[posRole=\"tableHead\"]", kitText(scale, 11, 800, greyText)},
         // The save button paints itself (its colours are the brand's); the style sheet gives its font.
         {"*[posRole=\"saveButton\"], *[posRole=\"saveButtonFull\"]", kitFont(scale, 15, 800)},
+
+        {"*[posRole=\"fieldError\"]", kitText(scale, 11, 600, dangerRed)},
+        {"QLineEdit[posRole=\"dateFieldEditor\"]",
+         QStringLiteral("background: transparent; border: none; selection-background-color: %1;"
+                        " selection-color: #ffffff; %2")
+             .arg(red, kitText(scale, 13, 800, darkText))},
+        {"QFrame[posRole=\"filterCard\"]",
+         QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 14px;").arg(border)},
+        {"QFrame[posRole=\"filterLockedCard\"]",
+         QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 12px;")
+             .arg(kitCss(withAlpha(brandRed, 0.06)), kitCss(withAlpha(brandRed, 0.25)))},
+        {"*[posRole=\"filterCaption\"]", kitText(scale, 11, 600, greyText)},
+        {"*[posRole=\"filterValue\"]", kitText(scale, 14, 800, darkText)},
+        {"*[posRole=\"filterChip\"]", kitFont(scale, 13, 700)},
+        {"*[posRole=\"modeOption\"]", kitText(scale, 13, 700, darkText)},
+        {"*[posRole=\"modeOptionSelected\"]", kitText(scale, 13, 800, brandRed)},
+        {"QFrame[posRole=\"periodLabelBox\"]",
+         QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 10px;").arg(border)},
+        {"*[posRole=\"periodLabel\"]", kitText(scale, 12, 700, darkText)},
     };
 
     QStringList out;

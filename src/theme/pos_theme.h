@@ -97,6 +97,17 @@ inline constexpr char emptyText[] = "emptyText";
 inline constexpr char tableHead[] = "tableHead";
 inline constexpr char saveButton[] = "saveButton";
 inline constexpr char saveButtonFull[] = "saveButtonFull";
+inline constexpr char fieldError[] = "fieldError";           // the error line under a field, danger red
+inline constexpr char dateFieldEditor[] = "dateFieldEditor"; // a typed date: bold, centred
+inline constexpr char filterCard[] = "filterCard";           // white, light-grey border, radius 14
+inline constexpr char filterLockedCard[] = "filterLockedCard"; // accent-tinted card of a fixed register
+inline constexpr char filterCaption[] = "filterCaption";
+inline constexpr char filterValue[] = "filterValue";
+inline constexpr char filterChip[] = "filterChip";           // font of a painted choice chip
+inline constexpr char modeOption[] = "modeOption";
+inline constexpr char modeOptionSelected[] = "modeOptionSelected";
+inline constexpr char periodLabelBox[] = "periodLabelBox";   // grey-bordered box of a period's text
+inline constexpr char periodLabel[] = "periodLabel";
 } // namespace PosRoles
 
 void setPosRole(QWidget *widget, const char *role);

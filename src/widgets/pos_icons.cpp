@@ -60,7 +60,9 @@ QStringList PosIcons::all()
     return {wifiOff, hourglass, cloudOff, infoOutline, lock,     searchOff, syncProblem, errorOutline, language,
             logout,  storefront, person,  summary,     keyboard, keyboardHide, shift,    backspace,    close,
             chevronLeft, people, add,     remove,      save,     check,     info,        search,       inbox,
-            schedule, ring};
+            schedule, ring,
+            insights, wallet, history, deleteOutline, peopleOutline, stickyNote, receiptLong, tune, print, category,
+            menu, arrowBack, arrowForward, refresh, pointOfSale, gridView, dateRange, editCalendar, checkCircle};
 }
 
 bool PosIcons::ensureRegistered()

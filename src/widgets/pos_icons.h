@@ -47,6 +47,26 @@ inline const QString search = QStringLiteral("search");
 inline const QString inbox = QStringLiteral("inbox");
 inline const QString schedule = QStringLiteral("schedule");
 inline const QString ring = QStringLiteral("radio_button_unchecked");
+// The settings and reports screen: its sections, navigation and period filter.
+inline const QString insights = QStringLiteral("insights");
+inline const QString wallet = QStringLiteral("account_balance_wallet");
+inline const QString history = QStringLiteral("history");
+inline const QString deleteOutline = QStringLiteral("delete_outline");
+inline const QString peopleOutline = QStringLiteral("people_outline");
+inline const QString stickyNote = QStringLiteral("sticky_note_2");
+inline const QString receiptLong = QStringLiteral("receipt_long");
+inline const QString tune = QStringLiteral("tune");
+inline const QString print = QStringLiteral("print");
+inline const QString category = QStringLiteral("category");
+inline const QString menu = QStringLiteral("menu");
+inline const QString arrowBack = QStringLiteral("arrow_back");
+inline const QString arrowForward = QStringLiteral("arrow_forward");
+inline const QString refresh = QStringLiteral("refresh");
+inline const QString pointOfSale = QStringLiteral("point_of_sale");
+inline const QString gridView = QStringLiteral("grid_view");
+inline const QString dateRange = QStringLiteral("date_range");
+inline const QString editCalendar = QStringLiteral("edit_calendar");
+inline const QString checkCircle = QStringLiteral("check_circle");
 
 // Every glyph above, for the check that each one draws as a single ligature.
 QStringList all();

@@ -4,8 +4,11 @@
 #include "widgets/pos_icons.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 PosStyledButton::PosStyledButton(const QString &text, const PosButtonLook &look, QWidget *parent)
     : QPushButton(text, parent)
@@ -36,7 +39,10 @@ void PosStyledButton::setGlyph(const QString &glyph, int size)
 QSize PosStyledButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(text()) + 2 * std::max(m_look.horizontalPadding, 12);
+    // The caption's real advance is fractional: rounded up with a pixel to spare, or the caption
+    // would be cut at the width it asked for (short Arabic words were).
+    const int captionWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1;
+    int width = captionWidth + 2 * std::max(m_look.horizontalPadding, 12);
     if (!m_glyph.isEmpty())
         width += m_glyphSize + 8;
     const int height = std::max(metrics.height(), m_glyph.isEmpty() ? 0 : m_glyphSize) + 2 * m_look.verticalPadding;

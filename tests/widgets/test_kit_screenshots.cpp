@@ -2,6 +2,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "support/plain_text_check.h"
+#include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_physical_keyboard.h"
@@ -87,43 +88,6 @@ QWidget *shotColumn(QWidget *window, int margin = 16)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page);
     return page;
-}
-
-QString shotDir()
-{
-    const QByteArray fromEnv = qgetenv("POS_SCREENSHOT_DIR");
-    const QString dir = fromEnv.isEmpty() ? QDir::current().filePath(QStringLiteral("screenshots"))
-                                          : QString::fromLocal8Bit(fromEnv);
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// Visible widgets that stick out of the window; what lies inside a scroll area's viewport may
-// scroll out of sight and is left out.
-QStringList shotOutside(QWidget *window)
-{
-    QStringList out;
-    const QRect frame = window->rect();
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isVisible() || w->width() == 0 || w->height() == 0)
-            continue;
-        bool scrolled = false;
-        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
-            if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p)
-                scrolled = true;
-        }
-        if (scrolled)
-            continue;
-        const QRect box(w->mapTo(window, QPoint()), w->size());
-        if (!frame.contains(box))
-            out << QStringLiteral("%1 %2 at %3,%4 %5x%6")
-                       .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
-                       .arg(box.x())
-                       .arg(box.y())
-                       .arg(box.width())
-                       .arg(box.height());
-    }
-    return out;
 }
 
 QWidget *shotChip(const QString &text, QWidget *parent)
@@ -404,13 +368,13 @@ private slots:
             scene.afterShown();
             QCoreApplication::processEvents();
         }
-        const QString file = QDir(shotDir()).filePath(name + QStringLiteral(".png"));
+        const QString file = QDir(PosScreenshots::directory()).filePath(name + QStringLiteral(".png"));
         QVERIFY(window->grab().save(file));
         qInfo("%s", qPrintable(file));
         // Nothing forces the window wider or taller than the terminal's screen.
         QCOMPARE(window->size(), windowSize);
 
-        const QStringList outside = shotOutside(window.get());
+        const QStringList outside = PosScreenshots::outside(window.get());
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
         POS_VERIFY_PLAIN_TEXT(window.get());
         const bool rtl = locale == PosLocale::ar;

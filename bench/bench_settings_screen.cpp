@@ -1,0 +1,214 @@
+// The settings and reports screen against bare Qt, under the application theme: a sidebar tile
+// tapped until the section it opens, loaded before, is painted (the shift-and-tax form and the
+// reports with their period filter, one after the other), against a bare QWidget holding the same
+// kinds of children created and shown. Budget: at most 1.5 times the bare figure, and at most
+// 33 ms (two frames at 60 Hz).
+#include "bench_support.h"
+#include "data/pos_repositories.h"
+#include "l10n/pos_locale_controller.h"
+#include "offline_bench_rig.h"
+#include "platform/pos_preferences.h"
+#include "platform/pos_secure_store.h"
+#include "screens/settings/pos_settings_reports_controller.h"
+#include "screens/settings/pos_settings_reports_screen.h"
+#include "services/pos_api.h"
+#include "standin/restaurant.h"
+#include "standin/restaurant_routes.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_settings_ui.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// The bench signs in with a token kept in memory; nothing reaches the system's keyring.
+class BenchSettingsSecureStore : public PosSecureStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        co_return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
+    }
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        m_values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        m_values.remove(key);
+        co_return;
+    }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+void benchSettingsFlush()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+struct BenchSettingsRig
+{
+    OfflineBenchRig offline;
+    standin::Restaurant restaurant;
+    std::shared_ptr<const PosRepositories> bundle;
+    std::unique_ptr<QWidget> window;
+    PosSettingsReportsScreen *screen = nullptr;
+};
+
+BenchSettingsRig *g_settingsBench = nullptr;
+
+PosSidebarTile *benchSettingsTile(PosSettingsNav nav)
+{
+    for (const auto &[each, tile] : g_settingsBench->screen->sidebarTiles())
+        if (each == nav)
+            return tile;
+    return nullptr;
+}
+
+void BM_SidebarTileTap(benchmark::State &state)
+{
+    PosSettingsReportsScreen *screen = g_settingsBench->screen;
+    bool shiftTax = true;
+    for (auto _ : state) {
+        const PosSettingsNav nav = shiftTax ? PosSettingsNav::shiftTax : PosSettingsNav::reports;
+        shiftTax = !shiftTax;
+        bool refreshed = false;
+        const auto connection = QObject::connect(screen, &PosSettingsReportsScreen::refreshed, [&refreshed] { refreshed = true; });
+        benchSettingsTile(nav)->click();
+        while (!refreshed)
+            QCoreApplication::processEvents();
+        benchSettingsFlush();
+        QObject::disconnect(connection);
+        if (screen->nav() != nav)
+            state.SkipWithError("the tile did not open its section");
+    }
+}
+
+// What the shift-and-tax page holds, as plain widgets: a header with its badge and two lines, two
+// time buttons, three labelled rate fields, two tax switches with four labelled fields, a save
+// button; in a scroll area like the page.
+QWidget *benchSettingsBarePage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    auto *header = new QHBoxLayout;
+    header->addWidget(new PosIconView(PosIcons::tune, 22, Qt::red));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(new QLabel(QStringLiteral("Shift & taxes")));
+    titles->addWidget(new QLabel(QStringLiteral("Shift times, exchange rates and taxes")));
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+    auto *body = new QWidget;
+    auto *fields = new QVBoxLayout(body);
+    auto *times = new QHBoxLayout;
+    times->addWidget(new QPushButton(QStringLiteral("Shift start: 8:00 AM")));
+    times->addWidget(new QPushButton(QStringLiteral("Shift end: 2:00 AM")));
+    fields->addLayout(times);
+    for (const QString &label : {QStringLiteral("US Dollar ($)"), QStringLiteral("Euro (€)"), QStringLiteral("Turkish Lira (₺)")}) {
+        fields->addWidget(new QLabel(label));
+        fields->addWidget(new QLineEdit(QStringLiteral("1310.0")));
+    }
+    for (const QString &tax : {QStringLiteral("State tax"), QStringLiteral("Service tax")}) {
+        fields->addWidget(new QCheckBox(tax));
+        fields->addWidget(new QLabel(QStringLiteral("Label on receipt")));
+        fields->addWidget(new QLineEdit(tax));
+        fields->addWidget(new QLabel(QStringLiteral("Rate (%)")));
+        fields->addWidget(new QLineEdit(QStringLiteral("10.0")));
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+    column->addWidget(new QPushButton(QStringLiteral("Save settings")));
+    page->setGeometry(272, 0, 1094, 768);
+    return page;
+}
+
+void BM_BareWidgetSameChildren(benchmark::State &state)
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(1366, 768);
+    window->show();
+    benchSettingsFlush();
+    for (auto _ : state) {
+        QWidget *page = benchSettingsBarePage(window.get());
+        page->show();
+        benchSettingsFlush();
+        state.PauseTiming();
+        delete page;
+        benchSettingsFlush();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_SidebarTileTap)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareWidgetSameChildren)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    PosPreferences::setInstance(std::make_shared<PosPreferences>(dir.filePath(QStringLiteral("bench.ini"))));
+    PosSecureStore::setInstance(std::make_shared<BenchSettingsSecureStore>());
+    PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
+    QCoro::waitFor(locale->setLocale(PosLocale::en));
+    buildPosTheme(1.0).applyTo(app);
+
+    BenchSettingsRig rig;
+    g_settingsBench = &rig;
+    standin::installRestaurantRoutes(rig.offline.server, rig.restaurant);
+    if (!rig.offline.ready())
+        return 1;
+    const Json login = QCoro::waitFor(rig.offline.client->post(
+        QStringLiteral("/api/v1/pos/auth/login"),
+        Json{{"login", standin::Restaurant::kOwnerLogin.toStdString()}, {"password", standin::Restaurant::kOwnerPassword.toStdString()}},
+        PosPostOptions{false, true}));
+    QCoro::waitFor(rig.offline.client->saveToken(QString::fromStdString(login.value("token", std::string()))));
+    PosApi::Options apiOptions;
+    apiOptions.offline = rig.offline.offline;
+    rig.bundle = PosRepositoriesFactory::load(PosApi::create(rig.offline.client, apiOptions));
+    rig.window = std::make_unique<QWidget>();
+    rig.window->resize(1366, 768);
+    auto *column = new QVBoxLayout(rig.window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    rig.screen = new PosSettingsReportsScreen(rig.bundle, PosPermissions({}, PosPermissions::ownerRole, QStringLiteral("Bench")));
+    column->addWidget(rig.screen);
+    rig.window->show();
+    while (rig.screen->controller()->loading())
+        QCoreApplication::processEvents();
+    benchSettingsFlush();
+    // Both sections once, so that each tap opens a section already loaded.
+    for (PosSettingsNav nav : {PosSettingsNav::shiftTax, PosSettingsNav::reports}) {
+        benchSettingsTile(nav)->click();
+        for (int i = 0; i < 20; ++i)
+            benchSettingsFlush();
+    }
+    const int result = runBenchmarksWithRatios(argc, argv, {{"BM_SidebarTileTap", "BM_BareWidgetSameChildren"}});
+    rig.window.reset();
+    benchSettingsFlush();
+    PosSecureStore::setInstance(nullptr);
+    return result;
+}

@@ -1,0 +1,86 @@
+#include "printing/print_test_support.h"
+#include "screens/settings/pos_settings_reports_controller.h"
+#include "settings_screen_rig.h"
+#include "support/async_test.h"
+#include "support/private_cups.h"
+#include "support/test_registry.h"
+#include "widgets/pos_snack_bar.h"
+#include "widgets/widget_test_env.h"
+
+#include <QPrintDialog>
+#include <QtTest>
+
+#include <memory>
+
+// The screen's daily report through the terminal's own printing service and the system print
+// dialog, to a queue of a private CUPS: printed when the dialog is accepted, nothing and no error
+// when it is cancelled.
+class TestSettingsPrinting : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WidgetTestEnv> m_env;
+    std::unique_ptr<PrivateCups> m_cups;
+    RawPrinterListener *m_reports = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        const QString missing = PrivateCups::missingTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        m_env = std::make_unique<WidgetTestEnv>(PosLocale::en);
+        loadPrintFonts();
+    }
+    void cleanupTestCase() { m_env.reset(); }
+
+    void init()
+    {
+        m_cups = std::make_unique<PrivateCups>();
+        const QString failure = m_cups->start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_reports = m_cups->addRawQueue(QStringLiteral("Reports"));
+        QVERIFY2(m_reports, qPrintable(m_cups->lastError()));
+        QVERIFY(m_cups->setDefault(QStringLiteral("Reports")));
+    }
+    void cleanup() { m_cups.reset(); }
+
+    void dailyReportThroughTheDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void dailyReportThroughTheDialog()
+    {
+        QFETCH(bool, accept);
+        SettingsScreenRig rig;
+        rig.useSystemPrinter = true;
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner());
+        bool chosen = !accept;
+        const std::exception_ptr error = PrintDialogDriver::runAnswering(
+            [screen] { return screen->printDailyReport(); },
+            [&](QPrintDialog *dialog) {
+                if (accept)
+                    chosen = PrintDialogDriver::accept(dialog, QStringLiteral("Reports"));
+                else
+                    PrintDialogDriver::cancel(dialog);
+            });
+        QVERIFY(!error);
+        QVERIFY(chosen);
+        QVERIFY(!screen->controller()->saving());
+        // A cancel is no failure: no danger-red snack.
+        PosSnackBar *bar = PosSnackBar::current(screen);
+        QVERIFY(bar && bar->kind() == PosSnackBar::Kind::message);
+        if (accept) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_reports->documents().size(), 1, 20000);
+            QVERIFY(m_reports->documents().first().startsWith("%PDF"));
+        } else {
+            QVERIFY(m_cups->jobs().isEmpty());
+        }
+    }
+};
+
+POS_TEST(TestSettingsPrinting)
+
+#include "test_settings_printing.moc"
