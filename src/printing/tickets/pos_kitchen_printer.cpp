@@ -130,46 +130,25 @@ constexpr double kTicketColumnWidths[] = {0.75, 1.6, 2.2};
 constexpr double kTicketCellPaddingX = 3;
 constexpr double kTicketCellPaddingY = 4;
 
-// A header word or a quantity is set smaller rather than broken in two when its column is too
-// narrow for it (the quantity column of an 80 mm roll is, at the usual sizes): "العد" over "د", or
-// "0.5" over "×", reads as nothing to a cook.
-PosPdfNode ticketFittedCell(const QString &text, PosPdfTextStyle style, double columnWidth, PosPdfAlign align,
-                            const PosPdfPageFormat &format)
-{
-    // A point to spare: a line exactly as wide as its room may still be broken.
-    const double room = columnWidth - 2 * kTicketCellPaddingX - 1;
-    const double natural = ticketNaturalWidth(PosReceiptPdfText::text(text, style, align), format);
-    if (natural > room && natural > 0) {
-        // Widths do not shrink quite in proportion (sizes are rounded for shaping): measured again.
-        style.fontSize = std::max(1.0, std::floor(style.fontSize * room / natural * 2) / 2);
-        while (style.fontSize > 1
-               && ticketNaturalWidth(PosReceiptPdfText::text(text, style, align), format) > room)
-            style.fontSize -= 0.5;
-    }
-    return PosReceiptPdfText::text(text, style, align);
-}
-
-PosPdfNode ticketLinesTable(const Json &lines, const TicketSizes &sizes, const PosPdfPageFormat &format)
+PosPdfNode ticketLinesTable(const Json &lines, const TicketSizes &sizes)
 {
     const PosPdfTextStyle headerStyle = ticketStyle(sizes.tableHeader, true);
     const PosPdfTextStyle boldBody = ticketStyle(sizes.tableBody, true);
     const PosPdfTextStyle body = ticketStyle(sizes.tableBody, false);
 
-    // The table's rules (one point each, four of them) come off the width before the columns share it.
-    const double content = format.widthPt - format.margins.left() - format.margins.right() - 4;
-    const double total = kTicketColumnWidths[0] + kTicketColumnWidths[1] + kTicketColumnWidths[2];
-    auto column = [&](int i) { return content * kTicketColumnWidths[i] / total; };
+    // A header word or a quantity is set smaller rather than broken in two when its column is too
+    // narrow for it (the quantity column of an 80 mm roll is, at the usual sizes): "العد" over "د",
+    // or "0.5" over "×", reads as nothing to a cook.
     std::vector<std::vector<PosPdfNode>> rows;
-    rows.push_back(
-        {ticketFittedCell(PosKitchenPrinter::quantityHeader, headerStyle, column(0), PosPdfAlign::Center, format),
-         ticketFittedCell(PosKitchenPrinter::noteHeader, headerStyle, column(1), PosPdfAlign::Center, format),
-         ticketFittedCell(PosKitchenPrinter::nameHeader, headerStyle, column(2), PosPdfAlign::Right, format)});
+    rows.push_back({PosReceiptPdfText::fitted(PosKitchenPrinter::quantityHeader, headerStyle, PosPdfAlign::Center),
+                    PosReceiptPdfText::fitted(PosKitchenPrinter::noteHeader, headerStyle, PosPdfAlign::Center),
+                    PosReceiptPdfText::fitted(PosKitchenPrinter::nameHeader, headerStyle, PosPdfAlign::Right)});
     for (const Json &line : lines) {
         if (!line.is_object())
             throw PosJsonTypeError("lines", "an object", PosJson::kindName(line));
         const PosJsonReader l = PosJsonReader::tolerant(line);
-        rows.push_back({ticketFittedCell(PosKitchenPrinter::quantityText(l.number("qty", 1)), boldBody, column(0),
-                                         PosPdfAlign::Center, format),
+        rows.push_back({PosReceiptPdfText::fitted(PosKitchenPrinter::quantityText(l.number("qty", 1)), boldBody,
+                                                  PosPdfAlign::Center),
                         PosReceiptPdfText::text(l.text("notes", QString()).trimmed(), body, PosPdfAlign::Center),
                         PosReceiptPdfText::text(l.text("name", QString()).trimmed(), boldBody, PosPdfAlign::Right)});
     }
@@ -231,7 +210,7 @@ PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload)
                                           ticketStyle(sizes.orderTime, false), PosReceiptFormat::formatDateTime12(orderedAt),
                                           true, format.widthPt - format.margins.left() - format.margins.right(), format));
     column.push_back(spacing.v(1.5));
-    column.push_back(ticketLinesTable(lines ? *lines : Json::array(), sizes, format));
+    column.push_back(ticketLinesTable(lines ? *lines : Json::array(), sizes));
     return PosPdf::column(std::move(column), PosPdfCrossAlign::Stretch);
 }
 
