@@ -10,6 +10,7 @@
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "printing/toolkit/pos_receipt_spacing.h"
+#include "printing/toolkit/pos_report_blocks.h"
 
 #include <QDateTime>
 
@@ -26,14 +27,6 @@ double ticketMargin(const PosJsonReader &r, std::string_view key)
 {
     const std::optional<double> value = r.number(key);
     return value ? std::clamp(*value, 0.0, kTicketMaxMargin) : kTicketDefaultMargin;
-}
-
-PosPdfTextStyle ticketStyle(double size, bool bold)
-{
-    PosPdfTextStyle style;
-    style.fontSize = size;
-    style.weight = bold ? QFont::Bold : QFont::Normal;
-    return style;
 }
 
 // The sizes of one ticket, from its base size.
@@ -108,7 +101,7 @@ PosPdfNode ticketInfoRow(const PosJsonReader &r, const TicketSizes &sizes, const
     const bool both = !staffName.isEmpty() && !table.isEmpty();
     const double content = format.widthPt - format.margins.left() - format.margins.right();
     const double cell = both ? (content - gap) / 2 : content;
-    const PosPdfTextStyle style = ticketStyle(sizes.header, false);
+    const PosPdfTextStyle style = PosReportBlocks::textStyle(sizes.header, false);
     std::vector<PosPdfNode> cells;
     if (!staffName.isEmpty())
         cells.push_back(PosPdf::flexible(ticketLabelValue(PosPdfAlign::Left, staffLabel + QStringLiteral(": "), style,
@@ -132,9 +125,9 @@ constexpr double kTicketCellPaddingY = 4;
 
 PosPdfNode ticketLinesTable(const Json &lines, const TicketSizes &sizes)
 {
-    const PosPdfTextStyle headerStyle = ticketStyle(sizes.tableHeader, true);
-    const PosPdfTextStyle boldBody = ticketStyle(sizes.tableBody, true);
-    const PosPdfTextStyle body = ticketStyle(sizes.tableBody, false);
+    const PosPdfTextStyle headerStyle = PosReportBlocks::textStyle(sizes.tableHeader, true);
+    const PosPdfTextStyle boldBody = PosReportBlocks::textStyle(sizes.tableBody, true);
+    const PosPdfTextStyle body = PosReportBlocks::textStyle(sizes.tableBody, false);
 
     // A header word or a quantity is set smaller rather than broken in two when its column is too
     // narrow for it (the quantity column of an 80 mm roll is, at the usual sizes): "العد" over "د",
@@ -193,11 +186,12 @@ PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload)
     const PosReceiptSpacing spacing = PosReceiptSpacing::fromMap(payload);
     std::vector<PosPdfNode> column;
 
+    const PosPdfTextStyle title = PosReportBlocks::textStyle(sizes.title, true);
     if (r.isTrue("is_cancel"))
-        column.push_back(PosReceiptPdfText::text(cancelLine, ticketStyle(sizes.title, true), PosPdfAlign::Center));
+        column.push_back(PosReceiptPdfText::text(cancelLine, title, PosPdfAlign::Center));
     const QString station = r.text("station_label", QString()).trimmed();
     if (!station.isEmpty())
-        column.push_back(PosReceiptPdfText::text(station, ticketStyle(sizes.title, true), PosPdfAlign::Center));
+        column.push_back(PosReceiptPdfText::text(station, title, PosPdfAlign::Center));
     const PosPdfPageFormat format = pageFormat(payload);
     if (PosPdfNode info = ticketInfoRow(r, sizes, format)) {
         column.push_back(info);
@@ -207,8 +201,8 @@ PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload)
     const QString timeLabel = r.text("order_time_label", defaultOrderTimeLabel).trimmed();
     if (orderedAt.isValid() && !timeLabel.isEmpty())
         column.push_back(ticketLabelValue(PosPdfAlign::Center, timeLabel + QStringLiteral(": "),
-                                          ticketStyle(sizes.orderTime, false), PosReceiptFormat::formatDateTime12(orderedAt),
-                                          true, format.widthPt - format.margins.left() - format.margins.right(), format));
+                                          PosReportBlocks::textStyle(sizes.orderTime),
+                                          PosReceiptFormat::formatDateTime12(orderedAt), true, format.widthPt - format.margins.left() - format.margins.right(), format));
     column.push_back(spacing.v(1.5));
     column.push_back(ticketLinesTable(lines ? *lines : Json::array(), sizes));
     return PosPdf::column(std::move(column), PosPdfCrossAlign::Stretch);
