@@ -188,8 +188,10 @@ QCoro::Task<PosMenuCatalogEntity> PosGlobalCache::getMenuCatalog(bool force)
 
     std::optional<PosMenuCatalogEntity> fetched;
     std::exception_ptr failure;
+    // Built before the try: GCC 12 destroys temporaries of an awaited call inside a try twice.
+    QCoro::Task<PosMenuCatalogEntity> fetch = fetchMenu(weak_from_this(), language);
     try {
-        fetched = co_await fetchMenu(weak_from_this(), language);
+        fetched = co_await std::move(fetch);
     } catch (...) {
         failure = std::current_exception();
     }
