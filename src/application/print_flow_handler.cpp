@@ -9,21 +9,11 @@
 #include "offline/pos_offline_context.h"
 #include "offline/pos_transaction_engine.h"
 #include "services/pos_api.h"
+#include "util/app_error.h"
 
 namespace {
 
 const QString kPrintFlowLogPrefix = QStringLiteral("PrintFlowHandler: ");
-
-QString printFlowErrorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 } // namespace
 
@@ -59,7 +49,8 @@ QCoro::Task<void> PrintFlowHandler::printReceipt(std::optional<QList<qint64>> li
     if (error) {
         offline->syncState.mark(scope, PosSyncStatus::failed);
         Json payload = Json::object();
-        payload["error"] = posJsonText(printFlowErrorText(error));
+        const QString text = posErrorText(error);
+        payload["error"] = posJsonText(text.isEmpty() ? QStringLiteral("unknown error") : text);
         posRunDetached(PosObservability::printFailed(job, std::move(payload)), kPrintFlowLogPrefix);
         std::rethrow_exception(error);
     }

@@ -188,8 +188,10 @@ QCoro::Task<PosMenuCatalogEntity> PosGlobalCache::getMenuCatalog(bool force)
 
     std::optional<PosMenuCatalogEntity> fetched;
     std::exception_ptr failure;
+    // Built before the try: GCC 12 destroys temporaries of an awaited call inside a try twice.
+    QCoro::Task<PosMenuCatalogEntity> fetch = fetchMenu(weak_from_this(), language);
     try {
-        fetched = co_await fetchMenu(weak_from_this(), language);
+        fetched = co_await std::move(fetch);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -223,14 +225,9 @@ QCoro::Task<PosMenuCatalogEntity> PosGlobalCache::fetchMenu(std::weak_ptr<PosGlo
     const PosCacheWriteGuard guard = self->writeGuard(MenuDomain, started);
     self.reset();
     // The menu just fetched is returned even when its copy cannot be written.
-    // Named, not temporaries of the co_await inside the try: GCC 12 destroys those twice.
     PosCacheDiskStore::Encoder encode = [menu] { return JsonSnapshot(PosCacheEntityCodec::menuToJson(menu)); };
-    QString key = menuKeyFor(language);
-    try {
-        co_await store->writeCopy(std::move(key), std::move(encode), takenAt, guard);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("PosGlobalCache: ") + QString::fromUtf8(e.what());
-    }
+    QCoro::Task<void> write = writeCopyLogged(store, menuKeyFor(language), std::move(encode), takenAt, guard);
+    co_await std::move(write);
     co_return menu;
 }
 
@@ -260,14 +257,16 @@ QCoro::Task<bool> PosGlobalCache::loadMenuFromDisk(QString language)
 
 // ---- settings, floor plan, print configuration -------------------------------------------------
 
-QCoro::Task<void> PosGlobalCache::writeCopyLogged(QString key, PosCacheDiskStore::Encoder encode, qint64 timeMs,
-                                                  PosCacheWriteGuard guard)
+QCoro::Task<void> PosGlobalCache::writeCopyLogged(std::shared_ptr<PosCacheDiskStore> store, QString key,
+                                                  PosCacheDiskStore::Encoder encode, qint64 timeMs,
+                                                  PosCacheWriteGuard guard, QString logPrefix)
 {
-    const auto store = m_store;
     try {
+        // The coroutine's own named parameters, not temporaries: GCC 12 destroys temporaries of a
+        // co_await inside a try twice.
         co_await store->writeCopy(std::move(key), std::move(encode), timeMs, std::move(guard));
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("PosGlobalCache: ") + QString::fromUtf8(e.what());
+        qWarning().noquote() << logPrefix + QString::fromUtf8(e.what());
     }
 }
 
@@ -297,7 +296,7 @@ QCoro::Task<PosSettingsEntity> PosGlobalCache::getPosSettings(bool force)
     m_settings = *fetched;
     const JsonSnapshot snapshot = fetched->snapshot();
     PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
-    co_await writeCopyLogged(settingsKey, std::move(encode), takenAt, writeGuard(SettingsDomain, started));
+    co_await writeCopyLogged(m_store, settingsKey, std::move(encode), takenAt, writeGuard(SettingsDomain, started));
     co_return *fetched;
 }
 
@@ -337,7 +336,7 @@ QCoro::Task<PosFloorPlanEntity> PosGlobalCache::getFloorPlan(bool force)
     // This copy is the newest: an older one waiting to be written is dropped.
     m_floorPlanCopyWaiting.reset();
     PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
-    co_await writeCopyLogged(floorPlanKey, std::move(encode), m_floorPlanAt.value_or(takenAt),
+    co_await writeCopyLogged(m_store, floorPlanKey, std::move(encode), m_floorPlanAt.value_or(takenAt),
                              writeGuard(FloorPlanDomain, started));
     if (generation(FloorPlanDomain) == started)
         PosCacheDomainHash::markChanged(floorPlanHashDomain, snapshot.snapshot());
@@ -371,7 +370,7 @@ QCoro::Task<JsonSnapshot> PosGlobalCache::getPrintConfig(bool force)
     m_printConfigAt = takenAt;
     const JsonSnapshot snapshot = *fetched;
     PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
-    co_await writeCopyLogged(printConfigKey, std::move(encode), takenAt, writeGuard(PrintConfigDomain, started));
+    co_await writeCopyLogged(m_store, printConfigKey, std::move(encode), takenAt, writeGuard(PrintConfigDomain, started));
     co_return *fetched;
 }
 
@@ -528,11 +527,9 @@ QCoro::Task<void> PosGlobalCache::drainFloorPlanCopies(std::weak_ptr<PosGlobalCa
         self.reset();
         const JsonSnapshot snapshot = copy.snapshot;
         PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
-        try {
-            co_await store->writeCopy(floorPlanKey, std::move(encode), copy.timeMs, guard);
-        } catch (const std::exception &e) {
-            qWarning().noquote() << kCacheCopyLogPrefix + QString::fromUtf8(e.what());
-        }
+        QCoro::Task<void> write =
+            writeCopyLogged(store, floorPlanKey, std::move(encode), copy.timeMs, guard, kCacheCopyLogPrefix);
+        co_await std::move(write);
     }
 }
 

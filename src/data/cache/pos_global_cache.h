@@ -126,9 +126,12 @@ private:
     static QCoro::Task<PosMenuCatalogEntity> fetchMenu(std::weak_ptr<PosGlobalCache> weak, QString language);
     static QCoro::Task<void> refreshMenuBehind(std::weak_ptr<PosGlobalCache> weak, QString language);
     QCoro::Task<bool> loadMenuFromDisk(QString language);
-    // Writes a copy the caller waits for; a failure is logged, not raised.
-    QCoro::Task<void> writeCopyLogged(QString key, PosCacheDiskStore::Encoder encode, qint64 timeMs,
-                                      PosCacheWriteGuard guard);
+    // Writes a copy; a failure is logged under the prefix, not raised. Static: the work nobody
+    // waits for calls it without holding the cache.
+    static QCoro::Task<void> writeCopyLogged(std::shared_ptr<PosCacheDiskStore> store, QString key,
+                                             PosCacheDiskStore::Encoder encode, qint64 timeMs,
+                                             PosCacheWriteGuard guard,
+                                             QString logPrefix = QStringLiteral("PosGlobalCache: "));
     void scheduleFloorPlanCopy();
     static QCoro::Task<void> drainFloorPlanCopies(std::weak_ptr<PosGlobalCache> weak);
 
