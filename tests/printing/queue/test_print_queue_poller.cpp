@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(f->poller->lastId(), savedAfter);
         QCOMPARE(f->printer->prints.size(), printed);
         QVERIFY(f->poller->isRunning());
-        QCOMPARE(f->timer->lastInterval, 900ms);
+        QCOMPARE(f->timer->intervals.last(), 900);
     }
 
     // Every kind of job: tickets and receipts print once and are acknowledged, other kinds and a
