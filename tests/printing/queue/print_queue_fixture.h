@@ -9,6 +9,7 @@
 #include "printing/queue/pos_print_station_coordinator.h"
 #include "services/pos_api.h"
 #include "support/manual_poll_timer.h"
+#include "support/test_gate.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,16 +19,6 @@
 
 #include <chrono>
 #include <memory>
-
-// Something a test opens by hand.
-class PrintQueueGate : public QObject
-{
-    Q_OBJECT
-public:
-    void open() { emit opened(); }
-signals:
-    void opened();
-};
 
 // The print backend of the poller tests: records what it was asked to print, and can be told to
 // fail or to hold a print until the test lets it go.
@@ -125,6 +116,6 @@ public:
 
 private:
     static qint64 s_lineId;
-    PrintQueueGate m_delayGate;
+    TestGate m_delayGate;
     std::vector<std::unique_ptr<PosPrintJobStore>> m_stores;
 };

@@ -343,9 +343,9 @@ private slots:
     {
         f->startAndWait();
         f->queueTicket(QStringLiteral("kitchen"), QStringLiteral("k1"));
-        PrintQueueGate gate;
+        TestGate gate;
         auto holder = [&]() -> QCoro::Task<void> {
-            co_await f->lock.runExclusive([&]() -> QCoro::Task<void> { co_await qCoro(&gate, &PrintQueueGate::opened); });
+            co_await f->lock.runExclusive([&]() -> QCoro::Task<void> { co_await qCoro(&gate, &TestGate::opened); });
         };
         holder();
         bool done = false;
