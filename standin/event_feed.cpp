@@ -1,5 +1,6 @@
 #include "standin/event_feed.h"
 
+#include "standin/json_util.h"
 #include "standin/route_support.h"
 
 #include <QCryptographicHash>
@@ -8,17 +9,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-
 namespace standin {
-
-namespace {
-
-QString feedText(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
-} // namespace
 
 EventFeed::EventFeed(Restaurant &restaurant, Server &server, QObject *parent)
     : QObject(parent)
@@ -111,7 +102,7 @@ void EventFeed::resend(qint64 id)
 {
     for (const Json &e : std::as_const(m_events))
         if (e.value("id", qint64(0)) == id)
-            broadcast(feedText(e.value("event", Json())), e.dump());
+            broadcast(ju::text(e.value("event", Json())), e.dump());
 }
 
 void EventFeed::sendRaw(const QString &text)
@@ -249,7 +240,8 @@ void EventFeed::onWebSocket()
             socket->deleteLater();
         });
         if (pusher) {
-            const QString socketId = QStringLiteral("%1.%2").arg(++m_socketSerial).arg(4000 + m_socketSerial);
+            const qint64 serial = ++m_socketSerial;
+            const QString socketId = QStringLiteral("%1.%2").arg(serial).arg(4000 + serial);
             const Json data{{"socket_id", socketId.toStdString()}, {"activity_timeout", m_activityTimeout}};
             send(socket, Json{{"event", "pusher:connection_established"}, {"data", data.dump()}});
         }
@@ -267,12 +259,12 @@ void EventFeed::onClientText(QWebSocket *socket, const QString &text)
     const Json frame = Json::parse(text.toStdString(), nullptr, false);
     if (frame.is_discarded() || !frame.is_object())
         return;
-    const QString event = feedText(frame.value("event", Json()));
+    const QString event = ju::text(frame.value("event", Json()));
     if (event == QLatin1String("pusher:subscribe")) {
         const Json data = frame.value("data", Json::object());
-        const QString channel = data.is_object() ? feedText(data.value("channel", Json())) : QString();
+        const QString channel = data.is_object() ? ju::text(data.value("channel", Json())) : QString();
         // A public channel: no "auth" needed, an empty one is accepted as a real client sends it.
-        const QString auth = data.is_object() ? feedText(data.value("auth", Json(""))) : QString();
+        const QString auth = data.is_object() ? ju::text(data.value("auth", Json(""))) : QString();
         if (channel != m_channel || !auth.isEmpty()) {
             send(socket, Json{{"event", "pusher:error"}, {"data", Json{{"code", 4009}, {"message", "subscription refused"}}}});
             return;

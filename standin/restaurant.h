@@ -442,6 +442,7 @@ private:
     Json floorJson(const Floor &f) const;
     Json tableJson(const Table &t) const;
     const MenuItem *menuItem(qint64 id) const;
+    const PrintJob *printJob(qint64 id) const;
     const Category *category(qint64 id) const;
     QString stationOf(const MenuItem &item) const;
     QString sessionHolder(qint64 tableId) const;

@@ -216,28 +216,30 @@ qint64 Restaurant::queueRawPrintJob(const Json &element)
     return id;
 }
 
-QString Restaurant::printJobStatus(qint64 jobId) const
+const Restaurant::PrintJob *Restaurant::printJob(qint64 id) const
 {
     for (const auto &job : m_printJobs)
-        if (job.id == jobId)
-            return job.status;
-    return QString();
+        if (job.id == id)
+            return &job;
+    return nullptr;
+}
+
+QString Restaurant::printJobStatus(qint64 jobId) const
+{
+    const PrintJob *job = printJob(jobId);
+    return job ? job->status : QString();
 }
 
 int Restaurant::printJobAckCount(qint64 jobId) const
 {
-    for (const auto &job : m_printJobs)
-        if (job.id == jobId)
-            return job.acks;
-    return 0;
+    const PrintJob *job = printJob(jobId);
+    return job ? job->acks : 0;
 }
 
 int Restaurant::printJobFailureCount(qint64 jobId) const
 {
-    for (const auto &job : m_printJobs)
-        if (job.id == jobId)
-            return job.failures;
-    return 0;
+    const PrintJob *job = printJob(jobId);
+    return job ? job->failures : 0;
 }
 
 int Restaurant::queuedPrintJobCount() const

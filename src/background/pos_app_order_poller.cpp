@@ -262,10 +262,7 @@ QCoro::Task<void> PosAppOrderPoller::pollStepBody(Bundle repositories)
             change = true;
         }
 
-        if (sig.isEmpty())
-            m_lastSignature.clear();
-        else if (sig != m_lastSignature)
-            m_lastSignature = sig;
+        m_lastSignature = sig;
         if (change)
             m_scheduler.markChangeDetected();
         else

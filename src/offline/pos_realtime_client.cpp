@@ -91,9 +91,8 @@ QUrl PosRealtimeClient::replayUrl() const
 
 QCoro::Task<void> PosRealtimeClient::start(qint64 latestEventId)
 {
-    QPointer<PosRealtimeClient> self(this);
-    m_cursor = std::max(PosEventCursor::load(prefs()), latestEventId);
     m_savedCursor = PosEventCursor::load(prefs());
+    m_cursor = std::max(m_savedCursor, latestEventId);
     co_await attempt();
 }
 

@@ -96,8 +96,6 @@ signals:
     void connectionLost();
 
 private:
-    enum class ReplayFailure { None, Failed };
-
     QCoro::Task<void> attempt();
     QCoro::Task<std::optional<QList<Json>>> fetchReplay(qint64 afterId);
     QCoro::Task<void> catchUp(quint64 generation);
@@ -140,5 +138,4 @@ private:
     QList<Json> m_buffer;
     QTimer m_reconnect;
     QTimer m_cursorWrite;
-    qint64 m_lastCursorWriteMs = -1;
 };

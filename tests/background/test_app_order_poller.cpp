@@ -2,7 +2,6 @@
 #include "background/pos_activity_tracker.h"
 #include "background/pos_app_order_poller.h"
 #include "background/pos_poll_lock.h"
-#include "background_manual_timer.h"
 #include "core/pos_detached.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "data/pos_repositories.h"
@@ -13,6 +12,7 @@
 #include "services/pos_api.h"
 #include "standin/event_feed.h"
 #include "support/async_test.h"
+#include "support/manual_poll_timer.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -36,7 +36,7 @@ struct PollerRig
     PosActivityTracker tracker{[this] { return now; }};
     PosPollLock lock{QStringLiteral("app_orders")};
     PosSyncEvents events;
-    BackgroundManualTimer *timer = nullptr;
+    ManualPollTimer *timer = nullptr;
     int alerts = 0;
     std::unique_ptr<PosAppOrderPoller> poller;
 
@@ -52,7 +52,7 @@ struct PollerRig
         o.events = &events;
         o.clock = [this] { return now; };
         o.makeTimer = [this] {
-            auto t = std::make_unique<BackgroundManualTimer>();
+            auto t = std::make_unique<ManualPollTimer>();
             timer = t.get();
             return t;
         };

@@ -1,5 +1,6 @@
 #include "background/pos_poll_lock.h"
 #include "support/async_test.h"
+#include "support/test_gate.h"
 #include "support/test_registry.h"
 
 #include <QCoroSignal>
@@ -22,16 +23,6 @@ std::coroutine_handle<> pollLockTakeFrame(QCoro::Task<T> &task)
     return frame;
 }
 
-// Lets a test decide when a locked action ends.
-class PollLockGate : public QObject
-{
-    Q_OBJECT
-public:
-    void open() { emit opened(); }
-signals:
-    void opened();
-};
-
 class TestPosPollLock : public QObject
 {
     Q_OBJECT
@@ -48,14 +39,14 @@ private slots:
     void aSecondCallerIsTurnedAwayWhileTheFirstRuns()
     {
         PosPollLock lock(QStringLiteral("app_orders"));
-        PollLockGate gate;
+        TestGate gate;
         int runs = 0;
         std::optional<std::optional<int>> first;
         QTest::ignoreMessage(QtDebugMsg, "POLL_LOCK[app_orders] acquired depth=1");
         auto firstCall = [&]() -> QCoro::Task<void> {
             first = co_await lock.runExclusive([&]() -> QCoro::Task<int> {
                 ++runs;
-                co_await qCoro(&gate, &PollLockGate::opened);
+                co_await qCoro(&gate, &TestGate::opened);
                 co_return 7;
             });
         };
@@ -115,9 +106,9 @@ private slots:
     void aDestroyedHolderFreesTheLock()
     {
         PosPollLock lock(QStringLiteral("floor_plan"));
-        PollLockGate never; // never opened: the abandoned action stays parked
+        TestGate never; // never opened: the abandoned action stays parked
         QCoro::Task<std::optional<int>> holder = lock.runExclusive([&]() -> QCoro::Task<int> {
-            co_await qCoro(&never, &PollLockGate::opened);
+            co_await qCoro(&never, &TestGate::opened);
             co_return 1;
         });
         QVERIFY(lock.isHeld());

@@ -1,5 +1,6 @@
 #include "core/concurrency/pos_concurrency_guard.h"
 #include "support/async_test.h"
+#include "support/test_gate.h"
 #include "support/test_registry.h"
 
 #include <QCoroSignal>
@@ -8,16 +9,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Lets a test decide when a guarded action ends.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    void open() { emit opened(); }
-signals:
-    void opened();
-};
 
 struct Recorded
 {
@@ -62,11 +53,11 @@ private slots:
     void sameScopeRunsOneAfterTheOther()
     {
         PosConcurrencyGuard guard({5ms, 10s}, recorder());
-        Gate gate;
+        TestGate gate;
         const QString scope = PosConcurrencyGuard::tableScope(QStringLiteral("12"));
         auto first = guard.runExclusive(scope, QStringLiteral("local"), [&]() -> QCoro::Task<int> {
             m_log << QStringLiteral("first starts");
-            co_await qCoro(&gate, &Gate::opened);
+            co_await qCoro(&gate, &TestGate::opened);
             m_log << QStringLiteral("first ends");
             co_return 1;
         });
@@ -75,7 +66,7 @@ private slots:
             co_return 2;
         });
         QCOMPARE(guard.lockHolder(scope), std::optional<QString>(QStringLiteral("local")));
-        QTimer::singleShot(20, &gate, &Gate::open);
+        QTimer::singleShot(20, &gate, &TestGate::open);
         QCOMPARE(runTask(std::move(second)), 2);
         QCOMPARE(runTask(std::move(first)), 1);
         QCOMPARE(m_log, (QStringList{QStringLiteral("concurrency_lock_acquired table:12"), QStringLiteral("first starts"),
@@ -90,9 +81,9 @@ private slots:
     void differentScopesRunTogether()
     {
         PosConcurrencyGuard guard({5ms, 10s}, recorder());
-        Gate gate;
+        TestGate gate;
         auto table = guard.runExclusive(QStringLiteral("table:12"), QStringLiteral("local"), [&]() -> QCoro::Task<void> {
-            co_await qCoro(&gate, &Gate::opened);
+            co_await qCoro(&gate, &TestGate::opened);
         });
         // Finishes while table:12 is still held.
         runTask(guard.runExclusive(QStringLiteral("order:301"), QStringLiteral("local"), []() -> QCoro::Task<void> { co_return; }));
@@ -105,10 +96,10 @@ private slots:
     void waitGivesUpWithTheHolderNamed()
     {
         PosConcurrencyGuard guard({5ms, 60ms}, recorder());
-        Gate gate;
+        TestGate gate;
         bool secondRan = false;
         auto holder = guard.runExclusive(QStringLiteral("settle:12"), QStringLiteral("cashier"), [&]() -> QCoro::Task<void> {
-            co_await qCoro(&gate, &Gate::opened);
+            co_await qCoro(&gate, &TestGate::opened);
         });
         const auto error = taskError(guard.runExclusive(QStringLiteral("settle:12"), QStringLiteral("local"), [&]() -> QCoro::Task<void> {
             secondRan = true;

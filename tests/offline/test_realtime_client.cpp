@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(rig.replays().first().queryValue(QStringLiteral("after_id")), QStringLiteral("0"));
     }
 
-    // The Pusher subscription is exactly the Part's frame; a ping of the stand-in is answered on
+    // The Pusher subscription is exactly the frame a Pusher server expects; a ping of the stand-in is answered on
     // either transport.
     void subscribeFrameAndPings_data() { replayThenLiveOnce_data(); }
     void subscribeFrameAndPings()

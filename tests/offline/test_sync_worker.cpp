@@ -176,7 +176,9 @@ private slots:
         f.flush();
         QCOMPARE(f.replays().size(), sent);
         QCOMPARE(pendingCount(f), 0);
-        QTRY_COMPARE(f.countEvents(QStringLiteral("sync_failed")), 1);
+        // No second announcement: whatever the pass announced has been posted by now.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(f.countEvents(QStringLiteral("sync_failed")), 1);
     }
 
     void leavingTheForegroundStopsBeforeTheNextMutation()

@@ -88,7 +88,7 @@ std::unique_ptr<PosPrintQueuePoller> PrintQueueFixture::newPoller(PosLocalDataba
     o.delay = [this](std::chrono::milliseconds wait) -> QCoro::Task<void> {
         delays << wait;
         if (holdDelays)
-            co_await qCoro(&m_delayGate, &PrintQueueGate::opened);
+            co_await qCoro(&m_delayGate, &TestGate::opened);
     };
     return std::make_unique<PosPrintQueuePoller>(o);
 }

@@ -8,6 +8,8 @@
 #include "printing/queue/pos_print_queue_poller.h"
 #include "printing/queue/pos_print_station_coordinator.h"
 #include "services/pos_api.h"
+#include "support/manual_poll_timer.h"
+#include "support/test_gate.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,43 +19,6 @@
 
 #include <chrono>
 #include <memory>
-
-// A timer that fires when the test says so.
-class ManualPollTimer : public PosPollTimer
-{
-    Q_OBJECT
-public:
-    void start(std::chrono::milliseconds interval) override
-    {
-        m_active = true;
-        lastInterval = interval;
-        ++starts;
-    }
-    void stop() override { m_active = false; }
-    bool isActive() const override { return m_active; }
-    // Fires as the real timer would: a one-shot, inactive once it has fired.
-    void fire()
-    {
-        m_active = false;
-        emit timeout();
-    }
-
-    std::chrono::milliseconds lastInterval{0};
-    int starts = 0;
-
-private:
-    bool m_active = false;
-};
-
-// Something a test opens by hand.
-class PrintQueueGate : public QObject
-{
-    Q_OBJECT
-public:
-    void open() { emit opened(); }
-signals:
-    void opened();
-};
 
 // The print backend of the poller tests: records what it was asked to print, and can be told to
 // fail or to hold a print until the test lets it go.
@@ -151,6 +116,6 @@ public:
 
 private:
     static qint64 s_lineId;
-    PrintQueueGate m_delayGate;
+    TestGate m_delayGate;
     std::vector<std::unique_ptr<PosPrintJobStore>> m_stores;
 };

@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(f->poller->lastId(), savedAfter);
         QCOMPARE(f->printer->prints.size(), printed);
         QVERIFY(f->poller->isRunning());
-        QCOMPARE(f->timer->lastInterval, 900ms);
+        QCOMPARE(f->timer->intervals.last(), 900);
     }
 
     // Every kind of job: tickets and receipts print once and are acknowledged, other kinds and a
@@ -343,9 +343,9 @@ private slots:
     {
         f->startAndWait();
         f->queueTicket(QStringLiteral("kitchen"), QStringLiteral("k1"));
-        PrintQueueGate gate;
+        TestGate gate;
         auto holder = [&]() -> QCoro::Task<void> {
-            co_await f->lock.runExclusive([&]() -> QCoro::Task<void> { co_await qCoro(&gate, &PrintQueueGate::opened); });
+            co_await f->lock.runExclusive([&]() -> QCoro::Task<void> { co_await qCoro(&gate, &TestGate::opened); });
         };
         holder();
         bool done = false;

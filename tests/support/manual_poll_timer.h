@@ -7,10 +7,9 @@
 #include <chrono>
 
 // A poll timer that the test fires by hand; it remembers every interval it was started with.
-class BackgroundManualTimer : public PosPollTimer
+// Header only (it adds no signal of its own), for the suites that link the background layer.
+class ManualPollTimer : public PosPollTimer
 {
-    Q_OBJECT
-
 public:
     void start(std::chrono::milliseconds interval) override
     {
@@ -19,7 +18,8 @@ public:
     }
     void stop() override { m_active = false; }
     bool isActive() const override { return m_active; }
-    // Fires as the real timer would; false when it was not running.
+    // Fires as the real timer would: a one-shot, inactive once it has fired; false (and nothing
+    // fired) when it was not running.
     bool fire()
     {
         if (!m_active)
@@ -29,6 +29,7 @@ public:
         return true;
     }
 
+    // In milliseconds, oldest first.
     QList<qint64> intervals;
 
 private:
