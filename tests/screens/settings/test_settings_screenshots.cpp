@@ -6,7 +6,6 @@
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "support/visual_text.h"
-#include "widgets/pos_elided_label.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/widget_test_env.h"
@@ -71,8 +70,7 @@ private slots:
             runTask(screen->selectNav(PosSettingsNav::shiftTax));
         }
         QVERIFY(rig.waitIdle());
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
+        PosScreenshots::settle();
         QWidget *window = rig.window.get();
         const QImage image = window->grab().toImage();
         const QString file = QDir(PosScreenshots::directory())
