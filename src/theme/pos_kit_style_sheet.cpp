@@ -40,6 +40,9 @@ QString posKitStyleSheet(double scale)
     const QString keyPressed = kitCss(cardBorder);
 
     const QList<KitRule> rules = {
+        // A check box is tapped, not clicked: a box a fingertip can hit.
+        {"QCheckBox", QStringLiteral("min-height: 44px; spacing: 10px;")},
+        {"QCheckBox::indicator", QStringLiteral("width: 26px; height: 26px;")},
         // A finger needs 44 px whatever the icon's size.
         {"QToolButton[posRole=\"iconButton\"]",
          QStringLiteral("background-color: transparent; border: none; border-radius: 10px; padding: 6px;"

@@ -136,7 +136,8 @@ QPushButton *PosOnScreenKeyboard::actionKey(const QString &glyph, QWidget *paren
     key->setFocusPolicy(Qt::NoFocus);
     key->setAutoDefault(false);
     key->setAutoRepeat(false);
-    key->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A letter's share of its row, never narrower than the action width (applySizes).
+    key->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return key;
 }
 
@@ -164,7 +165,7 @@ PosOnScreenKeyboard::Rows PosOnScreenKeyboard::buildRows(PosOnScreenKeyboardLayo
             m_latin.shift->setChecked(m_shiftActive);
             emit shiftPressed();
         });
-        row4->addWidget(built.shift);
+        row4->addWidget(built.shift, 1);
     }
     for (const QString &k : keys.row4) {
         QPushButton *key = characterKey(k, built.widget);
@@ -173,7 +174,7 @@ PosOnScreenKeyboard::Rows PosOnScreenKeyboard::buildRows(PosOnScreenKeyboardLayo
     }
     built.backspace = actionKey(PosIcons::backspace, built.widget);
     connect(built.backspace, &QPushButton::clicked, this, &PosOnScreenKeyboard::backspacePressed);
-    row4->addWidget(built.backspace);
+    row4->addWidget(built.backspace, 1);
 
     QHBoxLayout *row5 = oskRow(column);
     for (const QString &k : keys.row5) {
@@ -321,7 +322,8 @@ void PosOnScreenKeyboard::applySizes()
         for (QPushButton *action : {r->shift, r->backspace}) {
             if (!action)
                 continue;
-            action->setFixedSize(actionWidth, height);
+            action->setMinimumWidth(actionWidth);
+            action->setFixedHeight(height);
             action->setIconSize(QSize(icon, icon));
         }
     }

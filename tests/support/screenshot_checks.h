@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
-// What the screenshot suites share: where the PNG files go, and the geometry check that nothing
-// visible sticks out of the window.
+// What the screenshot suites share: where the PNG files go, the wait for the layouts to settle, and
+// the geometry check that nothing visible sticks out of the window.
 namespace PosScreenshots {
 
 // POS_SCREENSHOT_DIR, else "screenshots" in the working folder; made when missing.
@@ -19,6 +21,35 @@ inline QString directory()
                                           : QString::fromLocal8Bit(fromEnv);
     QDir().mkpath(dir);
     return dir;
+}
+
+// Counts the layout requests delivered while it is installed on the application.
+class LayoutRequestCounter : public QObject
+{
+public:
+    int seen = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++seen;
+        return false;
+    }
+};
+
+// Delivers posted events until a pass brings no layout request. A changed size hint climbs one
+// level of nested layouts per pass (a label's box, then the box's parent, ...), so a picture taken
+// after a fixed number of passes may show a parent still laid out for the old hint.
+inline void settle()
+{
+    LayoutRequestCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    for (int pass = 0; pass < 64; ++pass) {
+        counter.seen = 0;
+        QCoreApplication::processEvents();
+        if (counter.seen == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
 }
 
 // Visible widgets that stick out of the window; what lies inside a scroll area's viewport may

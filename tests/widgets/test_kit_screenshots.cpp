@@ -362,11 +362,10 @@ private slots:
         window->resize(windowSize);
         const ShotScene scene = build(window.get(), size);
         QVERIFY(posShowActive(window.get()));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        PosScreenshots::settle();
         if (scene.afterShown) {
             scene.afterShown();
-            QCoreApplication::processEvents();
+            PosScreenshots::settle();
         }
         const QString file = QDir(PosScreenshots::directory()).filePath(name + QStringLiteral(".png"));
         QVERIFY(window->grab().save(file));

@@ -15,7 +15,7 @@
 namespace {
 
 template<typename T>
-T *child(QWidget *dialog, const char *name)
+T *shiftPickerChild(QWidget *dialog, const char *name)
 {
     auto *w = dialog->findChild<T *>(QString::fromLatin1(name));
     if (!w)
@@ -83,11 +83,11 @@ private slots:
         QVERIFY(PosOverlay::of(dialog));
         QCOMPARE(dialog->window(), m_page.get());
 
-        auto *hour = child<QComboBox>(dialog, "hour");
-        auto *minuteBox = child<QComboBox>(dialog, "minute");
-        auto *amButton = child<QPushButton>(dialog, "am");
-        auto *pmButton = child<QPushButton>(dialog, "pm");
-        auto *preview = child<QLabel>(dialog, "preview");
+        auto *hour = shiftPickerChild<QComboBox>(dialog, "hour");
+        auto *minuteBox = shiftPickerChild<QComboBox>(dialog, "minute");
+        auto *amButton = shiftPickerChild<QPushButton>(dialog, "am");
+        auto *pmButton = shiftPickerChild<QPushButton>(dialog, "pm");
+        auto *preview = shiftPickerChild<QLabel>(dialog, "preview");
         QTEST(hour->currentText(), "shownHour");
         QTEST(minuteBox->currentText(), "shownMinute");
         QTEST(pmButton->isChecked(), "shownPm");
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(pmButton->isChecked(), pm);
         QCOMPARE(preview->text(), ShiftTimeFormat::to12Arabic(expected, posL10n()));
 
-        QTest::mouseClick(child<QPushButton>(dialog, "confirm"), Qt::LeftButton);
+        QTest::mouseClick(shiftPickerChild<QPushButton>(dialog, "confirm"), Qt::LeftButton);
         const std::optional<QString> chosen = runTask(std::move(task));
         QCOMPARE(chosen, std::optional<QString>(expected));
         QTRY_VERIFY(!m_page->findChild<ShiftTimePickerDialog *>());
@@ -112,8 +112,8 @@ private slots:
         auto task = ShiftTimePickerDialog::pick24(m_page.get(), QStringLiteral("08:00"), QStringLiteral("t"));
         ShiftTimePickerDialog *dialog = openDialog();
         QVERIFY(dialog);
-        child<QComboBox>(dialog, "hour")->setCurrentIndex(2);
-        QTest::mouseClick(child<QPushButton>(dialog, "cancel"), Qt::LeftButton);
+        shiftPickerChild<QComboBox>(dialog, "hour")->setCurrentIndex(2);
+        QTest::mouseClick(shiftPickerChild<QPushButton>(dialog, "cancel"), Qt::LeftButton);
         QCOMPARE(runTask(std::move(task)), std::nullopt);
     }
 
@@ -141,12 +141,12 @@ private slots:
         ShiftTimePickerDialog *dialog = openDialog();
         QVERIFY(dialog);
         const PosL10n &l10n = posL10n();
-        QCOMPARE(child<QLabel>(dialog, "title")->text(), QStringLiteral("وقت البداية"));
-        QCOMPARE(child<QLabel>(dialog, "title")->textFormat(), Qt::PlainText);
-        QCOMPARE(child<QPushButton>(dialog, "cancel")->text(), l10n.t(QStringLiteral("common.cancel")));
-        QCOMPARE(child<QPushButton>(dialog, "confirm")->text(), l10n.t(QStringLiteral("common.confirm")));
-        QCOMPARE(child<QPushButton>(dialog, "am")->text(), l10n.t(QStringLiteral("time.am")));
-        QCOMPARE(child<QPushButton>(dialog, "pm")->text(), l10n.t(QStringLiteral("time.pm")));
+        QCOMPARE(shiftPickerChild<QLabel>(dialog, "title")->text(), QStringLiteral("وقت البداية"));
+        QCOMPARE(shiftPickerChild<QLabel>(dialog, "title")->textFormat(), Qt::PlainText);
+        QCOMPARE(shiftPickerChild<QPushButton>(dialog, "cancel")->text(), l10n.t(QStringLiteral("common.cancel")));
+        QCOMPARE(shiftPickerChild<QPushButton>(dialog, "confirm")->text(), l10n.t(QStringLiteral("common.confirm")));
+        QCOMPARE(shiftPickerChild<QPushButton>(dialog, "am")->text(), l10n.t(QStringLiteral("time.am")));
+        QCOMPARE(shiftPickerChild<QPushButton>(dialog, "pm")->text(), l10n.t(QStringLiteral("time.pm")));
         const QStringList captions = [dialog] {
             QStringList texts;
             for (auto *label : dialog->findChildren<QLabel *>())
@@ -157,14 +157,14 @@ private slots:
         QVERIFY(captions.contains(l10n.t(QStringLiteral("time.minute"))));
 
         // Latin digits in every language.
-        auto *hour = child<QComboBox>(dialog, "hour");
-        auto *minute = child<QComboBox>(dialog, "minute");
+        auto *hour = shiftPickerChild<QComboBox>(dialog, "hour");
+        auto *minute = shiftPickerChild<QComboBox>(dialog, "minute");
         QCOMPARE(hour->count(), 12);
         QCOMPARE(minute->count(), 60);
         QCOMPARE(hour->itemText(0), QStringLiteral("1"));
         QCOMPARE(hour->itemText(11), QStringLiteral("12"));
         QCOMPARE(minute->itemText(5), QStringLiteral("05"));
-        QTest::mouseClick(child<QPushButton>(dialog, "cancel"), Qt::LeftButton);
+        QTest::mouseClick(shiftPickerChild<QPushButton>(dialog, "cancel"), Qt::LeftButton);
         QCOMPARE(runTask(std::move(task)), std::nullopt);
     }
 };

@@ -258,13 +258,11 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     setPosRole(m_periodBox, PosRoles::periodLabelBox);
     auto *periodRow = new QHBoxLayout(m_periodBox);
     periodRow->setContentsMargins(12, 8, 12, 8);
-    // One line per line of the label: a word-wrapped label asked for twice its height here.
     m_periodLabel = PosKit::label(QString(), PosRoles::periodLabel, m_periodBox);
     m_periodLabel->setObjectName(QStringLiteral("periodLabel"));
     periodRow->addWidget(m_periodLabel);
     periodColumn->addWidget(m_periodBox);
     m_column->addWidget(m_periodArea);
-
 
     PosKit::onLanguage(this, [this](const PosL10n &) {
         m_chipsSignature.clear();

@@ -2,7 +2,6 @@
 #include "screens/settings/pos_period_filter_bar.h"
 #include "support/plain_text_check.h"
 #include "support/test_registry.h"
-#include "widgets/pos_elided_label.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/widget_test_env.h"

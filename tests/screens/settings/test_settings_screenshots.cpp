@@ -6,7 +6,7 @@
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "support/visual_text.h"
-#include "widgets/pos_elided_label.h"
+#include "widgets/pos_language_button.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/widget_test_env.h"
@@ -71,8 +71,7 @@ private slots:
             runTask(screen->selectNav(PosSettingsNav::shiftTax));
         }
         QVERIFY(rig.waitIdle());
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
+        PosScreenshots::settle();
         QWidget *window = rig.window.get();
         const QImage image = window->grab().toImage();
         const QString file = QDir(PosScreenshots::directory())
@@ -93,7 +92,7 @@ private slots:
             QVERIFY(arabic ? navBox.right() == window->width() - 1 : navBox.left() == 0);
         // The back button before the title, the language button after it.
         const QRect back = settingsShotBox(screen->backButton(), window);
-        const QRect lang = settingsShotBox(reinterpret_cast<QWidget *>(screen->languageButton()), window);
+        const QRect lang = settingsShotBox(screen->languageButton(), window);
         QVERIFY(arabic ? back.left() > lang.left() : back.left() < lang.left());
         QVERIFY(back.width() >= 44 && back.height() >= 44);
         QVERIFY(screen->pageHeader()->isVisible());
