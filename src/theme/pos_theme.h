@@ -97,6 +97,14 @@ inline constexpr char emptyText[] = "emptyText";
 inline constexpr char tableHead[] = "tableHead";
 inline constexpr char saveButton[] = "saveButton";
 inline constexpr char saveButtonFull[] = "saveButtonFull";
+
+// The sign-in pages: activation, login and the change-restaurant dialog.
+inline constexpr char signInTitle[] = "signInTitle";           // accent red, heaviest, 26
+inline constexpr char signInTitlePhone[] = "signInTitlePhone"; // the same at 22
+inline constexpr char signInSubtitle[] = "signInSubtitle";
+inline constexpr char signInRestaurant[] = "signInRestaurant"; // the bound restaurant, accent red
+inline constexpr char formError[] = "formError";               // a form's failure line, danger red
+inline constexpr char infoBox[] = "infoBox";                   // light panel around an explanation
 } // namespace PosRoles
 
 void setPosRole(QWidget *widget, const char *role);

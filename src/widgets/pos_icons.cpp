@@ -60,7 +60,7 @@ QStringList PosIcons::all()
     return {wifiOff, hourglass, cloudOff, infoOutline, lock,     searchOff, syncProblem, errorOutline, language,
             logout,  storefront, person,  summary,     keyboard, keyboardHide, shift,    backspace,    close,
             chevronLeft, people, add,     remove,      save,     check,     info,        search,       inbox,
-            schedule, ring};
+            schedule, ring,   arrowBack, arrowForward, swapHoriz};
 }
 
 bool PosIcons::ensureRegistered()

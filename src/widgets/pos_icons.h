@@ -47,6 +47,9 @@ inline const QString search = QStringLiteral("search");
 inline const QString inbox = QStringLiteral("inbox");
 inline const QString schedule = QStringLiteral("schedule");
 inline const QString ring = QStringLiteral("radio_button_unchecked");
+inline const QString arrowBack = QStringLiteral("arrow_back");
+inline const QString arrowForward = QStringLiteral("arrow_forward");
+inline const QString swapHoriz = QStringLiteral("swap_horiz");
 
 // Every glyph above, for the check that each one draws as a single ligature.
 QStringList all();

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "theme/pos_layout.h"
+
+#include <QWidget>
+
+#include <exception>
+
+class PosWindowWatch;
+class QFrame;
+class PosElidedLabel;
+class QLineEdit;
+class QHBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
+
+// The centred, scrollable card of the sign-in pages, inside the page padding: at most the dialog
+// width of the window (fraction 0.94), 16 inside on phone-sized windows, 24 otherwise.
+class PosSignInCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PosSignInCard(QWidget *parent = nullptr);
+
+    QFrame *card() const { return m_card; }
+    // The card's content, top to bottom.
+    QVBoxLayout *column() const { return m_column; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    const PosLayout &windowLayout() const { return m_layout; }
+
+    // The pieces every sign-in form is made of.
+    // A single-line editor without autocorrection or suggestions; a secret one is obscured with "•".
+    static QLineEdit *lineEdit(bool secret, QWidget *parent = nullptr);
+    // The failure line of a form, in the error colour, hidden while empty.
+    // Server text: its paragraph reads in its own direction, lined up with the page's leading edge.
+    static PosElidedLabel *errorLabel(QWidget *parent = nullptr);
+    static void setError(PosElidedLabel *label, const QString &text);
+    // What a failed sign-in request shows: the server's text for a refusal, the connection text for
+    // an outage or a time-out, the English label of a validation failure.
+    static QString failureText(const std::exception_ptr &error);
+
+signals:
+    // The window's size class or size changed; the card has been laid out for it.
+    void layoutChanged(const PosLayout &layout);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relayout(const PosLayout &layout);
+
+    QVBoxLayout *m_root;
+    QScrollArea *m_scroll;
+    QFrame *m_card;
+    QVBoxLayout *m_column;
+    PosWindowWatch *m_watch;
+    PosLayout m_layout;
+};
