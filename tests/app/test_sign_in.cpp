@@ -199,10 +199,20 @@ private slots:
     // slug) as plain text, with the way back to activation.
     void activationThenLogin()
     {
+        f->server.setFault(QStringLiteral("POST"), AppFixture::activatePath, standin::Response::held(), 1);
+        QSignalSpy held(&f->server, &standin::Server::requestHeld);
         f->start(PosLocale::ar);
         QTRY_VERIFY(f->activation());
+        PosDeviceActivationScreen *activation = f->activation();
+        // Enter twice sends one activation; the page is busy meanwhile.
         activateWith(QStringLiteral("velmora-demo"), QStringLiteral("activate-demo"));
+        QTest::keyClick(activation->passwordEdit(), Qt::Key_Return);
+        QVERIFY(held.count() == 1 || held.wait());
+        QVERIFY(activation->isBusy() && !activation->activateButton()->isEnabled());
+        f->shot(QStringLiteral("activation_busy_ar"));
+        f->server.releaseHeld();
         QTRY_VERIFY(f->login());
+        QCOMPARE(f->requestsTo(QStringLiteral("POST"), AppFixture::activatePath).size(), 1);
         LoginScreen *screen = f->login();
         QTRY_VERIFY(screen->binding().has_value());
         QCOMPARE(f->pages()->count(), 1);

@@ -362,8 +362,11 @@ void LoginScreen::refreshKeyboard()
     m_keyboard->setCompact(m_card->windowLayout().isCompact());
     PosKit::setShown(m_scrim, shown);
     PosKit::setShown(m_keyboard, shown);
-    if (shown)
+    if (shown) {
         placeKeyboard();
+    } else {
+        m_card->setBottomInset(0);
+    }
 }
 
 void LoginScreen::placeKeyboard()
@@ -378,6 +381,11 @@ void LoginScreen::placeKeyboard()
     m_keyboard->setGeometry((this->width() - width) / 2, this->height() - 12 - height, width, height);
     m_scrim->raise();
     m_keyboard->raise();
+    // The card moves up above the panel, so that the field being typed into stays in sight.
+    const int cardPadding = int(m_card->windowLayout().pagePadding().bottom());
+    m_card->setBottomInset(std::max(0, height + 12 - cardPadding));
+    if (QLineEdit *edit = m_active == PosLoginField::none ? nullptr : editOf(m_active))
+        m_card->ensureVisible(edit);
 }
 
 void LoginScreen::resizeEvent(QResizeEvent *event)

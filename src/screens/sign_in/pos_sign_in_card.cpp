@@ -38,7 +38,8 @@ PosSignInCard::PosSignInCard(QWidget *parent)
 
     auto *holder = new QWidget;
     holder->setAutoFillBackground(false);
-    auto *centre = new QVBoxLayout(holder);
+    m_centre = new QVBoxLayout(holder);
+    QVBoxLayout *centre = m_centre;
     centre->setContentsMargins(0, 0, 0, 0);
     centre->addStretch(1);
     m_card = new QFrame(holder);
@@ -52,6 +53,20 @@ PosSignInCard::PosSignInCard(QWidget *parent)
 
     m_watch = new PosWindowWatch(this, [this](const PosLayout &layout) { relayout(layout); });
     relayout(m_watch->layout());
+}
+
+void PosSignInCard::setBottomInset(int inset)
+{
+    if (m_bottomInset == inset)
+        return;
+    m_bottomInset = inset;
+    m_centre->setContentsMargins(0, 0, 0, inset);
+}
+
+void PosSignInCard::ensureVisible(QWidget *widget)
+{
+    if (widget)
+        m_scroll->ensureWidgetVisible(widget, 0, 16);
 }
 
 void PosSignInCard::resizeEvent(QResizeEvent *event)

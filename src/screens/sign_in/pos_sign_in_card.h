@@ -28,6 +28,12 @@ public:
     QVBoxLayout *column() const { return m_column; }
     QScrollArea *scrollArea() const { return m_scroll; }
     const PosLayout &windowLayout() const { return m_layout; }
+    // Room kept free below the card (a keyboard panel docked over the page's bottom); the card
+    // centres itself in what is left, and scrolls when that is too little.
+    void setBottomInset(int inset);
+    int bottomInset() const { return m_bottomInset; }
+    // Scrolls the widget of the card into view.
+    void ensureVisible(QWidget *widget);
 
     // The pieces every sign-in form is made of.
     // A single-line editor without autocorrection or suggestions; a secret one is obscured with "•".
@@ -51,6 +57,8 @@ private:
     void relayout(const PosLayout &layout);
 
     QVBoxLayout *m_root;
+    QVBoxLayout *m_centre;
+    int m_bottomInset = 0;
     QScrollArea *m_scroll;
     QFrame *m_card;
     QVBoxLayout *m_column;
