@@ -115,6 +115,7 @@ VelmoraPosApp::VelmoraPosApp(PosLocaleController &localeController, std::shared_
 
 VelmoraPosApp::~VelmoraPosApp()
 {
+    qApp->removeEventFilter(this);
     if (m_toolkitTranslator)
         QCoreApplication::removeTranslator(m_toolkitTranslator.get());
 }
@@ -158,14 +159,17 @@ void VelmoraPosApp::watchFirstPaint(QWidget *page, const QString &name)
         return;
     m_firstPage = page;
     m_firstPageName = name;
-    page->installEventFilter(this);
+    // A page covered by opaque children gets no paint event of its own: the first paint of any
+    // widget of the page counts.
+    qApp->installEventFilter(this);
 }
 
 bool VelmoraPosApp::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_firstPage && event->type() == QEvent::Paint && !m_firstPageShown) {
+    if (event->type() == QEvent::Paint && !m_firstPageShown && m_firstPage && watched->isWidgetType()
+        && (watched == m_firstPage || m_firstPage->isAncestorOf(static_cast<QWidget *>(watched)))) {
         m_firstPageShown = true;
-        m_firstPage->removeEventFilter(this);
+        qApp->removeEventFilter(this);
         qCInfo(lcPosStartup).noquote() << "first page shown:" << m_firstPageName;
         emit firstPageShown(m_firstPageName);
     }

@@ -102,6 +102,7 @@ private slots:
         QFETCH(PosLocale, locale);
         f->start(locale);
         QTRY_VERIFY(f->activation());
+
         PosDeviceActivationScreen *screen = f->activation();
         QVERIFY(!screen->isReactivation());
         QVERIFY(!screen->backButton());
