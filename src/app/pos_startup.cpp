@@ -129,6 +129,8 @@ QCoro::Task<PosStarted> posStart(PosStartOptions options)
             } catch (...) {
                 // Loaded on first use instead.
             }
+            if (!window)
+                co_return started;
             co_await configurePosPrintAgentWindow(window);
         } else {
             co_await PosPendingServices::warmUpOrderAlert();

@@ -355,13 +355,20 @@ private slots:
         LoginScreen *screen = f->login();
         QTRY_VERIFY(screen && screen->binding());
 
+        // Each attempt's client is caught while its request is held, so while it surely lives.
+        QSignalSpy held(&f->server, &standin::Server::requestHeld);
         QList<std::weak_ptr<PosApiClient>> failed;
         for (const QString &password : {QStringLiteral("nope"), QStringLiteral("still wrong")}) {
+            f->server.setFault(QStringLiteral("POST"), AppFixture::loginPath, standin::Response::held(), 1);
             typeCredentials(QStringLiteral("owner"), password);
             QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
-            QTRY_VERIFY(!screen->isBusy() && screen->errorText()->isVisible());
+            QTRY_COMPARE(f->server.heldCount(), 1);
             failed.append(PosApiClient::lastBuilt());
+            QVERIFY(!failed.last().expired());
+            f->server.releaseHeld();
+            QTRY_VERIFY(!screen->isBusy() && screen->errorText()->isVisible());
         }
+        QCOMPARE(held.count(), 2);
         typeCredentials(QStringLiteral("owner"), QStringLiteral("owner-demo-pass"));
         QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<PosShellScreen *>(f->currentPage()));
@@ -433,8 +440,16 @@ private slots:
 
         dialog->passwordEdit()->clear();
         QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("wrong"));
+        f->server.setFault(QStringLiteral("POST"), AppFixture::activatePath, standin::Response::held(), 1);
         QTest::mouseClick(dialog->continueButton(), Qt::LeftButton);
+        QTRY_COMPARE(f->server.heldCount(), 1);
+        QVERIFY(dialog->isChecking() && !dialog->cancelButton()->isEnabled() && !dialog->passwordEdit()->isEnabled());
+        // The check's own facade goes with the check.
+        const std::weak_ptr<PosApiClient> check = PosApiClient::lastBuilt();
+        QVERIFY(!check.expired());
+        f->server.releaseHeld();
         QTRY_VERIFY(!dialog->isChecking() && dialog->errorText()->isVisible());
+        QTRY_VERIFY(check.expired());
         QCOMPARE(dialog->errorText()->text(), QStringLiteral("Invalid restaurant code or activation password."));
         QCOMPARE(openDialog(f->window()), dialog);
         f->shot(QStringLiteral("change_restaurant_refused_") + tag);
