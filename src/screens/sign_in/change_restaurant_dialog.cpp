@@ -132,11 +132,8 @@ QCoro::Task<void> ChangeRestaurantDialog::submit()
     PosSignInCard::setError(m_error, QString());
     std::exception_ptr failure;
     try {
-        // A facade of its own: the answer only proves the password and is not kept.
-        const std::shared_ptr<PosApi> api = co_await PosApi::load();
-        if (!self)
-            co_return;
-        co_await api->activateDevice(password, m_slug);
+        // The answer only proves the password and is not kept.
+        co_await PosSignInCard::activateDevice(password, m_slug);
         if (!self)
             co_return;
     } catch (...) {

@@ -74,19 +74,10 @@ LoginScreen::LoginScreen(PosLocaleController &localeController, QWidget *parent)
     setObjectName(QStringLiteral("loginScreen"));
     // The page itself takes the focus at first, so that no field (and no keyboard) opens by itself.
     setFocusPolicy(Qt::ClickFocus);
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
     m_card = new PosSignInCard(this);
-    page->addWidget(m_card);
+    m_language = m_card->languageButton();
     QVBoxLayout *column = m_card->column();
     QWidget *card = m_card->card();
-
-    auto *top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    top->addStretch(1);
-    m_language = new PosLanguageButton(card);
-    top->addWidget(m_language);
-    column->addLayout(top);
 
     m_title = PosKit::label(QStringLiteral("Velmora POS"), PosRoles::signInTitle, card);
     m_title->setObjectName(QStringLiteral("title"));

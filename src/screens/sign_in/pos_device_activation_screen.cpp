@@ -35,25 +35,16 @@ PosDeviceActivationScreen::PosDeviceActivationScreen(PosLocaleController &locale
     , m_reactivation(reactivation)
 {
     setObjectName(QStringLiteral("activationScreen"));
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
     m_card = new PosSignInCard(this);
-    page->addWidget(m_card);
+    m_language = m_card->languageButton();
     QVBoxLayout *column = m_card->column();
     QWidget *card = m_card->card();
-
-    auto *top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
     if (m_reactivation) {
         m_back = PosKit::iconButton(PosIcons::arrowBack, PosColors::darkText, 22, QString(), card);
         m_back->setObjectName(QStringLiteral("backButton"));
         connect(m_back, &QToolButton::clicked, this, &PosDeviceActivationScreen::goBack);
-        top->addWidget(m_back);
+        m_card->topRow()->insertWidget(0, m_back);
     }
-    top->addStretch(1);
-    m_language = new PosLanguageButton(card);
-    top->addWidget(m_language);
-    column->addLayout(top);
 
     m_title = PosKit::label(QString(), PosRoles::signInTitle, card);
     m_title->setObjectName(QStringLiteral("title"));
@@ -176,10 +167,7 @@ QCoro::Task<void> PosDeviceActivationScreen::activate()
 
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<PosApi> api = co_await PosApi::load();
-        if (!self)
-            co_return;
-        const Json answer = co_await api->activateDevice(password, slug);
+        const Json answer = co_await PosSignInCard::activateDevice(password, slug);
         if (!self)
             co_return;
         const Activated activated = readActivation(answer, slug);

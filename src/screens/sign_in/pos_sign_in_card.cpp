@@ -5,7 +5,9 @@
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_elided_label.h"
+#include "services/pos_api.h"
 #include "widgets/pos_kit.h"
+#include "widgets/pos_language_button.h"
 #include "widgets/pos_window_watch.h"
 
 #include <QFrame>
@@ -18,14 +20,14 @@
 #include <algorithm>
 #include <cmath>
 
-PosSignInCard::PosSignInCard(QWidget *parent)
-    : QWidget(parent)
+PosSignInCard::PosSignInCard(QWidget *page)
+    : QWidget(page)
     , m_layout(PosLayout::fromConstraints(PosLayout::unbounded, PosLayout::unbounded))
 {
     setAutoFillBackground(true);
-    QPalette page = palette();
-    page.setColor(QPalette::Window, PosColors::pageBackground);
-    setPalette(page);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, PosColors::pageBackground);
+    setPalette(background);
 
     m_root = new QVBoxLayout(this);
     m_scroll = new QScrollArea(this);
@@ -47,9 +49,19 @@ PosSignInCard::PosSignInCard(QWidget *parent)
     setPosRole(m_card, PosRoles::kitCard);
     m_column = new QVBoxLayout(m_card);
     m_column->setSpacing(12);
+    m_top = new QHBoxLayout;
+    m_top->setContentsMargins(0, 0, 0, 0);
+    m_top->addStretch(1);
+    m_language = new PosLanguageButton(m_card);
+    m_top->addWidget(m_language);
+    m_column->addLayout(m_top);
     centre->addWidget(m_card, 0, Qt::AlignHCenter);
     centre->addStretch(1);
     m_scroll->setWidget(holder);
+
+    auto *fill = new QVBoxLayout(page);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(this);
 
     m_watch = new PosWindowWatch(this, [this](const PosLayout &layout) { relayout(layout); });
     relayout(m_watch->layout());
@@ -127,4 +139,10 @@ QString PosSignInCard::failureText(const std::exception_ptr &error)
     } catch (...) {
     }
     return PosNetworkErrors::friendlyMessage(error);
+}
+
+QCoro::Task<Json> PosSignInCard::activateDevice(QString activationPassword, QString restaurantSlug)
+{
+    const std::shared_ptr<PosApi> api = co_await PosApi::load();
+    co_return co_await api->activateDevice(std::move(activationPassword), std::move(restaurantSlug));
 }

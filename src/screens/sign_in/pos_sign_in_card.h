@@ -4,26 +4,35 @@
 
 #include <QWidget>
 
+#include <QCoroTask>
+
+#include "core/json.h"
+
 #include <exception>
 
 class PosWindowWatch;
 class QFrame;
 class PosElidedLabel;
+class PosLanguageButton;
 class QLineEdit;
 class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 
 // The centred, scrollable card of the sign-in pages, inside the page padding: at most the dialog
-// width of the window (fraction 0.94), 16 inside on phone-sized windows, 24 otherwise.
+// width of the window (fraction 0.94), 16 inside on phone-sized windows, 24 otherwise. It fills
+// its page and begins with a top row holding the language button at its end.
 class PosSignInCard : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit PosSignInCard(QWidget *parent = nullptr);
+    explicit PosSignInCard(QWidget *page);
 
     QFrame *card() const { return m_card; }
+    // The first row of the card: a stretch, then the language button.
+    QHBoxLayout *topRow() const { return m_top; }
+    PosLanguageButton *languageButton() const { return m_language; }
     // The card's content, top to bottom.
     QVBoxLayout *column() const { return m_column; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -45,6 +54,8 @@ public:
     // What a failed sign-in request shows: the server's text for a refusal, the connection text for
     // an outage or a time-out, the English label of a validation failure.
     static QString failureText(const std::exception_ptr &error);
+    // Sends an activation through a server facade of its own, which goes when the answer is in.
+    static QCoro::Task<Json> activateDevice(QString activationPassword, QString restaurantSlug);
 
 signals:
     // The window's size class or size changed; the card has been laid out for it.
@@ -62,6 +73,8 @@ private:
     QScrollArea *m_scroll;
     QFrame *m_card;
     QVBoxLayout *m_column;
+    QHBoxLayout *m_top;
+    PosLanguageButton *m_language;
     PosWindowWatch *m_watch;
     PosLayout m_layout;
 };
