@@ -21,6 +21,7 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_shell_page_header.h"
+#include "widgets/pos_window_controller.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -510,6 +511,29 @@ private slots:
         QCOMPARE(login->restaurantText()->text(), QStringLiteral("مطعم فيلمورا"));
     }
 
+    // A secondary window of the process runs only the customer display: any other argument
+    // string (and a display that cannot start) closes it again, and no second sign-in starts.
+    void secondaryWindowNeverStartsASecondTerminal_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::newRow("customer display") << QStringLiteral("customer_display {\"left\":0}");
+        QTest::newRow("anything else") << QStringLiteral("reports customer_display");
+    }
+    void secondaryWindowNeverStartsASecondTerminal()
+    {
+        QFETCH(QString, arguments);
+        f->bind();
+        f->start();
+        QTRY_VERIFY(f->login());
+        QPointer<PosWindowController> controller = PosWindowController::openSecondary(arguments);
+        QVERIFY(controller);
+        QCOMPARE(controller->arguments(), arguments);
+        QTRY_VERIFY(!controller);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(top == f->window() || !top->findChild<PosAuthGate *>());
+        QVERIFY(f->login());
+    }
+
     // A 1000-wide window renders text at 0.91 of its size, a 1280-wide one at full size; a
     // change of language flips the direction without rebuilding the page.
     void textScaleAndLanguage()
@@ -529,10 +553,20 @@ private slots:
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         QCOMPARE(login->submitButton()->caption(), QStringLiteral("تسجيل الدخول"));
         QCOMPARE(QLocale().language(), QLocale::Arabic);
+        // Qt's own texts (an editor's context menu) follow, from the translations built in.
+        const QString copyArabic = QCoreApplication::translate("QLineEdit", "&Copy");
+        QVERIFY(copyArabic != QStringLiteral("&Copy"));
+        runTask(PosLocaleController::instance().setLocale(PosLocale::fa));
+        QVERIFY(QCoreApplication::translate("QLineEdit", "&Copy") != copyArabic);
         runTask(PosLocaleController::instance().setLocale(PosLocale::ku));
         QCOMPARE(QLocale().language(), QLocale::Arabic); // the toolkit's texts are Arabic for Kurdish
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), copyArabic);
         QCOMPARE(login->submitButton()->caption(), QStringLiteral("چوونەژوورەوە"));
         f->shot(QStringLiteral("login_1000_ku"));
+
+        runTask(PosLocaleController::instance().setLocale(PosLocale::en));
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copy"));
+        runTask(PosLocaleController::instance().setLocale(PosLocale::ku));
 
         f->resize(QSize(1280, 900));
         QCOMPARE(PosTextScaler::current(), 1.0);
