@@ -1,19 +1,14 @@
 // An 80 mm Arabic receipt of 30 item lines through the print toolkit (elements, measuring,
 // painting) against a bare QPdfWriter drawing the very same text runs, one QTextLayout per run,
 // with the same fonts and page. Target: at most 20 ms a document and 1.5 times the bare writer.
+#include "bench_pdf_runs.h"
 #include "bench_support.h"
 #include "printing/layout/pos_pdf_document.h"
 #include "printing/toolkit/pos_receipt_format.h"
-#include "printing/toolkit/pos_receipt_pdf_fonts.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "printing/toolkit/pos_receipt_spacing.h"
 #include "printing/toolkit/pos_report_blocks.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QTextLayout>
 
 namespace {
 
@@ -59,42 +54,14 @@ PosPdfNode arabicReceipt()
     return PosReportBlocks::rollReportColumn(std::move(body));
 }
 
-struct BenchRun
+const BenchPdfRuns &benchFixture()
 {
-    QString text;
-    QFont font;
-    Qt::LayoutDirection direction;
-    QPointF at;
-};
-
-// The text runs of the toolkit's document with where they stand, for the bare writer to draw.
-std::vector<BenchRun> runsOf(const PosPdfLaidOut &root, double left, double top)
-{
-    std::vector<BenchRun> runs;
-    for (const PosPdfLaidOut *t : root.findAll(PosPdfKind::Text)) {
-        const QRectF line = t->lineRects().value(0, t->rect);
-        runs.push_back({t->text, t->style.font(), t->direction, QPointF(line.left() + left, t->rect.top() + top)});
-    }
-    return runs;
-}
-
-struct BenchFixture
-{
-    std::vector<BenchRun> runs;
-    QSizeF page;
-};
-
-BenchFixture &benchFixture()
-{
-    static BenchFixture f = [] {
-        BenchFixture made;
+    static const BenchPdfRuns made = [] {
         PosPdfDocument doc(kRoll);
         const PosPdfLaidOut &root = doc.layout(arabicReceipt());
-        made.runs = runsOf(root, kRoll.margins.left(), kRoll.margins.top());
-        made.page = doc.pageSize();
-        return made;
+        return BenchPdfRuns::of(root, kRoll.margins.left(), kRoll.margins.top(), doc.pageSize());
     }();
-    return f;
+    return made;
 }
 
 void BM_ToolkitReceipt(benchmark::State &state)
@@ -111,31 +78,10 @@ void BM_ToolkitReceipt(benchmark::State &state)
 
 void BM_BareWriterReceipt(benchmark::State &state)
 {
-    const BenchFixture &f = benchFixture();
+    const BenchPdfRuns &f = benchFixture();
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(f.page, QPageSize::Point, QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-        QPainter painter(&writer);
-        for (const BenchRun &run : f.runs) {
-            QTextLayout layout(run.text, run.font, &writer);
-            QTextOption option;
-            option.setTextDirection(run.direction);
-            option.setUseDesignMetrics(true);
-            layout.setTextOption(option);
-            // Shaped once for the line and the drawing, as the toolkit does.
-            layout.setCacheEnabled(true);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(f.page.width());
-            layout.endLayout();
-            layout.draw(&painter, run.at);
-        }
-        painter.end();
-        benchmark::DoNotOptimize(buffer.data().constData());
+        const QByteArray pdf = f.drawBare();
+        benchmark::DoNotOptimize(pdf.constData());
     }
 }
 
@@ -146,14 +92,5 @@ BENCHMARK(BM_BareWriterReceipt)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    PosReceiptPdfFonts::Sources sources = PosReceiptPdfFonts::defaultSources();
-    sources.downloader.reset();
-    PosReceiptPdfFonts::setSources(sources);
-    QCoro::waitFor(PosReceiptPdfFonts::warmUp());
-    if (!PosReceiptPdfFonts::fontsReady())
-        return 1;
-    return runBenchmarksWithRatios(argc, argv, {{"BM_ToolkitReceipt", "BM_BareWriterReceipt"}});
+    return runPrintBenchmarks(argc, argv, {{"BM_ToolkitReceipt", "BM_BareWriterReceipt"}});
 }

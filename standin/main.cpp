@@ -1,3 +1,4 @@
+#include "standin/event_feed.h"
 #include "standin/restaurant.h"
 #include "standin/restaurant_routes.h"
 #include "standin/standin_server.h"
@@ -35,8 +36,16 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "Cannot listen on port " << parser.value(portOption) << "\n";
         return 1;
     }
+    // The event feed on a port of its own, announced by the bootstrap (the print agent listens).
+    standin::EventFeed feed(restaurant, server);
+    if (!feed.listen()) {
+        QTextStream(stderr) << "Cannot open the event feed\n";
+        return 1;
+    }
+    feed.advertise(QStringLiteral("reverb"));
     QTextStream out(stdout);
     out << "Stand-in server at " << server.origin() << "\n"
+        << "Event feed at " << feed.socketAddress(QStringLiteral("/app/") + feed.appKey()) << "\n"
         << "Demo sign-in (loopback only):\n"
         << "  restaurant code     " << standin::Restaurant::kSlug << "\n"
         << "  activation password " << standin::Restaurant::kActivationPassword << "\n"

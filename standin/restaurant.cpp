@@ -154,14 +154,16 @@ void Restaurant::verifyOwnerPassword(const QString &password) const
 Json Restaurant::bootstrap(const Caller &caller) const
 {
     const User *u = user(caller.userId);
+    // Without an event feed attached, terminals fall back to polling.
+    const Json realtime = m_realtimeBlock ? m_realtimeBlock()
+                                          : Json{{"enabled", false},
+                                                 {"transport", "bridge"},
+                                                 {"channel", "pos-events"},
+                                                 {"latest_event_id", 0},
+                                                 {"replay_url", "/api/v1/pos/events/replay"}};
     return Json{{"actor", u ? actorJson(*u) : Json(nullptr)},
                 {"restaurant", restaurantJson()},
-                // The stand-in serves no event socket: terminals fall back to polling.
-                {"realtime", Json{{"enabled", false},
-                                  {"transport", "bridge"},
-                                  {"channel", "pos-events"},
-                                  {"latest_event_id", 0},
-                                  {"replay_url", "/api/v1/pos/events/replay"}}},
+                {"realtime", realtime},
                 {"sync", Json{{"polling_fallback_only", true}}},
                 {"server_time", ju::iso(now())}};
 }
@@ -170,6 +172,20 @@ void Restaurant::recordChange(const QString &table, const QString &kind, const C
                               const QString &settlementId)
 {
     m_changes.append(AppliedChange{++m_changeSequence, table, kind, caller.correlationId, settlementId, body});
+    const qint64 tableId = table.toLongLong();
+    if (kind == QLatin1String("settle")) {
+        const auto it = m_settlements.constFind(settlementId);
+        announce(QStringLiteral("payment.completed"),
+                 Json{{"table_id", tableId}, {"order_id", it == m_settlements.constEnd() ? Json(nullptr) : Json(it.value())}});
+    } else {
+        announce(QStringLiteral("table.updated"), Json{{"table_id", tableId}});
+    }
+}
+
+void Restaurant::announce(const QString &event, const Json &payload) const
+{
+    if (m_eventSink)
+        m_eventSink(event, payload);
 }
 
 QList<AppliedChange> Restaurant::changesFor(const QString &table) const

@@ -144,6 +144,20 @@ public:
     void ackPrintJob(qint64 jobId);
     void failPrintJob(qint64 jobId);
     int queuedPrintJobCount() const;
+    // A job of any kind with any payload (an object or not), as the queue holds it; for the
+    // poller tests. Returns its id.
+    qint64 queuePrintJob(const QString &kind, const Json &payload);
+    // An element handed out in "jobs" exactly as given (an id that is no number, no object at
+    // all …). It takes the next id, which counts in "last_id" and "since_id" like any job's.
+    qint64 queueRawPrintJob(const Json &element);
+    // By default a poll hands out the jobs above "since_id" not yet acknowledged; in cursor mode
+    // every job above it, whatever its status, as a server that only follows the cursor would.
+    void setPrintQueueCursorMode(bool on) { m_printCursorMode = on; }
+    // "queued", "acked" or "failed"; empty for an unknown job.
+    QString printJobStatus(qint64 jobId) const;
+    // Acknowledgements and failure reports the job received.
+    int printJobAckCount(qint64 jobId) const;
+    int printJobFailureCount(qint64 jobId) const;
 
     // Online (app) orders, receipts, reopening
     Json activeOrders() const;
@@ -188,6 +202,9 @@ public:
     static bool isDebtAccountType(const QString &type);
     bool hasCategory(qint64 id) const;
     bool hasMenuItem(qint64 id) const;
+    // One more item on the menu, for tests that need names of their own; lines take the Arabic
+    // name unless the caller reads English or Turkish.
+    void addMenuItem(qint64 id, qint64 categoryId, const QString &nameAr, const QString &nameEn, double price);
 
     // Update check: the newest version and how urgent it is.
     struct AppUpdate
@@ -200,6 +217,13 @@ public:
     };
     void setAppUpdate(const AppUpdate &update);
     Json appUpdateCheck(const QString &product, const QString &platform, const QString &currentVersion) const;
+
+    // The real-time feed: every state change the terminals may hear of is handed to the sink as an
+    // event name and its payload; the bootstrap's "realtime" block comes from `block` when set
+    // (else the feed is off).
+    using EventSink = std::function<void(const QString &event, const Json &payload)>;
+    void setEventSink(EventSink sink) { m_eventSink = std::move(sink); }
+    void setRealtimeBlock(std::function<Json()> block) { m_realtimeBlock = std::move(block); }
 
     // Applied changes, in order.
     void recordChange(const QString &table, const QString &kind, const Caller &caller, const Json &body,
@@ -339,6 +363,8 @@ private:
         Json payload;
         QString status = QStringLiteral("queued"); // queued, acked, failed
         int failures = 0;
+        int acks = 0;
+        std::optional<Json> raw; // handed out as it is
         QDateTime createdAt;
         qint64 orderId = 0;
         QList<qint64> lineIds;
@@ -347,6 +373,7 @@ private:
     {
         qint64 orderId = 0;
         QString tableLabel;
+        QString serviceType;
         QString itemName;
         double qty = 0.0;
         double lineTotal = 0.0;
@@ -456,7 +483,11 @@ private:
     Json debtAccountJson(const DebtAccount &a) const;
     const DebtAccount *debtAccount(qint64 id) const;
 
+    void announce(const QString &event, const Json &payload) const;
+
     Clock m_clock;
+    EventSink m_eventSink;
+    std::function<Json()> m_realtimeBlock;
     qint64 m_id = 7;
     QString m_slug;
     QString m_name;
@@ -476,6 +507,7 @@ private:
     std::map<qint64, Order> m_orders;
     std::map<qint64, TableSession> m_sessions;
     QList<PrintJob> m_printJobs;
+    bool m_printCursorMode = false;
     QList<KitchenVoid> m_voids;
     QList<DebtAccount> m_debtAccounts;
     QHash<QString, qint64> m_settlements; // settlement id -> order id

@@ -71,6 +71,17 @@ bool Restaurant::hasMenuItem(qint64 id) const
     return menuItem(id) != nullptr;
 }
 
+void Restaurant::addMenuItem(qint64 id, qint64 categoryId, const QString &nameAr, const QString &nameEn, double price)
+{
+    MenuItem item;
+    item.id = id;
+    item.categoryId = categoryId;
+    item.nameAr = nameAr;
+    item.nameEn = nameEn;
+    item.price = price;
+    m_items.append(item);
+}
+
 QString Restaurant::stationOf(const MenuItem &item) const
 {
     if (item.printStation)

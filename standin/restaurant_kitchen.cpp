@@ -57,6 +57,8 @@ qint64 Restaurant::queuePrintJob(const QString &kind, const QString &station, Js
 
 Json Restaurant::printJobJson(const PrintJob &job) const
 {
+    if (job.raw)
+        return *job.raw;
     return Json{{"id", job.id},
                 {"kind", s(job.kind)},
                 {"station", s(job.station)},
@@ -130,7 +132,7 @@ Json Restaurant::voidLine(qint64 tableId, qint64 lineId, double qty, const QStri
         payload["lines"].push_back(Json{{"id", l->id}, {"qty", fromSent}, {"name", s(l->name)}, {"notes", s(l->notes)}});
         queuePrintJob(QStringLiteral("void"), st, payload, o.id, {l->id});
         voidJobs.push_back(printJobJson(m_printJobs.last()));
-        m_voids.append(KitchenVoid{o.id, tableLabel(tableId), l->name, fromSent,
+        m_voids.append(KitchenVoid{o.id, tableLabel(tableId), o.serviceType, l->name, fromSent,
                                    order_math::roundTo2(fromSent * l->unitPrice), reason.trimmed(), now(),
                                    userName(caller.userId), o.registerId});
     }
@@ -163,7 +165,7 @@ Json Restaurant::pollPrintQueue(qint64 sinceId) const
     qint64 last = 0;
     for (const auto &job : m_printJobs) {
         last = std::max(last, job.id);
-        if (job.id > sinceId && job.status != QLatin1String("acked"))
+        if (job.id > sinceId && (m_printCursorMode || job.status != QLatin1String("acked")))
             jobs.push_back(printJobJson(job));
     }
     return Json{{"last_id", last}, {"jobs", jobs}};
@@ -175,6 +177,7 @@ void Restaurant::ackPrintJob(qint64 jobId)
         if (job.id != jobId)
             continue;
         job.status = QStringLiteral("acked");
+        ++job.acks;
         if (job.kind == QLatin1String("kitchen")) {
             const auto it = m_orders.find(job.orderId);
             if (it != m_orders.end())
@@ -182,6 +185,7 @@ void Restaurant::ackPrintJob(qint64 jobId)
                     if (job.lineIds.contains(l.id) && l.pendingQty() < 0.001)
                         l.printed = true;
         }
+        announce(QStringLiteral("print.acknowledged"), Json{{"job_id", jobId}});
         return;
     }
     throw Refusal::notFound(QStringLiteral("Print job not found."));
@@ -192,13 +196,48 @@ void Restaurant::failPrintJob(qint64 jobId)
     for (auto &job : m_printJobs) {
         if (job.id != jobId)
             continue;
-        if (job.status != QLatin1String("acked")) {
+        ++job.failures;
+        if (job.status != QLatin1String("acked"))
             job.status = QStringLiteral("failed");
-            ++job.failures;
-        }
         return;
     }
     throw Refusal::notFound(QStringLiteral("Print job not found."));
+}
+
+qint64 Restaurant::queuePrintJob(const QString &kind, const Json &payload)
+{
+    return queuePrintJob(kind, QString(), payload, 0, {});
+}
+
+qint64 Restaurant::queueRawPrintJob(const Json &element)
+{
+    const qint64 id = queuePrintJob(QString(), QString(), Json::object(), 0, {});
+    m_printJobs.last().raw = element;
+    return id;
+}
+
+QString Restaurant::printJobStatus(qint64 jobId) const
+{
+    for (const auto &job : m_printJobs)
+        if (job.id == jobId)
+            return job.status;
+    return QString();
+}
+
+int Restaurant::printJobAckCount(qint64 jobId) const
+{
+    for (const auto &job : m_printJobs)
+        if (job.id == jobId)
+            return job.acks;
+    return 0;
+}
+
+int Restaurant::printJobFailureCount(qint64 jobId) const
+{
+    for (const auto &job : m_printJobs)
+        if (job.id == jobId)
+            return job.failures;
+    return 0;
 }
 
 int Restaurant::queuedPrintJobCount() const

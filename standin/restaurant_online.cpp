@@ -4,6 +4,8 @@
 
 #include "standin/json_util.h"
 
+#include <cmath>
+
 namespace standin {
 
 using ju::s;
@@ -53,6 +55,17 @@ qint64 Restaurant::placeOnlineOrder(const QString &serviceType, std::optional<qi
         o.lines.append(l);
     }
     m_orders.emplace(o.id, o);
+    double qty = 0.0;
+    for (const auto &l : o.lines)
+        qty += l.qty;
+    const bool tableOrder = tableId && serviceType == QLatin1String("dine_in");
+    announce(QStringLiteral("order.created"),
+             Json{{"order_id", o.id},
+                  {"table_id", tableId.value_or(0)},
+                  {"web_table_alert", tableOrder},
+                  {"items_count", qint64(std::llround(qty))},
+                  {"total", totalsOf(o).total},
+                  {"table_label", tableId ? Json(s(tableLabel(*tableId))) : Json(nullptr)}});
     return o.id;
 }
 
@@ -129,6 +142,7 @@ Json Restaurant::acceptOnlineOrder(qint64 orderId)
     }
     o.status = QStringLiteral("open");
     touch(o);
+    announce(QStringLiteral("order.updated"), Json{{"order_id", o.id}, {"table_id", o.tableId}});
     answer["table_label"] = s(tableLabel(o.tableId));
     answer["message"] = "Order accepted.";
     answer["order"] = orderJson(o);
@@ -147,6 +161,7 @@ Json Restaurant::rejectOnlineOrder(qint64 orderId, const QString &reason)
     if (!reason.trimmed().isEmpty())
         o.auditLines << QStringLiteral("[%1] %2").arg(now().toString(QStringLiteral("yyyy-MM-dd HH:mm")), reason.trimmed());
     touch(o);
+    announce(QStringLiteral("order.cancelled"), Json{{"order_id", o.id}, {"table_id", o.guestTableId.value_or(0)}});
     return Json{{"message", "Order rejected."}, {"order", orderJson(o)}};
 }
 

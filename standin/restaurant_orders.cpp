@@ -371,7 +371,7 @@ Json Restaurant::releaseTable(qint64 tableId, const QString &reason, std::option
             for (const auto &l : it.value()) {
                 payload["lines"].push_back(Json{{"id", l.id}, {"qty", l.sentQty}, {"name", s(l.name)}, {"notes", s(l.notes)}});
                 ids.append(l.id);
-                m_voids.append(KitchenVoid{o->id, tableLabel(tableId), l.name, l.sentQty,
+                m_voids.append(KitchenVoid{o->id, tableLabel(tableId), o->serviceType, l.name, l.sentQty,
                                            order_math::roundTo2(l.sentQty * l.unitPrice), reason.trimmed(), now(),
                                            userName(caller.userId), o->registerId});
             }

@@ -5,6 +5,9 @@
 
 #include "standin/json_util.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
 
 namespace standin {
@@ -127,7 +130,8 @@ Json Restaurant::summaryFields(const Window &w, std::optional<qint64> registerId
                 {"hospitality_value", freeValue},
                 {"debt_orders", debtOrders},
                 {"debt_total", debtTotal},
-                {"cash_drawer", Json{{"balance_iqd", cashIqd},
+                {"cash_drawer", Json{{"total_iqd", cashIqd + cashUsd * m_usdRate + cashEur * m_eurRate},
+                                     {"balance_iqd", cashIqd},
                                      {"balance_usd", order_math::roundTo2(cashUsd)},
                                      {"balance_eur", order_math::roundTo2(cashEur)},
                                      {"balance_debt", debtTotal},
@@ -280,9 +284,9 @@ Json Restaurant::debtsReport(std::optional<QDate> from, std::optional<QDate> to,
 Json Restaurant::reportPrintPayload(std::optional<QDate> from, std::optional<QDate> to,
                                     std::optional<qint64> registerId) const
 {
+    const Window w = from ? dateWindow(from, to) : shiftWindow();
     Json j;
     if (from) {
-        const Window w = dateWindow(from, to);
         j = Json{{"report_type", "range"},
                  {"restaurant_name", s(m_name)},
                  {"currency", "IQD"},
@@ -296,6 +300,42 @@ Json Restaurant::reportPrintPayload(std::optional<QDate> from, std::optional<QDa
     }
     j["layout"] = m_reportLayout;
     j["generated_at"] = ju::iso(now());
+
+    // The nested shape the printed reports read; the flat keys above stay for older terminals.
+    Json summary = summaryFields(w, registerId);
+    summary.update(periodFields(w));
+    summary.erase("period_label");
+    QSet<qint64> tables;
+    int guests = 0;
+    QList<QPair<QString, QPair<double, double>>> sold; // name -> (qty, revenue), first sale first
+    for (const Order *o : settledIn(w, registerId)) {
+        if (o->tableId > 0)
+            tables.insert(o->tableId);
+        guests += o->guestCount;
+        for (const auto &l : o->lines) {
+            auto it = std::find_if(sold.begin(), sold.end(), [&l](const auto &e) { return e.first == l.name; });
+            if (it == sold.end())
+                it = sold.insert(sold.end(), {l.name, {0.0, 0.0}});
+            it->second.first += l.qty;
+            it->second.second += l.free ? 0.0 : l.total();
+        }
+    }
+    summary["tables_count"] = tables.size();
+    summary["guests_count"] = guests;
+    std::stable_sort(sold.begin(), sold.end(),
+                     [](const auto &a, const auto &b) { return a.second.first > b.second.first; });
+    Json topItems = Json::array();
+    for (const auto &[name, figures] : sold)
+        topItems.push_back(Json{{"name", s(name)}, {"qty_sold", figures.first}, {"revenue", figures.second}});
+    j["restaurant"] = Json{{"name", s(m_name)}};
+    j["report"] = Json{{"title", from ? "تقرير مبيعات الفترة" : "تقرير مبيعات"},
+                       {"currency_symbol", "د.ع"},
+                       {"base_currency_code", "IQD"},
+                       {"base_currency_name", "دينار عراقي"},
+                       {"period_label", s(w.label)},
+                       {"printed_at", ju::iso(now())},
+                       {"summary", summary},
+                       {"top_items", topItems}};
     return j;
 }
 
@@ -376,6 +416,7 @@ Json Restaurant::kitchenVoidsReport(std::optional<QDate> from, std::optional<QDa
         items.push_back(Json{{"item_name", s(v.itemName)},
                              {"qty", v.qty},
                              {"table_label", s(v.tableLabel)},
+                             {"service_type", s(v.serviceType)},
                              {"line_total", v.lineTotal},
                              {"reason", s(v.reason)},
                              {"voided_at", ju::iso(v.at)},

@@ -54,6 +54,8 @@ QString methodName(QHttpServerRequest::Method m)
     }
 }
 
+} // namespace
+
 void resetConnection(QTcpSocket *socket)
 {
 #ifdef Q_OS_UNIX
@@ -63,8 +65,6 @@ void resetConnection(QTcpSocket *socket)
 #endif
     socket->abort();
 }
-
-} // namespace
 
 QByteArray Request::header(const QByteArray &name) const
 {

@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QString>
 
+class QTcpSocket;
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -65,6 +67,9 @@ struct Response
 };
 
 using Handler = std::function<Response(const Request &)>;
+
+// Drops a connection with a reset instead of an orderly close.
+void resetConnection(QTcpSocket *socket);
 
 class Server : public QObject
 {

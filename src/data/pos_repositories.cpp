@@ -51,9 +51,13 @@ PosRepositoriesWiring::build(std::shared_ptr<const TableOrderApplicationPort> ta
 }
 
 std::shared_ptr<const PosRepositories> PosRepositoriesFactory::load(std::shared_ptr<PosApi> api,
-                                                                     PosGlobalCache::Options cacheOptions)
+                                                                     PosGlobalCache::Options cacheOptions,
+                                                                     TableOrderApplicationUseCases::Options appOptions)
 {
     const PosRepositoriesWiring wiring = PosRepositories::loadCore(std::move(api), std::move(cacheOptions));
-    // The table-order application use cases come with the per-table flow.
-    return wiring.build(nullptr);
+    auto tableOrderApp = std::make_shared<const TableOrderApplicationUseCases>(
+        BootstrapTableOrderUseCase(wiring.cachedQueries, wiring.useCases->commands.claimTable,
+                                   std::move(appOptions.bootstrapRetryDelay)),
+        GetForeignExchangeRateUseCase(wiring.cachedQueries), PrefetchSettlementContextUseCase(wiring.cachedQueries));
+    return wiring.build(std::move(tableOrderApp));
 }

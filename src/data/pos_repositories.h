@@ -3,6 +3,7 @@
 #include "data/cache/cache_invalidation_use_cases.h"
 #include "data/cache/cached_query_use_cases.h"
 #include "data/cache/pos_global_cache.h"
+#include "data/table_order/table_order_application_use_cases.h"
 #include "domain/ports/table_order_application_port.h"
 #include "domain/usecases/pos_use_cases.h"
 
@@ -50,7 +51,6 @@ public:
     const std::shared_ptr<PosApi> api;
     const std::shared_ptr<const PosUseCases> useCases;
     const CachedQueryUseCases cachedQueries;
-    // Null until the per-table flow is wired in.
     const std::shared_ptr<const TableOrderApplicationPort> tableOrderApp;
     const CacheInvalidationUseCases cacheInvalidation;
     const std::shared_ptr<PosGlobalCache> globalCache;
@@ -64,5 +64,6 @@ public:
     // A new bundle over a loaded facade, usable at once: the cache answers while its disk copies
     // are still being read. Makes no request.
     static std::shared_ptr<const PosRepositories> load(std::shared_ptr<PosApi> api,
-                                                       PosGlobalCache::Options cacheOptions = {});
+                                                       PosGlobalCache::Options cacheOptions = {},
+                                                       TableOrderApplicationUseCases::Options appOptions = {});
 };

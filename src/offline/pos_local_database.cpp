@@ -306,13 +306,21 @@ QCoro::Task<void> PosLocalDatabase::deleteOrderSnapshot(QString tableKey)
     });
 }
 
-QCoro::Task<void> PosLocalDatabase::upsertPrintJob(QString jobId, QString kind, Json payload)
+QCoro::Task<bool> PosLocalDatabase::upsertPrintJob(QString jobId, QString kind, Json payload)
 {
-    return run<void>([jobId, kind, payload = std::move(payload), now = nowText()](PosDatabaseConnection &c) {
-        c.exec(QStringLiteral("INSERT OR REPLACE INTO print_job_recovery "
-                              "(job_id, kind, payload, status, retry_count, last_error, created_at, acked_at) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-               {jobId, kind, QString::fromStdString(payload.dump()), QStringLiteral("pending"), 0, localNullText(), now, localNullText()});
+    // A row already acknowledged stays so: the job was printed, by this process or the other one,
+    // and taking it again would print it twice.
+    return run<bool>([jobId, kind, payload = std::move(payload), now = nowText()](PosDatabaseConnection &c) {
+        return c.exec(QStringLiteral("INSERT INTO print_job_recovery "
+                                     "(job_id, kind, payload, status, retry_count, last_error, created_at, acked_at) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                                     "ON CONFLICT (job_id) DO UPDATE SET kind = excluded.kind, payload = excluded.payload, "
+                                     "status = excluded.status, retry_count = excluded.retry_count, "
+                                     "last_error = excluded.last_error, created_at = excluded.created_at, "
+                                     "acked_at = excluded.acked_at WHERE print_job_recovery.status <> ?"),
+                      {jobId, kind, QString::fromStdString(payload.dump()), QStringLiteral("pending"), 0, localNullText(),
+                       now, localNullText(), QStringLiteral("acked")})
+            > 0;
     });
 }
 
@@ -326,11 +334,12 @@ QCoro::Task<void> PosLocalDatabase::markPrintJobAcked(QString jobId)
 
 QCoro::Task<void> PosLocalDatabase::markPrintJobFailed(QString jobId, QString error)
 {
-    // One statement: the count is raised where it is stored, never read back and written later.
+    // One statement: the count is raised where it is stored, never read back and written later. An
+    // acknowledged row is left as it is (a failure reported after the other process printed it).
     return run<void>([jobId, error](PosDatabaseConnection &c) {
         c.exec(QStringLiteral("UPDATE print_job_recovery SET retry_count = COALESCE(retry_count, 0) + 1, last_error = ?, "
-                              "status = ? WHERE job_id = ?"),
-               {error, QStringLiteral("pending"), jobId});
+                              "status = ? WHERE job_id = ? AND status <> ?"),
+               {error, QStringLiteral("pending"), jobId, QStringLiteral("acked")});
     });
 }
 

@@ -83,7 +83,9 @@ public:
     QCoro::Task<qint64> loadSmallestSnapshotLineId();
 
     // --- print_job_recovery
-    QCoro::Task<void> upsertPrintJob(QString jobId, QString kind, Json payload);
+    // A new row ("pending", no retries), replacing a pending one of the same job; a row already
+    // "acked" is kept as it is. True when the job is pending now, false when it was acknowledged.
+    QCoro::Task<bool> upsertPrintJob(QString jobId, QString kind, Json payload);
     QCoro::Task<void> markPrintJobAcked(QString jobId);
     QCoro::Task<void> markPrintJobFailed(QString jobId, QString error);
     QCoro::Task<QList<QVariantMap>> loadPendingPrintJobs();

@@ -78,15 +78,31 @@ Json PosStateReconciler::kitchenDispatchPatch(Json order)
     return out;
 }
 
+QCoro::Task<void> PosStateReconciler::primeOptimisticLineIds()
+{
+    if (m_lineIdsPrimed)
+        co_return;
+    const qint64 smallest = co_await m_db.loadSmallestSnapshotLineId();
+    // Ids drawn before or while the read ran stay drawn: the counter only moves down.
+    m_lastLineId = std::min<qint64>(m_lastLineId.value_or(-1), std::min<qint64>(-1, smallest));
+    m_lineIdsPrimed = true;
+}
+
+qint64 PosStateReconciler::takeOptimisticLineId()
+{
+    m_lastLineId = m_lastLineId.value_or(-1) - 1;
+    return *m_lastLineId;
+}
+
 QCoro::Task<qint64> PosStateReconciler::nextOptimisticLineId()
 {
-    if (!m_lastLineId) {
-        const qint64 smallest = co_await m_db.loadSmallestSnapshotLineId();
-        if (!m_lastLineId)
-            m_lastLineId = std::min<qint64>(-1, smallest);
-    }
-    m_lastLineId = *m_lastLineId - 1;
-    co_return *m_lastLineId;
+    co_await primeOptimisticLineIds();
+    co_return takeOptimisticLineId();
+}
+
+QCoro::Task<std::optional<Json>> PosStateReconciler::loadSnapshot(QString tableKey)
+{
+    co_return co_await m_db.loadOrderSnapshot(std::move(tableKey));
 }
 
 QCoro::Task<void> PosStateReconciler::refreshPendingTables()

@@ -58,6 +58,18 @@ public:
     // The next optimistic line id: negative, below every id in the stored snapshots, never
     // repeated in the process.
     QCoro::Task<qint64> nextOptimisticLineId();
+    // Reads the stored snapshots once, so that takeOptimisticLineId starts below every id they
+    // hold; later calls return at once.
+    QCoro::Task<void> primeOptimisticLineIds();
+    bool optimisticLineIdsPrimed() const { return m_lineIdsPrimed; }
+    // The next optimistic line id without waiting: the same counter as nextOptimisticLineId.
+    // Before priming it counts down from −1 (−2 first).
+    qint64 takeOptimisticLineId();
+
+    // The table's stored order snapshot, or none.
+    QCoro::Task<std::optional<Json>> loadSnapshot(QString tableKey);
+    // Where this reconciler announces reconciled tables.
+    PosSyncEvents &events() const { return m_events; }
 
     // Pure patches, exposed for the engine's tests and the flows.
     static Json emptyOrder(const QString &tableKey);
@@ -75,4 +87,5 @@ private:
     PosSyncEvents &m_events;
     QSet<QString> m_pendingTables;
     std::optional<qint64> m_lastLineId;
+    bool m_lineIdsPrimed = false;
 };

@@ -74,6 +74,11 @@ PosStateReconciler &PosTransactionEngine::reconciler() const
     return d->context->reconciler;
 }
 
+std::shared_ptr<PosOfflineContext> PosTransactionEngine::context() const
+{
+    return d->context;
+}
+
 std::chrono::seconds PosTransactionEngine::backoffFor(int retryCount)
 {
     if (retryCount <= 0)

@@ -44,6 +44,9 @@ public:
 
     // The reconciler that builds optimistic orders for this engine's changes.
     PosStateReconciler &reconciler() const;
+    // The offline pieces this engine works on (its reconciler, sync state and announcements); the
+    // per-table flow reaches them here rather than through the process-wide instances.
+    std::shared_ptr<PosOfflineContext> context() const;
 
     static Json queuedResponse(PosMutationType kind, const QString &mutationId);
     // "offline_queued" true and no "order": the caller still has to add the optimistic order.

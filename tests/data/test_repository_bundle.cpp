@@ -19,7 +19,7 @@ private slots:
         f.plantCopy(PosGlobalCache::settingsKey, Json{{"marker", "disk"}}, f.nowMs);
         const auto bundle = PosRepositoriesFactory::load(f.api, f.cacheOptions());
         QVERIFY(bundle->api == f.api && bundle->useCases && bundle->tablesRepository && bundle->globalCache);
-        QVERIFY(!bundle->tableOrderApp);
+        QVERIFY(bundle->tableOrderApp);
 
         const PosSettingsEntity settings = runTask(bundle->cachedQueries.getPosSettings());
         QVERIFY(!settings.snapshot().snapshot().contains("marker"));

@@ -452,8 +452,28 @@ private slots:
         QCOMPARE(sql.value(QStringLiteral("SELECT count(*) FROM print_job_recovery")).toInt(), 2);
 
         // Taking the job again starts it afresh.
-        runTask(t.db().upsertPrintJob(QStringLiteral("41"), QStringLiteral("kitchen"), Json::object()));
+        QVERIFY(runTask(t.db().upsertPrintJob(QStringLiteral("41"), QStringLiteral("kitchen"), Json::object())));
         QCOMPARE(runTask(t.db().loadPendingPrintJobs()).first().value(QStringLiteral("retry_count")).toInt(), 0);
+    }
+
+    // The other process (or a server that hands a job out again) takes a job this one has printed:
+    // the row stays acknowledged, whatever is written for the job afterwards.
+    void anAcknowledgedJobNeverTurnsPendingAgain()
+    {
+        TempDatabase t;
+        QVERIFY(runTask(t.db().upsertPrintJob(QStringLiteral("40"), QStringLiteral("kitchen"), Json{{"lines", 1}})));
+        runTask(t.db().markPrintJobAcked(QStringLiteral("40")));
+
+        const auto other = t.openAnother();
+        QVERIFY(!runTask(other->upsertPrintJob(QStringLiteral("40"), QStringLiteral("void"), Json::object())));
+        runTask(other->markPrintJobFailed(QStringLiteral("40"), QStringLiteral("late failure report")));
+
+        QVERIFY(runTask(t.db().loadPendingPrintJobs()).isEmpty());
+        QCOMPARE(runTask(t.db().loadAckedPrintJobIds()), QSet<QString>{QStringLiteral("40")});
+        SqlInspector sql(t.path());
+        QCOMPARE(sql.value(QStringLiteral("SELECT kind || ' ' || payload || ' ' || retry_count || ' ' || "
+                                          "COALESCE(last_error, 'none') FROM print_job_recovery")).toString(),
+                 QStringLiteral("kitchen {\"lines\":1} 0 none"));
     }
 
     void lastPollIdIsAPreference()

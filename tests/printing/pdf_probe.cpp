@@ -108,6 +108,12 @@ QString PdfProbe::normalized(const QString &text)
     return out;
 }
 
+QByteArray PdfProbe::withoutCreationTime(QByteArray pdf)
+{
+    static const QRegularExpression stamp(QStringLiteral("/CreationDate \\(D:[^)]*\\)"));
+    return QString::fromLatin1(pdf).replace(stamp, QStringLiteral("/CreationDate ()")).toLatin1();
+}
+
 QString PdfProbe::artefactFolder()
 {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/print_artefacts");

@@ -35,6 +35,10 @@ QString text(const QByteArray &pdf);
 // NFKC (presentation forms back to letters) without bidi marks, isolates and embeddings.
 QString normalized(const QString &text);
 
+// The PDF with its creation stamp (the second the writer made it) blanked, for comparing the
+// bytes of two documents made of the same content.
+QByteArray withoutCreationTime(QByteArray pdf);
+
 // Renders every page to "<folder>/<name>-<n>.png" at the resolution (the PDF beside them as
 // "<name>.pdf") and returns the PNG files.
 QStringList renderPng(const QByteArray &pdf, const QString &name, int dpi = 150);

@@ -72,6 +72,39 @@ private slots:
         QCOMPARE(w->rect.height(), t->rect.height() * w->lineCount);
     }
 
+    void fittedTextStaysOnOneLineInSmallerType_data()
+    {
+        QTest::addColumn<double>("room");
+        QTest::addColumn<bool>("shrinks");
+        QTest::newRow("room enough") << 200.0 << false;
+        QTest::newRow("narrow column") << 30.0 << true;
+        QTest::newRow("very narrow") << 8.0 << true;
+    }
+
+    void fittedTextStaysOnOneLineInSmallerType()
+    {
+        QFETCH(double, room);
+        QFETCH(bool, shrinks);
+        const QString figure = QStringLiteral("1,512,250");
+        PosPdfBoxOptions box;
+        box.width = room;
+        box.align = PosPdfAlign::Right;
+        const LayoutLaid laid = layOut(PosPdf::column({PosPdf::box(PosPdf::fittedText(figure, layoutTestStyle(9), PosPdfAlign::Right), box),
+                                                       PosPdf::box(PosPdf::text(figure, layoutTestStyle(9), PosPdfAlign::Right), box)}));
+        const auto texts = laid.root->findAll(PosPdfKind::Text);
+        QCOMPARE(texts.size(), std::size_t(2));
+        const PosPdfLaidOut *fitted = texts[0];
+        const PosPdfLaidOut *plain = texts[1];
+        QCOMPARE(fitted->lineCount, 1);
+        QVERIFY(fitted->rect.width() <= room + 0.001);
+        QVERIFY2(fitted->lineRects().value(0).width() <= room + 0.01, qPrintable(QString::number(fitted->lineRects().value(0).width())));
+        QCOMPARE(fitted->style.fontSize < 9, shrinks);
+        // Unfitted text breaks the figure instead, where its room is short.
+        QCOMPARE(plain->lineCount > 1, shrinks);
+        if (shrinks)
+            QVERIFY(fitted->style.fontSize > 9 * room / 60);
+    }
+
     void measuringUsesTheWritersMetricsWhateverTheScreen()
     {
         // The same element measures the same in two documents.

@@ -34,13 +34,6 @@ QByteArray receiptPdf(const Json &payload)
     return RT::layOut(payload)->toPdf();
 }
 
-// The PDF writer stamps the second it wrote the file; everything else must be equal.
-QByteArray withoutCreationTime(QByteArray pdf)
-{
-    static const QRegularExpression stamp(QStringLiteral("/CreationDate \\(D:[^)]*\\)"));
-    return QString::fromLatin1(pdf).replace(stamp, QStringLiteral("/CreationDate ()")).toLatin1();
-}
-
 } // namespace
 
 class TestReceiptDocuments : public QObject
@@ -272,26 +265,8 @@ class TestReceiptPrinting : public QObject
     // Runs printReceipt, answering the dialog with `answer` when one opens; the error it ended with.
     std::exception_ptr printAnswering(const Json &payload, const std::function<void(QPrintDialog *)> &answer)
     {
-        bool done = false;
-        std::exception_ptr error;
-        auto run = [&]() -> QCoro::Task<void> {
-            try {
-                co_await PosReceiptPrinter::printReceipt(payload);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            done = true;
-        };
-        QCoro::Task<void> task = run();
-        if (answer) {
-            QPrintDialog *dialog = PrintDialogDriver::waitForDialog();
-            if (!dialog)
-                return std::make_exception_ptr(std::runtime_error("no print dialog opened"));
-            answer(dialog);
-        }
-        if (!QTest::qWaitFor([&done] { return done; }, kReceiptSpoolWaitMs))
-            return std::make_exception_ptr(std::runtime_error("printing did not end"));
-        return error;
+        return PrintDialogDriver::runAnswering([payload] { return PosReceiptPrinter::printReceipt(payload); }, answer,
+                                               kReceiptSpoolWaitMs);
     }
 
     // The settled order of table 1, by the stand-in's own rules.
@@ -350,7 +325,7 @@ private slots:
         if (error)
             std::rethrow_exception(error);
         QTRY_COMPARE_WITH_TIMEOUT(cashier->documents().size(), 1, kReceiptSpoolWaitMs);
-        QCOMPARE(withoutCreationTime(cashier->documents().first()), withoutCreationTime(receiptPdf(payload)));
+        QCOMPARE(PdfProbe::withoutCreationTime(cashier->documents().first()), PdfProbe::withoutCreationTime(receiptPdf(payload)));
         QVERIFY(front->documents().isEmpty());
         const QList<PrivateCups::Job> jobs = m_cups->jobs();
         QCOMPARE(jobs.size(), 1);
@@ -422,24 +397,15 @@ private slots:
         const Json payload = receipt.toJson();
         QCOMPARE(payload["layout"].value("print_method", std::string()), std::string("dialog"));
 
-        bool done = false;
-        std::exception_ptr error;
-        auto run = [&]() -> QCoro::Task<void> {
-            try {
-                co_await PosReceiptPrinter::printReceiptSnapshot(receipt.answer());
-            } catch (...) {
-                error = std::current_exception();
-            }
-            done = true;
-        };
-        QCoro::Task<void> task = run();
-        QPrintDialog *dialog = PrintDialogDriver::waitForDialog();
-        QVERIFY(dialog);
-        if (accept)
-            QVERIFY(PrintDialogDriver::accept(dialog, QStringLiteral("Cashier_Printer")));
-        else
-            PrintDialogDriver::cancel(dialog);
-        QTRY_VERIFY_WITH_TIMEOUT(done, kReceiptSpoolWaitMs);
+        const std::exception_ptr error = PrintDialogDriver::runAnswering(
+            [&receipt] { return PosReceiptPrinter::printReceiptSnapshot(receipt.answer()); },
+            [accept](QPrintDialog *dialog) {
+                if (accept)
+                    QVERIFY(PrintDialogDriver::accept(dialog, QStringLiteral("Cashier_Printer")));
+                else
+                    PrintDialogDriver::cancel(dialog);
+            },
+            kReceiptSpoolWaitMs);
         if (error)
             std::rethrow_exception(error);
         if (!accept) {

@@ -275,6 +275,7 @@ private slots:
         QCOMPARE(report["lines_total"], Json(12000.0));
         QCOMPARE(report["items"][0]["reason"], Json("wrong table"));
         QCOMPARE(report["items"][0]["voided_by_name"], Json("Layla Owner"));
+        QCOMPARE(report["items"][0]["service_type"], Json("dine_in"));
 
         // A line the kitchen never had goes without a ticket or a reason.
         const auto unsent = post(kTables + QStringLiteral("3/items"), Json{{"items", Json::array({Json{{"item_id", 202}}})}});
@@ -446,6 +447,20 @@ private slots:
 
         const Json stations = get(QStringLiteral("/api/v1/pos/reports/station-sales")).body;
         QCOMPARE(stations["grand_revenue"], Json(24000.0 + 1000.0 + 12000.0 + 24000.0 + 1000.0));
+
+        // The print payload carries the same figures flat and nested under "report".
+        const Json print = get(QStringLiteral("/api/v1/pos/reports/print")).body;
+        QCOMPARE(print["completed_orders"], Json(3));
+        const Json summary = print["report"]["summary"];
+        QCOMPARE(summary["completed_orders"], Json(3));
+        QCOMPARE(summary["tables_count"], Json(3));
+        QCOMPARE(summary["guests_count"], Json(3));
+        QCOMPARE(summary["cash_drawer"]["total_iqd"], Json(29000.0 + 20 * 1310.0));
+        QCOMPARE(summary["cash_drawer"]["sales_grand_total_iqd"], Json(27500.0 + 13250.0 + 27500.0));
+        QCOMPARE(print["report"]["top_items"],
+                 Json::parse(R"([{"name":"كباب لحم","qty_sold":5.0,"revenue":60000.0},
+                                 {"name":"كولا","qty_sold":2.0,"revenue":2000.0}])"));
+        QCOMPARE(print["restaurant"]["name"], print["restaurant_name"]);
 
         QCOMPARE(get(QStringLiteral("/api/v1/pos/reports/range?from=2025-02-01&to=2025-02-02")).body["summary"]["completed_orders"],
                  Json(0));

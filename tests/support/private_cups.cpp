@@ -302,3 +302,28 @@ void PrintDialogDriver::cancel(QPrintDialog *dialog)
 {
     dialog->reject();
 }
+
+std::exception_ptr PrintDialogDriver::runAnswering(const std::function<QCoro::Task<void>()> &work,
+                                                   const std::function<void(QPrintDialog *)> &answer, int waitMs)
+{
+    bool done = false;
+    std::exception_ptr error;
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            co_await work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    QCoro::Task<void> task = run();
+    if (answer) {
+        QPrintDialog *dialog = waitForDialog();
+        if (!dialog)
+            return std::make_exception_ptr(std::runtime_error("no print dialog opened"));
+        answer(dialog);
+    }
+    if (!QTest::qWaitFor([&done] { return done; }, waitMs))
+        return std::make_exception_ptr(std::runtime_error("printing did not end"));
+    return error;
+}

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,5 +99,11 @@ QPrintDialog *waitForDialog();
 // Chooses the printer in the dialog's printer list and accepts; false when it is not listed.
 bool accept(QPrintDialog *dialog, const QString &printer);
 void cancel(QPrintDialog *dialog);
+
+// Starts the work (a print), answers the dialog it opens with `answer` when one is given, and
+// waits for the work to end: the error it ended with, or one saying that no dialog opened or that
+// it did not end within `waitMs`.
+std::exception_ptr runAnswering(const std::function<QCoro::Task<void>()> &work,
+                                const std::function<void(QPrintDialog *)> &answer, int waitMs = 20000);
 
 } // namespace PrintDialogDriver

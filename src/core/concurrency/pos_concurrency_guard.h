@@ -38,6 +38,7 @@ public:
     static PosConcurrencyGuard &instance();
 
     void setRecorder(Recorder recorder) { m_recorder = std::move(recorder); }
+    const Timing &timing() const { return m_timing; }
 
     static QString tableScope(const QString &tableKey);
     static QString orderScope(qint64 orderId);

@@ -15,6 +15,12 @@ PosPdfNode PosPdf::text(const QString &text, const PosPdfTextStyle &style, PosPd
     return makePdfNode(PosPdfTextSpec{text, style, align, direction});
 }
 
+PosPdfNode PosPdf::fittedText(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align,
+                              Qt::LayoutDirection direction)
+{
+    return makePdfNode(PosPdfTextSpec{text, style, align, direction, true});
+}
+
 PosPdfNode PosPdf::row(std::vector<PosPdfNode> children, PosPdfRowOptions options)
 {
     return makePdfNode(PosPdfRowSpec{std::move(children), options});

@@ -62,6 +62,8 @@ struct PosPdfTextSpec
     PosPdfTextStyle style;
     PosPdfAlign align = PosPdfAlign::Left;
     Qt::LayoutDirection direction = Qt::LeftToRight;
+    // Kept on one line: when wider than the room it gets, drawn smaller until it fits.
+    bool shrinkToFit = false;
 };
 struct PosPdfRowSpec
 {
@@ -133,6 +135,9 @@ namespace PosPdf {
 // is the paragraph's base direction for the bidi algorithm.
 PosPdfNode text(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align = PosPdfAlign::Left,
                 Qt::LayoutDirection direction = Qt::LeftToRight);
+// One line that is never broken (a figure in a narrow column): smaller type where the room is short.
+PosPdfNode fittedText(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align = PosPdfAlign::Left,
+                      Qt::LayoutDirection direction = Qt::LeftToRight);
 PosPdfNode row(std::vector<PosPdfNode> children, PosPdfRowOptions options = {});
 // Children stacked from the top; a page may break between them.
 PosPdfNode column(std::vector<PosPdfNode> children, PosPdfCrossAlign cross = PosPdfCrossAlign::Left);

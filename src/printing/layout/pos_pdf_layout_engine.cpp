@@ -101,38 +101,52 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
 
     QString shaped = spec.text;
     shaped.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    const QFont font = spec.style.font();
-    auto layout = std::make_shared<QTextLayout>(shaped, font, m_device);
-    QTextOption option;
-    option.setTextDirection(spec.direction);
-    option.setAlignment(qtPdfAlignOf(spec.align));
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setUseDesignMetrics(true);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
+    struct Shaped
+    {
+        std::shared_ptr<QTextLayout> layout;
+        double height = 0;
+        double natural = 0;
+        int lines = 0;
+    };
+    const auto shape = [&](const PosPdfTextStyle &style) {
+        Shaped out;
+        const QFont font = style.font();
+        out.layout = std::make_shared<QTextLayout>(shaped, font, m_device);
+        QTextOption option;
+        option.setTextDirection(spec.direction);
+        option.setAlignment(qtPdfAlignOf(spec.align));
+        option.setWrapMode(spec.shrinkToFit ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setUseDesignMetrics(true);
+        out.layout->setTextOption(option);
+        out.layout->setCacheEnabled(true);
+        out.layout->beginLayout();
+        for (;;) {
+            QTextLine line = out.layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(maxWidth);
+            line.setPosition(QPointF(0, out.height));
+            out.height += line.ascent() + line.descent() + line.leading();
+            out.natural = std::max(out.natural, line.naturalTextWidth());
+            ++out.lines;
+        }
+        out.layout->endLayout();
+        if (out.lines == 0)
+            out.height = QFontMetricsF(font, m_device).height();
+        return out;
+    };
 
-    double y = 0;
-    double natural = 0;
-    int lines = 0;
-    layout->beginLayout();
-    for (;;) {
-        QTextLine line = layout->createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(maxWidth);
-        line.setPosition(QPointF(0, y));
-        y += line.ascent() + line.descent() + line.leading();
-        natural = std::max(natural, line.naturalTextWidth());
-        ++lines;
+    Shaped result = shape(n.style);
+    // Type size and advance go together (design metrics), so a pass or two brings the line in.
+    for (int pass = 0; spec.shrinkToFit && pass < 3 && result.natural > maxWidth + 0.001 && maxWidth > 0; ++pass) {
+        n.style = n.style.withSize(n.style.fontSize * maxWidth / result.natural * 0.999);
+        result = shape(n.style);
     }
-    layout->endLayout();
-    if (lines == 0)
-        y = QFontMetricsF(font, m_device).height();
 
-    n.lineCount = lines;
-    n.rect = QRectF(0, 0, clampPdfWidth(std::ceil(natural * 1000) / 1000, minWidth, maxWidth), y);
+    n.lineCount = result.lines;
+    n.rect = QRectF(0, 0, clampPdfWidth(std::ceil(result.natural * 1000) / 1000, minWidth, maxWidth), result.height);
     n.paint = std::make_shared<PosPdfLaidOut::Paint>();
-    n.paint->textLayout = std::move(layout);
+    n.paint->textLayout = std::move(result.layout);
     n.paint->layoutWidth = maxWidth;
     n.paint->color = spec.style.color;
     return n;

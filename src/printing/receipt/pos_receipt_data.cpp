@@ -1,9 +1,13 @@
 #include "printing/receipt/pos_receipt_data.h"
 
+#include "printing/toolkit/pos_report_blocks.h"
+
 #include "core/pos_json_reader.h"
 #include "domain/mappers/receipt_layout_mapper.h"
 #include "domain/services/pos_iso_date_time.h"
+#include "printing/toolkit/pos_print_page.h"
 #include "printing/toolkit/pos_receipt_format.h"
+#include "printing/toolkit/pos_report_blocks.h"
 #include "printing/toolkit/pos_report_print_style.h"
 #include "util/order_line_variant_subtitle.h"
 
@@ -76,16 +80,12 @@ PosReceiptLayout PosReceiptData::layoutOf(const Json &payload)
 
 PosPdfPageFormat PosReceiptData::pageFormatOf(const PosReceiptLayout &layout)
 {
-    const PosPageFormat format = layout.pageFormat();
-    return PosPdfPageFormat{format.widthPt, format.heightPt, layout.pageMargins()};
+    return PosPrintPage::ofLayout(layout);
 }
 
 PosPdfTextStyle PosReceiptData::style(double size, bool bold)
 {
-    PosPdfTextStyle s;
-    s.fontSize = size;
-    s.weight = bold ? QFont::Bold : QFont::Normal;
-    return s;
+    return PosReportBlocks::textStyle(size, bold);
 }
 
 PosReceiptData PosReceiptData::fromPayload(const Json &payload, const QDateTime &now)

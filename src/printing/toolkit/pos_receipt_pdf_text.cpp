@@ -34,14 +34,25 @@ PosPdfNode PosReceiptPdfText::ltr(const QString &text, const PosPdfTextStyle &st
     return PosPdf::text(text, PosReceiptPdfFonts::apply(style), align, Qt::LeftToRight);
 }
 
+PosPdfNode PosReceiptPdfText::fitted(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align)
+{
+    return PosPdf::fittedText(text, PosReceiptPdfFonts::apply(style), align, directionFor(text));
+}
+
 PosPdfNode PosReceiptPdfText::money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol,
                                     bool symbolAsGiven)
 {
-    const QString symbol =
-        symbolAsGiven ? currencySymbol.trimmed() : PosReceiptFormat::normalizeCurrencySymbol(currencySymbol);
     QString figure = PosReceiptFormat::formatAmount(std::abs(amount));
     if (amount < 0)
         figure.prepend(QLatin1Char('-'));
+    return PosReceiptPdfText::amount(figure, style, currencySymbol, symbolAsGiven);
+}
+
+PosPdfNode PosReceiptPdfText::amount(const QString &figure, const PosPdfTextStyle &style, const QString &currencySymbol,
+                                     bool symbolAsGiven)
+{
+    const QString symbol =
+        symbolAsGiven ? currencySymbol.trimmed() : PosReceiptFormat::normalizeCurrencySymbol(currencySymbol);
     if (symbol.isEmpty())
         return ltr(figure, style, PosPdfAlign::Left);
 

@@ -23,12 +23,18 @@ public:
                            std::optional<PosPdfAlign> textAlign = std::nullopt);
     // Always left to right.
     static PosPdfNode ltr(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align);
+    // One line that is never broken, in smaller type where its room is short (a figure or a
+    // heading in a narrow column); direction by content.
+    static PosPdfNode fitted(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align);
     // The figure with its sign, 3 points, then the symbol in a run of its own (the dinar written as
     // its logical text "د.ع", right to left: ain at the left, dal at the right on paper). The
     // symbol is normalised first, unless `symbolAsGiven`: a receipt's symbol is already made fit for
     // its language, and "IQD" on an English receipt stays "IQD".
     static PosPdfNode money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol,
                             bool symbolAsGiven = false);
+    // The same for a figure already written (a number as the server sent it).
+    static PosPdfNode amount(const QString &figure, const PosPdfTextStyle &style, const QString &currencySymbol,
+                             bool symbolAsGiven = false);
     // Item notes and variant subtitles: normal weight, aligned right.
     static PosPdfNode note(const QString &text, double fontSize);
     // The name at the right and, on a hospitality line, the bold label to its left.

@@ -18,7 +18,9 @@ namespace {
 const QString kReportAm = QStringLiteral("ص");
 const QString kReportPm = QStringLiteral("م");
 
-PosPdfTextStyle reportTextStyle(double size, bool bold = false)
+} // namespace
+
+PosPdfTextStyle PosReportBlocks::textStyle(double size, bool bold)
 {
     PosPdfTextStyle style;
     style.fontSize = size;
@@ -26,7 +28,11 @@ PosPdfTextStyle reportTextStyle(double size, bool bold = false)
     return style;
 }
 
-} // namespace
+QString PosReportBlocks::dateTime12(const QDateTime &moment)
+{
+    const auto [date, time] = PosReceiptFormat::dateTimeParts12(moment);
+    return PosBidi::isolate(PosBidi::isolateLtr(date) + QLatin1Char(' ') + time);
+}
 
 PosPdfNode PosReportBlocks::rollReportColumn(Elements elements)
 {
@@ -51,7 +57,7 @@ PosReportBlocks::Elements PosReportBlocks::periodHeaderLines(const QString &peri
         return {};
     Elements out{spacing.v()};
     for (const QString &line : lines)
-        out.push_back(PosReceiptPdfText::text(line, reportTextStyle(fontSize), PosPdfAlign::Center));
+        out.push_back(PosReceiptPdfText::text(line, textStyle(fontSize), PosPdfAlign::Center));
     return out;
 }
 
@@ -146,17 +152,17 @@ PosReportBlocks::Elements PosReportBlocks::reportMetaBlock(const QString &printe
         if (i + 1 < periodLines.size())
             out.push_back(reportMetaPairRow(periodLines.at(i + 1), periodLines.at(i), fs));
         else
-            out.push_back(PosReceiptPdfText::text(periodLines.at(i), reportTextStyle(fs - 3), align));
+            out.push_back(PosReceiptPdfText::text(periodLines.at(i), textStyle(fs - 3), align));
     }
     for (PosPdfNode &line : reportShiftStatsLines(summary, fs))
         out.push_back(std::move(line));
-    out.push_back(PosReceiptPdfText::text(printedAt, reportTextStyle(fs - 3), align));
+    out.push_back(PosReceiptPdfText::text(printedAt, textStyle(fs - 3), align));
     return out;
 }
 
 PosPdfNode PosReportBlocks::reportMetaPairRow(const QString &left, const QString &right, double fs)
 {
-    const PosPdfTextStyle style = reportTextStyle(fs - 3);
+    const PosPdfTextStyle style = textStyle(fs - 3);
     PosPdfRowOptions options;
     options.direction = Qt::LeftToRight;
     options.cross = PosPdfVAlign::Center;
@@ -179,20 +185,20 @@ PosReportBlocks::Elements PosReportBlocks::reportShiftStatsLines(const Json &sum
     const QString guestsText = guests ? QStringLiteral("عدد الأشخاص: ") + count(*guests) : QString();
     if (tables && guests)
         return {reportMetaPairRow(guestsText, tablesText, fs)};
-    return {PosReceiptPdfText::text(tables ? tablesText : guestsText, reportTextStyle(fs - 3), PosPdfAlign::Center)};
+    return {PosReceiptPdfText::text(tables ? tablesText : guestsText, textStyle(fs - 3), PosPdfAlign::Center)};
 }
 
 PosPdfNode PosReportBlocks::totalLine(const QString &label, const QString &symbol, double amount, double fontSize,
                                       bool bold, const PosReceiptSpacing &spacing, bool symbolAsGiven)
 {
-    return PosReceiptPdfText::totalAmountRow(amount, label, reportTextStyle(fontSize, bold), symbol,
+    return PosReceiptPdfText::totalAmountRow(amount, label, textStyle(fontSize, bold), symbol,
                                              QMarginsF(0, 0, 0, spacing.xs() + 2), symbolAsGiven);
 }
 
 PosPdfNode PosReportBlocks::balanceLine(const QString &label, const QString &symbol, const PosReceiptSpacing &spacing,
                                         double amount, double fontSize, bool bold)
 {
-    const PosPdfTextStyle style = bold ? reportTextStyle(fontSize + 1, true) : reportTextStyle(fontSize);
+    const PosPdfTextStyle style = bold ? textStyle(fontSize + 1, true) : textStyle(fontSize);
     return PosReceiptPdfText::totalAmountRow(amount, label, style, symbol,
                                              QMarginsF(0, 0, 0, std::max(0.0, spacing.unit())));
 }
@@ -216,6 +222,19 @@ QString PosReportBlocks::reportBaseCurrencyLabel(const Json &report)
     if (upper == QLatin1String("IQD") || name.isEmpty() || name.contains(latin))
         return QStringLiteral("دينار");
     return name;
+}
+
+QString PosReportBlocks::plainNumber(const Json &map, std::string_view key)
+{
+    const PosJsonReader r = PosJsonReader::strict(map);
+    const Json *value = r.value(key);
+    if (!value || value->is_null())
+        return QStringLiteral("0");
+    if (value->is_number_unsigned())
+        return QString::number(value->get<quint64>());
+    if (value->is_number_integer())
+        return PosJson::numberText(value->get<qint64>());
+    return PosJson::numberText(r.number(key, 0));
 }
 
 QString PosReportBlocks::fmtQtyPrint(double value)

@@ -4,8 +4,11 @@
 #include "printing/layout/pos_pdf_element.h"
 #include "printing/toolkit/pos_receipt_spacing.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <string_view>
 
 #include <vector>
 
@@ -19,6 +22,13 @@ class PosReportBlocks
 {
 public:
     using Elements = std::vector<PosPdfNode>;
+
+    // The style of report text: the size, normal or bold weight.
+    static PosPdfTextStyle textStyle(double size, bool bold = false);
+
+    // PosReceiptFormat::formatDateTime12 kept whole inside a line of either direction: the date in
+    // its own left-to-right isolate, date and time in one isolate.
+    static QString dateTime12(const QDateTime &moment);
 
     // One column that stretches every element over the full width, from the top.
     static PosPdfNode rollReportColumn(Elements elements);
@@ -54,6 +64,9 @@ public:
 
     static QString reportCurrencySymbol(const Json &report);
     static QString reportBaseCurrencyLabel(const Json &report);
+    // A number as the server wrote it, without grouping: an integer as its digits, a real in its
+    // shortest form with at least one decimal (1500, 1500.0, 1250.5); "0" when missing.
+    static QString plainNumber(const Json &map, std::string_view key);
     // A whole number when within 0.001 of one, else up to two decimals; no grouping.
     static QString fmtQtyPrint(double value);
 };

@@ -1,0 +1,60 @@
+#include "background/pos_poll_lock.h"
+
+#include <QCoroSignal>
+#include <QDebug>
+#include <QPointer>
+
+PosPollLock::PosPollLock(QString name, QObject *parent)
+    : QObject(parent)
+    , m_name(std::move(name))
+{
+}
+
+PosPollLock &PosPollLock::appOrders()
+{
+    static PosPollLock lock(QStringLiteral("app_orders"));
+    return lock;
+}
+
+PosPollLock &PosPollLock::printQueue()
+{
+    static PosPollLock lock(QStringLiteral("print_queue"));
+    return lock;
+}
+
+PosPollLock &PosPollLock::floorPlan()
+{
+    static PosPollLock lock(QStringLiteral("floor_plan"));
+    return lock;
+}
+
+bool PosPollLock::tryAcquire()
+{
+    if (m_held) {
+        log(QStringLiteral("acquire skipped — concurrent caller while lock held"));
+        return false;
+    }
+    m_held = true;
+    log(QStringLiteral("acquired depth=1"));
+    return true;
+}
+
+void PosPollLock::releaseLock()
+{
+    m_held = false;
+    log(QStringLiteral("released"));
+    emit released();
+}
+
+QCoro::Task<void> PosPollLock::waitUntilFree()
+{
+    QPointer<PosPollLock> self(this);
+    // Another action may take the lock between the release and this caller's turn: wait again.
+    while (self && self->m_held)
+        co_await qCoro(self.data(), &PosPollLock::released);
+}
+
+void PosPollLock::log(const QString &message) const
+{
+    qDebug().noquote() << QStringLiteral("POLL_LOCK[") + m_name + QStringLiteral("] ") + message;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QWebSocket;
+
+// One connection attempt of the real-time client over a WebSocket. It reports events, the moment
+// live frames flow (subscribed, or open for the bridge) and, once, the end of the connection. A
+// silent line is noticed: after the activity timeout without a frame it pings, and it ends the
+// connection when nothing comes within the pong wait. Frames above 1 MiB are dropped.
+class PosRealtimeTransport : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype maxFrameChars = 1024 * 1024;
+
+    struct Handlers
+    {
+        std::function<void(Json event)> event;
+        std::function<void()> subscribed;
+        std::function<void()> disconnected;
+    };
+    struct Timing
+    {
+        std::chrono::milliseconds activityTimeout{120000};
+        std::chrono::milliseconds pongWait{30000};
+    };
+
+    PosRealtimeTransport(QString address, Handlers handlers, Timing timing, QObject *parent = nullptr);
+    ~PosRealtimeTransport() override;
+
+    // Opens the socket (after dropping whatever this transport held).
+    virtual void connectSocket() = 0;
+    // Closes the socket without reporting a disconnect.
+    void disconnectSocket();
+    bool isSubscribed() const { return m_subscribed; }
+
+protected:
+    void openSocket(const QUrl &url);
+    void sendText(const QString &text);
+    void markSubscribed();
+    void setActivityTimeout(std::chrono::milliseconds timeout) { m_timing.activityTimeout = timeout; }
+    virtual void onText(const QString &text) = 0;
+    virtual void onOpened() {}
+    virtual void sendLivenessPing() = 0;
+    void pingSocket();
+    void emitEvent(Json event);
+
+    QString m_address;
+
+private:
+    void noteActivity();
+    void onLivenessTimeout();
+    void ended();
+
+    Handlers m_handlers;
+    Timing m_timing;
+    std::unique_ptr<QWebSocket> m_socket;
+    QTimer m_liveness;
+    bool m_awaitingPong = false;
+    bool m_ended = false;
+    bool m_subscribed = false;
+};
+
+// The Pusher protocol (version 7) with one public channel.
+class PosPusherReverbTransport : public PosRealtimeTransport
+{
+    Q_OBJECT
+
+public:
+    PosPusherReverbTransport(QString address, QString channel, Handlers handlers, Timing timing, QObject *parent = nullptr);
+    void connectSocket() override;
+
+private:
+    void onText(const QString &text) override;
+    void sendLivenessPing() override;
+
+    QString m_channel;
+};
+
+// The plain bridge: every text frame is one event; live once the socket is open.
+class PosBridgeTransport : public PosRealtimeTransport
+{
+    Q_OBJECT
+
+public:
+    using PosRealtimeTransport::PosRealtimeTransport;
+    void connectSocket() override;
+
+private:
+    void onText(const QString &text) override;
+    void onOpened() override;
+    void sendLivenessPing() override;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+class PosLocalDatabase;
+
+// The print-queue poller's view of the print-job recovery rows and the saved last id of the local
+// database, which the main window and the print agent share. Holds no state of its own.
+class PosPrintJobStore
+{
+public:
+    explicit PosPrintJobStore(PosLocalDatabase &db);
+
+    // Over the process-wide database.
+    static PosPrintJobStore &instance();
+
+    PosLocalDatabase &database() const { return m_db; }
+
+    // The ids of the jobs whose row is "acked".
+    QCoro::Task<QSet<QString>> loadCompleted();
+    // The "pending" rows, oldest first.
+    QCoro::Task<QList<QVariantMap>> loadPendingForRecovery();
+    QCoro::Task<qint64> loadLastPollId();
+    QCoro::Task<void> saveLastPollId(qint64 id);
+    // Marks the job's row acknowledged.
+    QCoro::Task<void> addCompleted(QString jobId);
+
+private:
+    PosLocalDatabase &m_db;
+};

@@ -1,0 +1,641 @@
+#include "printing/queue/pos_print_queue_poller.h"
+
+#include "background/pos_poll_lock.h"
+#include "background/pos_poll_timer.h"
+#include "core/pos_detached.h"
+#include "core/pos_json_reader.h"
+#include "data/pos_repositories.h"
+#include "data/repositories/pos_kitchen_repository_impl.h"
+#include "domain/usecases/pos_use_cases.h"
+#include "l10n/pos_locale_controller.h"
+#include "offline/pos_local_database.h"
+#include "printing/queue/pos_local_print_coordinator.h"
+#include "printing/queue/pos_print_job_store.h"
+#include "printing/queue/pos_print_station_coordinator.h"
+#include "printing/receipt/pos_receipt_printer.h"
+#include "printing/tickets/pos_kitchen_printer.h"
+#include "services/pos_api.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDebug>
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <typeinfo>
+
+// What the poller talks to the server through, from the repositories given to start.
+struct PosPrintQueuePoller::Bundle
+{
+    std::shared_ptr<const PosRepositories> repositories;
+    std::shared_ptr<PosApi> api;
+    std::shared_ptr<const PosUseCases> useCases;
+    std::shared_ptr<PosKitchenRepositoryImpl> kitchen;
+};
+
+namespace {
+
+const QString kQueueLogPrefix = QStringLiteral("PosPrintQueuePoller ");
+const QString kQueueErrorPrefix = QStringLiteral("POLL_ERROR: ");
+const QString kRecoveryLoadFailed = QStringLiteral("start-up could not read the recovery rows: ");
+
+std::shared_ptr<PosPrintQueuePoller> &queuePollerInstance()
+{
+    static std::shared_ptr<PosPrintQueuePoller> poller;
+    return poller;
+}
+
+QString queueErrorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+// C++ keeps no stack of a thrown error; its type is what tells where it came from.
+QString queueErrorOrigin(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromLatin1(typeid(e).name());
+    } catch (...) {
+        return QStringLiteral("unknown");
+    }
+}
+
+void queueLog(const QString &line)
+{
+    qDebug().noquote() << kQueueLogPrefix + line;
+}
+
+void queueLogFailure(const QString &what, const std::exception_ptr &error)
+{
+    qWarning().noquote() << kQueueLogPrefix + what + queueErrorText(error) + QLatin1Char('\n') + queueErrorOrigin(error);
+}
+
+} // namespace
+
+// Removes a job from the in-flight set however its handling ends.
+class PosPrintQueuePoller::InFlightEntry
+{
+public:
+    InFlightEntry(PosPrintQueuePoller *poller, QString id)
+        : m_poller(poller)
+        , m_id(std::move(id))
+    {
+        m_poller->m_inFlight.insert(m_id);
+    }
+    ~InFlightEntry()
+    {
+        if (m_poller)
+            m_poller->m_inFlight.remove(m_id);
+    }
+    InFlightEntry(const InFlightEntry &) = delete;
+    InFlightEntry &operator=(const InFlightEntry &) = delete;
+
+private:
+    QPointer<PosPrintQueuePoller> m_poller;
+    QString m_id;
+};
+
+QCoro::Task<void> PosQueuedJobPrinter::printTickets(QList<Json> payloads)
+{
+    return PosKitchenPrinter::printJobs(std::move(payloads));
+}
+
+QCoro::Task<void> PosQueuedJobPrinter::printReceipt(Json receipt)
+{
+    return PosReceiptPrinter::printReceipt(std::move(receipt));
+}
+
+PosPrintQueuePoller::PosPrintQueuePoller(QObject *parent)
+    : PosPrintQueuePoller(Options(), parent)
+{
+}
+
+PosPrintQueuePoller::PosPrintQueuePoller(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+    if (!m_options.printer)
+        m_options.printer = std::make_shared<PosQueuedJobPrinter>();
+    m_timer = m_options.makeTimer ? m_options.makeTimer() : std::make_unique<PosPollTimer>();
+    connect(m_timer.get(), &PosPollTimer::timeout, this, &PosPrintQueuePoller::onTimer);
+}
+
+PosPrintQueuePoller::~PosPrintQueuePoller() = default;
+
+PosPrintQueuePoller &PosPrintQueuePoller::instance()
+{
+    auto &poller = queuePollerInstance();
+    if (!poller)
+        poller = std::make_shared<PosPrintQueuePoller>();
+    return *poller;
+}
+
+void PosPrintQueuePoller::setInstance(std::shared_ptr<PosPrintQueuePoller> poller)
+{
+    queuePollerInstance() = std::move(poller);
+}
+
+QDateTime PosPrintQueuePoller::now() const
+{
+    return m_options.clock ? m_options.clock() : QDateTime::currentDateTime();
+}
+
+PosPrintJobStore &PosPrintQueuePoller::store() const
+{
+    return m_options.store ? *m_options.store : PosPrintJobStore::instance();
+}
+
+PosLocalDatabase &PosPrintQueuePoller::database() const
+{
+    return store().database();
+}
+
+PosPrintStationCoordinator &PosPrintQueuePoller::stations() const
+{
+    return m_options.stations ? *m_options.stations : PosPrintStationCoordinator::instance();
+}
+
+PosPollLock &PosPrintQueuePoller::lock() const
+{
+    return m_options.lock ? *m_options.lock : PosPollLock::printQueue();
+}
+
+void PosPrintQueuePoller::start(std::shared_ptr<const PosRepositories> repositories, bool agentMode)
+{
+    m_agentMode = agentMode;
+    if (!repositories || !repositories->api || !repositories->useCases)
+        return;
+    if (m_bundle && m_bundle->repositories == repositories && m_scheduled)
+        return;
+    auto bundle = std::make_shared<Bundle>();
+    bundle->repositories = repositories;
+    bundle->api = repositories->api;
+    bundle->useCases = repositories->useCases;
+    bundle->kitchen = std::make_shared<PosKitchenRepositoryImpl>(repositories->api);
+    stop(false);
+    m_bundle = bundle;
+    posRunDetached(startUp(bundle, m_run), kQueueErrorPrefix);
+}
+
+void PosPrintQueuePoller::stop(bool clearPersistedProcessing)
+{
+    ++m_run;
+    m_scheduled = false;
+    m_timer->stop();
+    m_repeat = false;
+    if (clearPersistedProcessing)
+        m_inFlight.clear();
+}
+
+QCoro::Task<void> PosPrintQueuePoller::startUp(std::shared_ptr<const Bundle> bundle, quint64 run)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    // A poll or a recovery job of the previous run may still be printing a job it holds in the
+    // in-flight set; emptying the set under it would let this run's recovery print that job too.
+    while (isBusy()) {
+        co_await qCoro(this, &PosPrintQueuePoller::idle);
+        if (!self)
+            co_return;
+    }
+    if (run != m_run)
+        co_return;
+    m_inFlight.clear();
+    try {
+        const QSet<QString> completed = co_await store().loadCompleted();
+        if (!self)
+            co_return;
+        m_completed.unite(completed);
+        const qint64 saved = co_await store().loadLastPollId();
+        if (!self)
+            co_return;
+        m_lastId = std::max(m_lastId, saved);
+    } catch (...) {
+        // The polls still work without them: a job acknowledged before is known by its row.
+        queueLogFailure(QStringLiteral("start-up could not read the job store: "), std::current_exception());
+    }
+    if (run != m_run)
+        co_return;
+    // The rows earlier runs left pending; what fails from now on waits for the next start-up.
+    const QList<RecoveryRow> pending = co_await loadRecoveryRows();
+    if (!self || run != m_run)
+        co_return;
+
+    // The queue first: a restart never waits for old failures before printing what is new.
+    co_await onePoll();
+    if (!self || run != m_run)
+        co_return;
+    armTimer();
+    emit started();
+
+    try {
+        co_await recoveryPass(bundle, pending, run);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (self)
+            qWarning().noquote() << kQueueErrorPrefix + queueErrorText(error);
+    }
+    if (self)
+        emit recoveryFinished();
+}
+
+void PosPrintQueuePoller::armTimer()
+{
+    m_scheduled = true;
+    m_timer->start(interval);
+}
+
+void PosPrintQueuePoller::onTimer()
+{
+    const quint64 run = m_run;
+    QPointer<PosPrintQueuePoller> self(this);
+    posRunDetached(
+        [](QPointer<PosPrintQueuePoller> self, quint64 run) -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            co_await self->onePoll();
+            // A stop (or a new start-up) during the poll keeps the timer off.
+            if (self && run == self->m_run && self->m_scheduled)
+                self->m_timer->start(interval);
+        }(self, run),
+        kQueueErrorPrefix);
+}
+
+QCoro::Task<void> PosPrintQueuePoller::pollNow()
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    if (!m_bundle)
+        co_return;
+    if (m_polling) {
+        m_repeat = true;
+        co_return;
+    }
+    co_await onePoll();
+    while (self && m_repeat) {
+        m_repeat = false;
+        // Turned away by the lock: the next try waits for its release, since on this one thread a
+        // poll that tried again at once would spin and never let the holder finish.
+        if (lock().isHeld()) {
+            co_await lock().waitUntilFree();
+            if (!self)
+                co_return;
+        }
+        co_await onePoll();
+    }
+}
+
+void PosPrintQueuePoller::noteWorkEnded()
+{
+    if (!isBusy())
+        emit idle();
+}
+
+QCoro::Task<void> PosPrintQueuePoller::onePoll()
+{
+    if (!m_bundle)
+        co_return;
+    if (m_polling) {
+        m_repeat = true;
+        co_return;
+    }
+    QPointer<PosPrintQueuePoller> self(this);
+    m_polling = true;
+    try {
+        co_await pollStep(m_bundle);
+    } catch (...) {
+        // pollStep logs its own failures; nothing may leave a poll.
+        if (self)
+            qWarning().noquote() << kQueueErrorPrefix + queueErrorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_polling = false;
+    emit pollFinished();
+    noteWorkEnded();
+}
+
+QCoro::Task<void> PosPrintQueuePoller::pollStep(std::shared_ptr<const Bundle> bundle)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    if (m_agentMode && stations().isFullAppActive())
+        co_return;
+    if (m_agentMode)
+        stations().touchAgentHeartbeat();
+    else
+        stations().touchFullAppHeartbeat();
+    try {
+        if (m_agentMode) {
+            // The main window may have moved the shared cursor while this agent stood aside.
+            const qint64 saved = co_await store().loadLastPollId();
+            if (!self)
+                co_return;
+            m_lastId = std::max(m_lastId, saved);
+        }
+        const std::function<QCoro::Task<void>()> body = [this, bundle]() { return pollBody(bundle); };
+        const bool ran = co_await lock().runExclusive(body);
+        if (self && !ran)
+            m_repeat = true;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!self)
+            co_return;
+        queueLogFailure(QStringLiteral("poll failed: "), error);
+        qWarning().noquote() << kQueueErrorPrefix + queueErrorText(error);
+    }
+}
+
+QCoro::Task<void> PosPrintQueuePoller::pollBody(std::shared_ptr<const Bundle> bundle)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    const PosPrintQueuePollEntity entity = co_await bundle->useCases->queries.pollPrintQueue.execute(m_lastId);
+    if (!self)
+        co_return;
+    const Json &answer = entity.snapshot().snapshot();
+
+    std::optional<qint64> answeredLast;
+    const auto lastIt = answer.find("last_id");
+    if (lastIt != answer.end() && !lastIt->is_null()) {
+        answeredLast = PosJson::wholeNumberValue(*lastIt);
+        if (!answeredLast)
+            throw std::runtime_error("\"last_id\" is not a number: " + lastIt->dump());
+    }
+
+    const auto jobsIt = answer.find("jobs");
+    if (jobsIt != answer.end() && jobsIt->is_array()) {
+        const Json jobs = *jobsIt;
+        for (const Json &element : jobs) {
+            co_await handleJob(bundle, element);
+            if (!self)
+                co_return;
+        }
+    }
+
+    // Raised only now that every job of the answer was printed or recorded as failed: a poll that
+    // ended early leaves the cursor where it was, so the server hands the rest out again.
+    if (answeredLast && *answeredLast > m_lastId) {
+        m_lastId = *answeredLast;
+        co_await store().saveLastPollId(m_lastId);
+    }
+}
+
+QCoro::Task<void> PosPrintQueuePoller::handleJob(std::shared_ptr<const Bundle> bundle, Json element)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    if (!element.is_object()) {
+        queueLog(QStringLiteral("skip job that is not an object"));
+        co_return;
+    }
+    const auto idIt = element.find("id");
+    if (idIt == element.end() || idIt->is_null())
+        co_return;
+    const std::optional<qint64> id = PosJson::wholeNumberValue(*idIt);
+    if (!id || *id < 1) {
+        // One unreadable job must not hold up the others behind it.
+        queueLog(QStringLiteral("skip unreadable job ") + QString::fromStdString(element.dump()));
+        co_return;
+    }
+    const QString jobId = PosJson::numberText(*id);
+
+    if (m_completed.contains(jobId)) {
+        queueLog(QStringLiteral("skip completed job ") + jobId);
+        renewAcknowledgement(bundle, *id);
+        co_return;
+    }
+    if (m_inFlight.contains(jobId)) {
+        queueLog(QStringLiteral("skip in-flight job ") + jobId);
+        co_return;
+    }
+    InFlightEntry entry(this, jobId);
+
+    // A missing kind is the empty text, not null: the row's column requires a value.
+    const QString kind = PosJsonReader::tolerant(element).text("kind").value_or(QString::fromLatin1(""));
+    Json payload = Json::object();
+    const auto payloadIt = element.find("payload");
+    if (payloadIt != element.end() && !payloadIt->is_null()) {
+        if (!payloadIt->is_object()) {
+            queueLog(QStringLiteral("job ") + jobId + QStringLiteral(" failed: its payload is not an object"));
+            co_await recordFailure(bundle, *id, QString());
+            co_return;
+        }
+        payload = *payloadIt;
+    }
+
+    const bool taken = co_await database().upsertPrintJob(jobId, kind, payload);
+    if (!self)
+        co_return;
+    if (!taken) {
+        // Printed and acknowledged by the other process of this terminal.
+        m_completed.insert(jobId);
+        queueLog(QStringLiteral("skip completed job ") + jobId);
+        renewAcknowledgement(bundle, *id);
+        co_return;
+    }
+
+    std::exception_ptr failure;
+    try {
+        co_await processJob(bundle, kind, payload);
+        if (!self)
+            co_return;
+        co_await bundle->kitchen->ackPrintJob(*id);
+        if (!self)
+            co_return;
+        m_completed.insert(jobId);
+        co_await store().addCompleted(jobId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !failure)
+        co_return;
+    queueLogFailure(QStringLiteral("job ") + jobId + QStringLiteral(" failed: "), failure);
+    co_await recordFailure(bundle, *id, queueErrorText(failure));
+}
+
+QCoro::Task<void> PosPrintQueuePoller::recordFailure(std::shared_ptr<const Bundle> bundle, qint64 id, QString error)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    // A job without a row (its payload unreadable) only goes to the server.
+    if (!error.isNull()) {
+        co_await database().markPrintJobFailed(PosJson::numberText(id), error);
+        if (!self)
+            co_return;
+    }
+    try {
+        co_await bundle->api->kitchen->failPrintJob(id);
+    } catch (...) {
+        // The server learns of it at the next failure, or never; the row keeps it here.
+    }
+}
+
+void PosPrintQueuePoller::renewAcknowledgement(std::shared_ptr<const Bundle> bundle, qint64 id)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    posRunDetached(
+        [](std::shared_ptr<const Bundle> bundle, qint64 id, QPointer<PosPrintQueuePoller> self) -> QCoro::Task<void> {
+            try {
+                co_await bundle->useCases->commands.ackPrintJob.execute(id);
+                if (self)
+                    co_await self->store().addCompleted(PosJson::numberText(id));
+            } catch (...) {
+            }
+        }(std::move(bundle), id, self),
+        kQueueErrorPrefix);
+}
+
+QCoro::Task<void> PosPrintQueuePoller::processJob(std::shared_ptr<const Bundle> bundle, QString kind, Json payload)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    const std::shared_ptr<PosPrintJobPrinter> printer = m_options.printer;
+    if (kind == QLatin1String("kitchen") || kind == QLatin1String("void")) {
+        if (PosLocalPrintCoordinator::shouldSkipKitchenPoll(payload))
+            co_return;
+        // Recorded before printing: a ticket whose printing failed half way is not printed again
+        // by this process.
+        QList<Json> tickets;
+        tickets.append(payload);
+        PosLocalPrintCoordinator::markKitchenPrinted(tickets);
+        co_await printer->printTickets(tickets);
+        co_return;
+    }
+    if (kind != QLatin1String("receipt"))
+        co_return;
+
+    const auto orderIt = payload.find("order_id");
+    if (orderIt == payload.end() || orderIt->is_null())
+        co_return;
+    if (!orderIt->is_number())
+        throw std::runtime_error("\"order_id\" is not a number: " + orderIt->dump());
+    const std::optional<qint64> orderId = PosJson::wholeNumberValue(*orderIt);
+    if (!orderId)
+        throw std::runtime_error("\"order_id\" is not a number: " + orderIt->dump());
+    const PosJsonReader r = PosJsonReader::tolerant(payload);
+    QString lang;
+    if (const std::optional<QString> given = r.text("receipt_lang"))
+        lang = *given;
+    else
+        lang = PosLocales::code(PosLocaleController::instance().locale());
+    const std::optional<QString> currency = r.string("settle_currency");
+    const JsonSnapshot receipt =
+        co_await bundle->useCases->queries.getReceipt.execute(*orderId, std::nullopt, lang, currency);
+    if (!self)
+        co_return;
+    co_await printer->printReceipt(receipt.toJson());
+}
+
+QCoro::Task<QList<PosPrintQueuePoller::RecoveryRow>> PosPrintQueuePoller::loadRecoveryRows()
+{
+    QList<QVariantMap> rows;
+    try {
+        rows = co_await store().loadPendingForRecovery();
+    } catch (...) {
+        queueLogFailure(kRecoveryLoadFailed, std::current_exception());
+    }
+    co_return toRecoveryRows(rows);
+}
+
+QList<PosPrintQueuePoller::RecoveryRow> PosPrintQueuePoller::toRecoveryRows(const QList<QVariantMap> &rows)
+{
+    QList<RecoveryRow> out;
+    for (const QVariantMap &row : rows) {
+        RecoveryRow r;
+        r.jobId = row.value(QStringLiteral("job_id")).toString();
+        const QVariant kind = row.value(QStringLiteral("kind"));
+        r.kind = kind.isNull() ? QString::fromLatin1("") : kind.toString();
+        const QVariant payload = row.value(QStringLiteral("payload"));
+        if (!payload.isNull())
+            r.payload = payload.toString();
+        r.retries = row.value(QStringLiteral("retry_count")).toInt();
+        r.createdAt = QDateTime::fromString(row.value(QStringLiteral("created_at")).toString(), Qt::ISODateWithMs);
+        out.append(r);
+    }
+    return out;
+}
+
+QCoro::Task<void> PosPrintQueuePoller::recoveryPass(std::shared_ptr<const Bundle> bundle, QList<RecoveryRow> rows,
+                                                    quint64 run)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    for (const RecoveryRow &row : rows) {
+        if (!self || run != m_run)
+            co_return;
+        co_await recoverRow(bundle, row, run);
+    }
+}
+
+QCoro::Task<void> PosPrintQueuePoller::recoverRow(std::shared_ptr<const Bundle> bundle, RecoveryRow row, quint64 run)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    const QString jobId = row.jobId;
+    if (m_completed.contains(jobId) || row.retries >= recoveryRetryLimit)
+        co_return;
+    // Unreadable times count as new: the row is tried rather than lost.
+    if (row.createdAt.isValid() && row.createdAt.msecsTo(now()) > std::chrono::milliseconds(recoveryMaxAge).count())
+        co_return;
+
+    if (row.retries > 0) {
+        const std::chrono::seconds wait(qint64(1) << std::min(row.retries, 8));
+        if (m_options.delay)
+            co_await m_options.delay(wait);
+        else
+            co_await QCoro::sleepFor(wait);
+        if (!self || run != m_run)
+            co_return;
+    }
+
+    const std::optional<qint64> id = PosJson::parseInteger(jobId);
+    if (!id)
+        co_return;
+    Json payload = Json::object();
+    if (row.payload) {
+        const Json decoded = Json::parse(row.payload->toStdString(), nullptr, false);
+        if (decoded.is_discarded())
+            co_return;
+        if (decoded.is_object())
+            payload = decoded;
+    }
+    if (m_completed.contains(jobId) || m_inFlight.contains(jobId))
+        co_return;
+
+    std::exception_ptr recordError;
+    {
+        // Counted as busy until the job has left the in-flight set again.
+        ++m_recoveryJobs;
+        InFlightEntry entry(this, jobId);
+        std::exception_ptr failure;
+        try {
+            co_await processJob(bundle, row.kind, payload);
+            if (self) {
+                co_await bundle->kitchen->ackPrintJob(*id);
+                if (self) {
+                    m_completed.insert(jobId);
+                    co_await store().addCompleted(jobId);
+                }
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (self && failure) {
+            queueLogFailure(QStringLiteral("recovery job ") + jobId + QStringLiteral(" failed: "), failure);
+            try {
+                co_await recordFailure(bundle, *id, queueErrorText(failure));
+            } catch (...) {
+                recordError = std::current_exception();
+            }
+        }
+    }
+    if (!self)
+        co_return;
+    --m_recoveryJobs;
+    noteWorkEnded();
+    // A failure that could not be recorded ends the pass.
+    if (recordError)
+        std::rethrow_exception(recordError);
+}

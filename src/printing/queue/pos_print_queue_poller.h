@@ -1,0 +1,161 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PosApi;
+class PosKitchenRepositoryImpl;
+class PosRepositories;
+class PosLocalDatabase;
+class PosPollLock;
+class PosPollTimer;
+class PosPrintJobStore;
+class PosPrintStationCoordinator;
+
+// Puts the documents of queued jobs on paper: kitchen and void tickets for their stations, and
+// receipts on the terminal's receipt printer. Failures propagate to the poller, which records them.
+class PosPrintJobPrinter
+{
+public:
+    virtual ~PosPrintJobPrinter() = default;
+    // Ticket payloads, printed in order.
+    virtual QCoro::Task<void> printTickets(QList<Json> payloads) = 0;
+    // A receipt payload as the server answered it.
+    virtual QCoro::Task<void> printReceipt(Json receipt) = 0;
+};
+
+// The program's own: tickets through PosKitchenPrinter, receipts through PosReceiptPrinter.
+class PosQueuedJobPrinter final : public PosPrintJobPrinter
+{
+public:
+    QCoro::Task<void> printTickets(QList<Json> payloads) override;
+    QCoro::Task<void> printReceipt(Json receipt) override;
+};
+
+// The station printing loop of a process: fetches the server's print queue every 900 ms, prints
+// each job once, acknowledges it, and keeps a recovery row per job in the local database, so that
+// a job that failed is tried again at the next start. Runs in the main window, or in the print
+// agent, which stays idle while the main window's heartbeat is fresh.
+//
+// Never lets an error out: failures are logged with "PosPrintQueuePoller " and "POLL_ERROR: ".
+class PosPrintQueuePoller : public QObject
+{
+    Q_OBJECT
+
+public:
+    using DelayFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+
+    static constexpr std::chrono::milliseconds interval{900};
+    // The recovery pass leaves rows that failed this often, or that are older than a day, in the
+    // table without printing them: a ticket that late helps no cook, and their waits would hold
+    // the pass for minutes.
+    static constexpr int recoveryRetryLimit = 8;
+    static constexpr std::chrono::hours recoveryMaxAge{24};
+
+    struct Options
+    {
+        PosPrintJobStore *store = nullptr;                 // null: the process-wide store
+        PosPrintStationCoordinator *stations = nullptr;    // null: the process-wide heartbeats
+        PosPollLock *lock = nullptr;                       // null: the "print_queue" lock
+        std::shared_ptr<PosPrintJobPrinter> printer;       // null: PosQueuedJobPrinter
+        std::function<std::unique_ptr<PosPollTimer>()> makeTimer; // null: a real timer
+        std::function<QDateTime()> clock;                  // null: the local time now
+        DelayFunction delay;                               // null: a real wait
+    };
+
+    explicit PosPrintQueuePoller(QObject *parent = nullptr);
+    explicit PosPrintQueuePoller(Options options, QObject *parent = nullptr);
+    ~PosPrintQueuePoller() override;
+
+    // The process-wide poller, created on first use unless one was installed.
+    static PosPrintQueuePoller &instance();
+    static void setInstance(std::shared_ptr<PosPrintQueuePoller> poller);
+
+    // Begins a start-up (not awaited) unless the poller already runs over the same repositories;
+    // then only the agent mode changes.
+    void start(std::shared_ptr<const PosRepositories> repositories, bool agentMode = false);
+    // No further timed poll (a timed poll running now finishes and arms nothing); forgets the jobs
+    // being processed unless told not to. pollNow still polls afterwards.
+    void stop(bool clearPersistedProcessing = true);
+    // Polls at once, then again while more polls were asked for meanwhile; while a poll of this
+    // process runs it only asks for one more. Completes when its polls are done.
+    QCoro::Task<void> pollNow();
+
+    // Between start and stop: the 900 ms timer is armed or re-armed after the poll under way.
+    bool isRunning() const { return m_scheduled; }
+    bool isAgentMode() const { return m_agentMode; }
+    qint64 lastId() const { return m_lastId; }
+    bool isPolling() const { return m_polling; }
+
+signals:
+    // A poll of this process ended (also one that did nothing or failed).
+    void pollFinished();
+    // A start-up armed the timer.
+    void started();
+    // A start-up's recovery pass ended.
+    void recoveryFinished();
+    // Neither a poll nor a recovery job runs.
+    void idle();
+
+private:
+    struct Bundle;
+    class InFlightEntry;
+
+    QCoro::Task<void> startUp(std::shared_ptr<const Bundle> bundle, quint64 run);
+    QCoro::Task<void> onePoll();
+    QCoro::Task<void> pollStep(std::shared_ptr<const Bundle> bundle);
+    QCoro::Task<void> pollBody(std::shared_ptr<const Bundle> bundle);
+    QCoro::Task<void> handleJob(std::shared_ptr<const Bundle> bundle, Json element);
+    QCoro::Task<void> processJob(std::shared_ptr<const Bundle> bundle, QString kind, Json payload);
+    // One recovery row, read off the database's map before any wait.
+    struct RecoveryRow
+    {
+        QString jobId;
+        QString kind;
+        std::optional<QString> payload;
+        int retries = 0;
+        QDateTime createdAt;
+    };
+    QCoro::Task<QList<RecoveryRow>> loadRecoveryRows();
+    static QList<RecoveryRow> toRecoveryRows(const QList<QVariantMap> &rows);
+    QCoro::Task<void> recoveryPass(std::shared_ptr<const Bundle> bundle, QList<RecoveryRow> rows, quint64 run);
+    QCoro::Task<void> recoverRow(std::shared_ptr<const Bundle> bundle, RecoveryRow row, quint64 run);
+    QCoro::Task<void> recordFailure(std::shared_ptr<const Bundle> bundle, qint64 id, QString error);
+    void renewAcknowledgement(std::shared_ptr<const Bundle> bundle, qint64 id);
+    void onTimer();
+    void armTimer();
+    void noteWorkEnded();
+    bool isBusy() const { return m_polling || m_recoveryJobs > 0; }
+    QDateTime now() const;
+    PosPrintJobStore &store() const;
+    PosLocalDatabase &database() const;
+    PosPrintStationCoordinator &stations() const;
+    PosPollLock &lock() const;
+
+    Options m_options;
+    std::unique_ptr<PosPollTimer> m_timer;
+    std::shared_ptr<const Bundle> m_bundle;
+    bool m_agentMode = false;
+    qint64 m_lastId = 0;
+    QSet<QString> m_inFlight;
+    QSet<QString> m_completed;
+    bool m_polling = false;
+    bool m_repeat = false;
+    bool m_scheduled = false;
+    int m_recoveryJobs = 0;
+    // Raised by every stop and start-up: a timed poll, a start-up or a recovery pass of an earlier
+    // run ends at its next step.
+    quint64 m_run = 0;
+};

@@ -1,0 +1,125 @@
+#include "printing/reports/pos_daily_report.h"
+
+#include "core/pos_json_reader.h"
+#include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_locale_controller.h"
+#include "printing/reports/pos_cash_drawer_report.h"
+#include "printing/reports/pos_report_print_payload.h"
+#include "printing/toolkit/pos_receipt_format.h"
+#include "printing/toolkit/pos_print_page.h"
+#include "printing/toolkit/pos_receipt_pdf_text.h"
+#include "printing/toolkit/pos_report_blocks.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kDailyTopItemRows = 10;
+
+// A number, or numeric text; unreadable text and other kinds count as 0.
+double dailyLenientNumber(const Json &value)
+{
+    const PosJsonReader r = PosJsonReader::tolerant(Json::object()).withNumericText();
+    return r.numberOf(&value, "value").value_or(0);
+}
+
+} // namespace
+
+PosPdfNode PosDailyReport::topItemsTable(const Json &topItems, double s)
+{
+    const PosPdfTextStyle header = PosReportBlocks::textStyle(s - 4, true);
+    const PosPdfTextStyle cell = PosReportBlocks::textStyle(s - 4);
+    std::vector<std::vector<PosPdfNode>> rows;
+    // Headings and figures stay whole on narrow paper: smaller type rather than a broken number.
+    rows.push_back({PosReceiptPdfText::fitted(QStringLiteral("السعر"), header, PosPdfAlign::Right),
+                    PosReceiptPdfText::fitted(QStringLiteral("العدد"), header, PosPdfAlign::Center),
+                    PosReceiptPdfText::text(QStringLiteral("اسم المادة"), header, PosPdfAlign::Right),
+                    PosReceiptPdfText::fitted(QStringLiteral("الإجمالي"), header, PosPdfAlign::Right)});
+    if (topItems.is_array()) {
+        for (const Json &entry : topItems) {
+            if (int(rows.size()) > kDailyTopItemRows)
+                break;
+            if (!entry.is_object())
+                continue;
+            const PosJsonReader r = PosJsonReader::tolerant(entry);
+            const Json *qtyValue = !r.isMissingOrNull("qty_sold") ? r.value("qty_sold") : r.value("qty");
+            const double q = qtyValue ? dailyLenientNumber(*qtyValue) : 0;
+            const Json *revenueValue = r.value("revenue");
+            const double revenue = revenueValue ? dailyLenientNumber(*revenueValue) : 0;
+            const double unitPrice = q != 0 ? revenue / q : revenue;
+            const double whole = std::round(q);
+            const QString qtyText = std::fabs(q - whole) >= 0.001 ? PosReceiptFormat::formatAmount(q)
+                                                                  : QString::number(whole, 'f', 0);
+            rows.push_back({PosReceiptPdfText::fitted(PosReceiptFormat::formatAmount(std::fabs(unitPrice)), cell, PosPdfAlign::Right),
+                            PosReceiptPdfText::fitted(qtyText, cell, PosPdfAlign::Center),
+                            PosReceiptPdfText::text(r.text("name", QString()), cell, PosPdfAlign::Right),
+                            PosReceiptPdfText::fitted(PosReceiptFormat::formatAmount(std::fabs(revenue)), cell, PosPdfAlign::Right)});
+        }
+    }
+    PosPdfTableOptions options;
+    options.columnWidths = {1.1, 0.7, 2.4, 1.1};
+    options.columnAlign = {PosPdfAlign::Right, PosPdfAlign::Center, PosPdfAlign::Right, PosPdfAlign::Right};
+    options.borderWidth = 0.5;
+    options.borderColor = Qt::black;
+    options.cellPadding = QMarginsF(2, 3, 2, 3);
+    options.direction = Qt::LeftToRight;
+    return PosPdf::table(std::move(rows), options);
+}
+
+PosReportDocument PosDailyReport::build(const Json &payload, const QDateTime &now, const PosL10n *l10n)
+{
+    const PosReportPrintPayload p = PosReportPrintPayload::read(payload, now);
+    const double s = p.style.fs();
+    const PosReceiptSpacing &spacing = p.style.spacing();
+    const PosPdfAlign ta = p.style.ta();
+    const PosJsonReader rr = PosJsonReader::tolerant(p.report);
+    const PosJsonReader sr = PosJsonReader::strict(p.summary);
+    const Json *topItems = rr.array("top_items");
+    const QString periodText =
+        p.periodLines.isEmpty() ? PosReportBlocks::reportPeriodLabel(p.report, l10n ? l10n : &posL10n()) : QString();
+
+    const double completedOrders = sr.number("completed_orders", 0);
+    const double completedTotal = sr.number("completed_total", 0);
+    const double hospitalityValue = sr.number("hospitality_value", 0);
+    const double hospitalityOrders = sr.number("hospitality_orders", 0);
+
+    PosReportBlocks::Elements body;
+    body.push_back(PosReceiptPdfText::text(p.restaurantName, PosReportBlocks::textStyle(s + 1, true), ta));
+    body.push_back(PosReceiptPdfText::text(rr.text("title", QStringLiteral("تقرير مبيعات")),
+                                           PosReportBlocks::textStyle(s - 2), ta));
+    const PosPdfTextStyle small = PosReportBlocks::textStyle(s - 3);
+    if (!p.periodLines.isEmpty()) {
+        body.push_back(spacing.v());
+        for (PosPdfNode &n : PosReportBlocks::reportMetaBlock(p.printedAt, p.periodLines, p.summary, ta, s))
+            body.push_back(std::move(n));
+    } else if (!periodText.isEmpty()) {
+        body.push_back(spacing.v());
+        body.push_back(PosReceiptPdfText::text(periodText, small, ta));
+        body.push_back(PosReceiptPdfText::text(p.printedAt, small, ta));
+    } else {
+        body.push_back(PosReceiptPdfText::text(p.printedAt, small, ta));
+    }
+    body.push_back(PosReportBlocks::divider());
+    body.push_back(PosReportBlocks::totalLine(QStringLiteral("فواتير مكتملة"), QString(), completedOrders, s - 3, false,
+                                              spacing));
+    body.push_back(PosReportBlocks::totalLine(QStringLiteral("مبيعات مكتملة"), p.currencySymbol, completedTotal, s - 3));
+    for (PosPdfNode &n : PosCashDrawerReport::cashDrawerLines(p.cashDrawer(), p.currencySymbol, p.baseLabel, spacing, s - 3))
+        body.push_back(std::move(n));
+    if (hospitalityOrders > 0) {
+        body.push_back(PosReportBlocks::totalLine(QStringLiteral("ضيافة على المطعم"), p.currencySymbol, hospitalityValue, s - 3));
+        const QString count = PosReportBlocks::plainNumber(p.summary, "hospitality_orders");
+        body.push_back(PosReceiptPdfText::text(QStringLiteral("عدد فواتير الضيافة: ") + PosBidi::isolateLtr(count),
+                                               PosReportBlocks::textStyle(s - 2, true), ta));
+        body.push_back(spacing.v());
+    }
+    if (topItems && !topItems->empty()) {
+        body.push_back(spacing.v(2));
+        body.push_back(PosReceiptPdfText::text(QStringLiteral("أكثر الأصناف"), PosReportBlocks::textStyle(s - 3, true),
+                                               PosPdfAlign::Center));
+        body.push_back(spacing.v(0.5));
+        body.push_back(topItemsTable(*topItems, s));
+    }
+
+    return PosReportDocument{PosReportBlocks::rollReportColumn(std::move(body)), PosPrintPage::ofLayout(p.style.layout()),
+                             PosPrintingService::defaultJobName};
+}

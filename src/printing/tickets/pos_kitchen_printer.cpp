@@ -1,0 +1,279 @@
+#include "printing/tickets/pos_kitchen_printer.h"
+
+#include "core/pos_json_reader.h"
+#include "core/pos_json_type_error.h"
+#include "domain/value_objects/pos_receipt_layout.h"
+#include "platform/pos_printing_service.h"
+#include "printing/output/pos_printer_cache.h"
+#include "printing/output/pos_printer_match.h"
+#include "printing/toolkit/pos_receipt_format.h"
+#include "printing/toolkit/pos_receipt_pdf_fonts.h"
+#include "printing/toolkit/pos_receipt_pdf_text.h"
+#include "printing/toolkit/pos_receipt_spacing.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTicketDefaultMargin = 8;
+constexpr double kTicketMaxMargin = 48;
+constexpr double kTicketDefaultFontSize = 13;
+
+double ticketMargin(const PosJsonReader &r, std::string_view key)
+{
+    const std::optional<double> value = r.number(key);
+    return value ? std::clamp(*value, 0.0, kTicketMaxMargin) : kTicketDefaultMargin;
+}
+
+PosPdfTextStyle ticketStyle(double size, bool bold)
+{
+    PosPdfTextStyle style;
+    style.fontSize = size;
+    style.weight = bold ? QFont::Bold : QFont::Normal;
+    return style;
+}
+
+// The sizes of one ticket, from its base size.
+struct TicketSizes
+{
+    double title;
+    double header;
+    double orderTime;
+    double tableHeader;
+    double tableBody;
+
+    explicit TicketSizes(double base)
+        : title(base + 1)
+        , header(base)
+        , orderTime(base - 1)
+        , tableHeader(base)
+        , tableBody(base > 10 ? base - 1 : base)
+    {
+    }
+};
+
+// How wide the element is on its own: measured inside a row, which gives a child no more than it
+// needs.
+double ticketNaturalWidth(const PosPdfNode &node, const PosPdfPageFormat &format)
+{
+    PosPdfDocument probe(format);
+    const PosPdfLaidOut &laid = probe.layout(PosPdf::row({node}));
+    return laid.children.empty() ? 0 : laid.children.front().rect.width();
+}
+
+// Label and value: an Arabic label at the right of its value (the toolkit's form), any other at its
+// left, as its reader expects; a time after a label of the other kind keeps its left-to-right
+// order. A pair wider than its room keeps the label whole beside the value's first line and lets
+// the value wrap in what the label leaves.
+PosPdfNode ticketLabelValue(PosPdfAlign align, const QString &label, const PosPdfTextStyle &style, const QString &value,
+                            bool valueIsTime, double room, const PosPdfPageFormat &format)
+{
+    const bool rtl = PosReceiptPdfText::containsArabic(label);
+    const QString v = value.trimmed();
+    if (rtl && v.isEmpty())
+        return PosReceiptPdfText::rtlLabelValue(align, label, style, value);
+    const PosPdfNode valueNode = valueIsTime && !rtl ? PosReceiptPdfText::ltr(v, style, PosPdfAlign::Left)
+                                                    : PosReceiptPdfText::text(v, style, rtl ? PosPdfAlign::Right
+                                                                                             : PosPdfAlign::Left);
+    // The blank after the label is a gap of its own: a row short of room drops a text's trailing blank.
+    std::vector<PosPdfNode> parts{PosReceiptPdfText::text(label.trimmed(), style, rtl ? PosPdfAlign::Right : PosPdfAlign::Left)};
+    if (!v.isEmpty())
+        parts.push_back(PosPdf::gap(style.fontSize * 0.3, 0));
+    PosPdfRowOptions options;
+    options.direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+    options.cross = PosPdfVAlign::Top;
+    std::vector<PosPdfNode> fitting = parts;
+    if (!v.isEmpty())
+        fitting.push_back(valueNode);
+    const PosPdfNode pair = PosPdf::row(fitting, options);
+    if (ticketNaturalWidth(pair, format) <= room)
+        return rtl ? PosReceiptPdfText::rtlLabelValue(align, label, style, value) : PosPdf::align(pair, align);
+    parts.push_back(PosPdf::flexible(valueNode));
+    return PosPdf::row(std::move(parts), options);
+}
+
+PosPdfNode ticketInfoRow(const PosJsonReader &r, const TicketSizes &sizes, const PosPdfPageFormat &format)
+{
+    const QString staffName = r.text("staff_name", QString()).trimmed();
+    const QString staffLabel = r.text("staff_label", PosKitchenPrinter::defaultStaffLabel).trimmed();
+    const QString prefix = PosReceiptFormat::tablePrefixForService(r.text("service_type", QString()));
+    const QString table = PosReceiptFormat::tableDisplay(r.text("table_label", QString()), prefix);
+    if (staffName.isEmpty() && table.isEmpty())
+        return nullptr;
+
+    constexpr double gap = 8;
+    const bool both = !staffName.isEmpty() && !table.isEmpty();
+    const double content = format.widthPt - format.margins.left() - format.margins.right();
+    const double cell = both ? (content - gap) / 2 : content;
+    const PosPdfTextStyle style = ticketStyle(sizes.header, false);
+    std::vector<PosPdfNode> cells;
+    if (!staffName.isEmpty())
+        cells.push_back(PosPdf::flexible(ticketLabelValue(PosPdfAlign::Left, staffLabel + QStringLiteral(": "), style,
+                                                          staffName, false, cell, format)));
+    if (both)
+        cells.push_back(PosPdf::gap(gap, 0));
+    if (!table.isEmpty())
+        cells.push_back(PosPdf::flexible(ticketLabelValue(PosPdfAlign::Right, prefix + QStringLiteral(": "), style, table,
+                                                          false, cell, format)));
+    PosPdfRowOptions options;
+    options.direction = Qt::LeftToRight;
+    options.main = PosPdfMainAlign::SpaceBetween;
+    options.cross = PosPdfVAlign::Top;
+    options.fullWidth = true;
+    return PosPdf::row(std::move(cells), options);
+}
+
+constexpr double kTicketColumnWidths[] = {0.75, 1.6, 2.2};
+constexpr double kTicketCellPaddingX = 3;
+constexpr double kTicketCellPaddingY = 4;
+
+// A header word or a quantity is set smaller rather than broken in two when its column is too
+// narrow for it (the quantity column of an 80 mm roll is, at the usual sizes): "العد" over "د", or
+// "0.5" over "×", reads as nothing to a cook.
+PosPdfNode ticketFittedCell(const QString &text, PosPdfTextStyle style, double columnWidth, PosPdfAlign align,
+                            const PosPdfPageFormat &format)
+{
+    // A point to spare: a line exactly as wide as its room may still be broken.
+    const double room = columnWidth - 2 * kTicketCellPaddingX - 1;
+    const double natural = ticketNaturalWidth(PosReceiptPdfText::text(text, style, align), format);
+    if (natural > room && natural > 0) {
+        // Widths do not shrink quite in proportion (sizes are rounded for shaping): measured again.
+        style.fontSize = std::max(1.0, std::floor(style.fontSize * room / natural * 2) / 2);
+        while (style.fontSize > 1
+               && ticketNaturalWidth(PosReceiptPdfText::text(text, style, align), format) > room)
+            style.fontSize -= 0.5;
+    }
+    return PosReceiptPdfText::text(text, style, align);
+}
+
+PosPdfNode ticketLinesTable(const Json &lines, const TicketSizes &sizes, const PosPdfPageFormat &format)
+{
+    const PosPdfTextStyle headerStyle = ticketStyle(sizes.tableHeader, true);
+    const PosPdfTextStyle boldBody = ticketStyle(sizes.tableBody, true);
+    const PosPdfTextStyle body = ticketStyle(sizes.tableBody, false);
+
+    // The table's rules (one point each, four of them) come off the width before the columns share it.
+    const double content = format.widthPt - format.margins.left() - format.margins.right() - 4;
+    const double total = kTicketColumnWidths[0] + kTicketColumnWidths[1] + kTicketColumnWidths[2];
+    auto column = [&](int i) { return content * kTicketColumnWidths[i] / total; };
+    std::vector<std::vector<PosPdfNode>> rows;
+    rows.push_back(
+        {ticketFittedCell(PosKitchenPrinter::quantityHeader, headerStyle, column(0), PosPdfAlign::Center, format),
+         ticketFittedCell(PosKitchenPrinter::noteHeader, headerStyle, column(1), PosPdfAlign::Center, format),
+         ticketFittedCell(PosKitchenPrinter::nameHeader, headerStyle, column(2), PosPdfAlign::Right, format)});
+    for (const Json &line : lines) {
+        if (!line.is_object())
+            throw PosJsonTypeError("lines", "an object", PosJson::kindName(line));
+        const PosJsonReader l = PosJsonReader::tolerant(line);
+        rows.push_back({ticketFittedCell(PosKitchenPrinter::quantityText(l.number("qty", 1)), boldBody, column(0),
+                                         PosPdfAlign::Center, format),
+                        PosReceiptPdfText::text(l.text("notes", QString()).trimmed(), body, PosPdfAlign::Center),
+                        PosReceiptPdfText::text(l.text("name", QString()).trimmed(), boldBody, PosPdfAlign::Right)});
+    }
+
+    PosPdfTableOptions options;
+    options.columnWidths = {kTicketColumnWidths[0], kTicketColumnWidths[1], kTicketColumnWidths[2]};
+    options.columnAlign = {PosPdfAlign::Center, PosPdfAlign::Center, PosPdfAlign::Right};
+    options.borderWidth = 1;
+    options.borderColor = Qt::black;
+    options.cellPadding = QMarginsF(kTicketCellPaddingX, kTicketCellPaddingY, kTicketCellPaddingX, kTicketCellPaddingY);
+    options.direction = Qt::LeftToRight;
+    return PosPdf::table(std::move(rows), options);
+}
+
+} // namespace
+
+PosPdfPageFormat PosKitchenPrinter::pageFormat(const Json &payload)
+{
+    const PosJsonReader r = PosJsonReader::tolerant(payload);
+    return PosPdfPageFormat{PosPageFormat::roll80().widthPt, std::nullopt,
+                            QMarginsF(ticketMargin(r, "margin_left"), ticketMargin(r, "margin_top"),
+                                      ticketMargin(r, "margin_right"), ticketMargin(r, "margin_bottom"))};
+}
+
+bool PosKitchenPrinter::hasLines(const Json &payload)
+{
+    const auto it = payload.is_object() ? payload.find("lines") : payload.end();
+    return payload.is_object() && it != payload.end() && !it->is_null() && !(it->is_array() && it->empty());
+}
+
+PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload)
+{
+    // Present values of the wrong kind fail the ticket; texts are read as text whatever they are.
+    const PosJsonReader strict = PosJsonReader::strict(payload);
+    const double base = strict.number("font_size").value_or(kTicketDefaultFontSize);
+    const Json *lines = strict.isMissingOrNull("lines") ? nullptr : strict.array("lines");
+    if (!strict.isMissingOrNull("lines") && !lines)
+        throw PosJsonTypeError("lines", "an array", PosJson::kindName(*strict.value("lines")));
+
+    const PosJsonReader r = PosJsonReader::tolerant(payload);
+    const TicketSizes sizes(base);
+    const PosReceiptSpacing spacing = PosReceiptSpacing::fromMap(payload);
+    std::vector<PosPdfNode> column;
+
+    if (r.isTrue("is_cancel"))
+        column.push_back(PosReceiptPdfText::text(cancelLine, ticketStyle(sizes.title, true), PosPdfAlign::Center));
+    const QString station = r.text("station_label", QString()).trimmed();
+    if (!station.isEmpty())
+        column.push_back(PosReceiptPdfText::text(station, ticketStyle(sizes.title, true), PosPdfAlign::Center));
+    const PosPdfPageFormat format = pageFormat(payload);
+    if (PosPdfNode info = ticketInfoRow(r, sizes, format)) {
+        column.push_back(info);
+        column.push_back(PosPdf::gap(0, 2));
+    }
+    const QDateTime orderedAt = QDateTime::fromString(r.text("ordered_at", QString()).trimmed(), Qt::ISODateWithMs);
+    const QString timeLabel = r.text("order_time_label", defaultOrderTimeLabel).trimmed();
+    if (orderedAt.isValid() && !timeLabel.isEmpty())
+        column.push_back(ticketLabelValue(PosPdfAlign::Center, timeLabel + QStringLiteral(": "),
+                                          ticketStyle(sizes.orderTime, false), PosReceiptFormat::formatDateTime12(orderedAt),
+                                          true, format.widthPt - format.margins.left() - format.margins.right(), format));
+    column.push_back(spacing.v(1.5));
+    column.push_back(ticketLinesTable(lines ? *lines : Json::array(), sizes, format));
+    return PosPdf::column(std::move(column), PosPdfCrossAlign::Stretch);
+}
+
+QCoro::Task<void> PosKitchenPrinter::printJobs(QList<Json> payloads)
+{
+    if (payloads.isEmpty())
+        co_return;
+    if (!PosReceiptPdfFonts::fontsReady())
+        co_await PosReceiptPdfFonts::warmUp();
+    const QList<PosPrinterInfo> printers = co_await PosPrinterCache::listPrinters();
+    for (const Json &payload : payloads) {
+        if (!hasLines(payload))
+            continue;
+        const PosPdfPageFormat format = pageFormat(payload);
+        const QByteArray pdf = buildTicketDocument(payload)->toPdf();
+        const PosPrintPaper paper{format.widthPt, std::nullopt};
+        const QString wanted = PosJsonReader::tolerant(payload).text("printer_name", QString()).trimmed();
+        if (const std::optional<PosPrinterInfo> printer = PosPrinterMatch::byName(printers, wanted)) {
+            co_await PosPrintingService::instance().printPdf(printer->name, pdf, PosPrintingService::defaultJobName, paper);
+            continue;
+        }
+        // Printed, cancelled or refused: the outcome is not examined.
+        co_await PosPrintingService::printPdfWithDialog(pdf, dialogJobName(payload), paper);
+    }
+}
+
+QString PosKitchenPrinter::dialogJobName(const Json &payload)
+{
+    const std::optional<QString> label = PosJsonReader::tolerant(payload).text("station_label");
+    return (label ? *label : QStringLiteral("ticket")) + QStringLiteral(".pdf");
+}
+
+std::unique_ptr<PosPdfDocument> PosKitchenPrinter::buildTicketDocument(const Json &payload)
+{
+    auto document = std::make_unique<PosPdfDocument>(pageFormat(payload));
+    document->layout(buildTicket(payload));
+    return document;
+}
+
+QString PosKitchenPrinter::quantityText(double qty)
+{
+    const double whole = std::round(qty);
+    const QString figure = std::abs(qty - whole) <= 0.001 ? PosJson::numberText(qint64(whole)) : PosJson::numberText(qty);
+    return figure + QStringLiteral(" ×");
+}

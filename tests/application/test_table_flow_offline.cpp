@@ -1,0 +1,99 @@
+#include "application/cart_flow_handler.h"
+#include "application/order_flow_handler.h"
+#include "application/payment_flow_handler.h"
+#include "application/table_flow_handler.h"
+#include "application/table_order_session.h"
+#include "application_fixture.h"
+#include "offline/mutation_queue_store.h"
+#include "offline/pos_offline_context.h"
+#include "support/async_test.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+namespace {
+
+QStringList offlineFlowKinds(const QList<standin::AppliedChange> &changes)
+{
+    QStringList out;
+    for (const standin::AppliedChange &c : changes)
+        out << c.kind;
+    return out;
+}
+
+} // namespace
+
+// With the probe finding no network, additions, the kitchen dispatch and the settlement answer at
+// once from the local snapshot and wait in the queue; the replay leaves the stand-in with the order
+// as it was made, and the table opened again shows it line for line.
+class TestTableFlowOffline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void offlineChangesReplayAsMade()
+    {
+        ApplicationFixture f;
+        f.openOrder(6, {{101, 1}});
+        auto bundle = f.flow(6);
+        runTask(bundle->table()->bootstrap());
+        const qint64 orderId = *bundle->session()->orderId();
+        f.server.clearRequests();
+
+        f.takeNetworkDown();
+        bundle->cart()->addItemsFast({Json{{"item_id", 202}, {"qty", 1}}}, {{QStringLiteral("Falafel"), 1500}}, orderId);
+        QTRY_VERIFY(!bundle->cart()->isBusy());
+        bundle->cart()->addItemsFast({Json{{"item_id", 202}, {"qty", 1}}, Json{{"item_id", 303}, {"qty", 2}}},
+                                     {{QStringLiteral("Falafel"), 1500}, {QStringLiteral("Cola"), 1000}}, orderId);
+        QTRY_VERIFY(!bundle->cart()->isBusy());
+        QVERIFY(f.addSyncErrors.isEmpty());
+        QCOMPARE(ApplicationFixture::sessionLines(*bundle).size(), 3);
+        QCOMPARE(bundle->session()->orderState.lineById(ApplicationFixture::sessionLines(*bundle).at(1).section(QLatin1Char(':'), 0, 0).toLongLong())->qty(), 2.0);
+
+        QCOMPARE(bundle->order()->beginKitchenDispatch(), 3);
+        const OrderFlowHandler::KitchenDispatchResult sent = runTask(bundle->order()->completeKitchenDispatch());
+        QCOMPARE(sent.printedCount, 3);
+        QCOMPARE(bundle->session()->orderState.kitchenPendingLineCount(), 0);
+        // Nothing reached the server; everything waits in the queue.
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/{table}/items")), 0);
+        QCOMPARE(runTask(f.offline->store.loadPending()).size(), 3);
+
+        f.server.clearFaults();
+        f.replayQueue();
+        QCOMPARE(offlineFlowKinds(f.restaurant.changesFor(QStringLiteral("6"))),
+                 (QStringList{QStringLiteral("add_items"), QStringLiteral("add_items"), QStringLiteral("dispatch")}));
+        const Json order = f.serverOrder(6);
+        QCOMPARE(ApplicationFixture::orderLines(order).size(), 3);
+        for (const Json &line : order["items"])
+            QVERIFY(line["kitchen_dispatched"].get<bool>());
+
+        // The table opened again, as by a new screen: the order as the stand-in holds it.
+        f.coordinator->disposeTableFlow(QStringLiteral("6"));
+        bundle = f.flow(6);
+        runTask(bundle->table()->bootstrap());
+        QCOMPARE(ApplicationFixture::sessionLines(*bundle), f.serverLines(6));
+
+        // Settled offline: the table is free here at once, the server settles it on replay, once.
+        f.takeNetworkDown();
+        bundle->updateSettlementInProgress(true);
+        f.wireCart(bundle);
+        bundle->payment()->beginSettlement();
+        const QString settlementId = *bundle->session()->settlementId;
+        const TableSettlementInputView cash = bundle->payment()->builders().iqdCash(
+            QStringLiteral("IQD"), 0, bundle->session()->orderState.total());
+        runTask(bundle->payment()->executeSettle(QString(), QStringLiteral("ar"), cash, QStringLiteral("6")));
+        bundle->updateSettlementInProgress(false);
+        bundle->payment()->endSettlement();
+        QVERIFY(!bundle->session()->orderState.state());
+        QVERIFY(!f.restaurant.isSettlementKnown(settlementId));
+        f.server.clearFaults();
+        f.replayQueue();
+        QVERIFY(f.restaurant.isSettlementKnown(settlementId));
+        QVERIFY(f.serverOrder(6).is_null());
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/6/settle")), 1);
+        QVERIFY(runTask(f.offline->store.loadPending()).isEmpty());
+    }
+};
+
+POS_TEST(TestTableFlowOffline)
+#include "test_table_flow_offline.moc"

@@ -1,0 +1,78 @@
+// The whole road of a kitchen ticket: a dispatch on the stand-in queues it, the poller of this
+// process fetches it and prints it through the kitchen printer and the printing service on the
+// station's queue of a private CUPS scheduler, once.
+#include "print_queue_fixture.h"
+#include "printing/output/pos_printer_cache.h"
+#include "printing/pdf_probe.h"
+#include "printing/print_cups_support.h"
+#include "printing/print_test_support.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+namespace {
+constexpr int kDispatchSpoolWaitMs = 20000;
+} // namespace
+
+class TestPrintQueueDispatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (const QString missing = readyForCupsPrinting(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+    }
+
+    void aDispatchPrintsItsTicketOnceOnTheStationsQueue()
+    {
+        PrintQueueFixture f;
+        PrivateCups cups;
+        const QString failure = cups.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        RawPrinterListener *kitchen = cups.addRawQueue(QStringLiteral("Kitchen_Printer"));
+        RawPrinterListener *bar = cups.addRawQueue(QStringLiteral("Bar"));
+        QVERIFY2(kitchen && bar && cups.setDefault(QStringLiteral("Bar")), qPrintable(cups.lastError()));
+        PosPrinterCache::clear();
+
+        // The kitchen station prints on the private queue.
+        Json stations = f.restaurant.printConfig()["stations"];
+        for (Json &st : stations)
+            if (st["key"] == "kitchen")
+                st["printer"] = "Kitchen_Printer";
+        f.restaurant.updatePrintConfig(stations, Json::array(), Json::array(), f.restaurant.printConfig()["report_layout"]);
+
+        f.openOrder();
+        const Json answer = f.restaurant.dispatch(3, std::nullopt, f.owner());
+        QCOMPARE(answer["jobs"].size(), size_t(1));
+        const qint64 job = answer["jobs"][0]["id"].get<qint64>();
+
+        ManualPollTimer *timer = nullptr;
+        auto poller = f.newPoller(nullptr, &timer, true);
+        f.startAndWait(*poller);
+        QTRY_COMPARE_WITH_TIMEOUT(kitchen->documents().size(), 1, kDispatchSpoolWaitMs);
+        QCOMPARE(f.restaurant.printJobStatus(job), QStringLiteral("acked"));
+        QCOMPARE(f.rowStatus(job), QStringLiteral("acked"));
+
+        // Later polls print nothing more.
+        for (int i = 0; i < 2; ++i) {
+            QSignalSpy finished(poller.get(), &PosPrintQueuePoller::pollFinished);
+            timer->fire();
+            QVERIFY(finished.wait(kDispatchSpoolWaitMs));
+        }
+        const QList<PrivateCups::Job> jobs = cups.jobs();
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs.first().printer, QStringLiteral("Kitchen_Printer"));
+        QCOMPARE(kitchen->documents().size(), 1);
+        QVERIFY(bar->documents().isEmpty());
+        const QString text = PdfProbe::normalized(PdfProbe::text(kitchen->documents().first()));
+        QVERIFY2(text.contains(QStringLiteral("كباب لحم")) && text.contains(QStringLiteral("المطبخ")), qPrintable(text));
+        PdfProbe::renderPng(kitchen->documents().first(), QStringLiteral("standin-dispatch-ticket"), 150);
+        PosPrinterCache::clear();
+    }
+};
+
+POS_TEST(TestPrintQueueDispatch)
+
+#include "test_print_queue_cups.moc"

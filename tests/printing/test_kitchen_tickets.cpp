@@ -1,0 +1,392 @@
+// Kitchen and void tickets on the laid-out tree: what stands where, in which size and weight, and
+// the payloads that fail. A few tickets are read back with poppler and rendered for a look.
+#include "core/pos_json_type_error.h"
+#include "printing/pdf_probe.h"
+#include "printing/print_test_support.h"
+#include "printing/tickets/pos_kitchen_printer.h"
+#include "support/test_metatypes.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+namespace {
+
+Json kitchenTicket(Json changes = Json::object())
+{
+    Json payload{{"station", "grill"},
+                 {"station_label", "مطبخ المشاوي"},
+                 {"printer_name", "Kitchen"},
+                 {"table_label", "طاولة 5"},
+                 {"service_type", "dine_in"},
+                 {"staff_name", "سارة"},
+                 {"ordered_at", "2025-03-08T21:07:00"},
+                 {"lines",
+                  Json::array({Json{{"id", 11}, {"qty", 2}, {"name", "كباب لحم"}, {"notes", "بدون بصل"}},
+                               Json{{"id", 12}, {"qty", 0.5}, {"name", "Pepsi 330ml"}},
+                               Json{{"id", 13}, {"name", "شوربة عدس"}, {"notes", "  "}}})}};
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        payload[it.key()] = it.value();
+    return payload;
+}
+
+struct LaidTicket
+{
+    std::unique_ptr<PosPdfDocument> doc;
+    const PosPdfLaidOut *root = nullptr;
+
+    const PosPdfLaidOut *text(const QString &t) const { return root->findText(t); }
+    QStringList texts() const { return root->texts(); }
+};
+
+// The first box ends where the second begins, or before (within rounding).
+bool leftOf(const PosPdfLaidOut *a, const PosPdfLaidOut *b, double gap = 0)
+{
+    return a->rect.right() + gap <= b->rect.left() + 0.01;
+}
+
+LaidTicket layTicket(const Json &payload)
+{
+    LaidTicket l;
+    l.doc = PosKitchenPrinter::buildTicketDocument(payload);
+    l.root = &l.doc->laidOut();
+    return l;
+}
+
+} // namespace
+
+class TestKitchenTickets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { loadPrintFonts(); }
+
+    // Top to bottom: the station in the title size, staff at the left and table at the right of
+    // one row, the order time centred, then the lines table with its Arabic header.
+    void aKitchenTicketReadsTopToBottom()
+    {
+        const LaidTicket t = layTicket(kitchenTicket());
+        const QStringList texts = t.texts();
+        QCOMPARE(texts.first(), QStringLiteral("مطبخ المشاوي"));
+        QVERIFY(!texts.contains(PosKitchenPrinter::cancelLine));
+        const double content = t.doc->contentWidth();
+
+        const auto *station = t.text(QStringLiteral("مطبخ المشاوي"));
+        QCOMPARE(station->style.fontSize, 14.0);
+        QVERIFY(station->style.isBold());
+        QCOMPARE(station->rect.center().x(), content / 2);
+
+        const auto *staffLabel = t.text(QStringLiteral("الكاشير: "));
+        const auto *staff = t.text(QStringLiteral("سارة"));
+        const auto *tableLabel = t.text(QStringLiteral("طاولة: "));
+        const auto *table = t.text(QStringLiteral("5"));
+        QVERIFY(staffLabel && staff && tableLabel && table);
+        // Staff at the left edge, its label to the right of the name; the table at the right edge.
+        QVERIFY(staff->rect.left() < 1);
+        QVERIFY(leftOf(staff, staffLabel));
+        QVERIFY(qAbs(tableLabel->rect.right() - content) < 1);
+        QVERIFY(leftOf(table, tableLabel));
+        QVERIFY(leftOf(staffLabel, table, 8));
+        QCOMPARE(table->style.fontSize, 13.0);
+        QVERIFY(!table->style.isBold());
+        QVERIFY(station->rect.bottom() <= staff->rect.top());
+
+        const auto *timeLabel = t.text(QStringLiteral("وقت الطلب: "));
+        const auto *time = t.text(QStringLiteral("08-03-2025 9:07 م"));
+        QVERIFY(timeLabel && time);
+        QCOMPARE(time->style.fontSize, 12.0);
+        QVERIFY(qAbs((time->rect.left() + timeLabel->rect.right()) / 2 - content / 2) < 1);
+        QVERIFY(staff->rect.bottom() + 2 <= time->rect.top());
+
+        // The table: quantity at the left, the name at the right, a bordered grid.
+        const auto tables = t.root->findAll(PosPdfKind::Table);
+        QCOMPARE(tables.size(), size_t(1));
+        const PosPdfLaidOut *grid = tables.front();
+        QCOMPARE(grid->paint->lineWidth, 1.0);
+        QCOMPARE(grid->rect.width(), content);
+        QVERIFY(time->rect.bottom() + 6 <= grid->rect.top());
+        const auto *qtyHeader = t.text(QStringLiteral("العدد"));
+        const auto *noteHeader = t.text(QStringLiteral("ملاحظة"));
+        const auto *nameHeader = t.text(QStringLiteral("اسم المادة"));
+        QVERIFY(leftOf(qtyHeader, noteHeader) && leftOf(noteHeader, nameHeader));
+        QVERIFY(qtyHeader->style.isBold() && nameHeader->style.isBold());
+        QCOMPARE(nameHeader->style.fontSize, 13.0);
+        QCOMPARE(noteHeader->style.fontSize, 13.0);
+        // No header word is broken: the quantity header is set smaller to fit its narrow column.
+        for (const auto *header : {qtyHeader, noteHeader, nameHeader})
+            QCOMPARE(header->lineCount, 1);
+        QVERIFY(qtyHeader->style.fontSize < 13.0 && qtyHeader->style.fontSize >= 10.0);
+        // Inside the right rule (one point) and the cell padding (three).
+        QVERIFY(qAbs(nameHeader->rect.right() - (content - 4)) < 0.5);
+
+        const auto *name = t.text(QStringLiteral("كباب لحم"));
+        const auto *note = t.text(QStringLiteral("بدون بصل"));
+        const auto *qty = t.text(QStringLiteral("2 ×"));
+        QVERIFY(name && note && qty);
+        QCOMPARE(name->style.fontSize, 12.0);
+        QVERIFY(name->style.isBold() && qty->style.isBold() && !note->style.isBold());
+        QVERIFY(qAbs(name->rect.top() - qty->rect.top()) < 1);
+        QVERIFY(leftOf(qty, note) && leftOf(note, name));
+        QVERIFY(t.text(QStringLiteral("0.5 ×")));
+        QVERIFY(t.text(QStringLiteral("1 ×")));
+    }
+
+    // The sizes follow the base size; the table body is one smaller only above 10.
+    void sizesFollowTheBase_data()
+    {
+        QTest::addColumn<Json>("fontSize");
+        QTest::addColumn<double>("title");
+        QTest::addColumn<double>("time");
+        QTest::addColumn<double>("body");
+        QTest::addColumn<double>("nameHeader"); // 0: too wide for its column, set smaller
+        QTest::newRow("default 13") << Json() << 14.0 << 12.0 << 12.0 << 13.0;
+        QTest::newRow("13") << Json(13) << 14.0 << 12.0 << 12.0 << 13.0;
+        QTest::newRow("10") << Json(10) << 11.0 << 9.0 << 10.0 << 10.0;
+        QTest::newRow("not clamped") << Json(40.5) << 41.5 << 39.5 << 39.5 << 0.0;
+    }
+    void sizesFollowTheBase()
+    {
+        QFETCH(Json, fontSize);
+        QFETCH(double, title);
+        QFETCH(double, time);
+        QFETCH(double, body);
+        QFETCH(double, nameHeader);
+        Json payload = kitchenTicket();
+        if (!fontSize.is_null())
+            payload["font_size"] = fontSize;
+        const LaidTicket t = layTicket(payload);
+        QCOMPARE(t.text(QStringLiteral("مطبخ المشاوي"))->style.fontSize, title);
+        QCOMPARE(t.text(QStringLiteral("08-03-2025 9:07 م"))->style.fontSize, time);
+        QCOMPARE(t.text(QStringLiteral("كباب لحم"))->style.fontSize, body);
+        const auto *name = t.text(QStringLiteral("اسم المادة"));
+        if (nameHeader > 0)
+            QCOMPARE(name->style.fontSize, nameHeader);
+        else
+            QVERIFY(name->style.fontSize < title - 1);
+        QCOMPARE(name->lineCount, 1);
+        QCOMPARE(t.text(QStringLiteral("العدد"))->lineCount, 1);
+    }
+
+    void marginsAreHeld_data()
+    {
+        QTest::addColumn<Json>("changes");
+        QTest::addColumn<QMarginsF>("margins");
+        QTest::newRow("none given") << Json::object() << QMarginsF(8, 8, 8, 8);
+        QTest::newRow("top 60") << Json{{"margin_top", 60}} << QMarginsF(8, 48, 8, 8);
+        QTest::newRow("left as text") << Json{{"margin_left", "5"}} << QMarginsF(8, 8, 8, 8);
+        QTest::newRow("negative, real") << Json{{"margin_right", -3}, {"margin_bottom", 2.5}} << QMarginsF(8, 8, 0, 2.5);
+    }
+    void marginsAreHeld()
+    {
+        QFETCH(Json, changes);
+        QFETCH(QMarginsF, margins);
+        const PosPdfPageFormat f = PosKitchenPrinter::pageFormat(kitchenTicket(changes));
+        QCOMPARE(f.margins, margins);
+        QVERIFY(f.isRoll());
+        QCOMPARE(f.widthPt, 80 * 72 / 25.4);
+    }
+
+    // Only the boolean true makes a void ticket.
+    void theCancelLineOnlyForTrue_data()
+    {
+        QTest::addColumn<Json>("isCancel");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("true") << Json(true) << true;
+        QTest::newRow("text true") << Json("true") << false;
+        QTest::newRow("1") << Json(1) << false;
+        QTest::newRow("false") << Json(false) << false;
+    }
+    void theCancelLineOnlyForTrue()
+    {
+        QFETCH(Json, isCancel);
+        QFETCH(bool, cancel);
+        const LaidTicket t = layTicket(kitchenTicket(Json{{"is_cancel", isCancel}}));
+        QCOMPARE(t.texts().first() == PosKitchenPrinter::cancelLine, cancel);
+        if (cancel) {
+            const auto *line = t.text(PosKitchenPrinter::cancelLine);
+            QVERIFY(line->style.isBold());
+            QCOMPARE(line->style.fontSize, 14.0);
+            QVERIFY(line->rect.bottom() <= t.text(QStringLiteral("مطبخ المشاوي"))->rect.top());
+        }
+    }
+
+    // The header row shows what there is: the table takes the row alone at the right, the staff
+    // alone at the left, a takeaway its own word; without either the row is left out.
+    void theHeaderRow_data()
+    {
+        QTest::addColumn<Json>("changes");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("table word not twice") << Json{{"staff_name", ""}}
+                                              << QStringList{QStringLiteral("طاولة: "), QStringLiteral("5")}
+                                              << QStringList{QStringLiteral("الكاشير: "), QStringLiteral("طاولة 5")};
+        QTest::newRow("takeaway") << Json{{"service_type", " Delivery "}, {"table_label", "A7"}, {"staff_label", "النادل"}}
+                                  << QStringList{QStringLiteral("سفري: "), QStringLiteral("A7"), QStringLiteral("النادل: ")}
+                                  << QStringList{QStringLiteral("طاولة: ")};
+        QTest::newRow("staff only") << Json{{"table_label", "  "}}
+                                    << QStringList{QStringLiteral("الكاشير: "), QStringLiteral("سارة")}
+                                    << QStringList{QStringLiteral("طاولة: ")};
+        QTest::newRow("no time label") << Json{{"order_time_label", " "}} << QStringList{QStringLiteral("5")}
+                                       << QStringList{QStringLiteral("08-03-2025 9:07 م")};
+        QTest::newRow("time unreadable") << Json{{"ordered_at", "yesterday"}} << QStringList{QStringLiteral("5")}
+                                         << QStringList{QStringLiteral("وقت الطلب: ")};
+    }
+    void theHeaderRow()
+    {
+        QFETCH(Json, changes);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        const LaidTicket t = layTicket(kitchenTicket(changes));
+        for (const QString &p : present)
+            QVERIFY2(t.text(p), qPrintable(p));
+        for (const QString &a : absent)
+            QVERIFY2(!t.text(a), qPrintable(a));
+        if (const auto *table = t.text(QStringLiteral("طاولة: ")))
+            QVERIFY(qAbs(table->rect.right() - t.doc->contentWidth()) < 1);
+        if (const auto *staff = t.text(QStringLiteral("سارة")))
+            QVERIFY(staff->rect.left() < 1);
+    }
+
+    // Labels the server sends in a left-to-right script stand at the left of their values, with
+    // the time after them in its own order; the Arabic table prefix keeps its place at the right.
+    void anEnglishLabelReadsLeftToRight()
+    {
+        const LaidTicket t = layTicket(kitchenTicket(
+            Json{{"staff_label", "Cashier"}, {"staff_name", "Sarah"}, {"order_time_label", "Ordered"}, {"table_label", "Table 12"}}));
+        const auto *label = t.text(QStringLiteral("Cashier:"));
+        const auto *name = t.text(QStringLiteral("Sarah"));
+        QVERIFY(label && name);
+        QVERIFY(label->rect.left() < 1);
+        QVERIFY(leftOf(label, name, 3));
+        QCOMPARE(name->direction, Qt::LeftToRight);
+        const auto *ordered = t.text(QStringLiteral("Ordered:"));
+        const auto *time = t.text(QStringLiteral("08-03-2025 9:07 م"));
+        QVERIFY(leftOf(ordered, time, 3));
+        QCOMPARE(time->direction, Qt::LeftToRight);
+        QVERIFY(leftOf(t.text(QStringLiteral("12")), t.text(QStringLiteral("طاولة: "))));
+    }
+
+    // A quantity never breaks from its sign, however large the type.
+    void aQuantityStaysOnOneLine_data()
+    {
+        QTest::addColumn<Json>("fontSize");
+        QTest::newRow("13") << Json(13);
+        QTest::newRow("18") << Json(18);
+        QTest::newRow("26") << Json(26);
+    }
+    void aQuantityStaysOnOneLine()
+    {
+        QFETCH(Json, fontSize);
+        const LaidTicket t = layTicket(kitchenTicket(
+            Json{{"font_size", fontSize},
+                 {"lines", Json::array({Json{{"qty", 2}, {"name", "شاي"}}, Json{{"qty", 1.25}, {"name", "كنافة"}},
+                                        Json{{"qty", 12.5}, {"name", "خبز"}}})}}));
+        for (const QString &q : {QStringLiteral("2 ×"), QStringLiteral("1.25 ×"), QStringLiteral("12.5 ×")})
+            QCOMPARE(t.text(q)->lineCount, 1);
+        const double body = fontSize.get<double>() - 1;
+        QVERIFY(t.text(QStringLiteral("2 ×"))->style.fontSize <= body);
+        QVERIFY(t.text(QStringLiteral("1.25 ×"))->style.fontSize < body);
+        QCOMPARE(t.text(QStringLiteral("شاي"))->style.fontSize, body);
+    }
+
+    void quantityText_data()
+    {
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2.0") << 2.0 << QStringLiteral("2 ×");
+        QTest::newRow("0.5") << 0.5 << QStringLiteral("0.5 ×");
+        QTest::newRow("1.9996") << 1.9996 << QStringLiteral("2 ×");
+        QTest::newRow("1.25") << 1.25 << QStringLiteral("1.25 ×");
+        QTest::newRow("0.333") << 0.333 << QStringLiteral("0.333 ×");
+    }
+    void quantityText()
+    {
+        QFETCH(double, qty);
+        QFETCH(QString, text);
+        QCOMPARE(PosKitchenPrinter::quantityText(qty), text);
+    }
+
+    // A present value of the wrong kind where a number or the lines belong fails the ticket.
+    void aPayloadOfTheWrongKindFails_data()
+    {
+        QTest::addColumn<Json>("changes");
+        QTest::newRow("font size as text") << Json{{"font_size", "13"}};
+        QTest::newRow("lines as an object") << Json{{"lines", Json{{"id", 1}}}};
+        QTest::newRow("a line that is no object") << Json{{"lines", Json::array({Json{{"name", "شاي"}}, "شاي"})}};
+    }
+    void aPayloadOfTheWrongKindFails()
+    {
+        QFETCH(Json, changes);
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosKitchenPrinter::buildTicket(kitchenTicket(changes)));
+    }
+
+    void onlyTicketsWithLinesPrint_data()
+    {
+        QTest::addColumn<Json>("lines");
+        QTest::addColumn<bool>("print");
+        QTest::newRow("missing") << Json() << false;
+        QTest::newRow("empty") << Json::array() << false;
+        QTest::newRow("one") << Json::array({Json{{"name", "شاي"}}}) << true;
+        QTest::newRow("wrong kind, fails later") << Json("x") << true;
+    }
+    void onlyTicketsWithLinesPrint()
+    {
+        QFETCH(Json, lines);
+        QFETCH(bool, print);
+        Json payload = kitchenTicket();
+        if (lines.is_null())
+            payload.erase("lines");
+        else
+            payload["lines"] = lines;
+        QCOMPARE(PosKitchenPrinter::hasLines(payload), print);
+    }
+
+    // The paper as a cook reads it: Arabic and English tickets, a void ticket, read back with
+    // poppler and rendered for a person to look at.
+    void ticketsAreRenderedForALook_data()
+    {
+        QTest::addColumn<Json>("payload");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("ticket-kitchen-ar") << kitchenTicket() << QStringList{QStringLiteral("مطبخ"), QStringLiteral("08-03-2025")};
+        QTest::newRow("ticket-void-ar") << kitchenTicket(Json{{"is_cancel", true}, {"font_size", 16}})
+                                        << QStringList{QStringLiteral("إلغاء"), QStringLiteral("Pepsi")};
+        QTest::newRow("ticket-long-ar")
+            << kitchenTicket(Json{{"staff_name", "محمد عبد الرحمن الجبوري"},
+                                  {"service_type", "delivery"},
+                                  {"table_label", "سفري 112"},
+                                  {"lines", Json::array({Json{{"qty", 12}, {"name", "مشاوي مشكلة عائلية مع خبز تنور وسلطة"}, {"notes", "الصلصة على جنب، بدون طماطم"}},
+                                                         Json{{"qty", 1.25}, {"name", "كنافة"}}})}})
+            << QStringList{QStringLiteral("الجبوري"), QStringLiteral("112")};
+        QTest::newRow("ticket-kitchen-en")
+            << kitchenTicket(Json{{"station_label", "Grill station"},
+                                  {"staff_name", "Sarah Jones"},
+                                  {"staff_label", "Cashier"},
+                                  {"table_label", "Table 12"},
+                                  {"order_time_label", "Ordered"},
+                                  {"lines", Json::array({Json{{"qty", 2}, {"name", "Lamb kebab with rice and grilled tomatoes"}, {"notes", "no onion, extra sauce"}},
+                                                         Json{{"qty", 1.5}, {"name", "Lentil soup"}}})}})
+            << QStringList{QStringLiteral("Grill"), QStringLiteral("Sarah"), QStringLiteral("12")};
+    }
+    void ticketsAreRenderedForALook()
+    {
+        QFETCH(Json, payload);
+        QFETCH(QStringList, words);
+        const QByteArray pdf = PosKitchenPrinter::buildTicketDocument(payload)->toPdf();
+        const QString missing = PdfProbe::missingTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const QStringList files = PdfProbe::renderPng(pdf, QString::fromLatin1(QTest::currentDataTag()), 200);
+        QCOMPARE(files.size(), 1);
+        qInfo().noquote() << "rendered" << files.first();
+        QCOMPARE(PdfProbe::pageSizes(pdf).size(), 1);
+        const QString text = PdfProbe::normalized(PdfProbe::text(pdf));
+        for (const QString &w : words)
+            QVERIFY2(text.contains(w), qPrintable(text));
+        for (const PdfProbe::Font &f : PdfProbe::fonts(pdf))
+            QVERIFY2(f.embedded, qPrintable(f.name));
+    }
+};
+
+POS_TEST(TestKitchenTickets)
+
+#include "test_kitchen_tickets.moc"
