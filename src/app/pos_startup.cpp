@@ -2,9 +2,15 @@
 
 #include "app/pos_run_modes.h"
 #include "app/velmora_pos_app.h"
+#include "background/pos_app_order_poller.h"
+#include "background/pos_order_alert.h"
+#include "background/pos_realtime_wiring.h"
 #include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
 #include "offline/pos_sqlite_init.h"
+#include "printing/queue/pos_print_agent_instance.h"
+#include "printing/queue/pos_print_agent_launcher.h"
+#include "printing/queue/pos_print_queue_poller.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
 #include "screens/pos_pending_services.h"
 #include "screens/print_agent/pos_print_agent_window.h"
@@ -67,6 +73,28 @@ void startupShowFailure(const QString &text, const std::function<void(int)> &exi
     QObject::connect(view, &QObject::destroyed, qApp, [exit] { exit(1); });
     view->resize(480, 220);
     view->show();
+}
+
+// The real-time feed reaches the online-order poller and wakes the print station while the
+// print-queue poller runs. Once per process.
+void startupInstallRealtimeFeed()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    posInstallRealtimeFeed(PosAppOrderPoller::instance(), [] {
+        PosPrintQueuePoller &poller = PosPrintQueuePoller::instance();
+        if (poller.isRunning())
+            posRunDetached(poller.pollNow(), QStringLiteral("POLL_ERROR: "));
+    });
+}
+
+// A token the main window handed over to the running agent replaces the agent's session.
+QCoro::Task<void> startupTakeHandedToken(std::weak_ptr<PosApi> agentApi, QString token)
+{
+    if (const std::shared_ptr<PosApi> api = agentApi.lock())
+        co_await api->saveToken(std::move(token));
 }
 
 // A secondary window of this process: the customer display when its arguments say so; anything
@@ -133,7 +161,8 @@ QCoro::Task<PosStarted> posStart(PosStartOptions options)
                 co_return started;
             co_await configurePosPrintAgentWindow(window);
         } else {
-            co_await PosPendingServices::warmUpOrderAlert();
+            PosOrderAlert::instance().setFocusWindow(&PosOrderAlert::focusShownWindows);
+            co_await PosOrderAlert::instance().warmUp();
             try {
                 co_await PosReceiptPdfFonts::warmUp();
             } catch (...) {
@@ -145,13 +174,17 @@ QCoro::Task<PosStarted> posStart(PosStartOptions options)
                                                options.workArea);
         }
         // 8.
-        PosPendingServices::installRealtimeConfigurator();
+        startupInstallRealtimeFeed();
         const std::shared_ptr<PosApi> api = co_await PosApi::load();
-        // 9.
+        // 9. One agent per user: a second one leaves its token to the first (the claim nudges it)
+        // and ends.
         std::optional<QString> token;
+        std::unique_ptr<PosPrintAgentInstance> agentClaim;
         if (printAgent) {
-            token = co_await PosPendingServices::consumeHandoffToken();
-            if (!token) {
+            agentClaim = PosPrintAgentInstance::claim(PosPrintAgentLauncher::folder());
+            if (agentClaim)
+                token = co_await PosPrintAgentLauncher::consumeHandoffToken();
+            if (!agentClaim || !token) {
                 startupExitQuietly(window, exit);
                 co_return started;
             }
@@ -160,6 +193,13 @@ QCoro::Task<PosStarted> posStart(PosStartOptions options)
         co_await api->saveToken(token);
         if (!window)
             co_return started;
+        if (agentClaim) {
+            // A later sign-in of the main window hands this agent its new token.
+            const std::weak_ptr<PosApi> agentApi = api;
+            agentClaim->takeHandoffs([agentApi](QString next) { return startupTakeHandedToken(agentApi, std::move(next)); });
+            // Held for the agent's life; the window goes last.
+            agentClaim.release()->setParent(window);
+        }
         // 11.
         const QPointer<QWidget> agentWindow = window;
         VelmoraPosApp::ExitQuietly exitQuietly = [agentWindow, exit] { startupExitQuietly(agentWindow, exit); };

@@ -3,7 +3,9 @@
 #include "core/pos_token_storage.h"
 #include "l10n/pos_locale_controller.h"
 #include "offline/connectivity_probe.h"
+#include "platform/pos_protected_file.h"
 #include "pos_process.h"
+#include "printing/queue/pos_print_agent_launcher.h"
 #include "standin/restaurant.h"
 #include "standin/restaurant_routes.h"
 #include "standin/standin_server.h"
@@ -16,12 +18,12 @@ namespace {
 const QString kPrintQueuePoll = QStringLiteral("/api/v1/pos/print-queue/poll");
 const QString kBootstrap = QStringLiteral("/api/v1/pos/bootstrap");
 
-// Leaves the bearer token for the agent as the main window's launcher does; false (with the
-// reason) when this build has no hand-off yet.
-bool entryWriteHandoff(PosProcess &, const QString &, QString *why)
+// Leaves the bearer token for the agent where, and as, the main window's launcher does.
+bool entryWriteHandoff(PosProcess &agent, const QString &token, QString *why)
 {
-    *why = QStringLiteral("the print agent's hand-off file is not part of this build yet");
-    return false;
+    QDir().mkpath(agent.dataDir());
+    return PosProtectedFile::write(QDir(agent.dataDir()).filePath(PosPrintAgentLauncher::handoffFileName),
+                                   token.toUtf8(), why);
 }
 
 } // namespace

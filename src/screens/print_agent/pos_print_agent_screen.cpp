@@ -3,7 +3,8 @@
 #include "core/pos_detached.h"
 #include "core/pos_json_reader.h"
 #include "data/pos_repositories.h"
-#include "screens/pos_pending_services.h"
+#include "offline/pos_realtime_sync.h"
+#include "printing/queue/pos_print_queue_poller.h"
 #include "services/permissions/pos_permissions.h"
 #include "services/pos_api.h"
 #include "theme/pos_theme.h"
@@ -40,8 +41,7 @@ PosPrintAgentScreen::PosPrintAgentScreen(std::shared_ptr<const PosRepositories> 
     QPointer<PosPrintAgentScreen> self(this);
     m_repositories->api->setOnUnauthorized([self]() -> QCoro::Task<void> {
         if (self)
-            self->end(QStringLiteral("the server rejected the session"));
-        co_return;
+            co_await self->end(QStringLiteral("the server rejected the session"));
     });
     posRunDetached(boot(), QStringLiteral("PosPrintAgentScreen: "));
 }
@@ -49,7 +49,7 @@ PosPrintAgentScreen::PosPrintAgentScreen(std::shared_ptr<const PosRepositories> 
 PosPrintAgentScreen::~PosPrintAgentScreen()
 {
     m_repositories->api->setOnUnauthorized({});
-    PosPendingServices::stopPrintQueuePoller();
+    PosPrintQueuePoller::instance().stop();
 }
 
 QCoro::Task<void> PosPrintAgentScreen::boot()
@@ -77,15 +77,15 @@ QCoro::Task<void> PosPrintAgentScreen::boot()
     if (!self || m_ended)
         co_return;
     if (failure) {
-        end(QStringLiteral("boot failed: ") + PosNetworkErrors::friendlyMessage(failure));
+        co_await end(QStringLiteral("boot failed: ") + PosNetworkErrors::friendlyMessage(failure));
         co_return;
     }
     m_title->setText(kAgentTitlePrefix + m_restaurantName);
     if (!allowed) {
-        end(QStringLiteral("this account may not print kitchen tickets"));
+        co_await end(QStringLiteral("this account may not print kitchen tickets"));
         co_return;
     }
-    PosPendingServices::startPrintQueuePoller(repositories, true);
+    PosPrintQueuePoller::instance().start(repositories, true);
     if (QWidget *w = window(); w && w != this)
         w->hide();
     m_running = true;
@@ -93,15 +93,20 @@ QCoro::Task<void> PosPrintAgentScreen::boot()
     emit runningChanged(true);
 }
 
-void PosPrintAgentScreen::end(const QString &reason)
+QCoro::Task<void> PosPrintAgentScreen::end(QString reason)
 {
     if (m_ended)
-        return;
+        co_return;
     m_ended = true;
-    qInfo().noquote() << "PosPrintAgentScreen: ending the print agent:" << reason;
-    PosPendingServices::stopPrintQueuePoller();
-    PosPendingServices::stopRealtimeClient();
     m_running = false;
-    if (m_exitQuietly)
-        m_exitQuietly();
+    qInfo().noquote() << "PosPrintAgentScreen: ending the print agent:" << reason;
+    const ExitQuietly exitQuietly = m_exitQuietly;
+    PosPrintQueuePoller::instance().stop();
+    try {
+        co_await PosRealtimeSync::instance().stop();
+    } catch (...) {
+        // The process ends either way.
+    }
+    if (exitQuietly)
+        exitQuietly();
 }

@@ -35,7 +35,7 @@ signals:
 private:
     QCoro::Task<void> boot();
     // Stops the printing and the real-time client, then ends the agent.
-    void end(const QString &reason);
+    QCoro::Task<void> end(QString reason);
 
     const std::shared_ptr<const PosRepositories> m_repositories;
     ExitQuietly m_exitQuietly;

@@ -4,7 +4,7 @@
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/pos_page_route.h"
-#include "screens/pos_pending_services.h"
+#include "printing/queue/pos_print_queue_poller.h"
 #include "screens/sign_in/login_screen.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
@@ -49,7 +49,7 @@ QCoro::Task<void> PosShellScreen::forgetSession()
 {
     QPointer<PosShellScreen> self(this);
     const std::shared_ptr<const PosRepositories> repositories = m_repositories;
-    PosPendingServices::stopPrintQueuePoller();
+    PosPrintQueuePoller::instance().stop();
     co_await repositories->cacheInvalidation.onLogout();
     if (!self)
         co_return;
