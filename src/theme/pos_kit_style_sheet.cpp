@@ -110,7 +110,7 @@ QString posKitStyleSheet(double scale)
 
         {"QLineEdit[posRole=\"fieldEditor\"], QPlainTextEdit[posRole=\"fieldEditor\"]",
          QStringLiteral("background: transparent; border: none; selection-background-color: %1;"
-                        " selection-color: #ffffff; %2")
+                        " selection-color: #ffffff; lineedit-password-character: 8226; %2")
              .arg(red, kitText(scale, 14, 500, darkText))},
         {"*[posRole=\"fieldLabel\"]", kitText(scale, 12, 700, darkText)},
         {"*[posRole=\"fieldHelper\"]", kitText(scale, 10, 400, greyText)},
@@ -196,6 +196,13 @@ QString posKitStyleSheet(double scale)
         {"QFrame[posRole=\"periodLabelBox\"]",
          QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 10px;").arg(border)},
         {"*[posRole=\"periodLabel\"]", kitText(scale, 12, 700, darkText)},
+        {"*[posRole=\"signInTitle\"]", kitText(scale, 26, 900, brandRed)},
+        {"*[posRole=\"signInTitlePhone\"]", kitText(scale, 22, 900, brandRed)},
+        {"*[posRole=\"signInSubtitle\"]", kitText(scale, 14, 500, greyText)},
+        {"*[posRole=\"signInRestaurant\"]", kitText(scale, 15, 800, brandRed)},
+        {"*[posRole=\"formError\"]", kitText(scale, 13, 600, dangerRed)},
+        {"QFrame[posRole=\"infoBox\"]",
+         QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 10px;").arg(kitCss(offWhite), border)},
     };
 
     QStringList out;

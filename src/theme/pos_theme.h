@@ -108,6 +108,14 @@ inline constexpr char modeOption[] = "modeOption";
 inline constexpr char modeOptionSelected[] = "modeOptionSelected";
 inline constexpr char periodLabelBox[] = "periodLabelBox";   // grey-bordered box of a period's text
 inline constexpr char periodLabel[] = "periodLabel";
+
+// The sign-in pages: activation, login and the change-restaurant dialog.
+inline constexpr char signInTitle[] = "signInTitle";           // accent red, heaviest, 26
+inline constexpr char signInTitlePhone[] = "signInTitlePhone"; // the same at 22
+inline constexpr char signInSubtitle[] = "signInSubtitle";
+inline constexpr char signInRestaurant[] = "signInRestaurant"; // the bound restaurant, accent red
+inline constexpr char formError[] = "formError";               // a form's failure line, danger red
+inline constexpr char infoBox[] = "infoBox";                   // light panel around an explanation
 } // namespace PosRoles
 
 void setPosRole(QWidget *widget, const char *role);

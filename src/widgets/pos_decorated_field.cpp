@@ -40,6 +40,8 @@ void PosFieldFrame::setDecoration(const PosFieldDecoration &decoration)
     m_decoration = decoration;
     if (decoration.look == PosFieldLook::cartNote)
         m_row->setContentsMargins(12, 10, 12, 10);
+    else if (decoration.look == PosFieldLook::signIn)
+        m_row->setContentsMargins(14, 12, 14, 12); // a finger's height with the text inside
     else
         m_row->setContentsMargins(12, 8, 12, 8);
     if (auto *line = qobject_cast<QLineEdit *>(m_editor))
@@ -65,23 +67,41 @@ void PosFieldFrame::addTrailing(QWidget *widget)
     m_row->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
+void PosFieldFrame::setHighlighted(bool highlighted)
+{
+    if (m_highlighted == highlighted)
+        return;
+    m_highlighted = highlighted;
+    update();
+}
+
 QColor PosFieldFrame::fillColor() const
 {
     if (m_decoration.fillColor)
         return *m_decoration.fillColor;
-    return m_decoration.look == PosFieldLook::settings ? PosColors::offWhite : PosColors::white;
+    switch (m_decoration.look) {
+    case PosFieldLook::settings: return PosColors::offWhite;
+    case PosFieldLook::signIn: return m_focused || m_highlighted ? PosColors::white : PosColors::chipGrey;
+    default: return PosColors::white;
+    }
 }
 
 QColor PosFieldFrame::outlineColor() const
 {
-    return m_focused ? PosColors::brandRed : PosColors::cardBorder;
+    if (m_decoration.look == PosFieldLook::signIn && !m_focused && !m_highlighted)
+        return PosColors::greyText.lighter(150);
+    return m_focused || m_highlighted ? PosColors::brandRed : PosColors::cardBorder;
 }
 
 double PosFieldFrame::outlineWidth() const
 {
-    if (!m_focused)
+    if (!m_focused && !m_highlighted)
         return 1.0;
-    return m_decoration.look == PosFieldLook::settings ? 1.6 : 1.5;
+    switch (m_decoration.look) {
+    case PosFieldLook::settings: return 1.6;
+    case PosFieldLook::signIn: return 2.0;
+    default: return 1.5;
+    }
 }
 
 bool PosFieldFrame::eventFilter(QObject *watched, QEvent *event)
@@ -98,7 +118,7 @@ void PosFieldFrame::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double width = outlineWidth();
-    const double radius = m_decoration.look == PosFieldLook::settings ? 10 : 8;
+    const double radius = m_decoration.look == PosFieldLook::settings || m_decoration.look == PosFieldLook::signIn ? 10 : 8;
     const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);

@@ -15,6 +15,7 @@ enum class PosFieldLook {
     dialog,   // white, 1 px line-grey outline, radius 8, accent red while focused
     settings, // light-grey fill, thin light-grey outline, accent red slightly thicker while focused
     cartNote, // dense: the dialog frame with less room inside
+    signIn,   // light-grey fill, 1 px grey outline; white with a 2 px accent outline while focused or highlighted
 };
 
 // The decoration of a text field: label, hint (placeholder), helper line, a trailing icon and the
@@ -42,6 +43,9 @@ public:
     // Adds a control at the trailing end, inside the frame.
     void addTrailing(QWidget *widget);
     void setDecoration(const PosFieldDecoration &decoration);
+    // Drawn as focused without having the focus (the field that on-screen keys go to).
+    void setHighlighted(bool highlighted);
+    bool isHighlighted() const { return m_highlighted; }
     QColor fillColor() const;
     QColor outlineColor() const;
     double outlineWidth() const;
@@ -56,6 +60,7 @@ private:
     QHBoxLayout *m_row;
     PosIconView *m_suffix = nullptr;
     bool m_focused = false;
+    bool m_highlighted = false;
 };
 
 // A labelled field: the label above, the framed editor, the helper line below.

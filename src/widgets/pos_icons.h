@@ -67,6 +67,7 @@ inline const QString gridView = QStringLiteral("grid_view");
 inline const QString dateRange = QStringLiteral("date_range");
 inline const QString editCalendar = QStringLiteral("edit_calendar");
 inline const QString checkCircle = QStringLiteral("check_circle");
+inline const QString swapHoriz = QStringLiteral("swap_horiz");
 
 // Every glyph above, for the check that each one draws as a single ligature.
 QStringList all();

@@ -1,0 +1,135 @@
+#include "app_fixture.h"
+
+#include "app/velmora_pos_app.h"
+#include "core/pos_api_settings.h"
+#include "core/pos_device_binding.h"
+#include "l10n/pos_locale_controller.h"
+#include "offline/connectivity_probe.h"
+#include "screens/pos_page_route.h"
+#include "screens/sign_in/login_screen.h"
+#include "screens/sign_in/pos_auth_gate.h"
+#include "screens/sign_in/pos_device_activation_screen.h"
+#include "standin/restaurant_routes.h"
+#include "support/async_test.h"
+#include "widgets/pos_page_stack.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+QString appArtefactDir()
+{
+    const QByteArray fromEnv = qgetenv("POS_TEST_ARTEFACTS");
+    const QString dir = fromEnv.isEmpty() ? QDir::current().filePath(QStringLiteral("app_artefacts"))
+                                          : QString::fromLocal8Bit(fromEnv);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+AppFixture::AppFixture()
+    : savedHome(qgetenv("HOME"))
+    , secure(std::make_shared<MemorySecureStore>())
+{
+    // The process-wide database and the cache copies land in this run's own home folder.
+    qputenv("HOME", home.path().toLocal8Bit());
+    PosSecureStore::setInstance(secure);
+    PosLocaleController::resetForTesting();
+    standin::installRestaurantRoutes(server, restaurant);
+    if (!server.listen())
+        qFatal("AppFixture: the stand-in cannot listen");
+    prefs.prefs().setString(PosApiSettings::baseUrlKey, server.origin());
+    prefs.prefs().setString(ConnectivityProbe::endpointsKey, server.origin() + QStringLiteral("/generate_204"));
+}
+
+AppFixture::~AppFixture()
+{
+    if (started.window)
+        delete started.window.data();
+    QApplication::processEvents();
+    PosLocaleController::resetForTesting();
+    PosSecureStore::setInstance(nullptr);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    qputenv("HOME", savedHome);
+}
+
+void AppFixture::bind(const QString &name)
+{
+    runTask(PosDeviceBinding::save(restaurant.id(), name, restaurant.slug()));
+    runTask(PosDeviceBinding::saveRegister(QStringLiteral("Front printer"), 2, QStringLiteral("Front counter")));
+}
+
+void AppFixture::start(PosLocale locale, QSize size)
+{
+    prefs.prefs().setString(PosLocaleController::preferenceKey, PosLocales::code(locale));
+    PosStartOptions options;
+    options.arguments = QStringList{QStringLiteral("velmora-pos")};
+    options.runtimeArguments = options.arguments;
+    options.workArea = [] { return QRectF(0, 0, 1920, 1080); };
+    options.exit = [this](int code) { exitCodes.append(code); };
+    started = runTask(posStart(options));
+    if (!started.window)
+        qFatal("AppFixture: the start-up left no window");
+    resize(size);
+    QApplication::setActiveWindow(started.window);
+    started.window->activateWindow();
+    if (!QTest::qWaitForWindowExposed(started.window))
+        qWarning("AppFixture: the window was not exposed");
+}
+
+void AppFixture::resize(QSize size)
+{
+    started.window->setMinimumSize(0, 0);
+    started.window->resize(size);
+    QApplication::processEvents();
+}
+
+PosPageStack *AppFixture::pages() const
+{
+    return started.root ? started.root->pageStack() : nullptr;
+}
+
+QWidget *AppFixture::currentPage() const
+{
+    return pages() ? pages()->current() : nullptr;
+}
+
+PosDeviceActivationScreen *AppFixture::activation() const
+{
+    QWidget *page = currentPage();
+    if (auto *gate = qobject_cast<PosAuthGate *>(page))
+        page = gate->content();
+    return qobject_cast<PosDeviceActivationScreen *>(page);
+}
+
+LoginScreen *AppFixture::login() const
+{
+    QWidget *page = currentPage();
+    if (auto *gate = qobject_cast<PosAuthGate *>(page))
+        page = gate->content();
+    return qobject_cast<LoginScreen *>(page);
+}
+
+void AppFixture::shot(const QString &name) const
+{
+    if (!started.window)
+        return;
+    QApplication::processEvents();
+    const QString path = QDir(appArtefactDir()).filePath(name + QStringLiteral(".png"));
+    if (!started.window->grab().save(path))
+        qWarning("AppFixture: could not write %s", qPrintable(path));
+}
+
+QList<standin::Request> AppFixture::requestsTo(const QString &method, const QString &path) const
+{
+    return server.requestsTo(method, path);
+}
+
+int AppFixture::authorizedRequests() const
+{
+    int count = 0;
+    for (const standin::Request &request : server.requests()) {
+        if (request.hasHeader("Authorization"))
+            ++count;
+    }
+    return count;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/pos_startup.h"
+#include "l10n/pos_locale.h"
+#include "standin/restaurant.h"
+#include "standin/standin_server.h"
+#include "support/memory_secure_store.h"
+#include "support/temp_preferences.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class LoginScreen;
+class PosDeviceActivationScreen;
+class PosPageStack;
+
+// The program started in this process by its own start-up function against a seeded stand-in
+// restaurant on loopback: a home folder of its own (database, cache copies), a preferences file
+// naming the stand-in as the server and as the reachability probe, the secure store in memory.
+class AppFixture
+{
+public:
+    AppFixture();
+    ~AppFixture();
+
+    // Binds the terminal as activation would have (name may be empty), with a register and printer.
+    void bind(const QString &name = QStringLiteral("مطعم فيلمورا"));
+    // Runs the start-up in the given language and sizes the window; the window is shown and active.
+    void start(PosLocale locale = PosLocale::en, QSize size = QSize(1280, 900));
+    void resize(QSize size);
+
+    QWidget *window() const { return started.window; }
+    PosPageStack *pages() const;
+    QWidget *currentPage() const;
+    // The activation or login page shown now (inside the gate, or a page of its own), or none.
+    PosDeviceActivationScreen *activation() const;
+    LoginScreen *login() const;
+
+    // Writes the window as a PNG into the run's artefact folder (POS_TEST_ARTEFACTS).
+    void shot(const QString &name) const;
+
+    // Requests the stand-in received to a path, in order.
+    QList<standin::Request> requestsTo(const QString &method, const QString &path) const;
+    // Requests that carried a bearer token.
+    int authorizedRequests() const;
+
+    QTemporaryDir home;
+    QByteArray savedHome;
+    TempPreferences prefs;
+    std::shared_ptr<MemorySecureStore> secure;
+    standin::Restaurant restaurant;
+    standin::Server server;
+    PosStarted started;
+    QList<int> exitCodes;
+
+    static inline const QString activatePath = QStringLiteral("/api/v1/device/activate");
+    static inline const QString loginPath = QStringLiteral("/api/v1/pos/auth/login");
+};
+
+// The artefact folder of this run, created when missing.
+QString appArtefactDir();
