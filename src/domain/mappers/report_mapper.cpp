@@ -6,6 +6,7 @@
 #include "domain/services/pos_iso_date_time.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "util/pos_currency_display.h"
+#include "util/pos_money_text.h"
 
 #include <cmath>
 
@@ -245,20 +246,7 @@ ReportMoneyFormatter ReportMapper::moneyFormatter(const QString &currencySymbol,
 
 QString ReportMapper::formatIqdNumber(std::optional<double> value)
 {
-    const double rounded = quarter(value.value_or(0));
-    if (rounded == 0)
-        return QStringLiteral("0");
-    const QString digits = QString::number(std::fabs(rounded), 'f', 0);
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3 + 1);
-    if (rounded < 0)
-        out += QLatin1Char('-');
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits.at(i);
-    }
-    return out;
+    return PosMoneyText::grouped(quarter(value.value_or(0)));
 }
 
 QString ReportMapper::formatForeign(double value)
