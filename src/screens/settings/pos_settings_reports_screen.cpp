@@ -6,6 +6,7 @@
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_editable_text.h"
+#include "screens/settings/pos_receipt_layout_section.h"
 #include "screens/settings/pos_settings_reports_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
@@ -495,7 +496,7 @@ QWidget *PosSettingsReportsScreen::bodyFor(PosSettingsNav nav)
         body = new PosItemNotePresetsSection(m_repos);
         break;
     case PosSettingsNav::receiptLayout:
-        body = new PosReceiptLayoutSection(m_repos);
+        body = new PosReceiptLayoutSection(m_repos, m_perms);
         break;
     case PosSettingsNav::shiftTax:
         body = new PosShiftTaxSection;

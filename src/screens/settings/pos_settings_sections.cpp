@@ -372,12 +372,6 @@ PosItemNotePresetsSection::PosItemNotePresetsSection(std::shared_ptr<const PosRe
 {
 }
 
-PosReceiptLayoutSection::PosReceiptLayoutSection(std::shared_ptr<const PosRepositories> repositories, QWidget *parent)
-    : PosSectionPlaceholder(PosIcons::receiptLong, QStringLiteral("settings.receiptLayoutSubtitle"), parent)
-    , m_repositories(std::move(repositories))
-{
-}
-
 PosPrintStationsSection::PosPrintStationsSection(QWidget *parent)
     : PosSectionPlaceholder(PosIcons::print, QStringLiteral("settings.printStationsSubtitle"), parent)
 {

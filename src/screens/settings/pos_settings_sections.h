@@ -269,19 +269,6 @@ private:
     std::shared_ptr<const PosRepositories> m_repositories;
 };
 
-class PosReceiptLayoutSection : public PosSectionPlaceholder
-{
-    Q_OBJECT
-
-public:
-    PosReceiptLayoutSection(std::shared_ptr<const PosRepositories> repositories, QWidget *parent = nullptr);
-    void setMarketPos(bool marketPos) { m_marketPos = marketPos; }
-    bool marketPos() const { return m_marketPos; }
-
-private:
-    std::shared_ptr<const PosRepositories> m_repositories;
-    bool m_marketPos = false;
-};
 
 // The print sections come with the print configuration store; until then they show what they
 // are given.

@@ -1,0 +1,151 @@
+#include "screens/settings/pos_general_report_layout_card.h"
+
+#include "l10n/pos_locale_controller.h"
+#include "screens/settings/pos_layout_editor_kit.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *generalReportWrapped(const QString &text, const char *role, QWidget *parent)
+{
+    QLabel *label = PosKit::label(text, role, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+PosGeneralReportLayoutCard::PosGeneralReportLayoutCard(GeneralReportLayoutView layout,
+                                                       std::function<void(GeneralReportLayoutView)> onChanged,
+                                                       QWidget *parent)
+    : QFrame(parent)
+    , m_layout(layout)
+    , m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("generalReportLayoutCard"));
+    setPosRole(this, PosRoles::kitCard);
+    new QVBoxLayout(this);
+    PosKit::onLanguage(this, [this](const PosL10n &) { build(); });
+}
+
+void PosGeneralReportLayoutCard::setLayout(const GeneralReportLayoutView &layout)
+{
+    m_layout = layout;
+    show_();
+}
+
+PosLabelledSlider *PosGeneralReportLayoutCard::slider(const QString &field) const
+{
+    for (const auto &[f, s] : m_sliders)
+        if (f == field)
+            return s;
+    return nullptr;
+}
+
+void PosGeneralReportLayoutCard::patch(const GeneralReportLayoutView &layout)
+{
+    if (m_onChanged)
+        m_onChanged(layout);
+}
+
+void PosGeneralReportLayoutCard::build()
+{
+    auto *column = static_cast<QVBoxLayout *>(QFrame::layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            delete w;
+        delete item;
+    }
+    m_sliders.clear();
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(10);
+    const PosL10n &l10n = posL10n();
+
+    auto *head = new QWidget(this);
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->setSpacing(10);
+    headRow->addWidget(new PosIconView(PosIcons::receiptLong, 22, PosColors::brandRed, head), 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(generalReportWrapped(l10n.t(QStringLiteral("printStations.generalReportTitle")),
+                                           PosRoles::panelTitle, head));
+    titles->addWidget(generalReportWrapped(l10n.t(QStringLiteral("printStations.generalReportIntro")),
+                                           PosRoles::panelSubtitle, head));
+    headRow->addLayout(titles, 1);
+    column->addWidget(head);
+
+    column->addWidget(generalReportWrapped(l10n.t(QStringLiteral("printStations.generalReportPaper")),
+                                           PosRoles::optionTitle, this));
+    m_paper = new PosPaperChips([this](int paper) {
+        GeneralReportLayoutView next = m_layout;
+        next.paperMm = paper;
+        patch(next);
+    }, this);
+    m_paper->chip(58)->setLabel(l10n.t(QStringLiteral("receiptLayout.paper58")));
+    m_paper->chip(80)->setLabel(l10n.t(QStringLiteral("receiptLayout.paper80")));
+    m_paper->chip(210)->setLabel(l10n.t(QStringLiteral("receiptLayout.paperA4")));
+    column->addWidget(m_paper);
+
+    auto addSlider = [this, column](const QString &field, const QString &label, const QString &hint, int min, int max,
+                                    const QString &unit, std::function<void(GeneralReportLayoutView &, double)> set) {
+        auto *slider = new PosLabelledSlider(label, QString(), min, max, unit, [this, set](double v) {
+            GeneralReportLayoutView next = m_layout;
+            set(next, v);
+            patch(next);
+        }, this);
+        slider->setObjectName(field);
+        column->addWidget(slider);
+        if (!hint.isEmpty())
+            column->addWidget(generalReportWrapped(hint, PosRoles::optionSubtitle, this));
+        m_sliders.append({field, slider});
+    };
+    addSlider(QStringLiteral("fontSizePt"), l10n.t(QStringLiteral("printStations.generalReportFontSize")),
+              l10n.t(QStringLiteral("printStations.generalReportFontSizeHint")), 8, 28, QStringLiteral("pt"),
+              [](GeneralReportLayoutView &l, double v) { l.fontSizePt = v; });
+    addSlider(QStringLiteral("lineSpacing"), l10n.t(QStringLiteral("receiptLayout.lineSpacing")),
+              l10n.t(QStringLiteral("printStations.generalReportLineSpacingHint")), -12, 24, QStringLiteral("pt"),
+              [](GeneralReportLayoutView &l, double v) { l.lineSpacing = v; });
+
+    column->addWidget(generalReportWrapped(l10n.t(QStringLiteral("receiptLayout.margins")), PosRoles::panelTitle, this));
+    column->addWidget(generalReportWrapped(l10n.t(QStringLiteral("printStations.generalReportMarginsHint")),
+                                           PosRoles::optionSubtitle, this));
+    addSlider(QStringLiteral("marginTop"), l10n.t(QStringLiteral("receiptLayout.marginTop")), QString(), 0, 48, QString(),
+              [](GeneralReportLayoutView &l, double v) { l.marginTop = v; });
+    addSlider(QStringLiteral("marginBottom"), l10n.t(QStringLiteral("receiptLayout.marginBottom")), QString(), 0, 48,
+              QString(), [](GeneralReportLayoutView &l, double v) { l.marginBottom = v; });
+    addSlider(QStringLiteral("marginLeft"), l10n.t(QStringLiteral("receiptLayout.marginLeft")), QString(), 0, 48,
+              QString(), [](GeneralReportLayoutView &l, double v) { l.marginLeft = v; });
+    addSlider(QStringLiteral("marginRight"), l10n.t(QStringLiteral("receiptLayout.marginRight")), QString(), 0, 48,
+              QString(), [](GeneralReportLayoutView &l, double v) { l.marginRight = v; });
+    show_();
+}
+
+void PosGeneralReportLayoutCard::show_()
+{
+    if (!m_paper)
+        return;
+    m_paper->showPaper(m_layout.paperMm);
+    for (const auto &[field, slider] : std::as_const(m_sliders)) {
+        if (field == QLatin1String("fontSizePt"))
+            slider->showValue(m_layout.fontSizePt);
+        else if (field == QLatin1String("lineSpacing"))
+            slider->showValue(m_layout.lineSpacing);
+        else if (field == QLatin1String("marginTop"))
+            slider->showValue(m_layout.marginTop);
+        else if (field == QLatin1String("marginBottom"))
+            slider->showValue(m_layout.marginBottom);
+        else if (field == QLatin1String("marginLeft"))
+            slider->showValue(m_layout.marginLeft);
+        else if (field == QLatin1String("marginRight"))
+            slider->showValue(m_layout.marginRight);
+    }
+}

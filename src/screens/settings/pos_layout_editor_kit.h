@@ -1,0 +1,255 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QLayout>
+#include <QList>
+#include <QSlider>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class PosElidedLabel;
+class PosStyledButton;
+class QLabel;
+
+// The controls of the paper-layout editors (the customer receipt and the general report): choice
+// chips, sliders in whole steps, two-way segments, switch tiles and radio tiles, and the layouts
+// that arrange them by the available width. Each control shows the value it is given and reports
+// a change through its callback; giving it a value never calls back.
+
+// How many columns fit: start at `maxColumns` and drop one while more than one remains and a
+// column would be narrower than `minTile`.
+namespace PosLayoutColumns {
+int count(double width, int maxColumns, double minTile);
+// (width − (columns − 1) × gap) / columns.
+double tileWidth(double width, int columns, double gap);
+} // namespace PosLayoutColumns
+
+// Tiles in as many equal columns as the column rule allows at the layout's width, rows `gap`
+// apart; the first tile stands at the leading edge of the layout direction. A row is as high as
+// its highest tile.
+class PosColumnRuleLayout : public QLayout
+{
+public:
+    PosColumnRuleLayout(int maxColumns, double minTile, int gap, QWidget *parent = nullptr);
+    ~PosColumnRuleLayout() override;
+
+    // Columns and tile width at the last geometry.
+    int columns() const { return m_columns; }
+    double tileWidth() const { return m_tileWidth; }
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    int arrange(const QRect &rect, bool apply);
+
+    QList<QLayoutItem *> m_items;
+    int m_maxColumns;
+    double m_minTile;
+    int m_gap;
+    int m_columns = 1;
+    double m_tileWidth = 0;
+};
+
+// Two widgets side by side once the width reaches `threshold` (the first taking
+// leadingParts/totalParts of the width less the gap), else one above the other `gap` apart.
+// With `leftToRight` the first stands on the left whatever the text direction; otherwise it
+// stands at the leading edge.
+class PosTwoPaneLayout : public QLayout
+{
+public:
+    PosTwoPaneLayout(int threshold, int leadingParts, int totalParts, int gap, bool leftToRight,
+                     QWidget *parent = nullptr);
+    ~PosTwoPaneLayout() override;
+
+    bool sideBySide() const { return m_sideBySide; }
+    // Side by side at this width?
+    bool sideBySideAt(int width) const { return width >= m_threshold; }
+    // Called when the arrangement changes.
+    void setOnArrangement(std::function<void(bool sideBySide)> callback) { m_onArrangement = std::move(callback); }
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    int arrange(const QRect &rect, bool apply) const;
+
+    QList<QLayoutItem *> m_items;
+    int m_threshold;
+    int m_leadingParts;
+    int m_totalParts;
+    int m_gap;
+    bool m_leftToRight;
+    bool m_sideBySide = true;
+    std::function<void(bool)> m_onArrangement;
+};
+
+// A horizontal slider in whole steps, tall enough to drag with a finger; while it is dragged a
+// bubble above the thumb shows the value.
+class PosStepSlider : public QSlider
+{
+    Q_OBJECT
+
+public:
+    PosStepSlider(int minimum, int maximum, std::function<void(double)> onChanged, QWidget *parent = nullptr);
+
+    // Shows the value rounded to a whole step, without calling back.
+    void showValue(double value);
+
+    // The step under a point of the widget: a tap sets the value where it lands.
+    int valueAt(int x) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void(double)> m_onChanged;
+};
+
+// A chip of a one-of-many choice: white on the accent when selected, dark on light grey otherwise.
+// A tap reports its choice even when it is already selected.
+class PosChoiceChip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PosChoiceChip(const QString &label, std::function<void()> onTap, QWidget *parent = nullptr);
+
+    PosStyledButton *button() const { return m_button; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    void setLabel(const QString &label);
+
+private:
+    PosStyledButton *m_button;
+    bool m_selected = false;
+};
+
+// Two or more segments of which exactly one is chosen, filling the width; no check mark.
+class PosSegmentChoice : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Values and their labels, in order.
+    PosSegmentChoice(const QList<std::pair<QString, QString>> &options, std::function<void(QString)> onChosen,
+                     QWidget *parent = nullptr);
+
+    void showValue(const QString &value);
+    QString value() const { return m_value; }
+    PosStyledButton *segment(const QString &value) const;
+
+private:
+    QList<std::pair<QString, PosStyledButton *>> m_segments;
+    QString m_value;
+};
+
+// A show-flag: its label (two lines at most) above a switch, the border in the accent while on. A
+// tap anywhere on the tile asks for the opposite value.
+class PosFlagTile : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    PosFlagTile(const QString &label, std::function<void(bool)> onToggle, QWidget *parent = nullptr);
+
+    bool isOn() const { return m_on; }
+    void showOn(bool on);
+    QString label() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QRect switchRect() const;
+
+    PosElidedLabel *m_label;
+    bool m_on = false;
+};
+
+// One option of a radio choice drawn as a tile: a radio mark and its label; the chosen tile has a
+// filled mark and a stronger border.
+class PosRadioTile : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    PosRadioTile(const QString &label, std::function<void()> onTap, QWidget *parent = nullptr);
+
+    bool isChosen() const { return m_chosen; }
+    void showChosen(bool chosen);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_label;
+    bool m_chosen = false;
+};
+
+// A labelled slider: the label (with an optional hint under it) and the value text at the end of
+// the row, then the slider.
+class PosLabelledSlider : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PosLabelledSlider(const QString &label, const QString &hint, int minimum, int maximum, const QString &unit,
+                      std::function<void(double)> onChanged, QWidget *parent = nullptr);
+
+    void showValue(double value);
+    PosStepSlider *slider() const { return m_slider; }
+    QLabel *valueLabel() const { return m_value; }
+
+private:
+    PosStepSlider *m_slider;
+    QLabel *m_value;
+    QString m_unit;
+};
+
+// A paper card row: 58 mm, 80 mm and A4 chips.
+class PosPaperChips : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PosPaperChips(std::function<void(int)> onPaper, QWidget *parent = nullptr);
+
+    void showPaper(int paperMm);
+    PosChoiceChip *chip(int paperMm) const;
+
+private:
+    QList<std::pair<int, PosChoiceChip *>> m_chips;
+};
+
+// The whole number a step control shows for a value ("13" for 12.6).
+QString posLayoutWhole(double value);
