@@ -456,7 +456,8 @@ PosFlagTile::PosFlagTile(const QString &label, std::function<void(bool)> onToggl
     m_label = new PosElidedLabel(label, 2, this);
     setPosRole(m_label, PosRoles::optionTitle);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The tiles of a row take the row's height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(this, &QAbstractButton::clicked, this, [this, onToggle = std::move(onToggle)] {
         if (onToggle)
             onToggle(!m_on);

@@ -138,17 +138,11 @@ void PosReceiptPreviewPane::setInputs(Inputs inputs)
 void PosReceiptPreviewPane::scheduleLoad()
 {
     m_loadWanted = true;
-    update();
-}
-
-void PosReceiptPreviewPane::paintEvent(QPaintEvent *event)
-{
-    QWidget::paintEvent(event);
-    // The load runs once the frame that shows the busy state has been drawn, and only while the
-    // pane is still there.
-    if (!m_loadWanted || m_loadQueued)
+    if (m_loadQueued)
         return;
     m_loadQueued = true;
+    // A queued call: it runs after the events already posted, the paint of the busy state among
+    // them, and only while the pane is still there and shown (a hidden pane loads when shown).
     QMetaObject::invokeMethod(this, [self = QPointer<PosReceiptPreviewPane>(this)] {
         if (!self)
             return;
@@ -158,6 +152,13 @@ void PosReceiptPreviewPane::paintEvent(QPaintEvent *event)
         self->m_loadWanted = false;
         posRunDetached(self->load(), QStringLiteral("PosReceiptPreviewPane: "));
     }, Qt::QueuedConnection);
+}
+
+void PosReceiptPreviewPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_loadWanted)
+        scheduleLoad();
 }
 
 QCoro::Task<void> PosReceiptPreviewPane::load()

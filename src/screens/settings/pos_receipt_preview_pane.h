@@ -74,7 +74,7 @@ signals:
     void shownChanged();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void scheduleLoad();
