@@ -541,7 +541,9 @@ PosRadioTile::PosRadioTile(const QString &label, std::function<void()> onTap, QW
     setMinimumHeight(52);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(48, 8, 12, 8);
+    // The mark's room comes first in the row, so it follows the reading direction.
+    row->setContentsMargins(12, 8, 12, 8);
+    row->addSpacing(36);
     m_label = PosKit::label(label, PosRoles::optionTitle, this);
     m_label->setWordWrap(true);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);

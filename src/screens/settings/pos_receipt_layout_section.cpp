@@ -4,6 +4,7 @@
 #include "core/pos_detached.h"
 #include "data/pos_repositories.h"
 #include "domain/mappers/pos_settings_mapper.h"
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "printing/receipt/pos_receipt_printer.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
@@ -358,6 +359,13 @@ void PosReceiptLayoutSection::hideEvent(QHideEvent *event)
         m_started = false;
         ++m_showing;
     }
+}
+
+void PosReceiptLayoutSection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange && m_content)
+        refreshHeader();
 }
 
 void PosReceiptLayoutSection::start()
@@ -936,13 +944,20 @@ void PosReceiptLayoutSection::refreshHeader()
     const QString method = l10n.t(m_layout.printMethod() == QLatin1String("direct")
                                       ? QStringLiteral("receiptLayout.printDirect")
                                       : QStringLiteral("receiptLayout.printDialog"));
-    const QString signature = QStringList{value, detail, paper, count, method}.join(QChar(0x1f));
+    const QString signature =
+        QStringList{value, detail, paper, count, method, QString::number(int(layoutDirection()))}.join(QChar(0x1f));
     if (signature == m_headerSignature)
         return;
     m_headerSignature = signature;
     delete m_summary;
     delete m_metrics;
-    m_summary = PosSettingsUi::summaryHeader(detail, l10n.t(QStringLiteral("settings.receiptLayout")), value);
+    // The paper and the size keep their own order, and the parts read in the page's direction.
+    QString shownDetail = detail;
+    if (layoutDirection() == Qt::RightToLeft)
+        shownDetail = QChar(0x200F) + PosBidi::isolateLtr(paper) + QStringLiteral(" · ")
+                      + PosBidi::isolateLtr(posLayoutWhole(m_layout.fontSizePt()) + QStringLiteral(" pt")) + QStringLiteral(" · ")
+                      + method;
+    m_summary = PosSettingsUi::summaryHeader(shownDetail, l10n.t(QStringLiteral("settings.receiptLayout")), value);
     m_summary->setObjectName(QStringLiteral("summaryHeader"));
     m_metrics = PosSettingsUi::metricsRow({{PosColors::brandRed, l10n.t(QStringLiteral("receiptLayout.paper")), paper},
                                            {PosColors::brandRed, l10n.t(QStringLiteral("receiptLayout.display")), count},
