@@ -118,14 +118,34 @@ void PosGeneralReportLayoutCard::build()
     column->addWidget(generalReportWrapped(l10n.t(QStringLiteral("receiptLayout.margins")), PosRoles::panelTitle, this));
     column->addWidget(generalReportWrapped(l10n.t(QStringLiteral("printStations.generalReportMarginsHint")),
                                            PosRoles::optionSubtitle, this));
-    addSlider(QStringLiteral("marginTop"), l10n.t(QStringLiteral("receiptLayout.marginTop")), QString(), 0, 48, QString(),
-              [](GeneralReportLayoutView &l, double v) { l.marginTop = v; });
-    addSlider(QStringLiteral("marginBottom"), l10n.t(QStringLiteral("receiptLayout.marginBottom")), QString(), 0, 48,
-              QString(), [](GeneralReportLayoutView &l, double v) { l.marginBottom = v; });
-    addSlider(QStringLiteral("marginLeft"), l10n.t(QStringLiteral("receiptLayout.marginLeft")), QString(), 0, 48,
-              QString(), [](GeneralReportLayoutView &l, double v) { l.marginLeft = v; });
-    addSlider(QStringLiteral("marginRight"), l10n.t(QStringLiteral("receiptLayout.marginRight")), QString(), 0, 48,
-              QString(), [](GeneralReportLayoutView &l, double v) { l.marginRight = v; });
+    // Four margin rows, 4 apart: the label above the slider, the value after it.
+    auto *margins = new QVBoxLayout;
+    margins->setSpacing(4);
+    const QList<std::pair<QString, QString>> sides{{QStringLiteral("marginTop"), QStringLiteral("receiptLayout.marginTop")},
+                                                   {QStringLiteral("marginBottom"), QStringLiteral("receiptLayout.marginBottom")},
+                                                   {QStringLiteral("marginLeft"), QStringLiteral("receiptLayout.marginLeft")},
+                                                   {QStringLiteral("marginRight"), QStringLiteral("receiptLayout.marginRight")}};
+    for (const auto &[field, key] : sides) {
+        const QString side = field;
+        auto *row = new PosLabelledSlider(PosLabelledSlider::Style::valueAfterSlider, l10n.t(key), 0, 48,
+                                          [this, side](double v) {
+                                              GeneralReportLayoutView next = m_layout;
+                                              if (side == QLatin1String("marginTop"))
+                                                  next.marginTop = v;
+                                              else if (side == QLatin1String("marginBottom"))
+                                                  next.marginBottom = v;
+                                              else if (side == QLatin1String("marginLeft"))
+                                                  next.marginLeft = v;
+                                              else
+                                                  next.marginRight = v;
+                                              patch(next);
+                                          },
+                                          this);
+        row->setObjectName(field);
+        margins->addWidget(row);
+        m_sliders.append({field, row});
+    }
+    column->addLayout(margins);
     show_();
 }
 

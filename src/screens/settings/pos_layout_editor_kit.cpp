@@ -619,6 +619,25 @@ PosLabelledSlider::PosLabelledSlider(const QString &label, const QString &hint, 
     showValue(minimum);
 }
 
+PosLabelledSlider::PosLabelledSlider(Style style, const QString &label, int minimum, int maximum,
+                                     std::function<void(double)> onChanged, QWidget *parent)
+    : PosLabelledSlider(label, QString(), minimum, maximum, QString(), std::move(onChanged), parent)
+{
+    if (style != Style::valueAfterSlider)
+        return;
+    // The value leaves the heading for a box 32 wide after the slider.
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->removeWidget(m_slider);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(m_slider, 1);
+    m_value->setParent(this);
+    m_value->setFixedWidth(32);
+    PosKit::setAlignment(m_value, Qt::AlignTrailing | Qt::AlignVCenter);
+    row->addWidget(m_value);
+    column->addLayout(row);
+}
+
 void PosLabelledSlider::showValue(double value)
 {
     m_slider->showValue(value);

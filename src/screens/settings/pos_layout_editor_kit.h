@@ -217,7 +217,8 @@ private:
 };
 
 // A labelled slider: the label (with an optional hint under it) and the value text at the end of
-// the row, then the slider.
+// the row, then the slider; or, in the row style, the label above the slider with the value after
+// it, at the end of a box 32 wide.
 class PosLabelledSlider : public QWidget
 {
     Q_OBJECT
@@ -225,6 +226,9 @@ class PosLabelledSlider : public QWidget
 public:
     PosLabelledSlider(const QString &label, const QString &hint, int minimum, int maximum, const QString &unit,
                       std::function<void(double)> onChanged, QWidget *parent = nullptr);
+    enum class Style { valueInHeading, valueAfterSlider };
+    PosLabelledSlider(Style style, const QString &label, int minimum, int maximum, std::function<void(double)> onChanged,
+                      QWidget *parent = nullptr);
 
     void showValue(double value);
     PosStepSlider *slider() const { return m_slider; }

@@ -1,0 +1,214 @@
+// The receipt layout editor's live preview: one font-size step on the slider until the preview
+// shows the new page, painted (a 30-line 80 mm receipt: the section's edit, building the document,
+// its PDF, rasterising at 120 dpi on a worker thread, scaling to 245 wide, painting), against a bare
+// QPdfDocument loading, rasterising at 120 dpi and painting the same PDF bytes on this thread.
+// Target: at most 60 ms a step, and at most 2 times the bare figure.
+#include "bench_support.h"
+#include "data/pos_repositories.h"
+#include "domain/mappers/receipt_layout_mapper.h"
+#include "l10n/pos_locale_controller.h"
+#include "offline_bench_rig.h"
+#include "platform/pos_preferences.h"
+#include "platform/pos_secure_store.h"
+#include "printing/receipt/pos_receipt_printer.h"
+#include "printing/toolkit/pos_receipt_pdf_fonts.h"
+#include "screens/settings/pos_layout_editor_kit.h"
+#include "screens/settings/pos_receipt_layout_section.h"
+#include "services/pos_api.h"
+#include "standin/restaurant.h"
+#include "standin/restaurant_routes.h"
+#include "theme/pos_theme.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QHash>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+class BenchPreviewSecureStore : public PosSecureStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        co_return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
+    }
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        m_values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        m_values.remove(key);
+        co_return;
+    }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+void benchPreviewFlush()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+struct BenchPreviewRig
+{
+    OfflineBenchRig offline;
+    standin::Restaurant restaurant;
+    std::shared_ptr<const PosRepositories> bundle;
+    std::unique_ptr<QWidget> window;
+    PosReceiptLayoutSection *section = nullptr;
+};
+
+BenchPreviewRig *g_previewBench = nullptr;
+
+// The sample receipt with 30 item lines.
+standin::Response benchPreviewThirtyLines(standin::Response answer)
+{
+    Json body = Json::parse(answer.body.toStdString(), nullptr, false);
+    if (!body.is_object() || !body["order"].is_object() || !body["order"]["items"].is_array()
+        || body["order"]["items"].empty())
+        return answer;
+    const Json first = body["order"]["items"][0];
+    Json items = Json::array();
+    for (int i = 1; i <= 30; ++i) {
+        Json item = first;
+        item["name"] = (QStringLiteral("شاورما دجاج %1").arg(i)).toStdString();
+        items.push_back(item);
+    }
+    body["order"]["items"] = items;
+    answer.body = QByteArray::fromStdString(body.dump());
+    return answer;
+}
+
+// Whether the pane of the current revision shows its pages.
+bool benchPreviewShown(int revision)
+{
+    PosReceiptPreviewPane *pane = g_previewBench->section->previewPane();
+    return pane && pane->inputs().revision == revision && !pane->rendering() && !pane->pageViews().isEmpty();
+}
+
+void BM_FontSizeStep(benchmark::State &state)
+{
+    PosReceiptLayoutSection *section = g_previewBench->section;
+    PosStepSlider *slider = section->slider(QStringLiteral("fontSizePt"))->slider();
+    bool up = true;
+    for (auto _ : state) {
+        slider->setValue(slider->value() + (up ? 1 : -1));
+        up = !up;
+        const int revision = section->previewRevision();
+        while (!benchPreviewShown(revision))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        benchPreviewFlush();
+    }
+    state.counters["pages"] = double(section->previewPane()->pageViews().size());
+}
+
+// A widget that paints a page image as it is.
+class BenchPreviewPageView : public QWidget
+{
+public:
+    QImage image;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawImage(QPointF(0, 0), image);
+    }
+};
+
+void BM_BareQPdfDocument(benchmark::State &state)
+{
+    // The bytes of the receipt the editor shows.
+    const std::optional<ReceiptSampleView> view = g_previewBench->section->previewView();
+    if (!view) {
+        state.SkipWithError("no sample");
+        return;
+    }
+    const QByteArray pdf = QCoro::waitFor(PosReceiptPrinter::buildReceiptDocument(view->payload))->toPdf();
+    auto window = std::make_unique<QWidget>();
+    window->resize(600, 900);
+    auto *page = new BenchPreviewPageView;
+    page->setParent(window.get());
+    window->show();
+    benchPreviewFlush();
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(pdf);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        const QSizeF points = document.pagePointSize(0);
+        page->image = document.render(0, QSize(qRound(points.width() * 120 / 72), qRound(points.height() * 120 / 72)));
+        page->resize(page->image.size());
+        page->update();
+        benchPreviewFlush();
+    }
+    state.counters["height_px"] = double(page->image.height());
+}
+
+BENCHMARK(BM_FontSizeStep)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareQPdfDocument)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    PosPreferences::setInstance(std::make_shared<PosPreferences>(dir.filePath(QStringLiteral("bench.ini"))));
+    PosSecureStore::setInstance(std::make_shared<BenchPreviewSecureStore>());
+    PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
+    QCoro::waitFor(locale->setLocale(PosLocale::en));
+    buildPosTheme(1.0).applyTo(app);
+    PosReceiptPdfFonts::Sources sources = PosReceiptPdfFonts::defaultSources();
+    sources.downloader.reset();
+    PosReceiptPdfFonts::setSources(sources);
+
+    BenchPreviewRig rig;
+    g_previewBench = &rig;
+    standin::installRestaurantRoutes(rig.offline.server, rig.restaurant);
+    rig.offline.server.decorate(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/receipt/sample"), benchPreviewThirtyLines);
+    if (!rig.offline.ready())
+        return 1;
+    const Json login = QCoro::waitFor(rig.offline.client->post(
+        QStringLiteral("/api/v1/pos/auth/login"),
+        Json{{"login", standin::Restaurant::kOwnerLogin.toStdString()}, {"password", standin::Restaurant::kOwnerPassword.toStdString()}},
+        PosPostOptions{false, true}));
+    QCoro::waitFor(rig.offline.client->saveToken(QString::fromStdString(login.value("token", std::string()))));
+    PosApi::Options apiOptions;
+    apiOptions.offline = rig.offline.offline;
+    rig.bundle = PosRepositoriesFactory::load(PosApi::create(rig.offline.client, apiOptions));
+    PosApiClient::setUiLang(QStringLiteral("ar"));
+    rig.window = std::make_unique<QWidget>();
+    rig.window->resize(1366, 768);
+    auto *column = new QVBoxLayout(rig.window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    rig.section = new PosReceiptLayoutSection(rig.bundle, PosPermissions({}, PosPermissions::ownerRole, QStringLiteral("Bench")));
+    column->addWidget(rig.section);
+    rig.window->show();
+    // The first rendering starts Qt Pdf's engine (a few hundred ms once per process): it is done
+    // before measuring.
+    while (rig.section->loading() || !rig.section->fontsReady() || !benchPreviewShown(rig.section->previewRevision()))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    benchPreviewFlush();
+    const int result = runBenchmarksWithRatios(argc, argv, {{"BM_FontSizeStep", "BM_BareQPdfDocument"}});
+    rig.window.reset();
+    benchPreviewFlush();
+    PosSecureStore::setInstance(nullptr);
+    return result;
+}
