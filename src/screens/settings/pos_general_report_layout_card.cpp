@@ -58,18 +58,19 @@ void PosGeneralReportLayoutCard::patch(const GeneralReportLayoutView &layout)
 
 void PosGeneralReportLayoutCard::build()
 {
-    auto *column = static_cast<QVBoxLayout *>(QFrame::layout());
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            delete w;
-        delete item;
-    }
+    // Built whole again when the language changes: the old body goes with everything in it.
+    auto *outer = static_cast<QVBoxLayout *>(QFrame::layout());
+    outer->setContentsMargins(16, 14, 16, 16);
+    delete m_body;
     m_sliders.clear();
-    column->setContentsMargins(16, 14, 16, 16);
+    m_body = new QWidget(this);
+    outer->addWidget(m_body);
+    auto *column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     const PosL10n &l10n = posL10n();
 
-    auto *head = new QWidget(this);
+    auto *head = new QWidget(m_body);
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
     headRow->setSpacing(10);
@@ -84,12 +85,12 @@ void PosGeneralReportLayoutCard::build()
     column->addWidget(head);
 
     column->addWidget(generalReportWrapped(l10n.t(QStringLiteral("printStations.generalReportPaper")),
-                                           PosRoles::optionTitle, this));
+                                           PosRoles::optionTitle, m_body));
     m_paper = new PosPaperChips([this](int paper) {
         GeneralReportLayoutView next = m_layout;
         next.paperMm = paper;
         patch(next);
-    }, this);
+    }, m_body);
     m_paper->chip(58)->setLabel(l10n.t(QStringLiteral("receiptLayout.paper58")));
     m_paper->chip(80)->setLabel(l10n.t(QStringLiteral("receiptLayout.paper80")));
     m_paper->chip(210)->setLabel(l10n.t(QStringLiteral("receiptLayout.paperA4")));
@@ -101,11 +102,11 @@ void PosGeneralReportLayoutCard::build()
             GeneralReportLayoutView next = m_layout;
             set(next, v);
             patch(next);
-        }, this);
+        }, m_body);
         slider->setObjectName(field);
         column->addWidget(slider);
         if (!hint.isEmpty())
-            column->addWidget(generalReportWrapped(hint, PosRoles::optionSubtitle, this));
+            column->addWidget(generalReportWrapped(hint, PosRoles::optionSubtitle, m_body));
         m_sliders.append({field, slider});
     };
     addSlider(QStringLiteral("fontSizePt"), l10n.t(QStringLiteral("printStations.generalReportFontSize")),
@@ -115,9 +116,9 @@ void PosGeneralReportLayoutCard::build()
               l10n.t(QStringLiteral("printStations.generalReportLineSpacingHint")), -12, 24, QStringLiteral("pt"),
               [](GeneralReportLayoutView &l, double v) { l.lineSpacing = v; });
 
-    column->addWidget(generalReportWrapped(l10n.t(QStringLiteral("receiptLayout.margins")), PosRoles::panelTitle, this));
+    column->addWidget(generalReportWrapped(l10n.t(QStringLiteral("receiptLayout.margins")), PosRoles::panelTitle, m_body));
     column->addWidget(generalReportWrapped(l10n.t(QStringLiteral("printStations.generalReportMarginsHint")),
-                                           PosRoles::optionSubtitle, this));
+                                           PosRoles::optionSubtitle, m_body));
     // Four margin rows, 4 apart: the label above the slider, the value after it.
     auto *margins = new QVBoxLayout;
     margins->setSpacing(4);
@@ -140,7 +141,7 @@ void PosGeneralReportLayoutCard::build()
                                                   next.marginRight = v;
                                               patch(next);
                                           },
-                                          this);
+                                          m_body);
         row->setObjectName(field);
         margins->addWidget(row);
         m_sliders.append({field, row});

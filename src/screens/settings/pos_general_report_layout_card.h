@@ -37,6 +37,7 @@ private:
 
     GeneralReportLayoutView m_layout;
     std::function<void(GeneralReportLayoutView)> m_onChanged;
+    QWidget *m_body = nullptr;
     PosPaperChips *m_paper = nullptr;
     QList<std::pair<QString, PosLabelledSlider *>> m_sliders;
 };

@@ -568,6 +568,21 @@ private slots:
         QCOMPARE(s->layout().paperMm(), 80);
     }
 
+    // A new language builds the editor again with its texts, keeping the edits.
+    void aNewLanguageKeepsTheEdits()
+    {
+        ReceiptLayoutRig r;
+        PosReceiptLayoutSection *s = r.open();
+        QVERIFY(r.waitIdle());
+        tapWidget(s->paperChips()->chip(58)->button());
+        m_env->setLocale(PosLocale::ar);
+        QTRY_COMPARE(s->paperChips()->chip(58)->button()->text(), QStringLiteral("58 ملم"));
+        QVERIFY(s->paperChips()->chip(58)->isSelected());
+        QCOMPARE(s->layout().paperMm(), 58);
+        QCOMPARE(s->findChildren<PosFlagTile *>().size(), 15);
+        QVERIFY(r.waitPreview());
+    }
+
     // The screen's receipt layout entry shows this section.
     void theScreenShowsTheSection()
     {

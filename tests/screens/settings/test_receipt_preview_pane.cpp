@@ -363,6 +363,19 @@ private slots:
         QCOMPARE(sent.size(), 1);
     }
 
+    // A new language builds the card again, once.
+    void aNewLanguageBuildsItAgain()
+    {
+        PosGeneralReportLayoutCard card(start(), {});
+        card.resize(420, 900);
+        card.show();
+        m_env->setLocale(PosLocale::ar);
+        QTRY_COMPARE(card.findChildren<PosLabelledSlider *>().size(), 6);
+        QVERIFY(card.paperChips()->chip(80)->isSelected());
+        QCOMPARE(card.paperChips()->chip(58)->button()->text(), QStringLiteral("58 ملم"));
+        m_env->setLocale(PosLocale::en);
+    }
+
     // The slider's ranges are the card's only limits: 8..28 for the font.
     void theFontSliderStopsAtItsEnds()
     {
