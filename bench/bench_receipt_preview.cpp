@@ -9,6 +9,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "offline_bench_rig.h"
 #include "platform/pos_preferences.h"
+#include "platform/pos_printing_service.h"
 #include "platform/pos_secure_store.h"
 #include "printing/receipt/pos_receipt_printer.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
@@ -101,10 +102,9 @@ void BM_FontSizeStep(benchmark::State &state)
 {
     PosReceiptLayoutSection *section = g_previewBench->section;
     PosStepSlider *slider = section->slider(QStringLiteral("fontSizePt"))->slider();
-    bool up = true;
     for (auto _ : state) {
-        slider->setValue(slider->value() + (up ? 1 : -1));
-        up = !up;
+        // 13 and 14 in turn, so every step renders the same receipt as the bare figure.
+        slider->setValue(slider->value() == 13 ? 14 : 13);
         const int revision = section->previewRevision();
         while (!benchPreviewShown(revision))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -157,6 +157,34 @@ void BM_BareQPdfDocument(benchmark::State &state)
     state.counters["height_px"] = double(page->image.height());
 }
 
+// The steps of one rendering, each alone: building the document and its PDF on this thread,
+// rasterising on the worker thread (awaited), and scaling the page to 245 wide.
+void BM_StepBuild(benchmark::State &state)
+{
+    const Json payload = g_previewBench->section->previewView()->payload;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QCoro::waitFor(PosReceiptPrinter::buildReceiptDocument(payload))->toPdf());
+}
+
+void BM_StepRasterise(benchmark::State &state)
+{
+    const Json payload = g_previewBench->section->previewView()->payload;
+    const QByteArray pdf = QCoro::waitFor(PosReceiptPrinter::buildReceiptDocument(payload))->toPdf();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QCoro::waitFor(PosPrintingService::renderPages(pdf, 120)));
+}
+
+void BM_StepScale(benchmark::State &state)
+{
+    const QImage page = g_previewBench->section->previewPane()->pages()->first().image;
+    const QSize shown(245, qRound(245.0 * page.height() / page.width()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+BENCHMARK(BM_StepBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepRasterise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontSizeStep)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareQPdfDocument)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -206,6 +234,9 @@ int main(int argc, char **argv)
     while (rig.section->loading() || !rig.section->fontsReady() || !benchPreviewShown(rig.section->previewRevision()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     benchPreviewFlush();
+    // The page measured, for a person to look at.
+    if (const QByteArray png = qgetenv("POS_BENCH_PREVIEW_PNG"); !png.isEmpty())
+        rig.section->previewPane()->pages()->first().image.save(QString::fromLocal8Bit(png));
     const int result = runBenchmarksWithRatios(argc, argv, {{"BM_FontSizeStep", "BM_BareQPdfDocument"}});
     rig.window.reset();
     benchPreviewFlush();

@@ -944,19 +944,33 @@ void PosReceiptLayoutSection::refreshHeader()
     const QString method = l10n.t(m_layout.printMethod() == QLatin1String("direct")
                                       ? QStringLiteral("receiptLayout.printDirect")
                                       : QStringLiteral("receiptLayout.printDialog"));
-    const QString signature =
-        QStringList{value, detail, paper, count, method, QString::number(int(layoutDirection()))}.join(QChar(0x1f));
-    if (signature == m_headerSignature)
-        return;
-    m_headerSignature = signature;
-    delete m_summary;
-    delete m_metrics;
     // The paper and the size keep their own order, and the parts read in the page's direction.
     QString shownDetail = detail;
     if (layoutDirection() == Qt::RightToLeft)
         shownDetail = QChar(0x200F) + PosBidi::isolateLtr(paper) + QStringLiteral(" · ")
-                      + PosBidi::isolateLtr(posLayoutWhole(m_layout.fontSizePt()) + QStringLiteral(" pt")) + QStringLiteral(" · ")
-                      + method;
+                      + PosBidi::isolateLtr(posLayoutWhole(m_layout.fontSizePt()) + QStringLiteral(" pt"))
+                      + QStringLiteral(" · ") + method;
+    const QString signature = QStringList{value, shownDetail, paper, count, method}.join(QChar(0x1f));
+    if (signature == m_headerSignature)
+        return;
+    m_headerSignature = signature;
+    // Every slider step changes the note: the shown labels take the new texts in place (new
+    // widgets would be polished again on each step).
+    if (m_summary && m_metrics) {
+        auto *valueLabel = m_summary->findChild<QLabel *>(QStringLiteral("value"));
+        auto *noteLabel = m_summary->findChild<QLabel *>(QStringLiteral("note"));
+        const QList<QWidget *> values = metricValues();
+        if (valueLabel && noteLabel && values.size() == 3) {
+            valueLabel->setText(value);
+            noteLabel->setText(shownDetail);
+            const QStringList texts{paper, count, method};
+            for (int i = 0; i < 3; ++i)
+                static_cast<QLabel *>(values[i])->setText(texts[i]);
+            return;
+        }
+    }
+    delete m_summary;
+    delete m_metrics;
     m_summary = PosSettingsUi::summaryHeader(shownDetail, l10n.t(QStringLiteral("settings.receiptLayout")), value);
     m_summary->setObjectName(QStringLiteral("summaryHeader"));
     m_metrics = PosSettingsUi::metricsRow({{PosColors::brandRed, l10n.t(QStringLiteral("receiptLayout.paper")), paper},
