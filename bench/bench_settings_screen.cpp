@@ -34,28 +34,6 @@
 
 namespace {
 
-// The bench signs in with a token kept in memory; nothing reaches the system's keyring.
-class BenchSettingsSecureStore : public PosSecureStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        co_return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
-    }
-    QCoro::Task<void> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
 
 void benchSettingsFlush()
 {
@@ -172,7 +150,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     PosPreferences::setInstance(std::make_shared<PosPreferences>(dir.filePath(QStringLiteral("bench.ini"))));
-    PosSecureStore::setInstance(std::make_shared<BenchSettingsSecureStore>());
+    PosSecureStore::setInstance(std::make_shared<BenchMemorySecureStore>());
     PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
     QCoro::waitFor(locale->setLocale(PosLocale::en));
     buildPosTheme(1.0).applyTo(app);

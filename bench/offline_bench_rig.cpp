@@ -134,3 +134,20 @@ double OfflineBenchRig::median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+QCoro::Task<std::optional<QString>> BenchMemorySecureStore::read(QString key)
+{
+    co_return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
+}
+
+QCoro::Task<void> BenchMemorySecureStore::write(QString key, QString value)
+{
+    m_values.insert(key, value);
+    co_return;
+}
+
+QCoro::Task<void> BenchMemorySecureStore::remove(QString key)
+{
+    m_values.remove(key);
+    co_return;
+}

@@ -11,8 +11,10 @@
 #include "offline/pos_offline_context.h"
 #include "offline/pos_transaction_engine.h"
 #include "platform/pos_preferences.h"
+#include "platform/pos_secure_store.h"
 #include "standin/standin_server.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -23,6 +25,18 @@
 // What the queue benchmarks share: a stand-in that answers every addition with the same
 // eight-line order, a database file in a temporary folder, the offline pieces over them, and the
 // physical floor measured on the same folder.
+// A secure store held in memory: a bench that signs in never reaches the system's keyring.
+class BenchMemorySecureStore : public PosSecureStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+
+private:
+    QHash<QString, QString> m_values;
+};
+
 class OfflineBenchRig
 {
 public:

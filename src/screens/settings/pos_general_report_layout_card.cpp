@@ -122,23 +122,12 @@ void PosGeneralReportLayoutCard::build()
     // Four margin rows, 4 apart: the label above the slider, the value after it.
     auto *margins = new QVBoxLayout;
     margins->setSpacing(4);
-    const QList<std::pair<QString, QString>> sides{{QStringLiteral("marginTop"), QStringLiteral("receiptLayout.marginTop")},
-                                                   {QStringLiteral("marginBottom"), QStringLiteral("receiptLayout.marginBottom")},
-                                                   {QStringLiteral("marginLeft"), QStringLiteral("receiptLayout.marginLeft")},
-                                                   {QStringLiteral("marginRight"), QStringLiteral("receiptLayout.marginRight")}};
-    for (const auto &[field, key] : sides) {
+    for (const auto &[field, key] : posLayoutMarginSides()) {
         const QString side = field;
         auto *row = new PosLabelledSlider(PosLabelledSlider::Style::valueAfterSlider, l10n.t(key), 0, 48,
                                           [this, side](double v) {
                                               GeneralReportLayoutView next = m_layout;
-                                              if (side == QLatin1String("marginTop"))
-                                                  next.marginTop = v;
-                                              else if (side == QLatin1String("marginBottom"))
-                                                  next.marginBottom = v;
-                                              else if (side == QLatin1String("marginLeft"))
-                                                  next.marginLeft = v;
-                                              else
-                                                  next.marginRight = v;
+                                              posLayoutSetMargin(next, side, v);
                                               patch(next);
                                           },
                                           m_body);
@@ -160,13 +149,7 @@ void PosGeneralReportLayoutCard::show_()
             slider->showValue(m_layout.fontSizePt);
         else if (field == QLatin1String("lineSpacing"))
             slider->showValue(m_layout.lineSpacing);
-        else if (field == QLatin1String("marginTop"))
-            slider->showValue(m_layout.marginTop);
-        else if (field == QLatin1String("marginBottom"))
-            slider->showValue(m_layout.marginBottom);
-        else if (field == QLatin1String("marginLeft"))
-            slider->showValue(m_layout.marginLeft);
-        else if (field == QLatin1String("marginRight"))
-            slider->showValue(m_layout.marginRight);
+        else
+            slider->showValue(posLayoutMargin(m_layout, field));
     }
 }

@@ -65,36 +65,53 @@ QString posLayoutWhole(double value)
     return QString::number(qint64(std::llround(value)));
 }
 
-// ---- PosColumnRuleLayout ----
+// ---- PosItemListLayout ----
 
-PosColumnRuleLayout::PosColumnRuleLayout(int maxColumns, double minTile, int gap, QWidget *parent)
+PosItemListLayout::PosItemListLayout(QWidget *parent)
     : QLayout(parent)
-    , m_maxColumns(maxColumns)
-    , m_minTile(minTile)
-    , m_gap(gap)
 {
     setContentsMargins(0, 0, 0, 0);
 }
 
-PosColumnRuleLayout::~PosColumnRuleLayout()
+PosItemListLayout::~PosItemListLayout()
 {
     while (QLayoutItem *item = takeAt(0))
         delete item;
 }
 
-void PosColumnRuleLayout::addItem(QLayoutItem *item)
+void PosItemListLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
 }
 
-QLayoutItem *PosColumnRuleLayout::itemAt(int index) const
+QLayoutItem *PosItemListLayout::itemAt(int index) const
 {
     return m_items.value(index);
 }
 
-QLayoutItem *PosColumnRuleLayout::takeAt(int index)
+QLayoutItem *PosItemListLayout::takeAt(int index)
 {
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+const QList<std::pair<QString, QString>> &posLayoutMarginSides()
+{
+    static const QList<std::pair<QString, QString>> sides{
+        {QStringLiteral("marginTop"), QStringLiteral("receiptLayout.marginTop")},
+        {QStringLiteral("marginBottom"), QStringLiteral("receiptLayout.marginBottom")},
+        {QStringLiteral("marginLeft"), QStringLiteral("receiptLayout.marginLeft")},
+        {QStringLiteral("marginRight"), QStringLiteral("receiptLayout.marginRight")}};
+    return sides;
+}
+
+// ---- PosColumnRuleLayout ----
+
+PosColumnRuleLayout::PosColumnRuleLayout(int maxColumns, double minTile, int gap, QWidget *parent)
+    : PosItemListLayout(parent)
+    , m_maxColumns(maxColumns)
+    , m_minTile(minTile)
+    , m_gap(gap)
+{
 }
 
 int PosColumnRuleLayout::heightForWidth(int width) const
@@ -161,35 +178,13 @@ int PosColumnRuleLayout::arrange(const QRect &rect, bool apply)
 
 PosTwoPaneLayout::PosTwoPaneLayout(int threshold, int leadingParts, int totalParts, int gap, bool leftToRight,
                                    QWidget *parent)
-    : QLayout(parent)
+    : PosItemListLayout(parent)
     , m_threshold(threshold)
     , m_leadingParts(leadingParts)
     , m_totalParts(totalParts)
     , m_gap(gap)
     , m_leftToRight(leftToRight)
 {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-PosTwoPaneLayout::~PosTwoPaneLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void PosTwoPaneLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *PosTwoPaneLayout::itemAt(int index) const
-{
-    return m_items.value(index);
-}
-
-QLayoutItem *PosTwoPaneLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
 int PosTwoPaneLayout::heightForWidth(int width) const

@@ -26,18 +26,12 @@ int count(double width, int maxColumns, double minTile);
 double tileWidth(double width, int columns, double gap);
 } // namespace PosLayoutColumns
 
-// Tiles in as many equal columns as the column rule allows at the layout's width, rows `gap`
-// apart; the first tile stands at the leading edge of the layout direction. A row is as high as
-// its highest tile.
-class PosColumnRuleLayout : public QLayout
+// A layout that keeps its items in a list and owns them; subclasses place them.
+class PosItemListLayout : public QLayout
 {
 public:
-    PosColumnRuleLayout(int maxColumns, double minTile, int gap, QWidget *parent = nullptr);
-    ~PosColumnRuleLayout() override;
-
-    // Columns and tile width at the last geometry.
-    int columns() const { return m_columns; }
-    double tileWidth() const { return m_tileWidth; }
+    explicit PosItemListLayout(QWidget *parent = nullptr);
+    ~PosItemListLayout() override;
 
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(m_items.size()); }
@@ -45,6 +39,23 @@ public:
     QLayoutItem *takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     bool hasHeightForWidth() const override { return true; }
+
+protected:
+    QList<QLayoutItem *> m_items;
+};
+
+// Tiles in as many equal columns as the column rule allows at the layout's width, rows `gap`
+// apart; the first tile stands at the leading edge of the layout direction. A row is as high as
+// its highest tile.
+class PosColumnRuleLayout : public PosItemListLayout
+{
+public:
+    PosColumnRuleLayout(int maxColumns, double minTile, int gap, QWidget *parent = nullptr);
+
+    // Columns and tile width at the last geometry.
+    int columns() const { return m_columns; }
+    double tileWidth() const { return m_tileWidth; }
+
     int heightForWidth(int width) const override;
     QSize minimumSize() const override;
     QSize sizeHint() const override;
@@ -53,7 +64,6 @@ public:
 private:
     int arrange(const QRect &rect, bool apply);
 
-    QList<QLayoutItem *> m_items;
     int m_maxColumns;
     double m_minTile;
     int m_gap;
@@ -65,12 +75,11 @@ private:
 // leadingParts/totalParts of the width less the gap), else one above the other `gap` apart.
 // With `leftToRight` the first stands on the left whatever the text direction; otherwise it
 // stands at the leading edge.
-class PosTwoPaneLayout : public QLayout
+class PosTwoPaneLayout : public PosItemListLayout
 {
 public:
     PosTwoPaneLayout(int threshold, int leadingParts, int totalParts, int gap, bool leftToRight,
                      QWidget *parent = nullptr);
-    ~PosTwoPaneLayout() override;
 
     bool sideBySide() const { return m_sideBySide; }
     // Side by side at this width?
@@ -78,12 +87,6 @@ public:
     // Called when the arrangement changes.
     void setOnArrangement(std::function<void(bool sideBySide)> callback) { m_onArrangement = std::move(callback); }
 
-    void addItem(QLayoutItem *item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize minimumSize() const override;
     QSize sizeHint() const override;
@@ -92,7 +95,6 @@ public:
 private:
     int arrange(const QRect &rect, bool apply) const;
 
-    QList<QLayoutItem *> m_items;
     int m_threshold;
     int m_leadingParts;
     int m_totalParts;
@@ -257,3 +259,33 @@ private:
 
 // The whole number a step control shows for a value ("13" for 12.6).
 QString posLayoutWhole(double value);
+
+// The four margins in the order the editors show them: the field and its text key.
+const QList<std::pair<QString, QString>> &posLayoutMarginSides();
+
+// Reads or sets the margin named by a field ("marginTop" …) of anything with the four margin
+// members (a layout's values, its changes, the report layout).
+template<typename T>
+double posLayoutMargin(const T &layout, const QString &field)
+{
+    if (field == QLatin1String("marginTop"))
+        return layout.marginTop;
+    if (field == QLatin1String("marginBottom"))
+        return layout.marginBottom;
+    if (field == QLatin1String("marginLeft"))
+        return layout.marginLeft;
+    return layout.marginRight;
+}
+
+template<typename T>
+void posLayoutSetMargin(T &layout, const QString &field, double value)
+{
+    if (field == QLatin1String("marginTop"))
+        layout.marginTop = value;
+    else if (field == QLatin1String("marginBottom"))
+        layout.marginBottom = value;
+    else if (field == QLatin1String("marginLeft"))
+        layout.marginLeft = value;
+    else
+        layout.marginRight = value;
+}

@@ -719,22 +719,11 @@ QWidget *PosReceiptLayoutSection::buildPaperCard()
     auto *marginWrapHolder = new QWidget(body);
     marginWrapHolder->setObjectName(QStringLiteral("marginControls"));
     auto *marginWrap = new PosColumnRuleLayout(2, 240, 10, marginWrapHolder);
-    const QList<std::pair<QString, QString>> sides{{QStringLiteral("marginTop"), QStringLiteral("receiptLayout.marginTop")},
-                                                   {QStringLiteral("marginBottom"), QStringLiteral("receiptLayout.marginBottom")},
-                                                   {QStringLiteral("marginLeft"), QStringLiteral("receiptLayout.marginLeft")},
-                                                   {QStringLiteral("marginRight"), QStringLiteral("receiptLayout.marginRight")}};
-    for (const auto &[field, key] : sides) {
+    for (const auto &[field, key] : posLayoutMarginSides()) {
         const QString side = field;
         marginWrap->addWidget(addSlider(field, tr_(key), QString(), 0, 48, QString(), [side](double v) {
             PosReceiptLayout::Changes c;
-            if (side == QLatin1String("marginTop"))
-                c.marginTop = v;
-            else if (side == QLatin1String("marginBottom"))
-                c.marginBottom = v;
-            else if (side == QLatin1String("marginLeft"))
-                c.marginLeft = v;
-            else
-                c.marginRight = v;
+            posLayoutSetMargin(c, side, v);
             return c;
         }));
     }
@@ -903,16 +892,10 @@ void PosReceiptLayoutSection::refresh()
             value = v.fontSizePt;
         else if (field == QLatin1String("lineSpacingPt"))
             value = v.lineSpacingPt;
-        else if (field == QLatin1String("marginTop"))
-            value = v.marginTop;
-        else if (field == QLatin1String("marginBottom"))
-            value = v.marginBottom;
-        else if (field == QLatin1String("marginLeft"))
-            value = v.marginLeft;
-        else if (field == QLatin1String("marginRight"))
-            value = v.marginRight;
         else if (field == QLatin1String("logoSizePt"))
             value = v.logoSizePt;
+        else
+            value = posLayoutMargin(v, field);
         slider->showValue(value);
     }
     m_density->showValue(v.density);

@@ -1,6 +1,6 @@
 #include "printing/print_test_support.h"
-#include "printing/output/pos_printer_cache.h"
 #include "receipt_layout_rig.h"
+#include "settings_cups_queue.h"
 #include "support/async_test.h"
 #include "support/private_cups.h"
 #include "support/test_registry.h"
@@ -20,8 +20,7 @@ class TestReceiptLayoutPrinting : public QObject
     Q_OBJECT
 
     std::unique_ptr<WidgetTestEnv> m_env;
-    std::unique_ptr<PrivateCups> m_cups;
-    RawPrinterListener *m_receipts = nullptr;
+    SettingsCupsQueue m_queue;
 
 private slots:
     void initTestCase()
@@ -36,19 +35,10 @@ private slots:
 
     void init()
     {
-        m_cups = std::make_unique<PrivateCups>();
-        const QString failure = m_cups->start();
+        const QString failure = m_queue.start(QStringLiteral("Receipts"));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_receipts = m_cups->addRawQueue(QStringLiteral("Receipts"));
-        QVERIFY2(m_receipts, qPrintable(m_cups->lastError()));
-        QVERIFY(m_cups->setDefault(QStringLiteral("Receipts")));
-        PosPrinterCache::clear();
     }
-    void cleanup()
-    {
-        m_cups.reset();
-        PosPrinterCache::clear();
-    }
+    void cleanup() { m_queue.stop(); }
 
     // "direct": the built receipt reaches the printer's listener without a dialog.
     void aDirectTestPrintReachesThePrinter()
@@ -61,8 +51,8 @@ private slots:
         QVERIFY(r.waitIdle());
         QTRY_VERIFY(s->testPrintButton()->isEnabled());
         QTest::mouseClick(s->testPrintButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_receipts->documents().size(), 1, 20000);
-        QVERIFY(m_receipts->documents().first().startsWith("%PDF"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue.listener->documents().size(), 1, 20000);
+        QVERIFY(m_queue.listener->documents().first().startsWith("%PDF"));
         QVERIFY(settingsSnackText(s).isEmpty());
     }
 
@@ -80,8 +70,8 @@ private slots:
             [&](QPrintDialog *dialog) { chosen = PrintDialogDriver::accept(dialog, QStringLiteral("Receipts")); });
         QVERIFY(!error);
         QVERIFY(chosen);
-        QTRY_COMPARE_WITH_TIMEOUT(m_receipts->documents().size(), 1, 20000);
-        QVERIFY(m_receipts->documents().first().startsWith("%PDF"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue.listener->documents().size(), 1, 20000);
+        QVERIFY(m_queue.listener->documents().first().startsWith("%PDF"));
     }
 };
 

@@ -345,14 +345,8 @@ private slots:
             expected.fontSizePt = value;
         else if (field == QLatin1String("lineSpacing"))
             expected.lineSpacing = value;
-        else if (field == QLatin1String("marginTop"))
-            expected.marginTop = value;
-        else if (field == QLatin1String("marginBottom"))
-            expected.marginBottom = value;
-        else if (field == QLatin1String("marginLeft"))
-            expected.marginLeft = value;
         else
-            expected.marginRight = value;
+            posLayoutSetMargin(expected, field, value);
         QCOMPARE(sent.first(), expected);
         // The card holds nothing of its own: it shows what the owner gives back.
         QCOMPARE(card->layoutValue(), start());

@@ -1,5 +1,6 @@
 #include "printing/print_test_support.h"
 #include "screens/settings/pos_settings_reports_controller.h"
+#include "settings_cups_queue.h"
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
 #include "support/private_cups.h"
@@ -20,8 +21,7 @@ class TestSettingsPrinting : public QObject
     Q_OBJECT
 
     std::unique_ptr<WidgetTestEnv> m_env;
-    std::unique_ptr<PrivateCups> m_cups;
-    RawPrinterListener *m_reports = nullptr;
+    SettingsCupsQueue m_queue;
 
 private slots:
     void initTestCase()
@@ -36,14 +36,10 @@ private slots:
 
     void init()
     {
-        m_cups = std::make_unique<PrivateCups>();
-        const QString failure = m_cups->start();
+        const QString failure = m_queue.start(QStringLiteral("Reports"));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        m_reports = m_cups->addRawQueue(QStringLiteral("Reports"));
-        QVERIFY2(m_reports, qPrintable(m_cups->lastError()));
-        QVERIFY(m_cups->setDefault(QStringLiteral("Reports")));
     }
-    void cleanup() { m_cups.reset(); }
+    void cleanup() { m_queue.stop(); }
 
     void dailyReportThroughTheDialog_data()
     {
@@ -73,10 +69,10 @@ private slots:
         PosSnackBar *bar = PosSnackBar::current(screen);
         QVERIFY(bar && bar->kind() == PosSnackBar::Kind::message);
         if (accept) {
-            QTRY_COMPARE_WITH_TIMEOUT(m_reports->documents().size(), 1, 20000);
-            QVERIFY(m_reports->documents().first().startsWith("%PDF"));
+            QTRY_COMPARE_WITH_TIMEOUT(m_queue.listener->documents().size(), 1, 20000);
+            QVERIFY(m_queue.listener->documents().first().startsWith("%PDF"));
         } else {
-            QVERIFY(m_cups->jobs().isEmpty());
+            QVERIFY(m_queue.cups->jobs().isEmpty());
         }
     }
 };
