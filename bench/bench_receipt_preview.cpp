@@ -3,6 +3,7 @@
 // its PDF, rasterising at 120 dpi on a worker thread, scaling to 245 wide, painting), against a bare
 // QPdfDocument loading, rasterising at 120 dpi and painting the same PDF bytes on this thread.
 // Target: at most 60 ms a step, and at most 2 times the bare figure.
+#include "bench_screen_setup.h"
 #include "bench_support.h"
 #include "data/pos_repositories.h"
 #include "domain/mappers/receipt_layout_mapper.h"
@@ -177,29 +178,17 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
-    PosPreferences::setInstance(std::make_shared<PosPreferences>(dir.filePath(QStringLiteral("bench.ini"))));
-    PosSecureStore::setInstance(std::make_shared<BenchMemorySecureStore>());
-    PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
-    QCoro::waitFor(locale->setLocale(PosLocale::en));
-    buildPosTheme(1.0).applyTo(app);
+    benchScreenSetup(app, dir);
     PosReceiptPdfFonts::Sources sources = PosReceiptPdfFonts::defaultSources();
     sources.downloader.reset();
     PosReceiptPdfFonts::setSources(sources);
 
     BenchPreviewRig rig;
     g_previewBench = &rig;
-    standin::installRestaurantRoutes(rig.offline.server, rig.restaurant);
     rig.offline.server.decorate(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/receipt/sample"), benchPreviewThirtyLines);
-    if (!rig.offline.ready())
+    rig.bundle = benchSignedInBundle(rig.offline, rig.restaurant);
+    if (!rig.bundle)
         return 1;
-    const Json login = QCoro::waitFor(rig.offline.client->post(
-        QStringLiteral("/api/v1/pos/auth/login"),
-        Json{{"login", standin::Restaurant::kOwnerLogin.toStdString()}, {"password", standin::Restaurant::kOwnerPassword.toStdString()}},
-        PosPostOptions{false, true}));
-    QCoro::waitFor(rig.offline.client->saveToken(QString::fromStdString(login.value("token", std::string()))));
-    PosApi::Options apiOptions;
-    apiOptions.offline = rig.offline.offline;
-    rig.bundle = PosRepositoriesFactory::load(PosApi::create(rig.offline.client, apiOptions));
     PosApiClient::setUiLang(QStringLiteral("ar"));
     rig.window = std::make_unique<QWidget>();
     rig.window->resize(1366, 768);

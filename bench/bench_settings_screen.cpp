@@ -3,6 +3,7 @@
 // reports with their period filter, one after the other), against a bare QWidget holding the same
 // kinds of children created and shown. Budget: at most 1.5 times the bare figure, and at most
 // 33 ms (two frames at 60 Hz).
+#include "bench_screen_setup.h"
 #include "bench_support.h"
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
@@ -149,25 +150,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
-    PosPreferences::setInstance(std::make_shared<PosPreferences>(dir.filePath(QStringLiteral("bench.ini"))));
-    PosSecureStore::setInstance(std::make_shared<BenchMemorySecureStore>());
-    PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
-    QCoro::waitFor(locale->setLocale(PosLocale::en));
-    buildPosTheme(1.0).applyTo(app);
+    benchScreenSetup(app, dir);
 
     BenchSettingsRig rig;
     g_settingsBench = &rig;
-    standin::installRestaurantRoutes(rig.offline.server, rig.restaurant);
-    if (!rig.offline.ready())
+    rig.bundle = benchSignedInBundle(rig.offline, rig.restaurant);
+    if (!rig.bundle)
         return 1;
-    const Json login = QCoro::waitFor(rig.offline.client->post(
-        QStringLiteral("/api/v1/pos/auth/login"),
-        Json{{"login", standin::Restaurant::kOwnerLogin.toStdString()}, {"password", standin::Restaurant::kOwnerPassword.toStdString()}},
-        PosPostOptions{false, true}));
-    QCoro::waitFor(rig.offline.client->saveToken(QString::fromStdString(login.value("token", std::string()))));
-    PosApi::Options apiOptions;
-    apiOptions.offline = rig.offline.offline;
-    rig.bundle = PosRepositoriesFactory::load(PosApi::create(rig.offline.client, apiOptions));
     rig.window = std::make_unique<QWidget>();
     rig.window->resize(1366, 768);
     auto *column = new QVBoxLayout(rig.window.get());
