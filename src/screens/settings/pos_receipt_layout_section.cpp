@@ -56,6 +56,16 @@ QFrame *receiptLayoutCard(const QString &glyph, const QString &title, QWidget *c
     return card;
 }
 
+// A bare widget for a card's content, with its column.
+QWidget *receiptLayoutBody(int spacing, QVBoxLayout **column)
+{
+    auto *body = new QWidget;
+    *column = new QVBoxLayout(body);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    (*column)->setSpacing(spacing);
+    return body;
+}
+
 QWidget *receiptLayoutLabelled(const QString &label, QWidget *control)
 {
     auto *box = new QWidget;
@@ -650,10 +660,8 @@ void PosReceiptLayoutSection::build()
 
 QWidget *PosReceiptLayoutSection::buildPaperCard()
 {
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout *column = nullptr;
+    QWidget *body = receiptLayoutBody(12, &column);
     m_paperChips = new PosPaperChips([this](int paper) {
         PosReceiptLayout::Changes c;
         c.paperMm = paper;
@@ -733,10 +741,8 @@ QWidget *PosReceiptLayoutSection::buildPaperCard()
 
 QWidget *PosReceiptLayoutSection::buildMethodCard()
 {
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QVBoxLayout *column = nullptr;
+    QWidget *body = receiptLayoutBody(8, &column);
     auto setMethod = [this](const QString &method) {
         PosReceiptLayout::Changes c;
         c.printMethod = method;
@@ -773,10 +779,8 @@ QWidget *PosReceiptLayoutSection::buildFlagGrid(const QList<FlagSpec> &flags)
 
 QWidget *PosReceiptLayoutSection::buildDisplayCard()
 {
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    QVBoxLayout *column = nullptr;
+    QWidget *body = receiptLayoutBody(10, &column);
     column->addWidget(PosSettingsUi::sectionLabel(trMarket(QStringLiteral("receiptLayout.sectionRestaurant"))));
     column->addWidget(buildFlagGrid(restaurantFlags()));
     auto *logo = new PosLabelledSlider(tr_(QStringLiteral("receiptLayout.logoSize")),
@@ -800,10 +804,8 @@ QWidget *PosReceiptLayoutSection::buildDisplayCard()
 
 QWidget *PosReceiptLayoutSection::buildPreviewPanel()
 {
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    QVBoxLayout *column = nullptr;
+    QWidget *body = receiptLayoutBody(10, &column);
     auto *langRow = new QHBoxLayout;
     langRow->setSpacing(8);
     QLabel *langLabel = PosKit::label(tr_(QStringLiteral("receiptLayout.previewLang")), PosRoles::optionTitle, body);
