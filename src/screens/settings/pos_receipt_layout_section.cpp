@@ -698,24 +698,27 @@ QWidget *PosReceiptLayoutSection::buildPaperCard()
                                   c.lineSpacingPt = v;
                                   return c;
                               }));
-    m_density = new PosSegmentChoice({{QStringLiteral("compact"), tr_(QStringLiteral("receiptLayout.densityCompact"))},
-                                      {QStringLiteral("normal"), tr_(QStringLiteral("receiptLayout.densityNormal"))}},
-                                     [this](const QString &value) {
-                                         PosReceiptLayout::Changes c;
-                                         c.density = value;
-                                         patchLayout(m_layout.copyWith(c));
-                                     });
-    m_density->setObjectName(QStringLiteral("density"));
-    wrap->addWidget(receiptLayoutLabelled(tr_(QStringLiteral("receiptLayout.density")), m_density));
-    m_align = new PosSegmentChoice({{QStringLiteral("center"), tr_(QStringLiteral("receiptLayout.alignCenter"))},
-                                    {QStringLiteral("start"), tr_(QStringLiteral("receiptLayout.alignStart"))}},
-                                   [this](const QString &value) {
-                                       PosReceiptLayout::Changes c;
-                                       c.align = value;
-                                       patchLayout(m_layout.copyWith(c));
-                                   });
-    m_align->setObjectName(QStringLiteral("align"));
-    wrap->addWidget(receiptLayoutLabelled(tr_(QStringLiteral("receiptLayout.align")), m_align));
+    // A two-way choice of one text field, labelled, in the wrap.
+    auto addSegments = [this, wrap](const QString &name, const QString &labelKey,
+                                    const QList<std::pair<QString, QString>> &options,
+                                    std::optional<QString> PosReceiptLayout::Changes::*field) {
+        auto *choice = new PosSegmentChoice(options, [this, field](const QString &value) {
+            PosReceiptLayout::Changes c;
+            c.*field = value;
+            patchLayout(m_layout.copyWith(c));
+        });
+        choice->setObjectName(name);
+        wrap->addWidget(receiptLayoutLabelled(tr_(labelKey), choice));
+        return choice;
+    };
+    m_density = addSegments(QStringLiteral("density"), QStringLiteral("receiptLayout.density"),
+                            {{QStringLiteral("compact"), tr_(QStringLiteral("receiptLayout.densityCompact"))},
+                             {QStringLiteral("normal"), tr_(QStringLiteral("receiptLayout.densityNormal"))}},
+                            &PosReceiptLayout::Changes::density);
+    m_align = addSegments(QStringLiteral("align"), QStringLiteral("receiptLayout.align"),
+                          {{QStringLiteral("center"), tr_(QStringLiteral("receiptLayout.alignCenter"))},
+                           {QStringLiteral("start"), tr_(QStringLiteral("receiptLayout.alignStart"))}},
+                          &PosReceiptLayout::Changes::align);
     column->addWidget(m_paperWrap);
 
     QLabel *margins = PosKit::label(tr_(QStringLiteral("receiptLayout.margins")), PosRoles::panelTitle, body);
