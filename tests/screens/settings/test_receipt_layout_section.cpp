@@ -27,14 +27,14 @@ void receiptLayoutTestFonts()
     PosReceiptPdfFonts::setSources(sources);
 }
 
-void tapWidget(QWidget *w)
+void receiptLayoutTap(QWidget *w)
 {
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
-QString metricText(PosReceiptLayoutSection *section, int index)
+QString receiptLayoutMetricText(PosReceiptLayoutSection *section, int index)
 {
     const QList<QWidget *> values = section->metricValues();
     const auto *label = qobject_cast<QLabel *>(values.value(index));
@@ -85,8 +85,8 @@ private slots:
                  QStringLiteral("en"));
         QCOMPARE(s->summaryValue(), r.rig.f.restaurant.name().trimmed());
         QCOMPARE(s->summaryDetail(), QStringLiteral("58 mm · 17 pt · Direct print"));
-        QCOMPARE(metricText(s, 0), QStringLiteral("58 mm"));
-        QCOMPARE(metricText(s, 2), QStringLiteral("Direct print"));
+        QCOMPARE(receiptLayoutMetricText(s, 0), QStringLiteral("58 mm"));
+        QCOMPARE(receiptLayoutMetricText(s, 2), QStringLiteral("Direct print"));
         QVERIFY(s->paperChips()->chip(58)->isSelected());
         QVERIFY(s->methodTile(QStringLiteral("direct"))->isChosen());
         QVERIFY(s->liveDataBanner()->isVisible());
@@ -117,14 +117,14 @@ private slots:
         ReceiptLayoutRig r;
         PosReceiptLayoutSection *s = r.open();
         QVERIFY(r.waitIdle());
-        QCOMPARE(metricText(s, 1), QStringLiteral("12"));
+        QCOMPARE(receiptLayoutMetricText(s, 1), QStringLiteral("12"));
         if (!flag.isEmpty()) {
             const int revision = s->previewRevision();
-            tapWidget(s->flagTile(flag));
+            receiptLayoutTap(s->flagTile(flag));
             QCOMPARE(s->previewRevision(), revision + 1);
         }
         QCOMPARE(s->visibleFieldCount(), expected.toInt());
-        QCOMPARE(metricText(s, 1), expected);
+        QCOMPARE(receiptLayoutMetricText(s, 1), expected);
     }
 
     // Each control changes one field, step by step, and raises the revision each time.
@@ -141,10 +141,10 @@ private slots:
         QTest::keyClick(font, Qt::Key_Right);
         QCOMPARE(s->layout().fontSizePt(), 15.0);
         QCOMPARE(s->previewRevision(), revision + 2);
-        tapWidget(s->paperChips()->chip(210)->button());
-        tapWidget(s->densityChoice()->segment(QStringLiteral("compact")));
-        tapWidget(s->alignChoice()->segment(QStringLiteral("start")));
-        tapWidget(s->methodTile(QStringLiteral("direct")));
+        receiptLayoutTap(s->paperChips()->chip(210)->button());
+        receiptLayoutTap(s->densityChoice()->segment(QStringLiteral("compact")));
+        receiptLayoutTap(s->alignChoice()->segment(QStringLiteral("start")));
+        receiptLayoutTap(s->methodTile(QStringLiteral("direct")));
         PosReceiptLayout::Changes c;
         c.fontSizePt = 15;
         c.paperMm = 210;
@@ -154,11 +154,11 @@ private slots:
         QCOMPARE(s->layout(), before.copyWith(c));
         QCOMPARE(s->previewRevision(), revision + 6);
         // A tap on the chip already selected sets it again: a new revision.
-        tapWidget(s->paperChips()->chip(210)->button());
+        receiptLayoutTap(s->paperChips()->chip(210)->button());
         QCOMPARE(s->previewRevision(), revision + 7);
         // The logo size shows only while the logo is on.
         QVERIFY(!s->slider(QStringLiteral("logoSizePt"))->isVisible());
-        tapWidget(s->flagTile(QStringLiteral("showLogo")));
+        receiptLayoutTap(s->flagTile(QStringLiteral("showLogo")));
         QVERIFY(s->slider(QStringLiteral("logoSizePt"))->isVisible());
     }
 
@@ -178,15 +178,15 @@ private slots:
         PosFlagTile *date = s->flagTile(QStringLiteral("showDate"));
         QVERIFY(date && date->isOn());
         QVERIFY(s->layout().showDate());
-        tapWidget(date);
+        receiptLayoutTap(date);
         QVERIFY(date->isOn());
         QVERIFY(s->layout().showDate());
         // An edit keeps the overrides.
-        tapWidget(s->flagTile(QStringLiteral("showPhone")));
+        receiptLayoutTap(s->flagTile(QStringLiteral("showPhone")));
         QVERIFY(!s->layout().showTable());
 
         r.rig.forgetRequests();
-        tapWidget(s->saveButton());
+        receiptLayoutTap(s->saveButton());
         QVERIFY(QTest::qWaitFor([&] { return r.settingsPatches() == 1; }));
         QVERIFY(r.waitIdle());
         const Json sent = r.lastPatch()["pos_receipt_layout"];
@@ -211,7 +211,7 @@ private slots:
         const int gets = r.sampleGets();
         const int revision = s->previewRevision();
         r.rig.f.server.setFault(QStringLiteral("GET"), ReceiptLayoutRig::samplePath, standin::Response::held(), 1);
-        tapWidget(s->languageChip(QStringLiteral("ar"))->button());
+        receiptLayoutTap(s->languageChip(QStringLiteral("ar"))->button());
         QVERIFY(s->loading());
         QVERIFY(s->busyIndicator()->isVisible());
         QTRY_COMPARE(r.rig.f.server.heldCount(), 1);
@@ -220,8 +220,8 @@ private slots:
         QCOMPARE(r.sampleGets(), gets + 1);
         QCOMPARE(s->previewRevision(), revision + 1);
         // Another language keeps the edits and changes only the sample.
-        tapWidget(s->flagTile(QStringLiteral("showPhone")));
-        tapWidget(s->languageChip(QStringLiteral("tr"))->button());
+        receiptLayoutTap(s->flagTile(QStringLiteral("showPhone")));
+        receiptLayoutTap(s->languageChip(QStringLiteral("tr"))->button());
         QVERIFY(r.waitIdle());
         QCOMPARE(s->previewLang(), QStringLiteral("tr"));
         QVERIFY(s->layout().showPhone());
@@ -238,7 +238,7 @@ private slots:
         const std::optional<ReceiptSampleView> sample = s->sample();
         r.rig.f.server.setFault(QStringLiteral("GET"), ReceiptLayoutRig::samplePath,
                                 standin::Response::json(Json{{"message", "Sample <b>down</b>"}}, 500), 1);
-        tapWidget(s->languageChip(QStringLiteral("fa"))->button());
+        receiptLayoutTap(s->languageChip(QStringLiteral("fa"))->button());
         QVERIFY(r.waitIdle());
         QCOMPARE(s->previewLang(), QStringLiteral("en"));
         QCOMPARE(s->sample(), sample);
@@ -273,7 +273,7 @@ private slots:
         ReceiptLayoutRig r;
         PosReceiptLayoutSection *s = r.open(QSize(windowWidth, 900));
         QVERIFY(r.waitIdle());
-        tapWidget(s->paperChips()->chip(paper)->button());
+        receiptLayoutTap(s->paperChips()->chip(paper)->button());
         QTRY_COMPARE(s->previewBox()->height(), boxHeight);
         QTRY_COMPARE(s->previewBox()->pageArea()->height(), pageHeight);
         QTRY_COMPARE(s->previewBox()->pageArea()->width(), pageWidth);
@@ -373,13 +373,13 @@ private slots:
         r.setServerLayout(ReceiptLayoutRig::restaurantLayout());
         PosReceiptLayoutSection *s = r.open();
         QVERIFY(r.waitIdle());
-        tapWidget(s->paperChips()->chip(80)->button());
+        receiptLayoutTap(s->paperChips()->chip(80)->button());
         PosStepSlider *margin = s->slider(QStringLiteral("marginTop"))->slider();
         margin->setFocus();
         QTest::keyClick(margin, Qt::Key_Right);
         r.rig.forgetRequests();
         r.rig.f.server.setFault(QStringLiteral("GET"), ReceiptLayoutRig::samplePath, standin::Response::held(), 1);
-        tapWidget(s->saveButton());
+        receiptLayoutTap(s->saveButton());
         QTRY_COMPARE(r.rig.f.server.heldCount(), 1);
         QVERIFY(s->saving());
         QVERIFY(s->loading());
@@ -406,10 +406,10 @@ private slots:
         ReceiptLayoutRig r;
         PosReceiptLayoutSection *s = r.open();
         QVERIFY(r.waitIdle());
-        tapWidget(s->paperChips()->chip(58)->button());
+        receiptLayoutTap(s->paperChips()->chip(58)->button());
         r.rig.f.server.setFault(QStringLiteral("PATCH"), SettingsScreenRig::settingsPath,
                                 standin::Response::json(Json{{"message", "Refused"}}, 422), 1);
-        tapWidget(s->saveButton());
+        receiptLayoutTap(s->saveButton());
         QVERIFY(QTest::qWaitFor([&] { return !s->saving(); }));
         QCOMPARE(s->layout().paperMm(), 58);
         PosSnackBar *bar = PosSnackBar::current(s);
@@ -436,7 +436,7 @@ private slots:
         QVERIFY(s->findChild<QWidget *>(QStringLiteral("previewLoading"))->isVisible());
         QCOMPARE(s->layout().paperMm(), 58);
         QVERIFY(s->saveButton()->isEnabled());
-        tapWidget(s->saveButton());
+        receiptLayoutTap(s->saveButton());
         QVERIFY(QTest::qWaitFor([&] { return r.settingsPatches() == 1; }));
         QVERIFY(r.waitIdle());
         QCOMPARE(r.serverLayout(), layout);
@@ -508,9 +508,9 @@ private slots:
         QCOMPARE(s->previewFontError()->property("posRole").toString(), QStringLiteral("fieldError"));
         QVERIFY(!s->previewPane());
         QVERIFY(!s->testPrintButton()->isEnabled());
-        tapWidget(s->paperChips()->chip(58)->button());
+        receiptLayoutTap(s->paperChips()->chip(58)->button());
         QCOMPARE(s->layout().paperMm(), 58);
-        tapWidget(s->saveButton());
+        receiptLayoutTap(s->saveButton());
         QVERIFY(QTest::qWaitFor([&] { return r.settingsPatches() == 1; }));
         QVERIFY(r.waitIdle());
         QCOMPARE(r.serverLayout()["paper_mm"], 58);
@@ -530,8 +530,8 @@ private slots:
         PosReceiptLayoutSection *s = r.open(QSize(1366, 768), false, SettingsScreenRig::owner(), options);
         QVERIFY(r.waitIdle());
         QTRY_VERIFY(s->testPrintButton()->isEnabled());
-        tapWidget(s->flagTile(QStringLiteral("showPhone")));
-        tapWidget(s->testPrintButton());
+        receiptLayoutTap(s->flagTile(QStringLiteral("showPhone")));
+        receiptLayoutTap(s->testPrintButton());
         QTRY_COMPARE(settingsSnackText(s), QStringLiteral("Printer out of paper"));
         QCOMPARE(printed.size(), 1);
         // The sample goes out with the edited layout inside it.
@@ -559,7 +559,7 @@ private slots:
         ReceiptLayoutRig r;
         PosReceiptLayoutSection *s = r.open();
         QVERIFY(r.waitIdle());
-        tapWidget(s->paperChips()->chip(58)->button());
+        receiptLayoutTap(s->paperChips()->chip(58)->button());
         const int gets = r.sampleGets();
         s->hide();
         s->show();
@@ -574,7 +574,7 @@ private slots:
         ReceiptLayoutRig r;
         PosReceiptLayoutSection *s = r.open();
         QVERIFY(r.waitIdle());
-        tapWidget(s->paperChips()->chip(58)->button());
+        receiptLayoutTap(s->paperChips()->chip(58)->button());
         m_env->setLocale(PosLocale::ar);
         QTRY_COMPARE(s->paperChips()->chip(58)->button()->text(), QStringLiteral("58 ملم"));
         QVERIFY(s->paperChips()->chip(58)->isSelected());
