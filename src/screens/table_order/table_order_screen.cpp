@@ -567,22 +567,36 @@ void TableOrderScreen::watchStack()
     if (!stack || stack == m_stack)
         return;
     m_stack = stack;
-    // Leaving the stack (a pop, a replace, a push-and-clear) is the end of the page.
-    connect(stack, &PosPageStack::currentChanged, this, [this] {
-        if (!m_stack)
-            return;
-        for (int i = 0; i < m_stack->count(); ++i)
-            if (m_stack->pageAt(i) == this)
-                return;
-        dispose();
-    });
     connect(stack, &QObject::destroyed, this, [this] { dispose(); });
+    connect(stack, &PosPageStack::currentChanged, this, [this] {
+        if (m_stack && !onStack())
+            dispose();
+    });
+}
+
+bool TableOrderScreen::onStack() const
+{
+    if (!m_stack)
+        return false;
+    for (int i = 0; i < m_stack->count(); ++i)
+        if (m_stack->pageAt(i) == this)
+            return true;
+    return false;
 }
 
 void TableOrderScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     watchStack();
+}
+
+void TableOrderScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A page leaves its stack hidden: that is its end. (A push-and-clear may hide it before it
+    // leaves; its deletion ends it then.)
+    if (m_stack && !onStack())
+        dispose();
 }
 
 void TableOrderScreen::resizeEvent(QResizeEvent *event)

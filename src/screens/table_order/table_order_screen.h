@@ -167,6 +167,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -182,6 +183,7 @@ private:
     void syncNotesFromOrder();
     void resetMenuBrowser();
     void watchStack();
+    bool onStack() const;
     void popSelf();
 
     Inputs m_inputs;

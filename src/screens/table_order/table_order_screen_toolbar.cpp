@@ -85,8 +85,14 @@ TableOrderScreenToolbar::TableOrderScreenToolbar(TableOrderScreen *screen, QWidg
     m_back->setObjectName(QStringLiteral("toolbar.back"));
     m_openMenu = new TableOrderToolbarButton({}, this);
     m_openMenu->setObjectName(QStringLiteral("toolbar.openMenu"));
-    m_language = new PosLanguageButton(this);
+    // The style sheet sizes icon buttons; the box holds the segment's width.
+    m_languageBox = new QWidget(this);
+    m_languageBox->setObjectName(QStringLiteral("toolbar.languageBox"));
+    auto *languageRow = new QHBoxLayout(m_languageBox);
+    languageRow->setContentsMargins(0, 0, 0, 0);
+    m_language = new PosLanguageButton(m_languageBox);
     m_language->setObjectName(QStringLiteral("toolbar.language"));
+    languageRow->addWidget(m_language, 0, Qt::AlignCenter);
     m_table = new TableOrderTableSegment(this);
 
     m_actionScroll = new QScrollArea(this);
@@ -164,7 +170,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
     m_arranged = true;
     const PosLayout layout(m_screen->width(), m_screen->height());
     // The kept controls leave the old arrangement before it goes.
-    for (QWidget *kept : QList<QWidget *>{m_back, m_openMenu, m_language, m_table, m_actionScroll, m_busy})
+    for (QWidget *kept : QList<QWidget *>{m_back, m_openMenu, m_languageBox, m_table, m_actionScroll, m_busy})
         kept->setParent(this);
     delete m_user;
     m_user = nullptr;
@@ -185,8 +191,8 @@ void TableOrderScreenToolbar::arrange(bool phone)
         m_user->setObjectName(QStringLiteral("toolbar.user"));
         m_table->setFixedWidth(int(layout.toolbarTableSegmentWidth()));
         m_table->setMinimumWidth(0);
-        m_language->setFixedWidth(52);
-        auto *strip = new TableOrderToolbarStrip({m_back, m_language, m_table, m_user}, arrangement);
+        m_languageBox->setFixedWidth(52);
+        auto *strip = new TableOrderToolbarStrip({m_back, m_languageBox, m_table, m_user}, arrangement);
         strip->setObjectName(QStringLiteral("toolbar.start"));
         auto *row = new QHBoxLayout(arrangement);
         row->setContentsMargins(0, 0, 0, 0);
@@ -206,7 +212,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
     } else {
         m_table->setMinimumWidth(0);
         m_table->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_language->setFixedWidth(44);
+        m_languageBox->setFixedWidth(44);
         auto *column = new QVBoxLayout(arrangement);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
@@ -216,7 +222,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
         upper->setFixedHeight(48);
         auto *upperBox = new QHBoxLayout(upper);
         upperBox->setContentsMargins(0, 0, 0, 1);
-        auto *strip = new TableOrderToolbarStrip({m_back, m_openMenu, m_table, m_language}, upper);
+        auto *strip = new TableOrderToolbarStrip({m_back, m_openMenu, m_table, m_languageBox}, upper);
         strip->setObjectName(QStringLiteral("toolbar.start"));
         // The table segment takes the width the others leave.
         static_cast<QBoxLayout *>(strip->layout())->setStretchFactor(m_table, 1000);

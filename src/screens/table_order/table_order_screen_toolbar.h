@@ -78,6 +78,7 @@ private:
     int m_sizeClass = -1;
     TableOrderToolbarButton *m_back;
     TableOrderToolbarButton *m_openMenu;
+    QWidget *m_languageBox;
     PosLanguageButton *m_language;
     TableOrderTableSegment *m_table;
     TableOrderToolbarUserSegment *m_user = nullptr;
