@@ -224,8 +224,8 @@ QString posKitStyleSheet(double scale)
         {"*[posRole=\"softLockText\"]", kitText(scale, 12, 600, QColor(0x92, 0x40, 0x0E))},
         {"*[posRole=\"orderSnackText\"]", kitText(scale, 13, 600, white)},
         {"QFrame[posRole=\"orderRegion\"]", QStringLiteral("background-color: %1; border: none;").arg(kitCss(pageBackground))},
-        {"QFrame[posRole=\"orderDrawer\"]",
-         QStringLiteral("background-color: #ffffff; border: none; border-right: 1px solid %1;").arg(border)},
+        {"QFrame[posRole=\"orderDrawer\"]", QStringLiteral("background-color: #ffffff; border: none;")},
+        {"QFrame[posRole=\"orderDivider\"]", QStringLiteral("background-color: %1; border: none;").arg(border)},
         {"*[posRole=\"orderDrawerTitle\"]", kitText(scale, 15, 800, darkText)},
     };
 

@@ -134,6 +134,7 @@ inline constexpr char orderSnackText[] = "orderSnackText";
 inline constexpr char orderRegion[] = "orderRegion";               // a body region of the screen
 inline constexpr char orderDrawer[] = "orderDrawer";               // the phone's menu drawer
 inline constexpr char orderDrawerTitle[] = "orderDrawerTitle";
+inline constexpr char orderDivider[] = "orderDivider";             // 1 px light grey line
 } // namespace PosRoles
 
 void setPosRole(QWidget *widget, const char *role);

@@ -63,7 +63,7 @@ TableOrderMenuDrawer::TableOrderMenuDrawer(QWidget *parent)
     headerRow->addWidget(m_close);
     column->addWidget(header);
     auto *divider = new QFrame(m_panel);
-    divider->setFrameShape(QFrame::HLine);
+    setPosRole(divider, PosRoles::orderDivider);
     divider->setFixedHeight(1);
     column->addWidget(divider);
     m_content = new QWidget(m_panel);

@@ -461,10 +461,12 @@ void TableOrderScreen::rebuildErrorFace()
     back->setMinimumWidth(160);
     connect(back, &QPushButton::clicked, this, [this] { posRunDetached(leave(), kTableOrderLog); });
     auto *box = static_cast<QVBoxLayout *>(column);
-    box->addWidget(view, 1);
+    // The card and, 12 under it, the way back, centred together.
+    box->addStretch(1);
+    box->addWidget(view);
     box->addSpacing(12);
     box->addWidget(back, 0, Qt::AlignHCenter);
-    box->addSpacing(24);
+    box->addStretch(1);
 }
 
 void TableOrderScreen::runAction(TableOrderToolbarAction action)

@@ -114,6 +114,7 @@ TableOrderScreenToolbar::TableOrderScreenToolbar(TableOrderScreen *screen, QWidg
             continue;
         auto *button = new TableOrderToolbarButton({}, m_actionRow);
         button->setObjectName(c.objectName());
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         m_actions.insert(c.action, button);
         actionRow->addWidget(button);
     }
@@ -184,6 +185,10 @@ void TableOrderScreenToolbar::arrange(bool phone)
     m_arrangement = arrangement;
     outer->addWidget(arrangement);
     setFixedHeight(int(layout.orderToolbarHeight()));
+    // The action strip: 58 high with the line below, 52 under the phone's upper row.
+    const int stripHeight = phone ? int(layout.orderToolbarHeight()) - 48 - 1 : int(layout.orderToolbarHeight()) - 1;
+    m_actionScroll->setFixedHeight(stripHeight);
+    m_actionRow->setFixedHeight(stripHeight);
 
     const PosPermissions &perms = m_screen->perms();
     if (!phone) {
@@ -200,7 +205,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
         row->addWidget(strip, 0);
         auto *divider = new QFrame(arrangement);
         divider->setObjectName(QStringLiteral("toolbar.divider"));
-        divider->setFrameShape(QFrame::VLine);
+        setPosRole(divider, PosRoles::orderDivider);
         divider->setFixedWidth(1);
         row->addWidget(divider);
         m_actionScroll->setParent(arrangement);
