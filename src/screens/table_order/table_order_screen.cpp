@@ -514,22 +514,23 @@ QCoro::Task<void> TableOrderScreen::onPlatformBack()
 
 QCoro::Task<bool> TableOrderScreen::confirmLeaveEmptyTable()
 {
-    if (!m_options.releaseDialog || m_controller->busy())
+    // One dialog at a time: a second back while it is open does nothing.
+    if (!m_options.releaseDialog || m_confirmingLeave)
         co_return false;
     QPointer<TableOrderScreen> self(this);
-    m_controller->setBusy(true);
+    m_confirmingLeave = true;
     const std::optional<QString> reason = co_await m_options.releaseDialog(this, tableDisplayText(), useMarketLabels());
     if (!self || !m_mounted)
         co_return false;
     if (!reason) {
-        m_controller->setBusy(false);
+        m_confirmingLeave = false;
         co_return false;
     }
     const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
     const bool released = co_await flow->table()->releaseEmptyTable(orderId(), *reason);
     if (!self || !m_mounted)
         co_return false;
-    m_controller->setBusy(false);
+    m_confirmingLeave = false;
     if (!released) {
         snack(posL10n().t(QStringLiteral("common.retry")));
         co_return false;

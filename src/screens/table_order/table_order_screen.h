@@ -215,6 +215,7 @@ private:
     bool m_mounted = true;
     bool m_disposed = false;
     bool m_leaving = false;
+    bool m_confirmingLeave = false;
     // Loads and refreshes: an answer applies only when no later one has started.
     quint64 m_loadGeneration = 0;
     quint64 m_foregroundLoad = 0;

@@ -157,12 +157,20 @@ private slots:
         TableOrderScreenRig rig;
         TableOrderScreen *screen = rig.open();
         const QString englishName = screen->categories().first().name();
+        // The Arabic menu answers only after the English one.
+        rig.f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/menu"), standin::Response::held(), 1);
+        QSignalSpy held(&rig.f.server, &standin::Server::requestHeld);
         QSignalSpy loaded(screen, &TableOrderScreen::loadEnded);
         runTask(PosLocaleController::instance().setLocale(PosLocale::ar));
+        QVERIFY(held.wait(15000));
         runTask(PosLocaleController::instance().setLocale(PosLocale::en));
+        QVERIFY(loaded.wait(15000));
+        QCOMPARE(screen->categories().first().name(), englishName);
+        rig.f.server.releaseHeld();
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 15000);
         tableOrderDrain();
         QCOMPARE(screen->categories().first().name(), englishName);
+        QCOMPARE(screen->face(), QStringLiteral("ready"));
     }
 
     // Refresh.
@@ -389,7 +397,9 @@ private slots:
         } else {
             tableOrderDrain();
             QVERIFY(tableOrderOnTop(rig));
-            QCOMPARE(screen->controller()->busy(), false);
+            // A second back asks again.
+            runTask(screen->onPlatformBack());
+            QCOMPARE(rig.releaseDialogs, 2);
         }
         QCOMPARE(rig.snackText(), releaseFails ? posL10n().t(QStringLiteral("common.retry")) : QString());
     }
