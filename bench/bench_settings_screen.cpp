@@ -3,59 +3,29 @@
 // reports with their period filter, one after the other), against a bare QWidget holding the same
 // kinds of children created and shown. Budget: at most 1.5 times the bare figure, and at most
 // 33 ms (two frames at 60 Hz).
+#include "bench_screen_env.h"
 #include "bench_support.h"
 #include "data/pos_repositories.h"
-#include "l10n/pos_locale_controller.h"
 #include "offline_bench_rig.h"
-#include "platform/pos_preferences.h"
-#include "platform/pos_secure_store.h"
 #include "screens/settings/pos_settings_reports_controller.h"
 #include "screens/settings/pos_settings_reports_screen.h"
-#include "services/pos_api.h"
 #include "standin/restaurant.h"
 #include "standin/restaurant_routes.h"
-#include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_settings_ui.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace {
-
-// The bench signs in with a token kept in memory; nothing reaches the system's keyring.
-class BenchSettingsSecureStore : public PosSecureStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        co_return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
-    }
-    QCoro::Task<void> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
 
 void benchSettingsFlush()
 {
@@ -169,27 +139,15 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir dir;
-    PosPreferences::setInstance(std::make_shared<PosPreferences>(dir.filePath(QStringLiteral("bench.ini"))));
-    PosSecureStore::setInstance(std::make_shared<BenchSettingsSecureStore>());
-    PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
-    QCoro::waitFor(locale->setLocale(PosLocale::en));
-    buildPosTheme(1.0).applyTo(app);
+    BenchScreenEnvironment environment(app);
 
     BenchSettingsRig rig;
     g_settingsBench = &rig;
     standin::installRestaurantRoutes(rig.offline.server, rig.restaurant);
     if (!rig.offline.ready())
         return 1;
-    const Json login = QCoro::waitFor(rig.offline.client->post(
-        QStringLiteral("/api/v1/pos/auth/login"),
-        Json{{"login", standin::Restaurant::kOwnerLogin.toStdString()}, {"password", standin::Restaurant::kOwnerPassword.toStdString()}},
-        PosPostOptions{false, true}));
-    QCoro::waitFor(rig.offline.client->saveToken(QString::fromStdString(login.value("token", std::string()))));
-    PosApi::Options apiOptions;
-    apiOptions.offline = rig.offline.offline;
-    rig.bundle = PosRepositoriesFactory::load(PosApi::create(rig.offline.client, apiOptions));
+    benchSignInOwner(rig.offline);
+    rig.bundle = benchRepositories(rig.offline);
     rig.window = std::make_unique<QWidget>();
     rig.window->resize(1366, 768);
     auto *column = new QVBoxLayout(rig.window.get());
@@ -209,6 +167,5 @@ int main(int argc, char **argv)
     const int result = runBenchmarksWithRatios(argc, argv, {{"BM_SidebarTileTap", "BM_BareWidgetSameChildren"}});
     rig.window.reset();
     benchSettingsFlush();
-    PosSecureStore::setInstance(nullptr);
     return result;
 }

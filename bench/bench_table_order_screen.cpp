@@ -2,28 +2,21 @@
 // for a table with a 40-line order and the 1,500-item menu already cached, against a bare window
 // of 100 plain labels shown after the same claim sent by a bare QNetworkAccessManager. Target: under
 // 250 ms.
+#include "bench_screen_env.h"
 #include "bench_support.h"
 #include "data/pos_repositories.h"
-#include "l10n/pos_locale_controller.h"
 #include "offline_bench_rig.h"
-#include "platform/pos_preferences.h"
-#include "platform/pos_secure_store.h"
 #include "screens/table_order/table_order_screen.h"
 #include "screens/table_order/table_order_screen_controller.h"
-#include "services/pos_api.h"
 #include "standin/restaurant.h"
 #include "standin/restaurant_routes.h"
-#include "theme/pos_theme.h"
 #include "widgets/pos_page_stack.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -31,28 +24,6 @@
 namespace {
 
 constexpr qint64 kBenchTable = 3;
-
-class BenchTableOrderSecureStore : public PosSecureStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        co_return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
-    }
-    QCoro::Task<void> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
 
 void benchTableOrderFlush()
 {
@@ -141,13 +112,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir dir;
-    PosPreferences::setInstance(std::make_shared<PosPreferences>(dir.filePath(QStringLiteral("bench.ini"))));
-    PosSecureStore::setInstance(std::make_shared<BenchTableOrderSecureStore>());
-    PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
-    QCoro::waitFor(locale->setLocale(PosLocale::en));
-    buildPosTheme(1.0).applyTo(app);
+    BenchScreenEnvironment environment(app);
 
     BenchTableOrderRig rig;
     g_tableOrderBench = &rig;
@@ -156,16 +121,8 @@ int main(int argc, char **argv)
     standin::installRestaurantRoutes(rig.offline.server, rig.restaurant);
     if (!rig.offline.ready())
         return 1;
-    const Json login = QCoro::waitFor(rig.offline.client->post(
-        QStringLiteral("/api/v1/pos/auth/login"),
-        Json{{"login", standin::Restaurant::kOwnerLogin.toStdString()},
-             {"password", standin::Restaurant::kOwnerPassword.toStdString()}},
-        PosPostOptions{false, true}));
-    rig.token = QString::fromStdString(login.value("token", std::string()));
-    QCoro::waitFor(rig.offline.client->saveToken(rig.token));
-    PosApi::Options apiOptions;
-    apiOptions.offline = rig.offline.offline;
-    rig.bundle = PosRepositoriesFactory::load(PosApi::create(rig.offline.client, apiOptions));
+    rig.token = benchSignInOwner(rig.offline);
+    rig.bundle = benchRepositories(rig.offline);
     // The menu cached, as after the first table of the shift.
     QCoro::waitFor(rig.bundle->cachedQueries.getMenuCatalog());
     rig.window = std::make_unique<QWidget>();
@@ -180,6 +137,5 @@ int main(int argc, char **argv)
     const int result = runBenchmarksWithRatios(argc, argv, {{"BM_OpenTable", "BM_BareClaimAndLabels"}});
     rig.window.reset();
     benchTableOrderFlush();
-    PosSecureStore::setInstance(nullptr);
     return result;
 }

@@ -21,15 +21,6 @@
 // the build tree for a person to look at. Geometry only: nothing sticks out of the window, the
 // start strip stands at the leading side and the cart at the trailing one, and the action strip
 // shows its last control. Registered by hand, under xvfb-run.
-namespace {
-
-QRect tableOrderShotBox(const QWidget *w, const QWidget *window)
-{
-    return QRect(w->mapTo(window, QPoint()), w->size());
-}
-
-} // namespace
-
 class TestTableOrderScreenshots : public QObject
 {
     Q_OBJECT
@@ -98,13 +89,13 @@ private slots:
         // The start strip at the leading side.
         QWidget *start = screen->toolbar()->startStrip();
         QVERIFY(start && start->isVisible());
-        const QRect back = tableOrderShotBox(screen->toolbar()->backButton(), window);
+        const QRect back = PosScreenshots::boxIn(screen->toolbar()->backButton(), window);
         QVERIFY(arabic ? back.right() >= window->width() - 2 : back.left() <= 1);
         // The cart at the trailing side when menu and cart stand side by side.
         TableOrderBody *body = screen->body();
         if (body->placement() == TableOrderBody::Placement::sideBySide) {
-            const QRect cart = tableOrderShotBox(body->cartRegion(), window);
-            const QRect menu = tableOrderShotBox(body->menuRegion(), window);
+            const QRect cart = PosScreenshots::boxIn(body->cartRegion(), window);
+            const QRect menu = PosScreenshots::boxIn(body->menuRegion(), window);
             QVERIFY(arabic ? cart.right() < menu.left() : cart.left() > menu.right());
         }
         // The action strip shows its last control.
@@ -121,12 +112,12 @@ private slots:
                                 .arg(strip->viewport()->width())));
         if (face == QLatin1String("banner")) {
             QVERIFY(screen->banner()->isVisible());
-            QVERIFY(tableOrderShotBox(screen->banner(), window).bottom()
-                    < tableOrderShotBox(screen->toolbar(), window).top());
+            QVERIFY(PosScreenshots::boxIn(screen->banner(), window).bottom()
+                    < PosScreenshots::boxIn(screen->toolbar(), window).top());
         }
         if (face == QLatin1String("drawer")) {
             QVERIFY(screen->menuDrawerOpen());
-            const QRect panel = tableOrderShotBox(body->drawer()->panel(), window);
+            const QRect panel = PosScreenshots::boxIn(body->drawer()->panel(), window);
             QVERIFY(arabic ? panel.right() >= window->width() - 1 : panel.left() == 0);
         }
     }
