@@ -1,3 +1,4 @@
+#include "application/cart_flow_handler.h"
 #include "application/order_entity_applier.h"
 #include "application/table_order_flow_bundle.h"
 #include "application/table_order_session.h"
@@ -15,6 +16,7 @@
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_page_stack.h"
+#include "widgets/pos_snack_bar.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/table_order_toolbar.h"
 #include "widgets/widget_test_env.h"
@@ -522,6 +524,46 @@ private slots:
         TableOrderScreen *screen = rig.open(how);
         QVERIFY(screen->banner()->isHidden());
         QCOMPARE(TableRemoteEditorHint::instance().editorFor(QStringLiteral("3")), std::optional<QString>(QStringLiteral("Sara")));
+    }
+
+    // Messages.
+
+    void snackSizes_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("bar");
+        QTest::newRow("desktop: 340 wide") << QSize(1366, 768) << QRect((1366 - 340) / 2, 0, 340, 0);
+        QTest::newRow("phone: the width less 16 a side") << QSize(480, 800) << QRect(16, 0, 448, 0);
+    }
+    void snackSizes()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QRect, bar);
+        TableOrderScreenRig rig;
+        TableOrderScreenRig::Open how;
+        how.size = window;
+        TableOrderScreen *screen = rig.open(how);
+        screen->snack(QStringLiteral("<b>first</b>"));
+        screen->snack(QStringLiteral("<b>Kebab</b> is off the menu today, sorry"));
+        PosSnackBar *shown = PosSnackBar::current(rig.window.get());
+        QVERIFY(shown);
+        QCOMPARE(rig.window->findChildren<PosSnackBar *>().size() - 1, 1); // the first one is going
+        QCOMPARE(shown->text(), QStringLiteral("<b>Kebab</b> is off the menu today, sorry"));
+        QCOMPARE(shown->x(), bar.x());
+        QCOMPARE(shown->width(), bar.width());
+        QCOMPARE(rig.window->height() - shown->geometry().bottom() - 1, window.width() < 600 ? 20 : 16);
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
+    }
+
+    void backgroundAdditionFailureIsShown()
+    {
+        TableOrderScreenRig rig;
+        TableOrderScreen *screen = rig.open();
+        rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/items")),
+                              standin::Response::json(standin::Json{{"message", "Item unavailable"}}, 422));
+        screen->flow()->cart()->addItemsFast({Json{{"item_id", 101}, {"qty", 1}}},
+                                             {OptimisticAddLineDisplay(QStringLiteral("Kebab"), 5000)}, std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), QStringLiteral("Item unavailable"), 15000);
     }
 
     // Money text.
