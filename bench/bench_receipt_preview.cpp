@@ -3,7 +3,7 @@
 // its PDF, rasterising at 120 dpi on a worker thread, scaling to 245 wide, painting), against a bare
 // QPdfDocument loading, rasterising at 120 dpi and painting the same PDF bytes on this thread.
 // Target: at most 60 ms a step, and at most 2 times the bare figure.
-#include "bench_screen_setup.h"
+#include "bench_screen_env.h"
 #include "bench_support.h"
 #include "data/pos_repositories.h"
 #include "domain/mappers/receipt_layout_mapper.h"
@@ -176,9 +176,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir dir;
-    benchScreenSetup(app, dir);
+    BenchScreenEnvironment environment(app);
     PosReceiptPdfFonts::Sources sources = PosReceiptPdfFonts::defaultSources();
     sources.downloader.reset();
     PosReceiptPdfFonts::setSources(sources);
@@ -186,9 +184,11 @@ int main(int argc, char **argv)
     BenchPreviewRig rig;
     g_previewBench = &rig;
     rig.offline.server.decorate(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/receipt/sample"), benchPreviewThirtyLines);
-    rig.bundle = benchSignedInBundle(rig.offline, rig.restaurant);
-    if (!rig.bundle)
+    standin::installRestaurantRoutes(rig.offline.server, rig.restaurant);
+    if (!rig.offline.ready())
         return 1;
+    benchSignInOwner(rig.offline);
+    rig.bundle = benchRepositories(rig.offline);
     PosApiClient::setUiLang(QStringLiteral("ar"));
     rig.window = std::make_unique<QWidget>();
     rig.window->resize(1366, 768);

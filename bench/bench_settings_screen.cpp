@@ -3,38 +3,29 @@
 // reports with their period filter, one after the other), against a bare QWidget holding the same
 // kinds of children created and shown. Budget: at most 1.5 times the bare figure, and at most
 // 33 ms (two frames at 60 Hz).
-#include "bench_screen_setup.h"
+#include "bench_screen_env.h"
 #include "bench_support.h"
 #include "data/pos_repositories.h"
-#include "l10n/pos_locale_controller.h"
 #include "offline_bench_rig.h"
-#include "platform/pos_preferences.h"
-#include "platform/pos_secure_store.h"
 #include "screens/settings/pos_settings_reports_controller.h"
 #include "screens/settings/pos_settings_reports_screen.h"
-#include "services/pos_api.h"
 #include "standin/restaurant.h"
 #include "standin/restaurant_routes.h"
-#include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_settings_ui.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace {
-
 
 void benchSettingsFlush()
 {
@@ -148,15 +139,15 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir dir;
-    benchScreenSetup(app, dir);
+    BenchScreenEnvironment environment(app);
 
     BenchSettingsRig rig;
     g_settingsBench = &rig;
-    rig.bundle = benchSignedInBundle(rig.offline, rig.restaurant);
-    if (!rig.bundle)
+    standin::installRestaurantRoutes(rig.offline.server, rig.restaurant);
+    if (!rig.offline.ready())
         return 1;
+    benchSignInOwner(rig.offline);
+    rig.bundle = benchRepositories(rig.offline);
     rig.window = std::make_unique<QWidget>();
     rig.window->resize(1366, 768);
     auto *column = new QVBoxLayout(rig.window.get());
@@ -176,6 +167,5 @@ int main(int argc, char **argv)
     const int result = runBenchmarksWithRatios(argc, argv, {{"BM_SidebarTileTap", "BM_BareWidgetSameChildren"}});
     rig.window.reset();
     benchSettingsFlush();
-    PosSecureStore::setInstance(nullptr);
     return result;
 }

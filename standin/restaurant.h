@@ -93,6 +93,17 @@ public:
 
     // Menu, floor plan, registers
     Json menu(const QString &lang) const;
+    // The menu's mode flags. By default a restaurant: the kitchen flow on, scanning and weights off.
+    struct MenuFlags
+    {
+        bool barcodeScanning = false;
+        bool weightSelling = false;
+        // None: the key is left out of the menu.
+        std::optional<bool> requiresKitchenBeforeSettle = true;
+        std::optional<bool> restaurantPos = true;
+    };
+    void setMenuFlags(const MenuFlags &flags) { m_menuFlags = flags; }
+    const MenuFlags &menuFlags() const { return m_menuFlags; }
     Json floorPlan(std::optional<qint64> registerId) const;
     Json saveFloorPlan(const Json &floors);
     Json addCounterTable(qint64 registerId);
@@ -135,6 +146,10 @@ public:
         std::optional<qint64> orderId;
     };
     Json tableOrder(qint64 tableId) const;
+    // An open order of `lines` lines at the table, made without a request: the menu's items in turn
+    // (a repeat carries a note, so that it stays a line of its own), each sent to the kitchen when
+    // `sentToKitchen`. Returns the order id.
+    qint64 seedTableOrder(qint64 tableId, int lines, bool sentToKitchen = true, int guestCount = 1);
     Json addItems(qint64 tableId, const QList<NewItem> &items, std::optional<qint64> orderId, const Caller &caller);
     Json updateOrder(qint64 tableId, std::optional<int> guestCount, std::optional<QString> notes,
                      std::optional<qint64> orderId);
@@ -533,6 +548,7 @@ private:
     Tax m_stateTax;
     Tax m_serviceTax;
     QStringList m_notePresets;
+    MenuFlags m_menuFlags;
     Json m_receiptLayout;
     Json m_reportLayout;
     Json m_stations;

@@ -116,15 +116,18 @@ Json Restaurant::menu(const QString &lang) const
                              {"variants", variants},
                              {"print_station", s(stationOf(i))}});
     }
-    return Json{{"categories", categories},
+    Json answer{{"categories", categories},
                 {"items", items},
                 {"currency", "IQD"},
                 {"currency_symbol", "د.ع"},
-                {"restaurant_pos", true},
-                {"requires_kitchen_before_settle", true},
-                {"barcode_scanning_enabled", true},
-                {"weight_selling_enabled", true},
+                {"barcode_scanning_enabled", m_menuFlags.barcodeScanning},
+                {"weight_selling_enabled", m_menuFlags.weightSelling},
                 {"item_note_presets", ju::strings(m_notePresets)}};
+    if (m_menuFlags.restaurantPos)
+        answer["restaurant_pos"] = *m_menuFlags.restaurantPos;
+    if (m_menuFlags.requiresKitchenBeforeSettle)
+        answer["requires_kitchen_before_settle"] = *m_menuFlags.requiresKitchenBeforeSettle;
+    return answer;
 }
 
 Json Restaurant::tableJson(const Table &t) const
@@ -422,10 +425,9 @@ Json Restaurant::claimTable(qint64 tableId, std::optional<qint64> registerId, co
         if (!known)
             throw Refusal::invalid(QStringLiteral("pos_register_id"), QStringLiteral("Unknown register."));
     }
+    // Several terminals may open the same table: the last claim holds the session, and the
+    // terminal that held it learns the new holder's name from its next heartbeat (409).
     auto it = m_sessions.find(tableId);
-    if (it != m_sessions.end() && sessionLive(it->second)
-        && !heldBy(it->second.bearer, it->second.sessionToken, caller))
-        throw Refusal{409, Json{{"occupied_by", s(userName(it->second.userId))}, {"table_id", tableId}}};
     TableSession session;
     if (it != m_sessions.end() && heldBy(it->second.bearer, it->second.sessionToken, caller))
         session.sessionToken = it->second.sessionToken;

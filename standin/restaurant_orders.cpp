@@ -239,6 +239,33 @@ Json Restaurant::tableOrder(qint64 tableId) const
     return tableAnswer(tableId);
 }
 
+qint64 Restaurant::seedTableOrder(qint64 tableId, int lines, bool sentToKitchen, int guestCount)
+{
+    Caller owner;
+    owner.userId = 1;
+    Order &o = openOrCreateOrder(tableId, std::nullopt, owner);
+    o.guestCount = guestCount;
+    for (int i = 0; i < lines && !m_items.isEmpty(); ++i) {
+        const MenuItem &item = m_items[i % m_items.size()];
+        Line l;
+        l.id = m_nextLineId++;
+        l.itemId = item.id;
+        l.name = item.nameAr;
+        l.qty = 1.0;
+        l.unitPrice = item.price;
+        l.soldByWeight = item.soldByWeight;
+        if (i >= m_items.size())
+            l.notes = QStringLiteral("#%1").arg(i / m_items.size() + 1);
+        if (sentToKitchen) {
+            l.sentQty = l.qty;
+            l.printed = true;
+        }
+        o.lines.append(l);
+    }
+    touch(o);
+    return o.id;
+}
+
 Json Restaurant::addItems(qint64 tableId, const QList<NewItem> &items, std::optional<qint64> orderId,
                           const Caller &caller)
 {

@@ -116,6 +116,25 @@ inline constexpr char signInSubtitle[] = "signInSubtitle";
 inline constexpr char signInRestaurant[] = "signInRestaurant"; // the bound restaurant, accent red
 inline constexpr char formError[] = "formError";               // a form's failure line, danger red
 inline constexpr char infoBox[] = "infoBox";                   // light panel around an explanation
+// The table-order screen.
+inline constexpr char orderToolbar[] = "orderToolbar";             // white band, light line below
+inline constexpr char orderToolbarRow[] = "orderToolbarRow";       // the phone toolbar's upper row, line below
+inline constexpr char orderBusyBox[] = "orderBusyBox";             // light box of the busy mark
+inline constexpr char tableSegment[] = "tableSegment";             // pale box of the table segment
+inline constexpr char tableBadge[] = "tableBadge";                 // accent red square with the label
+inline constexpr char tableBadgeText[] = "tableBadgeText";
+inline constexpr char tableBadgeTextCompact[] = "tableBadgeTextCompact";
+inline constexpr char tableTitle[] = "tableTitle";
+inline constexpr char tableTitleCompact[] = "tableTitleCompact";
+inline constexpr char tableOrderNumber[] = "tableOrderNumber";
+inline constexpr char tableSubtitle[] = "tableSubtitle";
+inline constexpr char softLockBanner[] = "softLockBanner";         // light amber band
+inline constexpr char softLockText[] = "softLockText";
+inline constexpr char orderSnackText[] = "orderSnackText";
+inline constexpr char orderRegion[] = "orderRegion";               // a body region of the screen
+inline constexpr char orderDrawer[] = "orderDrawer";               // the phone's menu drawer
+inline constexpr char orderDrawerTitle[] = "orderDrawerTitle";
+inline constexpr char orderDivider[] = "orderDivider";             // 1 px light grey line
 } // namespace PosRoles
 
 void setPosRole(QWidget *widget, const char *role);

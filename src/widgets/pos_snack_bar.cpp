@@ -3,6 +3,7 @@
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
+#include "widgets/pos_elided_label.h"
 #include "widgets/pos_kit.h"
 
 #include <QEvent>
@@ -18,12 +19,21 @@ const QString kSnackName = QStringLiteral("posSnackBar");
 
 PosSnackBar *PosSnackBar::showMessage(QWidget *anyWidgetOfWindow, const QString &text, int durationMs)
 {
-    return show(anyWidgetOfWindow, Kind::message, text, durationMs);
+    Look look;
+    look.durationMs = durationMs;
+    return show(anyWidgetOfWindow, Kind::message, text, look);
 }
 
 PosSnackBar *PosSnackBar::showFailure(QWidget *anyWidgetOfWindow, const QString &text, int durationMs)
 {
-    return show(anyWidgetOfWindow, Kind::failure, text, durationMs);
+    Look look;
+    look.durationMs = durationMs;
+    return show(anyWidgetOfWindow, Kind::failure, text, look);
+}
+
+PosSnackBar *PosSnackBar::showMessage(QWidget *anyWidgetOfWindow, const QString &text, const Look &look)
+{
+    return show(anyWidgetOfWindow, Kind::message, text, look);
 }
 
 PosSnackBar *PosSnackBar::current(const QWidget *anyWidgetOfWindow)
@@ -37,7 +47,7 @@ PosSnackBar *PosSnackBar::current(const QWidget *anyWidgetOfWindow)
     return nullptr;
 }
 
-PosSnackBar *PosSnackBar::show(QWidget *anyWidgetOfWindow, Kind kind, const QString &text, int durationMs)
+PosSnackBar *PosSnackBar::show(QWidget *anyWidgetOfWindow, Kind kind, const QString &text, const Look &look)
 {
     if (!anyWidgetOfWindow)
         return nullptr;
@@ -46,18 +56,28 @@ PosSnackBar *PosSnackBar::show(QWidget *anyWidgetOfWindow, Kind kind, const QStr
         shown->hide();
         shown->deleteLater();
     }
-    return new PosSnackBar(window, kind, text, durationMs);
+    return new PosSnackBar(window, kind, text, look);
 }
 
-PosSnackBar::PosSnackBar(QWidget *window, Kind kind, const QString &text, int durationMs)
+PosSnackBar::PosSnackBar(QWidget *window, Kind kind, const QString &text, const Look &look)
     : QFrame(window)
     , m_kind(kind)
+    , m_look(look)
+    , m_text(text)
 {
     setObjectName(kSnackName);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
-    m_label = PosKit::label(text, PosRoles::snackText, this);
-    m_label->setWordWrap(true);
+    row->setContentsMargins(look.padding);
+    const char *role = look.textRole ? look.textRole : PosRoles::snackText;
+    if (look.maxLines > 0) {
+        auto *elided = new PosElidedLabel(text, look.maxLines, this);
+        setPosRole(elided, role);
+        m_label = elided;
+    } else {
+        QLabel *label = PosKit::label(text, role, this);
+        label->setWordWrap(true);
+        m_label = label;
+    }
     row->addWidget(m_label);
     window->installEventFilter(this);
     m_timer.setSingleShot(true);
@@ -65,7 +85,7 @@ PosSnackBar::PosSnackBar(QWidget *window, Kind kind, const QString &text, int du
         hide();
         deleteLater();
     });
-    m_timer.start(durationMs);
+    m_timer.start(look.durationMs);
     place();
     QFrame::show();
     raise();
@@ -73,7 +93,7 @@ PosSnackBar::PosSnackBar(QWidget *window, Kind kind, const QString &text, int du
 
 QString PosSnackBar::text() const
 {
-    return m_label->text();
+    return m_text;
 }
 
 QColor PosSnackBar::background() const
@@ -85,10 +105,14 @@ void PosSnackBar::place()
 {
     QWidget *window = parentWidget();
     const PosLayout layout(window->width(), window->height());
-    const int margin = layout.isPhone() ? 8 : 16;
-    const int width = layout.isPhone() ? window->width() - 2 * margin : std::min(560, window->width() - 2 * margin);
+    const bool phone = layout.isPhone();
+    const int side = phone ? m_look.phoneSideMargin : 16;
+    const int bottom = phone ? m_look.phoneBottomMargin : m_look.bottomMargin;
+    int width = std::min(m_look.width > 0 ? m_look.width : 560, window->width() - 2 * side);
+    if (phone)
+        width = window->width() - 2 * side;
     const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
-    setGeometry((window->width() - width) / 2, window->height() - margin - height, width, height);
+    setGeometry((window->width() - width) / 2, window->height() - bottom - height, width, height);
 }
 
 bool PosSnackBar::eventFilter(QObject *watched, QEvent *event)

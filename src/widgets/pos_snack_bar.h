@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QMargins>
 #include <QString>
 #include <QTimer>
 
@@ -18,11 +19,27 @@ public:
 
     static constexpr int defaultDurationMs = 4000;
 
+    // The measures of a message, for a screen that fixes its own.
+    struct Look
+    {
+        int durationMs = defaultDurationMs;
+        QMargins padding{16, 12, 16, 12};
+        // 0: centred, at most 560 wide; otherwise that width. Phones always span the window.
+        int width = 0;
+        int bottomMargin = 16;
+        int phoneSideMargin = 8;
+        int phoneBottomMargin = 8;
+        // 0: as many lines as the text needs; otherwise cut with an ellipsis after that many.
+        int maxLines = 0;
+        const char *textRole = nullptr; // null: the kit's snack text
+    };
+
     // Shows the text over the widget's window.
     static PosSnackBar *showMessage(QWidget *anyWidgetOfWindow, const QString &text,
                                     int durationMs = defaultDurationMs);
     static PosSnackBar *showFailure(QWidget *anyWidgetOfWindow, const QString &text,
                                     int durationMs = defaultDurationMs);
+    static PosSnackBar *showMessage(QWidget *anyWidgetOfWindow, const QString &text, const Look &look);
     // The snack bar shown in the widget's window, or none.
     static PosSnackBar *current(const QWidget *anyWidgetOfWindow);
 
@@ -35,11 +52,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    PosSnackBar(QWidget *window, Kind kind, const QString &text, int durationMs);
-    static PosSnackBar *show(QWidget *anyWidgetOfWindow, Kind kind, const QString &text, int durationMs);
+    PosSnackBar(QWidget *window, Kind kind, const QString &text, const Look &look);
+    static PosSnackBar *show(QWidget *anyWidgetOfWindow, Kind kind, const QString &text, const Look &look);
     void place();
 
     Kind m_kind;
-    QLabel *m_label;
+    Look m_look;
+    QString m_text;
+    QWidget *m_label;
     QTimer m_timer;
 };

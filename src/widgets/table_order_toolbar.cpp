@@ -59,7 +59,8 @@ TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *paren
     setPosRole(this, PosRoles::toolbarButton);
     setCursor(Qt::PointingHandCursor);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(4, 6, 4, 6);
+    // The full toolbar height holds the icon and two caption lines, centred, without margins.
+    column->setContentsMargins(4, 0, 4, 0);
     column->setSpacing(4);
     column->addStretch(1);
     m_icon = new PosIconView(m_options.icon, 24, PosColors::darkText, this);

@@ -66,28 +66,36 @@ private slots:
         QCOMPARE(mine.status, 200);
         const QString session = QString::fromStdString(mine.body["session_token"].get<std::string>());
 
-        const auto theirs = get(kTables + QStringLiteral("3/claim"), h->cashierToken());
-        QCOMPARE(theirs.status, 409);
-        QCOMPARE(theirs.body["occupied_by"], Json("Layla Owner"));
-        QVERIFY(!theirs.body.contains("message")); // the terminal words the refusal itself
-        const auto beat = h->call(QStringLiteral("POST"), kTables + QStringLiteral("3/session/heartbeat"), Json::object(),
-                                  h->cashierToken());
-        QCOMPARE(beat.status, 409);
-        QCOMPARE(beat.body["occupied_by"], Json("Layla Owner"));
-
         QCOMPARE(h->call(QStringLiteral("POST"), kTables + QStringLiteral("3/session/heartbeat"), Json::object(),
                          h->ownerToken(), session)
                      .status,
                  200);
-        const Json plan = get(QStringLiteral("/api/v1/pos/floor-plan")).body;
+        Json plan = get(QStringLiteral("/api/v1/pos/floor-plan")).body;
         QCOMPARE(at(plan, "/floors/0/tables/2/occupied_by"), Json("Layla Owner"));
         QCOMPARE(get(kTables + QStringLiteral("3/claim")).body["session_token"], Json(session.toStdString()));
 
+        // A second terminal may open the table too: its claim takes the session, and the first
+        // terminal's next heartbeat names the new holder (the word is the terminal's own).
+        const auto theirs = get(kTables + QStringLiteral("3/claim"), h->cashierToken());
+        QCOMPARE(theirs.status, 200);
+        const QString theirSession = QString::fromStdString(theirs.body["session_token"].get<std::string>());
+        QVERIFY(theirSession != session);
+        const auto beat = h->call(QStringLiteral("POST"), kTables + QStringLiteral("3/session/heartbeat"), Json::object(),
+                                  h->ownerToken(), session);
+        QCOMPARE(beat.status, 409);
+        QCOMPARE(beat.body["occupied_by"], Json("Omar Cashier"));
+        QVERIFY(!beat.body.contains("message"));
+        plan = get(QStringLiteral("/api/v1/pos/floor-plan")).body;
+        QCOMPARE(at(plan, "/floors/0/tables/2/occupied_by"), Json("Omar Cashier"));
         QCOMPARE(h->call(QStringLiteral("POST"), kTables + QStringLiteral("3/session/release"), Json::object(),
-                         h->ownerToken(), session)
+                         h->cashierToken(), theirSession)
                      .body["released"],
                  Json(true));
-        QCOMPARE(get(kTables + QStringLiteral("3/claim"), h->cashierToken()).status, 200);
+        // Released: the first terminal's next beat takes the table back.
+        QCOMPARE(h->call(QStringLiteral("POST"), kTables + QStringLiteral("3/session/heartbeat"), Json::object(),
+                         h->ownerToken(), session)
+                     .status,
+                 200);
     }
 
     void quietSessionCanBeTakenOver()
@@ -100,7 +108,7 @@ private slots:
         QCOMPARE(beat.status, 409);
         QCOMPARE(beat.body["occupied_by"], Json("Omar Cashier"));
         h->clock = h->clock.addSecs(60);
-        QCOMPARE(get(kTables + QStringLiteral("3/claim")).status, 409);
+        QCOMPARE(get(kTables + QStringLiteral("3/claim")).status, 200);
     }
 
     void repeatedSettlementIsAnsweredAsDuplicate()

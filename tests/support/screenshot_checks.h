@@ -52,6 +52,12 @@ inline void settle()
     QCoreApplication::instance()->removeEventFilter(&counter);
 }
 
+// The widget's box in the window's coordinates.
+inline QRect boxIn(const QWidget *w, const QWidget *window)
+{
+    return QRect(w->mapTo(window, QPoint()), w->size());
+}
+
 // Visible widgets that stick out of the window; what lies inside a scroll area's viewport may
 // scroll out of sight and is left out.
 inline QStringList outside(QWidget *window)

@@ -23,14 +23,6 @@
 // bar), on its reports and its shift-and-tax section, as PNG files in the build tree for a person
 // to look at. Geometry only: nothing sticks out of the window, the navigation stands at the
 // leading side, the two ends of the header swap in Arabic. Registered by hand, under xvfb-run.
-namespace {
-
-QRect settingsShotBox(const QWidget *w, const QWidget *window)
-{
-    return QRect(w->mapTo(window, QPoint()), w->size());
-}
-
-} // namespace
 
 class TestSettingsScreenshots : public QObject
 {
@@ -87,12 +79,12 @@ private slots:
         QCOMPARE(screen->isNarrow(), size.width() < 760);
         // The navigation at the leading side: left in English, right in Arabic.
         QWidget *nav = screen->isNarrow() ? screen->compactBar() : screen->sidebar();
-        const QRect navBox = settingsShotBox(nav, window);
+        const QRect navBox = PosScreenshots::boxIn(nav, window);
         if (!screen->isNarrow())
             QVERIFY(arabic ? navBox.right() == window->width() - 1 : navBox.left() == 0);
         // The back button before the title, the language button after it.
-        const QRect back = settingsShotBox(screen->backButton(), window);
-        const QRect lang = settingsShotBox(screen->languageButton(), window);
+        const QRect back = PosScreenshots::boxIn(screen->backButton(), window);
+        const QRect lang = PosScreenshots::boxIn(screen->languageButton(), window);
         QVERIFY(arabic ? back.left() > lang.left() : back.left() < lang.left());
         QVERIFY(back.width() >= 44 && back.height() >= 44);
         QVERIFY(screen->pageHeader()->isVisible());
@@ -112,7 +104,7 @@ private slots:
         // The section's content starts below the header.
         QWidget *body = screen->currentBody();
         QVERIFY(body);
-        QVERIFY(settingsShotBox(body, window).top() >= settingsShotBox(screen->pageHeader(), window).bottom());
+        QVERIFY(PosScreenshots::boxIn(body, window).top() >= PosScreenshots::boxIn(screen->pageHeader(), window).bottom());
     }
 };
 

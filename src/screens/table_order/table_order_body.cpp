@@ -1,0 +1,199 @@
+#include "screens/table_order/table_order_body.h"
+
+#include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_screen.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+TableOrderMenuRegion::TableOrderMenuRegion(TableOrderScreen *screen, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("menuPanel"));
+    setPosRole(this, PosRoles::orderRegion);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    // The search field lives with the menu, wherever the menu is shown.
+    screen->searchField()->setParent(this);
+    column->addWidget(screen->searchField());
+    column->addStretch(1);
+}
+
+TableOrderCartRegion::TableOrderCartRegion(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("cartPanel"));
+    setPosRole(this, PosRoles::settingsPanel);
+}
+
+TableOrderMenuDrawer::TableOrderMenuDrawer(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("menuDrawer"));
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("menuDrawerPanel"));
+    setPosRole(m_panel, PosRoles::orderDrawer);
+    auto *column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QWidget(m_panel);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 8, 8, 8);
+    m_title = PosKit::label(QString(), PosRoles::orderDrawerTitle, header);
+    m_title->setObjectName(QStringLiteral("menuDrawerTitle"));
+    headerRow->addWidget(m_title, 1);
+    m_close = PosKit::iconButton(PosIcons::close, PosColors::greyText, 22, QString(), header);
+    m_close->setObjectName(QStringLiteral("menuDrawerClose"));
+    connect(m_close, &QToolButton::clicked, this, [this] { close(); });
+    headerRow->addWidget(m_close);
+    column->addWidget(header);
+    auto *divider = new QFrame(m_panel);
+    setPosRole(divider, PosRoles::orderDivider);
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+    m_content = new QWidget(m_panel);
+    m_content->setObjectName(QStringLiteral("menuDrawerContent"));
+    auto *contentBox = new QVBoxLayout(m_content);
+    contentBox->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_content, 1);
+    retranslate();
+    if (parent)
+        parent->installEventFilter(this);
+    hide();
+}
+
+void TableOrderMenuDrawer::retranslate()
+{
+    const PosL10n &l10n = posL10n();
+    m_title->setText(l10n.t(QStringLiteral("order.openMenu")));
+    m_close->setToolTip(l10n.t(QStringLiteral("common.close")));
+}
+
+void TableOrderMenuDrawer::open()
+{
+    place();
+    show();
+    raise();
+}
+
+void TableOrderMenuDrawer::close()
+{
+    hide();
+}
+
+void TableOrderMenuDrawer::place()
+{
+    QWidget *host = parentWidget();
+    if (!host)
+        return;
+    setGeometry(host->rect());
+    const int width = host->width() >= 360 ? 340 : int(std::floor(host->width() * 0.92));
+    // The drawer comes from the start side.
+    m_panel->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, width, height())));
+}
+
+bool TableOrderMenuDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isOpen())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TableOrderMenuDrawer::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        close();
+}
+
+void TableOrderMenuDrawer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), PosColors::withAlpha(PosColors::darkText, 0.45));
+}
+
+TableOrderBody::TableOrderBody(TableOrderScreen *screen, QWidget *parent)
+    : QWidget(parent)
+    , m_screen(screen)
+{
+    setObjectName(QStringLiteral("orderBody"));
+    m_menu = new TableOrderMenuRegion(screen, this);
+    m_cart = new TableOrderCartRegion(this);
+    m_drawer = new TableOrderMenuDrawer(screen);
+}
+
+void TableOrderBody::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    rebuild();
+}
+
+void TableOrderBody::rebuild()
+{
+    m_drawer->retranslate();
+    const PosLayout layout = PosLayout::fromConstraints(width(), height());
+    const Placement placement = layout.isPhone()        ? Placement::phone
+                                : layout.useBottomCart() ? Placement::bottomCart
+                                                         : Placement::sideBySide;
+    m_placement = placement;
+    if (placement == Placement::phone) {
+        if (m_menu->parentWidget() != m_drawer->content()) {
+            m_menu->setParent(m_drawer->content());
+            m_drawer->content()->layout()->addWidget(m_menu);
+            m_menu->show();
+        }
+        m_cart->setBottomForm(true);
+        m_cart->setGeometry(rect());
+        return;
+    }
+    m_drawer->close();
+    if (m_menu->parentWidget() != this) {
+        m_drawer->content()->layout()->removeWidget(m_menu);
+        m_menu->setParent(this);
+        m_menu->show();
+    }
+    if (placement == Placement::bottomCart) {
+        const int cartHeight = std::min(height(), int(std::round(layout.cartPanelHeight())));
+        m_cart->setBottomForm(true);
+        m_menu->setGeometry(0, 0, width(), height() - cartHeight);
+        m_cart->setGeometry(0, height() - cartHeight, width(), cartHeight);
+        return;
+    }
+    const int cartWidth = std::min(width(), int(std::round(layout.cartWidth())));
+    m_cart->setBottomForm(false);
+    // Reading order: the menu, then the cart (on the left in right-to-left pages).
+    const QRect menuBox(0, 0, width() - cartWidth, height());
+    const QRect cartBox(width() - cartWidth, 0, cartWidth, height());
+    m_menu->setGeometry(QStyle::visualRect(layoutDirection(), rect(), menuBox));
+    m_cart->setGeometry(QStyle::visualRect(layoutDirection(), rect(), cartBox));
+}
+
+void TableOrderBody::openDrawer()
+{
+    if (m_placement == Placement::phone)
+        m_drawer->open();
+}
+
+void TableOrderBody::closeDrawer()
+{
+    m_drawer->close();
+}
+
+bool TableOrderBody::drawerOpen() const
+{
+    return m_drawer->isOpen();
+}

@@ -1,0 +1,233 @@
+#pragma once
+
+#include "application/table_flow_options.h"
+#include "domain/view_models/pos_menu_category_view.h"
+#include "domain/view_models/pos_menu_item_view.h"
+#include "screens/table_order/table_order_toolbar_actions.h"
+#include "services/permissions/pos_permissions.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PosActivityTracker;
+class PosCoordinator;
+class PosOrderStateModel;
+class PosPageStack;
+class PosPollTimer;
+class PosRepositories;
+class PosSyncEvents;
+class PosTableOrderEntity;
+class QLineEdit;
+class QStackedLayout;
+class TableOrderBody;
+class TableOrderFlowBundle;
+class TableOrderScreenController;
+class TableOrderScreenToolbar;
+class TableRemoteEditorHint;
+class TableSoftLockBanner;
+
+// The page on which one table's order (or a register's counter sale) is built, sent to the kitchen
+// and settled. It claims and loads the table, keeps the order current (every 5 seconds and on sync
+// events), shows a progress ring, the error view or the ready face (remote-editor band, toolbar,
+// menu and cart), follows the interface language, and hands the table back when it leaves. All
+// business work goes through the table's flow bundle; the regions read this state and call its
+// operations.
+class TableOrderScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Given by whoever opens the table; never changed.
+    struct Inputs
+    {
+        std::shared_ptr<const PosRepositories> repositories;
+        qint64 tableId = 0;
+        QString tableLabel;
+        PosPermissions permissions;
+        // False for tables of the "delivery" section.
+        bool taxesByDefault = true;
+        // The register sells at its counter: no kitchen flow, counter wording.
+        bool marketCounter = false;
+    };
+
+    // Asks for the reason to release an empty table; none when the cashier cancelled or the
+    // screen went meanwhile.
+    using ReleaseDialog = std::function<QCoro::Task<std::optional<QString>>(
+        QWidget *screen, QString tableDisplayText, bool counterWording)>;
+
+    // Clocks, timers and neighbours, so that tests of the 5-second refresh run at once.
+    struct Options
+    {
+        // The coordinator's (heartbeat period, waits, lock guard, devices).
+        TableFlowOptions flow;
+        std::chrono::milliseconds refreshPeriod{5000};
+        // Null: a real one-shot timer.
+        std::function<PosPollTimer *()> refreshTimer;
+        std::function<QDateTime()> clock;
+        // Null: the process-wide ones.
+        PosSyncEvents *syncEvents = nullptr;
+        PosActivityTracker *activity = nullptr;
+        // Null: no dialog; the platform back on an empty table keeps the page.
+        ReleaseDialog releaseDialog;
+    };
+
+    TableOrderScreen(Inputs inputs, Options options, QWidget *parent = nullptr);
+    explicit TableOrderScreen(Inputs inputs, QWidget *parent = nullptr);
+    ~TableOrderScreen() override;
+
+    // The state's fields.
+    const Inputs &inputs() const { return m_inputs; }
+    TableOrderScreenController *controller() const { return m_controller; }
+    const std::shared_ptr<TableOrderFlowBundle> &flow() const { return m_flow; }
+    const QList<PosMenuCategoryView> &categories() const { return m_categories; }
+    const QList<PosMenuItemView> &items() const { return m_items; }
+    const QStringList &itemNotePresets() const { return m_itemNotePresets; }
+    const QString &currencyUnit() const { return m_currencyUnit; }
+    std::optional<qint64> selectedCategoryId() const { return m_selectedCategoryId; }
+    const QString &searchQuery() const { return m_searchQuery; }
+    bool barcodeScanningEnabled() const { return m_barcodeScanningEnabled; }
+    bool weightSellingEnabled() const { return m_weightSellingEnabled; }
+    bool requiresKitchen() const { return m_requiresKitchen; }
+    const PosPermissions &perms() const { return m_perms; }
+    // The menu search / scan field and the table note text.
+    QLineEdit *searchField() const { return m_searchField; }
+    const QString &tableNote() const { return m_tableNote; }
+    QDateTime now() const;
+
+    // Derived values, read fresh at each use.
+    PosOrderStateModel &orderState() const;
+    std::optional<PosTableOrderEntity> orderEntity() const;
+    std::optional<qint64> orderId() const;
+    bool orderHasLines() const;
+    QString tableKey() const { return QString::number(m_inputs.tableId); }
+    int guestCount() const;
+    bool isHospitality() const;
+    bool partialPrintMode() const;
+    bool kitchenBlocksActions() const;
+    bool useMarketLabels() const;
+    QString tableDisplayText() const;
+    TableOrderToolbarFacts toolbarFacts() const;
+
+    // The screen's money text: whole, grouped "#,###", "-" when negative, no currency.
+    static QString fmt(double amount);
+    // The screen's one-line message.
+    void snack(const QString &text);
+
+    // The start's load; `background` keeps the page as it is (no ring). Ends when done; failures
+    // go to the controller's loadError only.
+    QCoro::Task<void> bootstrap(bool background = false);
+    // Fetches the table's order and applies it unless a rule says otherwise; never fails.
+    QCoro::Task<void> refreshFromServer();
+    // The toolbar's back and the error view's back: ends the session and leaves at once.
+    QCoro::Task<void> leave();
+    // The platform's back (mouse back button, Alt+Left): an empty table asks for a release reason.
+    QCoro::Task<void> onPlatformBack();
+    // True when the page may be left (the empty table was released with a reason).
+    QCoro::Task<bool> confirmLeaveEmptyTable();
+    QCoro::Task<void> cleanupOnLeave();
+
+    // A toolbar action, run only when its control is shown and enabled at this moment. The
+    // actions themselves come with the order actions; until then each one is recorded.
+    void runAction(TableOrderToolbarAction action);
+    // The actions that passed the guard, for the tests until the actions land.
+    const QList<TableOrderToolbarAction> &actionsRun() const { return m_actionsRun; }
+
+    // The page is still on its stack and not disposed.
+    bool isMounted() const { return m_mounted; }
+    TableOrderBody *body() const { return m_body; }
+    TableOrderScreenToolbar *toolbar() const { return m_toolbar; }
+    TableSoftLockBanner *banner() const { return m_banner; }
+    // The face shown: "loading", "error" or "ready".
+    QString face() const;
+    // Opens the phone drawer with the menu (phones only).
+    void openMenuDrawer();
+    bool menuDrawerOpen() const;
+
+signals:
+    // After every refresh that applied a fetched order.
+    void refreshApplied();
+    // After each refresh ended, applied or not.
+    void refreshEnded();
+    // After each load ended (the faces updated).
+    void loadEnded();
+    void left();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void start();
+    void dispose();
+    void finalizeFloorPlanPatch();
+    void onUiLocaleChanged();
+    void onRefreshTick();
+    void wireCartErrors();
+    void showFace();
+    void rebuildErrorFace();
+    void rebuildPage();
+    void syncNotesFromOrder();
+    void resetMenuBrowser();
+    void watchStack();
+    bool onStack() const;
+    void popSelf();
+
+    Inputs m_inputs;
+    Options m_options;
+    TableOrderScreenController *m_controller;
+    std::unique_ptr<PosCoordinator> m_pos;
+    std::shared_ptr<TableOrderFlowBundle> m_flow;
+    QList<PosMenuCategoryView> m_categories;
+    QList<PosMenuItemView> m_items;
+    QStringList m_itemNotePresets;
+    QString m_currencyUnit = QStringLiteral("د.ع");
+    std::optional<qint64> m_selectedCategoryId;
+    QString m_searchQuery;
+    bool m_barcodeScanningEnabled = false;
+    bool m_weightSellingEnabled = false;
+    bool m_requiresKitchen = true;
+    bool m_scanInProgress = false;
+    std::optional<QString> m_lastScanCode;
+    std::optional<QDateTime> m_lastScanAt;
+    QLineEdit *m_searchField = nullptr;
+    PosPermissions m_perms;
+    QMetaObject::Connection m_reconciledSubscription;
+    QMetaObject::Connection m_reconcileAllSubscription;
+    QMetaObject::Connection m_localeSubscription;
+    QPointer<PosPollTimer> m_refreshTimer;
+    bool m_customerDisplayBound = false;
+    QString m_tableNote;
+
+    bool m_mounted = true;
+    bool m_disposed = false;
+    bool m_leaving = false;
+    bool m_confirmingLeave = false;
+    // Loads and refreshes: an answer applies only when no later one has started.
+    quint64 m_loadGeneration = 0;
+    quint64 m_foregroundLoad = 0;
+    quint64 m_refreshGeneration = 0;
+    QPointer<PosPageStack> m_stack;
+    QList<TableOrderToolbarAction> m_actionsRun;
+
+    QStackedLayout *m_faces = nullptr;
+    QWidget *m_loadingFace = nullptr;
+    QWidget *m_errorFace = nullptr;
+    QWidget *m_readyFace = nullptr;
+    TableSoftLockBanner *m_banner = nullptr;
+    TableOrderScreenToolbar *m_toolbar = nullptr;
+    TableOrderBody *m_body = nullptr;
+};

@@ -1,0 +1,326 @@
+#include "screens/table_order/table_order_screen_toolbar.h"
+
+#include "core/pos_detached.h"
+#include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_screen.h"
+#include "screens/table_order/table_order_screen_controller.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_language_button.h"
+#include "widgets/pos_progress_ring.h"
+#include "widgets/table_order_toolbar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TableOrderTableSegment::TableOrderTableSegment(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("toolbar.table"));
+    setPosRole(this, PosRoles::tableSegment);
+    auto *row = new QHBoxLayout(this);
+    row->setSpacing(8);
+    m_badge = new QFrame(this);
+    m_badge->setObjectName(QStringLiteral("badge"));
+    setPosRole(m_badge, PosRoles::tableBadge);
+    auto *badgeBox = new QHBoxLayout(m_badge);
+    badgeBox->setContentsMargins(2, 0, 2, 0);
+    // Labels and names come from the floor plan: drawn as plain text.
+    m_badgeText = new PosElidedLabel(QString(), 1, m_badge);
+    m_badgeText->setObjectName(QStringLiteral("badgeText"));
+    m_badgeText->setHorizontalAlignment(Qt::AlignHCenter);
+    badgeBox->addWidget(m_badgeText, 1, Qt::AlignVCenter);
+    row->addWidget(m_badge, 0, Qt::AlignVCenter);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->addStretch(1);
+    m_title = new PosElidedLabel(QString(), 1, this);
+    m_title->setObjectName(QStringLiteral("title"));
+    column->addWidget(m_title);
+    m_orderNumber = PosKit::label(QString(), PosRoles::tableOrderNumber, this);
+    m_orderNumber->setObjectName(QStringLiteral("orderNumber"));
+    column->addWidget(m_orderNumber);
+    m_subtitle = new PosElidedLabel(QString(), 1, this);
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
+    setPosRole(m_subtitle, PosRoles::tableSubtitle);
+    column->addWidget(m_subtitle);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+}
+
+void TableOrderTableSegment::update(const QString &rawLabel, const QString &displayText, std::optional<qint64> orderId,
+                                    bool compact)
+{
+    layout()->setContentsMargins(compact ? 6 : 10, 0, compact ? 6 : 10, 0);
+    const int side = compact ? 32 : 38;
+    m_badge->setFixedSize(side, side);
+    setPosRole(m_badgeText, compact ? PosRoles::tableBadgeTextCompact : PosRoles::tableBadgeText);
+    m_badgeText->setText(rawLabel.trimmed());
+    setPosRole(m_title, compact ? PosRoles::tableTitleCompact : PosRoles::tableTitle);
+    m_title->setText(displayText);
+    m_orderNumber->setText(orderId ? QStringLiteral("#") + QString::number(*orderId) : QString());
+    PosKit::setShown(m_orderNumber, orderId.has_value());
+    m_subtitle->setText(displayText);
+    PosKit::setShown(m_subtitle, !compact);
+}
+
+TableOrderScreenToolbar::TableOrderScreenToolbar(TableOrderScreen *screen, QWidget *parent)
+    : QFrame(parent)
+    , m_screen(screen)
+{
+    setObjectName(QStringLiteral("orderToolbar"));
+    setPosRole(this, PosRoles::orderToolbar);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    m_back = new TableOrderToolbarButton({}, this);
+    m_back->setObjectName(QStringLiteral("toolbar.back"));
+    m_openMenu = new TableOrderToolbarButton({}, this);
+    m_openMenu->setObjectName(QStringLiteral("toolbar.openMenu"));
+    // The style sheet sizes icon buttons; the box holds the segment's width.
+    m_languageBox = new QWidget(this);
+    m_languageBox->setObjectName(QStringLiteral("toolbar.languageBox"));
+    auto *languageRow = new QHBoxLayout(m_languageBox);
+    languageRow->setContentsMargins(0, 0, 0, 0);
+    m_language = new PosLanguageButton(m_languageBox);
+    m_language->setObjectName(QStringLiteral("toolbar.language"));
+    languageRow->addWidget(m_language, 0, Qt::AlignCenter);
+    m_table = new TableOrderTableSegment(this);
+
+    m_actionScroll = new QScrollArea(this);
+    m_actionScroll->setObjectName(QStringLiteral("toolbar.actions"));
+    m_actionScroll->setFrameShape(QFrame::NoFrame);
+    m_actionScroll->setWidgetResizable(true);
+    m_actionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_actionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_actionScroll->viewport()->setAutoFillBackground(false);
+    m_actionRow = new QWidget;
+    m_actionRow->setObjectName(QStringLiteral("toolbar.actionRow"));
+    auto *actionRow = new QHBoxLayout(m_actionRow);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(1);
+    // Anchored at the end of the reading direction: the space goes before the controls.
+    actionRow->addStretch(1);
+    for (const TableOrderToolbarControl &c : TableOrderToolbarActions::controls({})) {
+        if (c.action == TableOrderToolbarAction::guestsPlus)
+            continue;
+        auto *button = new TableOrderToolbarButton({}, m_actionRow);
+        button->setObjectName(c.objectName());
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        m_actions.insert(c.action, button);
+        actionRow->addWidget(button);
+    }
+    m_guests = new TableOrderToolbarGuestsSegment({}, m_actionRow);
+    m_guests->setObjectName(QStringLiteral("toolbar.guests"));
+    actionRow->addWidget(m_guests);
+    m_actionScroll->setWidget(m_actionRow);
+    m_actionScroll->widget()->setAutoFillBackground(false);
+    // The last controls are visible first, and again whenever the strip's range changes.
+    connect(m_actionScroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int max) { m_actionScroll->horizontalScrollBar()->setValue(max); });
+
+    m_busy = new QFrame(this);
+    m_busy->setObjectName(QStringLiteral("toolbar.busy"));
+    setPosRole(m_busy, PosRoles::orderBusyBox);
+    m_busy->setFixedWidth(40);
+    auto *busyBox = new QVBoxLayout(m_busy);
+    busyBox->setContentsMargins(0, 0, 0, 0);
+    busyBox->addWidget(new PosProgressRing(18, PosColors::brandRed, 2, m_busy), 0, Qt::AlignCenter);
+
+    TableOrderScreenController *controller = m_screen->controller();
+    connect(controller, &TableOrderScreenController::toolbarActionsChanged, this, [this] { refreshActions(); });
+    connect(controller, &TableOrderScreenController::toolbarChanged, this, [this] { refreshActions(); });
+    connect(controller, &TableOrderScreenController::orderPresenceRevisionChanged, this, [this] { refreshStart(); });
+    connect(controller, &TableOrderScreenController::cartRevisionChanged, this, [this] { refreshStart(); });
+}
+
+TableOrderToolbarButton *TableOrderScreenToolbar::actionButton(TableOrderToolbarAction action) const
+{
+    return m_actions.value(action);
+}
+
+QWidget *TableOrderScreenToolbar::startStrip() const
+{
+    return findChild<TableOrderToolbarStrip *>(QStringLiteral("toolbar.start"));
+}
+
+void TableOrderScreenToolbar::rebuild()
+{
+    const PosLayout layout(m_screen->width(), m_screen->height());
+    const bool phone = layout.isPhone();
+    const int sizeClass = int(layout.sizeClass());
+    if (!m_arranged || phone != m_phone || sizeClass != m_sizeClass) {
+        m_sizeClass = sizeClass;
+        arrange(phone);
+    }
+    refreshStart();
+    refreshActions();
+}
+
+void TableOrderScreenToolbar::arrange(bool phone)
+{
+    m_phone = phone;
+    m_arranged = true;
+    const PosLayout layout(m_screen->width(), m_screen->height());
+    // The kept controls leave the old arrangement before it goes.
+    for (QWidget *kept : QList<QWidget *>{m_back, m_openMenu, m_languageBox, m_table, m_actionScroll, m_busy})
+        kept->setParent(this);
+    delete m_user;
+    m_user = nullptr;
+    delete m_arrangement.data();
+    delete QFrame::layout();
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 1); // the line below is the frame's
+    outer->setSpacing(0);
+    auto *arrangement = new QWidget(this);
+    m_arrangement = arrangement;
+    outer->addWidget(arrangement);
+    setFixedHeight(int(layout.orderToolbarHeight()));
+    // The action strip: 58 high with the line below, 52 under the phone's upper row.
+    const int stripHeight = phone ? int(layout.orderToolbarHeight()) - 48 - 1 : int(layout.orderToolbarHeight()) - 1;
+    m_actionScroll->setFixedHeight(stripHeight);
+    m_actionRow->setFixedHeight(stripHeight);
+
+    const PosPermissions &perms = m_screen->perms();
+    if (!phone) {
+        m_user = new TableOrderToolbarUserSegment(perms.displayName(), perms.role(), layout.toolbarUserSegmentWidth());
+        m_user->setObjectName(QStringLiteral("toolbar.user"));
+        m_table->setFixedWidth(int(layout.toolbarTableSegmentWidth()));
+        m_table->setMinimumWidth(0);
+        m_languageBox->setFixedWidth(52);
+        auto *strip = new TableOrderToolbarStrip({m_back, m_languageBox, m_table, m_user}, arrangement);
+        strip->setObjectName(QStringLiteral("toolbar.start"));
+        auto *row = new QHBoxLayout(arrangement);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(strip, 0);
+        auto *divider = new QFrame(arrangement);
+        divider->setObjectName(QStringLiteral("toolbar.divider"));
+        setPosRole(divider, PosRoles::orderDivider);
+        divider->setFixedWidth(1);
+        row->addWidget(divider);
+        m_actionScroll->setParent(arrangement);
+        row->addWidget(m_actionScroll, 1);
+        m_busy->setParent(arrangement);
+        row->addWidget(m_busy);
+        PosKit::setShown(m_openMenu, false);
+        PosKit::setShown(m_actionScroll, true);
+    } else {
+        m_table->setMinimumWidth(0);
+        m_table->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_languageBox->setFixedWidth(44);
+        auto *column = new QVBoxLayout(arrangement);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto *upper = new QFrame(arrangement);
+        upper->setObjectName(QStringLiteral("toolbar.upperRow"));
+        setPosRole(upper, PosRoles::orderToolbarRow);
+        upper->setFixedHeight(48);
+        auto *upperBox = new QHBoxLayout(upper);
+        upperBox->setContentsMargins(0, 0, 0, 1);
+        auto *strip = new TableOrderToolbarStrip({m_back, m_openMenu, m_table, m_languageBox}, upper);
+        strip->setObjectName(QStringLiteral("toolbar.start"));
+        // The table segment takes the width the others leave.
+        static_cast<QBoxLayout *>(strip->layout())->setStretchFactor(m_table, 1000);
+        upperBox->addWidget(strip);
+        column->addWidget(upper);
+        auto *lower = new QWidget(arrangement);
+        auto *lowerBox = new QHBoxLayout(lower);
+        lowerBox->setContentsMargins(0, 0, 0, 0);
+        lowerBox->setSpacing(0);
+        m_actionScroll->setParent(lower);
+        lowerBox->addWidget(m_actionScroll, 1);
+        m_busy->setParent(lower);
+        lowerBox->addWidget(m_busy);
+        column->addWidget(lower, 1);
+        PosKit::setShown(m_openMenu, true);
+        PosKit::setShown(m_actionScroll, true);
+    }
+    arrangement->show();
+}
+
+void TableOrderScreenToolbar::refreshStart()
+{
+    if (!m_arranged)
+        return;
+    const PosL10n &l10n = posL10n();
+    const PosLayout layout(m_screen->width(), m_screen->height());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QPointer<TableOrderScreen> screen(m_screen);
+    TableOrderToolbarButton::Options back;
+    back.icon = rtl ? PosIcons::arrowForward : PosIcons::arrowBack;
+    back.label = l10n.t(QStringLiteral("common.back"));
+    back.width = layout.toolbarBackButtonWidth();
+    back.phone = m_phone;
+    back.onTap = [screen] {
+        if (screen)
+            posRunDetached(screen->leave(), QStringLiteral("TableOrderScreen: "));
+    };
+    m_back->setOptions(back);
+    TableOrderToolbarButton::Options menu;
+    menu.icon = PosIcons::menu;
+    menu.label = l10n.t(QStringLiteral("order.openMenu"));
+    menu.primary = true;
+    menu.width = layout.toolbarActionButtonWidth();
+    menu.phone = true;
+    menu.onTap = [screen] {
+        if (screen)
+            screen->openMenuDrawer();
+    };
+    m_openMenu->setOptions(menu);
+    m_table->update(m_screen->inputs().tableLabel, m_screen->tableDisplayText(), m_screen->orderId(), m_phone);
+}
+
+void TableOrderScreenToolbar::refreshActions()
+{
+    const PosL10n &l10n = posL10n();
+    const PosLayout layout(m_screen->width(), m_screen->height());
+    const TableOrderToolbarFacts facts = m_screen->toolbarFacts();
+    QPointer<TableOrderScreen> screen(m_screen);
+    const auto tapFor = [screen](TableOrderToolbarAction action) {
+        return [screen, action] {
+            if (screen)
+                screen->runAction(action);
+        };
+    };
+    for (const TableOrderToolbarControl &c : TableOrderToolbarActions::controls(facts)) {
+        if (c.action == TableOrderToolbarAction::guestsPlus) {
+            TableOrderToolbarGuestsSegment::Options guests;
+            guests.count = facts.guestCount;
+            guests.enabled = c.enabled;
+            guests.phone = m_phone;
+            if (TableOrderToolbarActions::allowed(TableOrderToolbarAction::guestsMinus, facts))
+                guests.onMinus = tapFor(TableOrderToolbarAction::guestsMinus);
+            if (TableOrderToolbarActions::allowed(TableOrderToolbarAction::guestsPlus, facts))
+                guests.onPlus = tapFor(TableOrderToolbarAction::guestsPlus);
+            m_guests->setOptions(guests);
+            PosKit::setShown(m_guests, c.shown);
+            continue;
+        }
+        TableOrderToolbarButton *button = m_actions.value(c.action);
+        TableOrderToolbarButton::Options o;
+        o.icon = c.icon;
+        o.label = l10n.t(c.labelKey);
+        o.enabled = c.enabled;
+        o.primary = c.primary;
+        o.danger = c.danger;
+        o.kitchenAccent = c.kitchenAccent;
+        o.active = c.active;
+        o.width = layout.toolbarActionButtonWidth();
+        o.phone = m_phone;
+        if (c.enabled)
+            o.onTap = tapFor(c.action);
+        button->setOptions(o);
+        PosKit::setShown(button, c.shown);
+    }
+    PosKit::setShown(m_busy, facts.busy);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "screens/table_order/table_order_toolbar_actions.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QPointer>
+
+class PosElidedLabel;
+class PosLanguageButton;
+class QLabel;
+class QScrollArea;
+class TableOrderScreen;
+class TableOrderToolbarButton;
+class TableOrderToolbarGuestsSegment;
+class TableOrderToolbarStrip;
+class TableOrderToolbarUserSegment;
+
+// The table segment of the toolbar: the raw label on an accent red square, the table's display
+// text, the order number and, in the wide form, the display text once more in small grey.
+class TableOrderTableSegment : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TableOrderTableSegment(QWidget *parent = nullptr);
+
+    void update(const QString &rawLabel, const QString &displayText, std::optional<qint64> orderId, bool compact);
+
+    PosElidedLabel *badgeText() const { return m_badgeText; }
+    PosElidedLabel *title() const { return m_title; }
+    QLabel *orderNumber() const { return m_orderNumber; }
+    PosElidedLabel *subtitle() const { return m_subtitle; }
+
+private:
+    QFrame *m_badge;
+    PosElidedLabel *m_badgeText;
+    PosElidedLabel *m_title;
+    QLabel *m_orderNumber;
+    PosElidedLabel *m_subtitle;
+};
+
+// The table-order screen's toolbar: the start strip (back, language, table, user; on phones back,
+// menu, table, language in an upper row), the action strip that scrolls and shows its last
+// controls first, and the busy mark. Controls are built once and change in place; the start strip
+// is laid out again when the window changes between the phone and the wide form.
+class TableOrderScreenToolbar : public QFrame
+{
+    Q_OBJECT
+
+public:
+    TableOrderScreenToolbar(TableOrderScreen *screen, QWidget *parent = nullptr);
+
+    // Lays the toolbar out for the current width when its form changed, and refreshes it all.
+    void rebuild();
+    // The action strip, guests and busy mark from the state now.
+    void refreshActions();
+
+    bool isPhoneForm() const { return m_phone; }
+    TableOrderToolbarButton *backButton() const { return m_back; }
+    TableOrderToolbarButton *menuButton() const { return m_openMenu; }
+    PosLanguageButton *languageButton() const { return m_language; }
+    TableOrderTableSegment *tableSegment() const { return m_table; }
+    TableOrderToolbarUserSegment *userSegment() const { return m_user; }
+    TableOrderToolbarButton *actionButton(TableOrderToolbarAction action) const;
+    TableOrderToolbarGuestsSegment *guests() const { return m_guests; }
+    QWidget *busyMark() const { return m_busy; }
+    QScrollArea *actionStrip() const { return m_actionScroll; }
+    QWidget *startStrip() const;
+
+private:
+    void arrange(bool phone);
+    void refreshStart();
+
+    TableOrderScreen *m_screen;
+    bool m_phone = false;
+    bool m_arranged = false;
+    int m_sizeClass = -1;
+    TableOrderToolbarButton *m_back;
+    TableOrderToolbarButton *m_openMenu;
+    QWidget *m_languageBox;
+    PosLanguageButton *m_language;
+    TableOrderTableSegment *m_table;
+    TableOrderToolbarUserSegment *m_user = nullptr;
+    QHash<TableOrderToolbarAction, TableOrderToolbarButton *> m_actions;
+    TableOrderToolbarGuestsSegment *m_guests;
+    QFrame *m_busy;
+    QScrollArea *m_actionScroll;
+    QWidget *m_actionRow;
+    QPointer<QWidget> m_arrangement;
+};

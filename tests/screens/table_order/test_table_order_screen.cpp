@@ -1,0 +1,591 @@
+#include "application/cart_flow_handler.h"
+#include "application/order_entity_applier.h"
+#include "application/table_order_flow_bundle.h"
+#include "application/table_order_session.h"
+#include "application/table_remote_editor_hint.h"
+#include "data/cache/pos_floor_plan_live_sync.h"
+#include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_body.h"
+#include "screens/table_order/table_order_screen_controller.h"
+#include "screens/table_order/table_order_screen_toolbar.h"
+#include "screens/table_order/table_soft_lock_banner.h"
+#include "support/async_test.h"
+#include "support/plain_text_check.h"
+#include "support/test_registry.h"
+#include "table_order_screen_rig.h"
+#include "widgets/pos_app_error_state.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_page_stack.h"
+#include "widgets/pos_snack_bar.h"
+#include "widgets/pos_styled_button.h"
+#include "widgets/table_order_toolbar.h"
+#include "widgets/widget_test_env.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QStringList tableOrderLines(const TableOrderScreen *screen)
+{
+    QStringList out;
+    if (const auto &state = screen->orderState().state())
+        for (const PosOrderLineView &line : state->lines())
+            out << QString::number(line.id());
+    return out;
+}
+
+// Events queued to the screen's listeners have run.
+void tableOrderDrain()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool tableOrderOnTop(const TableOrderScreenRig &rig)
+{
+    return rig.stack && rig.stack->current() == rig.screen.data();
+}
+
+} // namespace
+
+class TestTableOrderScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WidgetTestEnv> m_env;
+
+private slots:
+    void initTestCase() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
+    void cleanupTestCase() { m_env.reset(); }
+    void cleanup()
+    {
+        for (const QString &key : {QStringLiteral("3"), QStringLiteral("4")})
+            TableRemoteEditorHint::instance().setRemoteEditor(key, std::nullopt);
+    }
+
+    // Faces.
+
+    void firstLoadUnreachableGivesErrorFaceAndRetryRecovers()
+    {
+        TableOrderScreenRig rig;
+        rig.f.takeServerDown();
+        TableOrderScreen *screen = rig.open();
+        QCOMPARE(screen->face(), QStringLiteral("error"));
+        auto *view = rig.find<PosAppErrorState>(QStringLiteral("loadErrorView"));
+        QVERIFY(view && view->isVisible());
+        QVERIFY(view->retryButton());
+        QVERIFY(rig.find<PosStyledButton>(QStringLiteral("errorBack"))->isVisible());
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
+
+        rig.f.server.clearFaults();
+        QSignalSpy loading(screen->controller(), &TableOrderScreenController::loadingChanged);
+        QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+        QVERIFY(!loading.isEmpty() && loading.first().first().toBool()); // the ring again
+        QVERIFY(rig.waitLoaded());
+        QCOMPARE(screen->face(), QStringLiteral("ready"));
+        QVERIFY(!screen->categories().isEmpty());
+    }
+
+    void errorFaceBackLeaves()
+    {
+        TableOrderScreenRig rig;
+        rig.f.takeServerDown();
+        rig.open();
+        QTest::mouseClick(rig.find<PosStyledButton>(QStringLiteral("errorBack")), Qt::LeftButton);
+        QTRY_VERIFY(rig.stack->current()->objectName() == QStringLiteral("tablesOverview"));
+    }
+
+    void backgroundLoadFailures_data()
+    {
+        QTest::addColumn<bool>("transient");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("connection reset keeps ready") << true << QStringLiteral("ready");
+        QTest::newRow("server error gives the error face") << false << QStringLiteral("error");
+    }
+    void backgroundLoadFailures()
+    {
+        QFETCH(bool, transient);
+        QFETCH(QString, face);
+        TableOrderScreenRig rig;
+        rig.seedOrder(2);
+        TableOrderScreen *screen = rig.open();
+        QCOMPARE(screen->face(), QStringLiteral("ready"));
+        if (transient)
+            rig.f.takeServerDown();
+        else
+            rig.f.server.setFaultForAll(standin::Response::json(standin::Json{{"message", "boom"}}, 500));
+        QSignalSpy loading(screen->controller(), &TableOrderScreenController::loadingChanged);
+        runTask(screen->bootstrap(true));
+        QVERIFY(loading.isEmpty()); // never the ring
+        QCOMPARE(screen->face(), face);
+        QCOMPARE(tableOrderLines(screen).size(), 2);
+    }
+
+    void languageChangeKeepsOrderAndReloadsMenu()
+    {
+        TableOrderScreenRig rig;
+        rig.seedOrder(3);
+        TableOrderScreen *screen = rig.open();
+        const QStringList before = tableOrderLines(screen);
+        QCOMPARE(before.size(), 3);
+        screen->searchField()->setText(QStringLiteral("kebab"));
+        const QString englishName = screen->categories().first().name();
+        rig.forgetRequests();
+
+        QSignalSpy loaded(screen, &TableOrderScreen::loadEnded);
+        runTask(PosLocaleController::instance().setLocale(PosLocale::ar));
+        QVERIFY(loaded.wait(15000));
+        QCOMPARE(screen->face(), QStringLiteral("ready"));
+        QCOMPARE(tableOrderLines(screen), before);
+        const auto menus = rig.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/menu"));
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus.first().queryValue(QStringLiteral("lang")), QStringLiteral("ar"));
+        QVERIFY2(screen->categories().first().name() != englishName, qPrintable(englishName + QLatin1Char('/') + screen->categories().first().name()));
+        // Back at the category grid.
+        QVERIFY(!screen->selectedCategoryId());
+        QVERIFY(screen->searchField()->text().isEmpty());
+        QCOMPARE(rig.find<TableOrderToolbarButton>(QStringLiteral("toolbar.back"))->options().label,
+                 posL10n().t(QStringLiteral("common.back")));
+        runTask(PosLocaleController::instance().setLocale(PosLocale::en));
+    }
+
+    void twoQuickLanguageChangesKeepTheLast()
+    {
+        TableOrderScreenRig rig;
+        TableOrderScreen *screen = rig.open();
+        const QString englishName = screen->categories().first().name();
+        // The Arabic menu answers only after the English one.
+        rig.f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/menu"), standin::Response::held(), 1);
+        QSignalSpy held(&rig.f.server, &standin::Server::requestHeld);
+        QSignalSpy loaded(screen, &TableOrderScreen::loadEnded);
+        runTask(PosLocaleController::instance().setLocale(PosLocale::ar));
+        QVERIFY(held.wait(15000));
+        runTask(PosLocaleController::instance().setLocale(PosLocale::en));
+        QVERIFY(loaded.wait(15000));
+        QCOMPARE(screen->categories().first().name(), englishName);
+        rig.f.server.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 15000);
+        tableOrderDrain();
+        QCOMPARE(screen->categories().first().name(), englishName);
+        QCOMPARE(screen->face(), QStringLiteral("ready"));
+    }
+
+    // Refresh.
+
+    void tickFetchesAndApplies()
+    {
+        TableOrderScreenRig rig;
+        TableOrderScreen *screen = rig.open();
+        QVERIFY(tableOrderLines(screen).isEmpty());
+        rig.seedOrder(2);
+        rig.forgetRequests();
+        QVERIFY(rig.tickAndWait());
+        QCOMPARE(rig.requestsTo(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString())).size(), 1);
+        QCOMPARE(tableOrderLines(screen).size(), 2);
+        QVERIFY(screen->orderHasLines());
+        // Periodic: the timer runs again after the tick, every 5 seconds.
+        QVERIFY(rig.refreshTimer->isActive());
+        QCOMPARE(rig.refreshTimer->intervals.last(), 5000);
+    }
+
+    void noFetchWhileSettling()
+    {
+        TableOrderScreenRig rig;
+        TableOrderScreen *screen = rig.open();
+        rig.seedOrder(2);
+        rig.forgetRequests();
+        screen->controller()->setSettling(true);
+        QVERIFY(rig.tickAndWait());
+        QVERIFY(rig.requestsTo(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString())).isEmpty());
+        QVERIFY(tableOrderLines(screen).isEmpty());
+    }
+
+    void answerAfterSettlingBeganIsDropped()
+    {
+        TableOrderScreenRig rig;
+        TableOrderScreen *screen = rig.open();
+        rig.seedOrder(2);
+        rig.f.server.setFault(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString()), standin::Response::held(), 1);
+        QSignalSpy held(&rig.f.server, &standin::Server::requestHeld);
+        QSignalSpy ended(screen, &TableOrderScreen::refreshEnded);
+        QVERIFY(rig.tick());
+        QVERIFY(held.wait(15000));
+        screen->controller()->setSettling(true);
+        rig.f.server.releaseHeld();
+        QVERIFY(ended.wait(15000));
+        QVERIFY(tableOrderLines(screen).isEmpty());
+    }
+
+    void dispatchRule_data()
+    {
+        QTest::addColumn<bool>("serverAddsLine");
+        QTest::addColumn<int>("linesAfter");
+        QTest::addColumn<int>("pendingAfter");
+        QTest::newRow("same count, more pending on the server: kept") << false << 2 << 0;
+        QTest::newRow("another count: applied") << true << 3 << 3;
+    }
+    void dispatchRule()
+    {
+        QFETCH(bool, serverAddsLine);
+        QFETCH(int, linesAfter);
+        QFETCH(int, pendingAfter);
+        TableOrderScreenRig rig;
+        rig.seedOrder(2, false);
+        TableOrderScreen *screen = rig.open();
+        QCOMPARE(screen->orderState().kitchenPendingLineCount(), 2);
+        // A dispatch shown here that the server has not recorded yet.
+        const auto flow = screen->flow();
+        QVERIFY(flow->applier()->apply(flow->session()->currentEntity->withOptimisticKitchenDispatch(), true));
+        QCOMPARE(screen->orderState().kitchenPendingLineCount(), 0);
+        if (serverAddsLine)
+            rig.seedOrder(1, false);
+        QVERIFY(rig.tickAndWait());
+        QCOMPARE(tableOrderLines(screen).size(), linesAfter);
+        QCOMPARE(screen->orderState().kitchenPendingLineCount(), pendingAfter);
+    }
+
+    void olderFetchAnsweredLateIsDropped()
+    {
+        TableOrderScreenRig rig;
+        const qint64 orderId = rig.seedOrder(1);
+        TableOrderScreen *screen = rig.open();
+        QCOMPARE(screen->guestCount(), 1);
+        rig.f.server.setFault(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString()), standin::Response::held(), 1);
+        QSignalSpy held(&rig.f.server, &standin::Server::requestHeld);
+        QVERIFY(rig.tick());
+        QVERIFY(held.wait(15000));
+        rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, 2, std::nullopt, orderId);
+        QVERIFY(rig.tickAndWait());
+        QCOMPARE(screen->guestCount(), 2);
+
+        rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, 5, std::nullopt, orderId);
+        QSignalSpy ended(screen, &TableOrderScreen::refreshEnded);
+        rig.f.server.releaseHeld();
+        QVERIFY(ended.wait(15000));
+        QCOMPARE(screen->guestCount(), 2); // the first fetch started before the second: dropped
+        QVERIFY(rig.tickAndWait());
+        QCOMPARE(screen->guestCount(), 5);
+    }
+
+    void syncEvents_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("fetches");
+        QTest::newRow("this table reconciled") << QStringLiteral("3") << true;
+        QTest::newRow("another table reconciled") << QStringLiteral("4") << false;
+        QTest::newRow("reconcile all") << QStringLiteral("*") << true;
+    }
+    void syncEvents()
+    {
+        QFETCH(QString, event);
+        QFETCH(bool, fetches);
+        TableOrderScreenRig rig;
+        TableOrderScreen *screen = rig.open();
+        rig.seedOrder(1);
+        rig.forgetRequests();
+        QSignalSpy ended(screen, &TableOrderScreen::refreshEnded);
+        if (event == QLatin1String("*"))
+            rig.events.notifyReconcileAll();
+        else
+            rig.events.notifyReconciled(event);
+        if (fetches) {
+            QVERIFY(ended.wait(15000));
+            QCOMPARE(tableOrderLines(screen).size(), 1);
+        } else {
+            tableOrderDrain();
+            QVERIFY(ended.isEmpty());
+        }
+        QCOMPARE(rig.requestsTo(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString())).size(),
+                 fetches ? 1 : 0);
+    }
+
+    void reconciledDuringLoadingRefreshes()
+    {
+        TableOrderScreenRig rig;
+        rig.f.server.setFault(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QStringLiteral("/claim")),
+                              standin::Response::held(), 1);
+        QSignalSpy held(&rig.f.server, &standin::Server::requestHeld);
+        TableOrderScreenRig::Open how;
+        how.waitForLoad = false;
+        TableOrderScreen *screen = rig.open(how);
+        QVERIFY(held.wait(15000));
+        QCOMPARE(screen->face(), QStringLiteral("loading"));
+        QSignalSpy ended(screen, &TableOrderScreen::refreshEnded);
+        rig.events.notifyReconciled(QStringLiteral("3"));
+        QVERIFY(ended.wait(15000));
+        QCOMPARE(rig.requestsTo(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString())).size(), 1);
+        // The tick does not fetch while loading.
+        QVERIFY(rig.tick());
+        tableOrderDrain();
+        QCOMPARE(rig.requestsTo(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString())).size(), 1);
+        rig.f.server.releaseHeld();
+        QVERIFY(rig.waitLoaded());
+    }
+
+    // Leaving.
+
+    void toolbarBackLeavesAtOnceAndReleasesTheSession()
+    {
+        TableOrderScreenRig rig;
+        rig.open();
+        rig.forgetRequests();
+        QTest::mouseClick(rig.find<TableOrderToolbarButton>(QStringLiteral("toolbar.back")), Qt::LeftButton);
+        QTRY_VERIFY(rig.stack->current()->objectName() == QStringLiteral("tablesOverview"));
+        QCOMPARE(rig.releaseDialogs, 0);
+        QTRY_COMPARE(rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/session/release"))).size(), 1);
+    }
+
+    void platformBackWithLinesLeaves_data()
+    {
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("Alt+Left") << false;
+        QTest::newRow("mouse back button") << true;
+    }
+    void platformBackWithLinesLeaves()
+    {
+        QFETCH(bool, mouse);
+        TableOrderScreenRig rig;
+        rig.seedOrder(1);
+        TableOrderScreen *screen = rig.open();
+        // Escape belongs to dialogs: the page stays.
+        QTest::keyClick(screen, Qt::Key_Escape);
+        tableOrderDrain();
+        QVERIFY(tableOrderOnTop(rig));
+        if (mouse)
+            QTest::mousePress(screen->body()->cartRegion(), Qt::BackButton);
+        else
+            QTest::keyClick(screen, Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(rig.stack->current()->objectName() == QStringLiteral("tablesOverview"));
+        QCOMPARE(rig.releaseDialogs, 0);
+        QTRY_COMPARE(rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/session/release"))).size(), 1);
+    }
+
+    void platformBackOnEmptyTable_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("releaseFails");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("cancelled: stays") << QString() << false << false;
+        QTest::newRow("a reason: released and left") << QStringLiteral("wrong table") << false << true;
+        QTest::newRow("release fails: retry message, stays") << QStringLiteral("wrong table") << true << false;
+    }
+    void platformBackOnEmptyTable()
+    {
+        QFETCH(QString, reason);
+        QFETCH(bool, releaseFails);
+        QFETCH(bool, leaves);
+        TableOrderScreenRig rig;
+        TableOrderScreen *screen = rig.open();
+        if (!reason.isEmpty())
+            rig.releaseReason = reason;
+        if (releaseFails)
+            rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/release")),
+                                  standin::Response::json(standin::Json{{"message", "no"}}, 500));
+        rig.forgetRequests();
+        runTask(screen->onPlatformBack());
+        QCOMPARE(rig.releaseDialogs, 1);
+        QCOMPARE(rig.releaseDialogText, screen->tableDisplayText());
+        const auto releases = rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/release")));
+        QCOMPARE(releases.isEmpty(), reason.isEmpty());
+        if (!reason.isEmpty())
+            QCOMPARE(QString::fromStdString(releases.last().json().value("reason", std::string())), reason);
+        if (leaves) {
+            QTRY_VERIFY(rig.stack->current()->objectName() == QStringLiteral("tablesOverview"));
+        } else {
+            tableOrderDrain();
+            QVERIFY(tableOrderOnTop(rig));
+            // A second back asks again.
+            runTask(screen->onPlatformBack());
+            QCOMPARE(rig.releaseDialogs, 2);
+        }
+        QCOMPARE(rig.snackText(), releaseFails ? posL10n().t(QStringLiteral("common.retry")) : QString());
+    }
+
+    void disposalHandsTheTableBack_data()
+    {
+        QTest::addColumn<bool>("pushAndClear");
+        QTest::newRow("popped") << false;
+        QTest::newRow("push-and-clear at sign-out") << true;
+    }
+    void disposalHandsTheTableBack()
+    {
+        QFETCH(bool, pushAndClear);
+        TableOrderScreenRig rig;
+        rig.seedOrder(2);
+        TableOrderScreen *screen = rig.open();
+        QCOMPARE(rig.activity.openTableOrderScreens(), 1);
+        auto patched = [] {
+            for (const auto &[id, patch] : PosFloorPlanLiveSync::instance().patches())
+                if (id == TableOrderScreenRig::tableId)
+                    return true;
+            return false;
+        };
+        QVERIFY(patched());
+        rig.announced.clear();
+        if (pushAndClear) {
+            rig.stack->pushAndClear(new QWidget);
+        } else {
+            runTask(screen->leave());
+            QVERIFY(!screen->isMounted());
+            QCOMPARE(rig.activity.openTableOrderScreens(), 0);
+            QVERIFY(!patched());
+        }
+        QTRY_VERIFY(rig.screen.isNull());
+        QCOMPARE(rig.activity.openTableOrderScreens(), 0);
+        QVERIFY(!patched());
+        QTRY_COMPARE(rig.announced, QStringList{QStringLiteral("3")});
+        tableOrderDrain();
+        QCOMPARE(rig.announced, QStringList{QStringLiteral("3")});
+        QCOMPARE(rig.activity.openTableOrderScreens(), 0);
+    }
+
+    // The guard: actions run only when their control is shown and enabled at the call.
+    void actionsAreCheckedAtTheCall_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("with the right") << QStringList{QStringLiteral("pos.tables.settle")} << 1 << false << true;
+        QTest::newRow("without the right") << QStringList{QStringLiteral("pos.tables.cancel")} << 1 << false << false;
+        QTest::newRow("empty order") << QStringList{QStringLiteral("pos.tables.settle")} << 0 << false << false;
+        QTest::newRow("busy") << QStringList{QStringLiteral("pos.tables.settle")} << 1 << true << false;
+    }
+    void actionsAreCheckedAtTheCall()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(int, lines);
+        QFETCH(bool, busy);
+        QFETCH(bool, runs);
+        TableOrderScreenRig rig;
+        if (lines > 0)
+            rig.seedOrder(lines);
+        TableOrderScreenRig::Open how;
+        how.perms = TableOrderScreenRig::staff(rights);
+        TableOrderScreen *screen = rig.open(how);
+        screen->controller()->setBusy(busy);
+        rig.forgetRequests();
+        screen->runAction(TableOrderToolbarAction::settle);
+        QCOMPARE(screen->actionsRun().size(), runs ? 1 : 0);
+        tableOrderDrain();
+        QVERIFY(rig.f.apiRequests().isEmpty());
+    }
+
+    // The remote editor band.
+
+    void bandNamesTheOtherCashierUntilTheirSessionEnds()
+    {
+        TableOrderScreenRig rig;
+        TableOrderScreenRig::Open how;
+        how.heartbeatPeriod = std::chrono::milliseconds(30);
+        TableOrderScreen *screen = rig.open(how);
+        TableSoftLockBanner *band = screen->banner();
+        QVERIFY(band->isHidden());
+        rig.claimElsewhere();
+        QTRY_VERIFY_WITH_TIMEOUT(!band->isHidden(), 15000);
+        QCOMPARE(band->text(), TableSoftLockBanner::lead + QStringLiteral(" Omar Cashier"));
+        QCOMPARE(band->textLabel()->text(), band->text());
+        QVERIFY(band->geometry().bottom() < screen->toolbar()->mapTo(band->parentWidget(), QPoint()).y());
+        // Nothing is blocked by it.
+        QVERIFY(rig.find<TableOrderToolbarButton>(QStringLiteral("toolbar.drawer"))->effectivelyEnabled());
+
+        rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/session/heartbeat")),
+                              standin::Response::json(standin::Json::object(), 200));
+        QTRY_VERIFY_WITH_TIMEOUT(band->isHidden(), 15000);
+        QCOMPARE(band->height() > 0 && band->isVisible(), false);
+    }
+
+    void conflictWithoutANameLeavesNoBand()
+    {
+        TableOrderScreenRig rig;
+        TableRemoteEditorHint::instance().setRemoteEditor(QStringLiteral("3"), QStringLiteral("Sara"));
+        TableOrderScreenRig::Open how;
+        how.heartbeatPeriod = std::chrono::milliseconds(30);
+        QSignalSpy changed(&TableRemoteEditorHint::instance(), &TableRemoteEditorHint::changed);
+        rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/session/heartbeat")),
+                              standin::Response::json(standin::Json::object(), 409));
+        TableOrderScreen *screen = rig.open(how);
+        QVERIFY(!screen->banner()->isHidden()); // recorded before the screen opened
+        QTRY_VERIFY_WITH_TIMEOUT(screen->banner()->isHidden(), 15000);
+    }
+
+    void anotherTableShowsNoBand()
+    {
+        TableOrderScreenRig rig;
+        TableRemoteEditorHint::instance().setRemoteEditor(QStringLiteral("3"), QStringLiteral("Sara"));
+        TableOrderScreenRig::Open how;
+        how.table = 4;
+        how.label = QStringLiteral("4");
+        TableOrderScreen *screen = rig.open(how);
+        QVERIFY(screen->banner()->isHidden());
+        QCOMPARE(TableRemoteEditorHint::instance().editorFor(QStringLiteral("3")), std::optional<QString>(QStringLiteral("Sara")));
+    }
+
+    // Messages.
+
+    void snackSizes_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("bar");
+        QTest::newRow("desktop: 340 wide") << QSize(1366, 768) << QRect((1366 - 340) / 2, 0, 340, 0);
+        QTest::newRow("phone: the width less 16 a side") << QSize(480, 800) << QRect(16, 0, 448, 0);
+    }
+    void snackSizes()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QRect, bar);
+        TableOrderScreenRig rig;
+        TableOrderScreenRig::Open how;
+        how.size = window;
+        TableOrderScreen *screen = rig.open(how);
+        screen->snack(QStringLiteral("<b>first</b>"));
+        screen->snack(QStringLiteral("<b>Kebab</b> is off the menu today, sorry"));
+        PosSnackBar *shown = PosSnackBar::current(rig.window.get());
+        QVERIFY(shown);
+        QCOMPARE(rig.window->findChildren<PosSnackBar *>().size() - 1, 1); // the first one is going
+        QCOMPARE(shown->text(), QStringLiteral("<b>Kebab</b> is off the menu today, sorry"));
+        QCOMPARE(shown->x(), bar.x());
+        QCOMPARE(shown->width(), bar.width());
+        QCOMPARE(rig.window->height() - shown->geometry().bottom() - 1, window.width() < 600 ? 20 : 16);
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
+    }
+
+    void backgroundAdditionFailureIsShown()
+    {
+        TableOrderScreenRig rig;
+        TableOrderScreen *screen = rig.open();
+        rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/items")),
+                              standin::Response::json(standin::Json{{"message", "Item unavailable"}}, 422));
+        screen->flow()->cart()->addItemsFast({Json{{"item_id", 101}, {"qty", 1}}},
+                                             {OptimisticAddLineDisplay(QStringLiteral("Kebab"), 5000)}, std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), QStringLiteral("Item unavailable"), 15000);
+    }
+
+    // Money text.
+
+    void fmt_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1250.4") << 1250.4 << QStringLiteral("1,250");
+        QTest::newRow("-1250.5") << -1250.5 << QStringLiteral("-1,251");
+        QTest::newRow("0") << 0.0 << QStringLiteral("0");
+        QTest::newRow("-0.4") << -0.4 << QStringLiteral("0");
+        QTest::newRow("1234567") << 1234567.0 << QStringLiteral("1,234,567");
+    }
+    void fmt()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(TableOrderScreen::fmt(amount), text);
+    }
+};
+
+POS_TEST(TestTableOrderScreen)
+
+#include "test_table_order_screen.moc"
