@@ -1,5 +1,6 @@
 #include "devices/pos_scale_service.h"
 
+#include "core/pos_json_reader.h"
 #include "platform/pos_preferences.h"
 #include "platform/pos_serial_reader.h"
 
@@ -8,7 +9,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -20,40 +20,6 @@ std::shared_ptr<PosScaleService> &posScaleServiceSlot()
 }
 
 const QString kScaleLogPrefix = QStringLiteral("PosScaleService: ");
-
-// Digits with at most one point; an optional sign first. Exponents, "inf", "nan", blanks inside
-// and a second point are refused.
-bool posScaleIsPlainDecimal(const QString &text, QByteArray *unsignedDigits, bool *negative)
-{
-    qsizetype i = 0;
-    *negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        *negative = text[i] == u'-';
-        ++i;
-    }
-    const qsizetype start = i;
-    qsizetype intDigits = 0;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
-        ++i;
-        ++intDigits;
-    }
-    if (intDigits == 0)
-        return false;
-    if (i < text.size() && text[i] == u'.') {
-        ++i;
-        qsizetype fracDigits = 0;
-        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
-            ++i;
-            ++fracDigits;
-        }
-        if (fracDigits == 0)
-            return false;
-    }
-    if (i != text.size())
-        return false;
-    *unsignedDigits = text.mid(start).toLatin1();
-    return true;
-}
 
 } // namespace
 
@@ -194,26 +160,20 @@ std::optional<double> PosScaleService::parseWeight(const QString &text, PosScale
 
 std::optional<double> PosScaleService::numberToKg(const QString &text)
 {
-    const QString plain = text.trimmed().replace(u',', u'.');
-    QByteArray digits;
-    bool negative = false;
-    if (!posScaleIsPlainDecimal(plain, &digits, &negative))
+    // The scale's grammar only: no exponent, no "inf" or "nan", no bare point.
+    static const QRegularExpression plain(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    const QString number = text.trimmed().replace(u',', u'.');
+    if (!plain.match(number).hasMatch())
         return std::nullopt;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(digits.constData(), digits.constData() + digits.size(), v,
-                                           std::chars_format::fixed);
-    // Out of range reads as too large; a run of digits never overflows into anything else.
-    if (ec == std::errc::result_out_of_range)
+    // None also for a run of digits beyond any double.
+    const std::optional<double> v = PosJson::parseDecimal(number);
+    if (!v)
         return std::nullopt;
-    if (ec != std::errc() || end != digits.constData() + digits.size() || !std::isfinite(v))
-        return std::nullopt;
-    if (negative)
-        v = -v;
     double kg = 0;
-    if (v > 50 && v <= 100000)
-        kg = v / 1000.0;
-    else if (v > 0 && v <= 50)
-        kg = v;
+    if (*v > 50 && *v <= 100000)
+        kg = *v / 1000.0;
+    else if (*v > 0 && *v <= 50)
+        kg = *v;
     else
         return std::nullopt;
     kg = std::round(kg * 1000.0) / 1000.0;
