@@ -14,6 +14,20 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+namespace {
+
+// A switch that a tap anywhere on its row toggles, not only on its box and caption.
+class ScaleSwitchRow : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
+} // namespace
+
 ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent)
     : QWidget(parent)
 {
@@ -34,7 +48,7 @@ ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent
     heading->setObjectName(QStringLiteral("scaleSettingsHeading"));
     form->addWidget(heading);
 
-    m_simulate = new QCheckBox(l10n.t(QStringLiteral("order.scaleSimulateMode")), m_form);
+    m_simulate = new ScaleSwitchRow(l10n.t(QStringLiteral("order.scaleSimulateMode")), m_form);
     m_simulate->setObjectName(QStringLiteral("scaleSimulate"));
     form->addWidget(m_simulate);
     m_simulateHint = PosKit::label(l10n.t(QStringLiteral("order.scaleSimulateHint")), PosRoles::fieldHelper, m_form);
