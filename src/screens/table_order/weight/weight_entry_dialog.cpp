@@ -3,10 +3,13 @@
 #include "core/pos_detached.h"
 #include "core/pos_json_reader.h"
 #include "devices/pos_scale_service.h"
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/weight/scale_settings_panel.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
+#include "theme/pos_typography.h"
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_icons.h"
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QValidator>
@@ -79,7 +83,8 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     column->setSpacing(10);
 
     auto *price = PosKit::label(l10n.t(QStringLiteral("order.pricePerKg"),
-                                       {{QStringLiteral("price"), m_format(m_unitPrice)}, {QStringLiteral("unit"), m_currency}}),
+                                       {{QStringLiteral("price"), PosBidi::isolateLtr(m_format(m_unitPrice))},
+                                        {QStringLiteral("unit"), PosBidi::isolate(m_currency)}}),
                                 PosRoles::optionSubtitle, this);
     price->setObjectName(QStringLiteral("pricePerKg"));
     price->setWordWrap(true);
@@ -119,12 +124,9 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     m_panel->hide();
     column->addWidget(m_panel);
 
-    m_error = PosKit::label(QString(), PosRoles::fieldHelper, this);
+    m_error = PosKit::label(QString(), PosRoles::fieldError, this);
     m_error->setObjectName(QStringLiteral("weightError"));
     m_error->setWordWrap(true);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, PosColors::dangerRed);
-    m_error->setPalette(red);
     m_error->hide();
     column->addWidget(m_error);
 
@@ -134,8 +136,10 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     previewColumn->setContentsMargins(14, 10, 14, 10);
     previewColumn->setSpacing(2);
     m_previewTitle = PosKit::label(l10n.t(QStringLiteral("order.total")), PosRoles::optionSubtitle, m_previewBox);
-    m_preview = PosKit::label(QString(), PosRoles::optionTitle, m_previewBox);
+    // Coloured here, by state: no role, whose colour would win over the palette.
+    m_preview = PosKit::label(QString(), nullptr, m_previewBox);
     m_preview->setObjectName(QStringLiteral("weightPreview"));
+    m_preview->setFont(PosTypography::arabic({.fontSize = 20, .fontWeight = 800}).toFont(font(), PosTextScaler::current()));
     previewColumn->addWidget(m_previewTitle);
     previewColumn->addWidget(m_preview);
     column->addWidget(m_previewBox);
@@ -233,6 +237,15 @@ QString WeightEntryDialog::errorText() const
 QString WeightEntryDialog::previewText() const
 {
     return m_preview->text();
+}
+
+bool WeightEntryDialog::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The frame sizes itself to the content once; a shown error line or panel asks again.
+    if (event->type() == QEvent::LayoutRequest && m_frame)
+        m_frame->scrollArea()->updateGeometry();
+    return handled;
 }
 
 void WeightEntryDialog::paintEvent(QPaintEvent *event)
@@ -336,7 +349,8 @@ void WeightEntryDialog::refreshPreview()
 {
     const std::optional<double> kg = readTypedKg(m_field->text());
     const bool shown = kg && *kg > 0;
-    m_preview->setText(shown ? m_format(*kg * m_unitPrice) + QLatin1Char(' ') + m_currency : QStringLiteral("—"));
+    m_preview->setText(shown ? PosBidi::isolateAmount(m_format(*kg * m_unitPrice), m_currency, layoutDirection())
+                             : QStringLiteral("—"));
     QPalette palette = m_preview->palette();
     palette.setColor(QPalette::WindowText, shown ? PosColors::brandRed : PosColors::greyText);
     m_preview->setPalette(palette);

@@ -78,6 +78,7 @@ public:
     std::optional<double> result() const { return m_result; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "support/read_only_file.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
+#include "support/visual_text.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/table_order_dialog.h"
@@ -127,7 +128,7 @@ private slots:
         };
         for (const auto &[key, preview] : steps) {
             QTest::keyClick(d->weightField(), key);
-            QCOMPARE(d->previewText(), preview);
+            QCOMPARE(PosTestVisual::visualOrder(d->previewText(), Qt::LeftToRight), preview);
         }
     }
 
