@@ -119,10 +119,9 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     scaleRow->addWidget(m_settingsButton);
     column->addLayout(scaleRow);
 
-    m_panel = new ScaleSettingsPanel(PosScaleService::listCandidatePorts(), this);
-    m_panel->setObjectName(QStringLiteral("scaleSettingsPanel"));
-    m_panel->hide();
-    column->addWidget(m_panel);
+    // The panel is built when first opened: most weights are typed or read, never configured.
+    m_column = column;
+    m_panelIndex = column->count();
 
     m_error = PosKit::label(QString(), PosRoles::fieldError, this);
     m_error->setObjectName(QStringLiteral("weightError"));
@@ -169,16 +168,6 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     });
     connect(m_read, &QPushButton::clicked, this, [this] { posRunDetached(readScale(), kWeightLogPrefix); });
     connect(m_settingsButton, &QToolButton::clicked, this, [this] { posRunDetached(toggleSettings(), kWeightLogPrefix); });
-    connect(m_panel, &ScaleSettingsPanel::changed, this, [this](const PosScaleSettings &s) {
-        m_working = s;
-        refreshScaleControls();
-    });
-    connect(m_panel, &ScaleSettingsPanel::saveRequested, this, [this] { posRunDetached(saveSettings(), kWeightLogPrefix); });
-    connect(m_panel, &ScaleSettingsPanel::cancelRequested, this, [this] {
-        m_settingsOpen = false;
-        refreshScaleControls();
-    });
-
     refreshPreview();
     refreshScaleControls();
 }
@@ -360,6 +349,25 @@ void WeightEntryDialog::refreshPreview()
                                      .borderColor = shown ? PosColors::withAlpha(PosColors::brandRed, 0.45) : PosColors::cardBorder});
 }
 
+void WeightEntryDialog::ensurePanel()
+{
+    if (m_panel)
+        return;
+    m_panel = new ScaleSettingsPanel(PosScaleService::listCandidatePorts(), this);
+    m_panel->setObjectName(QStringLiteral("scaleSettingsPanel"));
+    m_panel->hide();
+    m_column->insertWidget(m_panelIndex, m_panel);
+    connect(m_panel, &ScaleSettingsPanel::changed, this, [this](const PosScaleSettings &s) {
+        m_working = s;
+        refreshScaleControls();
+    });
+    connect(m_panel, &ScaleSettingsPanel::saveRequested, this, [this] { posRunDetached(saveSettings(), kWeightLogPrefix); });
+    connect(m_panel, &ScaleSettingsPanel::cancelRequested, this, [this] {
+        m_settingsOpen = false;
+        refreshScaleControls();
+    });
+}
+
 void WeightEntryDialog::refreshScaleControls()
 {
     const PosL10n &l10n = posL10n();
@@ -374,6 +382,10 @@ void WeightEntryDialog::refreshScaleControls()
     PosKit::setShown(m_readRing, m_reading);
     m_settingsButton->setIcon(PosIcons::icon(m_settingsOpen ? PosIcons::close : kWeightSettingsGlyph,
                                              m_settingsOpen ? PosColors::brandRed : PosColors::greyText));
-    PosKit::setShown(m_panel, m_settingsOpen);
-    m_panel->setState(m_settingsLoaded, m_working);
+    if (m_settingsOpen)
+        ensurePanel();
+    if (m_panel) {
+        PosKit::setShown(m_panel, m_settingsOpen);
+        m_panel->setState(m_settingsLoaded, m_working);
+    }
 }

@@ -21,6 +21,7 @@ class QPushButton;
 class QToolButton;
 class ScaleSettingsPanel;
 class TableOrderDialog;
+class QVBoxLayout;
 
 // What tests replace in the weight dialog.
 struct WeightEntryOptions
@@ -69,6 +70,7 @@ public:
     QLineEdit *weightField() const { return m_field; }
     PosStyledButton *readButton() const { return m_read; }
     QToolButton *settingsButton() const { return m_settingsButton; }
+    // Null until the settings were first opened.
     ScaleSettingsPanel *settingsPanel() const { return m_panel; }
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -89,6 +91,7 @@ private:
     void setError(const QString &key);
     void refreshPreview();
     void refreshScaleControls();
+    void ensurePanel();
 
     std::shared_ptr<PosScaleService> m_scale;
     Options m_options;
@@ -108,7 +111,9 @@ private:
     PosStyledButton *m_read;
     PosProgressRing *m_readRing;
     QToolButton *m_settingsButton;
-    ScaleSettingsPanel *m_panel;
+    ScaleSettingsPanel *m_panel = nullptr;
+    QVBoxLayout *m_column;
+    int m_panelIndex = 0;
     QLabel *m_error;
     PosDecoratedBox *m_previewBox;
     QLabel *m_previewTitle;
