@@ -7,37 +7,26 @@
 // The display view here is a plain list of reused rows standing in for the shell's window; the
 // measured difference is the service and its message.
 #include "bench_support.h"
+#include "bench_ui_support.h"
 #include "devices/pos_customer_display_service.h"
 #include "devices/pos_scale_service.h"
-#include "l10n/pos_locale_controller.h"
-#include "platform/pos_preferences.h"
 #include "screens/table_order/weight/weight_entry_dialog.h"
-#include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/table_order_dialog.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace {
-
-void benchDevicesFlush()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 // The customer's view: one reused row per line, and the totals.
 class BenchDisplayView : public QWidget
@@ -120,12 +109,12 @@ void BM_DisplayPublishThroughService(benchmark::State &state)
     service->start(windows);
     windows->create(PosCustomerDisplayService::encodeArguments(QRectF(0, 0, 1920, 1080)));
     windows->show(1);
-    benchDevicesFlush();
+    benchUiFlush();
     const CustomerDisplaySnapshot a = benchDisplaySnapshot(0), b = benchDisplaySnapshot(1);
     int round = 0;
     for (auto _ : state) {
         service->publish(++round % 2 ? a : b);
-        benchDevicesFlush();
+        benchUiFlush();
     }
 }
 
@@ -133,12 +122,12 @@ void BM_DisplayApplyDirectly(benchmark::State &state)
 {
     BenchDisplayView view;
     view.show();
-    benchDevicesFlush();
+    benchUiFlush();
     const CustomerDisplaySnapshot a = benchDisplaySnapshot(0), b = benchDisplaySnapshot(1);
     int round = 0;
     for (auto _ : state) {
         view.apply(++round % 2 ? a : b);
-        benchDevicesFlush();
+        benchUiFlush();
     }
 }
 
@@ -147,7 +136,7 @@ std::unique_ptr<QWidget> benchDevicesWindow()
     auto window = std::make_unique<QWidget>();
     window->resize(1366, 768);
     window->show();
-    benchDevicesFlush();
+    benchUiFlush();
     return window;
 }
 
@@ -162,10 +151,10 @@ void BM_WeightDialogOpen(benchmark::State &state)
     for (auto _ : state) {
         QCoro::Task<std::optional<double>> shown = WeightEntryDialog::show(
             window.get(), QStringLiteral("Grilled lamb"), 8000, QStringLiteral("IQD"), &benchDevicesMoney, 1.25);
-        benchDevicesFlush();
+        benchUiFlush();
         state.PauseTiming();
         PosOverlay::closeAll(window.get());
-        benchDevicesFlush();
+        benchUiFlush();
         state.ResumeTiming();
     }
 }
@@ -178,10 +167,10 @@ void BM_KitFrameEmptyBody(benchmark::State &state)
         auto *dialog = new TableOrderDialog(QStringLiteral("Enter weight"), QStringLiteral("Grilled lamb"),
                                             QStringLiteral("scale"), new QWidget, nullptr, 428);
         dialog->open(window.get(), false);
-        benchDevicesFlush();
+        benchUiFlush();
         state.PauseTiming();
         PosOverlay::closeAll(window.get());
-        benchDevicesFlush();
+        benchUiFlush();
         state.ResumeTiming();
     }
 }
@@ -227,10 +216,10 @@ void BM_BareWidgetSameChildren(benchmark::State &state)
         column->addLayout(actions);
         frame->setGeometry(470, 140, 428, 480);
         frame->show();
-        benchDevicesFlush();
+        benchUiFlush();
         state.PauseTiming();
         delete frame;
-        benchDevicesFlush();
+        benchUiFlush();
         state.ResumeTiming();
     }
 }
@@ -245,17 +234,7 @@ BENCHMARK(BM_BareWidgetSameChildren)->Unit(benchmark::kMillisecond)->Repetitions
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Paint as soon as asked, not on the next 5 ms tick, so that every round is painted.
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir dir;
-    PosPreferences::setInstance(std::make_shared<PosPreferences>(dir.filePath(QStringLiteral("bench.ini"))));
-    PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
-    QCoro::waitFor(locale->setLocale(PosLocale::en));
-    buildPosTheme(1.0).applyTo(app);
+    BenchUiApp app(argc, argv);
     return runBenchmarksWithRatios(argc, argv,
                                    {{"BM_DisplayPublishThroughService", "BM_DisplayApplyDirectly"},
                                     {"BM_WeightDialogOpen", "BM_BareWidgetSameChildren"}});

@@ -3,6 +3,7 @@
 #include "core/pos_api_exception.h"
 #include "core/pos_device_binding.h"
 #include "devices/pos_cash_drawer.h"
+#include "devices/pos_table_flow_devices.h"
 #include "services/pos_api.h"
 #include "services/services_fixture.h"
 #include "support/async_test.h"
@@ -94,7 +95,8 @@ private slots:
         addQueues({QStringLiteral("front"), QStringLiteral("receipt-80")});
         f->restaurant.setPosPrinters(Json{{"cashier", "front"}});
         bind(QStringLiteral("  RECEIPT-80 "));
-        runTask(PosCashDrawer::open(api()));
+        // Through the per-table flow's seam, as the drawer button reaches it.
+        runTask(PosTableFlowDevices().openCashDrawer(api()));
         expectPulseOn(QStringLiteral("receipt-80"));
         QCOMPARE(printConfigRequests(), 0);
     }
