@@ -155,6 +155,8 @@ void BM_WeightDialogOpen(benchmark::State &state)
         state.PauseTiming();
         PosOverlay::closeAll(window.get());
         benchUiFlush();
+        // Closed overlays go by deleteLater, which processEvents alone never runs here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }
@@ -171,6 +173,8 @@ void BM_KitFrameEmptyBody(benchmark::State &state)
         state.PauseTiming();
         PosOverlay::closeAll(window.get());
         benchUiFlush();
+        // Closed overlays go by deleteLater, which processEvents alone never runs here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }
