@@ -173,11 +173,13 @@ private slots:
         WeightEntryDialog *d = rig.open();
         QCOMPARE(d->readButton()->text(), weightText("order.scaleRead"));
         weightType(d, QStringLiteral("9"));
-        QVERIFY(rig.pty.write(bytes));
+        // The scale answers only once the reading runs: meanwhile the button is disabled.
         QTest::mouseClick(d->readButton(), Qt::LeftButton);
         QVERIFY(d->isReading());
         QVERIFY(!d->readButton()->isEnabled());
+        QVERIFY(rig.pty.write(bytes));
         QTRY_VERIFY(!d->isReading());
+        QVERIFY(d->readButton()->isEnabled());
         QCOMPARE(d->weightField()->text(), field);
         QCOMPARE(d->errorText(), QString());
         QVERIFY(!rig.closed()); // the cashier confirms
