@@ -145,7 +145,12 @@ class TestCustomerDisplayTwoScreens : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::screens().size() == 2, "run with the two-screen offscreen configuration");
+        if (QGuiApplication::screens().size() == 2)
+            return;
+        // Its own CTest entry gives the offscreen platform a two-screen file; a plain run has one.
+        if (!qEnvironmentVariable("QT_QPA_PLATFORM").contains(QLatin1String("configfile=")))
+            QSKIP("needs the two-screen offscreen configuration of its own CTest entry");
+        QFAIL("the two-screen configuration did not give two screens");
     }
 
     void opensOnTheSecondScreensWorkAreaWithTheLastSnapshot()
