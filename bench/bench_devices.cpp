@@ -24,7 +24,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -145,12 +147,12 @@ QString benchDevicesMoney(double v)
     return QString::number(v, 'f', 0);
 }
 
-void BM_WeightDialogOpen(benchmark::State &state)
+// Each round opens an overlay over the window and lets it paint; the close is not timed.
+void benchDevicesOverlayRounds(benchmark::State &state, const std::function<void(QWidget *window)> &open)
 {
     auto window = benchDevicesWindow();
     for (auto _ : state) {
-        QCoro::Task<std::optional<double>> shown = WeightEntryDialog::show(
-            window.get(), QStringLiteral("Grilled lamb"), 8000, QStringLiteral("IQD"), &benchDevicesMoney, 1.25);
+        open(window.get());
         benchUiFlush();
         state.PauseTiming();
         PosOverlay::closeAll(window.get());
@@ -161,22 +163,23 @@ void BM_WeightDialogOpen(benchmark::State &state)
     }
 }
 
+void BM_WeightDialogOpen(benchmark::State &state)
+{
+    std::optional<QCoro::Task<std::optional<double>>> shown;
+    benchDevicesOverlayRounds(state, [&shown](QWidget *window) {
+        shown.emplace(WeightEntryDialog::show(window, QStringLiteral("Grilled lamb"), 8000, QStringLiteral("IQD"),
+                                              &benchDevicesMoney, 1.25));
+    });
+}
+
 // The kit's dialog frame in its overlay around an empty body: what every table-order dialog pays.
 void BM_KitFrameEmptyBody(benchmark::State &state)
 {
-    auto window = benchDevicesWindow();
-    for (auto _ : state) {
+    benchDevicesOverlayRounds(state, [](QWidget *window) {
         auto *dialog = new TableOrderDialog(QStringLiteral("Enter weight"), QStringLiteral("Grilled lamb"),
                                             QStringLiteral("scale"), new QWidget, nullptr, 428);
-        dialog->open(window.get(), false);
-        benchUiFlush();
-        state.PauseTiming();
-        PosOverlay::closeAll(window.get());
-        benchUiFlush();
-        // Closed overlays go by deleteLater, which processEvents alone never runs here.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+        dialog->open(window, false);
+    });
 }
 
 // The dialog's children (badge, title, close, item name, price line, field, read and settings
