@@ -4,9 +4,7 @@
 // in its overlay and painted against a bare QWidget holding the same children. Budgets: the kit at most 1.5 times
 // the bare figure and well under a 16.7 ms frame.
 #include "bench_support.h"
-#include "l10n/pos_locale_controller.h"
-#include "platform/pos_preferences.h"
-#include "theme/pos_theme.h"
+#include "bench_ui_support.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -16,27 +14,17 @@
 #include "widgets/table_order_dialog.h"
 #include "widgets/table_order_dialog_option.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace {
-
-// Lets the window paint what changed: the posted update request, then its zero-time timer.
-void benchKitFlush()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 std::unique_ptr<QWidget> benchKitWindow()
 {
@@ -69,7 +57,7 @@ struct BenchKitKeyboardRig
         host.setTarget(edit);
         window->show();
         edit->setFocus();
-        benchKitFlush();
+        benchUiFlush();
     }
 
     std::unique_ptr<QWidget> window;
@@ -84,7 +72,7 @@ void BM_PanelKeyTap(benchmark::State &state)
     QPushButton *key = benchKitKey(rig.panel, QStringLiteral("x"));
     for (auto _ : state) {
         key->click();
-        benchKitFlush();
+        benchUiFlush();
         if (rig.edit->text().size() > 64)
             rig.edit->clear();
     }
@@ -103,10 +91,10 @@ void BM_BareButtonInsert(benchmark::State &state)
     column->addStretch(1);
     window->show();
     edit->setFocus();
-    benchKitFlush();
+    benchUiFlush();
     for (auto _ : state) {
         button->click();
-        benchKitFlush();
+        benchUiFlush();
         if (edit->text().size() > 64)
             edit->clear();
     }
@@ -118,7 +106,7 @@ void BM_ShiftTapRelabel(benchmark::State &state)
     QPushButton *shift = rig.panel->shiftKey();
     for (auto _ : state) {
         shift->click();
-        benchKitFlush();
+        benchUiFlush();
     }
 }
 
@@ -138,16 +126,16 @@ void BM_TableOrderDialogOpen(benchmark::State &state)
 {
     auto window = benchKitWindow();
     window->show();
-    benchKitFlush();
+    benchUiFlush();
     for (auto _ : state) {
         auto *dialog = new TableOrderDialog(QStringLiteral("Transfer to"), QStringLiteral("From table 12"),
                                             PosIcons::people, benchKitOptions(), nullptr, 560);
         PosOverlay *overlay = dialog->open(window.get());
-        benchKitFlush();
+        benchUiFlush();
         state.PauseTiming();
         overlay->cancel();
         delete overlay;
-        benchKitFlush();
+        benchUiFlush();
         state.ResumeTiming();
     }
 }
@@ -180,14 +168,14 @@ void BM_BareWidgetSameChildren(benchmark::State &state)
 {
     auto window = benchKitWindow();
     window->show();
-    benchKitFlush();
+    benchUiFlush();
     for (auto _ : state) {
         QWidget *frame = benchKitBareDialog(window.get());
         frame->show();
-        benchKitFlush();
+        benchUiFlush();
         state.PauseTiming();
         delete frame;
-        benchKitFlush();
+        benchUiFlush();
         state.ResumeTiming();
     }
 }
@@ -211,16 +199,16 @@ void BM_BareWidgetOverScrim(benchmark::State &state)
 {
     auto window = benchKitWindow();
     window->show();
-    benchKitFlush();
+    benchUiFlush();
     for (auto _ : state) {
         auto *scrim = new BenchKitScrim(window.get());
         scrim->setGeometry(window->rect());
         benchKitBareDialog(scrim);
         scrim->show();
-        benchKitFlush();
+        benchUiFlush();
         state.PauseTiming();
         delete scrim;
-        benchKitFlush();
+        benchUiFlush();
         state.ResumeTiming();
     }
 }
@@ -236,17 +224,7 @@ BENCHMARK(BM_BareWidgetOverScrim)->Unit(benchmark::kMillisecond)->Repetitions(5)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Paint as soon as asked, not on the next 5 ms tick, so that every round is painted.
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir dir;
-    PosPreferences::setInstance(std::make_shared<PosPreferences>(dir.filePath(QStringLiteral("bench.ini"))));
-    PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
-    QCoro::waitFor(locale->setLocale(PosLocale::en));
-    buildPosTheme(1.0).applyTo(app);
+    BenchUiApp app(argc, argv);
     return runBenchmarksWithRatios(argc, argv,
                                    {{"BM_PanelKeyTap", "BM_BareButtonInsert"},
                                     {"BM_TableOrderDialogOpen", "BM_BareWidgetSameChildren"},

@@ -218,6 +218,9 @@ public:
     // The body keys of the settings update, already checked by the route.
     Json updateSettings(const Json &patch);
     Json printConfig() const;
+    // "pos_printers" of the print configuration (an object such as {"cashier": name}); null
+    // leaves the key out, as by default.
+    void setPosPrinters(Json printers) { m_posPrinters = std::move(printers); }
     Json updatePrintConfig(const Json &stations, const Json &categories, const Json &items, const Json &reportLayout);
     Json receiptSample(const QString &lang) const;
     Json debtAccounts(bool activeOnly) const;
@@ -552,6 +555,7 @@ private:
     Json m_receiptLayout;
     Json m_reportLayout;
     Json m_stations;
+    Json m_posPrinters;
     AppUpdate m_appUpdate;
 
     qint64 m_nextOrderId = 1001;

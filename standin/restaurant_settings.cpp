@@ -110,10 +110,13 @@ Json Restaurant::printConfig() const
                              {"inherits_category", !i.printStation.has_value()},
                              {"pos_printer", ju::textOrNull(i.posPrinter)},
                              {"category_id", i.categoryId}});
-    return Json{{"stations", m_stations},
+    Json config{{"stations", m_stations},
                 {"categories", categories},
                 {"items", items},
                 {"general_report_layout", m_reportLayout}};
+    if (!m_posPrinters.is_null())
+        config["pos_printers"] = m_posPrinters;
+    return config;
 }
 
 Json Restaurant::updatePrintConfig(const Json &stations, const Json &categories, const Json &items,

@@ -162,10 +162,11 @@ void TableOrderDialog::paintEvent(QPaintEvent *)
     painter.drawPath(frame);
 }
 
-PosOverlay *TableOrderDialog::open(QWidget *opener)
+PosOverlay *TableOrderDialog::open(QWidget *opener, bool dismissOnBarrierTap)
 {
     PosOverlayOptions options;
     options.barrier = TableOrderUi::dialogBarrierColor();
+    options.dismissOnBarrierTap = dismissOnBarrierTap;
     options.insets = [](const PosLayout &layout) { return TableOrderUi::dialogInsetPadding(layout); };
     options.maxSize = [this](const PosLayout &layout) {
         return QSize(int(std::floor(maxWidthFor(layout, m_maxWidth))), int(std::floor(maxHeightFor(layout))));

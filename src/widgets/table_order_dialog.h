@@ -26,8 +26,9 @@ public:
                      QWidget *actions = nullptr, double maxWidth = 440, QWidget *parent = nullptr);
 
     // Opens the dialog in an overlay over the opener's window (black at 35 % behind it; a tap
-    // beside it, Escape or the close button cancel). Await its answer with PosOverlay::result.
-    PosOverlay *open(QWidget *opener);
+    // beside it, unless turned off, Escape or the close button cancel). Await its answer with
+    // PosOverlay::result.
+    PosOverlay *open(QWidget *opener, bool dismissOnBarrierTap = true);
 
     // Phone: 96 % of the window width, whatever maxWidth says; otherwise the smaller of maxWidth and
     // the layout's dialog width at 94 % (half the window, at most 440, on desktops).
