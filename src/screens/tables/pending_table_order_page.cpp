@@ -112,14 +112,16 @@ QCoro::Task<std::optional<qint64>> PendingRecallInvoiceDialog::show(QWidget *ope
         co_return std::nullopt;
     }
     dialog->m_field->setFocus();
-    co_return co_await PosOverlay::result<qint64>(overlay, [dialog] { return dialog->number(); });
+    std::function<std::optional<qint64>()> read = [dialog] { return dialog->number(); };
+    co_return co_await PosOverlay::result<qint64>(overlay, std::move(read));
 }
 
 TablesOverviewOpeners TablesOverviewOpeners::placeholders()
 {
     TablesOverviewOpeners openers;
     openers.tableOrder = [](QWidget *from, TableOrderScreenArgs args) -> QCoro::Task<void> {
-        co_await PosPageRoute::push(from, new PendingTableOrderPage(std::move(args)));
+        auto *page = new PendingTableOrderPage(std::move(args));
+        co_await PosPageRoute::push(from, page);
     };
     openers.recallInvoice = [](QWidget *from) { return PendingRecallInvoiceDialog::show(from); };
     return openers;

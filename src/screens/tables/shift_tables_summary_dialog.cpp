@@ -179,7 +179,8 @@ QCoro::Task<void> ShiftTablesSummaryDialog::show(QWidget *opener, std::shared_pt
         dialog->setMinimumSize(size);
         dialog->setMaximumSize(size);
     }
-    co_await PosOverlay::result<bool>(overlay, [] { return std::optional<bool>(true); });
+    std::function<std::optional<bool>()> read = [] { return std::optional<bool>(true); };
+    co_await PosOverlay::result<bool>(overlay, std::move(read));
 }
 
 void ShiftTablesSummaryDialog::close()

@@ -64,11 +64,17 @@ QToolButton *tablesHeaderButton(const QString &glyph, QWidget *parent)
 
 } // namespace
 
+TablesOverviewScreen::TablesOverviewScreen(Inputs inputs, QWidget *parent)
+    : TablesOverviewScreen(std::move(inputs), parent, Options())
+{
+}
+
 TablesOverviewScreen::TablesOverviewScreen(Inputs inputs, QWidget *parent, Options options)
     : QWidget(parent)
     , m_in(std::move(inputs))
     , m_openers(options.openers ? std::move(*options.openers) : TablesOverviewOpeners::placeholders())
     , m_wait(options.wait ? std::move(options.wait) : tablesRealWait)
+    , m_tracker(options.tracker ? options.tracker : &PosActivityTracker::instance())
     , m_controller(new FloorOverviewController(this))
     , m_timer(options.timerFactory ? options.timerFactory() : std::make_unique<PosPollTimer>())
 {
@@ -480,8 +486,7 @@ QCoro::Task<void> TablesOverviewScreen::load(bool background, bool force)
 {
     PosPollLock &lock = PosPollLock::floorPlan();
     if (background && !force) {
-        const PosActivityTracker &tracker = PosActivityTracker::instance();
-        if (tracker.isIdle() && tracker.openTableOrderScreens() == 0)
+        if (m_tracker->isIdle() && m_tracker->openTableOrderScreens() == 0)
             co_return;
         // The timer's load is the only one that gives way to a load in progress.
         if (lock.isHeld())
@@ -530,7 +535,8 @@ QCoro::Task<TablesOverviewScreen::Attempt> TablesOverviewScreen::fetchUnderLock(
     PosPollLock &lock = PosPollLock::floorPlan();
     for (;;) {
         try {
-            const bool ran = co_await lock.runExclusive([self, repos, background, force, section]() -> QCoro::Task<void> {
+            // Named, not a temporary of the awaited call: GCC destroys such temporaries twice.
+            auto step = [self, repos, background, force, section]() -> QCoro::Task<void> {
                 const PosFloorPlanEntity plan = co_await repos->cachedQueries.getFloorPlan(force);
                 if (!self || !PosPageRoute::isShown(self))
                     co_return;
@@ -545,7 +551,8 @@ QCoro::Task<TablesOverviewScreen::Attempt> TablesOverviewScreen::fetchUnderLock(
                 self->m_controller->setError(std::nullopt);
                 self->syncNameField();
                 self->m_controller->bump();
-            });
+            };
+            const bool ran = co_await lock.runExclusive(std::move(step));
             if (ran)
                 co_return Attempt::done;
         } catch (...) {
@@ -622,7 +629,8 @@ QCoro::Task<void> TablesOverviewScreen::pushTableOrder(const PosFloorTableView &
     args.taxesByDefault = !isDelivery();
     args.marketCounter = m_in.marketCounter;
     auto opener = m_openers.tableOrder;
-    co_await opener(this, std::move(args));
+    QCoro::Task<void> shown = opener(this, std::move(args));
+    co_await std::move(shown);
 }
 
 QCoro::Task<void> TablesOverviewScreen::openTable(PosFloorTableView table, int index)
@@ -671,7 +679,8 @@ QCoro::Task<void> TablesOverviewScreen::openTableById(qint64 id)
         for (qsizetype i = 0; i < floor.tables().size(); ++i) {
             if (floor.tables()[i].id() != id)
                 continue;
-            co_await openTable(floor.tables()[i], int(i));
+            QCoro::Task<void> opening = openTable(floor.tables()[i], int(i));
+            co_await std::move(opening);
             if (!self)
                 co_return;
             if (m_in.onOpenTableConsumed)
@@ -826,7 +835,8 @@ QCoro::Task<void> TablesOverviewScreen::recallInvoice()
             args.taxesByDefault = true;
             args.marketCounter = m_in.marketCounter;
             auto opener = m_openers.tableOrder;
-            co_await opener(this, std::move(args));
+            QCoro::Task<void> shown = opener(this, std::move(args));
+            co_await std::move(shown);
             if (!self || !PosPageRoute::isShown(this))
                 co_return;
             co_await load();

@@ -19,6 +19,7 @@ class FloorOverviewController;
 class FloorPlanCanvas;
 class FloorStatsBlock;
 class FloorStrip;
+class PosActivityTracker;
 class PosAppErrorState;
 class PosPollTimer;
 class PosProgressRing;
@@ -62,13 +63,16 @@ public:
         std::function<std::unique_ptr<PosPollTimer>()> timerFactory;
         // The waits between fetches (350 and 700 ms); a real timer when none.
         std::function<QCoro::Task<void>(std::chrono::milliseconds)> wait;
+        // Whether the terminal is idle; the process-wide tracker when none.
+        PosActivityTracker *tracker = nullptr;
     };
 
     static constexpr std::chrono::milliseconds reloadInterval{5000};
     static constexpr std::chrono::milliseconds secondFetchDelay{350};
     static constexpr std::chrono::milliseconds retryDelay{700};
 
-    explicit TablesOverviewScreen(Inputs inputs, QWidget *parent = nullptr, Options options = {});
+    explicit TablesOverviewScreen(Inputs inputs, QWidget *parent = nullptr);
+    TablesOverviewScreen(Inputs inputs, QWidget *parent, Options options);
     ~TablesOverviewScreen() override;
 
     // New inputs from the host: only a changed, set table to open is acted on.
@@ -168,6 +172,7 @@ private:
     Inputs m_in;
     TablesOverviewOpeners m_openers;
     std::function<QCoro::Task<void>(std::chrono::milliseconds)> m_wait;
+    PosActivityTracker *m_tracker;
     FloorOverviewController *m_controller;
     std::unique_ptr<PosPollTimer> m_timer;
     QList<PosFloorView> m_floors;
