@@ -174,11 +174,6 @@ QCoro::Task<void> ShiftTablesSummaryDialog::show(QWidget *opener, std::shared_pt
         delete dialog;
         co_return;
     }
-    if (QWidget *window = opener->window()) {
-        const QSize size = dialogSize(window->size());
-        dialog->setMinimumSize(size);
-        dialog->setMaximumSize(size);
-    }
     std::function<std::optional<bool>()> read = [] { return std::optional<bool>(true); };
     co_await PosOverlay::result<bool>(overlay, std::move(read));
 }

@@ -51,6 +51,10 @@ public:
     // Whether the drawer card shows at all.
     static bool showsDrawer(const ShiftFinancialView &financial);
 
+    // As large as the overlay allows: it bounds the panel to the size for the window.
+    QSize sizeHint() const override { return QSize(4096, 4096); }
+    bool hasHeightForWidth() const override { return false; }
+
     QCoro::Task<void> load();
     void selectArea(Area area);
     void selectSubTab(SubTab tab);

@@ -203,6 +203,9 @@ void TablesOverviewScreen::buildPage()
     });
     connect(m_header, &PosShellPageHeader::shiftSummaryRequested, this, &TablesOverviewScreen::openShiftSummary);
     m_header->setShiftSummaryEnabled(mayShiftSummary());
+    // The page never widens its window: on a narrow one the header's row gives way (its title
+    // elides) instead of pushing the window past the screen.
+    m_header->setMinimumWidth(1);
 
     QList<QWidget *> actions;
     if (m_in.onOpenRegisterSetup) {
