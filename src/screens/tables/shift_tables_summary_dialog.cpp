@@ -504,10 +504,16 @@ void ShiftTablesSummaryDialog::build()
     footer->addWidget(m_closeButton, 1);
     root->addLayout(footer);
 
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, PosColors::pageBackground);
-    setPalette(palette);
+}
+
+void ShiftTablesSummaryDialog::paintEvent(QPaintEvent *)
+{
+    // Rounded corners over the barrier.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(PosColors::pageBackground);
+    painter.drawRoundedRect(QRectF(rect()), 16, 16);
 }
 
 void ShiftTablesSummaryDialog::redraw()

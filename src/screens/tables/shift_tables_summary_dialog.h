@@ -87,6 +87,9 @@ public:
 signals:
     void loadFinished();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void build();
     void redraw();
