@@ -3,6 +3,7 @@
 // reports with their period filter, one after the other), against a bare QWidget holding the same
 // kinds of children created and shown. Budget: at most 1.5 times the bare figure, and at most
 // 33 ms (two frames at 60 Hz).
+#include "bench_memory_secure_store.h"
 #include "bench_support.h"
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
@@ -33,29 +34,6 @@
 #include <memory>
 
 namespace {
-
-// The bench signs in with a token kept in memory; nothing reaches the system's keyring.
-class BenchSettingsSecureStore : public PosSecureStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        co_return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
-    }
-    QCoro::Task<void> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
 
 void benchSettingsFlush()
 {
@@ -172,7 +150,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     PosPreferences::setInstance(std::make_shared<PosPreferences>(dir.filePath(QStringLiteral("bench.ini"))));
-    PosSecureStore::setInstance(std::make_shared<BenchSettingsSecureStore>());
+    PosSecureStore::setInstance(std::make_shared<BenchMemorySecureStore>());
     PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
     QCoro::waitFor(locale->setLocale(PosLocale::en));
     buildPosTheme(1.0).applyTo(app);

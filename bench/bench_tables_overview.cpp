@@ -4,6 +4,7 @@
 // committed table patch until its card is repainted, against recolouring one card of a bare widget
 // until it is repainted. Targets: opening at most 2 times the bare grid; a patch at most 4 ms (a
 // quarter frame at 60 Hz).
+#include "bench_memory_secure_store.h"
 #include "bench_support.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "data/pos_repositories.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,28 +32,6 @@
 #include <memory>
 
 namespace {
-
-class BenchTablesSecureStore : public PosSecureStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        co_return m_values.contains(key) ? std::optional<QString>(m_values.value(key)) : std::nullopt;
-    }
-    QCoro::Task<void> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
 
 struct BenchTablesRig
 {
@@ -206,7 +186,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     PosPreferences::setInstance(std::make_shared<PosPreferences>(dir.filePath(QStringLiteral("bench.ini"))));
-    PosSecureStore::setInstance(std::make_shared<BenchTablesSecureStore>());
+    PosSecureStore::setInstance(std::make_shared<BenchMemorySecureStore>());
     PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
     QCoro::waitFor(locale->setLocale(PosLocale::en));
     buildPosTheme(1.0).applyTo(app);

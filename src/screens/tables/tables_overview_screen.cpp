@@ -306,6 +306,7 @@ void TablesOverviewScreen::retranslate()
         m_reportsButton->setToolTip(l10n.t(QStringLiteral("tables.settingsReports")));
     if (m_settingsButton)
         m_settingsButton->setToolTip(l10n.t(QStringLiteral("settings.title")));
+    m_drawnEditing.reset();
     redraw();
 }
 
@@ -318,11 +319,17 @@ void TablesOverviewScreen::redraw()
     if (m_setupButton)
         m_setupButton->setEnabled(!busy);
     m_refreshButton->setEnabled(!busy);
-    m_refreshButton->setIcon(m_controller->menuRefreshing() ? QIcon() : PosIcons::icon(PosIcons::sync, PosColors::darkText));
-    m_menuRing->setVisible(m_controller->menuRefreshing());
+    // Icons change only with their state: a redraw for a table leaves the header unpainted.
+    const bool refreshing = m_controller->menuRefreshing();
+    if (m_drawnRefreshing != refreshing) {
+        m_drawnRefreshing = refreshing;
+        m_refreshButton->setIcon(refreshing ? QIcon() : PosIcons::icon(PosIcons::sync, PosColors::darkText));
+        m_menuRing->setVisible(refreshing);
+    }
     if (m_recallButton)
         m_recallButton->setEnabled(!busy);
-    if (m_optionsButton) {
+    if (m_optionsButton && m_drawnEditing != editing) {
+        m_drawnEditing = editing;
         const PosL10n &l10n = posL10n();
         m_optionsButton->setToolTip(l10n.t(editing ? QStringLiteral("tables.closeOptions") : QStringLiteral("tables.options")));
         m_optionsButton->setIcon(editing ? PosIcons::icon(PosIcons::close, PosColors::brandRed)
@@ -432,6 +439,17 @@ void TablesOverviewScreen::toggleEditor()
         m_controller->bump();
         run(load());
     }
+}
+
+void TablesOverviewScreen::mutateCurrentFloorTables(const std::function<void(QList<PosFloorTableView> &)> &change)
+{
+    if (m_floorIndex < 0 || m_floorIndex >= m_floors.size())
+        return;
+    QList<PosFloorTableView> tables = m_floors[m_floorIndex].tables();
+    change(tables);
+    m_floors[m_floorIndex] = m_floors[m_floorIndex].copyWith({.tables = tables});
+    syncNameField();
+    m_controller->bump();
 }
 
 // ---- loading ----

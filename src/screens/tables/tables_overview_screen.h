@@ -105,8 +105,10 @@ public:
     void openSettingsReports();
     void openShiftSummary();
     void openRegisterSetup();
-    // The editor's seams: the editor opens and closes here.
+    // The editor's seams: the editor opens and closes here, and changes the current floor's tables
+    // in place (the floors on screen are the editor's working copy).
     void toggleEditor();
+    void mutateCurrentFloorTables(const std::function<void(QList<PosFloorTableView> &)> &change);
 
     // The page's parts.
     PosShellPageHeader *header() const { return m_header; }
@@ -207,4 +209,6 @@ private:
     QToolButton *m_settingsButton = nullptr;
     QToolButton *m_optionsButton = nullptr;
     QWidget *m_refreshSlot = nullptr;
+    std::optional<bool> m_drawnRefreshing;
+    std::optional<bool> m_drawnEditing;
 };
