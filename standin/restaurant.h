@@ -73,6 +73,12 @@ public:
     // seeded ones included), every third new item with two to four variants, names in Arabic and
     // English, a few sold by weight or with barcodes. Deterministic.
     void seedLargeMenu(int categories = 60, int items = 1500);
+    // Replaces the shared dine-in floors with a large plan: `tables` tables spread evenly over
+    // `floors` floors (all on one when `floors` is 1), in rows of twenty 120 px apart, labels
+    // numbered from 1, sizes and corner radii varied a little. Deterministic.
+    void seedLargeFloorPlan(int tables = 200, int floors = 4);
+    // Gives a seeded user other permission strings (a cashier without "pos.orders", say).
+    void setUserPermissions(const QString &login, const QStringList &permissions);
 
     qint64 id() const { return m_id; }
     QString slug() const { return m_slug; }

@@ -4,6 +4,9 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QSet>
+
+#include <algorithm>
 
 namespace standin {
 
@@ -335,6 +338,52 @@ void Restaurant::seedDemoActivity()
                      QStringLiteral("07701234567"), QStringLiteral("الكرادة، شارع 62"));
     placeOnlineOrder(QStringLiteral("dine_in"), 7, {{401, 1, std::nullopt}});
     m_changes.clear();
+}
+
+void Restaurant::seedLargeFloorPlan(int tables, int floors)
+{
+    floors = std::max(1, floors);
+    tables = std::max(0, tables);
+    QSet<qint64> oldFloors;
+    for (const auto &f : m_floors)
+        if (f.registerId == 0 && f.section == QLatin1String("dine_in"))
+            oldFloors.insert(f.id);
+    m_floors.erase(std::remove_if(m_floors.begin(), m_floors.end(),
+                                  [&](const Floor &f) { return oldFloors.contains(f.id); }),
+                   m_floors.end());
+    m_tables.erase(std::remove_if(m_tables.begin(), m_tables.end(),
+                                  [&](const Table &t) { return oldFloors.contains(t.floorId); }),
+                   m_tables.end());
+    QList<qint64> floorIds;
+    for (int i = 0; i < floors; ++i) {
+        Floor f;
+        f.id = m_nextFloorId++;
+        f.name = floors == 1 ? QStringLiteral("الصالة الكبرى") : QStringLiteral("الطابق %1").arg(i + 1);
+        f.section = QStringLiteral("dine_in");
+        m_floors.insert(i, f);
+        floorIds.append(f.id);
+    }
+    const int perFloor = (tables + floors - 1) / floors;
+    for (int n = 0; n < tables; ++n) {
+        const int slot = n % perFloor;
+        Table t;
+        t.id = m_nextTableId++;
+        t.floorId = floorIds[n / perFloor];
+        t.label = QString::number(n + 1);
+        t.posX = 24 + (slot % 20) * 120;
+        t.posY = 24 + (slot / 20) * 120;
+        t.width = n % 7 == 0 ? 104 : 96;
+        t.height = n % 5 == 0 ? 72 : 96;
+        t.cornerRadius = n % 3 == 0 ? 48.0 : 12.0;
+        m_tables.append(t);
+    }
+}
+
+void Restaurant::setUserPermissions(const QString &login, const QStringList &permissions)
+{
+    for (auto &u : m_users)
+        if (u.login == login)
+            u.permissions = permissions;
 }
 
 } // namespace standin

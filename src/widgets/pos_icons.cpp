@@ -62,7 +62,8 @@ QStringList PosIcons::all()
             chevronLeft, people, add,     remove,      save,     check,     info,        search,       inbox,
             schedule, ring,
             insights, wallet, history, deleteOutline, peopleOutline, stickyNote, receiptLong, tune, print, category,
-            menu, arrowBack, arrowForward, refresh, pointOfSale, gridView, dateRange, editCalendar, checkCircle, swapHoriz};
+            menu, arrowBack, arrowForward, refresh, pointOfSale, gridView, dateRange, editCalendar, checkCircle, swapHoriz,
+            qrCode, sync, restore, barChart, settings, edit, analytics, tableRestaurant, deliveryDining};
 }
 
 bool PosIcons::ensureRegistered()

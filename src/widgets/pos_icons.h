@@ -68,6 +68,16 @@ inline const QString dateRange = QStringLiteral("date_range");
 inline const QString editCalendar = QStringLiteral("edit_calendar");
 inline const QString checkCircle = QStringLiteral("check_circle");
 inline const QString swapHoriz = QStringLiteral("swap_horiz");
+// The tables overview and its shift summary.
+inline const QString qrCode = QStringLiteral("qr_code_2");
+inline const QString sync = QStringLiteral("sync");
+inline const QString restore = QStringLiteral("restore");
+inline const QString barChart = QStringLiteral("bar_chart");
+inline const QString settings = QStringLiteral("settings");
+inline const QString edit = QStringLiteral("edit");
+inline const QString analytics = QStringLiteral("analytics");
+inline const QString tableRestaurant = QStringLiteral("table_restaurant");
+inline const QString deliveryDining = QStringLiteral("delivery_dining");
 
 // Every glyph above, for the check that each one draws as a single ligature.
 QStringList all();

@@ -1,0 +1,442 @@
+#include "screens/tables/floor_plan_canvas.h"
+
+#include "theme/pos_typography.h"
+#include "widgets/pos_icons.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyleHints>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int canvasFadeMs = 200;
+constexpr double canvasCardInset = 6;
+const QColor canvasQrBlue{0x1D, 0x4E, 0xD8};
+const QColor canvasPillAmber{0xFB, 0xBF, 0x24};
+const QColor canvasPillText{0x78, 0x35, 0x0F};
+
+double canvasShadowPad(int elevation)
+{
+    return elevation * 2.0 + 2.0;
+}
+
+QFont canvasFont(double pixelSize, QFont::Weight weight)
+{
+    QFont font(PosTypography::family());
+    font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    font.setWeight(weight);
+    return font;
+}
+
+QColor canvasMix(const QColor &from, const QColor &to, double t)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t));
+}
+
+} // namespace
+
+FloorPlanCanvas::FloorPlanCanvas(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    // Scrolled by dragging and by the wheel; no bars to aim at on a touch screen.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(true);
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(palette);
+    m_fadeTimer.setInterval(16);
+    connect(&m_fadeTimer, &QTimer::timeout, this, &FloorPlanCanvas::stepFades);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+FloorPlanCanvas::~FloorPlanCanvas() = default;
+
+void FloorPlanCanvas::setTables(const QList<PosFloorTableView> &tables)
+{
+    const QList<PosFloorTableView> before = std::exchange(m_tables, tables);
+    const FloorPlanBoard::Layout old = m_layout;
+    relayout();
+    const bool sameGeometry = m_homeMode && old.chips == m_layout.chips && old.scale == m_layout.scale
+                              && old.origin == m_layout.origin && old.area == m_layout.area;
+    if (!sameGeometry) {
+        m_fades.clear();
+        ++m_fullUpdates;
+        viewport()->update();
+        return;
+    }
+    const QPointF offset = areaOffset();
+    for (qsizetype i = 0; i < m_tables.size(); ++i) {
+        const QSizeF size = m_layout.chips[i].size();
+        const FloorPlanBoard::Card was = FloorPlanBoard::cardFor(before[i], size);
+        const FloorPlanBoard::Card now = FloorPlanBoard::cardFor(m_tables[i], size);
+        if (was == now)
+            continue;
+        if (was.color != now.color && before[i].id() == m_tables[i].id())
+            startFade(int(i), was.color, now.color);
+        const double pad = canvasShadowPad(std::max(was.elevation, now.elevation)) * m_layout.scale;
+        const QRectF r = m_layout.toArea(m_layout.chips[i]).translated(-offset).adjusted(-pad, -pad, pad, pad);
+        ++m_chipUpdates;
+        viewport()->update(r.toAlignedRect());
+    }
+}
+
+void FloorPlanCanvas::setHomeMode(bool home)
+{
+    if (m_homeMode == home)
+        return;
+    m_homeMode = home;
+    relayout();
+    viewport()->update();
+}
+
+void FloorPlanCanvas::setGrid(bool showGrid, int gridSize, bool snapToGrid)
+{
+    m_showGrid = showGrid;
+    m_gridSize = std::clamp(gridSize, 4, 400);
+    m_snapToGrid = snapToGrid;
+    if (!m_homeMode)
+        viewport()->update();
+}
+
+void FloorPlanCanvas::setSelectedIndex(std::optional<int> index)
+{
+    if (m_selected == index)
+        return;
+    m_selected = index;
+    if (!m_homeMode)
+        viewport()->update();
+}
+
+QRect FloorPlanCanvas::chipRectInViewport(int index) const
+{
+    if (index < 0 || index >= m_layout.chips.size())
+        return QRect();
+    return m_layout.toArea(m_layout.chips[index]).translated(-areaOffset()).toAlignedRect();
+}
+
+void FloorPlanCanvas::ensureChipVisible(int index)
+{
+    if (index < 0 || index >= m_layout.chips.size())
+        return;
+    const QRectF r = m_layout.toArea(m_layout.chips[index]);
+    const QSize view = viewport()->size();
+    QScrollBar *h = horizontalScrollBar();
+    QScrollBar *v = verticalScrollBar();
+    if (r.left() < h->value() || r.right() > h->value() + view.width())
+        h->setValue(int(std::lround(r.center().x() - view.width() / 2.0)));
+    if (r.top() < v->value() || r.bottom() > v->value() + view.height())
+        v->setValue(int(std::lround(r.center().y() - view.height() / 2.0)));
+}
+
+QPointF FloorPlanCanvas::areaOffset() const
+{
+    return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void FloorPlanCanvas::relayout()
+{
+    if (m_homeMode) {
+        m_layout = FloorPlanBoard::layoutFor(m_tables, QSizeF(viewport()->size()));
+    } else {
+        // The editor's board keeps the plan's own coordinates at scale 1.
+        FloorPlanBoard::Layout editor;
+        editor.kind = FloorPlanBoard::Kind::absolute;
+        double right = 480;
+        double bottom = 320;
+        for (const PosFloorTableView &t : m_tables) {
+            const QRectF r(FloorPlanBoard::clampFinite(t.posX(), 0, 20000, 0),
+                           FloorPlanBoard::clampFinite(t.posY(), 0, 20000, 0),
+                           FloorPlanBoard::clampFinite(t.width(), 24, 400, 100),
+                           FloorPlanBoard::clampFinite(t.height(), 24, 400, 100));
+            editor.chips.append(r);
+            right = std::max(right, r.right() + 16);
+            bottom = std::max(bottom, r.bottom() + 16);
+        }
+        editor.board = QSizeF(right, bottom);
+        editor.area = QSizeF(std::max<double>(right, viewport()->width()), std::max<double>(bottom, viewport()->height()));
+        m_layout = editor;
+    }
+    updateScrollRanges();
+}
+
+void FloorPlanCanvas::updateScrollRanges()
+{
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_layout.area.width())) - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_layout.area.height())) - view.height()));
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setPageStep(view.height());
+}
+
+void FloorPlanCanvas::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+    m_fades.clear();
+    ++m_fullUpdates;
+    viewport()->update();
+}
+
+void FloorPlanCanvas::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        // The board keeps the plan's geometry in every language.
+        relayout();
+        viewport()->update();
+    }
+}
+
+void FloorPlanCanvas::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRegion(event->region());
+    const QPointF offset = areaOffset();
+    painter.translate(-offset);
+    if (!m_homeMode && m_showGrid) {
+        painter.save();
+        painter.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
+        for (double x = 0; x < m_layout.area.width(); x += m_gridSize)
+            painter.drawLine(QPointF(x, 0), QPointF(x, m_layout.area.height()));
+        for (double y = 0; y < m_layout.area.height(); y += m_gridSize)
+            painter.drawLine(QPointF(0, y), QPointF(m_layout.area.width(), y));
+        painter.restore();
+    }
+    const QRectF dirty = QRectF(event->rect()).translated(offset);
+    for (qsizetype i = 0; i < m_tables.size(); ++i) {
+        const QRectF r = m_layout.toArea(m_layout.chips[i]);
+        const double pad = canvasShadowPad(3) * m_layout.scale;
+        if (!dirty.intersects(r.adjusted(-pad, -pad, pad, pad)))
+            continue;
+        paintChip(painter, int(i), r);
+    }
+    emit painted();
+}
+
+void FloorPlanCanvas::paintChip(QPainter &painter, int index, const QRectF &rect)
+{
+    ++m_paintedChips;
+    const PosFloorTableView &table = m_tables[index];
+    const double s = m_layout.scale;
+    const QSizeF size = m_layout.chips[index].size();
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.scale(s, s);
+    if (!m_homeMode) {
+        // The editor's chip: the plan's own radius, the selection framed.
+        const double radius = FloorPlanBoard::tableCornerRadius(table, false);
+        painter.setPen(m_selected == index ? QPen(FloorPlanBoard::openColor, 3) : QPen(QColor(0xD1, 0xD5, 0xDB), 1.5));
+        painter.setBrush(QColor(0xF9, 0xFA, 0xFB));
+        painter.drawRoundedRect(QRectF(QPointF(), size), radius, radius);
+        painter.setPen(QColor(0x11, 0x18, 0x27));
+        painter.setFont(canvasFont(14, QFont::Bold));
+        painter.drawText(QRectF(QPointF(), size), Qt::AlignCenter,
+                         QFontMetricsF(painter.font()).elidedText(table.label(), Qt::ElideRight, size.width() - 8));
+        painter.restore();
+        return;
+    }
+    const FloorPlanBoard::Card card = FloorPlanBoard::cardFor(table, size);
+    const auto fade = m_fades.constFind(index);
+    if (fade != m_fades.cend()) {
+        // A colour change animates: this card is painted without the cache meanwhile.
+        const double t = std::clamp(double(fade->clock.elapsed()) / canvasFadeMs, 0.0, 1.0);
+        drawFrame(painter, canvasMix(fade->from, fade->to, t), size, card.radius, card.elevation, 0);
+    } else {
+        const double dpr = painter.device()->devicePixelRatioF() * s;
+        const QPixmap frame = frameFor(card.color, size, card.radius, card.elevation, dpr);
+        const double pad = canvasShadowPad(card.elevation);
+        painter.drawPixmap(QRectF(-pad, -pad, size.width() + 2 * pad, size.height() + 2 * pad), frame,
+                           QRectF(frame.rect()));
+    }
+
+    // Badge in the top-left corner.
+    if (card.badge == FloorPlanBoard::Badge::qr) {
+        const QRectF box(4, 4, 22, 22);
+        painter.setPen(QPen(canvasQrBlue, 1.5));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(box, 6, 6);
+        PosIcons::paint(painter, box, PosIcons::qrCode, canvasQrBlue, 14);
+    } else if (card.badge == FloorPlanBoard::Badge::unprinted) {
+        const QFont font = canvasFont(9, QFont::Black);
+        const QFontMetricsF fm(font);
+        const double h = fm.height() + 4;
+        const double w = std::max(h, fm.horizontalAdvance(card.badgeText) + 10);
+        const QRectF pill(4, 4, w, h);
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(canvasPillAmber);
+        painter.drawRoundedRect(pill, h / 2, h / 2);
+        painter.setFont(font);
+        painter.setPen(canvasPillText);
+        painter.drawText(pill, Qt::AlignCenter, card.badgeText);
+    }
+
+    // The centred column: label, amount, occupant.
+    const double width = std::max(1.0, size.width() - 2 * canvasCardInset);
+    const QFont labelFont = canvasFont(card.labelSize, QFont::Black);
+    const QFont amountFont = canvasFont(card.amountSize, QFont::Bold);
+    const QFont occupantFont = canvasFont(9, QFont::Normal);
+    const double labelH = QFontMetricsF(labelFont).height() * 1.05;
+    const double amountGap = card.compact ? 2 : 4;
+    const double amountH = card.showAmount ? amountGap + QFontMetricsF(amountFont).height() : 0;
+    const double occupantH = card.showOccupant ? 2 + QFontMetricsF(occupantFont).height() : 0;
+    double y = (size.height() - (labelH + amountH + occupantH)) / 2;
+    painter.setPen(Qt::white);
+    painter.setFont(labelFont);
+    painter.drawText(QRectF(canvasCardInset, y, width, labelH), Qt::AlignCenter,
+                     QFontMetricsF(labelFont).elidedText(card.label, Qt::ElideRight, width));
+    y += labelH;
+    if (card.showAmount) {
+        y += amountGap;
+        painter.setFont(amountFont);
+        painter.setPen(QColor(255, 255, 255, 242));
+        painter.drawText(QRectF(canvasCardInset, y, width, amountH - amountGap), Qt::AlignCenter,
+                         QFontMetricsF(amountFont).elidedText(card.amount, Qt::ElideRight, width));
+        y += amountH - amountGap;
+    }
+    if (card.showOccupant) {
+        y += 2;
+        painter.setFont(occupantFont);
+        painter.setPen(QColor(255, 255, 255, 217));
+        painter.drawText(QRectF(canvasCardInset, y, width, occupantH - 2), Qt::AlignCenter,
+                         QFontMetricsF(occupantFont).elidedText(card.occupant, Qt::ElideRight, width));
+    }
+    painter.restore();
+}
+
+void FloorPlanCanvas::drawFrame(QPainter &painter, const QColor &color, const QSizeF &size, double radius,
+                                int elevation, double pad)
+{
+    painter.save();
+    painter.translate(pad, pad);
+    painter.setPen(Qt::NoPen);
+    // A soft shadow in the state colour at 45 %, a few widening layers below the card.
+    const int layers = elevation * 2;
+    for (int i = layers; i >= 1; --i) {
+        QColor shade = color;
+        shade.setAlphaF(float(0.45 / (layers + 1) * (layers + 1 - i) / layers));
+        painter.setBrush(shade);
+        const QRectF r = QRectF(QPointF(), size).adjusted(-i * 0.5, -i * 0.5 + elevation, i * 0.5, i * 0.5 + elevation);
+        painter.drawRoundedRect(r, radius + i * 0.5, radius + i * 0.5);
+    }
+    painter.setBrush(color);
+    painter.setPen(QPen(QColor(255, 255, 255, 89), 1.5));
+    painter.drawRoundedRect(QRectF(QPointF(), size).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+    painter.restore();
+}
+
+QPixmap FloorPlanCanvas::frameFor(const QColor &color, const QSizeF &size, double radius, int elevation, double dpr)
+{
+    const QString key = QStringLiteral("%1/%2x%3/%4/%5/%6")
+                            .arg(color.rgba())
+                            .arg(size.width(), 0, 'f', 2)
+                            .arg(size.height(), 0, 'f', 2)
+                            .arg(radius, 0, 'f', 2)
+                            .arg(elevation)
+                            .arg(dpr, 0, 'f', 3);
+    const auto found = m_frames.constFind(key);
+    if (found != m_frames.cend())
+        return *found;
+    const double pad = canvasShadowPad(elevation);
+    const QSizeF full(size.width() + 2 * pad, size.height() + 2 * pad);
+    QPixmap pixmap((full * dpr).toSize().expandedTo(QSize(1, 1)));
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawFrame(p, color, size, radius, elevation, pad);
+    }
+    // Sizes, radii and colours are few; the cache stays small.
+    if (m_frames.size() > 512)
+        m_frames.clear();
+    m_frames.insert(key, pixmap);
+    return pixmap;
+}
+
+void FloorPlanCanvas::startFade(int index, const QColor &from, const QColor &to)
+{
+    Fade fade;
+    fade.from = from;
+    fade.to = to;
+    fade.clock.start();
+    m_fades.insert(index, fade);
+    if (!m_fadeTimer.isActive())
+        m_fadeTimer.start();
+}
+
+void FloorPlanCanvas::stepFades()
+{
+    const QPointF offset = areaOffset();
+    for (auto it = m_fades.begin(); it != m_fades.end();) {
+        const int index = it.key();
+        const bool done = it->clock.elapsed() >= canvasFadeMs;
+        if (index < m_layout.chips.size()) {
+            const double pad = canvasShadowPad(3) * m_layout.scale;
+            viewport()->update(m_layout.toArea(m_layout.chips[index])
+                                   .translated(-offset)
+                                   .adjusted(-pad, -pad, pad, pad)
+                                   .toAlignedRect());
+        }
+        it = done ? m_fades.erase(it) : std::next(it);
+    }
+    if (m_fades.isEmpty())
+        m_fadeTimer.stop();
+}
+
+void FloorPlanCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    m_dragging = false;
+    m_pressPos = event->position().toPoint();
+    m_pressScroll = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    event->accept();
+}
+
+void FloorPlanCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed)
+        return;
+    const QPoint delta = event->position().toPoint() - m_pressPos;
+    if (!m_dragging && delta.manhattanLength() >= QApplication::styleHints()->startDragDistance())
+        m_dragging = true;
+    if (m_dragging) {
+        horizontalScrollBar()->setValue(m_pressScroll.x() - delta.x());
+        verticalScrollBar()->setValue(m_pressScroll.y() - delta.y());
+    }
+    event->accept();
+}
+
+void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_pressed || event->button() != Qt::LeftButton)
+        return;
+    m_pressed = false;
+    const bool dragged = std::exchange(m_dragging, false);
+    event->accept();
+    if (dragged)
+        return;
+    const int index = m_layout.hitTest(event->position() + areaOffset());
+    if (index < 0 || index >= m_tables.size() || !m_onTap)
+        return;
+    // The handler may replace the tables; it gets its own copy.
+    const PosFloorTableView table = m_tables[index];
+    m_onTap(table, index);
+}

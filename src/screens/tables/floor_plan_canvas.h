@@ -1,0 +1,116 @@
+#pragma once
+
+#include "domain/view_models/pos_floor_table_view.h"
+#include "screens/tables/floor_plan_board.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QPoint>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+// The tables of one floor, painted by one widget (no widget per card): in home mode the phone grid
+// or the absolute board that keeps the plan's geometry and scales about its corner; taps map back
+// through the same transform. The widget stays across redraws: a new table list repaints only the
+// cards whose values changed, and each card's frame (shadow, fill, border) is drawn once per
+// colour, size, radius and pixel ratio and then reused. Scrolls by dragging (mouse and touch) and
+// by the wheel.
+class FloorPlanCanvas : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    using TableTap = std::function<void(const PosFloorTableView &table, int index)>;
+    using TableMoved = std::function<void(const PosFloorTableView &table, int index, double x, double y)>;
+
+    explicit FloorPlanCanvas(QWidget *parent = nullptr);
+    ~FloorPlanCanvas() override;
+
+    // The floor's tables; cards whose drawn values did not change are not repainted.
+    void setTables(const QList<PosFloorTableView> &tables);
+    const QList<PosFloorTableView> &tables() const { return m_tables; }
+
+    // Home mode (the view boards) or the editor's board, which the editor fills in.
+    void setHomeMode(bool home);
+    bool homeMode() const { return m_homeMode; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool readOnly() const { return m_readOnly; }
+    void setGrid(bool showGrid, int gridSize, bool snapToGrid);
+    void setSelectedIndex(std::optional<int> index);
+    std::optional<int> selectedIndex() const { return m_selected; }
+    void setOnTableTap(TableTap tap) { m_onTap = std::move(tap); }
+    void setOnTableMoved(TableMoved moved) { m_onMoved = std::move(moved); }
+
+    // The board as laid out for the current size, in viewport terms after scrolling.
+    const FloorPlanBoard::Layout &boardLayout() const { return m_layout; }
+    // A card's rectangle in viewport coordinates; empty when out of range.
+    QRect chipRectInViewport(int index) const;
+    // Scrolls so that the card is in view.
+    void ensureChipVisible(int index);
+
+    // Work counters, for the tests and the bench: card repaints requested by table changes, full
+    // repaints, and cards painted.
+    int chipUpdates() const { return m_chipUpdates; }
+    int fullUpdates() const { return m_fullUpdates; }
+    int paintedChips() const { return m_paintedChips; }
+    int cachedFrames() const { return int(m_frames.size()); }
+
+signals:
+    // A paint of the viewport ended.
+    void painted();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Fade
+    {
+        QColor from;
+        QColor to;
+        QElapsedTimer clock;
+    };
+
+    void relayout();
+    void updateScrollRanges();
+    QPointF areaOffset() const;
+    void paintChip(QPainter &painter, int index, const QRectF &rect);
+    QPixmap frameFor(const QColor &color, const QSizeF &size, double radius, int elevation, double dpr);
+    static void drawFrame(QPainter &painter, const QColor &color, const QSizeF &size, double radius, int elevation,
+                          double pad);
+    void startFade(int index, const QColor &from, const QColor &to);
+    void stepFades();
+
+    QList<PosFloorTableView> m_tables;
+    FloorPlanBoard::Layout m_layout;
+    bool m_homeMode = true;
+    bool m_readOnly = true;
+    bool m_showGrid = false;
+    int m_gridSize = 48;
+    bool m_snapToGrid = false;
+    std::optional<int> m_selected;
+    TableTap m_onTap;
+    TableMoved m_onMoved;
+
+    QHash<QString, QPixmap> m_frames;
+    QHash<int, Fade> m_fades;
+    QTimer m_fadeTimer;
+
+    QPoint m_pressPos;
+    QPoint m_pressScroll;
+    bool m_pressed = false;
+    bool m_dragging = false;
+
+    int m_chipUpdates = 0;
+    int m_fullUpdates = 0;
+    int m_paintedChips = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "services/permissions/pos_permissions.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PosRepositories;
+class QWidget;
+
+// What the table-order screen is built with.
+struct TableOrderScreenArgs
+{
+    std::shared_ptr<const PosRepositories> repositories;
+    qint64 tableId = 0;
+    // The table's raw label.
+    QString tableLabel;
+    PosPermissions permissions;
+    bool taxesByDefault = true;
+    bool marketCounter = false;
+};
+
+// How the tables overview reaches the screens it opens that live elsewhere: the table-order screen
+// (pushed above the overview; the task ends when it closes) and the invoice-recall dialog (an
+// invoice number of at least 1, or none when cancelled). Hosts and tests fill them; the
+// placeholders stand in until the real ones are wired.
+struct TablesOverviewOpeners
+{
+    std::function<QCoro::Task<void>(QWidget *from, TableOrderScreenArgs args)> tableOrder;
+    std::function<QCoro::Task<std::optional<qint64>>(QWidget *from)> recallInvoice;
+
+    static TablesOverviewOpeners placeholders();
+};

@@ -1,0 +1,308 @@
+#include "background/pos_poll_lock.h"
+#include "core/pos_detached.h"
+#include "data/cache/pos_floor_plan_live_sync.h"
+#include "offline/pos_sync_events.h"
+#include "screens/tables/floor_header_blocks.h"
+#include "screens/tables/floor_overview_controller.h"
+#include "screens/tables/floor_plan_canvas.h"
+#include "support/async_test.h"
+#include "support/manual_poll_timer.h"
+#include "support/test_metatypes.h"
+#include "support/test_registry.h"
+#include "tables_screen_rig.h"
+#include "widgets/pos_app_error_state.h"
+#include "widgets/widget_test_env.h"
+
+#include <QCoroSignal>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+// Loading the plan: the 5-second timer (skipped while idle or editing), the forced loads of sync
+// events (two fetches 350 ms apart, also while idle), the one retry of a transient failure after
+// 700 ms, which failures reach the banner, the current floor kept in range, background loads that
+// find nothing new, live patches, and loads turned away by the floor-plan lock.
+class TestTablesOverviewLoading : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WidgetTestEnv> m_env;
+
+    // Makes the cached plan stale, so that the next unforced load asks the server.
+    static void staleCache(TablesScreenRig &rig) { rig.f.nowMs += 61'000; }
+
+private slots:
+    void initTestCase() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
+    void cleanupTestCase() { m_env.reset(); }
+
+    void firstLoadShowsTheSection_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("strip");
+        QTest::addColumn<int>("tables");
+        QTest::newRow("dine_in") << QStringLiteral("dine_in")
+                                 << QStringList{QStringLiteral("الصالة الرئيسية"), QStringLiteral("التراس")} << 6;
+        QTest::newRow("delivery") << QStringLiteral("delivery") << QStringList{QStringLiteral("التوصيل")} << 3;
+    }
+    void firstLoadShowsTheSection()
+    {
+        QFETCH(QString, section);
+        QFETCH(QStringList, strip);
+        QFETCH(int, tables);
+        TablesScreenRig rig;
+        rig.f.openOrder(1, {{101, 2.0}});
+        auto in = rig.inputs();
+        in.section = section;
+        TablesOverviewScreen *screen = rig.open(in);
+        QCOMPARE(screen->floorStrip()->tabTexts(), strip);
+        QCOMPARE(screen->floorIndex(), 0);
+        QCOMPARE(screen->canvas()->tables().size(), tables);
+        QCOMPARE(screen->statsBlock()->totalCount(), tables);
+        QCOMPARE(screen->statsBlock()->busyCount(), section == QLatin1String("dine_in") ? 1 : 0);
+        QVERIFY(!screen->loadingView()->isVisible());
+        QCOMPARE(rig.floorPlanGets(), 1);
+    }
+
+    // A section without floors: counts 0, 0, 0, an empty strip and an empty canvas.
+    void emptySection()
+    {
+        TablesScreenRig rig;
+        auto in = rig.inputs();
+        in.section = QStringLiteral("terrace_bar");
+        TablesOverviewScreen *screen = rig.open(in);
+        QVERIFY(screen->floors().isEmpty());
+        QCOMPARE(screen->floorStrip()->tabTexts(), QStringList());
+        QCOMPARE(screen->statsBlock()->texts().mid(0, 6),
+                 (QStringList{QStringLiteral("0"), QStringLiteral("Free"), QStringLiteral("0"), QStringLiteral("Busy"),
+                              QStringLiteral("0"), QStringLiteral("Total")}));
+        QCOMPARE(screen->canvas()->boardLayout().board, QSizeF(512, 352));
+    }
+
+    void timerLoads_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("fetches");
+        QTest::newRow("active") << QStringLiteral("active") << 1;
+        QTest::newRow("idle") << QStringLiteral("idle") << 0;
+        QTest::newRow("idle with a table screen open") << QStringLiteral("idleTable") << 1;
+        QTest::newRow("editing") << QStringLiteral("editing") << 0;
+    }
+    void timerLoads()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, fetches);
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        rig.f.forgetRequests();
+        if (state == QLatin1String("idle"))
+            rig.goIdle();
+        if (state == QLatin1String("idleTable")) {
+            rig.goIdle();
+            rig.tracker.openTableOrderScreen();
+            rig.nowMs += PosActivityTracker::idleAfterMs;
+            rig.tracker.tick();
+            QVERIFY(!rig.tracker.isIdle());
+        }
+        if (state == QLatin1String("editing"))
+            screen->toggleEditor();
+        rig.f.forgetRequests();
+        staleCache(rig);
+        QVERIFY(rig.fireTimer());
+        rig.settle();
+        QTRY_COMPARE(rig.floorPlanGets(), fetches);
+        // The timer runs on.
+        QVERIFY(rig.timer->isActive());
+        QTest::qWait(20);
+        QCOMPARE(rig.floorPlanGets(), fetches);
+    }
+
+    void syncEventsForceTwoFetches_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<bool>("idle");
+        QTest::newRow("reconciled") << false << false;
+        QTest::newRow("reconcile all") << true << false;
+        QTest::newRow("reconciled while idle") << false << true;
+    }
+    void syncEventsForceTwoFetches()
+    {
+        QFETCH(bool, all);
+        QFETCH(bool, idle);
+        TablesScreenRig rig;
+        rig.open(rig.inputs());
+        rig.f.forgetRequests();
+        rig.waits.clear();
+        if (idle)
+            rig.goIdle();
+        if (all)
+            PosSyncEvents::instance().notifyReconcileAll();
+        else
+            PosSyncEvents::instance().notifyReconciled(QStringLiteral("3"));
+        QVERIFY(rig.waitLoad());
+        QCOMPARE(rig.floorPlanGets(), 2);
+        QCOMPARE(rig.waits, QList<qint64>{350});
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("transient");
+        QTest::addColumn<QList<qint64>>("waits");
+        QTest::addColumn<bool>("banner");
+        // A reset connection is transient (the client itself tries it twice per fetch).
+        QTest::newRow("first load, transient") << QStringLiteral("first") << true << QList<qint64>{700} << true;
+        QTest::newRow("first load, server error") << QStringLiteral("first") << false << QList<qint64>{} << true;
+        QTest::newRow("retry with floors, transient") << QStringLiteral("retry") << true << QList<qint64>{700} << false;
+        QTest::newRow("retry with floors, server error") << QStringLiteral("retry") << false << QList<qint64>{} << true;
+        QTest::newRow("sync event, transient") << QStringLiteral("sync") << true << QList<qint64>{700} << false;
+        QTest::newRow("sync event, server error") << QStringLiteral("sync") << false << QList<qint64>{} << true;
+    }
+    void failures()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(bool, transient);
+        QFETCH(QList<qint64>, waits);
+        QFETCH(bool, banner);
+        TablesScreenRig rig;
+        const standin::Response fault = transient ? standin::Response::reset()
+                                                  : standin::Response::json(Json{{"message", "Plan store down"}}, 500);
+        const bool first = trigger == QLatin1String("first");
+        if (first)
+            rig.f.server.setFault(QStringLiteral("GET"), TablesScreenRig::floorPlanPath, fault);
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        if (!first) {
+            // Nothing cached: the failure reaches the screen.
+            runTask(rig.bundle->cacheInvalidation.onFloorPlanSaved());
+            rig.f.server.setFault(QStringLiteral("GET"), TablesScreenRig::floorPlanPath, fault);
+            rig.waits.clear();
+            if (trigger == QLatin1String("retry"))
+                posRunDetached(screen->load(), QStringLiteral("test: "));
+            else
+                PosSyncEvents::instance().notifyReconciled(QStringLiteral("1"));
+            QVERIFY(rig.waitLoad());
+        }
+        rig.settle();
+        QCOMPARE(rig.waits, waits);
+        QCOMPARE(screen->controller()->loading(), false);
+        QCOMPARE(bool(screen->controller()->error()), banner);
+        QCOMPARE(screen->errorBanner() != nullptr, banner);
+        if (banner) {
+            QVERIFY(screen->errorBanner()->isVisible());
+            if (!transient)
+                QCOMPARE(screen->errorBanner()->detail(), std::optional<QString>(QStringLiteral("Plan store down")));
+            // The banner's retry after the server is back clears it.
+            rig.f.server.clearFaults();
+            QVERIFY(screen->errorBanner()->retryButton());
+            QTest::mouseClick(screen->errorBanner()->retryButton(), Qt::LeftButton);
+            QVERIFY(rig.waitLoad());
+            rig.settle();
+            QVERIFY(!screen->controller()->error());
+            QCOMPARE(screen->errorBanner(), nullptr);
+            QCOMPARE(screen->canvas()->tables().size(), 6);
+        }
+    }
+
+    // The current floor stays in range when a load brings fewer floors.
+    void floorIndexReset()
+    {
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        const QRect terrace = screen->floorStrip()->tabRects().at(1);
+        QTest::mouseClick(screen->floorStrip(), Qt::LeftButton, {}, terrace.center());
+        rig.settle();
+        QCOMPARE(screen->floorIndex(), 1);
+        QCOMPARE(screen->canvas()->tables().size(), 2);
+        rig.f.restaurant.seedLargeFloorPlan(10, 1);
+        PosSyncEvents::instance().notifyReconcileAll();
+        QVERIFY(rig.waitLoad());
+        rig.settle();
+        QCOMPARE(screen->floorIndex(), 0);
+        QCOMPARE(screen->canvas()->tables().size(), 10);
+    }
+
+    // A background load that finds the section as it was changes nothing on screen; a change of
+    // one table repaints that card alone.
+    void unchangedBackgroundLoad()
+    {
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        // The first background load records what the section looks like.
+        staleCache(rig);
+        QVERIFY(rig.fireTimer());
+        QVERIFY(rig.waitLoad());
+        rig.settle();
+        const int revision = screen->controller()->revision();
+        const int chipUpdates = screen->canvas()->chipUpdates();
+        const int fullUpdates = screen->canvas()->fullUpdates();
+        staleCache(rig);
+        QVERIFY(rig.fireTimer());
+        QVERIFY(rig.waitLoad());
+        rig.settle();
+        QCOMPARE(rig.floorPlanGets(), 3);
+        QCOMPARE(screen->controller()->revision(), revision);
+        QCOMPARE(screen->canvas()->chipUpdates(), chipUpdates);
+        QCOMPARE(screen->canvas()->fullUpdates(), fullUpdates);
+        rig.f.openOrder(rig.tableIds().at(2), {{101, 1.0}});
+        staleCache(rig);
+        QVERIFY(rig.fireTimer());
+        QVERIFY(rig.waitLoad());
+        rig.settle();
+        QCOMPARE(screen->controller()->revision(), revision + 1);
+        QCOMPARE(screen->canvas()->chipUpdates(), chipUpdates + 1);
+        QCOMPARE(screen->canvas()->fullUpdates(), fullUpdates);
+        QVERIFY(screen->canvas()->tables().at(2).isOpen());
+    }
+
+    // A live patch shows at once, even without a load.
+    void livePatchesApply()
+    {
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        const qint64 tableId = rig.tableIds().at(4);
+        rig.f.forgetRequests();
+        PosFloorPlanLiveSync::instance().applyAwaitingWebTableOrder(nullptr, 2, tableId, 7000);
+        rig.settle();
+        const PosFloorTableView patched = screen->canvas()->tables().at(4);
+        QVERIFY(patched.awaitingAccept());
+        QVERIFY(patched.isOpen());
+        QCOMPARE(patched.total(), 7000.0);
+        QCOMPARE(screen->statsBlock()->busyCount(), 1);
+        QCOMPARE(rig.floorPlanGets(), 0);
+        PosFloorPlanLiveSync::instance().clearPatch(tableId);
+    }
+
+    // Loads turned away by the lock: the timer's is skipped; forced and foreground ones wait for
+    // its release and share one follow-up, forced since one of them was.
+    void lockedOutLoadsShareOneFollowUp()
+    {
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        rig.f.forgetRequests();
+        rig.waits.clear();
+        QObject gate;
+        posRunDetached(
+            [](QObject *g) -> QCoro::Task<void> {
+                co_await PosPollLock::floorPlan().runExclusive(
+                    [g]() -> QCoro::Task<void> { co_await qCoro(g, &QObject::objectNameChanged); });
+            }(&gate),
+            QStringLiteral("test: "));
+        QVERIFY(PosPollLock::floorPlan().isHeld());
+        staleCache(rig);
+        QVERIFY(rig.fireTimer());
+        PosSyncEvents::instance().notifyReconciled(QStringLiteral("1"));
+        posRunDetached(screen->load(), QStringLiteral("test: "));
+        rig.settle();
+        QCOMPARE(rig.floorPlanGets(), 0);
+        gate.setObjectName(QStringLiteral("released"));
+        QVERIFY(rig.waitLoad());
+        rig.settle();
+        QTest::qWait(20);
+        QCOMPARE(rig.floorPlanGets(), 2);
+        QCOMPARE(rig.waits, QList<qint64>{350});
+    }
+};
+
+POS_TEST(TestTablesOverviewLoading)
+
+#include "test_tables_overview_loading.moc"

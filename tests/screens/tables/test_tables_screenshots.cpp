@@ -1,0 +1,114 @@
+#include "l10n/pos_locale_controller.h"
+#include "screens/tables/floor_header_blocks.h"
+#include "screens/tables/floor_plan_canvas.h"
+#include "screens/tables/shift_tables_summary_dialog.h"
+#include "support/screenshot_checks.h"
+#include "support/test_registry.h"
+#include "tables_screen_rig.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_shell_page_header.h"
+#include "widgets/widget_test_env.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+// The overview (absolute board on a desktop, phone grid on a small window) and the shift summary,
+// rendered in English and Arabic at 1366x768 and 480x800 as PNG files in the build tree for a
+// person to look at. Geometry only: nothing sticks out of the window, the floor strip reads left to
+// right in both languages, the header's title stands at the leading side, the cards lie inside the
+// board. Registered by hand, under xvfb-run.
+class TestTablesScreenshots : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WidgetTestEnv> m_env;
+
+    static QRect shotBox(const QWidget *w, const QWidget *window) { return QRect(w->mapTo(window, QPoint()), w->size()); }
+
+private slots:
+    void initTestCase() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
+    void cleanupTestCase() { m_env.reset(); }
+
+    void shots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("summary");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (const QSize &size : {QSize(1366, 768), QSize(480, 800)})
+                for (bool summary : {false, true})
+                    QTest::addRow("%s-%dx%d-%s", qPrintable(language), size.width(), size.height(),
+                                  summary ? "summary" : "overview")
+                        << language << size << summary;
+    }
+    void shots()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, summary);
+        const bool arabic = language == QLatin1String("ar");
+        m_env->setLocale(arabic ? PosLocale::ar : PosLocale::en);
+        TablesScreenRig rig;
+        // A lived-in floor: open tables with amounts and a waiter, unprinted lines, an online order
+        // waiting, and settled ones for the summary.
+        rig.f.openOrder(1, {{101, 2.0}, {401, 1.0}});
+        rig.f.restaurant.dispatch(1, std::nullopt, rig.f.owner());
+        rig.f.openOrder(3, {{101, 1.0}});
+        rig.f.restaurant.placeOnlineOrder(QStringLiteral("dine_in"), 5, {{401, 2.0, std::nullopt}});
+        rig.settledOrder(2);
+        rig.settledOrder(7);
+        // The owner's full row of header actions needs more than a phone's width (the shared header
+        // keeps them on one row): the small window shows a cashier's screen.
+        const PosPermissions perms = size.width() < 600
+                                         ? TablesScreenRig::staff({QStringLiteral("pos.tables"), QStringLiteral("pos.tables.reopen")})
+                                         : TablesScreenRig::owner();
+        TablesOverviewScreen *screen = rig.open(rig.inputs(perms), size);
+        QCOMPARE(rig.window->size(), size);
+        QWidget *window = rig.window.get();
+        if (summary) {
+            screen->openShiftSummary();
+            QTRY_VERIFY(!PosOverlay::openIn(screen).isEmpty());
+            auto *dialog = qobject_cast<ShiftTablesSummaryDialog *>(PosOverlay::openIn(screen).last()->content());
+            QVERIFY(dialog);
+            QTRY_VERIFY(!dialog->isLoading());
+            PosScreenshots::settle();
+            const QRect box = shotBox(dialog, window);
+            QVERIFY2(QRect(QPoint(), window->size()).adjusted(15, 15, -15, -15).contains(box),
+                     qPrintable(QStringLiteral("dialog at %1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        }
+        PosScreenshots::settle();
+        const QImage image = window->grab().toImage();
+        const QString file = QDir(PosScreenshots::directory())
+                                 .filePath(QStringLiteral("tables-%1-%2-%3x%4.png")
+                                               .arg(summary ? QStringLiteral("summary") : QStringLiteral("overview"), language)
+                                               .arg(size.width())
+                                               .arg(size.height()));
+        QVERIFY(image.save(file));
+        QCOMPARE(PosScreenshots::outside(window), QStringList());
+
+        // The strip reads left to right in both languages.
+        const QList<QRect> tabs = screen->floorStrip()->tabRects();
+        QCOMPARE(tabs.size(), 2);
+        QVERIFY(tabs[0].right() < tabs[1].left());
+        QVERIFY(shotBox(screen->floorStrip(), window).right() <= window->width());
+        // The header's title at the leading side.
+        const QRect title = shotBox(screen->header()->titleLabel(), window);
+        if (arabic)
+            QVERIFY2(title.center().x() > window->width() / 2, "title not at the right in Arabic");
+        else
+            QVERIFY2(title.center().x() < window->width() / 2, "title not at the left in English");
+        // The board: the grid on the small window, the first card inside the canvas.
+        FloorPlanCanvas *canvas = screen->canvas();
+        QCOMPARE(canvas->boardLayout().kind == FloorPlanBoard::Kind::grid, size.width() < 600);
+        QVERIFY(canvas->viewport()->rect().contains(canvas->chipRectInViewport(0)));
+    }
+};
+
+// Registered by hand in CMakeLists.txt (under xvfb-run), not by the suite's scan.
+#define POS_TABLES_SCREENSHOT_TEST(Class) POS_TEST(Class)
+POS_TABLES_SCREENSHOT_TEST(TestTablesScreenshots)
+
+#include "test_tables_screenshots.moc"
