@@ -120,8 +120,8 @@ Json Restaurant::menu(const QString &lang) const
                 {"items", items},
                 {"currency", "IQD"},
                 {"currency_symbol", "د.ع"},
-                {"restaurant_pos", true},
-                {"requires_kitchen_before_settle", true},
+                {"restaurant_pos", !m_marketMode},
+                {"requires_kitchen_before_settle", !m_marketMode},
                 {"barcode_scanning_enabled", true},
                 {"weight_selling_enabled", true},
                 {"item_note_presets", ju::strings(m_notePresets)}};

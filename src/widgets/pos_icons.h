@@ -68,6 +68,12 @@ inline const QString dateRange = QStringLiteral("date_range");
 inline const QString editCalendar = QStringLiteral("edit_calendar");
 inline const QString checkCircle = QStringLiteral("check_circle");
 inline const QString swapHoriz = QStringLiteral("swap_horiz");
+// The shell: its destinations, the new-order toast, the update gate, the customer display.
+inline const QString motorbike = QStringLiteral("two_wheeler");
+inline const QString deliveryDining = QStringLiteral("delivery_dining");
+inline const QString notificationsActive = QStringLiteral("notifications_active");
+inline const QString fileDownload = QStringLiteral("file_download");
+inline const QString receipt = QStringLiteral("receipt");
 
 // Every glyph above, for the check that each one draws as a single ligature.
 QStringList all();
