@@ -3,6 +3,7 @@
 #include "core/json.h"
 
 #include <QMetaType>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -13,3 +14,4 @@ Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<QRectF>)
