@@ -149,7 +149,8 @@ void CustomerDisplayLineDelegate::paint(QPainter *painter, const QStyleOptionVie
     const QRect textRect = QStyle::visualRect(dir, inner, textLogical);
     const QFont nameFont = customerDisplayFont(option.font, kDisplayNamePx, QFont::Black);
     const QString subtitle = line.subtitle().value_or(QString()).trimmed();
-    const Qt::Alignment side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    // The painter's direction mirrors it: the leading edge of the card.
+    const Qt::Alignment side = Qt::AlignLeft;
     painter->setFont(nameFont);
     painter->setPen(PosColors::darkText);
     const QFontMetrics nameMetrics(nameFont);

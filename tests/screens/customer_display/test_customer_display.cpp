@@ -6,6 +6,7 @@
 #include "support/plain_text_check.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
+#include "support/visual_text.h"
 #include "theme/pos_window_channels.h"
 #include "widgets/pos_window_controller.h"
 #include "widgets/widget_test_env.h"
@@ -151,6 +152,20 @@ private slots:
         value.setSnapshot(CustomerDisplaySnapshot::fromJson(plain));
         QCOMPARE(list->sizeHintForRow(0), blank);
         POS_VERIFY_PLAIN_TEXT(&screen);
+    }
+
+    // On a right-to-left display the figures keep their order and the currency follows them.
+    void arabicAmounts()
+    {
+        CustomerDisplaySnapshotValue value;
+        CustomerDisplayScreen screen(&value, PosL10n(PosLocale::ar));
+        screen.setLayoutDirection(Qt::RightToLeft);
+        Json discounted = kDisplaySnapshot;
+        discounted["discount"] = 2000;
+        value.setSnapshot(CustomerDisplaySnapshot::fromJson(discounted));
+        // As shown, left to right: the currency (its letters reversed), then "- 2,000".
+        QCOMPARE(PosTestVisual::visualOrder(screen.discountValue()->text(), Qt::RightToLeft), QStringLiteral("ع.د - 2,000"));
+        QCOMPARE(PosTestVisual::visualOrder(screen.totalValue()->text(), Qt::RightToLeft), QStringLiteral("ع.د 12,375"));
     }
 
     // On one screen: the frame of its arguments (the default one when they give none), a normal
