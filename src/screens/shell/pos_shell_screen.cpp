@@ -205,23 +205,11 @@ PosShellTabInputs PosShellScreen::inputsFor(PosShellTab tab)
     };
     switch (tab) {
     case PosShellTab::cashier:
-        inputs.tableToOpen = m_cashierTable;
-        inputs.onOpenTableConsumed = [self] {
-            if (!self || !PosPageRoute::isShown(self))
-                return;
-            self->m_cashierTable.reset();
-            if (PosShellTabPage *page = self->m_pages.value(int(PosShellTab::cashier), nullptr))
-                page->setTableToOpen(std::nullopt);
-        };
-        break;
     case PosShellTab::delivery:
-        inputs.tableToOpen = m_deliveryTable;
-        inputs.onOpenTableConsumed = [self] {
-            if (!self || !PosPageRoute::isShown(self))
-                return;
-            self->m_deliveryTable.reset();
-            if (PosShellTabPage *page = self->m_pages.value(int(PosShellTab::delivery), nullptr))
-                page->setTableToOpen(std::nullopt);
+        inputs.tableToOpen = tableToOpen(tab);
+        inputs.onOpenTableConsumed = [self, tab] {
+            if (self && PosPageRoute::isShown(self))
+                self->setTableToOpen(tab, std::nullopt);
         };
         break;
     case PosShellTab::appOrders:
@@ -379,23 +367,32 @@ void PosShellScreen::goToAppOrders()
 
 void PosShellScreen::goToCashierTable(qint64 tableId)
 {
-    const int at = int(m_tabs.indexOf(PosShellTab::cashier));
-    if (at < 0)
-        return;
-    select(at);
-    m_cashierTable = tableId;
-    if (PosShellTabPage *page = m_pages.value(int(PosShellTab::cashier), nullptr))
-        page->setTableToOpen(tableId);
+    goToTable(PosShellTab::cashier, tableId);
 }
 
 void PosShellScreen::goToDeliveryTable(qint64 tableId)
 {
-    const int at = int(m_tabs.indexOf(PosShellTab::delivery));
+    goToTable(PosShellTab::delivery, tableId);
+}
+
+void PosShellScreen::goToTable(PosShellTab tab, qint64 tableId)
+{
+    const int at = int(m_tabs.indexOf(tab));
     if (at < 0)
         return;
     select(at);
-    m_deliveryTable = tableId;
-    if (PosShellTabPage *page = m_pages.value(int(PosShellTab::delivery), nullptr))
+    setTableToOpen(tab, tableId);
+}
+
+std::optional<qint64> PosShellScreen::tableToOpen(PosShellTab tab) const
+{
+    return tab == PosShellTab::delivery ? m_deliveryTable : m_cashierTable;
+}
+
+void PosShellScreen::setTableToOpen(PosShellTab tab, std::optional<qint64> tableId)
+{
+    (tab == PosShellTab::delivery ? m_deliveryTable : m_cashierTable) = tableId;
+    if (PosShellTabPage *page = m_pages.value(int(tab), nullptr))
         page->setTableToOpen(tableId);
 }
 

@@ -118,6 +118,10 @@ private:
     void rebuildContent();
     void buildTabs(QWidget *body);
     void select(int index);
+    void goToTable(PosShellTab tab, qint64 tableId);
+    std::optional<qint64> tableToOpen(PosShellTab tab) const;
+    // The cashier's or the delivery table to open, handed to its page too.
+    void setTableToOpen(PosShellTab tab, std::optional<qint64> tableId);
     void onOrdersChanged();
     void placeToast();
     void showLogin();

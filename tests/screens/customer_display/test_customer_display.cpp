@@ -14,18 +14,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QtTest>
 
 namespace {
-
-QString displayVisible(const QString &text)
-{
-    QString out = text;
-    out.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
-    return out;
-}
 
 const Json kDisplaySnapshot = Json{{"lines",
                                     {Json{{"name", "شاي"}, {"qty", 1.5}, {"line_total", 1500}, {"subtitle", "   "}},
@@ -42,6 +34,13 @@ QWidget *openDisplay(const QString &arguments)
     QWidget *window = PosWindowChannels::openSecondary(arguments);
     QCoreApplication::processEvents();
     return window;
+}
+
+// Every display window a case left open goes before the next.
+void closeDisplays()
+{
+    for (const PosWindowChannels::SecondaryWindow &w : PosWindowChannels::secondaryWindows())
+        delete w.window.data();
 }
 
 CustomerDisplayApp *displayApp(QWidget *window)
@@ -61,8 +60,7 @@ private slots:
     void init() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
     void cleanup()
     {
-        for (const PosWindowChannels::SecondaryWindow &w : PosWindowChannels::secondaryWindows())
-            delete w.window.data();
+        closeDisplays();
         m_env.reset();
     }
 
@@ -113,8 +111,8 @@ private slots:
         if (lines == 0) {
             CustomerDisplayScreen *screen = app->screen();
             QVERIFY(screen->showsEmptyCart());
-            QCOMPARE(displayVisible(screen->totalValue()->text()), QStringLiteral("0 د.ع"));
-            QCOMPARE(displayVisible(screen->subtotalValue()->text()), QStringLiteral("0 د.ع"));
+            QCOMPARE(PosTestVisual::withoutMarks(screen->totalValue()->text()), QStringLiteral("0 د.ع"));
+            QCOMPARE(PosTestVisual::withoutMarks(screen->subtotalValue()->text()), QStringLiteral("0 د.ع"));
             QCOMPARE(screen->emptyLabel()->text(), QStringLiteral("No items\nTap a menu item"));
         }
     }
@@ -132,15 +130,15 @@ private slots:
         screen.show();
         value.setSnapshot(CustomerDisplaySnapshot::fromJson(kDisplaySnapshot));
         QVERIFY(!screen.showsEmptyCart());
-        QCOMPARE(displayVisible(screen.totalValue()->text()), QStringLiteral("12,375 د.ع"));
+        QCOMPARE(PosTestVisual::withoutMarks(screen.totalValue()->text()), QStringLiteral("12,375 د.ع"));
         QVERIFY(!screen.discountRow()->isVisible());
         Json discounted = kDisplaySnapshot;
         discounted["discount"] = 500;
         discounted["total"] = 11874.5;
         value.setSnapshot(CustomerDisplaySnapshot::fromJson(discounted));
         QVERIFY(screen.discountRow()->isVisible());
-        QCOMPARE(displayVisible(screen.discountValue()->text()), QStringLiteral("- 500 د.ع"));
-        QCOMPARE(displayVisible(screen.totalValue()->text()), QStringLiteral("11,875 د.ع"));
+        QCOMPARE(PosTestVisual::withoutMarks(screen.discountValue()->text()), QStringLiteral("- 500 د.ع"));
+        QCOMPARE(PosTestVisual::withoutMarks(screen.totalValue()->text()), QStringLiteral("11,875 د.ع"));
 
         // A subtitle of blanks takes no line: that card is as tall as one without any.
         QListView *list = screen.linesView();
@@ -231,8 +229,7 @@ private slots:
     void init() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
     void cleanup()
     {
-        for (const PosWindowChannels::SecondaryWindow &w : PosWindowChannels::secondaryWindows())
-            delete w.window.data();
+        closeDisplays();
         m_env.reset();
     }
 

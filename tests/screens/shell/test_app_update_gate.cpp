@@ -7,23 +7,16 @@
 #include "support/plain_text_check.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
+#include "support/visual_text.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 
 namespace {
-
-QString gateVisible(const QString &text)
-{
-    QString out = text;
-    out.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
-    return out;
-}
 
 } // namespace
 
@@ -103,14 +96,14 @@ private slots:
         QCOMPARE(gate->forcedLayer()->isVisible(), shown == QLatin1String("forced"));
         QCOMPARE(gate->content()->isEnabled(), shown != QLatin1String("forced"));
         if (shown == QLatin1String("forced"))
-            QCOMPARE(gateVisible(gate->findChild<QWidget *>(QStringLiteral("updateForcedLayer"))
+            QCOMPARE(PosTestVisual::withoutMarks(gate->findChild<QWidget *>(QStringLiteral("updateForcedLayer"))
                                      ->findChildren<QLabel *>()
                                      .at(1)
                                      ->text()),
                      body);
         if (shown == QLatin1String("banner")) {
             QVERIFY(!gate->isCountdownRunning());
-            QCOMPARE(gateVisible(gate->banner()->findChildren<QLabel *>().at(1)->text()), body);
+            QCOMPARE(PosTestVisual::withoutMarks(gate->banner()->findChildren<QLabel *>().at(1)->text()), body);
         }
         POS_VERIFY_PLAIN_TEXT(rig.window.get());
         // The check never carried the session's token.
@@ -136,7 +129,7 @@ private slots:
         QFETCH(qint64, seconds);
         QFETCH(QString, text);
         WidgetTestEnv env;
-        QCOMPARE(gateVisible(AppUpdateGate::remainingText(seconds, PosLocaleController::instance().l10n())), text);
+        QCOMPARE(PosTestVisual::withoutMarks(AppUpdateGate::remainingText(seconds, PosLocaleController::instance().l10n())), text);
     }
 
     // "seconds_remaining" as the text 90: 1 minute, still 1 after a tick, no re-check at 30 left,
@@ -147,13 +140,13 @@ private slots:
         PosShellScreen *shell = openWith(rig, Json{{"update_available", true}, {"phase", "grace"}, {"seconds_remaining", "90"}});
         AppUpdateGate *gate = shell->updateGate();
         QVERIFY(gate->isCountdownRunning());
-        QCOMPARE(gateVisible(gate->remainingLabel()->text()), QStringLiteral("Time left before lock: 1m"));
+        QCOMPARE(PosTestVisual::withoutMarks(gate->remainingLabel()->text()), QStringLiteral("Time left before lock: 1m"));
         const int before = checks(rig);
         ManualPollTimer *tick = rig.runningTimer(AppUpdateGate::tickMs);
         QVERIFY(tick);
         QVERIFY(tick->fire());
         QCOMPARE(gate->remainingSeconds(), std::optional<qint64>(60));
-        QCOMPARE(gateVisible(gate->remainingLabel()->text()), QStringLiteral("Time left before lock: 1m"));
+        QCOMPARE(PosTestVisual::withoutMarks(gate->remainingLabel()->text()), QStringLiteral("Time left before lock: 1m"));
         QVERIFY(tick->fire());
         QCOMPARE(gate->remainingSeconds(), std::optional<qint64>(30));
         QTest::qWait(0);

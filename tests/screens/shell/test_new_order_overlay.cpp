@@ -3,23 +3,16 @@
 #include "support/plain_text_check.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
+#include "support/visual_text.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/widget_test_env.h"
 
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVariantAnimation>
-#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
-
-QString toastVisible(const QString &text)
-{
-    QString out = text;
-    out.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
-    return out;
-}
 
 // A toast in a shown window, its hide timer fired by hand, its actions counted.
 struct ToastRig
@@ -78,11 +71,11 @@ private slots:
         QFETCH(QString, count);
         ToastRig rig;
         PosNewOrderOverlay *toast = rig.open(order, pending);
-        QCOMPARE(toastVisible(toast->titleLabel()->text()), QStringLiteral("Order 42"));
-        QCOMPARE(toastVisible(toast->detailLabel()->text()), detail);
+        QCOMPARE(PosTestVisual::withoutMarks(toast->titleLabel()->text()), QStringLiteral("Order 42"));
+        QCOMPARE(PosTestVisual::withoutMarks(toast->detailLabel()->text()), detail);
         QCOMPARE(toast->countLabel()->isVisibleTo(toast), !count.isEmpty());
         if (!count.isEmpty())
-            QCOMPARE(toastVisible(toast->countLabel()->text()), count);
+            QCOMPARE(PosTestVisual::withoutMarks(toast->countLabel()->text()), count);
         QCOMPARE(toast->closeButton()->toolTip(), QStringLiteral("Dismiss"));
         QVERIFY(toast->width() <= PosNewOrderOverlay::maxWidth + 16);
         POS_VERIFY_PLAIN_TEXT(rig.window.get());
@@ -136,7 +129,7 @@ private slots:
         QTRY_COMPARE(toast->animation()->state(), QAbstractAnimation::Stopped);
         toast->setOrder(posOrderSummaryFromMap(Json{{"id", 43}, {"total", 1000}}), 2);
         QCOMPARE(rig.hideTimer->intervals.size(), 1);
-        QCOMPARE(toastVisible(toast->titleLabel()->text()), QStringLiteral("Order 43"));
+        QCOMPARE(PosTestVisual::withoutMarks(toast->titleLabel()->text()), QStringLiteral("Order 43"));
         QVERIFY(rig.hideTimer->fire());
         QCOMPARE(toast->animation()->direction(), QAbstractAnimation::Backward);
         QTRY_COMPARE(rig.dismissals, 1);

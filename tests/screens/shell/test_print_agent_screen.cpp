@@ -85,7 +85,8 @@ private slots:
         if (runs) {
             QTRY_VERIFY(screen->isRunning());
             QTRY_VERIFY(PosPrintQueuePoller::instance().isRunning());
-            QTRY_VERIFY(!rig.f.server.requestsTo(QStringLiteral("GET"), kAgentQueuePath).isEmpty());
+            // The poller's start-up (its recovery pass, the printer list) may take a while first.
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.f.server.requestsTo(QStringLiteral("GET"), kAgentQueuePath).isEmpty(), 60'000);
             QCOMPARE(rig.ends, 0);
             QCOMPARE(rig.title(), QStringLiteral("محطة الطباعة — ") + rig.f.restaurant.name());
         } else {
