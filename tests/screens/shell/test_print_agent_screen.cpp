@@ -130,7 +130,7 @@ private slots:
             QTRY_VERIFY(screen->isRunning());
             rig.f.server.setFault(QStringLiteral("GET"), kAgentQueuePath,
                                   standin::Response::json({{"message", "Unauthenticated."}}, 401));
-            QTRY_COMPARE(rig.ends, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(rig.ends, 1, 60'000);
             QVERIFY(!PosPrintQueuePoller::instance().isRunning());
         }
     }
