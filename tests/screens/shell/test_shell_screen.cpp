@@ -262,7 +262,8 @@ private slots:
         QVERIFY(rig.f.secure->values.contains(PosPermissions::roleKey));
         PosShellScreen *shell = rig.open(ShellRig::staff({"pos.tables", "pos.orders", "pos.print.kitchen"}));
         QVERIFY(rig.orders->isRunning());
-        QVERIFY(PosPrintQueuePoller::instance().isRunning());
+        // Its timer is armed once its start-up (recovery pass, printer list) is over.
+        QTRY_VERIFY_WITH_TIMEOUT(PosPrintQueuePoller::instance().isRunning(), 60'000);
         QVERIFY(PosCloseGuard::isInstalled(rig.window.get()));
         QVERIFY(runTask(rig.bundle->cachedQueries.getPosSettings()).snapshot().snapshot().is_object());
 
