@@ -202,8 +202,10 @@ public:
     Json reopenOrder(qint64 orderId, const Caller &caller);
     // A guest places an order online (a delivery, or a dine-in order for a table); for the demo and
     // the poller tests. Returns the order id.
+    // `channel` is the order's "order_channel": "web" when blank.
     qint64 placeOnlineOrder(const QString &serviceType, std::optional<qint64> tableId, const QList<NewItem> &items,
-                            const QString &phone = QString(), const QString &address = QString());
+                            const QString &phone = QString(), const QString &address = QString(),
+                            const QString &channel = QStringLiteral("web"));
 
     // Reports; a period without dates is the current shift.
     Json dailyReport(std::optional<qint64> registerId) const;
@@ -250,6 +252,13 @@ public:
         QString message;
     };
     void setAppUpdate(const AppUpdate &update);
+    // An answer of the update check given as it stands, whatever the query (none: computed again).
+    void setAppUpdateAnswer(std::optional<Json> answer) { m_appUpdateAnswer = std::move(answer); }
+    // A counter shop: the menu answers no kitchen before settling.
+    void setMarketMode(bool market) { m_marketMode = market; }
+    // A member of staff with any role and permission strings, for tests of what each right shows.
+    void addStaff(const QString &login, const QString &password, const QString &name, const QString &role,
+                  const QStringList &permissions);
     Json appUpdateCheck(const QString &product, const QString &platform, const QString &currentVersion) const;
 
     // The real-time feed: every state change the terminals may hear of is handed to the sink as an
@@ -563,6 +572,8 @@ private:
     Json m_stations;
     Json m_posPrinters;
     AppUpdate m_appUpdate;
+    std::optional<Json> m_appUpdateAnswer;
+    bool m_marketMode = false;
 
     qint64 m_nextOrderId = 1001;
     qint64 m_nextLineId = 1;

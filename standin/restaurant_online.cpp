@@ -18,14 +18,22 @@ bool isActive(const QString &status)
         || status == QLatin1String("out_for_delivery");
 }
 
+// Guests order through the web page ("web") or another ordering channel; the terminal's own
+// orders are "pos".
+bool isOnlineChannel(const QString &channel)
+{
+    return channel != QLatin1String("pos");
+}
+
 } // namespace
 
 qint64 Restaurant::placeOnlineOrder(const QString &serviceType, std::optional<qint64> tableId,
-                                    const QList<NewItem> &items, const QString &phone, const QString &address)
+                                    const QList<NewItem> &items, const QString &phone, const QString &address,
+                                    const QString &channel)
 {
     Order o;
     o.id = m_nextOrderId++;
-    o.channel = QStringLiteral("web");
+    o.channel = channel.trimmed().isEmpty() || channel == QLatin1String("pos") ? QStringLiteral("web") : channel;
     o.status = QStringLiteral("pending");
     o.serviceType = serviceType;
     o.guestTableId = tableId;
@@ -73,7 +81,7 @@ Json Restaurant::activeOrders() const
 {
     Json orders = Json::array();
     for (auto it = m_orders.rbegin(); it != m_orders.rend(); ++it)
-        if (it->second.channel == QLatin1String("web") && isActive(it->second.status))
+        if (isOnlineChannel(it->second.channel) && isActive(it->second.status))
             orders.push_back(orderJson(it->second));
     return Json{{"orders", orders}};
 }
@@ -82,7 +90,7 @@ Json Restaurant::pendingOrders() const
 {
     Json orders = Json::array();
     for (auto it = m_orders.rbegin(); it != m_orders.rend(); ++it)
-        if (it->second.channel == QLatin1String("web") && it->second.status == QLatin1String("pending"))
+        if (isOnlineChannel(it->second.channel) && it->second.status == QLatin1String("pending"))
             orders.push_back(orderJson(it->second));
     return Json{{"orders", orders}};
 }
@@ -93,7 +101,7 @@ Json Restaurant::pollOnlineOrders(qint64 sinceId) const
     const Order *latest = nullptr;
     QStringList tableOrders;
     for (const auto &[id, o] : m_orders) {
-        if (o.channel != QLatin1String("web") || o.status != QLatin1String("pending"))
+        if (!isOnlineChannel(o.channel) || o.status != QLatin1String("pending"))
             continue;
         ++pending;
         if (!latest || id > latest->id)
@@ -114,7 +122,7 @@ Json Restaurant::pollOnlineOrders(qint64 sinceId) const
 Json Restaurant::acceptOnlineOrder(qint64 orderId)
 {
     const auto it = m_orders.find(orderId);
-    if (it == m_orders.end() || it->second.channel != QLatin1String("web"))
+    if (it == m_orders.end() || !isOnlineChannel(it->second.channel))
         throw Refusal::notFound(QStringLiteral("Order not found."));
     Order &o = it->second;
     if (o.status != QLatin1String("pending"))
@@ -152,7 +160,7 @@ Json Restaurant::acceptOnlineOrder(qint64 orderId)
 Json Restaurant::rejectOnlineOrder(qint64 orderId, const QString &reason)
 {
     const auto it = m_orders.find(orderId);
-    if (it == m_orders.end() || it->second.channel != QLatin1String("web"))
+    if (it == m_orders.end() || !isOnlineChannel(it->second.channel))
         throw Refusal::notFound(QStringLiteral("Order not found."));
     Order &o = it->second;
     if (o.status != QLatin1String("pending"))
@@ -174,7 +182,7 @@ Json Restaurant::ordersHistory(int limit, const QString &status, std::optional<Q
     double sales = 0.0, cashIqd = 0.0, cashUsd = 0.0;
     for (auto it = m_orders.rbegin(); it != m_orders.rend(); ++it) {
         const Order &o = it->second;
-        if (o.channel != QLatin1String("web") || o.createdAt < w.start || o.createdAt >= w.end)
+        if (!isOnlineChannel(o.channel) || o.createdAt < w.start || o.createdAt >= w.end)
             continue;
         const QString wanted = status.trimmed().toLower();
         // "accepted" stands for every state an accepted order passes through before it is settled.

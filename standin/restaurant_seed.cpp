@@ -73,6 +73,12 @@ void Restaurant::addUser(const QString &login, const QString &email, const QStri
     m_users.append(u);
 }
 
+void Restaurant::addStaff(const QString &login, const QString &password, const QString &name, const QString &role,
+                          const QStringList &permissions)
+{
+    addUser(login, login + QStringLiteral("@staff.velmora.test"), name, role, permissions, password);
+}
+
 void Restaurant::seed()
 {
     m_slug = kSlug;

@@ -309,6 +309,8 @@ void Restaurant::setAppUpdate(const AppUpdate &update)
 
 Json Restaurant::appUpdateCheck(const QString &product, const QString &platform, const QString &currentVersion) const
 {
+    if (m_appUpdateAnswer)
+        return *m_appUpdateAnswer;
     const QVersionNumber current = QVersionNumber::fromString(currentVersion.trimmed());
     const QVersionNumber latest = QVersionNumber::fromString(m_appUpdate.latestVersion);
     const bool newer = product == QLatin1String("pos") && platform == QLatin1String("windows") && !current.isNull()

@@ -6,13 +6,15 @@
 #include "background/pos_order_alert.h"
 #include "background/pos_realtime_wiring.h"
 #include "core/pos_detached.h"
+#include "devices/pos_customer_display_service.h"
 #include "l10n/pos_locale_controller.h"
 #include "offline/pos_sqlite_init.h"
 #include "printing/queue/pos_print_agent_instance.h"
 #include "printing/queue/pos_print_agent_launcher.h"
 #include "printing/queue/pos_print_queue_poller.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
-#include "screens/pos_pending_services.h"
+#include "screens/customer_display/customer_display_window.h"
+#include "screens/customer_display/pos_in_process_secondary_windows.h"
 #include "screens/print_agent/pos_print_agent_window.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
@@ -103,9 +105,9 @@ QCoro::Task<void> startupRunSecondaryWindow(PosWindowController *controller)
 {
     QPointer<QWidget> window = controller->window();
     const QString arguments = controller->arguments();
-    if (PosPendingServices::isCustomerDisplayArguments(arguments)) {
+    if (PosCustomerDisplayService::isCustomerDisplayArguments(arguments)) {
         try {
-            co_await PosPendingServices::runCustomerDisplayWindow(controller);
+            co_await runCustomerDisplayWindow(controller);
             co_return;
         } catch (const std::exception &e) {
             qWarning().noquote() << "Customer display did not start:" << e.what();
@@ -129,10 +131,11 @@ QCoro::Task<PosStarted> posStart(PosStartOptions options)
     // 2. A window opened with customer-display arguments runs only the display. The main window
     // has none; secondary windows of this process take the same test.
     PosWindowController::setSecondaryEntry(startupRunSecondaryWindow);
+    PosCustomerDisplayService::instance().start(std::make_shared<PosInProcessSecondaryWindows>());
     try {
         auto *controller = new PosWindowController(window, QString());
-        if (PosPendingServices::isCustomerDisplayArguments(controller->arguments())) {
-            co_await PosPendingServices::runCustomerDisplayWindow(controller);
+        if (PosCustomerDisplayService::isCustomerDisplayArguments(controller->arguments())) {
+            co_await runCustomerDisplayWindow(controller);
             co_return started;
         }
     } catch (const std::exception &e) {

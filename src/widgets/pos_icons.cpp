@@ -63,7 +63,8 @@ QStringList PosIcons::all()
             schedule, ring,
             insights, wallet, history, deleteOutline, peopleOutline, stickyNote, receiptLong, tune, print, category,
             menu, arrowBack, arrowForward, refresh, pointOfSale, gridView, dateRange, editCalendar, checkCircle, swapHoriz,
-            qrCode, sync, restore, barChart, settings, edit, analytics, tableRestaurant, deliveryDining};
+            qrCode, sync, restore, barChart, settings, edit, analytics, tableRestaurant, deliveryDining,
+            motorbike, notificationsActive, fileDownload, receipt};
 }
 
 bool PosIcons::ensureRegistered()

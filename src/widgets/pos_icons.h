@@ -78,6 +78,11 @@ inline const QString edit = QStringLiteral("edit");
 inline const QString analytics = QStringLiteral("analytics");
 inline const QString tableRestaurant = QStringLiteral("table_restaurant");
 inline const QString deliveryDining = QStringLiteral("delivery_dining");
+// The shell: its destinations, the new-order toast, the update gate, the customer display.
+inline const QString motorbike = QStringLiteral("two_wheeler");
+inline const QString notificationsActive = QStringLiteral("notifications_active");
+inline const QString fileDownload = QStringLiteral("file_download");
+inline const QString receipt = QStringLiteral("receipt");
 
 // Every glyph above, for the check that each one draws as a single ligature.
 QStringList all();

@@ -1,6 +1,7 @@
 #include "widgets/pos_window_controller.h"
 
 #include "core/pos_detached.h"
+#include "theme/pos_window_channels.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ PosWindowController *PosWindowController::of(const QWidget *window)
 void PosWindowController::setSecondaryEntry(Entry entry)
 {
     secondaryWindowEntry() = std::move(entry);
+    // The window channels open their secondary windows through the installed entry.
+    PosWindowChannels::setOpener([](const QString &arguments) -> QWidget * {
+        PosWindowController *controller = openSecondary(arguments);
+        return controller ? controller->window() : nullptr;
+    });
 }
 
 PosWindowController *PosWindowController::openSecondary(QString arguments)
@@ -40,7 +46,8 @@ PosWindowController *PosWindowController::openSecondary(QString arguments)
         return nullptr;
     auto *window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    auto *controller = new PosWindowController(window, std::move(arguments));
+    auto *controller = new PosWindowController(window, arguments);
+    PosWindowChannels::registerSecondary(window, arguments);
     posRunDetached(entry(controller), QStringLiteral("PosWindowController: "));
     return controller;
 }

@@ -4,6 +4,7 @@
 #include "core/pos_device_binding.h"
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/customer_display/customer_display_window.h"
 #include "screens/shell/pos_shell_screen.h"
 #include "screens/sign_in/change_restaurant_dialog.h"
 #include "screens/sign_in/login_screen.h"
@@ -16,6 +17,7 @@
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 #include "theme/pos_text_scaler.h"
+#include "theme/pos_window_channels.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_language_button.h"
 #include "widgets/pos_overlay.h"
@@ -512,22 +514,29 @@ private slots:
     }
 
     // A secondary window of the process runs only the customer display: any other argument
-    // string (and a display that cannot start) closes it again, and no second sign-in starts.
+    // string closes it again, and no second sign-in starts.
     void secondaryWindowNeverStartsASecondTerminal_data()
     {
         QTest::addColumn<QString>("arguments");
-        QTest::newRow("customer display") << QStringLiteral("customer_display {\"left\":0}");
-        QTest::newRow("anything else") << QStringLiteral("reports customer_display");
+        QTest::addColumn<bool>("display");
+        QTest::newRow("customer display") << QStringLiteral("customer_display {\"left\":0}") << true;
+        QTest::newRow("anything else") << QStringLiteral("reports customer_display") << false;
     }
     void secondaryWindowNeverStartsASecondTerminal()
     {
         QFETCH(QString, arguments);
+        QFETCH(bool, display);
         f->bind();
         f->start();
         QTRY_VERIFY(f->login());
         QPointer<PosWindowController> controller = PosWindowController::openSecondary(arguments);
         QVERIFY(controller);
         QCOMPARE(controller->arguments(), arguments);
+        if (display) {
+            QTRY_VERIFY(controller->window()->findChild<CustomerDisplayApp *>());
+            QVERIFY(controller->window()->isVisible());
+            PosWindowChannels::invokeWindow(controller->window(), QStringLiteral("window_close"));
+        }
         QTRY_VERIFY(!controller);
         for (QWidget *top : QApplication::topLevelWidgets())
             QVERIFY(top == f->window() || !top->findChild<PosAuthGate *>());

@@ -3,6 +3,7 @@
 #include "core/json.h"
 
 #include <QMetaType>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -14,3 +15,4 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(std::optional<QRectF>)

@@ -53,4 +53,19 @@ inline QString visualOrder(const QString &text, Qt::LayoutDirection direction)
     return out;
 }
 
+// The text in logical order without its directional format characters (isolates, embeddings,
+// marks): what a reader sees, for comparing texts that carry isolated values.
+inline QString withoutMarks(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= 0x2066 && u <= 0x2069) || (u >= 0x202A && u <= 0x202E) || u == 0x200E || u == 0x200F)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
 } // namespace PosTestVisual

@@ -1,0 +1,237 @@
+#include "screens/shell/pos_new_order_overlay.h"
+
+#include "background/pos_poll_timer.h"
+#include "domain/mappers/app_order_mapper.h"
+#include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_l10n.h"
+#include "l10n/pos_locale_controller.h"
+#include "theme/pos_colors.h"
+#include "util/pos_money_text.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace {
+
+// Room around the card for its soft shadow.
+constexpr int kToastShadow = 8;
+
+QString toastAmountText(const PosAppOrderDetailView &view)
+{
+    if (!view.currency.isEmpty())
+        return PosMoneyText::withCurrency(view.total, view.currency);
+    return std::isfinite(view.total) ? QString::number(std::llround(view.total)) : QStringLiteral("0");
+}
+
+} // namespace
+
+PosNewOrderOverlay::PosNewOrderOverlay(PosOrderSummaryEntity order, qint64 pendingCount, std::function<void()> onView,
+                                       std::function<void()> onDismiss, QWidget *parent, Options options)
+    : QWidget(parent)
+    , m_order(std::move(order))
+    , m_pendingCount(pendingCount)
+    , m_onView(std::move(onView))
+    , m_onDismiss(std::move(onDismiss))
+    , m_hideTimer(options.makeTimer ? options.makeTimer() : std::make_unique<PosPollTimer>())
+    , m_animation(new QVariantAnimation(this))
+    , m_fade(new QGraphicsOpacityEffect(this))
+{
+    setObjectName(QStringLiteral("newOrderToast"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setCursor(Qt::PointingHandCursor);
+    setGraphicsEffect(m_fade);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kToastShadow + 12, kToastShadow + 10, kToastShadow + 6, kToastShadow + 10);
+    row->setSpacing(10);
+    auto *bell = new PosIconView(PosIcons::notificationsActive, 22, PosColors::brandRed, this);
+    bell->setBadge(40, PosColors::withAlpha(PosColors::brandRed, 0.12), 10);
+    row->addWidget(bell, 0, Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = new PosElidedLabel(QString(), 1, this);
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(15);
+    m_title->setFont(titleFont);
+    m_detail = new PosElidedLabel(QString(), 1, this);
+    QFont detailFont = font();
+    detailFont.setPixelSize(13);
+    m_detail->setFont(detailFont);
+    QPalette grey = m_detail->palette();
+    grey.setColor(QPalette::WindowText, PosColors::greyText);
+    m_detail->setPalette(grey);
+    m_count = new PosElidedLabel(QString(), 1, this);
+    QFont countFont = detailFont;
+    countFont.setBold(true);
+    m_count->setFont(countFont);
+    QPalette red = m_count->palette();
+    red.setColor(QPalette::WindowText, PosColors::brandRed);
+    m_count->setPalette(red);
+    texts->addWidget(m_title);
+    texts->addWidget(m_detail);
+    texts->addWidget(m_count);
+    row->addLayout(texts, 1);
+
+    m_close = PosKit::iconButton(PosIcons::close, PosColors::greyText, 20, QString(), this);
+    m_close->setObjectName(QStringLiteral("newOrderToastClose"));
+    row->addWidget(m_close, 0, Qt::AlignTop);
+    connect(m_close, &QToolButton::clicked, this, [this] { hideToast(); });
+
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setDuration(std::max(1, options.slideMs));
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { applyProgress(value.toDouble()); });
+    connect(m_animation, &QAbstractAnimation::finished, this, [this] {
+        if (m_animation->direction() != QAbstractAnimation::Backward || m_opened)
+            return;
+        // Out of sight: the alert is over.
+        if (isVisible() && m_onDismiss)
+            m_onDismiss();
+    });
+
+    connect(m_hideTimer.get(), &PosPollTimer::timeout, this, [this] {
+        if (isVisible())
+            hideToast();
+    });
+
+    PosKit::onLanguage(this, [this](const PosL10n &) { retranslate(); });
+    applyProgress(0.0);
+    m_animation->start();
+    m_hideTimer->start(std::chrono::milliseconds(options.hideAfterMs));
+}
+
+PosNewOrderOverlay::~PosNewOrderOverlay()
+{
+    m_hideTimer->stop();
+    m_animation->stop();
+}
+
+void PosNewOrderOverlay::setOrder(PosOrderSummaryEntity order, qint64 pendingCount)
+{
+    m_order = std::move(order);
+    m_pendingCount = pendingCount;
+    retranslate();
+}
+
+void PosNewOrderOverlay::retranslate()
+{
+    const PosL10n &l10n = posL10n();
+    const PosAppOrderDetailView view = AppOrderMapper::fromEntity(m_order);
+    m_title->setText(l10n.t(QStringLiteral("orders.orderTitle"),
+                            {{QStringLiteral("id"), PosBidi::isolateLtr(QString::number(view.id))}}));
+    m_detail->setText(PosBidi::isolateLtr(view.phone) + QStringLiteral(" · ") + PosBidi::isolateLtr(toastAmountText(view)));
+    m_count->setText(l10n.t(QStringLiteral("orders.newCountBanner"),
+                            {{QStringLiteral("n"), PosBidi::isolateLtr(QString::number(m_pendingCount))}}));
+    PosKit::setShown(m_count, m_pendingCount > 1);
+    m_close->setToolTip(l10n.t(QStringLiteral("orders.alertDismiss")));
+    adjustSize();
+    placeAt(m_topEnd);
+}
+
+QSize PosNewOrderOverlay::sizeHint() const
+{
+    const QSize hint = QWidget::sizeHint();
+    return QSize(maxWidth + 2 * kToastShadow, hint.height());
+}
+
+void PosNewOrderOverlay::placeAt(const QPoint &topEnd)
+{
+    m_topEnd = topEnd;
+    applyProgress(m_progress);
+}
+
+void PosNewOrderOverlay::applyProgress(double progress)
+{
+    m_progress = progress;
+    const double slide = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress);
+    const double fade = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(progress);
+    const int w = width();
+    // The end edge: right on a left-to-right page, left on a right-to-left one.
+    const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
+    const int restX = rtl ? m_topEnd.x() - kToastShadow : m_topEnd.x() - w + kToastShadow;
+    // Always from the right, whatever the direction.
+    const int x = restX + int(std::lround((1.0 - slide) * 1.15 * w));
+    move(x, m_topEnd.y() - kToastShadow);
+    m_fade->setOpacity(fade);
+}
+
+void PosNewOrderOverlay::hideToast()
+{
+    if (m_opened)
+        return;
+    if (m_animation->state() != QAbstractAnimation::Running && m_animation->currentTime() == 0)
+        return;
+    if (m_animation->state() == QAbstractAnimation::Running && m_animation->direction() == QAbstractAnimation::Backward)
+        return;
+    m_leaving = true;
+    m_hideTimer->stop();
+    m_animation->setDirection(QAbstractAnimation::Backward);
+    if (m_animation->state() != QAbstractAnimation::Running)
+        m_animation->start();
+}
+
+void PosNewOrderOverlay::open()
+{
+    if (m_opened || m_leaving)
+        return;
+    m_opened = true;
+    m_hideTimer->stop();
+    m_animation->stop();
+    QPointer<PosNewOrderOverlay> self(this);
+    const std::function<void()> onDismiss = m_onDismiss;
+    if (m_onView)
+        m_onView();
+    if (onDismiss)
+        onDismiss();
+    // It leaves at once, without the slide.
+    if (self)
+        hide();
+}
+
+void PosNewOrderOverlay::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void PosNewOrderOverlay::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool tap = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (tap)
+        open();
+}
+
+void PosNewOrderOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(kToastShadow, kToastShadow, -kToastShadow, -kToastShadow);
+    // A soft shadow: a few widening, fading outlines below the card.
+    painter.setPen(Qt::NoPen);
+    for (int i = kToastShadow; i >= 1; --i) {
+        painter.setBrush(QColor(0, 0, 0, int(10 - i)));
+        painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 14 + i, 14 + i);
+    }
+    painter.setBrush(PosColors::white);
+    painter.setPen(QPen(PosColors::withAlpha(PosColors::brandRed, 0.55), 1.2));
+    painter.drawRoundedRect(card, 14, 14);
+}

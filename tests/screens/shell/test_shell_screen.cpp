@@ -1,0 +1,364 @@
+#include "printing/queue/pos_print_queue_poller.h"
+#include "screens/settings/pos_settings_reports_screen.h"
+#include "screens/shell/app_update_gate.h"
+#include "screens/shell/pos_new_order_overlay.h"
+#include "screens/shell/pos_shell_nav_bar.h"
+#include "screens/shell/pos_shell_tab_placeholder.h"
+#include "screens/sign_in/login_screen.h"
+#include "services/pos_api.h"
+#include "shell_rig.h"
+#include "support/async_test.h"
+#include "support/plain_text_check.h"
+#include "support/test_metatypes.h"
+#include "support/test_registry.h"
+#include "widgets/pos_close_guard.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString kShellPollPath = QStringLiteral("/api/v1/pos/orders/poll");
+const QString kShellMenuPath = QStringLiteral("/api/v1/pos/menu");
+
+QString shellTabNames(const QList<PosShellTab> &tabs)
+{
+    QStringList names;
+    for (const PosShellTab tab : tabs)
+        names << PosShellTabs::labelKey(tab).section(QLatin1Char('.'), 1);
+    return names.join(QLatin1Char(','));
+}
+
+// What fills the shell: its tabs, the settings and reports screen, or the no-permissions page.
+QString shellContentKind(const PosShellScreen *shell)
+{
+    if (shell->settingsScreen())
+        return QStringLiteral("settings");
+    if (shell->noPermissionsPage())
+        return QStringLiteral("none");
+    return shell->updateGate() ? QStringLiteral("tabs") : QStringLiteral("?");
+}
+
+PosShellTabPlaceholder *shellPlaceholder(const PosShellScreen *shell, PosShellTab tab)
+{
+    return qobject_cast<PosShellTabPlaceholder *>(shell->tabPage(tab));
+}
+
+// A tap in the middle of the toast's text, away from its close button.
+void tapShellToast(PosNewOrderOverlay *toast)
+{
+    QTest::mouseClick(toast, Qt::LeftButton, {}, QPoint(toast->width() / 3, toast->height() / 2));
+}
+
+} // namespace
+
+class TestShellScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The tabs of each kind of user, the bar and what fills the page.
+    void tabsByRights_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<QString>("tabs");
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<QString>("content");
+        const QString staff = QStringLiteral("cashier");
+        QTest::newRow("tables and orders") << staff << QStringList{"pos.tables", "pos.orders"}
+                                           << "cashier,delivery,appOrders" << true << "tabs";
+        QTest::newRow("orders only") << staff << QStringList{"pos.orders"} << "appOrders" << false << "tabs";
+        QTest::newRow("a table right") << staff << QStringList{"pos.tables.settle"} << "cashier,delivery" << true
+                                       << "tabs";
+        QTest::newRow("orders.manage") << staff << QStringList{"orders.manage"} << "cashier,delivery,appOrders"
+                                       << true << "tabs";
+        QTest::newRow("owner") << PosPermissions::ownerRole << QStringList{} << "cashier,delivery,appOrders" << true
+                               << "tabs";
+        QTest::newRow("reports only") << staff << QStringList{"pos.reports"} << "" << false << "settings";
+        QTest::newRow("settings only") << staff << QStringList{"pos.settings"} << "" << false << "settings";
+        QTest::newRow("nothing") << staff << QStringList{} << "" << false << "none";
+        QTest::newRow("web reports right") << staff << QStringList{"reports.view"} << "" << false << "none";
+    }
+    void tabsByRights()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, rights);
+        QFETCH(QString, tabs);
+        QFETCH(bool, bar);
+        QFETCH(QString, content);
+        ShellRig rig;
+        PosShellScreen *shell = rig.open(PosPermissions(rights, role, QStringLiteral("Omar")));
+        QCOMPARE(shellTabNames(shell->tabs()), tabs);
+        QCOMPARE(shell->navBar() != nullptr, bar);
+        QCOMPARE(shellContentKind(shell), content);
+        if (bar)
+            QCOMPARE(shell->navBar()->destination(0)->text(), QStringLiteral("Cashier"));
+        for (const PosShellTab tab : shell->tabs()) {
+            PosShellTabPlaceholder *page = shellPlaceholder(shell, tab);
+            QVERIFY(page);
+            // The hand-over: what the tab page is given.
+            QCOMPARE(page->inputs().repositories, rig.bundle);
+            QCOMPARE(page->inputs().restaurantName, QStringLiteral("مطعم فيلمورا"));
+            QCOMPARE(page->inputs().permissions, shell->permissions());
+            QVERIFY(bool(page->inputs().signOut));
+            QCOMPARE(bool(page->inputs().goToCashierTable), tab == PosShellTab::appOrders);
+            QCOMPARE(bool(page->inputs().onOpenTableConsumed), tab != PosShellTab::appOrders);
+        }
+        if (content == QLatin1String("none")) {
+            auto *text = shell->findChild<QLabel *>(QStringLiteral("shellNoPermissionsText"));
+            QVERIFY(text);
+            QCOMPARE(text->text().count(QLatin1Char('\n')), 2);
+        }
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
+    }
+
+    // Market mode: the cashier tab alone with "pos.tables", no bar and no toast; no tab otherwise.
+    void marketMode_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<QString>("tabs");
+        QTest::newRow("tables") << QStringList{"pos.tables", "pos.orders"} << "cashier";
+        QTest::newRow("orders only") << QStringList{"pos.orders"} << "";
+    }
+    void marketMode()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(QString, tabs);
+        ShellRig rig;
+        rig.f.restaurant.setMarketMode(true);
+        PosShellScreen *shell = rig.open(ShellRig::staff(rights));
+        QVERIFY(shell->marketMode());
+        QCOMPARE(shellTabNames(shell->tabs()), tabs);
+        QVERIFY(!shell->navBar());
+        rig.placeOrder(QStringLiteral("dine_in"), 3);
+        QVERIFY(rig.orders->alertVisible());
+        QTest::qWait(0);
+        QVERIFY(!shell->toast());
+    }
+
+    // The menu answers market mode after the cashier moved to the delivery tab: [cashier], shown.
+    void marketModeArrivingLate()
+    {
+        ShellRig rig;
+        rig.f.server.setFault(QStringLiteral("GET"), kShellMenuPath, standin::Response::held(), 1);
+        PosShellScreen *shell = rig.open(ShellRig::staff({"pos.tables", "pos.orders"}), QSize(1280, 800), false);
+        QTRY_COMPARE(rig.f.server.requestsTo(QStringLiteral("GET"), kShellMenuPath).size(), 1);
+        QVERIFY(shell->navBar());
+        QTest::mouseClick(shell->navBar()->destination(1), Qt::LeftButton);
+        QCOMPARE(shell->currentTab(), std::optional<PosShellTab>(PosShellTab::delivery));
+        rig.f.restaurant.setMarketMode(true);
+        QSignalSpy resolved(shell, &PosShellScreen::marketModeResolved);
+        rig.f.server.releaseHeld();
+        QVERIFY(resolved.wait());
+        QCOMPARE(shellTabNames(shell->tabs()), QStringLiteral("cashier"));
+        QCOMPARE(shell->selectedIndex(), 0);
+        QCOMPARE(shell->currentTab(), std::optional<PosShellTab>(PosShellTab::cashier));
+        QTRY_VERIFY(shell->tabPage(PosShellTab::cashier) && shell->tabPage(PosShellTab::cashier)->isVisible());
+        QVERIFY(!shell->navBar());
+    }
+
+    // Choosing online orders polls at once; the badge shows the pending count only above 0; a
+    // page that was hidden comes back with its state.
+    void barAndBadge()
+    {
+        ShellRig rig;
+        PosShellScreen *shell = rig.open(ShellRig::staff({"pos.tables", "pos.orders"}));
+        PosShellNavBar *bar = shell->navBar();
+        QVERIFY(bar);
+        QCOMPARE(bar->badgeText(), QString());
+        const int polls = rig.f.server.requestsTo(QStringLiteral("GET"), kShellPollPath).size();
+        QTest::mouseClick(bar->destination(2), Qt::LeftButton);
+        QCOMPARE(shell->currentTab(), std::optional<PosShellTab>(PosShellTab::appOrders));
+        QTRY_COMPARE(rig.f.server.requestsTo(QStringLiteral("GET"), kShellPollPath).size(), polls + 1);
+
+        rig.placeOrder(QStringLiteral("delivery"), std::nullopt);
+        QTRY_COMPARE(bar->badgeText(), QStringLiteral("1"));
+        rig.placeOrder(QStringLiteral("delivery"), std::nullopt);
+        QTRY_COMPARE(bar->badgeText(), QStringLiteral("2"));
+
+        PosShellTabPlaceholder *cashier = shellPlaceholder(shell, PosShellTab::cashier);
+        QTest::mouseClick(bar->destination(0), Qt::LeftButton);
+        QVERIFY(cashier->isVisible());
+        QCOMPARE(cashier->timesShownAgain(), 1);
+        QCOMPARE(shellPlaceholder(shell, PosShellTab::cashier), cashier);
+    }
+
+    // A tap on the toast: a dine-in order of the web (or no channel) with a table is accepted and
+    // its table handed to the cashier tab; anything else shows the online orders. The alert goes.
+    void toastTap_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<std::optional<qint64>>("table");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("web dine-in") << "dine_in" << std::optional<qint64>(3) << "web" << true;
+        QTest::newRow("web in capitals") << "dine_in" << std::optional<qint64>(3) << " WEB " << true;
+        QTest::newRow("other channel") << "dine_in" << std::optional<qint64>(3) << "talabat" << false;
+        QTest::newRow("delivery") << "delivery" << std::optional<qint64>() << "web" << false;
+        QTest::newRow("dine-in without table") << "dine_in" << std::optional<qint64>() << "web" << false;
+    }
+    void toastTap()
+    {
+        QFETCH(QString, service);
+        QFETCH(std::optional<qint64>, table);
+        QFETCH(QString, channel);
+        QFETCH(bool, accepted);
+        ShellRig rig;
+        PosShellScreen *shell = rig.open(ShellRig::owner());
+        const qint64 id = rig.placeOrder(service, table, channel);
+        QTRY_VERIFY(shell->toast());
+        PosNewOrderOverlay *toast = shell->toast();
+        QVERIFY(toast->isVisible());
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
+        tapShellToast(toast);
+        // A second tap while it leaves changes nothing.
+        if (toast->isVisible())
+            tapShellToast(toast);
+        const QString acceptPath = QStringLiteral("/api/v1/pos/orders/%1/accept").arg(id);
+        if (accepted) {
+            QTRY_VERIFY(shell->cashierTableToOpen().has_value());
+            QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), acceptPath).size(), 1);
+            QCOMPARE(shell->currentTab(), std::optional<PosShellTab>(PosShellTab::cashier));
+            PosShellTabPlaceholder *cashier = shellPlaceholder(shell, PosShellTab::cashier);
+            QCOMPARE(cashier->tableToOpen(), table);
+            // The overview reports the table opened: the shell forgets it.
+            cashier->inputs().onOpenTableConsumed();
+            QVERIFY(!shell->cashierTableToOpen());
+            QVERIFY(!cashier->tableToOpen());
+        } else {
+            QTRY_COMPARE(shell->currentTab(), std::optional<PosShellTab>(PosShellTab::appOrders));
+            QTest::qWait(0);
+            QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), acceptPath).size(), 0);
+            QVERIFY(!shell->cashierTableToOpen());
+        }
+        QVERIFY(!rig.orders->alertVisible());
+        QTRY_VERIFY(!shell->toast());
+    }
+
+    // The toast leaves by itself 14 seconds after it came, and the alert with it.
+    void toastHidesAfterItsTime()
+    {
+        ShellRig rig;
+        PosShellScreen *shell = rig.open(ShellRig::owner());
+        rig.placeOrder(QStringLiteral("delivery"), std::nullopt);
+        QTRY_VERIFY(shell->toast());
+        QTRY_VERIFY(shell->toast()->animation()->state() != QAbstractAnimation::Running);
+        ManualPollTimer *hide = rig.runningTimer(14'000);
+        QVERIFY(hide);
+        QVERIFY(hide->fire());
+        QTRY_VERIFY(!rig.orders->alertVisible());
+        QTRY_VERIFY(!shell->toast());
+    }
+
+    // A 401 on any request of the session: pollers stopped, caches and stored rights cleared, a
+    // new login page alone on the stack, and no logout sent.
+    void sessionExpiry()
+    {
+        ShellRig rig;
+        runTask(PosPermissions::saveFromActor(Json{{"role", "cashier"}, {"permissions", {"pos.tables"}}}));
+        QVERIFY(rig.f.secure->values.contains(PosPermissions::roleKey));
+        PosShellScreen *shell = rig.open(ShellRig::staff({"pos.tables", "pos.orders", "pos.print.kitchen"}));
+        QVERIFY(rig.orders->isRunning());
+        // Its timer is armed once its start-up (recovery pass, printer list) is over.
+        QTRY_VERIFY_WITH_TIMEOUT(PosPrintQueuePoller::instance().isRunning(), 60'000);
+        QVERIFY(PosCloseGuard::isInstalled(rig.window.get()));
+        QVERIFY(runTask(rig.bundle->cachedQueries.getPosSettings()).snapshot().snapshot().is_object());
+
+        rig.f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/orders/pending"),
+                              standin::Response::json({{"message", "Unauthenticated."}}, 401));
+        QVERIFY(taskError(rig.bundle->api->pendingOrders()));
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(rig.currentPage()));
+        QCOMPARE(rig.pageCount(), 1);
+        QTRY_VERIFY(!rig.shell);
+        QVERIFY(!rig.orders->isRunning());
+        QVERIFY(!PosPrintQueuePoller::instance().isRunning());
+        QVERIFY(!PosCloseGuard::isInstalled(rig.window.get()));
+        QVERIFY(!rig.f.secure->values.contains(PosPermissions::roleKey));
+        QVERIFY(!rig.bundle->api->client->hasToken());
+        QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), ShellRig::logoutPath).size(), 0);
+        // The cached settings went with the session: the next read asks the server.
+        rig.f.server.clearFaults();
+        const int gets = rig.f.gets(CacheFixture::settingsPath);
+        (void)taskError(rig.bundle->cachedQueries.getPosSettings());
+        QCOMPARE(rig.f.gets(CacheFixture::settingsPath), gets + 1);
+    }
+
+    // Sign-out tells the server once, whatever the number of taps, and ends as expiry does.
+    void signOutOnce()
+    {
+        ShellRig rig;
+        PosShellScreen *shell = rig.open(ShellRig::staff({"pos.tables", "pos.orders"}));
+        PosShellTabPlaceholder *cashier = shellPlaceholder(shell, PosShellTab::cashier);
+        cashier->inputs().signOut();
+        cashier->inputs().signOut();
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(rig.currentPage()));
+        QCOMPARE(rig.pageCount(), 1);
+        QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), ShellRig::logoutPath).size(), 1);
+        QVERIFY(!rig.orders->isRunning());
+        QVERIFY(!rig.bundle->api->client->hasToken());
+    }
+
+    // Two quick presses of the close button close once; with a kitchen right the print agent is
+    // made sure of first, without one it is never started.
+    void closeButton_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<int>("launchesAtStart");
+        QTest::newRow("kitchen printing") << QStringList{"pos.tables", "pos.print.kitchen"} << 1;
+        QTest::newRow("all printing") << QStringList{"pos.orders", "pos.print.all"} << 1;
+        QTest::newRow("no printing") << QStringList{"pos.tables"} << 0;
+    }
+    void closeButton()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(int, launchesAtStart);
+        ShellRig rig;
+        int launchesAtQuit = -1;
+        rig.options.quit = [&rig, &launchesAtQuit](QWidget *) {
+            ++rig.quits;
+            launchesAtQuit = int(rig.agentLaunches.size());
+        };
+        PosShellScreen *shell = rig.open(ShellRig::staff(rights));
+        QTRY_COMPARE(rig.agentLaunches.size(), launchesAtStart);
+        QSignalSpy closing(shell, &PosShellScreen::windowClosing);
+        // The first press is held; the second comes while the first is still closing (or after the
+        // guard was lifted for the program's end).
+        QVERIFY(!rig.window->close());
+        rig.window->close();
+        QTRY_COMPARE(rig.quits, 1);
+        QCOMPARE(closing.count(), 1);
+        QCOMPARE(launchesAtQuit, 2 * launchesAtStart);
+        QCOMPARE(rig.agentLaunches.size(), 2 * launchesAtStart);
+        if (launchesAtStart)
+            QCOMPARE(rig.agentLaunches.last(), runTask(rig.bundle->api->getToken()));
+        QVERIFY(!PosCloseGuard::isInstalled(rig.window.get()));
+    }
+
+    // A launch that never ends does not hold the window past the bound.
+    void hangingAgentLaunch()
+    {
+        ShellRig rig;
+        rig.hangAgentLaunch = true;
+        rig.open(ShellRig::staff({"pos.tables", "pos.print.kitchen"}));
+        QVERIFY(!rig.window->close());
+        QTRY_COMPARE(rig.quits, 1);
+    }
+
+    // The activity tick runs every 5 seconds for the shell's life.
+    void activityTick()
+    {
+        ShellRig rig;
+        rig.open(ShellRig::staff({"pos.tables"}));
+        ManualPollTimer *tick = rig.runningTimer(PosShellScreen::activityTickMs);
+        QVERIFY(tick);
+        QVERIFY(tick->fire());
+        QVERIFY(tick->isActive());
+        QCOMPARE(tick->intervals.size(), 2);
+    }
+};
+
+POS_TEST(TestShellScreen)
+#include "test_shell_screen.moc"

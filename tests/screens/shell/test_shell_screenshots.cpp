@@ -1,0 +1,112 @@
+#include "devices/pos_customer_display_service.h"
+#include "screens/customer_display/customer_display_window.h"
+#include "screens/shell/app_update_gate.h"
+#include "screens/shell/pos_new_order_overlay.h"
+#include "screens/shell/pos_shell_nav_bar.h"
+#include "shell_rig.h"
+#include "support/async_test.h"
+#include "support/screenshot_checks.h"
+#include "support/test_registry.h"
+#include "theme/pos_window_channels.h"
+#include "widgets/pos_window_controller.h"
+
+#include <QDir>
+#include <QVariantAnimation>
+#include <QtTest>
+
+// The shell with its toast and pending badge, the update banner and the forced card, the page of
+// a user without rights, and the customer display, in English and Arabic at a desktop and a small
+// size, as PNG files for a person to look at. Geometry only: nothing sticks out of the window, the
+// toast stands at the end corner. Registered by hand, under xvfb-run.
+namespace {
+
+void shellShot(QWidget *window, const QString &name)
+{
+    PosScreenshots::settle();
+    const QString file = QDir(PosScreenshots::directory()).filePath(name + QStringLiteral(".png"));
+    QVERIFY2(window->grab().save(file), qPrintable(file));
+    const QStringList outside = PosScreenshots::outside(window);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char('\n'))));
+}
+
+const Json kShotSnapshot = Json{{"lines",
+                                 {Json{{"name", "شاي عراقي"}, {"qty", 2}, {"line_total", 1500}},
+                                  Json{{"name", "Burger deluxe"}, {"qty", 1.5}, {"line_total", 10874.5}, {"subtitle", "Large · no onion"}},
+                                  Json{{"name", "كباب لحم مع خبز"}, {"qty", 3}, {"line_total", 27000}, {"subtitle", "حار"}}}},
+                                {"subtotal", 39374.5},
+                                {"total", 37374.5},
+                                {"discount", 2000},
+                                {"currency_symbol", "د.ع"}};
+
+} // namespace
+
+class TestShellScreenshots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (const QSize &size : {QSize(1366, 768), QSize(700, 900)})
+                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
+    }
+    void shots()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const bool arabic = language == QLatin1String("ar");
+        const QString tag = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        {
+            ShellRig rig(arabic ? PosLocale::ar : PosLocale::en);
+            rig.answerUpdate(Json{{"update_available", true}, {"phase", "grace"}, {"latest_version", "2.4.0"},
+                                  {"seconds_remaining", 5400}});
+            PosShellScreen *shell = rig.open(ShellRig::owner(), size);
+            rig.placeOrder(QStringLiteral("delivery"), std::nullopt);
+            rig.placeOrder(QStringLiteral("dine_in"), 3);
+            QTRY_VERIFY(shell->toast());
+            QTRY_COMPARE(shell->toast()->animation()->state(), QAbstractAnimation::Stopped);
+            QTRY_COMPARE(shell->navBar()->badgeText(), QStringLiteral("2"));
+            // The toast at the end corner: right in English, left in Arabic.
+            const QRect toast(shell->toast()->mapTo(rig.window.get(), QPoint()), shell->toast()->size());
+            if (arabic)
+                QVERIFY(toast.left() < rig.window->width() / 2);
+            else
+                QVERIFY(toast.right() > rig.window->width() / 2);
+            QVERIFY(shell->updateGate()->banner()->isVisible());
+            shellShot(rig.window.get(), QStringLiteral("shell-toast-banner-") + tag);
+
+            rig.answerUpdate(Json{{"update_available", true}, {"phase", "forced"}, {"latest_version", "2.4.0"}});
+            runTask(shell->checkAppUpdate());
+            QVERIFY(shell->updateGate()->forcedLayer()->isVisible());
+            shellShot(rig.window.get(), QStringLiteral("shell-forced-") + tag);
+        }
+        {
+            ShellRig rig(arabic ? PosLocale::ar : PosLocale::en);
+            rig.open(ShellRig::staff({}), size);
+            shellShot(rig.window.get(), QStringLiteral("shell-no-permissions-") + tag);
+        }
+        {
+            WidgetTestEnv env(arabic ? PosLocale::ar : PosLocale::en);
+            PosWindowController::setSecondaryEntry(&runCustomerDisplayWindow);
+            QPointer<QWidget> window = PosWindowChannels::openSecondary(
+                PosCustomerDisplayService::encodeArguments(QRectF(0, 0, size.width(), size.height())));
+            QVERIFY(window);
+            PosWindowChannels::invokeChannel(PosCustomerDisplayService::channelName, PosCustomerDisplayService::updateMethod,
+                                             QString::fromStdString(kShotSnapshot.dump()));
+            shellShot(window, QStringLiteral("customer-display-") + tag);
+            PosWindowChannels::invokeChannel(PosCustomerDisplayService::channelName, PosCustomerDisplayService::updateMethod,
+                                             QStringLiteral("{}"));
+            shellShot(window, QStringLiteral("customer-display-empty-") + tag);
+            PosWindowChannels::invokeWindow(window, PosCustomerDisplayService::closeMethod);
+            QTRY_VERIFY(!window);
+        }
+    }
+};
+
+// Registered by hand in CMakeLists.txt (under xvfb-run), not by the suite's scan.
+#define POS_SHELL_SCREENSHOT_TEST(Class) POS_TEST(Class)
+POS_SHELL_SCREENSHOT_TEST(TestShellScreenshots)
+#include "test_shell_screenshots.moc"
