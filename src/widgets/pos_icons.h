@@ -68,6 +68,15 @@ inline const QString dateRange = QStringLiteral("date_range");
 inline const QString editCalendar = QStringLiteral("edit_calendar");
 inline const QString checkCircle = QStringLiteral("check_circle");
 inline const QString swapHoriz = QStringLiteral("swap_horiz");
+inline const QString edit = QStringLiteral("edit");
+inline const QString visibility = QStringLiteral("visibility");
+inline const QString visibilityOff = QStringLiteral("visibility_off");
+inline const QString accountBalance = QStringLiteral("account_balance");
+inline const QString roomService = QStringLiteral("room_service");
+inline const QString chevronRight = QStringLiteral("chevron_right");
+inline const QString accountBalanceWallet = QStringLiteral("account_balance_wallet");
+inline const QString autoAwesome = QStringLiteral("auto_awesome");
+inline const QString restaurantMenu = QStringLiteral("restaurant_menu");
 
 // Every glyph above, for the check that each one draws as a single ligature.
 QStringList all();
