@@ -5,6 +5,7 @@
 #include "widgets/pos_editable_text.h"
 #include "widgets/pos_printer_picker_field.h"
 
+#include <QCoroSignal>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -133,7 +133,9 @@ QCoro::Task<void> PosDebtAccountsSection::toggleActive(PosDebtAccountEntity acco
     QPointer<PosDebtAccountsSection> self(this);
     const auto repos = m_repos;
     try {
-        co_await repos->useCases->commands.updateDebtAccount.execute(*account.id(), !account.isActive());
+        const qint64 id = *account.id();
+        const std::optional<bool> active = !account.isActive();
+        co_await repos->useCases->commands.updateDebtAccount.execute(id, active);
         if (!self)
             co_return;
     } catch (...) {
@@ -159,11 +161,14 @@ QCoro::Task<bool> PosDebtAccountsSection::addOrEdit(std::optional<PosDebtAccount
     PosDebtAccountDialog::Send send = [repos, perms, id](PosDebtAccountDialog::Entry entry) -> QCoro::Task<void> {
         if (!perms.hasExplicit(debtSettingsRight))
             throw std::runtime_error("pos.settings");
+        const std::optional<bool> unchanged;
+        const std::optional<QString> name = entry.name;
+        const std::optional<QString> note = entry.note;
+        const std::optional<QString> type = entry.type;
         if (id)
-            co_await repos->useCases->commands.updateDebtAccount.execute(*id, std::nullopt, entry.name, entry.note,
-                                                                         entry.type);
+            co_await repos->useCases->commands.updateDebtAccount.execute(*id, unchanged, name, note, type);
         else
-            co_await repos->useCases->commands.createDebtAccount.execute(entry.name, entry.note, entry.type);
+            co_await repos->useCases->commands.createDebtAccount.execute(entry.name, note, entry.type);
     };
     // Dismissed while its save ran: the change still shows in the list, without a message.
     std::function<void()> late = [self] {
@@ -180,8 +185,8 @@ QCoro::Task<bool> PosDebtAccountsSection::addOrEdit(std::optional<PosDebtAccount
     options.maxSize = [](const PosLayout &) { return QSize(420, QWIDGETSIZE_MAX); };
     PosOverlay *overlay = PosOverlay::open(this, dialog, options);
     dialog->nameEdit()->setFocus();
-    const std::optional<bool> saved =
-        co_await PosOverlay::result<bool>(overlay, [] { return std::optional<bool>(true); });
+    std::function<std::optional<bool>()> readYes = [] { return std::optional<bool>(true); };
+    const std::optional<bool> saved = co_await PosOverlay::result<bool>(overlay, std::move(readYes));
     if (!self || !saved)
         co_return false;
     co_await reloadAccounts();
@@ -202,7 +207,7 @@ QWidget *PosDebtAccountsSection::accountRow(const PosDebtAccountEntity &account,
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 6, 6, 6);
     line->setSpacing(10);
-    auto *icon = new QLabel(row);
+    auto *icon = PosKit::label(QString(), nullptr, row);
     icon->setPixmap(PosIcons::icon(PosIcons::accountBalanceWallet, active ? PosColors::brandRed : PosColors::greyText)
                         .pixmap(24, 24));
     line->addWidget(icon);
@@ -230,8 +235,10 @@ QWidget *PosDebtAccountsSection::accountRow(const PosDebtAccountEntity &account,
     connect(edit, &QToolButton::clicked, this, [this, account] {
         posRunDetached(
             [](QPointer<PosDebtAccountsSection> s, PosDebtAccountEntity a) -> QCoro::Task<void> {
-                if (s)
-                    co_await s->addOrEdit(a);
+                if (s) {
+                    std::optional<PosDebtAccountEntity> edited = a;
+                    co_await s->addOrEdit(std::move(edited));
+                }
             }(this, account),
             QStringLiteral("PosDebtAccountsSection: "));
     });
@@ -280,8 +287,10 @@ void PosDebtAccountsSection::redraw()
     connect(m_add, &QPushButton::clicked, this, [this] {
         posRunDetached(
             [](QPointer<PosDebtAccountsSection> s) -> QCoro::Task<void> {
-                if (s)
-                    co_await s->addOrEdit(std::nullopt);
+                if (s) {
+                    std::optional<PosDebtAccountEntity> none;
+                    co_await s->addOrEdit(std::move(none));
+                }
             }(this),
             QStringLiteral("PosDebtAccountsSection: "));
     });
@@ -417,7 +426,8 @@ QCoro::Task<void> PosDebtAccountDialog::submit()
     const std::function<void()> late = m_onLateSuccess;
     setSaving(true);
     try {
-        co_await send(Entry{name, m_note->text(), m_type});
+        Entry entry{name, m_note->text(), m_type};
+        co_await send(std::move(entry));
     } catch (...) {
         if (!self)
             co_return;

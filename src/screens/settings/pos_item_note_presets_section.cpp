@@ -170,7 +170,10 @@ void PosItemNotePresetsSection::removeRow(int index)
 
 void PosItemNotePresetsSection::useSuggested()
 {
-    const QString code = PosLocales::code(PosLocaleScope::controllerOf(this).locale());
+    // The page's own scope when it has one, else the process-wide language.
+    const PosLocaleController &controller =
+        PosLocaleScope::find(this) ? PosLocaleScope::controllerOf(this) : PosLocaleController::instance();
+    const QString code = PosLocales::code(controller.locale());
     setPresets(suggestions(code));
 }
 
@@ -215,7 +218,8 @@ QCoro::Task<void> PosItemNotePresetsSection::save()
     redraw();
     bool reload = false;
     try {
-        co_await repos->useCases->commands.updatePosSettings.execute(PosSettingsMapper::itemNotePresetsInput(presets));
+        const PosSettingsUpdateInput input = PosSettingsMapper::itemNotePresetsInput(presets);
+        co_await repos->useCases->commands.updatePosSettings.execute(input);
         co_await repos->cacheInvalidation.onSettingsUpdated();
         if (!self)
             co_return;

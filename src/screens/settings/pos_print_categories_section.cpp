@@ -167,7 +167,7 @@ void PosPrintCategoriesListSection::refresh()
             name->setObjectName(QStringLiteral("name"));
             name->setWordWrap(true);
             head->addWidget(name, 1);
-            auto *chevron = new QLabel(card);
+            auto *chevron = PosKit::label(QString(), nullptr, card);
             const QString glyph = layoutDirection() == Qt::RightToLeft ? PosIcons::chevronLeft : PosIcons::chevronRight;
             chevron->setPixmap(PosIcons::icon(glyph, PosColors::greyText).pixmap(22, 22));
             head->addWidget(chevron);

@@ -164,13 +164,20 @@ QCoro::Task<std::optional<QString>> PosPrintConfigStore::save(bool useLocalCashi
             items.append(row->toEditState());
         const PrintConfigUpdatePayload payload =
             PrintConfigMapper::buildUpdatePayload(categories, m_generalReportLayout, items, stations);
-        co_await repos->useCases->commands.updatePrintConfig.execute(
-            printStoreList(payload.categories), payload.generalReportLayout, printStoreList(payload.items),
-            printStoreList(payload.stations));
+        // Named, not temporaries of the awaited call: their lifetime stays plain.
+        QList<Json> categoryList = printStoreList(payload.categories);
+        QList<Json> itemList = printStoreList(payload.items);
+        QList<Json> stationList = printStoreList(payload.stations);
+        Json layout = payload.generalReportLayout;
+        co_await repos->useCases->commands.updatePrintConfig.execute(std::move(categoryList), std::move(layout),
+                                                                     std::move(itemList), std::move(stationList));
         // Without a "cashier" station there is nothing to take the terminal's printer from: it
         // stays as it is.
         if (useLocalCashierPrinter && devicePrinter)
-            co_await PosDeviceBinding::saveReceiptPrinter(*devicePrinter);
+        {
+            QString printer = *devicePrinter;
+            co_await PosDeviceBinding::saveReceiptPrinter(std::move(printer));
+        }
         co_await repos->cacheInvalidation.onPrintConfigUpdated();
         co_await repos->cacheInvalidation.onSettingsUpdated();
     } catch (...) {

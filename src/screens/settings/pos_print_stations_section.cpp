@@ -59,7 +59,7 @@ PosPrintStationCard::PosPrintStationCard(std::shared_ptr<PrintStationRow> row, b
 
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    auto *icon = new QLabel(card);
+    auto *icon = PosKit::label(QString(), nullptr, card);
     icon->setPixmap(PosIcons::icon(PosIcons::print, PosColors::brandRed).pixmap(22, 22));
     head->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -388,8 +388,10 @@ QCoro::Task<bool> PosPrintStationsSection::showAddDialog()
         QString name;
         QString printer;
     };
-    const std::optional<Entered> entered = co_await PosOverlay::result<Entered>(
-        overlay, [dialog] { return std::optional<Entered>(Entered{dialog->name(), dialog->printer()}); });
+    std::function<std::optional<Entered>()> read = [dialog] {
+        return std::optional<Entered>(Entered{dialog->name(), dialog->printer()});
+    };
+    const std::optional<Entered> entered = co_await PosOverlay::result<Entered>(overlay, std::move(read));
     if (!self || !entered)
         co_return false;
     m_store->addStation(entered->name, entered->printer);

@@ -41,7 +41,7 @@ QPushButton *shiftTaxTimeTile(const QString &name, QWidget *parent)
     caption->setObjectName(QStringLiteral("caption"));
     auto *timeLine = new QHBoxLayout;
     timeLine->setSpacing(6);
-    auto *clock = new QLabel(tile);
+    auto *clock = PosKit::label(QString(), nullptr, tile);
     clock->setPixmap(PosIcons::icon(PosIcons::schedule, PosColors::brandRed).pixmap(20, 20));
     QLabel *time = PosKit::label(QString(), PosRoles::metricValue, tile);
     time->setObjectName(QStringLiteral("time"));
@@ -50,7 +50,7 @@ QPushButton *shiftTaxTimeTile(const QString &name, QWidget *parent)
     texts->addWidget(caption);
     texts->addLayout(timeLine);
     row->addLayout(texts, 1);
-    auto *chevron = new QLabel(tile);
+    auto *chevron = PosKit::label(QString(), nullptr, tile);
     chevron->setObjectName(QStringLiteral("chevron"));
     row->addWidget(chevron);
     PosKit::passTapsThrough(tile);
@@ -135,7 +135,7 @@ QWidget *PosShiftTaxSection::buildTaxCard(bool state)
     card->setObjectName(state ? QStringLiteral("stateTaxCard") : QStringLiteral("serviceTaxCard"));
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    auto *icon = new QLabel(card);
+    auto *icon = PosKit::label(QString(), nullptr, card);
     icon->setObjectName(QStringLiteral("icon"));
     head->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;

@@ -1,4 +1,5 @@
 #include "core/pos_detached.h"
+#include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_settings_reports_controller.h"
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
@@ -214,8 +215,9 @@ private slots:
         QVERIFY(owner.id());
         posRunDetached(
             [](QPointer<PosDebtAccountsSection> s, PosDebtAccountEntity a) -> QCoro::Task<void> {
+                std::optional<PosDebtAccountEntity> edited = a;
                 if (s)
-                    co_await s->addOrEdit(a);
+                    co_await s->addOrEdit(std::move(edited));
             }(accounts, owner),
             QStringLiteral("test: "));
         PosDebtAccountDialog *dialog = openAccountDialog(rig);

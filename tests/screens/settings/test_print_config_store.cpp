@@ -103,7 +103,8 @@ private slots:
         QCOMPARE(cashier->printer->text(), local ? QStringLiteral("Counter Printer") : QString());
         cashier->printer->setText(QStringLiteral("  Front Desk  "));
         QCOMPARE(runTask(store.save(local)), std::nullopt);
-        const Json *sent = printStoreEntry(printStorePatch(rig)["stations"], "key", "cashier");
+        const Json body = printStorePatch(rig);
+        const Json *sent = printStoreEntry(body["stations"], "key", "cashier");
         QVERIFY(sent);
         if (local)
             QVERIFY(!sent->contains("printer") || (*sent)["printer"].is_null());
@@ -122,7 +123,8 @@ private slots:
         runTask(store.load(true));
         store.removeStation(store.stationByKey(QStringLiteral("cashier")));
         QCOMPARE(runTask(store.save(true)), std::nullopt);
-        QVERIFY(!printStoreEntry(printStorePatch(rig)["stations"], "key", "cashier"));
+        const Json body = printStorePatch(rig);
+        QVERIFY(!printStoreEntry(body["stations"], "key", "cashier"));
         QCOMPARE(printStoreReceiptPrinter(), QStringLiteral("Counter Printer"));
     }
 
@@ -249,7 +251,9 @@ private slots:
         PosPrintConfigStore store(rig.bundle);
         runTask(store.load(false));
         const qsizetype stations = store.stations().size();
-        rig.f.takeServerDown();
+        runTask(rig.bundle->cacheInvalidation.onPrintConfigUpdated());
+        rig.f.server.setFault(QStringLiteral("GET"), printStorePath,
+                              standin::Response::json(Json{{"message", "Print setup unavailable"}}, 500));
         runTask(store.load(false, true));
         QVERIFY(store.error());
         QVERIFY(!store.loading());

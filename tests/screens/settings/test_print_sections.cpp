@@ -144,6 +144,8 @@ private slots:
         SettingsScreenRig rig;
         if (bound)
             rig.bindRegister(7);
+        else
+            rig.f.restaurant.setRegisters({});
         PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner());
         PosPrintStationsSection *section = printSectionsStations(rig);
         QCOMPARE(screen->useLocalCashierPrinter(), bound);
@@ -288,7 +290,8 @@ private slots:
         auto *items = screen->section<PosPrintCategoryItemsSection>();
         QTRY_COMPARE(items->builtCards().size(), 3);
         const QList<PosPrintItemCard *> before = items->builtCards();
-        QTest::keyClicks(items->searchEdit(), QStringLiteral("FALA"));
+        // Matched inside the name, whatever the case.
+        QTest::keyClicks(items->searchEdit(), QStringLiteral("لاف"));
         QCOMPARE(items->shownCards().size(), 1);
         QCOMPARE(items->shownCards().first()->row()->id, 202);
         QVERIFY(items->findChild<QWidget *>(QStringLiteral("noItems")) == nullptr);
