@@ -101,7 +101,9 @@ QCoro::Task<QList<PosPrinterInfo>> PosPrinterPickerField::sharedList()
     co_await qCoro(&reading->done, &PosAwaitedOutcome::settled);
     if (reading->error)
         std::rethrow_exception(reading->error);
-    co_return reading->printers;
+    // A copy for each waiter: the answer is shared.
+    QList<PosPrinterInfo> printers = reading->printers;
+    co_return printers;
 }
 
 PosPrinterPickerField::PosPrinterPickerField(PosEditableText *holder, const QString &label, const QString &hint,

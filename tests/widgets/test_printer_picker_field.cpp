@@ -33,7 +33,8 @@ public:
         timer.setSingleShot(true);
         timer.start(5);
         co_await qCoro(&timer, &QTimer::timeout);
-        co_return printers;
+        QList<PosPrinterInfo> answer = printers;
+        co_return answer;
     }
     QCoro::Task<void> printPdf(QString, QByteArray, QString, PosPrintPaper) override { co_return; }
     QCoro::Task<void> sendRaw(QString, QByteArray, QString) override { co_return; }
@@ -162,8 +163,10 @@ private slots:
         window->show();
         QTRY_VERIFY(std::none_of(fields.cbegin(), fields.cend(), [](auto *f) { return f->isLoading(); }));
         QCOMPARE(service->asked, 1);
-        for (PosPrinterPickerField *f : fields)
+        for (PosPrinterPickerField *f : fields) {
+            QVERIFY2(!f->error(), qPrintable(f->error().value_or(QString())));
             QCOMPARE(f->printers().size(), 2);
+        }
         // A later refresh reads again.
         runTask(fields.first()->loadPrinters());
         QCOMPARE(service->asked, 2);

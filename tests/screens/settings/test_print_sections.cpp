@@ -285,13 +285,15 @@ private slots:
         PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner());
         runTask(screen->selectNav(PosSettingsNav::categories));
         QTRY_VERIFY(screen->section<PosPrintCategoriesListSection>());
+        // A Latin name, to search it in another case.
+        screen->printStore()->itemsForCategory(2, QString()).at(1)->name = QStringLiteral("Falafel");
         screen->openCategory(2);
         QTRY_VERIFY(screen->section<PosPrintCategoryItemsSection>());
         auto *items = screen->section<PosPrintCategoryItemsSection>();
         QTRY_COMPARE(items->builtCards().size(), 3);
         const QList<PosPrintItemCard *> before = items->builtCards();
         // Matched inside the name, whatever the case.
-        QTest::keyClicks(items->searchEdit(), QStringLiteral("لاف"));
+        QTest::keyClicks(items->searchEdit(), QStringLiteral("ALAF"));
         QCOMPARE(items->shownCards().size(), 1);
         QCOMPARE(items->shownCards().first()->row()->id, 202);
         QVERIFY(items->findChild<QWidget *>(QStringLiteral("noItems")) == nullptr);
