@@ -49,9 +49,9 @@ PosItemNotePresetsSection::PosItemNotePresetsSection(std::shared_ptr<const PosRe
     m_column = new QVBoxLayout(m_page);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
-    QScrollArea *scroll = PosSettingsUi::settingsScrollPage(m_page);
-    scroll->setObjectName(QStringLiteral("scroll"));
-    outer->addWidget(scroll, 1);
+    m_scroll = PosSettingsUi::settingsScrollPage(m_page);
+    m_scroll->setObjectName(QStringLiteral("scroll"));
+    outer->addWidget(m_scroll, 1);
 
     auto *list = new QWidget;
     auto *listColumn = new QVBoxLayout(list);
@@ -296,7 +296,7 @@ void PosItemNotePresetsSection::redraw()
 {
     const PosL10n &l10n = posL10n();
     PosKit::setShown(m_ringPage, m_loading);
-    PosKit::setShown(m_page->parentWidget()->parentWidget(), !m_loading);
+    PosKit::setShown(m_scroll, !m_loading);
     PosKit::setShown(m_saveBar, !m_loading);
     const QStringList filled = filledPresets();
     const QString note = filled.size() == 1 ? l10n.t(QStringLiteral("itemNotes.oneButton"))

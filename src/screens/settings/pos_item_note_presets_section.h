@@ -76,6 +76,7 @@ private:
 
     QWidget *m_ringPage;
     QWidget *m_page;
+    class QScrollArea *m_scroll;
     QVBoxLayout *m_column;
     QWidget *m_header = nullptr;
     QWidget *m_errorBanner = nullptr;

@@ -201,6 +201,7 @@ void PosPrintCategoriesListSection::refresh()
         column->addStretch(1);
     }
     QScrollArea *scroll = PosSettingsUi::settingsScrollPage(page);
+    page->installEventFilter(this);
     m_content = scroll;
     m_outer->addWidget(m_content);
     placeCards();
@@ -212,17 +213,24 @@ void PosPrintCategoriesListSection::resizeEvent(QResizeEvent *event)
     placeCards();
 }
 
+bool PosPrintCategoriesListSection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_cardsHolder && watched == m_cardsHolder->parentWidget() && event->type() == QEvent::Resize)
+        placeCards();
+    return QWidget::eventFilter(watched, event);
+}
+
 void PosPrintCategoriesListSection::placeCards()
 {
     if (!m_grid)
         return;
-    const int available = m_cardsHolder->width() > 0 ? m_cardsHolder->width() : width() - 40;
+    const int available = m_cardsHolder->parentWidget()->width();
     const int columns = available >= categoriesTwoColumnWidth ? 2 : 1;
     if (columns == m_columns)
         return;
     m_columns = columns;
-    while (m_grid->count() > 0)
-        m_grid->takeAt(0);
+    while (QLayoutItem *item = m_grid->takeAt(0))
+        delete item;
     for (int i = 0; i < m_cards.size(); ++i)
         m_grid->addWidget(m_cards.at(i), i / columns, i % columns);
     for (int c = 0; c < 2; ++c)

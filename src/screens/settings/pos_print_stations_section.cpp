@@ -23,6 +23,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -200,9 +201,9 @@ PosPrintStationsSection::PosPrintStationsSection(PosPrintConfigStore *store, QWi
     m_column = new QVBoxLayout(m_page);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
-    QScrollArea *scroll = PosSettingsUi::settingsScrollPage(m_page);
-    scroll->setObjectName(QStringLiteral("scroll"));
-    outer->addWidget(scroll);
+    m_scroll = PosSettingsUi::settingsScrollPage(m_page);
+    m_scroll->setObjectName(QStringLiteral("scroll"));
+    outer->addWidget(m_scroll);
 
     m_reportSlot = new QVBoxLayout;
     m_reportSlot->setContentsMargins(0, 0, 0, 0);
@@ -219,6 +220,9 @@ PosPrintStationsSection::PosPrintStationsSection(PosPrintConfigStore *store, QWi
     m_gridLayout->setVerticalSpacing(14);
     m_column->addWidget(m_grid);
     m_column->addStretch(1);
+    // Two cards abreast by the width of the page itself, which the scroll area sets after this
+    // section's own resize.
+    m_page->installEventFilter(this);
     connect(m_add, &QPushButton::clicked, this, [this] {
         posRunDetached(
             [](QPointer<PosPrintStationsSection> section) -> QCoro::Task<void> {
@@ -262,12 +266,12 @@ void PosPrintStationsSection::refresh()
             static_cast<QVBoxLayout *>(layout())->addWidget(m_error);
         }
         PosKit::setShown(m_error, true);
-        PosKit::setShown(m_page->parentWidget()->parentWidget(), false);
+        PosKit::setShown(m_scroll, false);
         return;
     }
     if (m_error)
         PosKit::setShown(m_error, false);
-    PosKit::setShown(m_page->parentWidget()->parentWidget(), true);
+    PosKit::setShown(m_scroll, true);
 
     const auto &stations = m_store->stations();
     const int total = int(stations.size());
@@ -342,6 +346,10 @@ void PosPrintStationsSection::refresh()
     }
     for (PosPrintStationCard *card : std::as_const(m_cards))
         card->refresh(total > 1);
+    QTimer::singleShot(0, this, [self = QPointer<PosPrintStationsSection>(this)] {
+        if (self)
+            self->holdGridHeight();
+    });
     if (stations.isEmpty()) {
         if (!m_empty) {
             m_empty = PosSettingsUi::emptyState(PosIcons::print, stationsText(QStringLiteral("printStations.emptyStart"), market));
@@ -361,16 +369,42 @@ void PosPrintStationsSection::resizeEvent(QResizeEvent *event)
     placeCards();
 }
 
+// The page scrolls by the grid's full height, whatever the scroll area makes of the wrapped texts.
+void PosPrintStationsSection::holdGridHeight()
+{
+    int height = 0;
+    for (int row = 0; row < m_gridLayout->rowCount(); ++row) {
+        int tallest = 0;
+        for (int column = 0; column < m_gridLayout->columnCount(); ++column)
+            if (QLayoutItem *item = m_gridLayout->itemAtPosition(row, column))
+                if (QWidget *card = item->widget())
+                    tallest = std::max(tallest, card->minimumSizeHint().height());
+        height += tallest + (row > 0 ? m_gridLayout->verticalSpacing() : 0);
+    }
+    m_grid->setMinimumHeight(height);
+}
+
+bool PosPrintStationsSection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_page && event->type() == QEvent::Resize)
+        placeCards();
+    return QWidget::eventFilter(watched, event);
+}
+
 void PosPrintStationsSection::placeCards()
 {
     const int columns = m_page->width() >= stationsTwoColumnWidth ? 2 : 1;
     if (columns == m_columns && m_gridLayout->count() == m_cards.size())
         return;
     m_columns = columns;
-    while (m_gridLayout->count() > 0)
-        m_gridLayout->takeAt(0);
-    for (int i = 0; i < m_cards.size(); ++i)
+    while (QLayoutItem *item = m_gridLayout->takeAt(0))
+        delete item;
+    for (int i = 0; i < m_cards.size(); ++i) {
         m_gridLayout->addWidget(m_cards.at(i), i / columns, i % columns, Qt::AlignTop);
+        // Shown now, not a turn later: the grid then sizes it from its whole content.
+        m_cards.at(i)->show();
+    }
+    holdGridHeight();
     for (int c = 0; c < 2; ++c)
         m_gridLayout->setColumnStretch(c, c < columns ? 1 : 0);
 }

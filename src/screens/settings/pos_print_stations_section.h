@@ -89,14 +89,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void changed();
     void placeCards();
+    void holdGridHeight();
 
     PosPrintConfigStore *m_store;
     PosPrintStationsSectionInputs m_inputs;
     QWidget *m_page;
+    class QScrollArea *m_scroll;
     QWidget *m_error = nullptr;
     QString m_errorText;
     QVBoxLayout *m_column;

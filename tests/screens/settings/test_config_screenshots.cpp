@@ -11,6 +11,7 @@
 #include "widgets/widget_test_env.h"
 
 #include <QDir>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QtTest>
 

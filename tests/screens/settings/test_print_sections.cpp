@@ -183,6 +183,9 @@ private slots:
         QTRY_COMPARE(section->columns(), columns);
         const auto cards = section->cards();
         QCOMPARE(cards.at(0)->y() == cards.at(1)->y(), columns == 2);
+        // Whole cards: name, printer and the layout controls.
+        QVERIFY(cards.at(0)->titleLabel()->isVisible());
+        QVERIFY2(cards.at(0)->height() > 300, qPrintable(QString::number(cards.at(0)->height())));
         Q_UNUSED(screen);
     }
 
@@ -250,7 +253,13 @@ private slots:
         auto *items = screen->section<PosPrintCategoryItemsSection>();
         QCOMPARE(items->categoryId(), 4);
         QTRY_VERIFY(screen->footer()->isVisible());
-        QVERIFY(screen->openSectionTile());
+        QTRY_VERIFY(screen->openSectionTile() && screen->openSectionTile()->isVisible());
+        // The other entries stay, the categories one no longer selected.
+        QCOMPARE(screen->sidebarTiles().size(), 11);
+        for (const auto &[nav, tile] : screen->sidebarTiles()) {
+            QVERIFY(tile->isVisible());
+            QVERIFY(!tile->isSelected());
+        }
         QTRY_VERIFY(items->cardFor(401));
         PosPrintItemCard *kunafa = items->cardFor(401);
         QCOMPARE(kunafa->stationBox()->currentData().toString(), QStringLiteral("bar"));
