@@ -13,6 +13,7 @@
 #include <QCoroSignal>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -110,6 +111,20 @@ QToolButton *PosSettingsReportsScreen::headerBackButton()
 
 void PosSettingsReportsScreen::addOpenSectionGroup()
 {
+    // Tiles built again while the sidebar shows: shown at once and the column held at their
+    // height, so that its scroll area does not squeeze them.
+    QTimer::singleShot(0, this, [self = QPointer<PosSettingsReportsScreen>(this)] {
+        if (!self || !self->m_sidebarNav->parentWidget())
+            return;
+        for (const auto &[nav, tile] : std::as_const(self->m_tiles))
+            tile->show();
+        for (QLabel *label : std::as_const(self->m_groupLabels))
+            label->show();
+        if (self->m_openSectionTile)
+            self->m_openSectionTile->show();
+        self->m_sidebarNav->activate();
+        self->m_sidebarNav->parentWidget()->setMinimumHeight(self->m_sidebarNav->totalMinimumSize().height());
+    });
     if (m_nav != PosSettingsNav::categories || !m_openCategoryId)
         return;
     QLabel *label = PosSettingsUi::sectionLabel(posL10n().t(QStringLiteral("settings.openSection")));

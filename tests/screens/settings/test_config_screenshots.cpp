@@ -6,7 +6,9 @@
 #include "support/plain_text_check.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
+#include "platform/pos_printing_service.h"
 #include "widgets/pos_overlay.h"
+#include "widgets/pos_printer_picker_field.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/widget_test_env.h"
 
@@ -22,6 +24,18 @@
 // desktop and a small size, as PNG files in the build tree for a person to look at. Geometry only.
 namespace {
 
+// Two printers, the default one first, so the pickers show their list.
+class ConfigShotPrinters : public PosPrintingService
+{
+public:
+    QCoro::Task<QList<PosPrinterInfo>> listPrinters() override
+    {
+        co_return QList<PosPrinterInfo>{{QStringLiteral("Kitchen Printer"), true}, {QStringLiteral("Bar Printer"), false}};
+    }
+    QCoro::Task<void> printPdf(QString, QByteArray, QString, PosPrintPaper) override { co_return; }
+    QCoro::Task<void> sendRaw(QString, QByteArray, QString) override { co_return; }
+};
+
 QRect configShotBox(const QWidget *w, const QWidget *window)
 {
     return QRect(w->mapTo(window, QPoint()), w->size());
@@ -32,6 +46,9 @@ bool configShotIdle(SettingsScreenRig &rig)
     return QTest::qWaitFor([&rig] {
         auto *notes = rig.screen->section<PosItemNotePresetsSection>();
         auto *accounts = rig.screen->section<PosDebtAccountsSection>();
+        for (PosPrinterPickerField *picker : rig.window->findChildren<PosPrinterPickerField *>())
+            if (picker->isVisible() && picker->isLoading())
+                return false;
         return !rig.screen->printStore()->loading() && !(notes && notes->isLoading())
                && !(accounts && accounts->isLoading());
     });
@@ -46,8 +63,16 @@ class TestConfigScreenshots : public QObject
     std::unique_ptr<WidgetTestEnv> m_env;
 
 private slots:
-    void initTestCase() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
-    void cleanupTestCase() { m_env.reset(); }
+    void initTestCase()
+    {
+        m_env = std::make_unique<WidgetTestEnv>(PosLocale::en);
+        PosPrintingService::setInstance(std::make_shared<ConfigShotPrinters>());
+    }
+    void cleanupTestCase()
+    {
+        PosPrintingService::setInstance(nullptr);
+        m_env.reset();
+    }
 
     void shots_data()
     {
@@ -96,9 +121,13 @@ private slots:
                 QTRY_COMPARE(PosOverlay::openIn(screen).size(), 1);
             }
         }
-        QVERIFY(rig.waitIdle());
-        QVERIFY(configShotIdle(rig));
-        PosScreenshots::settle();
+        // The page is drawn on a later turn: wait for what it then starts, twice over.
+        for (int pass = 0; pass < 2; ++pass) {
+            QTest::qWait(50);
+            QVERIFY(rig.waitIdle());
+            QVERIFY(configShotIdle(rig));
+            PosScreenshots::settle();
+        }
         QWidget *window = rig.window.get();
         const QImage image = window->grab().toImage();
         const QString file = QDir(PosScreenshots::directory())
