@@ -215,7 +215,8 @@ QWidget *PosDebtAccountsSection::accountRow(const PosDebtAccountEntity &account,
     texts->setSpacing(2);
     QLabel *name = PosKit::label(account.name(), active ? PosRoles::panelTitle : PosRoles::emptyText, row);
     name->setObjectName(QStringLiteral("name"));
-    QString detail = account.typeLabel();
+    // The server's label keeps its own direction inside the line.
+    QString detail = QChar(0x2068) + account.typeLabel() + QChar(0x2069);
     if (!active)
         detail += QStringLiteral(" · ") + l10n.t(QStringLiteral("debtAccounts.disable"));
     QLabel *type = PosKit::label(detail, PosRoles::panelSubtitle, row);
@@ -255,10 +256,7 @@ void PosDebtAccountsSection::redraw()
     m_rowWidgets.clear();
     m_add = nullptr;
     if (m_loading) {
-        m_content = new QWidget;
-        m_content->setObjectName(QStringLiteral("loadingRing"));
-        auto *center = new QGridLayout(m_content);
-        center->addWidget(new PosProgressRing(32, PosColors::brandRed, 3.0, m_content), 0, 0, Qt::AlignCenter);
+        m_content = PosSettingsFormParts::ringPage();
         m_outer->addWidget(m_content);
         return;
     }
@@ -306,9 +304,11 @@ void PosDebtAccountsSection::redraw()
         for (int i = 0; i < m_accounts.size(); ++i) {
             if (i > 0) {
                 auto *divider = new QFrame(list);
-                divider->setFrameShape(QFrame::HLine);
                 divider->setFixedHeight(1);
-                divider->setStyleSheet(QString());
+                divider->setAutoFillBackground(true);
+                QPalette line = divider->palette();
+                line.setColor(QPalette::Window, PosColors::cardBorder);
+                divider->setPalette(line);
                 listColumn->addWidget(divider);
             }
             QWidget *row = accountRow(m_accounts.at(i), list);
@@ -335,22 +335,11 @@ PosDebtAccountDialog::PosDebtAccountDialog(bool isNew, const QString &name, cons
 {
     const PosL10n &l10n = posL10n();
     setObjectName(QStringLiteral("debtAccountDialog"));
-    setPosRole(this, PosRoles::dialogFrame);
     // Released with the dialog when it closes.
     m_name = new PosEditableText(name, this);
     m_note = new PosEditableText(note, this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(22, 18, 22, 16);
-    root->setSpacing(14);
-    auto *head = new QHBoxLayout;
-    QLabel *title = PosKit::label(l10n.t(isNew ? QStringLiteral("debtAccounts.add") : QStringLiteral("debtAccounts.edit")),
-                                  PosRoles::dialogTitleDesktop, this);
-    title->setObjectName(QStringLiteral("title"));
-    head->addWidget(title, 1);
-    m_close = PosKit::iconButton(PosIcons::close, PosColors::darkText, 22, QString(), this);
-    m_close->setObjectName(QStringLiteral("close"));
-    head->addWidget(m_close);
-    root->addLayout(head);
+    QVBoxLayout *root = PosSettingsFormParts::dialogColumn(
+        this, l10n.t(isNew ? QStringLiteral("debtAccounts.add") : QStringLiteral("debtAccounts.edit")), &m_close);
     PosDecoratedField *nameField = PosSettingsFormParts::boundField(
         l10n.t(QStringLiteral("debtAccounts.nameField")) + QStringLiteral(" *"), QString(), m_name, {}, this);
     nameField->setObjectName(QStringLiteral("name"));
@@ -384,21 +373,8 @@ PosDebtAccountDialog::PosDebtAccountDialog(bool isNew, const QString &name, cons
         const QString code = m_typeBox->itemData(index).toString();
         m_type = code.isEmpty() ? debtDefaultType : code;
     });
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    m_cancel = PosSettingsFormParts::textButton(l10n.t(QStringLiteral("common.cancel")), this);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_save = PosSettingsFormParts::filledButton(l10n.t(QStringLiteral("common.save")), this);
-    m_save->setObjectName(QStringLiteral("save"));
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_save);
-    root->addLayout(actions);
-    auto cancelIt = [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    };
-    connect(m_close, &QToolButton::clicked, this, cancelIt);
-    connect(m_cancel, &QPushButton::clicked, this, cancelIt);
+    m_save = PosSettingsFormParts::dialogActions(this, root, m_close, l10n.t(QStringLiteral("common.save")),
+                                                 QStringLiteral("save"), &m_cancel);
     connect(m_save, &QPushButton::clicked, this,
             [this] { posRunDetached(submit(), QStringLiteral("PosDebtAccountDialog: ")); });
 }

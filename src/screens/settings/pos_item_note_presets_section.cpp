@@ -39,10 +39,7 @@ PosItemNotePresetsSection::PosItemNotePresetsSection(std::shared_ptr<const PosRe
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_ringPage = new QWidget(this);
-    m_ringPage->setObjectName(QStringLiteral("loadingRing"));
-    auto *ringCenter = new QGridLayout(m_ringPage);
-    ringCenter->addWidget(new PosProgressRing(32, PosColors::brandRed, 3.0, m_ringPage), 0, 0, Qt::AlignCenter);
+    m_ringPage = PosSettingsFormParts::ringPage(this);
     outer->addWidget(m_ringPage, 1);
 
     m_page = new QWidget;

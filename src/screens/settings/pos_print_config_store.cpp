@@ -85,34 +85,7 @@ QCoro::Task<void> PosPrintConfigStore::load(bool useLocalCashierPrinter, bool fo
         if (!*alive)
             co_return;
         const PrintConfigDocumentView document = PrintConfigMapper::fromSnapshot(snapshot);
-        StationRows stations;
-        for (const PrinterStationView &view : document.stations)
-            stations.append(PrintStationRow::fromView(view));
-        CategoryRows categories;
-        for (const PrinterOverrideView &view : document.categories) {
-            auto row = std::make_shared<CategoryPrintRow>();
-            row->id = view.id;
-            row->name = view.name;
-            row->printStation = view.printStation && !view.printStation->isEmpty() ? *view.printStation : fallbackStation;
-            row->printer->setText(view.posPrinter.value_or(QString()));
-            categories.append(row);
-        }
-        ItemRows items;
-        for (const PrinterOverrideView &view : document.items) {
-            auto row = std::make_shared<ItemPrintRow>();
-            row->id = view.id;
-            row->categoryId = view.categoryId.value_or(0);
-            row->name = view.name;
-            row->printStation = view.printStation;
-            row->printer->setText(view.posPrinter.value_or(QString()));
-            items.append(row);
-        }
-        // Replaced only now, so that an answer that cannot be read keeps the rows as they were.
-        m_stations = std::move(stations);
-        m_categories = std::move(categories);
-        m_items = std::move(items);
-        m_generalReportLayout = document.generalReportLayout;
-        ++m_generation;
+        applyDocument(document);
         if (useLocalCashierPrinter) {
             co_await overlayLocalCashierPrinter();
             if (!*alive)
@@ -124,6 +97,38 @@ QCoro::Task<void> PosPrintConfigStore::load(bool useLocalCashierPrinter, bool fo
         m_error = PosNetworkErrors::friendlyMessage(std::current_exception());
     }
     m_loading = false;
+}
+
+void PosPrintConfigStore::applyDocument(const PrintConfigDocumentView &document)
+{
+    StationRows stations;
+    for (const PrinterStationView &view : document.stations)
+        stations.append(PrintStationRow::fromView(view));
+    CategoryRows categories;
+    for (const PrinterOverrideView &view : document.categories) {
+        auto row = std::make_shared<CategoryPrintRow>();
+        row->id = view.id;
+        row->name = view.name;
+        row->printStation = view.printStation && !view.printStation->isEmpty() ? *view.printStation : fallbackStation;
+        row->printer->setText(view.posPrinter.value_or(QString()));
+        categories.append(row);
+    }
+    ItemRows items;
+    for (const PrinterOverrideView &view : document.items) {
+        auto row = std::make_shared<ItemPrintRow>();
+        row->id = view.id;
+        row->categoryId = view.categoryId.value_or(0);
+        row->name = view.name;
+        row->printStation = view.printStation;
+        row->printer->setText(view.posPrinter.value_or(QString()));
+        items.append(row);
+    }
+    // Replaced only now, so that an answer that cannot be read keeps the rows as they were.
+    m_stations = std::move(stations);
+    m_categories = std::move(categories);
+    m_items = std::move(items);
+    m_generalReportLayout = document.generalReportLayout;
+    ++m_generation;
 }
 
 QCoro::Task<void> PosPrintConfigStore::overlayLocalCashierPrinter()

@@ -94,6 +94,8 @@ public:
     QCoro::Task<void> load(bool useLocalCashierPrinter, bool force = false);
     // None on success, else the failure's text.
     QCoro::Task<std::optional<QString>> save(bool useLocalCashierPrinter);
+    // Replaces every row with the document's (what a load does with the server's answer).
+    void applyDocument(const PrintConfigDocumentView &document);
     // Shows this terminal's own receipt printer on the "cashier" station.
     QCoro::Task<void> overlayLocalCashierPrinter();
 

@@ -438,22 +438,12 @@ PosPrintStationAddDialog::PosPrintStationAddDialog(QWidget *parent)
     : QFrame(parent)
 {
     const PosL10n &l10n = posL10n();
-    setPosRole(this, PosRoles::dialogFrame);
     setObjectName(QStringLiteral("addStationDialog"));
     // Released with the dialog, whatever its answer.
     m_name = new PosEditableText(QString(), this);
     m_printer = new PosEditableText(QString(), this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(22, 18, 22, 16);
-    root->setSpacing(14);
-    auto *head = new QHBoxLayout;
-    QLabel *title = PosKit::label(l10n.t(QStringLiteral("printStations.newStation")), PosRoles::dialogTitleDesktop, this);
-    title->setObjectName(QStringLiteral("title"));
-    head->addWidget(title, 1);
-    QToolButton *close = PosKit::iconButton(PosIcons::close, PosColors::darkText, 22, QString(), this);
-    close->setObjectName(QStringLiteral("close"));
-    head->addWidget(close);
-    root->addLayout(head);
+    QToolButton *close = nullptr;
+    QVBoxLayout *root = PosSettingsFormParts::dialogColumn(this, l10n.t(QStringLiteral("printStations.newStation")), &close);
     PosDecoratedField *nameField = PosSettingsFormParts::boundField(
         l10n.t(QStringLiteral("debtAccounts.nameField")) + QStringLiteral(" *"),
         l10n.t(QStringLiteral("printStations.nameHint")), m_name, {}, this);
@@ -464,21 +454,8 @@ PosPrintStationAddDialog::PosPrintStationAddDialog(QWidget *parent)
                                          l10n.t(QStringLiteral("printStations.printerHint")), {}, this);
     m_picker->setObjectName(QStringLiteral("printer"));
     root->addWidget(m_picker);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    QPushButton *cancel = PosSettingsFormParts::textButton(l10n.t(QStringLiteral("common.cancel")), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    QPushButton *add = PosSettingsFormParts::filledButton(l10n.t(QStringLiteral("common.add")), this);
-    add->setObjectName(QStringLiteral("confirm"));
-    actions->addWidget(cancel);
-    actions->addWidget(add);
-    root->addLayout(actions);
-    auto cancelIt = [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    };
-    connect(close, &QToolButton::clicked, this, cancelIt);
-    connect(cancel, &QPushButton::clicked, this, cancelIt);
+    QPushButton *add = PosSettingsFormParts::dialogActions(this, root, close, l10n.t(QStringLiteral("common.add")),
+                                                           QStringLiteral("confirm"));
     connect(add, &QPushButton::clicked, this, [this] {
         if (name().isEmpty()) {
             PosSnackBar::showFailure(this, posL10n().t(QStringLiteral("printStations.nameRequired")));

@@ -245,7 +245,7 @@ private slots:
         PosDebtAccountsSection *accounts = accountsSection(rig);
         QWidget *row = accounts->findChild<QWidget *>(QStringLiteral("account_3"));
         QVERIFY(row);
-        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("type"))->text(), QStringLiteral("owner · Disable"));
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("type"))->text(), QString(QChar(0x2068) + QStringLiteral("owner") + QChar(0x2069) + QStringLiteral(" · Disable")));
         QCOMPARE(row->findChild<QToolButton *>(QStringLiteral("toggle"))->toolTip(), QStringLiteral("Enable"));
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("name"))->textFormat(), Qt::PlainText);
         rig.forgetRequests();
@@ -256,7 +256,7 @@ private slots:
         QTRY_VERIFY(rig.f.gets(accountsPath) >= 1);
         QTRY_VERIFY(accounts->findChild<QWidget *>(QStringLiteral("account_3")));
         QTRY_COMPARE(accounts->findChild<QWidget *>(QStringLiteral("account_3"))->findChild<QLabel *>(QStringLiteral("type"))->text(),
-                     QStringLiteral("owner"));
+                     QString(QChar(0x2068) + QStringLiteral("owner") + QChar(0x2069)));
     }
 
     // Emptying a note in the edit dialog leaves the server's note alone.
