@@ -576,6 +576,8 @@ void PosPrintCategoryItemsSection::buildVisibleCards()
         });
         card->refresh(sectionLabel, stations);
         m_itemsColumn->insertWidget(built, card);
+        // Shown now, so that the column's height below counts it and the building stops in time.
+        card->show();
         m_cards.insert(row.get(), card);
         ++built;
         added = true;
