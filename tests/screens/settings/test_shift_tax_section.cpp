@@ -1,4 +1,7 @@
 #include "screens/settings/pos_shift_tax_section.h"
+#include "settings_screen_rig.h"
+#include "support/async_test.h"
+#include "widgets/pos_styled_button.h"
 #include "support/test_registry.h"
 #include "widgets/pos_editable_text.h"
 #include "widgets/pos_settings_ui.h"
@@ -170,6 +173,27 @@ private slots:
         h.stateRate.setText(QStringLiteral("10.0"));
         section.setInputs(h.inputs());
         QCOMPARE(edit->cursorPosition(), 2);
+    }
+
+    // On the screen, the footer saves what was typed into the form.
+    void footerSaves()
+    {
+        SettingsScreenRig rig;
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner());
+        runTask(screen->selectNav(PosSettingsNav::shiftTax));
+        QTRY_VERIFY(screen->section<PosShiftTaxSection>());
+        auto *section = screen->section<PosShiftTaxSection>();
+        QLineEdit *label = section->findChild<QWidget *>(QStringLiteral("serviceTaxLabel"))->findChild<QLineEdit *>();
+        label->setFocus();
+        label->selectAll();
+        QTest::keyClicks(label, QStringLiteral("Service"));
+        rig.forgetRequests();
+        QTRY_VERIFY(screen->footer()->button()->isEnabled());
+        QTest::mouseClick(screen->footer()->button(), Qt::LeftButton);
+        QTRY_COMPARE(rig.requestsTo(QStringLiteral("PATCH"), SettingsScreenRig::settingsPath).size(), 1);
+        const Json body = rig.requestsTo(QStringLiteral("PATCH"), SettingsScreenRig::settingsPath).first().json();
+        QVERIFY2(body.dump().find("Service") != std::string::npos, body.dump().c_str());
+        QVERIFY(rig.waitIdle());
     }
 };
 
