@@ -184,6 +184,8 @@ public:
     // By default a poll hands out the jobs above "since_id" not yet acknowledged; in cursor mode
     // every job above it, whatever its status, as a server that only follows the cursor would.
     void setPrintQueueCursorMode(bool on) { m_printCursorMode = on; }
+    // The debt-account list without its "types" labels, as older servers answer.
+    void setDebtTypesInAnswer(bool on) { m_debtTypesInAnswer = on; }
     // "queued", "acked" or "failed"; empty for an unknown job.
     QString printJobStatus(qint64 jobId) const;
     // Acknowledgements and failure reports the job received.
@@ -552,6 +554,7 @@ private:
     std::map<qint64, TableSession> m_sessions;
     QList<PrintJob> m_printJobs;
     bool m_printCursorMode = false;
+    bool m_debtTypesInAnswer = true;
     QList<KitchenVoid> m_voids;
     QList<DebtAccount> m_debtAccounts;
     QHash<QString, qint64> m_settlements; // settlement id -> order id

@@ -224,7 +224,7 @@ void Restaurant::seed()
     m_debtAccounts = {
         {1, QStringLiteral("أحمد علي"), QStringLiteral("person"), QStringLiteral("يسدد نهاية الشهر"), true},
         {2, QStringLiteral("شركة الرافدين"), QStringLiteral("company"), QString(), true},
-        {3, QStringLiteral("سالم حسن"), QStringLiteral("employee"), QString(), false},
+        {3, QStringLiteral("سالم حسن"), QStringLiteral("owner"), QString(), false},
     };
     m_nextAccountId = 4;
 }

@@ -227,14 +227,14 @@ QString Restaurant::debtTypeLabel(const QString &type) const
 {
     if (type == QLatin1String("company"))
         return QStringLiteral("شركة");
-    if (type == QLatin1String("employee"))
-        return QStringLiteral("موظف");
+    if (type == QLatin1String("owner"))
+        return QStringLiteral("المالك");
     return QStringLiteral("شخص");
 }
 
 bool Restaurant::isDebtAccountType(const QString &type)
 {
-    return type == QLatin1String("person") || type == QLatin1String("company") || type == QLatin1String("employee");
+    return type == QLatin1String("person") || type == QLatin1String("company") || type == QLatin1String("owner");
 }
 
 const Restaurant::DebtAccount *Restaurant::debtAccount(qint64 id) const
@@ -267,10 +267,12 @@ Json Restaurant::debtAccounts(bool activeOnly) const
     for (const auto &a : m_debtAccounts)
         if (a.active || !activeOnly)
             accounts.push_back(debtAccountJson(a));
+    if (!m_debtTypesInAnswer)
+        return Json{{"accounts", accounts}};
     return Json{{"accounts", accounts},
                 {"types", Json{{"person", s(debtTypeLabel(QStringLiteral("person")))},
                                {"company", s(debtTypeLabel(QStringLiteral("company")))},
-                               {"employee", s(debtTypeLabel(QStringLiteral("employee")))}}}};
+                               {"owner", s(debtTypeLabel(QStringLiteral("owner")))}}}};
 }
 
 Json Restaurant::createDebtAccount(const QString &name, const QString &type, const QString &notes)

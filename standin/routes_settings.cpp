@@ -144,7 +144,7 @@ void installSettingsRoutes(Server &server, Restaurant &restaurant)
             const std::optional<QString> name = f.text("name", true, 120);
             const std::optional<QString> type = f.text("type", true, 20);
             if (type && !Restaurant::isDebtAccountType(*type))
-                f.fail(QStringLiteral("type"), QStringLiteral("The type must be person, company or employee."));
+                f.fail(QStringLiteral("type"), QStringLiteral("The type must be person, company or owner."));
             const std::optional<QString> notes = f.text("notes", false, 500);
             f.finish();
             return r.createDebtAccount(*name, *type, notes.value_or(QString()));
@@ -158,7 +158,7 @@ void installSettingsRoutes(Server &server, Restaurant &restaurant)
                     const std::optional<QString> name = f.text("name", f.json().contains("name"), 120);
                     const std::optional<QString> type = f.text("type", false, 20);
                     if (type && !Restaurant::isDebtAccountType(*type))
-                        f.fail(QStringLiteral("type"), QStringLiteral("The type must be person, company or employee."));
+                        f.fail(QStringLiteral("type"), QStringLiteral("The type must be person, company or owner."));
                     const std::optional<QString> notes = f.text("notes", false, 500);
                     const std::optional<bool> active = f.boolean("is_active");
                     f.finish();

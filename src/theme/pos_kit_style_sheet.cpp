@@ -196,6 +196,16 @@ QString posKitStyleSheet(double scale)
         {"QFrame[posRole=\"periodLabelBox\"]",
          QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 10px;").arg(border)},
         {"*[posRole=\"periodLabel\"]", kitText(scale, 12, 700, darkText)},
+        {"*[posRole=\"settingsWarning\"]", kitText(scale, 12, 700, activeAmber)},
+        {"QLabel[posRole=\"keyChip\"]",
+         QStringLiteral("background-color: %1; border-radius: 6px; padding: 2px 6px; font-family: monospace; %2")
+             .arg(kitCss(chipGrey), kitText(scale, 11, 600, darkGrey))},
+        {"QLabel[posRole=\"accentChip\"]",
+         QStringLiteral("background-color: %1; border-radius: 9px; padding: 2px 8px; %2")
+             .arg(kitCss(withAlpha(brandRed, 0.1)), kitText(scale, 11, 800, brandRed))},
+        {"QLabel[posRole=\"greenChip\"]",
+         QStringLiteral("background-color: %1; border-radius: 9px; padding: 2px 8px; %2")
+             .arg(kitCss(withAlpha(kitchenGreen, 0.12)), kitText(scale, 11, 800, QColor(0x04, 0x78, 0x57)))},
         {"*[posRole=\"signInTitle\"]", kitText(scale, 26, 900, brandRed)},
         {"*[posRole=\"signInTitlePhone\"]", kitText(scale, 22, 900, brandRed)},
         {"*[posRole=\"signInSubtitle\"]", kitText(scale, 14, 500, greyText)},

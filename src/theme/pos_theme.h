@@ -108,6 +108,10 @@ inline constexpr char modeOption[] = "modeOption";
 inline constexpr char modeOptionSelected[] = "modeOptionSelected";
 inline constexpr char periodLabelBox[] = "periodLabelBox";   // grey-bordered box of a period's text
 inline constexpr char periodLabel[] = "periodLabel";
+inline constexpr char settingsWarning[] = "settingsWarning"; // a line that needs attention, dark amber
+inline constexpr char keyChip[] = "keyChip";                 // a small grey monospace code box
+inline constexpr char accentChip[] = "accentChip";           // a small accent-tinted pill
+inline constexpr char greenChip[] = "greenChip";             // a small green-tinted pill
 
 // The sign-in pages: activation, login and the change-restaurant dialog.
 inline constexpr char signInTitle[] = "signInTitle";           // accent red, heaviest, 26

@@ -64,7 +64,9 @@ QStringList PosIcons::all()
             insights, wallet, history, deleteOutline, peopleOutline, stickyNote, receiptLong, tune, print, category,
             menu, arrowBack, arrowForward, refresh, pointOfSale, gridView, dateRange, editCalendar, checkCircle, swapHoriz,
             qrCode, sync, restore, barChart, settings, edit, analytics, tableRestaurant, deliveryDining,
-            motorbike, notificationsActive, fileDownload, receipt};
+            motorbike, notificationsActive, fileDownload, receipt,
+            visibility, visibilityOff, accountBalance, roomService, chevronRight,
+            autoAwesome, restaurantMenu};
 }
 
 bool PosIcons::ensureRegistered()

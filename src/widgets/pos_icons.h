@@ -83,6 +83,14 @@ inline const QString motorbike = QStringLiteral("two_wheeler");
 inline const QString notificationsActive = QStringLiteral("notifications_active");
 inline const QString fileDownload = QStringLiteral("file_download");
 inline const QString receipt = QStringLiteral("receipt");
+// The configuration sections.
+inline const QString visibility = QStringLiteral("visibility");
+inline const QString visibilityOff = QStringLiteral("visibility_off");
+inline const QString accountBalance = QStringLiteral("account_balance");
+inline const QString roomService = QStringLiteral("room_service");
+inline const QString chevronRight = QStringLiteral("chevron_right");
+inline const QString autoAwesome = QStringLiteral("auto_awesome");
+inline const QString restaurantMenu = QStringLiteral("restaurant_menu");
 
 // Every glyph above, for the check that each one draws as a single ligature.
 QStringList all();

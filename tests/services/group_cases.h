@@ -282,9 +282,9 @@ inline const QList<RequestCase> &settingsCases()
         {"updateDebtAccount every field",
          [](ServicesFixture &f) -> QCoro::Task<void> {
              co_await SettingsApi(f.client).updateDebtAccount(1, false, QStringLiteral(" Ali "), QStringLiteral(" late "),
-                                                              QStringLiteral("employee"));
+                                                              QStringLiteral("owner"));
          },
-         {{"PATCH", DA + "/1", withLang({}), Json{{"name", "Ali"}, {"type", "employee"}, {"notes", "late"}, {"is_active", false}}}}},
+         {{"PATCH", DA + "/1", withLang({}), Json{{"name", "Ali"}, {"type", "owner"}, {"notes", "late"}, {"is_active", false}}}}},
         {"updateDebtAccount notes only",
          [](ServicesFixture &f) -> QCoro::Task<void> {
              co_await SettingsApi(f.client).updateDebtAccount(1, std::nullopt, std::nullopt, QStringLiteral("  "), std::nullopt);

@@ -70,6 +70,7 @@ PosSettingsReportsScreen::PosSettingsReportsScreen(std::shared_ptr<const PosRepo
     , m_today(options.today ? options.today : std::function<QDate()>([] { return QDate::currentDate(); }))
     , m_printer(options.printer ? *options.printer : PosReportPrinterPort::system())
     , m_controller(new PosSettingsReportsController(this))
+    , m_print(std::make_unique<PosPrintConfigStore>(m_repos))
 {
     setObjectName(QStringLiteral("settingsReportsScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -97,7 +98,10 @@ PosSettingsReportsScreen::PosSettingsReportsScreen(std::shared_ptr<const PosRepo
     run(loadSettings());
 }
 
-PosSettingsReportsScreen::~PosSettingsReportsScreen() = default;
+PosSettingsReportsScreen::~PosSettingsReportsScreen()
+{
+    m_print->dispose();
+}
 
 void PosSettingsReportsScreen::run(QCoro::Task<void> task)
 {
@@ -223,7 +227,8 @@ void PosSettingsReportsScreen::buildFrame()
     m_bodies = new QStackedWidget(m_contentPage);
     m_bodies->setObjectName(QStringLiteral("bodies"));
     content->addWidget(m_bodies, 1);
-    m_footer = PosSettingsUi::saveFooter(true, QString(), [this] { run(saveSettings()); }, false);
+    m_footer = PosSettingsUi::saveFooter(
+        true, QString(), [this] { run(m_nav == PosSettingsNav::shiftTax ? saveSettings() : savePrint()); }, false);
     m_footer->setObjectName(QStringLiteral("footer"));
     content->addWidget(m_footer);
     m_sectionRing = new QWidget;
@@ -279,6 +284,8 @@ void PosSettingsReportsScreen::onLocaleChanged()
     m_sidebarSignature.clear();
     m_chipsSignature.clear();
     run(loadSettings());
+    if (m_controller->printLoaded())
+        run(m_print->load(useLocalCashierPrinter()));
     notifyReports();
 }
 
@@ -338,6 +345,10 @@ void PosSettingsReportsScreen::refreshSidebar()
     for (PosSettingsNav nav : reports + config)
         parts << navLabel(nav);
     parts << QString::number(reports.size()) << posL10n().t(QStringLiteral("settings.navReports"));
+    if (m_nav == PosSettingsNav::categories && m_openCategoryId) {
+        const auto open = m_print->categoryById(*m_openCategoryId);
+        parts << QStringLiteral("open") << (open ? open->name : posL10n().t(QStringLiteral("settings.categories")));
+    }
     const QString signature = parts.join(QLatin1Char('\x1f'));
     if (signature != m_sidebarSignature) {
         m_sidebarSignature = signature;
@@ -346,6 +357,7 @@ void PosSettingsReportsScreen::refreshSidebar()
         m_tiles.clear();
         qDeleteAll(m_groupLabels);
         m_groupLabels.clear();
+        delete m_openSectionTile;
         while (QLayoutItem *item = m_sidebarNav->takeAt(0))
             delete item;
         auto addGroup = [this](const QString &labelKey, const QList<PosSettingsNav> &group) {
@@ -366,10 +378,11 @@ void PosSettingsReportsScreen::refreshSidebar()
         };
         addGroup(QStringLiteral("settings.navReports"), reports);
         addGroup(QStringLiteral("settings.navConfig"), config);
+        addOpenSectionGroup();
         m_sidebarNav->addStretch(1);
     }
     for (const auto &[nav, tile] : std::as_const(m_tiles))
-        tile->setSelected(m_nav == nav);
+        tile->setSelected(m_nav == nav && !(nav == PosSettingsNav::categories && m_openCategoryId));
 }
 
 void PosSettingsReportsScreen::refreshChips()
@@ -414,14 +427,20 @@ void PosSettingsReportsScreen::refreshMain()
         m_main->setCurrentWidget(m_ringPage);
         return;
     }
+    if (printNav() && (!m_controller->printLoaded() || m_print->loading())) {
+        m_main->setCurrentWidget(m_ringPage);
+        return;
+    }
     // The header: built again only when what it shows changes.
-    const QString title = navLabel(nav);
-    const QString subtitle = navSubtitle(nav);
+    const bool openCategory = nav == PosSettingsNav::categories && m_openCategoryId;
+    const QString title = openCategory ? openCategoryTitle() : navLabel(nav);
+    const QString subtitle = openCategory ? posL10n().t(QStringLiteral("settings.categoryItemsSubtitle")) : navSubtitle(nav);
     const QString icon = PosSettingsNavRules::icon(nav);
-    const QString signature = title + QLatin1Char('\x1f') + subtitle + QLatin1Char('\x1f') + icon;
+    const QString signature = title + QLatin1Char('\x1f') + subtitle + QLatin1Char('\x1f') + icon
+                              + (openCategory ? QStringLiteral("\x1fopen") : QString());
     if (!m_pageHeader || m_pageHeader->property("posSignature").toString() != signature) {
         delete m_pageHeader;
-        m_pageHeader = PosSettingsUi::pageHeader(icon, nullptr, subtitle, title);
+        m_pageHeader = PosSettingsUi::pageHeader(icon, openCategory ? headerBackButton() : nullptr, subtitle, title);
         m_pageHeader->setObjectName(QStringLiteral("pageHeader"));
         m_pageHeader->setProperty("posSignature", signature);
         static_cast<QVBoxLayout *>(m_contentPage->layout())->insertWidget(0, m_pageHeader);
@@ -431,7 +450,14 @@ void PosSettingsReportsScreen::refreshMain()
     refreshBody(body);
 
     const bool shiftTax = nav == PosSettingsNav::shiftTax;
-    PosKit::setShown(m_footer, shiftTax);
+    const bool printFooter = nav == PosSettingsNav::printStations || (nav == PosSettingsNav::categories && m_openCategoryId);
+    PosKit::setShown(m_footer, shiftTax || printFooter);
+    if (printFooter) {
+        const bool busy = m_print->saving();
+        m_footer->setBusy(busy);
+        m_footer->button()->setText(posL10n().t(busy ? QStringLiteral("settings.saving") : QStringLiteral("settings.savePrint")));
+        m_footer->button()->setEnabled(!busy && m_perms.hasExplicit(QStringLiteral("pos.settings")));
+    }
     if (shiftTax) {
         const bool busy = m_controller->saving();
         m_footer->setBusy(busy);
@@ -469,6 +495,8 @@ QWidget *PosSettingsReportsScreen::bodyFor(PosSettingsNav nav)
                               && !m_kitchenVoidsReport);
     if (ringOnly)
         return m_sectionRing;
+    if (QWidget *print = printBodyFor(nav))
+        return print;
     if (QWidget *known = m_bodyByNav.value(int(nav)))
         return known;
     QWidget *body = nullptr;
@@ -490,10 +518,10 @@ QWidget *PosSettingsReportsScreen::bodyFor(PosSettingsNav nav)
         body = m_history;
         break;
     case PosSettingsNav::debtAccounts:
-        body = new PosDebtAccountsSection(m_repos);
+        body = new PosDebtAccountsSection(m_repos, m_perms);
         break;
     case PosSettingsNav::itemNotes:
-        body = new PosItemNotePresetsSection(m_repos);
+        body = new PosItemNotePresetsSection(m_repos, m_perms);
         break;
     case PosSettingsNav::receiptLayout:
         body = new PosReceiptLayoutSection(m_repos, m_perms);
@@ -502,10 +530,7 @@ QWidget *PosSettingsReportsScreen::bodyFor(PosSettingsNav nav)
         body = new PosShiftTaxSection;
         break;
     case PosSettingsNav::printStations:
-        body = new PosPrintStationsSection;
-        break;
     case PosSettingsNav::categories:
-        body = new PosPrintCategoriesListSection;
         break;
     }
     m_bodies->addWidget(body);
@@ -527,18 +552,22 @@ void PosSettingsReportsScreen::refreshBody(QWidget *body)
         shiftTax->setInputs(shiftTaxInputs());
     else if (auto *layout = qobject_cast<PosReceiptLayoutSection *>(body))
         layout->setMarketPos(m_marketPos);
-    else if (auto *stations = qobject_cast<PosPrintStationsSection *>(body))
-        stations->setInputs(m_marketPos, useLocalCashierPrinter());
-    else if (auto *categories = qobject_cast<PosPrintCategoriesListSection *>(body))
-        categories->setMarketPos(m_marketPos);
+    else
+        refreshPrintBody(body);
     m_bodies->setCurrentWidget(body);
 }
 
 QCoro::Task<void> PosSettingsReportsScreen::selectNav(PosSettingsNav nav)
 {
     m_nav = nav;
+    if (nav != PosSettingsNav::categories)
+        m_openCategoryId.reset();
     notifyReports();
     switch (nav) {
+    case PosSettingsNav::printStations:
+    case PosSettingsNav::categories:
+        co_await ensurePrintLoaded();
+        break;
     case PosSettingsNav::debts:
     case PosSettingsNav::stationSales:
     case PosSettingsNav::kitchenVoids: {
@@ -572,6 +601,10 @@ QCoro::Task<void> PosSettingsReportsScreen::refresh()
             co_await m_history->reload();
     } else {
         co_await loadSettings();
+        if (self && printNav()) {
+            m_controller->setPrintLoaded(false);
+            co_await ensurePrintLoaded();
+        }
     }
     if (!self)
         co_return;

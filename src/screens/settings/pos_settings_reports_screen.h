@@ -4,6 +4,7 @@
 #include "domain/entities/pos_snapshot_entity.h"
 #include "domain/view_models/pos_report_views.h"
 #include "domain/view_models/pos_settings_form_view.h"
+#include "screens/settings/pos_print_config_store.h"
 #include "screens/settings/pos_report_printer_port.h"
 #include "screens/settings/pos_settings_nav.h"
 #include "screens/settings/pos_settings_sections.h"
@@ -83,6 +84,19 @@ public:
     void setServiceTaxEnabled(bool enabled);
     bool settingsLoaded() const { return m_settingsLoaded; }
 
+    // The print configuration: loaded the first time a print section is shown (after the first
+    // register sync, so that the terminal's own cashier printer is known), saved by the footer.
+    PosPrintConfigStore *printStore() const { return m_print.get(); }
+    QCoro::Task<void> ensurePrintLoaded();
+    // Refused (nothing sent) without "pos.settings" as such and while a save runs.
+    QCoro::Task<void> savePrint();
+    std::optional<qint64> openCategoryId() const { return m_openCategoryId; }
+    QWidget *openSectionTile() const { return m_openSectionTile; }
+    void openCategory(qint64 id);
+    void closeCategory();
+    // True when the restaurant has registers or this terminal is bound to one.
+    bool useLocalCashierPrinter() const;
+
     // Reports. Every load and print needs "pos.reports" as such; in market mode a user who is not
     // the owner reports on the terminal's register only, and nothing is sent without one.
     QCoro::Task<void> refreshShiftReports(bool silent = false);
@@ -161,6 +175,8 @@ public:
 signals:
     // The page was brought up to date with the state (once per turn at most).
     void refreshed();
+    // The first settings load has read the registers (or failed to).
+    void firstRegisterSyncEnded();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -188,7 +204,14 @@ private:
     void applySettingsForm(const PosSettingsEntity &settings);
     PosEditableText *ensureRateText(const QString &code);
     PosShiftTaxSectionInputs shiftTaxInputs() const;
-    bool useLocalCashierPrinter() const;
+
+    // Print (pos_settings_reports_print.cpp).
+    bool printNav() const;
+    QWidget *printBodyFor(PosSettingsNav nav);
+    bool refreshPrintBody(QWidget *body);
+    QString openCategoryTitle() const;
+    QToolButton *headerBackButton();
+    void addOpenSectionGroup();
 
     // Reports (pos_settings_reports_reports.cpp).
     QCoro::Task<void> syncReportRegisters();
@@ -319,4 +342,11 @@ private:
     QWidget *m_sectionRing = nullptr;
     PosSaveFooter *m_footer = nullptr;
     QPointer<PosAppOrdersHistorySection> m_history;
+
+    // Print.
+    std::unique_ptr<PosPrintConfigStore> m_print;
+    std::optional<qint64> m_openCategoryId;
+    bool m_registersSyncedOnce = false;
+    QPointer<PosPrintCategoryItemsSection> m_openCategoryBody;
+    QPointer<QWidget> m_openSectionTile;
 };

@@ -48,11 +48,6 @@ PosEditableText *PosSettingsReportsScreen::ensureRateText(const QString &code)
     return text;
 }
 
-bool PosSettingsReportsScreen::useLocalCashierPrinter() const
-{
-    return !m_registers.isEmpty() || m_boundRegisterId.has_value();
-}
-
 QCoro::Task<void> PosSettingsReportsScreen::loadSettings()
 {
     QPointer<PosSettingsReportsScreen> self(this);
@@ -79,6 +74,10 @@ QCoro::Task<void> PosSettingsReportsScreen::loadSettings()
     } catch (...) {
         if (!self)
             co_return;
+    }
+    if (!m_registersSyncedOnce) {
+        m_registersSyncedOnce = true;
+        emit firstRegisterSyncEnded();
     }
 
     bool failed = false;

@@ -2,7 +2,12 @@
 
 #include "domain/view_models/pos_report_views.h"
 #include "domain/view_models/pos_settings_form_view.h"
+#include "screens/settings/pos_debt_accounts_section.h"
+#include "screens/settings/pos_item_note_presets_section.h"
 #include "screens/settings/pos_period_filter_bar.h"
+#include "screens/settings/pos_print_categories_section.h"
+#include "screens/settings/pos_print_stations_section.h"
+#include "screens/settings/pos_shift_tax_section.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -79,29 +84,6 @@ struct PosKitchenVoidsSectionInputs
     bool canPrint = true;
     std::function<void()> onPrint;
     bool marketMode = false;
-};
-
-struct PosShiftTaxSectionInputs
-{
-    std::optional<QString> settingsError;
-    PosEditableText *shiftStart = nullptr;
-    PosEditableText *shiftEnd = nullptr;
-    PosEditableText *usdRate = nullptr;
-    PosEditableText *eurRate = nullptr;
-    QList<ExchangeCurrencyView> exchangeCurrencies;
-    // One rate text per currency code, in the order they were first loaded.
-    QList<std::pair<QString, PosEditableText *>> rateTexts;
-    QString baseCurrency;
-    bool stateTaxEnabled = false;
-    bool serviceTaxEnabled = false;
-    PosEditableText *stateTaxLabel = nullptr;
-    PosEditableText *stateTaxRate = nullptr;
-    PosEditableText *serviceTaxLabel = nullptr;
-    PosEditableText *serviceTaxRate = nullptr;
-    std::function<void(bool)> onStateTaxChanged;
-    std::function<void(bool)> onServiceTaxChanged;
-    // The text to write the picked time into, and the picker's title (none: "reports.pickTime").
-    std::function<void(PosEditableText *, std::optional<QString>)> onPickTime;
 };
 
 // The report sections: the period filter over a row of headline figures.
@@ -188,38 +170,6 @@ private:
     QPushButton *m_print;
 };
 
-// Shift times, exchange rates and the two taxes, each field bound to the screen's text.
-class PosShiftTaxSection : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit PosShiftTaxSection(QWidget *parent = nullptr);
-    void setInputs(const PosShiftTaxSectionInputs &inputs);
-    const PosShiftTaxSectionInputs &inputs() const { return m_inputs; }
-
-    // The rate field shown for a currency code ("USD", "EUR" or another exchange currency), or
-    // the fixed dollar and euro fields while no exchange currency is configured; none when the
-    // code has no field.
-    QWidget *rateField(const QString &code) const;
-    QPushButton *timeTile(bool start) const { return start ? m_startTile : m_endTile; }
-
-private:
-    void rebuildRates();
-    void applyTexts();
-
-    PosShiftTaxSectionInputs m_inputs;
-    QWidget *m_error = nullptr;
-    QVBoxLayout *m_errorHolder;
-    QPushButton *m_startTile;
-    QPushButton *m_endTile;
-    QWidget *m_rates;
-    QVBoxLayout *m_ratesColumn;
-    QList<std::pair<QString, QWidget *>> m_rateFields;
-    QString m_ratesSignature;
-    QWidget *m_taxes;
-};
-
 // A section whose body comes later: its icon and subtitle. The order history answers a reload.
 class PosSectionPlaceholder : public QWidget
 {
@@ -245,59 +195,6 @@ public:
 private:
     std::shared_ptr<const PosRepositories> m_repositories;
     int m_reloads = 0;
-};
-
-class PosDebtAccountsSection : public PosSectionPlaceholder
-{
-    Q_OBJECT
-
-public:
-    PosDebtAccountsSection(std::shared_ptr<const PosRepositories> repositories, QWidget *parent = nullptr);
-
-private:
-    std::shared_ptr<const PosRepositories> m_repositories;
-};
-
-class PosItemNotePresetsSection : public PosSectionPlaceholder
-{
-    Q_OBJECT
-
-public:
-    PosItemNotePresetsSection(std::shared_ptr<const PosRepositories> repositories, QWidget *parent = nullptr);
-
-private:
-    std::shared_ptr<const PosRepositories> m_repositories;
-};
-
-
-// The print sections come with the print configuration store; until then they show what they
-// are given.
-class PosPrintStationsSection : public PosSectionPlaceholder
-{
-    Q_OBJECT
-
-public:
-    explicit PosPrintStationsSection(QWidget *parent = nullptr);
-    void setInputs(bool marketPos, bool useLocalCashierPrinter);
-    bool marketPos() const { return m_marketPos; }
-    bool useLocalCashierPrinter() const { return m_useLocalCashierPrinter; }
-
-private:
-    bool m_marketPos = false;
-    bool m_useLocalCashierPrinter = false;
-};
-
-class PosPrintCategoriesListSection : public PosSectionPlaceholder
-{
-    Q_OBJECT
-
-public:
-    explicit PosPrintCategoriesListSection(QWidget *parent = nullptr);
-    void setMarketPos(bool marketPos) { m_marketPos = marketPos; }
-    bool marketPos() const { return m_marketPos; }
-
-private:
-    bool m_marketPos = false;
 };
 
 // An amount label of the report mappers ("1,250 IQD") laid out for the page's direction: the signed

@@ -311,7 +311,7 @@ private slots:
         else
             overlay->cancel();
         QTRY_COMPARE(screen->shiftStartText()->text(), accept ? QStringLiteral("09:00") : QStringLiteral("08:00"));
-        QTRY_VERIFY(screen->section<PosShiftTaxSection>()->timeTile(true)->text().contains(
+        QTRY_VERIFY(screen->section<PosShiftTaxSection>()->timeTileText(true).contains(
             accept ? QStringLiteral("9:00") : QStringLiteral("8:00")));
     }
 

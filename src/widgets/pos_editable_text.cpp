@@ -1,4 +1,4 @@
-#include "screens/settings/pos_editable_text.h"
+#include "widgets/pos_editable_text.h"
 
 PosEditableText::PosEditableText(const QString &text, QObject *parent)
     : QObject(parent)

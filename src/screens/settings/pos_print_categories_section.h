@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QFrame>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class PosPrintConfigStore;
+class PosPrinterPickerField;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+struct CategoryPrintRow;
+struct ItemPrintRow;
+
+struct PosPrintCategoriesListInputs
+{
+    // Opens the menu section of that id.
+    std::function<void(qint64)> onOpen;
+    bool marketPos = false;
+};
+
+// The menu sections with their station and printer; a tap opens one.
+class PosPrintCategoriesListSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PosPrintCategoriesListSection(PosPrintConfigStore *store, QWidget *parent = nullptr);
+
+    void setInputs(const PosPrintCategoriesListInputs &inputs);
+    const PosPrintCategoriesListInputs &inputs() const { return m_inputs; }
+    bool marketPos() const { return m_inputs.marketPos; }
+    void refresh();
+    QList<QWidget *> cards() const { return m_cards; }
+    int columns() const { return m_columns; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeCards();
+
+    PosPrintConfigStore *m_store;
+    PosPrintCategoriesListInputs m_inputs;
+    QVBoxLayout *m_outer;
+    QWidget *m_content = nullptr;
+    QWidget *m_cardsHolder = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QList<QWidget *> m_cards;
+    QString m_signature;
+    int m_columns = 0;
+};
+
+struct PosPrintCategoryItemsInputs
+{
+    std::function<void()> onChanged;
+    bool marketPos = false;
+};
+
+// One item's routing: its own station or its section's, and its printer override.
+class PosPrintItemCard : public QFrame
+{
+    Q_OBJECT
+
+public:
+    PosPrintItemCard(std::shared_ptr<ItemPrintRow> row, PosPrintConfigStore *store, std::function<void()> onChanged,
+                     QWidget *parent = nullptr);
+
+    const std::shared_ptr<ItemPrintRow> &row() const { return m_row; }
+    // Brings chip and dropdown up to date without building anything again.
+    void refresh(const QString &sectionStationLabel, const QString &stationsSignature);
+    QComboBox *stationBox() const { return m_station; }
+    QLabel *chip() const { return m_chip; }
+    PosPrinterPickerField *printerPicker() const { return m_picker; }
+
+private:
+    std::shared_ptr<ItemPrintRow> m_row;
+    PosPrintConfigStore *m_store;
+    std::function<void()> m_onChanged;
+    QLabel *m_chip;
+    QComboBox *m_station;
+    PosPrinterPickerField *m_picker;
+    QString m_stationsSignature;
+};
+
+// One open menu section: its defaults, then its items, searchable. Item cards are built once, as
+// they scroll into view; the search only hides and shows them.
+class PosPrintCategoryItemsSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PosPrintCategoryItemsSection(PosPrintConfigStore *store, qint64 categoryId, QWidget *parent = nullptr);
+
+    qint64 categoryId() const { return m_categoryId; }
+    void setInputs(const PosPrintCategoryItemsInputs &inputs);
+    const PosPrintCategoryItemsInputs &inputs() const { return m_inputs; }
+    void refresh();
+    void setSearch(const QString &text);
+    const QString &search() const { return m_search; }
+
+    QLineEdit *searchEdit() const { return m_searchEdit; }
+    QComboBox *sectionStationBox() const { return m_sectionStation; }
+    PosPrinterPickerField *sectionPrinterPicker() const { return m_sectionPrinter; }
+    QLabel *effectiveLine() const { return m_effective; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    // The cards built so far, in item order.
+    QList<PosPrintItemCard *> builtCards() const;
+    // The built cards that the search shows.
+    QList<PosPrintItemCard *> shownCards() const;
+    PosPrintItemCard *cardFor(qint64 itemId) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void build();
+    void refreshHead();
+    void refreshDefaults();
+    void applySearch();
+    void buildVisibleCards();
+    void changed();
+
+    PosPrintConfigStore *m_store;
+    const qint64 m_categoryId;
+    PosPrintCategoryItemsInputs m_inputs;
+    QString m_search;
+    int m_builtGeneration = -1;
+    std::shared_ptr<CategoryPrintRow> m_category;
+    QList<std::shared_ptr<ItemPrintRow>> m_rows;
+    QHash<const ItemPrintRow *, PosPrintItemCard *> m_cards;
+    QVBoxLayout *m_outer;
+    QWidget *m_special = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_header = nullptr;
+    QWidget *m_metrics = nullptr;
+    QString m_headSignature;
+    QComboBox *m_sectionStation = nullptr;
+    PosPrinterPickerField *m_sectionPrinter = nullptr;
+    QLabel *m_effective = nullptr;
+    QString m_stationsSignature;
+    QLineEdit *m_searchEdit = nullptr;
+    QVBoxLayout *m_itemsColumn = nullptr;
+    QWidget *m_noMatch = nullptr;
+    QString m_noMatchKey;
+};
