@@ -62,7 +62,9 @@ QStringList PosIcons::all()
             chevronLeft, people, add,     remove,      save,     check,     info,        search,       inbox,
             schedule, ring,
             insights, wallet, history, deleteOutline, peopleOutline, stickyNote, receiptLong, tune, print, category,
-            menu, arrowBack, arrowForward, refresh, pointOfSale, gridView, dateRange, editCalendar, checkCircle, swapHoriz};
+            menu, arrowBack, arrowForward, refresh, pointOfSale, gridView, dateRange, editCalendar, checkCircle, swapHoriz,
+            expandMore, expandLess, unfoldMore, business, store, deliveryDining, moped, restaurantMenu, receipt, phone, place,
+            tableRestaurant, notes};
 }
 
 bool PosIcons::ensureRegistered()

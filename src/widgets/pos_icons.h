@@ -68,6 +68,20 @@ inline const QString dateRange = QStringLiteral("date_range");
 inline const QString editCalendar = QStringLiteral("edit_calendar");
 inline const QString checkCircle = QStringLiteral("check_circle");
 inline const QString swapHoriz = QStringLiteral("swap_horiz");
+// Report sections and online-order cards.
+inline const QString expandMore = QStringLiteral("expand_more");
+inline const QString expandLess = QStringLiteral("expand_less");
+inline const QString unfoldMore = QStringLiteral("unfold_more");
+inline const QString business = QStringLiteral("business");
+inline const QString store = QStringLiteral("store");
+inline const QString deliveryDining = QStringLiteral("delivery_dining");
+inline const QString moped = QStringLiteral("moped");
+inline const QString restaurantMenu = QStringLiteral("restaurant_menu");
+inline const QString receipt = QStringLiteral("receipt");
+inline const QString phone = QStringLiteral("phone");
+inline const QString place = QStringLiteral("place");
+inline const QString tableRestaurant = QStringLiteral("table_restaurant");
+inline const QString notes = QStringLiteral("notes");
 
 // Every glyph above, for the check that each one draws as a single ligature.
 QStringList all();

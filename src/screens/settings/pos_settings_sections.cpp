@@ -72,113 +72,6 @@ QString posSettingsAmountText(const QString &money, Qt::LayoutDirection directio
     return PosBidi::isolateAmount(money.left(blank), money.mid(blank + 1), direction);
 }
 
-PosReportSectionBody::PosReportSectionBody(QWidget *parent)
-    : QWidget(parent)
-{
-    m_column = sectionsScrollColumn(this);
-    m_filter = new PosPeriodFilterBar(PosPeriodFilterInputs{});
-    m_filter->setObjectName(QStringLiteral("periodFilter"));
-    m_column->addWidget(m_filter);
-    m_extra = new QVBoxLayout;
-    m_extra->setSpacing(10);
-    m_column->addLayout(m_extra);
-}
-
-void PosReportSectionBody::showFigures(const PosPeriodFilterInputs &filter, const QList<Figure> &figures)
-{
-    m_filter->setInputs(filter);
-    const PosL10n &l10n = posL10n();
-    QList<PosMetricsRow::Metric> metrics;
-    QStringList signature;
-    for (const Figure &f : figures) {
-        const QString value = posSettingsAmountText(f.value, layoutDirection());
-        metrics.append({PosColors::brandRed, l10n.t(f.captionKey), value});
-        signature << metrics.last().label << value;
-    }
-    // The figures are plain labels: built again only when they change.
-    const QString joined = signature.join(QLatin1Char('\x1f'));
-    if (joined == m_figuresSignature)
-        return;
-    m_figuresSignature = joined;
-    delete m_figures;
-    m_figures = PosSettingsUi::metricsRow(metrics);
-    m_figures->setObjectName(QStringLiteral("figures"));
-    m_column->insertWidget(1, m_figures);
-}
-
-QPushButton *PosReportSectionBody::addPrintButton(const QString &name, std::function<void()> onTap)
-{
-    QPushButton *button = sectionsOutlinedButton(this);
-    button->setObjectName(name);
-    m_extra->addWidget(button, 0, Qt::AlignLeading);
-    connect(button, &QPushButton::clicked, this, std::move(onTap));
-    return button;
-}
-
-PosReportsSection::PosReportsSection(QWidget *parent)
-    : PosReportSectionBody(parent)
-{
-}
-
-void PosReportsSection::setInputs(const PosReportsSectionInputs &inputs)
-{
-    m_inputs = inputs;
-    showFigures(inputs.filter, {{QStringLiteral("reports.metricCompleted"), inputs.salesLabel},
-                                {QStringLiteral("reports.metricDebts"), inputs.debtsLabel},
-                                {QStringLiteral("reports.metricOpenSales"), inputs.openSalesLabel}});
-}
-
-PosDebtsSection::PosDebtsSection(QWidget *parent)
-    : PosReportSectionBody(parent)
-{
-}
-
-void PosDebtsSection::setInputs(const PosDebtsSectionInputs &inputs)
-{
-    m_inputs = inputs;
-    showFigures(inputs.filter, {{QStringLiteral("debts.grandTotal"), inputs.grandTotalLabel},
-                                {QStringLiteral("debts.invoicesOnDebt"), QString::number(inputs.ordersCount)},
-                                {QStringLiteral("debts.accounts"), QString::number(inputs.accountsCount)}});
-}
-
-PosStationSalesSection::PosStationSalesSection(QWidget *parent)
-    : PosReportSectionBody(parent)
-{
-    m_print = addPrintButton(QStringLiteral("printReport"), [this] {
-        if (m_inputs.canPrint && m_inputs.onPrintReport)
-            m_inputs.onPrintReport();
-    });
-}
-
-void PosStationSalesSection::setInputs(const PosStationSalesSectionInputs &inputs)
-{
-    m_inputs = inputs;
-    m_print->setText(posL10n().t(QStringLiteral("stationSales.printReport")));
-    m_print->setEnabled(inputs.canPrint);
-    showFigures(inputs.filter, {{QStringLiteral("stationSales.grandTotal"), inputs.grandRevenueLabel},
-                                {QStringLiteral("stationSales.unitsSold"), inputs.grandQtyLabel},
-                                {QStringLiteral("stationSales.stations"), QString::number(inputs.stationsCount)}});
-}
-
-PosKitchenVoidsSection::PosKitchenVoidsSection(QWidget *parent)
-    : PosReportSectionBody(parent)
-{
-    m_print = addPrintButton(QStringLiteral("printVoids"), [this] {
-        if (m_inputs.canPrint && m_inputs.onPrint)
-            m_inputs.onPrint();
-    });
-}
-
-void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &inputs)
-{
-    m_inputs = inputs;
-    m_print->setText(posL10n().t(QStringLiteral("kitchenVoids.print")));
-    m_print->setEnabled(inputs.canPrint);
-    const QString itemsKey = QStringLiteral("kitchenVoids.items");
-    showFigures(inputs.filter,
-                {{QStringLiteral("kitchenVoids.value"), inputs.totalLabel}, {itemsKey, QString::number(inputs.itemsCount)}});
-}
-
 PosShiftTaxSection::PosShiftTaxSection(QWidget *parent)
     : QWidget(parent)
 {
@@ -344,19 +237,6 @@ PosSectionPlaceholder::PosSectionPlaceholder(const QString &iconGlyph, const QSt
     m_text = empty->findChild<QLabel *>(QStringLiteral("text"));
     column->addWidget(empty);
     PosKit::onLanguage(this, [this, textKey](const PosL10n &l10n) { m_text->setText(l10n.t(textKey)); });
-}
-
-PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const PosRepositories> repositories,
-                                                       QWidget *parent)
-    : PosSectionPlaceholder(PosIcons::history, QStringLiteral("settings.orderHistoryHint"), parent)
-    , m_repositories(std::move(repositories))
-{
-}
-
-QCoro::Task<void> PosAppOrdersHistorySection::reload()
-{
-    ++m_reloads;
-    co_return;
 }
 
 PosDebtAccountsSection::PosDebtAccountsSection(std::shared_ptr<const PosRepositories> repositories, QWidget *parent)
