@@ -380,12 +380,18 @@ void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &input
             reason->setWordWrap(true);
             reasonRow->addWidget(reason);
             column->addWidget(reasonBox);
-            QLabel *when = reportSectionLabel(PosBidi::isolateLtr(v.voidedAtLabel) + QStringLiteral(" · ")
-                                                  + PosBidi::isolate(v.voidedByName),
-                                              11, QFont::Normal, PosColors::greyText, card);
+            // A void the server sent without its time shows no lone separator.
+            QStringList whenParts;
+            if (!v.voidedAtLabel.isEmpty())
+                whenParts << PosBidi::isolateLtr(v.voidedAtLabel);
+            if (!v.voidedByName.isEmpty())
+                whenParts << PosBidi::isolate(v.voidedByName);
+            QLabel *when = reportSectionLabel(whenParts.join(QStringLiteral(" · ")), 11, QFont::Normal, PosColors::greyText,
+                                              card);
             when->setObjectName(QStringLiteral("when"));
             when->setWordWrap(true);
             column->addWidget(when);
+            when->setVisible(!whenParts.isEmpty());
             cards << card;
         }
         return cards;
