@@ -56,6 +56,8 @@ QList<qint64> Restaurant::seedReportPeriod(QDate from, QDate to, int invoices)
     const QDateTime start = from.startOfDay();
     const qint64 span = days * 24 * 3600;
     QList<qint64> settled;
+    int kitchenNext = 0;
+    int barNext = 0;
     for (int n = 0; n < invoices; ++n) {
         Order o;
         o.id = m_nextOrderId++;
@@ -74,7 +76,8 @@ QList<qint64> Restaurant::seedReportPeriod(QDate from, QDate to, int invoices)
         for (int l = 0; l < lineCount; ++l) {
             const bool bar = (n + l) % 2 == 1;
             const QList<qint64> &pool = bar ? barIds : kitchenIds;
-            const MenuItem *item = menuItem(pool.at((n * 3 + l) % pool.size()));
+            int &next = bar ? barNext : kitchenNext;
+            const MenuItem *item = menuItem(pool.at(next++ % pool.size()));
             Line line;
             line.id = m_nextLineId++;
             line.itemId = item->id;
