@@ -35,10 +35,9 @@ public:
         , m_bg(bg)
         , m_border(border)
     {
-        QFont f = font();
-        f.setPixelSize(12);
-        f.setBold(bold);
-        setFont(f);
+        m_font = font();
+        m_font.setPixelSize(12);
+        m_font.setBold(bold);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAccessibleName(text);
     }
@@ -46,7 +45,7 @@ public:
     QSize sizeHint() const override
     {
         const int glyphWidth = m_glyph.isEmpty() ? 0 : 18;
-        return {glyphWidth + fontMetrics().horizontalAdvance(m_text) + 18, 24};
+        return {glyphWidth + QFontMetrics(m_font).horizontalAdvance(m_text) + 22, 24};
     }
 
 protected:
@@ -66,14 +65,20 @@ protected:
             inner = rtl ? inner.adjusted(0, 0, -18, 0) : inner.adjusted(18, 0, 0, 0);
         }
         p.setPen(m_fg);
-        p.setFont(font());
-        p.drawText(inner, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                   fontMetrics().elidedText(m_text, Qt::ElideRight, inner.width()));
+        p.setFont(m_font);
+        const QFontMetrics metrics(m_font);
+        QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(inner, metrics.horizontalAdvance(m_text) <= inner.width() ? m_text
+                                                                             : metrics.elidedText(m_text, Qt::ElideRight, inner.width()),
+                   option);
     }
 
 private:
     QString m_glyph;
     QString m_text;
+    QFont m_font;
     QColor m_fg;
     QColor m_bg;
     std::optional<QColor> m_border;

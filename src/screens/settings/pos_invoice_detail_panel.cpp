@@ -164,15 +164,18 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(8);
         grid->setVerticalSpacing(0);
-        grid->setColumnStretch(0, 5);
-        grid->setColumnMinimumWidth(1, 44);
-        grid->setColumnStretch(2, 2);
+        // Columns 1 to 4 hold the cells; 0 and 5 keep them 12 pixels from the borders.
+        grid->setColumnMinimumWidth(0, 4);
+        grid->setColumnStretch(1, 5);
+        grid->setColumnMinimumWidth(2, 44);
         grid->setColumnStretch(3, 2);
+        grid->setColumnStretch(4, 2);
+        grid->setColumnMinimumWidth(5, 4);
         auto head = [&](const QString &key, int col, Qt::Alignment align) {
             QLabel *label = reportSectionLabel(l10n.t(key), 12, QFont::Bold, PosColors::greyText, items);
             PosKit::setAlignment(label, align | Qt::AlignVCenter);
-            label->setContentsMargins(col == 0 ? 12 : 0, 8, col == 3 ? 12 : 0, 8);
-            grid->addWidget(label, 0, col);
+            label->setContentsMargins(8, 8, 8, 8);
+            grid->addWidget(label, 0, col + 1);
         };
         head(QStringLiteral("reports.colItem"), 0, Qt::AlignLeading);
         head(QStringLiteral("reports.colQtyShort"), 1, Qt::AlignHCenter);
@@ -182,14 +185,14 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
             const ReportInvoiceLineView &line = d.lines.at(i);
             const int r = i + 1;
             auto *shade = new InvoiceDetailBand(r % 2 == 0 ? PosColors::offWhite : PosColors::white, items);
-            grid->addWidget(shade, r, 0, 1, 4);
+            grid->addWidget(shade, r, 0, 1, 6);
             auto *divider = new InvoiceDetailBand(PosColors::cardBorder, items);
             divider->setFixedHeight(1);
-            grid->addWidget(divider, r, 0, 1, 4, Qt::AlignTop);
+            grid->addWidget(divider, r, 0, 1, 6, Qt::AlignTop);
             const QColor nameColour = line.isHospitality ? invoiceDetailOrange : PosColors::darkText;
             auto *nameCell = new QWidget(items);
             auto *nameColumn = new QVBoxLayout(nameCell);
-            nameColumn->setContentsMargins(12, 7, 0, 7);
+            nameColumn->setContentsMargins(8, 7, 8, 7);
             nameColumn->setSpacing(2);
             auto *name = new PosElidedLabel(line.name, 2, nameCell);
             name->setObjectName(QStringLiteral("lineName"));
@@ -212,7 +215,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
                 reportSectionColour(note, PosColors::greyText);
                 nameColumn->addWidget(note);
             }
-            grid->addWidget(nameCell, r, 0);
+            grid->addWidget(nameCell, r, 1);
             auto cell = [&](const QString &text, int col, Qt::Alignment align, const QColor &colour, bool bold) {
                 auto *label = new PosElidedLabel(text, 1, items);
                 label->setHorizontalAlignment(align);
@@ -221,8 +224,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
                 f.setBold(bold);
                 label->setFont(f);
                 reportSectionColour(label, colour);
-                label->setContentsMargins(0, 0, col == 3 ? 12 : 0, 0);
-                grid->addWidget(label, r, col, Qt::AlignVCenter);
+                grid->addWidget(label, r, col + 1, Qt::AlignVCenter);
                 return label;
             };
             cell(PosBidi::isolateLtr(line.qtyLabel), 1, Qt::AlignHCenter, PosColors::darkText, false);

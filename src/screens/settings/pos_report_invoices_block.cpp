@@ -576,7 +576,9 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
         QTextOption option(align | Qt::AlignVCenter);
         option.setTextDirection(layoutDirection());
         option.setWrapMode(QTextOption::NoWrap);
-        p.drawText(cell, QFontMetrics(f).elidedText(text, Qt::ElideRight, cellWidth), option);
+        const QFontMetrics metrics(f);
+        p.drawText(cell, metrics.horizontalAdvance(text) <= cellWidth ? text : metrics.elidedText(text, Qt::ElideRight, cellWidth),
+                   option);
     };
     const Qt::Alignment startAlign = rtl ? Qt::AlignRight : Qt::AlignLeft;
     const Qt::Alignment endAlign = rtl ? Qt::AlignLeft : Qt::AlignRight;
@@ -615,6 +617,28 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
                        lines.at(i), option);
     }
     x += widths[3] + gap;
-    drawCell(reportAmountText(invoice.amountDisplayLabel(), layoutDirection()), x, amountWidth, bold, PosColors::darkText,
-             endAlign);
+    // Payment lines in two currencies stand one under the other rather than being cut.
+    const QString amount = reportAmountText(invoice.amountDisplayLabel(), layoutDirection());
+    QStringList parts = amount.split(QStringLiteral(" · "));
+    if (parts.size() > 2)
+        parts = {parts.first(), parts.mid(1).join(QStringLiteral(" · "))};
+    if (parts.size() == 1 || QFontMetrics(bold).horizontalAdvance(amount) <= amountWidth) {
+        drawCell(amount, x, amountWidth, bold, PosColors::darkText, endAlign);
+    } else {
+        const int lineHeight = QFontMetrics(bold).height();
+        const int top = box.top() + (box.height() - 2 * lineHeight) / 2;
+        for (int i = 0; i < 2; ++i) {
+            p.setFont(bold);
+            p.setPen(PosColors::darkText);
+            const QRect cell(visual(x, amountWidth), top + i * lineHeight, amountWidth, lineHeight);
+            QTextOption option(endAlign | Qt::AlignVCenter);
+            option.setTextDirection(layoutDirection());
+            option.setWrapMode(QTextOption::NoWrap);
+            const QFontMetrics metrics(bold);
+            const QString text = parts.at(i).trimmed();
+            p.drawText(cell, metrics.horizontalAdvance(text) <= amountWidth ? text
+                                                                             : metrics.elidedText(text, Qt::ElideRight, amountWidth),
+                       option);
+        }
+    }
 }

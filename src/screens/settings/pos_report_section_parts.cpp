@@ -50,10 +50,9 @@ ReportTag::ReportTag(const QString &glyph, const QString &text, const ReportTagL
     , m_text(text)
     , m_look(look)
 {
-    QFont f = font();
-    f.setPixelSize(12);
-    f.setWeight(QFont::DemiBold);
-    setFont(f);
+    m_font = font();
+    m_font.setPixelSize(12);
+    m_font.setWeight(QFont::DemiBold);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(text);
 }
@@ -71,7 +70,7 @@ void ReportTag::setText(const QString &text)
 QSize ReportTag::sizeHint() const
 {
     const int glyphWidth = m_glyph.isEmpty() ? 0 : 20;
-    return {glyphWidth + fontMetrics().horizontalAdvance(m_text) + 20, 26};
+    return {glyphWidth + QFontMetrics(m_font).horizontalAdvance(m_text) + 24, 26};
 }
 
 QSize ReportTag::minimumSizeHint() const
@@ -94,10 +93,14 @@ void ReportTag::paintEvent(QPaintEvent *)
         inner = rtl ? inner.adjusted(0, 0, -20, 0) : inner.adjusted(20, 0, 0, 0);
     }
     p.setPen(m_look.foreground);
+    p.setFont(m_font);
     QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     option.setTextDirection(layoutDirection());
     option.setWrapMode(QTextOption::NoWrap);
-    p.drawText(inner, fontMetrics().elidedText(m_text, Qt::ElideRight, inner.width()), option);
+    // Elided only when it does not fit: eliding drops the direction marks of an isolated name.
+    const QFontMetrics metrics(m_font);
+    p.drawText(inner, metrics.horizontalAdvance(m_text) <= inner.width() ? m_text : metrics.elidedText(m_text, Qt::ElideRight, inner.width()),
+               option);
 }
 
 ReportCard::ReportCard(QWidget *parent, std::optional<QColor> strip)

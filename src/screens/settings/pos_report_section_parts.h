@@ -48,6 +48,7 @@ protected:
 private:
     QString m_glyph;
     QString m_text;
+    QFont m_font;
     ReportTagLook m_look;
 };
 

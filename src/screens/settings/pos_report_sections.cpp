@@ -195,7 +195,7 @@ void PosDebtsSection::setInputs(const PosDebtsSectionInputs &inputs)
             const QString invoices =
                 l10n.t(QStringLiteral("debts.invoicesOnDebt"), {{QStringLiteral("n"), QString::number(a.ordersCount)}});
             const QString subtitle = a.accountTypeLabel && !a.accountTypeLabel->isEmpty()
-                                         ? *a.accountTypeLabel + QStringLiteral(" · ") + invoices
+                                         ? PosBidi::isolate(*a.accountTypeLabel) + QStringLiteral(" · ") + invoices
                                          : invoices;
             auto *card = new ReportFoldCard(reportSectionsTypeGlyph(a.accountType), a.accountName, subtitle, false);
             card->setObjectName(QStringLiteral("account"));

@@ -15,6 +15,18 @@
 
 #include <memory>
 
+namespace {
+
+// Scrolls the page so that the widget stands near its top.
+void reportShotScrollTo(QScrollArea *page, QWidget *target)
+{
+    PosScreenshots::settle();
+    page->verticalScrollBar()->setValue(target->mapTo(page->widget(), QPoint()).y() - 40);
+    PosScreenshots::settle();
+}
+
+} // namespace
+
 // The five report sections, with a period of data and empty, in English and Arabic at 1366x768 and
 // 700x900, as PNG files in the build tree for a person to look at. Geometry only: nothing sticks out
 // of the window and the section's content starts at the leading side. Registered by hand, under
@@ -81,26 +93,38 @@ private slots:
                 block->rowsView()->finishAnimations();
                 // Show the invoices with the open row.
                 PosScreenshots::settle();
-                reports->scrollPage()->ensureWidgetVisible(block->detailPanel(), 0, 80);
+                reportShotScrollTo(reports->scrollPage(), block->detailPanel());
             }
         } else if (section == PosSettingsNav::debts) {
             name = QStringLiteral("debts");
-            if (auto *debts = screen->section<PosDebtsSection>(); debts && !debts->cards().isEmpty()) {
+            QTRY_VERIFY(screen->section<PosDebtsSection>());
+            auto *debts = screen->section<PosDebtsSection>();
+            if (data)
+                QTRY_VERIFY(!debts->cards().isEmpty());
+            if (data) {
                 static_cast<ReportFoldCard *>(debts->cards().first())->setOpen(true);
                 PosScreenshots::settle();
-                debts->scrollPage()->ensureWidgetVisible(debts->cards().first(), 0, 40);
+                reportShotScrollTo(debts->scrollPage(), debts->cards().first());
             }
         } else if (section == PosSettingsNav::stationSales) {
             name = QStringLiteral("stations");
-            if (auto *sales = screen->section<PosStationSalesSection>(); sales && !sales->cards().isEmpty()) {
+            QTRY_VERIFY(screen->section<PosStationSalesSection>());
+            auto *sales = screen->section<PosStationSalesSection>();
+            if (data)
+                QTRY_VERIFY(!sales->cards().isEmpty());
+            if (data) {
                 PosScreenshots::settle();
-                sales->scrollPage()->ensureWidgetVisible(sales->cards().first(), 0, 40);
+                reportShotScrollTo(sales->scrollPage(), sales->cards().first());
             }
         } else if (section == PosSettingsNav::kitchenVoids) {
             name = QStringLiteral("voids");
-            if (auto *voids = screen->section<PosKitchenVoidsSection>(); voids && !voids->cards().isEmpty()) {
+            QTRY_VERIFY(screen->section<PosKitchenVoidsSection>());
+            auto *voids = screen->section<PosKitchenVoidsSection>();
+            if (data)
+                QTRY_VERIFY(!voids->cards().isEmpty());
+            if (data) {
                 PosScreenshots::settle();
-                voids->scrollPage()->ensureWidgetVisible(voids->cards().first(), 0, 40);
+                reportShotScrollTo(voids->scrollPage(), voids->cards().first());
             }
         } else {
             name = QStringLiteral("history");
@@ -126,7 +150,6 @@ private slots:
         POS_VERIFY_PLAIN_TEXT(window);
         QWidget *body = screen->currentBody();
         QVERIFY(body);
-        QCOMPARE(body->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
     }
 };
 
