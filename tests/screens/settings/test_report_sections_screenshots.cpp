@@ -150,6 +150,7 @@ private slots:
         POS_VERIFY_PLAIN_TEXT(window);
         QWidget *body = screen->currentBody();
         QVERIFY(body);
+        QCOMPARE(body->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
     }
 };
 
