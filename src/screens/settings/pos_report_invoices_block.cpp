@@ -17,6 +17,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -260,6 +261,8 @@ PosInvoiceRowsView::PosInvoiceRowsView(PosReportInvoicesBlock *block)
     setObjectName(QStringLiteral("invoiceRows"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // The rows paint their whole ground, so nothing behind them is painted again on a scroll.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_panel = new PosInvoiceDetailPanel(this);
     m_panel->hide();
     m_grow.setStartValue(0.0);
@@ -505,8 +508,9 @@ void PosInvoiceRowsView::paintEvent(QPaintEvent *event)
     if (count == 0)
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRect exposed = event->rect();
+    p.fillRect(exposed, PosColors::white);
+    p.setRenderHint(QPainter::Antialiasing);
     int first = rowAt(exposed.top());
     if (first < 0) {
         // The top of the exposed part lies in a detail area: start with the row above it.
@@ -551,11 +555,29 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
     p.setBrush(fill);
     p.drawEllipse(circle);
     const QColor arrow = turn > 0.5 ? PosColors::brandRed : PosColors::greyText;
-    p.save();
-    p.translate(circle.center());
-    p.rotate(angle);
-    PosIcons::paint(p, QRectF(-12, -12, 24, 24), PosIcons::expandMore, arrow, 22);
-    p.restore();
+    // The arrow is drawn once per colour and pixel ratio, then only copied (turned while it turns).
+    const qreal ratio = devicePixelRatioF();
+    const QString arrowKey = arrow.name() + QString::number(ratio);
+    auto glyph = m_arrows.constFind(arrowKey);
+    if (glyph == m_arrows.constEnd()) {
+        QPixmap pixmap(QSize(24, 24) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        PosIcons::paint(painter, QRectF(0, 0, 24, 24), PosIcons::expandMore, arrow, 22);
+        painter.end();
+        glyph = m_arrows.insert(arrowKey, pixmap);
+    }
+    if (angle == 0.0) {
+        p.drawPixmap(QPointF(circle.center().x() - 12, circle.center().y() - 12), *glyph);
+    } else {
+        p.save();
+        p.translate(circle.center());
+        p.rotate(angle);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(QPointF(-12, -12), *glyph);
+        p.restore();
+    }
     x += expandSlot - gap + gap;
 
     const int flexible = std::max(0, width() - 2 * padding - (expandSlot - gap) - amountWidth - 5 * gap);
@@ -596,7 +618,12 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
         small.setWeight(QFont::DemiBold);
         const ReportTagLook look = invoicesBadgeLook(invoice);
         const int inner = std::max(0, widths[3] - 12);
-        const QStringList lines = invoicesTwoLines(invoice.settlementLabel, small, inner);
+        // Wrapping is the costly part of a row: done once per label and width.
+        const QString key = invoice.settlementLabel + QLatin1Char('\x1f') + QString::number(inner);
+        auto cached = m_badgeLines.constFind(key);
+        if (cached == m_badgeLines.constEnd())
+            cached = m_badgeLines.insert(key, invoicesTwoLines(invoice.settlementLabel, small, inner));
+        const QStringList &lines = *cached;
         const QFontMetrics metrics(small);
         int textWidth = 0;
         for (const QString &line : lines)

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QVariantAnimation>
@@ -144,4 +145,8 @@ private:
     QVariantAnimation m_grow;
     QVariantAnimation m_turn;
     int m_pressRow = -1;
+    // The settlement labels as wrapped, by label and width.
+    mutable QHash<QString, QStringList> m_badgeLines;
+    // The arrow glyph by colour and pixel ratio.
+    mutable QHash<QString, QPixmap> m_arrows;
 };

@@ -1,11 +1,13 @@
 #include "screens/settings/pos_report_section_parts.h"
 
+#include "screens/settings/pos_period_filter_bar.h"
 #include "screens/settings/pos_settings_sections.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
+#include "widgets/pos_settings_ui.h"
 #include "widgets/pos_styled_button.h"
 
 #include <QEvent>
@@ -14,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 QLabel *reportSectionLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour,
@@ -131,6 +134,24 @@ void ReportCard::paintEvent(QPaintEvent *)
     }
     p.setPen(QPen(PosColors::cardBorder, 1));
     p.drawPath(frame);
+}
+
+QVBoxLayout *reportSectionPage(QWidget *owner, QScrollArea **scroll, PosPeriodFilterBar **filter)
+{
+    auto *outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    *scroll = PosSettingsUi::settingsScrollPage(content);
+    (*scroll)->setObjectName(QStringLiteral("sectionScroll"));
+    outer->addWidget(*scroll);
+    *filter = new PosPeriodFilterBar(PosPeriodFilterInputs{});
+    (*filter)->setObjectName(QStringLiteral("periodFilter"));
+    column->addWidget(*filter);
+    column->addSpacing(14);
+    return column;
 }
 
 QWidget *reportDivider(QWidget *parent, bool vertical)

@@ -68,6 +68,13 @@ private:
     std::optional<QColor> m_strip;
 };
 
+// The top of every report section: a scrolling settings page filling `owner`, whose column starts
+// with the period filter and a 14-pixel gap. Returns the column; the page and filter through the
+// pointers.
+class PosPeriodFilterBar;
+class QScrollArea;
+QVBoxLayout *reportSectionPage(QWidget *owner, QScrollArea **scroll, PosPeriodFilterBar **filter);
+
 // A thin line across its parent.
 QWidget *reportDivider(QWidget *parent = nullptr, bool vertical = false);
 

@@ -85,19 +85,8 @@ QString reportSectionsTypeGlyph(const std::optional<QString> &type)
 PosReportListSection::PosReportListSection(const QColor &headlineAccent, QWidget *parent)
     : QWidget(parent)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    m_scroll = PosSettingsUi::settingsScrollPage(content);
-    m_scroll->setObjectName(QStringLiteral("sectionScroll"));
-    outer->addWidget(m_scroll);
-    m_filter = new PosPeriodFilterBar(PosPeriodFilterInputs{});
-    m_filter->setObjectName(QStringLiteral("periodFilter"));
-    m_column->addWidget(m_filter);
-    m_column->addSpacing(14);
+    m_column = reportSectionPage(this, &m_scroll, &m_filter);
+    QWidget *content = m_column->parentWidget();
     m_headline = new ReportHeadline(headlineAccent, content);
     m_column->addWidget(m_headline);
     m_column->addSpacing(12);

@@ -31,20 +31,8 @@ PosReportsSection::PosReportsSection(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("reportsSection"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    m_scroll = PosSettingsUi::settingsScrollPage(content);
-    m_scroll->setObjectName(QStringLiteral("reportsScroll"));
-    outer->addWidget(m_scroll);
-
-    m_filter = new PosPeriodFilterBar(PosPeriodFilterInputs{});
-    m_filter->setObjectName(QStringLiteral("periodFilter"));
-    m_column->addWidget(m_filter);
-    m_column->addSpacing(14);
+    m_column = reportSectionPage(this, &m_scroll, &m_filter);
+    QWidget *content = m_column->parentWidget();
 
     m_headline = new ReportHeadline(PosColors::brandRed, content);
     m_debtsButton = reportTextButton(PosIcons::wallet, QString(), m_headline);
