@@ -471,7 +471,11 @@ void PosAppOrdersHistorySection::refresh()
         chip->setLook(historyChipLook(selected));
         chip->setGlyph(selected ? PosIcons::check : QString());
     }
-    m_search->setPlaceholderText(l10n.t(QStringLiteral("settings.orderHistorySearch")));
+    const QString searchLabel = l10n.t(QStringLiteral("settings.orderHistorySearch"));
+    if (m_searchField->property("posLabel").toString() != searchLabel) {
+        static_cast<PosDecoratedField *>(m_searchField)->setDecoration(PosSettingsUi::fieldDecoration(searchLabel));
+        m_searchField->setProperty("posLabel", searchLabel);
+    }
 
     const QList<PosOrderSummaryEntity> visible = visibleOrders();
     // The summary of the whole fetched period, whatever the search leaves.
