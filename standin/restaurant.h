@@ -79,6 +79,12 @@ public:
     void seedLargeFloorPlan(int tables = 200, int floors = 4);
     // Gives a seeded user other permission strings (a cashier without "pos.orders", say).
     void setUserPermissions(const QString &login, const QStringList &permissions);
+    // A period of report data from `from` to `to`, spread evenly over its days: `invoices` settled
+    // invoices (cash, partly in dollars, on debt accounts of the types "person", "company" and
+    // "owner", every 17th one free) whose lines sell 9 different items prepared in the kitchen and 8
+    // at the bar; 6 voids after the kitchen, some without a time or a user name; and an online order
+    // of every status, some without a phone number. Deterministic; returns the settled ids in order.
+    QList<qint64> seedReportPeriod(QDate from, QDate to, int invoices = 500);
 
     qint64 id() const { return m_id; }
     QString slug() const { return m_slug; }
@@ -426,6 +432,7 @@ private:
         QDateTime at;
         QString by;
         std::optional<qint64> registerId;
+        bool timeKnown = true; // false: the server sends no "voided_at"
     };
     struct DebtAccount
     {

@@ -419,7 +419,7 @@ Json Restaurant::kitchenVoidsReport(std::optional<QDate> from, std::optional<QDa
                              {"service_type", s(v.serviceType)},
                              {"line_total", v.lineTotal},
                              {"reason", s(v.reason)},
-                             {"voided_at", ju::iso(v.at)},
+                             {"voided_at", v.timeKnown ? Json(ju::iso(v.at)) : Json(nullptr)},
                              {"voided_by_name", s(v.by)},
                              {"order_id", v.orderId}});
     }

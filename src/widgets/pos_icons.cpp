@@ -66,7 +66,8 @@ QStringList PosIcons::all()
             qrCode, sync, restore, barChart, settings, edit, analytics, tableRestaurant, deliveryDining,
             motorbike, notificationsActive, fileDownload, receipt,
             visibility, visibilityOff, accountBalance, roomService, chevronRight,
-            autoAwesome, restaurantMenu};
+            autoAwesome, restaurantMenu,
+            expandMore, expandLess, unfoldMore, business, store, moped, phone, place, notes};
 }
 
 bool PosIcons::ensureRegistered()

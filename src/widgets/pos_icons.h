@@ -91,6 +91,16 @@ inline const QString roomService = QStringLiteral("room_service");
 inline const QString chevronRight = QStringLiteral("chevron_right");
 inline const QString autoAwesome = QStringLiteral("auto_awesome");
 inline const QString restaurantMenu = QStringLiteral("restaurant_menu");
+// Report sections and online-order cards.
+inline const QString expandMore = QStringLiteral("expand_more");
+inline const QString expandLess = QStringLiteral("expand_less");
+inline const QString unfoldMore = QStringLiteral("unfold_more");
+inline const QString business = QStringLiteral("business");
+inline const QString store = QStringLiteral("store");
+inline const QString moped = QStringLiteral("moped");
+inline const QString phone = QStringLiteral("phone");
+inline const QString place = QStringLiteral("place");
+inline const QString notes = QStringLiteral("notes");
 
 // Every glyph above, for the check that each one draws as a single ligature.
 QStringList all();

@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(std::optional<QRectF>)
 
 namespace {
 

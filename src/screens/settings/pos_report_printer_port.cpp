@@ -22,5 +22,10 @@ PosReportPrinterPort PosReportPrinterPort::system()
         return PosReceiptPrinter::printKitchenVoidsReport(std::move(symbol), std::move(period), std::move(report),
                                                           std::move(restaurant));
     };
+    port.printAppOrdersHistory = [](QString currency, QList<Json> orders, QString period, QString restaurant,
+                                    Json summary) {
+        return PosReceiptPrinter::printAppOrdersHistoryReport(std::move(currency), std::move(orders), std::move(period),
+                                                              std::move(restaurant), std::move(summary));
+    };
     return port;
 }

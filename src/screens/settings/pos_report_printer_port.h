@@ -4,6 +4,7 @@
 #include "domain/value_objects/pos_receipt_layout.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -22,6 +23,8 @@ struct PosReportPrinterPort
     std::function<QCoro::Task<void>(QString, PosReceiptLayout, QString, QString, Json)> printSingleStationSales;
     // Currency symbol, period label, the kitchen-voids answer and the restaurant name.
     std::function<QCoro::Task<void>(QString, QString, Json, QString)> printKitchenVoidsReport;
+    // Currency, the online orders' print maps, period label, restaurant name and the summary map.
+    std::function<QCoro::Task<void>(QString, QList<Json>, QString, QString, Json)> printAppOrdersHistory;
 
     // The terminal's printing service.
     static PosReportPrinterPort system();

@@ -514,7 +514,8 @@ QWidget *PosSettingsReportsScreen::bodyFor(PosSettingsNav nav)
         body = new PosKitchenVoidsSection;
         break;
     case PosSettingsNav::orderHistory:
-        m_history = new PosAppOrdersHistorySection(m_repos);
+        m_history = new PosAppOrdersHistorySection(
+            m_repos, PosAppOrdersHistorySection::Options{m_perms, m_today, m_printer.printAppOrdersHistory});
         body = m_history;
         break;
     case PosSettingsNav::debtAccounts:
@@ -559,6 +560,17 @@ void PosSettingsReportsScreen::refreshBody(QWidget *body)
 
 QCoro::Task<void> PosSettingsReportsScreen::selectNav(PosSettingsNav nav)
 {
+    // The reports' open invoice with its cached details, and the order history with its dates,
+    // status and search, start afresh when the user comes back to them.
+    if (m_nav && *m_nav != nav && (*m_nav == PosSettingsNav::reports || *m_nav == PosSettingsNav::orderHistory)) {
+        if (QWidget *stale = m_bodyByNav.take(int(*m_nav))) {
+            m_bodies->removeWidget(stale);
+            stale->hide();
+            stale->deleteLater();
+        }
+        if (*m_nav == PosSettingsNav::orderHistory)
+            m_history = nullptr;
+    }
     m_nav = nav;
     if (nav != PosSettingsNav::categories)
         m_openCategoryId.reset();

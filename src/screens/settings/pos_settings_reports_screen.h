@@ -7,6 +7,9 @@
 #include "screens/settings/pos_print_config_store.h"
 #include "screens/settings/pos_report_printer_port.h"
 #include "screens/settings/pos_settings_nav.h"
+#include "screens/settings/pos_app_orders_history_section.h"
+#include "screens/settings/pos_report_sections.h"
+#include "screens/settings/pos_reports_section.h"
 #include "screens/settings/pos_settings_sections.h"
 #include "services/permissions/pos_permissions.h"
 

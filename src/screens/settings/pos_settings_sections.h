@@ -19,16 +19,9 @@
 #include <optional>
 #include <utility>
 
-class PosEditableText;
-class PosRepositories;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
-
-// The section bodies of the settings and reports screen, each with exactly the inputs the screen
-// hands it. These are the first cut: the report sections show the real period filter and their
-// headline figures, the shift-and-tax section its fields; the other sections name themselves.
-// The screen refreshes a body in place with new inputs, never builds it again.
+// The inputs the settings and reports screen hands its report sections (pos_reports_section.h,
+// pos_report_sections.h); each section body has a header of its own. The screen refreshes a body
+// in place with new inputs, never builds it again.
 
 struct PosReportsSectionInputs
 {
@@ -84,117 +77,6 @@ struct PosKitchenVoidsSectionInputs
     bool canPrint = true;
     std::function<void()> onPrint;
     bool marketMode = false;
-};
-
-// The report sections: the period filter over a row of headline figures.
-class PosReportSectionBody : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit PosReportSectionBody(QWidget *parent = nullptr);
-
-    PosPeriodFilterBar *filterBar() const { return m_filter; }
-
-protected:
-    struct Figure
-    {
-        QString captionKey;
-        QString value;
-    };
-    void showFigures(const PosPeriodFilterInputs &filter, const QList<Figure> &figures);
-    // A print button below the figures.
-    QPushButton *addPrintButton(const QString &name, std::function<void()> onTap);
-
-private:
-    PosPeriodFilterBar *m_filter = nullptr;
-    QWidget *m_figures = nullptr;
-    QVBoxLayout *m_column;
-    QVBoxLayout *m_extra;
-    QString m_figuresSignature;
-};
-
-class PosReportsSection : public PosReportSectionBody
-{
-    Q_OBJECT
-
-public:
-    explicit PosReportsSection(QWidget *parent = nullptr);
-    void setInputs(const PosReportsSectionInputs &inputs);
-    const PosReportsSectionInputs &inputs() const { return m_inputs; }
-
-private:
-    PosReportsSectionInputs m_inputs;
-};
-
-class PosDebtsSection : public PosReportSectionBody
-{
-    Q_OBJECT
-
-public:
-    explicit PosDebtsSection(QWidget *parent = nullptr);
-    void setInputs(const PosDebtsSectionInputs &inputs);
-    const PosDebtsSectionInputs &inputs() const { return m_inputs; }
-
-private:
-    PosDebtsSectionInputs m_inputs;
-};
-
-class PosStationSalesSection : public PosReportSectionBody
-{
-    Q_OBJECT
-
-public:
-    explicit PosStationSalesSection(QWidget *parent = nullptr);
-    void setInputs(const PosStationSalesSectionInputs &inputs);
-    const PosStationSalesSectionInputs &inputs() const { return m_inputs; }
-    QPushButton *printButton() const { return m_print; }
-
-private:
-    PosStationSalesSectionInputs m_inputs;
-    QPushButton *m_print;
-};
-
-class PosKitchenVoidsSection : public PosReportSectionBody
-{
-    Q_OBJECT
-
-public:
-    explicit PosKitchenVoidsSection(QWidget *parent = nullptr);
-    void setInputs(const PosKitchenVoidsSectionInputs &inputs);
-    const PosKitchenVoidsSectionInputs &inputs() const { return m_inputs; }
-    QPushButton *printButton() const { return m_print; }
-
-private:
-    PosKitchenVoidsSectionInputs m_inputs;
-    QPushButton *m_print;
-};
-
-// A section whose body comes later: its icon and subtitle. The order history answers a reload.
-class PosSectionPlaceholder : public QWidget
-{
-    Q_OBJECT
-
-public:
-    PosSectionPlaceholder(const QString &iconGlyph, const QString &textKey, QWidget *parent = nullptr);
-
-private:
-    QLabel *m_text = nullptr;
-};
-
-class PosAppOrdersHistorySection : public PosSectionPlaceholder
-{
-    Q_OBJECT
-
-public:
-    PosAppOrdersHistorySection(std::shared_ptr<const PosRepositories> repositories, QWidget *parent = nullptr);
-    // Loads the history again.
-    QCoro::Task<void> reload();
-    int reloadCount() const { return m_reloads; }
-
-private:
-    std::shared_ptr<const PosRepositories> m_repositories;
-    int m_reloads = 0;
 };
 
 // An amount label of the report mappers ("1,250 IQD") laid out for the page's direction: the signed

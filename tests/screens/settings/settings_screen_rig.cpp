@@ -43,6 +43,14 @@ PosReportPrinterPort RecordingPrinter::port()
     port.printKitchenVoidsReport = [this](QString symbol, QString period, Json report, QString restaurant) {
         return recordedPrint(this, {QStringLiteral("voids"), report, symbol, period, restaurant, std::nullopt});
     };
+    port.printAppOrdersHistory = [this](QString currency, QList<Json> orders, QString period, QString restaurant,
+                                        Json summary) {
+        Json list = Json::array();
+        for (const Json &order : orders)
+            list.push_back(order);
+        return recordedPrint(this, {QStringLiteral("history"), Json{{"orders", list}, {"summary", summary}}, currency, period,
+                                    restaurant, std::nullopt});
+    };
     return port;
 }
 

@@ -1,0 +1,389 @@
+#include "screens/online_orders/app_order_card.h"
+
+#include "domain/mappers/app_order_mapper.h"
+#include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_locale_controller.h"
+#include "screens/online_orders/app_order_format.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_theme.h"
+#include "util/pos_money_text.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_flow_layout.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_styled_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+// A small rounded tag: an optional glyph and one line of plain text.
+class AppOrderTag : public QWidget
+{
+public:
+    AppOrderTag(const QString &glyph, const QString &text, const QColor &fg, const QColor &bg,
+                std::optional<QColor> border, QWidget *parent, bool bold = false)
+        : QWidget(parent)
+        , m_glyph(glyph)
+        , m_text(text)
+        , m_fg(fg)
+        , m_bg(bg)
+        , m_border(border)
+    {
+        m_font = font();
+        m_font.setPixelSize(12);
+        m_font.setBold(bold);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAccessibleName(text);
+    }
+    const QString &text() const { return m_text; }
+    QSize sizeHint() const override
+    {
+        const int glyphWidth = m_glyph.isEmpty() ? 0 : 18;
+        return {glyphWidth + QFontMetrics(m_font).horizontalAdvance(m_text) + 22, 24};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(m_border ? QPen(*m_border, 1) : Qt::NoPen);
+        p.setBrush(m_bg);
+        p.drawRoundedRect(box, 8, 8);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        QRect inner = rect().adjusted(9, 0, -9, 0);
+        if (!m_glyph.isEmpty()) {
+            const QRect glyphBox = rtl ? QRect(inner.right() - 14, 0, 14, height()) : QRect(inner.left(), 0, 14, height());
+            PosIcons::paint(p, glyphBox, m_glyph, m_fg, 14);
+            inner = rtl ? inner.adjusted(0, 0, -18, 0) : inner.adjusted(18, 0, 0, 0);
+        }
+        p.setPen(m_fg);
+        p.setFont(m_font);
+        const QFontMetrics metrics(m_font);
+        QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(inner, metrics.horizontalAdvance(m_text) <= inner.width() ? m_text
+                                                                             : metrics.elidedText(m_text, Qt::ElideRight, inner.width()),
+                   option);
+    }
+
+private:
+    QString m_glyph;
+    QString m_text;
+    QFont m_font;
+    QColor m_fg;
+    QColor m_bg;
+    std::optional<QColor> m_border;
+};
+
+QLabel *appOrderLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    QLabel *label = PosKit::label(text, nullptr, parent);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    label->setFont(f);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QString appOrderServiceGlyph(const QString &serviceType)
+{
+    if (serviceType == QLatin1String("delivery"))
+        return PosIcons::moped;
+    if (serviceType == QLatin1String("pickup"))
+        return PosIcons::storefront;
+    if (serviceType == QLatin1String("dine_in"))
+        return PosIcons::restaurantMenu;
+    return PosIcons::receipt;
+}
+
+QString appOrderQtyText(const Json &qty)
+{
+    if (qty.is_number_integer())
+        return QString::number(qty.get<qint64>());
+    if (qty.is_number())
+        return QString::number(qty.get<double>());
+    if (qty.is_string())
+        return QString::fromStdString(qty.get<std::string>());
+    return QString();
+}
+
+} // namespace
+
+AppOrderCard::AppOrderCard(const PosOrderSummaryEntity &order, const QString &mode, Actions actions, QWidget *parent)
+    : QFrame(parent)
+    , m_order(order)
+    , m_mode(mode)
+    , m_actions(std::move(actions))
+    , m_now([] { return QDateTime::currentDateTime(); })
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(14, 18, 14, 12);
+    m_column->setSpacing(0);
+    PosKit::onLanguage(this, [this](const PosL10n &) { rebuild(); });
+}
+
+void AppOrderCard::setOrder(const PosOrderSummaryEntity &order)
+{
+    m_order = order;
+    rebuild();
+}
+
+void AppOrderCard::setExpanded(bool expanded)
+{
+    if (m_expanded == expanded)
+        return;
+    m_expanded = expanded;
+    rebuild();
+}
+
+void AppOrderCard::setNow(std::function<QDateTime()> now)
+{
+    m_now = std::move(now);
+    rebuild();
+}
+
+int AppOrderCard::heightForWidth(int width) const
+{
+    return m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width) : m_column->totalSizeHint().height();
+}
+
+void AppOrderCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath frame;
+    frame.addRoundedRect(box, 14, 14);
+    p.fillPath(frame, PosColors::white);
+    p.save();
+    p.setClipPath(frame);
+    p.fillRect(QRectF(0, 0, width(), 4), PosColors::brandRed);
+    p.restore();
+    p.setPen(QPen(m_expanded ? PosColors::withAlpha(PosColors::brandRed, 0.45) : PosColors::cardBorder, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(frame);
+}
+
+void AppOrderCard::rebuild()
+{
+    const PosL10n &l10n = posL10n();
+    const PosAppOrderDetailView view = AppOrderMapper::fromEntity(m_order);
+    delete m_content;
+    m_content = new QWidget(this);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_column->addWidget(m_content);
+
+    // Head: number and status, the amount at the end.
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    QLabel *number = appOrderLabel(QStringLiteral("#") + QString::number(view.id), 20, QFont::Black, PosColors::darkText,
+                                   m_content);
+    number->setObjectName(QStringLiteral("number"));
+    head->addWidget(number);
+    const AppOrderFormat::Status status = AppOrderFormat::status(l10n, view.status);
+    const bool pending = m_mode == QLatin1String("pending");
+    auto *pill = new AppOrderTag(QString(), status.label, status.color, PosColors::withAlpha(status.color, pending ? 0.2 : 0.12),
+                                 pending ? std::optional(PosColors::withAlpha(status.color, 0.5)) : std::nullopt, m_content,
+                                 true);
+    pill->setObjectName(QStringLiteral("status"));
+    head->addWidget(pill, 0, Qt::AlignVCenter);
+    head->addStretch(1);
+    const QString amount = AppOrderFormat::amount(view.total, view.currency);
+    QLabel *amountLabel = appOrderLabel(PosBidi::isolateLtr(amount), 17, QFont::Black, PosColors::brandRed, m_content);
+    amountLabel->setObjectName(QStringLiteral("amount"));
+    head->addWidget(amountLabel);
+    column->addLayout(head);
+
+    if (!view.tableLabel.isEmpty() && !pending) {
+        auto *table = new AppOrderTag(PosIcons::tableRestaurant, view.tableLabel, PosColors::brandRed,
+                                      PosColors::withAlpha(PosColors::brandRed, 0.08), std::nullopt, m_content, true);
+        table->setObjectName(QStringLiteral("table"));
+        column->addWidget(table, 0, Qt::AlignLeading);
+    }
+    const std::optional<QString> time = AppOrderFormat::timeAgo(l10n, view.createdAt, m_now());
+    {
+        auto *chips = new QWidget(m_content);
+        auto *flow = new PosFlowLayout(chips, 6, 6);
+        flow->setContentsMargins(0, 0, 0, 0);
+        const QColor grey = PosColors::greyText;
+        if (!view.serviceType.isEmpty()) {
+            auto *service = new AppOrderTag(appOrderServiceGlyph(view.serviceType),
+                                            AppOrderFormat::serviceLabel(l10n, view.serviceType), grey, PosColors::chipGrey,
+                                            std::nullopt, chips);
+            service->setObjectName(QStringLiteral("service"));
+            flow->addWidget(service);
+        }
+        auto *count = new AppOrderTag(PosIcons::receiptLong,
+                                      l10n.t(QStringLiteral("orders.itemCount"), {{QStringLiteral("n"), view.lines.size()}}),
+                                      grey, PosColors::chipGrey, std::nullopt, chips);
+        count->setObjectName(QStringLiteral("itemCount"));
+        flow->addWidget(count);
+        if (time) {
+            auto *clock = new AppOrderTag(PosIcons::schedule, *time, grey, PosColors::chipGrey, std::nullopt, chips);
+            clock->setObjectName(QStringLiteral("time"));
+            flow->addWidget(clock);
+        }
+        column->addWidget(chips);
+    }
+
+    // Phone and address.
+    auto *phoneRow = new QHBoxLayout;
+    phoneRow->setSpacing(8);
+    auto *phoneIcon = new PosIconView(PosIcons::phone, 16, PosColors::brandRed, m_content);
+    phoneIcon->setBadge(28, PosColors::withAlpha(PosColors::brandRed, 0.1), 8);
+    phoneRow->addWidget(phoneIcon);
+    auto *phone = new PosElidedLabel(PosBidi::isolateLtr(view.phone), 1, m_content);
+    phone->setObjectName(QStringLiteral("phone"));
+    QFont phoneFont = phone->font();
+    phoneFont.setPixelSize(15);
+    phoneFont.setWeight(QFont::Bold);
+    phone->setFont(phoneFont);
+    phoneRow->addWidget(phone, 1);
+    column->addLayout(phoneRow);
+    if (!view.address.isEmpty()) {
+        auto *addressRow = new QHBoxLayout;
+        addressRow->setSpacing(8);
+        addressRow->addWidget(new PosIconView(PosIcons::place, 16, PosColors::greyText, m_content), 0, Qt::AlignTop);
+        auto *address = new PosElidedLabel(view.address, m_expanded ? 4 : 2, m_content);
+        address->setObjectName(QStringLiteral("address"));
+        QPalette palette = address->palette();
+        palette.setColor(QPalette::WindowText, PosColors::greyText);
+        address->setPalette(palette);
+        addressRow->addWidget(address, 1);
+        column->addLayout(addressRow);
+    }
+
+    // Footer actions.
+    if (pending) {
+        auto *actions = new QHBoxLayout;
+        actions->setSpacing(8);
+        auto *reject = new PosStyledButton(l10n.t(QStringLiteral("orders.reject")),
+                                           PosButtonLook{.background = PosColors::white, .foreground = PosColors::dangerRed,
+                                                         .border = PosColors::dangerRed, .radius = 10, .verticalPadding = 10},
+                                           m_content);
+        reject->setObjectName(QStringLiteral("reject"));
+        reject->setMinimumHeight(40);
+        auto *accept = new PosStyledButton(l10n.t(QStringLiteral("orders.accept")),
+                                           PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
+                                                         .border = std::nullopt, .radius = 10, .verticalPadding = 10},
+                                           m_content);
+        accept->setObjectName(QStringLiteral("accept"));
+        accept->setMinimumHeight(40);
+        connect(reject, &QPushButton::clicked, this, [this] {
+            if (m_actions.onReject)
+                m_actions.onReject();
+        });
+        connect(accept, &QPushButton::clicked, this, [this] {
+            if (m_actions.onAccept)
+                m_actions.onAccept();
+        });
+        actions->addWidget(reject, 1);
+        actions->addWidget(accept, 2);
+        column->addLayout(actions);
+    } else if (m_mode != QLatin1String("history")) {
+        const bool openable = (view.status == QLatin1String("open") || view.status == QLatin1String("preparing"))
+                              && view.posFloorTableId && m_actions.onOpenTable;
+        if (openable) {
+            QString text = l10n.t(QStringLiteral("orders.openDelivery"));
+            if (!view.tableLabel.isEmpty())
+                text += QStringLiteral(" · ") + view.tableLabel;
+            auto *open = new PosStyledButton(text,
+                                             PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
+                                                           .border = std::nullopt, .radius = 10, .verticalPadding = 10},
+                                             m_content);
+            open->setObjectName(QStringLiteral("openTable"));
+            open->setGlyph(PosIcons::moped);
+            open->setMinimumHeight(40);
+            const qint64 tableId = *view.posFloorTableId;
+            connect(open, &QPushButton::clicked, this, [this, tableId] {
+                if (m_actions.onOpenTable)
+                    m_actions.onOpenTable(tableId);
+            });
+            column->addWidget(open);
+        } else {
+            auto *hint = new AppOrderTag(PosIcons::infoOutline, l10n.t(QStringLiteral("orders.driverCompletesHint")),
+                                         PosColors::greyText, PosColors::chipGrey, std::nullopt, m_content);
+            hint->setObjectName(QStringLiteral("driverHint"));
+            column->addWidget(hint);
+        }
+    }
+
+    // The details toggle and panel.
+    const bool toggle = !view.notes.isEmpty() || !view.lines.isEmpty() || m_mode == QLatin1String("active");
+    if (toggle) {
+        QString label;
+        if (m_expanded)
+            label = l10n.t(QStringLiteral("orders.collapseDetails"));
+        else if (view.lines.isEmpty())
+            label = l10n.t(QStringLiteral("orders.expandDetails"));
+        else
+            label = l10n.t(QStringLiteral("orders.showItems"), {{QStringLiteral("n"), view.lines.size()}});
+        const QColor fg = m_expanded ? PosColors::brandRed : PosColors::greyText;
+        auto *button = new PosStyledButton(label,
+                                           PosButtonLook{.background = m_expanded ? PosColors::withAlpha(PosColors::brandRed, 0.08)
+                                                                                  : PosColors::chipGrey,
+                                                         .foreground = fg, .border = std::nullopt, .radius = 10,
+                                                         .verticalPadding = 10, .horizontalPadding = 10},
+                                           m_content);
+        button->setObjectName(QStringLiteral("toggle"));
+        button->setGlyph(m_expanded ? PosIcons::expandLess : PosIcons::expandMore);
+        button->setMinimumHeight(44);
+        connect(button, &QPushButton::clicked, this, [this] { setExpanded(!m_expanded); });
+        column->addWidget(button);
+    } else {
+        column->addSpacing(10);
+    }
+    if (m_expanded) {
+        auto *panel = new QWidget(m_content);
+        panel->setObjectName(QStringLiteral("details"));
+        auto *details = new QVBoxLayout(panel);
+        details->setContentsMargins(0, 4, 0, 0);
+        details->setSpacing(6);
+        if (!view.notes.isEmpty()) {
+            auto *note = new AppOrderTag(PosIcons::stickyNote, view.notes, QColor(0xB4, 0x53, 0x09), QColor(0xFF, 0xFB, 0xEB),
+                                         QColor(0xFD, 0xE6, 0x8A), panel);
+            note->setObjectName(QStringLiteral("notes"));
+            details->addWidget(note);
+        }
+        const int shown = std::min<int>(10, view.lines.size());
+        for (int i = 0; i < shown; ++i) {
+            const PosAppOrderLineView &line = view.lines.at(i);
+            auto *row = new QHBoxLayout;
+            row->setSpacing(8);
+            QLabel *qty = appOrderLabel(appOrderQtyText(line.qty), 12, QFont::Bold, PosColors::darkText, panel);
+            qty->setFixedSize(24, 24);
+            qty->setAlignment(Qt::AlignCenter);
+            row->addWidget(qty);
+            auto *name = new PosElidedLabel(line.name, 1, panel);
+            row->addWidget(name, 1);
+            if (line.lineTotal)
+                row->addWidget(appOrderLabel(PosBidi::isolateLtr(PosMoneyText::grouped(*line.lineTotal)), 13, QFont::Bold,
+                                             PosColors::darkText, panel));
+            details->addLayout(row);
+        }
+        if (view.lines.size() > 10) {
+            QLabel *more = appOrderLabel(l10n.t(QStringLiteral("orders.moreItems"), {{QStringLiteral("n"), view.lines.size() - 10}}),
+                                         12, QFont::Bold, PosColors::greyText, panel);
+            more->setObjectName(QStringLiteral("moreItems"));
+            details->addWidget(more);
+        }
+        column->addWidget(panel);
+    }
+    update();
+    updateGeometry();
+}

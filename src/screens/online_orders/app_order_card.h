@@ -1,0 +1,60 @@
+#pragma once
+
+#include "domain/entities/pos_order_summary_entity.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// One online order as a card: number, status, table, service, item count, time, amount, phone and
+// address; in the modes "pending" and "active" its footer actions; a toggle that shows its notes
+// and first ten lines. It reads the order through the order mapper on every drawing and keeps only
+// its expanded flag.
+class AppOrderCard : public QFrame
+{
+    Q_OBJECT
+
+public:
+    struct Actions
+    {
+        std::function<void()> onAccept;
+        std::function<void()> onReject;
+        // Takes the floor-table id; none: no open-table button.
+        std::function<void(qint64)> onOpenTable;
+    };
+
+    AppOrderCard(const PosOrderSummaryEntity &order, const QString &mode, Actions actions = {},
+                 QWidget *parent = nullptr);
+
+    // Draws the card again for the order (the same order, newer data); the expanded flag stays.
+    void setOrder(const PosOrderSummaryEntity &order);
+    const PosOrderSummaryEntity &order() const { return m_order; }
+    const QString &mode() const { return m_mode; }
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+    // The clock of the time chip (tests).
+    void setNow(std::function<QDateTime()> now);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuild();
+
+    PosOrderSummaryEntity m_order;
+    QString m_mode;
+    Actions m_actions;
+    bool m_expanded = false;
+    std::function<QDateTime()> m_now;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_column;
+};

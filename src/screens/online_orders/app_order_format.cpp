@@ -1,0 +1,75 @@
+#include "screens/online_orders/app_order_format.h"
+
+#include "l10n/pos_l10n.h"
+#include "theme/pos_colors.h"
+#include "util/pos_money_text.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+QString AppOrderFormat::serviceLabel(const PosL10n &l10n, const QString &serviceType)
+{
+    if (serviceType == QLatin1String("delivery"))
+        return l10n.t(QStringLiteral("orders.serviceDelivery"));
+    if (serviceType == QLatin1String("pickup"))
+        return l10n.t(QStringLiteral("orders.servicePickup"));
+    if (serviceType == QLatin1String("dine_in"))
+        return l10n.t(QStringLiteral("orders.serviceDineIn"));
+    return serviceType;
+}
+
+AppOrderFormat::Status AppOrderFormat::status(const PosL10n &l10n, const QString &status)
+{
+    const QColor accent = PosColors::brandRed;
+    if (status == QLatin1String("pending"))
+        return {accent, l10n.t(QStringLiteral("orders.status.new"))};
+    if (status == QLatin1String("open"))
+        return {accent, l10n.t(QStringLiteral("orders.status.inProgress"))};
+    if (status == QLatin1String("preparing"))
+        return {accent, l10n.t(QStringLiteral("orders.status.preparing"))};
+    if (status == QLatin1String("out_for_delivery"))
+        return {accent, l10n.t(QStringLiteral("orders.status.delivery"))};
+    if (status == QLatin1String("completed"))
+        return {PosColors::kitchenGreen, l10n.t(QStringLiteral("orders.status.completed"))};
+    if (status == QLatin1String("rejected"))
+        return {PosColors::dangerRed, l10n.t(QStringLiteral("orders.status.rejected"))};
+    return {PosColors::greyText, status};
+}
+
+std::optional<QString> AppOrderFormat::timeAgo(const PosL10n &l10n, const std::optional<Json> &createdAt,
+                                               const QDateTime &now)
+{
+    if (!createdAt || createdAt->is_null())
+        return std::nullopt;
+    QString text;
+    if (createdAt->is_string())
+        text = QString::fromStdString(createdAt->get<std::string>());
+    else
+        text = QString::fromStdString(createdAt->dump());
+    QDateTime at = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!at.isValid())
+        return std::nullopt;
+    at = at.toLocalTime();
+    const qint64 seconds = at.secsTo(now);
+    const qint64 minutes = seconds / 60;
+    if (minutes < 1)
+        return l10n.t(QStringLiteral("orders.timeJustNow"));
+    if (minutes < 60)
+        return l10n.t(QStringLiteral("orders.timeMinutes"), {{QStringLiteral("n"), minutes}});
+    const qint64 hours = seconds / 3600;
+    if (hours < 24)
+        return l10n.t(QStringLiteral("orders.timeHours"), {{QStringLiteral("n"), hours}});
+    return QLocale(QLocale::English).toString(at.time(), QStringLiteral("HH:mm"));
+}
+
+QString AppOrderFormat::amount(double total, const QString &currency)
+{
+    if (!currency.isEmpty())
+        return PosMoneyText::withCurrency(total, currency);
+    if (!std::isfinite(total))
+        return QStringLiteral("0");
+    return QString::number(qint64(std::llround(total)));
+}

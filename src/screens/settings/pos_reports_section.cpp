@@ -1,0 +1,228 @@
+#include "screens/settings/pos_reports_section.h"
+
+#include "domain/mappers/report_mapper.h"
+#include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_locale_controller.h"
+#include "screens/settings/pos_period_filter_bar.h"
+#include "screens/settings/pos_report_invoices_block.h"
+#include "screens/settings/pos_report_section_parts.h"
+#include "theme/pos_colors.h"
+#include "util/pos_money_text.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_settings_ui.h"
+#include "widgets/pos_styled_button.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QColor reportsAmber{0xF5, 0x9E, 0x0B};
+const QColor reportsBlue{0x3B, 0x82, 0xF6};
+const QColor reportsOrange{0xD9, 0x77, 0x06};
+
+} // namespace
+
+PosReportsSection::PosReportsSection(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("reportsSection"));
+    m_column = reportSectionPage(this, &m_scroll, &m_filter);
+    QWidget *content = m_column->parentWidget();
+
+    m_headline = new ReportHeadline(PosColors::brandRed, content);
+    m_debtsButton = reportTextButton(PosIcons::wallet, QString(), m_headline);
+    m_debtsButton->setObjectName(QStringLiteral("openDebts"));
+    m_printButton = reportTonalButton(PosIcons::print, QString(), m_headline);
+    m_printButton->setObjectName(QStringLiteral("printDaily"));
+    m_headline->endColumn()->addWidget(m_debtsButton);
+    m_headline->endColumn()->addWidget(m_printButton);
+    m_headline->endColumn()->addStretch(1);
+    connect(m_debtsButton, &QPushButton::clicked, this, [this] {
+        if (m_inputs.onOpenDebts)
+            m_inputs.onOpenDebts();
+    });
+    connect(m_printButton, &QPushButton::clicked, this, [this] {
+        if (m_inputs.canPrint && m_inputs.onPrintDaily)
+            m_inputs.onPrintDaily();
+    });
+    m_column->addWidget(m_headline);
+
+    // The cash drawer card, shown only with figures.
+    m_drawerHolder = new QWidget(content);
+    auto *holderColumn = new QVBoxLayout(m_drawerHolder);
+    holderColumn->setContentsMargins(0, 12, 0, 0);
+    m_drawer = new ReportCard(m_drawerHolder);
+    holderColumn->addWidget(m_drawer);
+    m_drawer->setObjectName(QStringLiteral("cashDrawer"));
+    auto *drawerColumn = new QVBoxLayout(m_drawer);
+    drawerColumn->setContentsMargins(16, 12, 16, 14);
+    drawerColumn->setSpacing(6);
+    auto *titleRow = new QHBoxLayout;
+    m_drawerTitle = reportSectionLabel(QString(), 15, QFont::Bold, PosColors::darkText, m_drawer);
+    titleRow->addWidget(m_drawerTitle, 1);
+    m_drawerPrint = reportTextButton(PosIcons::print, QString(), m_drawer);
+    m_drawerPrint->setObjectName(QStringLiteral("printDrawer"));
+    titleRow->addWidget(m_drawerPrint);
+    connect(m_drawerPrint, &QPushButton::clicked, this, [this] {
+        if (m_inputs.canPrint && m_inputs.onPrintCashDrawer)
+            m_inputs.onPrintCashDrawer();
+    });
+    drawerColumn->addLayout(titleRow);
+    m_drawerHint = reportSectionLabel(QString(), 12, QFont::Normal, PosColors::greyText, m_drawer);
+    m_drawerHint->setObjectName(QStringLiteral("drawerHint"));
+    m_drawerHint->setWordWrap(true);
+    drawerColumn->addWidget(m_drawerHint);
+    drawerColumn->addSpacing(4);
+    for (const char *key : {"reports.balanceIqd", "reports.balanceUsd", "reports.balanceDebt", "reports.balanceEur",
+                            "reports.totalIqd"}) {
+        const QString k = QString::fromLatin1(key);
+        const bool total = k == QLatin1String("reports.totalIqd");
+        if (total) {
+            m_drawerDivider = reportDivider(m_drawer);
+            drawerColumn->addWidget(m_drawerDivider);
+        }
+        auto *row = new QWidget(m_drawer);
+        row->setObjectName(k);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 2, 0, 2);
+        QLabel *label = reportSectionLabel(QString(), total ? 14 : 13, total ? QFont::Bold : QFont::Normal,
+                                           total ? PosColors::darkText : PosColors::greyText, row);
+        label->setObjectName(QStringLiteral("label"));
+        label->setWordWrap(true);
+        QLabel *amount = reportSectionLabel(QString(), total ? 16 : 13, total ? QFont::Black : QFont::DemiBold,
+                                            PosColors::darkText, row);
+        amount->setObjectName(QStringLiteral("amount"));
+        line->addWidget(label, 1);
+        line->addWidget(amount);
+        drawerColumn->addWidget(row);
+        m_drawerLines.append({k, row, label, amount});
+    }
+    m_column->addWidget(m_drawerHolder);
+    m_drawerHolder->hide();
+    m_column->addSpacing(12);
+    // The metrics row goes here (index kept by applyMetrics).
+    m_column->addSpacing(16);
+    m_invoices = new PosReportInvoicesBlock(content);
+    m_column->addWidget(m_invoices);
+}
+
+QString PosReportsSection::formatIqd(double amount, const QString &currencySymbol)
+{
+    const double rounded = std::isfinite(amount) ? std::round(amount) : 0.0;
+    const QString digits = PosMoneyText::grouped(std::fabs(rounded));
+    const QString figure = (amount < 0 ? QStringLiteral("-") : QString()) + digits;
+    return posL10n().t(QStringLiteral("reports.currencyIqdSuffix"),
+                       {{QStringLiteral("amount"), figure},
+                        {QStringLiteral("symbol"), currencySymbol.isEmpty() ? QStringLiteral("د.ع") : currencySymbol}});
+}
+
+void PosReportsSection::setInputs(const PosReportsSectionInputs &inputs)
+{
+    m_inputs = inputs;
+    const PosL10n &l10n = posL10n();
+    m_filter->setInputs(inputs.filter);
+    m_headline->setTexts(l10n.t(QStringLiteral("reports.cashSales")), inputs.salesLabel,
+                         l10n.t(QStringLiteral("reports.completedInvoicesCount"),
+                                {{QStringLiteral("n"), QString::number(inputs.completedOrders)}}),
+                         inputs.summaryPeriodLabel);
+    m_debtsButton->setText(l10n.t(QStringLiteral("settings.debts")));
+    m_printButton->setText(l10n.t(QStringLiteral("order.print")));
+    m_printButton->setEnabled(inputs.canPrint);
+    m_debtsButton->setEnabled(true);
+    applyDrawer();
+    applyMetrics();
+    const QString base = inputs.baseCurrencyName.isEmpty() ? l10n.t(QStringLiteral("order.iqd")) : inputs.baseCurrencyName;
+    m_invoices->setInputs(inputs.invoices, inputs.filter.shiftMode, inputs.loadInvoiceDetail, base);
+}
+
+std::pair<QLabel *, QLabel *> PosReportsSection::drawerLine(const QString &key) const
+{
+    for (const DrawerLine &line : m_drawerLines)
+        if (line.key == key && !line.row->isHidden() && !m_drawerHolder->isHidden())
+            return {line.label, line.amount};
+    return {nullptr, nullptr};
+}
+
+void PosReportsSection::applyDrawer()
+{
+    PosKit::setShown(m_drawerHolder, m_inputs.cashDrawer.has_value());
+    if (!m_inputs.cashDrawer)
+        return;
+    const PosL10n &l10n = posL10n();
+    const CashDrawerReportView &d = *m_inputs.cashDrawer;
+    const QString base = m_inputs.baseCurrencyName.isEmpty() ? l10n.t(QStringLiteral("order.iqd")) : m_inputs.baseCurrencyName;
+    const PosL10nParams baseParam{{QStringLiteral("base"), base}};
+    const Qt::LayoutDirection dir = layoutDirection();
+    m_drawerTitle->setText(l10n.t(QStringLiteral("reports.cashDrawer")));
+    m_drawerPrint->setText(l10n.t(QStringLiteral("order.print")));
+    m_drawerPrint->setEnabled(m_inputs.canPrint);
+    m_drawerHint->setText(d.hasRates() ? l10n.t(QStringLiteral("reports.totalIncludesFx"), baseParam)
+                                       : l10n.t(QStringLiteral("reports.cashDebtPeriodHint")));
+    const QString symbol = m_inputs.currencySymbol;
+    for (const DrawerLine &line : std::as_const(m_drawerLines)) {
+        QString amount;
+        QColor colour = PosColors::darkText;
+        bool shown = true;
+        if (line.key == QLatin1String("reports.balanceIqd")) {
+            amount = reportAmountText(formatIqd(d.balanceIqd, symbol), dir);
+            if (d.balanceIqd < 0)
+                colour = PosColors::dangerRed;
+        } else if (line.key == QLatin1String("reports.balanceUsd")) {
+            amount = PosBidi::isolateLtr(QStringLiteral("$") + ReportMapper::formatForeign(d.balanceUsd));
+        } else if (line.key == QLatin1String("reports.balanceDebt")) {
+            amount = reportAmountText(formatIqd(d.balanceDebt, symbol), dir);
+            colour = PosColors::brandRed;
+        } else if (line.key == QLatin1String("reports.balanceEur")) {
+            shown = d.balanceEur != 0.0;
+            amount = PosBidi::isolateLtr(QStringLiteral("€") + ReportMapper::formatForeign(d.balanceEur));
+        } else {
+            amount = reportAmountText(formatIqd(d.salesGrandTotalIqd, symbol), dir);
+            colour = PosColors::kitchenGreen;
+        }
+        PosKit::setShown(line.row, shown);
+        line.label->setText(l10n.t(line.key, baseParam));
+        line.amount->setText(amount);
+        reportSectionColour(line.amount, colour);
+    }
+}
+
+void PosReportsSection::applyMetrics()
+{
+    const PosL10n &l10n = posL10n();
+    const Qt::LayoutDirection dir = layoutDirection();
+    QList<PosMetricsRow::Metric> metrics;
+    metrics.append({PosColors::kitchenGreen, l10n.t(QStringLiteral("reports.metricCompleted")),
+                    QString::number(m_inputs.completedOrders)});
+    metrics.append({PosColors::brandRed, l10n.t(QStringLiteral("reports.metricDebts")), reportAmountText(m_inputs.debtsLabel, dir)});
+    if (m_inputs.debtOrders > 0)
+        metrics.append({PosColors::brandRed, l10n.t(QStringLiteral("reports.metricDebtInvoices")),
+                        QString::number(m_inputs.debtOrders)});
+    if (m_inputs.filter.shiftMode) {
+        metrics.append({reportsAmber, l10n.t(QStringLiteral("reports.metricOpenTables")), QString::number(m_inputs.openOrders)});
+        metrics.append({reportsBlue, l10n.t(QStringLiteral("reports.metricOpenSales")),
+                        reportAmountText(m_inputs.openSalesLabel, dir)});
+    }
+    if (m_inputs.hospitalityOrders > 0)
+        metrics.append({reportsOrange, l10n.t(QStringLiteral("order.hospitality")),
+                        reportAmountText(m_inputs.hospitalityLabel, dir) + QStringLiteral(" (")
+                            + QString::number(m_inputs.hospitalityOrders) + QStringLiteral(")")});
+    QStringList parts;
+    for (const PosMetricsRow::Metric &m : metrics)
+        parts << m.label << m.value << m.accent.name();
+    const QString signature = parts.join(QLatin1Char('\x1f'));
+    if (signature == m_metricsSignature)
+        return;
+    m_metricsSignature = signature;
+    int index = m_metrics ? m_column->indexOf(m_metrics) : -1;
+    delete m_metrics;
+    if (index < 0)
+        index = m_column->indexOf(m_invoices) - 1; // before the 16-pixel gap
+    m_metrics = PosSettingsUi::metricsRow(metrics);
+    m_metrics->setObjectName(QStringLiteral("metrics"));
+    m_column->insertWidget(index, m_metrics);
+}

@@ -1,0 +1,454 @@
+#include "core/pos_detached.h"
+#include "domain/mappers/app_order_mapper.h"
+#include "screens/online_orders/app_order_card.h"
+#include "screens/online_orders/app_orders_empty.h"
+#include "screens/settings/pos_date_input_field.h"
+#include "screens/settings/pos_invoice_detail_panel.h"
+#include "screens/settings/pos_report_invoices_block.h"
+#include "screens/settings/pos_report_section_parts.h"
+#include "screens/settings/pos_settings_reports_controller.h"
+#include "settings_screen_rig.h"
+#include "support/async_test.h"
+#include "support/plain_text_check.h"
+#include "support/test_registry.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_styled_button.h"
+#include "widgets/widget_test_env.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString historyPath = QStringLiteral("/api/v1/pos/orders/history");
+
+QString receiptPath(qint64 orderId)
+{
+    return QStringLiteral("/api/v1/pos/orders/%1/receipt").arg(orderId);
+}
+
+// A rig whose stand-in holds a whole period of report data: 500 settled invoices from the first of
+// the month to the rig's today, and the online orders, voids and accounts that go with them.
+struct PeriodRig
+{
+    SettingsScreenRig rig;
+    QList<qint64> settled;
+
+    PeriodRig(int invoices = 500)
+    {
+        rig.f.restaurant.setClock([] { return QDateTime(QDate(2025, 6, 15), QTime(13, 0)); });
+        settled = rig.f.restaurant.seedReportPeriod(QDate(2025, 6, 1), QDate(2025, 6, 15), invoices);
+    }
+
+    PosSettingsReportsScreen *openRange(QSize size = QSize(1366, 768))
+    {
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), size);
+        screen->onReportsRangeMode();
+        screen->onRangeFromChanged(QDate(2025, 6, 1));
+        screen->onRangeToChanged(QDate(2025, 6, 15));
+        runTask(screen->loadRangeReport());
+        return screen;
+    }
+};
+
+PosAppOrdersHistorySection *screenHistory(PosSettingsReportsScreen *screen)
+{
+    PosAppOrdersHistorySection *history = nullptr;
+    if (!QTest::qWaitFor([&] { return (history = screen->section<PosAppOrdersHistorySection>()) != nullptr; }))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return !history->isLoading(); }))
+        return nullptr;
+    return history;
+}
+
+} // namespace
+
+// The report sections inside the screen against the stand-in over loopback: a period of 500
+// invoices with their receipts, the debt, station and void reports, and the online-order history
+// with its fetches, search, prints and grid.
+class TestReportSectionsScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WidgetTestEnv> m_env;
+
+private slots:
+    void initTestCase() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
+    void cleanupTestCase() { m_env.reset(); }
+    void init() { m_env->setLocale(PosLocale::en); }
+
+    // Opening A, then B before A's receipt answers: A is not cached and is fetched anew later; B
+    // is fetched once however often it opens.
+    void invoiceDetailsFromTheServer()
+    {
+        PeriodRig period;
+        PosSettingsReportsScreen *screen = period.openRange();
+        QTRY_VERIFY(screen->section<PosReportsSection>());
+        PosReportInvoicesBlock *block = screen->section<PosReportsSection>()->invoicesBlock();
+        QTRY_COMPARE(block->invoices().size(), 500);
+        const qint64 a = block->invoices().at(0).orderId;
+        const qint64 b = block->invoices().at(1).orderId;
+        period.rig.f.server.setFault(QStringLiteral("GET"), receiptPath(a), standin::Response::held(), 1);
+        QSignalSpy held(&period.rig.f.server, &standin::Server::requestHeld);
+        QSignalSpy settled(block, &PosReportInvoicesBlock::detailSettled);
+        PosInvoiceRowsView *rows = block->rowsView();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(0).center());
+        QVERIFY(held.count() == 1 || held.wait());
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(1).center());
+        QCOMPARE(block->expandedId(), std::optional<qint64>(b));
+        QTRY_VERIFY(block->hasCachedDetail(b));
+        period.rig.f.server.releaseHeld();
+        QTRY_VERIFY(settled.count() >= 2);
+        QVERIFY(!block->hasCachedDetail(a));
+        QCOMPARE(block->expandedId(), std::optional<qint64>(b));
+        QCOMPARE(block->detailPanel()->state(), PosInvoiceDetailPanel::State::detail);
+        // B again: from the cache. A again: fetched anew.
+        block->toggle(b);
+        block->toggle(b);
+        block->toggle(a);
+        QTRY_VERIFY(block->hasCachedDetail(a));
+        QCOMPARE(period.rig.requestsTo(QStringLiteral("GET"), receiptPath(b)).size(), 1);
+        QCOMPARE(period.rig.requestsTo(QStringLiteral("GET"), receiptPath(a)).size(), 2);
+        // The detail shows the receipt's lines and its total.
+        rows->finishAnimations();
+        QVERIFY(!block->detailPanel()->findChildren<QWidget *>(QStringLiteral("lineName")).isEmpty());
+        QVERIFY(!block->detailPanel()->findChild<QLabel *>(QStringLiteral("totalValue"))->text().isEmpty());
+        POS_VERIFY_PLAIN_TEXT(screen);
+    }
+
+    // Another section and back: no open row, no cache; a receipt that answers after the block went
+    // changes nothing.
+    void leavingTheReportsStartsAfresh()
+    {
+        PeriodRig period(20);
+        PosSettingsReportsScreen *screen = period.openRange();
+        QTRY_VERIFY(screen->section<PosReportsSection>());
+        QPointer<PosReportInvoicesBlock> block = screen->section<PosReportsSection>()->invoicesBlock();
+        QTRY_COMPARE(block->invoices().size(), 20);
+        const qint64 a = block->invoices().at(0).orderId;
+        const qint64 b = block->invoices().at(1).orderId;
+        block->toggle(a);
+        QTRY_VERIFY(block->hasCachedDetail(a));
+        period.rig.f.server.setFault(QStringLiteral("GET"), receiptPath(b), standin::Response::held(), 1);
+        QSignalSpy held(&period.rig.f.server, &standin::Server::requestHeld);
+        block->toggle(b);
+        QVERIFY(held.count() == 1 || held.wait());
+        runTask(screen->selectNav(PosSettingsNav::debts));
+        QTRY_VERIFY(!block);
+        period.rig.f.server.releaseHeld();
+        runTask(screen->selectNav(PosSettingsNav::reports));
+        QTRY_VERIFY(screen->section<PosReportsSection>());
+        PosReportInvoicesBlock *fresh = screen->section<PosReportsSection>()->invoicesBlock();
+        QTRY_COMPARE(fresh->invoices().size(), 20);
+        QVERIFY(!fresh->expandedId());
+        QVERIFY(!fresh->hasCachedDetail(a));
+        QVERIFY(!fresh->hasCachedDetail(b));
+    }
+
+    void stationsAndVoidsPrintThroughTheScreen()
+    {
+        PeriodRig period(60);
+        PosSettingsReportsScreen *screen = period.openRange();
+        runTask(screen->selectNav(PosSettingsNav::stationSales));
+        QVERIFY(period.rig.waitIdle());
+        QTRY_VERIFY(screen->section<PosStationSalesSection>());
+        PosStationSalesSection *sales = screen->section<PosStationSalesSection>();
+        QTRY_COMPARE(sales->cards().size(), 2);
+        QHash<QString, bool> openByStation;
+        for (const StationSalesStationView &s : sales->inputs().stations)
+            openByStation.insert(s.station, s.items.size() <= 8);
+        QCOMPARE(sales->inputs().stations.at(0).items.size() + sales->inputs().stations.at(1).items.size(), 17);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(static_cast<ReportFoldCard *>(sales->cards().at(i))->isOpen(),
+                     openByStation.value(sales->inputs().stations.at(i).station));
+        auto *stationPrint = static_cast<QToolButton *>(sales->stationPrintButtons().at(1));
+        QTest::mouseClick(stationPrint, Qt::LeftButton);
+        QTRY_COMPARE(period.rig.printer.calls.size(), 1);
+        QCOMPARE(period.rig.printer.calls.at(0).name, QStringLiteral("station"));
+        QCOMPARE(QString::fromStdString(period.rig.printer.calls.at(0).payload["station"].get<std::string>()),
+                 sales->inputs().stations.at(1).station);
+        QVERIFY(period.rig.waitIdle());
+
+        runTask(screen->selectNav(PosSettingsNav::kitchenVoids));
+        QVERIFY(period.rig.waitIdle());
+        QTRY_VERIFY(screen->section<PosKitchenVoidsSection>());
+        PosKitchenVoidsSection *voids = screen->section<PosKitchenVoidsSection>();
+        QTRY_COMPARE(voids->cards().size(), 6);
+        int withoutTime = 0;
+        for (QWidget *card : voids->cards()) {
+            const QString when = card->findChild<QLabel *>(QStringLiteral("when"))->text();
+            withoutTime += when.contains(QStringLiteral("·")) ? 0 : 1;
+        }
+        QVERIFY(withoutTime > 0);
+        QTRY_VERIFY(voids->printButton()->isEnabled());
+        QTest::mouseClick(voids->printButton(), Qt::LeftButton);
+        QTRY_COMPARE(period.rig.printer.calls.size(), 2);
+        QCOMPARE(period.rig.printer.calls.at(1).name, QStringLiteral("voids"));
+        POS_VERIFY_PLAIN_TEXT(screen);
+    }
+
+    void debtsByAccountType()
+    {
+        PeriodRig period(60);
+        PosSettingsReportsScreen *screen = period.openRange();
+        runTask(screen->selectNav(PosSettingsNav::debts));
+        QVERIFY(period.rig.waitIdle());
+        QTRY_VERIFY(screen->section<PosDebtsSection>());
+        PosDebtsSection *debts = screen->section<PosDebtsSection>();
+        QTRY_COMPARE(debts->cards().size(), 3);
+        QStringList glyphs;
+        for (QWidget *card : debts->cards())
+            glyphs << static_cast<ReportFoldCard *>(card)->glyph();
+        QVERIFY(glyphs.contains(PosIcons::person));
+        QVERIFY(glyphs.contains(PosIcons::business));
+        QVERIFY(glyphs.contains(PosIcons::store));
+    }
+
+    // History.
+
+    void datesDoNotFetch()
+    {
+        PeriodRig period(10);
+        PosSettingsReportsScreen *screen = period.rig.open(SettingsScreenRig::owner());
+        runTask(screen->selectNav(PosSettingsNav::orderHistory));
+        PosAppOrdersHistorySection *history = screenHistory(screen);
+        QVERIFY(history);
+        QCOMPARE(history->from(), QDate(2025, 6, 1));
+        QCOMPARE(history->to(), QDate(2025, 6, 15));
+        QCOMPARE(period.rig.requestsTo(QStringLiteral("GET"), historyPath).size(), 1);
+        period.rig.forgetRequests();
+        QLineEdit *to = history->toField()->lineEdit();
+        to->selectAll();
+        QTest::keyClicks(to, QStringLiteral("05-06-2025"));
+        QTest::keyClick(to, Qt::Key_Return);
+        // A To date before From moves From to it.
+        QCOMPARE(history->to(), QDate(2025, 6, 5));
+        QCOMPARE(history->from(), QDate(2025, 6, 1));
+        history->setRangeFrom(QDate(2025, 6, 9));
+        QCOMPARE(history->to(), QDate(2025, 6, 9));
+        QTest::mouseClick(history->todayButton(), Qt::LeftButton);
+        QCOMPARE(history->from(), QDate(2025, 6, 15));
+        QCOMPARE(period.rig.requestsTo(QStringLiteral("GET"), historyPath).size(), 0);
+        QSignalSpy settled(history, &PosAppOrdersHistorySection::fetchSettled);
+        QTest::mouseClick(history->showButton(), Qt::LeftButton);
+        QVERIFY(settled.wait());
+        const QList<standin::Request> sent = period.rig.requestsTo(QStringLiteral("GET"), historyPath);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(settingsRequestText(sent.first()),
+                 QStringLiteral("%1?limit=200&status=all&from=2025-06-15&to=2025-06-15").arg(historyPath));
+    }
+
+    void searchHidesCardsAndKeepsThem()
+    {
+        PeriodRig period(10);
+        PosSettingsReportsScreen *screen = period.rig.open(SettingsScreenRig::owner());
+        runTask(screen->selectNav(PosSettingsNav::orderHistory));
+        PosAppOrdersHistorySection *history = screenHistory(screen);
+        QVERIFY(history);
+        QCOMPARE(history->orders().size(), 8);
+        QHash<qint64, AppOrderCard *> before;
+        for (const PosOrderSummaryEntity &o : history->orders())
+            before.insert(*o.id(), history->card(*o.id()));
+        QTest::keyClicks(history->searchEdit(), QStringLiteral("07"));
+        QList<qint64> expected;
+        for (const PosOrderSummaryEntity &o : history->orders()) {
+            const QString phone = AppOrderMapper::fromEntity(o).phone;
+            if (QString::number(*o.id()).contains(QStringLiteral("07")) || phone.contains(QStringLiteral("07")))
+                expected << *o.id();
+        }
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(expected.size() < history->orders().size());
+        QList<qint64> visible;
+        for (const PosOrderSummaryEntity &o : history->visibleOrders())
+            visible << *o.id();
+        QCOMPARE(visible, expected);
+        for (const PosOrderSummaryEntity &o : history->orders()) {
+            AppOrderCard *card = history->card(*o.id());
+            QCOMPARE(card, before.value(*o.id()));
+            QCOMPARE(card->objectName(), QStringLiteral("hist-%1").arg(*o.id()));
+            QCOMPARE(card->isHidden(), !expected.contains(*o.id()));
+        }
+        QVERIFY(!history->printButton()->isHidden());
+        // A search that hides every order: no print, the empty panel, the whole period's summary.
+        history->searchEdit()->setText(QStringLiteral("no such order"));
+        QVERIFY(history->printButton()->isHidden());
+        QVERIFY(!history->emptyPanel()->isHidden());
+        QVERIFY(!history->summaryBlock()->isHidden());
+        QCOMPARE(history->view()->summary.ordersCount, 8);
+        // Blanks show every order.
+        history->searchEdit()->setText(QStringLiteral("   "));
+        QCOMPARE(history->visibleOrders().size(), 8);
+        POS_VERIFY_PLAIN_TEXT(history);
+    }
+
+    void chipsAndTheDollarTile()
+    {
+        PeriodRig period(10);
+        PosSettingsReportsScreen *screen = period.rig.open(SettingsScreenRig::owner());
+        runTask(screen->selectNav(PosSettingsNav::orderHistory));
+        PosAppOrdersHistorySection *history = screenHistory(screen);
+        QVERIFY(history);
+        QVERIFY(history->usdTile());
+        period.rig.forgetRequests();
+        QSignalSpy settled(history, &PosAppOrdersHistorySection::fetchSettled);
+        QTest::mouseClick(history->statusChips().at(1), Qt::LeftButton);
+        QVERIFY(settled.wait());
+        const QList<standin::Request> sent = period.rig.requestsTo(QStringLiteral("GET"), historyPath);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(settingsRequestText(sent.first()).contains(QStringLiteral("status=out_for_delivery")));
+        QCOMPARE(history->status(), QStringLiteral("out_for_delivery"));
+        QCOMPARE(history->orders().size(), 1);
+        QCOMPARE(history->view()->summary.cashUsd, 0.0);
+        QVERIFY(!history->usdTile());
+        QVERIFY(history->iqdTile());
+    }
+
+    void newestFetchWins()
+    {
+        PeriodRig period(10);
+        PosSettingsReportsScreen *screen = period.rig.open(SettingsScreenRig::owner());
+        runTask(screen->selectNav(PosSettingsNav::orderHistory));
+        PosAppOrdersHistorySection *history = screenHistory(screen);
+        QVERIFY(history);
+        period.rig.f.server.setFault(QStringLiteral("GET"), historyPath, standin::Response::held(), 1);
+        QSignalSpy held(&period.rig.f.server, &standin::Server::requestHeld);
+        QSignalSpy settled(history, &PosAppOrdersHistorySection::fetchSettled);
+        history->setStatus(QStringLiteral("all"));
+        QVERIFY(held.count() == 1 || held.wait());
+        history->setStatus(QStringLiteral("completed"));
+        QVERIFY(settled.wait());
+        QCOMPARE(history->orders().size(), 2);
+        QVERIFY(!history->isLoading());
+        period.rig.f.server.releaseHeld();
+        QTRY_COMPARE(settled.count(), 2);
+        QCOMPARE(history->orders().size(), 2);
+        QCOMPARE(history->status(), QStringLiteral("completed"));
+        QVERIFY(!history->isLoading());
+    }
+
+    void failedFirstFetchThenPullDown()
+    {
+        PeriodRig period(10);
+        period.rig.f.server.setFault(QStringLiteral("GET"), historyPath, standin::Response::json(Json{{"message", "down"}}, 500),
+                                     2);
+        PosSettingsReportsScreen *screen = period.rig.open(SettingsScreenRig::owner());
+        runTask(screen->selectNav(PosSettingsNav::orderHistory));
+        PosAppOrdersHistorySection *history = screenHistory(screen);
+        QVERIFY(history);
+        QTRY_VERIFY(history->error());
+        QVERIFY(history->errorView() && !history->errorView()->isHidden());
+        QVERIFY(history->grid()->isHidden());
+        period.rig.f.server.clearFaults();
+        QSignalSpy settled(history, &PosAppOrdersHistorySection::fetchSettled);
+        QWidget *viewport = history->scrollArea()->viewport();
+        const QPoint top(viewport->width() / 2, 20);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, top);
+        QTest::mouseMove(viewport, top + QPoint(0, 90));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, top + QPoint(0, 90));
+        QVERIFY(settled.wait());
+        QVERIFY(!history->error());
+        QVERIFY(!history->errorView());
+        QCOMPARE(history->orders().size(), 8);
+        QVERIFY(!history->grid()->isHidden());
+        // The screen's refresh button reloads too.
+        const int reloads = history->reloadCount();
+        QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+        QTRY_COMPARE(history->reloadCount(), reloads + 1);
+    }
+
+    void printSendsTheVisibleOrders()
+    {
+        PeriodRig period(10);
+        // The server gives no period label: the print names the dates.
+        period.rig.f.server.decorate(QStringLiteral("GET"), historyPath, [](standin::Response answer) {
+            Json body = Json::parse(answer.body.toStdString(), nullptr, false);
+            body.erase("period");
+            answer.body = QByteArray::fromStdString(body.dump());
+            return answer;
+        });
+        PosSettingsReportsScreen *screen = period.rig.open(SettingsScreenRig::owner());
+        runTask(screen->selectNav(PosSettingsNav::orderHistory));
+        PosAppOrdersHistorySection *history = screenHistory(screen);
+        QVERIFY(history);
+        QTest::keyClicks(history->searchEdit(), QStringLiteral("07"));
+        const int visible = history->visibleOrders().size();
+        QTest::mouseClick(history->printButton(), Qt::LeftButton);
+        QTRY_COMPARE(period.rig.printer.calls.size(), 1);
+        const RecordingPrinter::Call &call = period.rig.printer.calls.first();
+        QCOMPARE(call.name, QStringLiteral("history"));
+        QCOMPARE(int(call.payload["orders"].size()), visible);
+        QCOMPARE(call.payload["summary"]["orders_count"].get<int>(), 8);
+        QCOMPARE(call.periodLabel.contains(QStringLiteral("2025")), true);
+        QCOMPARE(call.symbol, QStringLiteral("IQD"));
+        period.rig.printer.failWith = QStringLiteral("Printer is out of paper");
+        QTest::mouseClick(history->printButton(), Qt::LeftButton);
+        QTRY_COMPARE(settingsSnackText(screen), QStringLiteral("Printer is out of paper"));
+    }
+
+    void fetchAndPrintNeedTheOrdersRight()
+    {
+        PeriodRig period(10);
+        SettingsScreenRig &rig = period.rig;
+        rig.open(SettingsScreenRig::owner());
+        PosAppOrdersHistorySection section(rig.bundle,
+                                           {SettingsScreenRig::staff({QStringLiteral("pos.reports")}), [] { return SettingsScreenRig::today; },
+                                            rig.printer.port().printAppOrdersHistory});
+        rig.forgetRequests();
+        runTask(section.reload());
+        runTask(section.printReport());
+        QCOMPARE(rig.requestsTo(QStringLiteral("GET"), historyPath).size(), 0);
+        QCOMPARE(rig.printer.calls.size(), 0);
+    }
+
+    void gridColumnsFollowTheSection_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("1128") << 1128 << 3;
+        QTest::newRow("1127") << 1127 << 2;
+        QTest::newRow("748") << 748 << 2;
+        QTest::newRow("747") << 747 << 1;
+    }
+    void gridColumnsFollowTheSection()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        PeriodRig period(10);
+        PosAppOrdersHistorySection section(period.rig.bundle,
+                                           {SettingsScreenRig::owner(), [] { return SettingsScreenRig::today; }, {}});
+        QSignalSpy settled(&section, &PosAppOrdersHistorySection::fetchSettled);
+        section.resize(width, 900);
+        section.show();
+        QVERIFY(settled.count() == 1 || settled.wait());
+        QCOMPARE(section.grid()->columns(), columns);
+        const QList<AppOrderCard *> cards = section.grid()->visibleCards();
+        QCOMPARE(cards.size(), 8);
+        // Cards of one row side by side, 12 apart, none outside the section.
+        for (AppOrderCard *card : cards)
+            QVERIFY(card->geometry().right() < section.width());
+        if (columns > 1)
+            QCOMPARE(cards.at(1)->geometry().left() - cards.at(0)->geometry().right() - 1, 12);
+    }
+
+    // Beside the sidebar the grid counts the section's width, not the window's.
+    void gridBesideTheSidebar()
+    {
+        PeriodRig period(10);
+        PosSettingsReportsScreen *screen = period.rig.open(SettingsScreenRig::owner(), QSize(1366, 768));
+        runTask(screen->selectNav(PosSettingsNav::orderHistory));
+        PosAppOrdersHistorySection *history = screenHistory(screen);
+        QVERIFY(history);
+        QVERIFY(history->width() < 1366 - 100);
+        QCOMPARE(history->grid()->columns(), PosAppOrdersHistorySection::columnsFor(history->width() - 28));
+        QCOMPARE(history->grid()->columns(), 2);
+    }
+};
+
+POS_TEST(TestReportSectionsScreen)
+#include "test_report_sections_screen.moc"
