@@ -167,5 +167,8 @@ QCoro::Task<std::optional<QString>> ShiftTimePickerDialog::pick24(QWidget *paren
 {
     auto *dialog = new ShiftTimePickerDialog(current24, title);
     PosOverlay *overlay = PosOverlay::open(parent, dialog);
-    co_return co_await PosOverlay::result<QString>(overlay, [dialog] { return std::optional<QString>(dialog->selected24()); });
+    // Named first: GCC 12 destroys a temporary of an awaited call's arguments twice.
+    std::function<std::optional<QString>()> read = [dialog] { return std::optional<QString>(dialog->selected24()); };
+    std::optional<QString> picked = co_await PosOverlay::result<QString>(overlay, std::move(read));
+    co_return picked;
 }
