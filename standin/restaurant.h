@@ -262,8 +262,13 @@ public:
     void setAppUpdate(const AppUpdate &update);
     // An answer of the update check given as it stands, whatever the query (none: computed again).
     void setAppUpdateAnswer(std::optional<Json> answer) { m_appUpdateAnswer = std::move(answer); }
-    // A counter shop: the menu answers no kitchen before settling.
-    void setMarketMode(bool market) { m_marketMode = market; }
+    // A counter shop (the menu's "restaurant_pos" and kitchen-before-settling flags off) or a
+    // restaurant (both on).
+    void setMarketMode(bool market)
+    {
+        m_menuFlags.restaurantPos = !market;
+        m_menuFlags.requiresKitchenBeforeSettle = !market;
+    }
     // A member of staff with any role and permission strings, for tests of what each right shows.
     void addStaff(const QString &login, const QString &password, const QString &name, const QString &role,
                   const QStringList &permissions);
@@ -583,7 +588,6 @@ private:
     Json m_posPrinters;
     AppUpdate m_appUpdate;
     std::optional<Json> m_appUpdateAnswer;
-    bool m_marketMode = false;
 
     qint64 m_nextOrderId = 1001;
     qint64 m_nextLineId = 1;

@@ -120,8 +120,6 @@ Json Restaurant::menu(const QString &lang) const
                 {"items", items},
                 {"currency", "IQD"},
                 {"currency_symbol", "د.ع"},
-                {"restaurant_pos", !m_marketMode},
-                {"requires_kitchen_before_settle", !m_marketMode},
                 {"barcode_scanning_enabled", m_menuFlags.barcodeScanning},
                 {"weight_selling_enabled", m_menuFlags.weightSelling},
                 {"item_note_presets", ju::strings(m_notePresets)}};
