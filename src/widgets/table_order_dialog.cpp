@@ -1,5 +1,6 @@
 #include "widgets/table_order_dialog.h"
 
+#include "l10n/pos_l10n.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
