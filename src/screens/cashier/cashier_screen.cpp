@@ -7,6 +7,7 @@
 #include "screens/cashier/pos_owner_password_dialog.h"
 #include "screens/cashier/pos_register_setup_screen.h"
 #include "screens/pos_page_route.h"
+#include "screens/shell/pos_shell_tab_placeholder.h"
 #include "screens/table_order/table_order_screen.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
@@ -290,4 +291,17 @@ DeliveryScreen::DeliveryScreen(PosShellTabInputs inputs, TablesOverviewScreen::O
 void DeliveryScreen::setTableToOpen(std::optional<qint64> tableId)
 {
     m_overview->setOpenTableId(tableId);
+}
+
+std::unique_ptr<PosShellTabPage> PosHomeTabs::create(PosShellTab tab, PosShellTabInputs inputs)
+{
+    switch (tab) {
+    case PosShellTab::cashier:
+        return std::make_unique<CashierScreen>(std::move(inputs));
+    case PosShellTab::delivery:
+        return std::make_unique<DeliveryScreen>(std::move(inputs));
+    case PosShellTab::appOrders:
+        break;
+    }
+    return PosShellTabPlaceholder::create(tab, std::move(inputs));
 }

@@ -107,3 +107,9 @@ public:
 private:
     TablesOverviewScreen *m_overview;
 };
+
+// The shell's tab pages: the cashier and delivery tabs; online orders stays the shell's placeholder
+// until its page is built.
+namespace PosHomeTabs {
+std::unique_ptr<PosShellTabPage> create(PosShellTab tab, PosShellTabInputs inputs);
+}
