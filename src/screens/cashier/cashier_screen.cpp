@@ -206,13 +206,14 @@ QWidget *CashierScreen::buildSetupPanel()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("setupPanel"));
     auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(24, 24, 24, 24);
     outer->addStretch(1);
     auto *text = PosKit::label(l10n.t(QStringLiteral("register.setupRequired")), PosRoles::optionTitle, page);
     text->setObjectName(QStringLiteral("setupRequiredText"));
     text->setWordWrap(true);
     PosKit::setAlignment(text, Qt::AlignCenter);
-    text->setMaximumWidth(520);
-    outer->addWidget(text, 0, Qt::AlignHCenter);
+    // Full width, so that a wrapped text gets the height it needs.
+    outer->addWidget(text);
     outer->addSpacing(16);
     m_configure = new QPushButton(l10n.t(QStringLiteral("register.configure")), page);
     m_configure->setObjectName(QStringLiteral("configureButton"));
