@@ -28,6 +28,22 @@ namespace {
 
 const QString kCashierLog = QStringLiteral("CashierScreen: ");
 
+// What both tabs hand their overview from the shell's inputs, for one section.
+TablesOverviewScreen::Inputs homeTabOverviewInputs(const PosShellTabInputs &tab, const QString &section,
+                                                   const QString &titleKey)
+{
+    TablesOverviewScreen::Inputs inputs;
+    inputs.repositories = tab.repositories;
+    inputs.onLogout = tab.signOut;
+    inputs.restaurantName = tab.restaurantName;
+    inputs.permissions = tab.permissions;
+    inputs.section = section;
+    inputs.titleKey = titleKey;
+    inputs.openTableId = tab.tableToOpen;
+    inputs.onOpenTableConsumed = tab.onOpenTableConsumed;
+    return inputs;
+}
+
 } // namespace
 
 TablesOverviewOpeners PosHomeTabOpeners::real()
@@ -239,14 +255,8 @@ void CashierScreen::showOverview()
         m_overview = nullptr;
     }
     if (!m_overview) {
-        TablesOverviewScreen::Inputs inputs;
-        inputs.repositories = m_inputs.repositories;
-        inputs.onLogout = m_inputs.signOut;
-        inputs.restaurantName = m_inputs.restaurantName;
-        inputs.permissions = m_inputs.permissions;
-        inputs.section = QStringLiteral("dine_in");
-        inputs.titleKey = QStringLiteral("tables.title");
-        inputs.openTableId = m_inputs.tableToOpen;
+        TablesOverviewScreen::Inputs inputs
+            = homeTabOverviewInputs(m_inputs, QStringLiteral("dine_in"), QStringLiteral("tables.title"));
         inputs.onOpenTableConsumed = [this] {
             // A later overview of this tab must not open it again.
             m_inputs.tableToOpen.reset();
@@ -273,15 +283,8 @@ DeliveryScreen::DeliveryScreen(PosShellTabInputs inputs, TablesOverviewScreen::O
     setObjectName(QStringLiteral("deliveryScreen"));
     if (!options.openers)
         options.openers = PosHomeTabOpeners::real();
-    TablesOverviewScreen::Inputs overview;
-    overview.repositories = inputs.repositories;
-    overview.onLogout = inputs.signOut;
-    overview.restaurantName = inputs.restaurantName;
-    overview.permissions = inputs.permissions;
-    overview.section = QStringLiteral("delivery");
-    overview.titleKey = QStringLiteral("delivery.title");
-    overview.openTableId = inputs.tableToOpen;
-    overview.onOpenTableConsumed = inputs.onOpenTableConsumed;
+    TablesOverviewScreen::Inputs overview
+        = homeTabOverviewInputs(inputs, QStringLiteral("delivery"), QStringLiteral("delivery.title"));
     overview.marketCounter = false;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
