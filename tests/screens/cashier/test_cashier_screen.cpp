@@ -41,6 +41,9 @@ class TestCashierScreen : public QObject
     std::unique_ptr<TablesScreenRig> m_rig;
     PosPageStack *m_stack = nullptr;
     QPointer<CashierScreen> m_screen;
+    QList<qint64> m_opened;
+    int m_consumed = 0;
+    std::optional<qint64> m_initialTable;
 
     TablesOverviewScreen::Options overviewOptions()
     {
@@ -50,7 +53,13 @@ class TestCashierScreen : public QObject
         options.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         };
-        options.openers = TablesOverviewOpeners::placeholders();
+        TablesOverviewOpeners openers = TablesOverviewOpeners::placeholders();
+        auto placeholder = openers.tableOrder;
+        openers.tableOrder = [this, placeholder](QWidget *from, TableOrderScreenArgs args) {
+            m_opened.append(args.tableId);
+            return placeholder(from, std::move(args));
+        };
+        options.openers = openers;
         return options;
     }
 
@@ -60,6 +69,8 @@ class TestCashierScreen : public QObject
         inputs.repositories = m_rig->bundle;
         inputs.restaurantName = QStringLiteral("Velmora");
         inputs.permissions = TablesScreenRig::owner();
+        inputs.tableToOpen = m_initialTable;
+        inputs.onOpenTableConsumed = [this] { ++const_cast<TestCashierScreen *>(this)->m_consumed; };
         return inputs;
     }
 
@@ -118,6 +129,9 @@ private slots:
     {
         m_env = std::make_unique<WidgetTestEnv>();
         m_rig = std::make_unique<TablesScreenRig>();
+        m_opened.clear();
+        m_consumed = 0;
+        m_initialTable.reset();
     }
 
     void cleanup()
@@ -242,6 +256,31 @@ private slots:
         QCOMPARE(m_stack->current(), screen);
         QCOMPARE(m_stack->count(), 1);
         QVERIFY(screen->isSetupNeeded());
+    }
+
+    void tableToOpenReachesTheOverview()
+    {
+        m_rig->bindRegister(1);
+        // Given before the overview exists: opened once the plan has loaded.
+        m_initialTable = 3;
+        CashierScreen *screen = open();
+        QVERIFY(screen && screen->overview());
+        QTRY_COMPARE(m_opened, QList<qint64>({3}));
+        // Reported consumed once the table's screen has closed.
+        m_stack->pop();
+        QTRY_COMPARE(m_stack->current(), screen);
+        QTRY_COMPARE(m_consumed, 1);
+        // Given later by the shell, while the overview is shown.
+        screen->setTableToOpen(2);
+        QTRY_COMPARE(m_opened, QList<qint64>({3, 2}));
+        m_stack->pop();
+        QTRY_COMPARE(m_stack->current(), screen);
+        QTRY_COMPARE(m_consumed, 2);
+        // A new resolution keeps the overview and opens nothing again.
+        posRunDetached(screen->resolveMode(), QString());
+        QTRY_VERIFY(!screen->isLoading());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_opened.size(), 2);
     }
 
     void deliveryTab()
