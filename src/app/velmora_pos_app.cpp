@@ -5,8 +5,10 @@
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
 #include "l10n/pos_locale_scope.h"
+#include "screens/cashier/cashier_screen.h"
 #include "screens/pos_page_route.h"
 #include "screens/print_agent/pos_print_agent_screen.h"
+#include "screens/shell/pos_shell_screen.h"
 #include "screens/sign_in/pos_auth_gate.h"
 #include "services/pos_api.h"
 #include "theme/pos_text_scaler.h"
@@ -75,6 +77,7 @@ VelmoraPosApp::VelmoraPosApp(PosLocaleController &localeController, std::shared_
     , m_exitQuietly(std::move(exitQuietly))
 {
     setObjectName(QStringLiteral("velmoraPosApp"));
+    PosShellScreen::setTabFactory(&PosHomeTabs::create);
     auto *fill = new QVBoxLayout(window);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(this);

@@ -38,6 +38,12 @@ namespace {
 
 const QString kShellLog = QStringLiteral("PosShellScreen: ");
 
+PosShellTabFactory &shellTabFactory()
+{
+    static PosShellTabFactory factory;
+    return factory;
+}
+
 // Ends the awaited task's wait: runs it to its end, whatever happens, then settles the outcome.
 QCoro::Task<void> shellSettleAfter(QCoro::Task<void> task, QPointer<PosAwaitedOutcome> outcome,
                                    std::shared_ptr<bool> done)
@@ -78,6 +84,11 @@ void shellDefaultQuit(QWidget *window)
 }
 
 } // namespace
+
+void PosShellScreen::setTabFactory(PosShellTabFactory factory)
+{
+    shellTabFactory() = std::move(factory);
+}
 
 PosShellScreen::PosShellScreen(std::shared_ptr<const PosRepositories> repositories, QString restaurantName,
                                PosPermissions permissions, QWidget *parent, Options options)
@@ -314,8 +325,9 @@ void PosShellScreen::buildTabs(QWidget *body)
     m_bar = nullptr;
     m_stack = new QStackedWidget(body);
     m_stack->setObjectName(QStringLiteral("shellTabs"));
-    const PosShellTabFactory &factory = m_options.makeTab ? m_options.makeTab
-                                                          : PosShellTabFactory(&PosShellTabPlaceholder::create);
+    const PosShellTabFactory factory = m_options.makeTab       ? m_options.makeTab
+                                       : shellTabFactory()     ? shellTabFactory()
+                                                               : PosShellTabFactory(&PosShellTabPlaceholder::create);
     for (const PosShellTab tab : std::as_const(m_tabs)) {
         std::unique_ptr<PosShellTabPage> page = factory(tab, inputsFor(tab));
         // The page is its own widget; the stack owns it from here on.

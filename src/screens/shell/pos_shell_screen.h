@@ -37,7 +37,7 @@ struct PosShellScreenOptions
     // Ends the program once the window may close (its close guard already lifted); null: the
     // window is closed and the event loop ends.
     std::function<void(QWidget *window)> quit;
-    // The tab pages; null: placeholders.
+    // The tab pages; null: the program's factory (PosShellScreen::setTabFactory), else placeholders.
     PosShellTabFactory makeTab;
     // Null: the process-wide store of online orders.
     PosAppOrderPoller *orders = nullptr;
@@ -55,6 +55,10 @@ class PosShellScreen : public QWidget
 
 public:
     static constexpr int activityTickMs = 5'000;
+
+    // The tab pages of shells built without a factory of their own. The program sets the real pages
+    // here at start, since the pages live in libraries built over this one; empty: placeholders.
+    static void setTabFactory(PosShellTabFactory factory);
 
     using Options = PosShellScreenOptions;
 

@@ -152,14 +152,5 @@ QCoro::Task<void> ChangeRestaurantDialog::submit()
 QCoro::Task<bool> ChangeRestaurantDialog::confirm(QWidget *opener, QString restaurantSlug)
 {
     auto *dialog = new ChangeRestaurantDialog(std::move(restaurantSlug));
-    PosOverlayOptions options;
-    options.dismissOnBarrierTap = false;
-    options.dismissOnEscape = false;
-    options.maxSize = [](const PosLayout &layout) {
-        const QSizeF most = layout.dialogConstraints();
-        return QSize(std::min(420, int(most.width())), int(most.height()));
-    };
-    PosOverlay *overlay = PosOverlay::open(opener, dialog, options);
-    const std::optional<bool> accepted = co_await PosOverlay::result<bool>(overlay, [] { return std::optional<bool>(true); });
-    co_return accepted.value_or(false);
+    co_return co_await PosSignInCard::confirmInOverlay(opener, dialog);
 }

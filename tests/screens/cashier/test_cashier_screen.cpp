@@ -1,0 +1,303 @@
+#include "../tables/tables_screen_rig.h"
+#include "core/pos_detached.h"
+#include "core/pos_device_binding.h"
+#include "screens/cashier/cashier_screen.h"
+#include "screens/cashier/pos_owner_password_dialog.h"
+#include "screens/cashier/pos_register_setup_screen.h"
+#include "support/async_test.h"
+#include "support/manual_poll_timer.h"
+#include "support/test_registry.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_page_stack.h"
+#include "widgets/widget_test_env.h"
+
+#include <QCoroTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString kCashierRegistersPath = QStringLiteral("/api/v1/pos/registers");
+
+enum class CashierRegisters { some, none, failing };
+
+} // namespace
+
+Q_DECLARE_METATYPE(CashierRegisters)
+
+// The cashier and delivery tabs over a real bundle signed in to the stand-in on loopback: how the
+// cashier tab resolves market mode and the setup demand, and the way to the register setup.
+class TestCashierScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WidgetTestEnv> m_env;
+    std::unique_ptr<TablesScreenRig> m_rig;
+    PosPageStack *m_stack = nullptr;
+    QPointer<CashierScreen> m_screen;
+    QList<qint64> m_opened;
+    int m_consumed = 0;
+    std::optional<qint64> m_initialTable;
+
+    TablesOverviewScreen::Options overviewOptions()
+    {
+        TablesOverviewScreen::Options options;
+        options.tracker = &m_rig->tracker;
+        options.timerFactory = [] { return std::unique_ptr<PosPollTimer>(std::make_unique<ManualPollTimer>()); };
+        options.wait = [](std::chrono::milliseconds) -> QCoro::Task<void> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        };
+        TablesOverviewOpeners openers = TablesOverviewOpeners::placeholders();
+        auto placeholder = openers.tableOrder;
+        openers.tableOrder = [this, placeholder](QWidget *from, TableOrderScreenArgs args) {
+            m_opened.append(args.tableId);
+            return placeholder(from, std::move(args));
+        };
+        options.openers = openers;
+        return options;
+    }
+
+    PosShellTabInputs tabInputs() const
+    {
+        PosShellTabInputs inputs;
+        inputs.repositories = m_rig->bundle;
+        inputs.restaurantName = QStringLiteral("Velmora");
+        inputs.permissions = TablesScreenRig::owner();
+        inputs.tableToOpen = m_initialTable;
+        inputs.onOpenTableConsumed = [this] { ++const_cast<TestCashierScreen *>(this)->m_consumed; };
+        return inputs;
+    }
+
+    // The cashier tab as the only page of a shown window, after its first resolution.
+    CashierScreen *open()
+    {
+        m_rig->window = posTestWindow(1366, 768);
+        auto *column = new QVBoxLayout(m_rig->window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        m_stack = new PosPageStack(m_rig->window.get());
+        column->addWidget(m_stack);
+        m_stack->show();
+        m_screen = new CashierScreen(tabInputs(), CashierScreen::Options{overviewOptions()});
+        m_stack->replace(m_screen);
+        if (!QTest::qWaitFor([this] { return m_screen && !m_screen->isLoading(); }))
+            return nullptr;
+        return m_screen;
+    }
+
+    void setRegisters(CashierRegisters registers)
+    {
+        if (registers == CashierRegisters::none)
+            m_rig->f.restaurant.setRegisters({});
+        else if (registers == CashierRegisters::failing)
+            m_rig->f.server.setFault(QStringLiteral("GET"), kCashierRegistersPath,
+                                     standin::Response::json(Json{{"message", "Down"}}, 500));
+    }
+
+    PosOwnerPasswordDialog *passwordDialog() const
+    {
+        for (PosOverlay *overlay : PosOverlay::openIn(m_rig->window.get()))
+            if (auto *dialog = qobject_cast<PosOwnerPasswordDialog *>(overlay->content()))
+                return dialog;
+        return nullptr;
+    }
+
+    // Opens the register setup through the owner password; the setup page once loaded.
+    PosRegisterSetupScreen *throughPassword(QPushButton *opener)
+    {
+        QTest::mouseClick(opener, Qt::LeftButton);
+        if (!QTest::qWaitFor([this] { return passwordDialog(); }))
+            return nullptr;
+        PosOwnerPasswordDialog *dialog = passwordDialog();
+        QTest::keyClicks(dialog->passwordEdit(), standin::Restaurant::kOwnerPassword);
+        QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
+        PosRegisterSetupScreen *page = nullptr;
+        QTest::qWaitFor([&] {
+            page = qobject_cast<PosRegisterSetupScreen *>(m_stack->current());
+            return page && !page->isLoading();
+        });
+        return page;
+    }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<WidgetTestEnv>();
+        m_rig = std::make_unique<TablesScreenRig>();
+        m_opened.clear();
+        m_consumed = 0;
+        m_initialTable.reset();
+    }
+
+    void cleanup()
+    {
+        m_rig->close();
+        m_rig.reset();
+        m_env.reset();
+    }
+
+    void resolution_data()
+    {
+        QTest::addColumn<bool>("market");
+        QTest::addColumn<CashierRegisters>("registers");
+        QTest::addColumn<bool>("bound");
+        QTest::addColumn<bool>("setupNeeded");
+        QTest::newRow("restaurant, registers, unbound") << false << CashierRegisters::some << false << true;
+        QTest::newRow("restaurant, registers, bound") << false << CashierRegisters::some << true << false;
+        QTest::newRow("restaurant, none, unbound") << false << CashierRegisters::none << false << false;
+        QTest::newRow("restaurant, failing, unbound") << false << CashierRegisters::failing << false << false;
+        QTest::newRow("market, registers, unbound") << true << CashierRegisters::some << false << true;
+        QTest::newRow("market, none, unbound") << true << CashierRegisters::none << false << true;
+        QTest::newRow("market, failing, unbound") << true << CashierRegisters::failing << false << true;
+        QTest::newRow("market, registers, bound") << true << CashierRegisters::some << true << false;
+    }
+
+    void resolution()
+    {
+        QFETCH(bool, market);
+        QFETCH(CashierRegisters, registers);
+        QFETCH(bool, bound);
+        QFETCH(bool, setupNeeded);
+        m_rig->f.restaurant.setMarketMode(market);
+        setRegisters(registers);
+        m_rig->bindRegister(bound ? std::optional<qint64>(1) : std::nullopt);
+        const int planGets = m_rig->floorPlanGets();
+        CashierScreen *screen = open();
+        QVERIFY(screen);
+        QVERIFY(!screen->hasError());
+        QCOMPARE(screen->isMarketMode(), market);
+        QCOMPARE(screen->isSetupNeeded(), setupNeeded);
+        QCOMPARE(screen->registersExist(), registers == CashierRegisters::some);
+        QCOMPARE(bool(screen->setupPanel()), setupNeeded);
+        QCOMPARE(bool(screen->overview()), !setupNeeded);
+        if (setupNeeded) {
+            QVERIFY(screen->configureButton() && screen->setupRetryButton());
+            QCOMPARE(m_rig->floorPlanGets(), planGets);
+        } else {
+            QVERIFY(screen->overview()->isVisible());
+        }
+        // Market mode with its register fetches the plan itself before the overview shows.
+        if (market && bound)
+            QVERIFY(m_rig->floorPlanGets() > planGets);
+    }
+
+    void marketPlanFailureShowsErrorThenRetry()
+    {
+        m_rig->f.restaurant.setMarketMode(true);
+        m_rig->bindRegister(1);
+        m_rig->f.server.setFault(QStringLiteral("GET"), TablesScreenRig::floorPlanPath,
+                                 standin::Response::json(Json{{"message", "Down"}}, 500), 1);
+        CashierScreen *screen = open();
+        QVERIFY(screen);
+        QVERIFY(screen->hasError());
+        QVERIFY(!screen->overview());
+        QVERIFY(screen->errorRetryButton());
+        QTest::mouseClick(screen->errorRetryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen->isLoading() && screen->overview());
+        QVERIFY(!screen->hasError() && screen->isMarketMode());
+    }
+
+    void setupSavedResolvesAgain()
+    {
+        m_rig->bindRegister(std::nullopt);
+        CashierScreen *screen = open();
+        QVERIFY(screen && screen->isSetupNeeded());
+        PosRegisterSetupScreen *page = throughPassword(screen->configureButton());
+        QVERIFY(page);
+        // Registers exist: no cancel.
+        QVERIFY(!page->cancelButton());
+        const int planGets = m_rig->floorPlanGets();
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_stack->current(), screen);
+        QTRY_VERIFY(!screen->isLoading() && screen->overview());
+        QVERIFY(!screen->isSetupNeeded());
+        QVERIFY(m_rig->floorPlanGets() > planGets);
+        QVERIFY(runTask(PosDeviceBinding::load())->registerId.value_or(0) >= 1);
+    }
+
+    void setupCancelledChangesNothing()
+    {
+        m_rig->f.restaurant.setRegisters({});
+        m_rig->bindRegister(std::nullopt);
+        CashierScreen *screen = open();
+        QVERIFY(screen && screen->overview());
+        QPointer<TablesOverviewScreen> overview = screen->overview();
+        // No registers in restaurant mode: the setup offers cancel.
+        auto *configure = new QPushButton(QStringLiteral("setup"), screen);
+        connect(configure, &QPushButton::clicked, screen, [screen] { posRunDetached(screen->openRegisterSetup(), QString()); });
+        PosRegisterSetupScreen *page = throughPassword(configure);
+        QVERIFY(page);
+        QVERIFY(page->cancelButton());
+        const int planGets = m_rig->floorPlanGets();
+        const int registerGets = m_rig->f.server.requestsTo(QStringLiteral("GET"), kCashierRegistersPath).size();
+        QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_stack->current(), screen);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_rig->f.server.requestsTo(QStringLiteral("GET"), kCashierRegistersPath).size(), registerGets);
+        QCOMPARE(m_rig->floorPlanGets(), planGets);
+        QCOMPARE(screen->overview(), overview.data());
+    }
+
+    void passwordClosedOpensNothing()
+    {
+        m_rig->bindRegister(std::nullopt);
+        CashierScreen *screen = open();
+        QVERIFY(screen && screen->isSetupNeeded());
+        QTest::mouseClick(screen->configureButton(), Qt::LeftButton);
+        QTRY_VERIFY(passwordDialog());
+        QTest::mouseClick(passwordDialog()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!passwordDialog());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_stack->current(), screen);
+        QCOMPARE(m_stack->count(), 1);
+        QVERIFY(screen->isSetupNeeded());
+    }
+
+    void tableToOpenReachesTheOverview()
+    {
+        m_rig->bindRegister(1);
+        // Given before the overview exists: opened once the plan has loaded.
+        m_initialTable = 3;
+        CashierScreen *screen = open();
+        QVERIFY(screen && screen->overview());
+        QTRY_COMPARE(m_opened, QList<qint64>({3}));
+        // Reported consumed once the table's screen has closed.
+        m_stack->pop();
+        QTRY_COMPARE(m_stack->current(), screen);
+        QTRY_COMPARE(m_consumed, 1);
+        // Given later by the shell, while the overview is shown.
+        screen->setTableToOpen(2);
+        QTRY_COMPARE(m_opened, QList<qint64>({3, 2}));
+        m_stack->pop();
+        QTRY_COMPARE(m_stack->current(), screen);
+        QTRY_COMPARE(m_consumed, 2);
+        // A new resolution keeps the overview and opens nothing again.
+        posRunDetached(screen->resolveMode(), QString());
+        QTRY_VERIFY(!screen->isLoading());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_opened.size(), 2);
+    }
+
+    void deliveryTab()
+    {
+        m_rig->f.restaurant.setMarketMode(true);
+        m_rig->bindRegister(std::nullopt);
+        m_rig->window = posTestWindow(1366, 768);
+        auto *column = new QVBoxLayout(m_rig->window.get());
+        auto *delivery = new DeliveryScreen(tabInputs(), overviewOptions(), m_rig->window.get());
+        column->addWidget(delivery);
+        QVERIFY(delivery->overview());
+        QCOMPARE(delivery->overview()->inputs().section, QStringLiteral("delivery"));
+        QVERIFY(!delivery->overview()->inputs().marketCounter);
+        QVERIFY(!delivery->overview()->inputs().onOpenRegisterSetup);
+    }
+};
+
+POS_TEST(TestCashierScreen)
+
+#include "test_cashier_screen.moc"
