@@ -375,8 +375,13 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh
         pass->claimed.removeAll(id);
         if (!self)
             co_return;
-        if (nextHold && delivered.nextRead)
-            pass->ahead = Pass::Ahead{nextId, std::move(nextHold), delivered.next};
+        if (nextHold && delivered.nextRead) {
+            // Filled member by member: GCC 12 mishandles aggregate temporaries in coroutines.
+            pass->ahead.emplace();
+            pass->ahead->id = nextId;
+            pass->ahead->hold = std::move(nextHold);
+            pass->ahead->row = delivered.next;
+        }
         context->reconciler.delivered(record, delivered.pendingTables);
         syncState.mark(scopeKey, PosSyncStatus::synced);
         markTable(PosSyncStatus::synced);
