@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 // The helper is built beside this suite.
@@ -219,6 +221,11 @@ protected:
             readLines();
             QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n')) + QString::fromUtf8(writer.readAllStandardError())));
             if (writer.exitStatus() == QProcess::CrashExit) {
+                // Only the kill sent here ends a writer by a signal; any other is a crash.
+                QVERIFY2(writer.exitCode() == SIGKILL, qPrintable(QStringLiteral("cycle %1: the writer died of signal %2\n%3")
+                                                                      .arg(cycles)
+                                                                      .arg(writer.exitCode())
+                                                                      .arg(QString::fromUtf8(writer.readAllStandardError()))));
                 ++kills;
                 if (savedNow.isEmpty())
                     ++killsBeforeAnySave;
@@ -278,10 +285,14 @@ protected:
         const QString output = QString::fromUtf8(replayer.readAllStandardOutput() + replayer.readAllStandardError());
         if (killed)
             *killed = replayer.exitStatus() == QProcess::CrashExit;
-        if (replayer.exitStatus() == QProcess::CrashExit && killAfterMs >= 0)
+        if (replayer.exitStatus() == QProcess::CrashExit && killAfterMs >= 0 && replayer.exitCode() == SIGKILL)
             return;
         QVERIFY2(replayer.exitStatus() == QProcess::NormalExit && replayer.exitCode() == 0,
-                 qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(output)));
+                 qPrintable(QStringLiteral("cycle %1: %2 %3\n%4")
+                                .arg(cycle)
+                                .arg(replayer.exitStatus() == QProcess::CrashExit ? QStringLiteral("died of signal") : QStringLiteral("exit code"))
+                                .arg(replayer.exitCode())
+                                .arg(output)));
     }
 
     // The main window and the print agent replaying the same file at once.
@@ -307,7 +318,12 @@ protected:
         }
         for (QProcess *p : {&first, &second}) {
             const QString output = QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
-            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(output)));
+            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                     qPrintable(QStringLiteral("cycle %1: %2 %3\n%4")
+                                    .arg(cycle)
+                                    .arg(p->exitStatus() == QProcess::CrashExit ? QStringLiteral("died of signal") : QStringLiteral("exit code"))
+                                    .arg(p->exitCode())
+                                    .arg(output)));
         }
     }
 
