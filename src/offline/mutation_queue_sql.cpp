@@ -190,6 +190,24 @@ QList<PosMutationRecord> MutationQueueSql::selectOpen(PosDatabaseConnection &c, 
                                    {limit}));
 }
 
+QList<MutationQueueSql::OpenHead> MutationQueueSql::selectOpenHeads(PosDatabaseConnection &c, int limit)
+{
+    QList<OpenHead> heads;
+    for (const QVariantMap &row : c.select(QStringLiteral("SELECT id, table_key, linked_table FROM mutation_queue INDEXED BY "
+                                                          "idx_mutation_queue_open WHERE " POS_QUEUE_OPEN " ORDER BY seq ASC LIMIT ?"),
+                                           {limit})) {
+        OpenHead head;
+        head.id = row.value(QStringLiteral("id")).toString();
+        for (const char *column : {"table_key", "linked_table"}) {
+            const QString table = row.value(QLatin1String(column)).toString();
+            if (!table.isEmpty())
+                head.tables.insert(table);
+        }
+        heads.append(std::move(head));
+    }
+    return heads;
+}
+
 QList<PosMutationRecord> MutationQueueSql::selectAll(PosDatabaseConnection &c)
 {
     return queueRecordsOf(c.select(QStringLiteral("SELECT ") + kQueueRowColumns + QStringLiteral(" FROM mutation_queue ORDER BY seq ASC")));

@@ -50,6 +50,14 @@ std::optional<PosMutationRecord> select(PosDatabaseConnection &c, const QString 
 // Pending and syncing rows in queue order, the first `limit` of them (all when negative).
 QList<PosMutationRecord> selectOpen(PosDatabaseConnection &c, int limit = -1);
 QList<PosMutationRecord> selectAll(PosDatabaseConnection &c);
+// The same rows as selectOpen, only their ids and tables, read from the columns (no payload is
+// decoded).
+struct OpenHead
+{
+    QString id;
+    QSet<QString> tables;
+};
+QList<OpenHead> selectOpenHeads(PosDatabaseConnection &c, int limit);
 // The tables of the pending and syncing rows, one index step per table.
 QSet<QString> selectOpenTables(PosDatabaseConnection &c);
 // Deletes synced rows written before the cut-off time stamp.

@@ -41,6 +41,11 @@ QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadPendingWindow(int 
     return m_db.run<QList<PosMutationRecord>>([limit](PosDatabaseConnection &c) { return MutationQueueSql::selectOpen(c, limit); });
 }
 
+QCoro::Task<QList<MutationQueueSql::OpenHead>> MutationQueueStore::loadPendingHeads(int limit)
+{
+    return m_db.run<QList<MutationQueueSql::OpenHead>>([limit](PosDatabaseConnection &c) { return MutationQueueSql::selectOpenHeads(c, limit); });
+}
+
 QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadAll()
 {
     return m_db.run<QList<PosMutationRecord>>([](PosDatabaseConnection &c) { return MutationQueueSql::selectAll(c); });
@@ -136,28 +141,58 @@ QCoro::Task<void> MutationQueueStore::markSynced(QString id, bool notify)
         events.notifyQueueChanged();
 }
 
+namespace {
+
+// The commit of MutationQueueStore::markDelivered and the pending tables after it.
+std::optional<QSet<QString>> queueStoreDeliver(PosDatabaseConnection &c, const QString &id,
+                                               const std::optional<PosLocalDatabase::SnapshotChange> &change, const QString &now)
+{
+    c.inTransaction([&] {
+        MutationQueueSql::setStatus(c, id, PosMutationStatus::synced);
+        if (change)
+            PosLocalDatabase::writeSnapshot(c, *change, now);
+    });
+    try {
+        return MutationQueueSql::selectOpenTables(c);
+    } catch (const std::exception &e) {
+        qWarning() << "MutationQueueStore: reading the pending tables failed:" << e.what();
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QSet<QString>>> MutationQueueStore::markDelivered(QString id, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
                                                                             bool notify)
 {
     PosSyncEvents &events = m_events;
     std::function<std::optional<QSet<QString>>(PosDatabaseConnection &)> job =
-        [id, change = snapshot, now = m_db.nowText()](PosDatabaseConnection &c) {
-            c.inTransaction([&] {
-                MutationQueueSql::setStatus(c, id, PosMutationStatus::synced);
-                if (change)
-                    PosLocalDatabase::writeSnapshot(c, *change, now);
-            });
-            try {
-                return std::optional(MutationQueueSql::selectOpenTables(c));
-            } catch (const std::exception &e) {
-                qWarning() << "MutationQueueStore: reading the pending tables failed:" << e.what();
-                return std::optional<QSet<QString>>();
-            }
-        };
+        [id, change = std::move(snapshot), now = m_db.nowText()](PosDatabaseConnection &c) { return queueStoreDeliver(c, id, change, now); };
     std::optional<QSet<QString>> pending = co_await m_db.run<std::optional<QSet<QString>>>(std::move(job));
     if (notify)
         events.notifyQueueChanged();
     co_return pending;
+}
+
+QCoro::Task<MutationQueueStore::Delivered> MutationQueueStore::markDeliveredAndLoad(QString id,
+                                                                                    std::optional<PosLocalDatabase::SnapshotChange> snapshot,
+                                                                                    QString nextId)
+{
+    // A failing commit throws to the caller as markDelivered's does; a failing read after it
+    // only says it was not read.
+    return m_db.run<Delivered>([id, change = std::move(snapshot), now = m_db.nowText(), nextId](PosDatabaseConnection &c) {
+        Delivered delivered;
+        delivered.pendingTables = queueStoreDeliver(c, id, change, now);
+        if (nextId.isEmpty())
+            return delivered;
+        try {
+            delivered.next = MutationQueueSql::select(c, nextId);
+            delivered.nextRead = true;
+        } catch (const std::exception &e) {
+            qWarning() << "MutationQueueStore: reading the next row failed:" << e.what();
+        }
+        return delivered;
+    });
 }
 
 QCoro::Task<void> MutationQueueStore::markFailed(QString id, QString error, bool notify)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "offline/mutation_queue_sql.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_mutation_record.h"
 
@@ -40,6 +41,8 @@ public:
     QCoro::Task<QList<PosMutationRecord>> loadPending();
     // The first `limit` of them: what one pass may send.
     QCoro::Task<QList<PosMutationRecord>> loadPendingWindow(int limit);
+    // Their ids and tables only: what a pass needs to choose the rows it claims.
+    QCoro::Task<QList<MutationQueueSql::OpenHead>> loadPendingHeads(int limit);
     QCoro::Task<QList<PosMutationRecord>> loadAll();
     // The tables of the pending and syncing rows.
     QCoro::Task<QSet<QString>> loadPendingTables();
@@ -88,6 +91,17 @@ public:
     // is stored all the same).
     QCoro::Task<std::optional<QSet<QString>>> markDelivered(QString id, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
                                                             bool notify = false);
+    // markDelivered, and then, in the same job, the row `nextId` read as it is now: the re-read
+    // of the next row a pass sends, without a hand-over of its own. The caller holds `nextId`
+    // in the in-flight set before this is called, so that every write of that row queued before
+    // the hold is seen.
+    struct Delivered
+    {
+        std::optional<QSet<QString>> pendingTables;
+        bool nextRead = false; // false when the read failed: the caller reads it again itself
+        std::optional<PosMutationRecord> next;
+    };
+    QCoro::Task<Delivered> markDeliveredAndLoad(QString id, std::optional<PosLocalDatabase::SnapshotChange> snapshot, QString nextId);
     // Status "failed", retry count + 1, the error stored.
     QCoro::Task<void> markFailed(QString id, QString error, bool notify = true);
     // Status "pending"; retry count and error unchanged.

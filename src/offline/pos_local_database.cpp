@@ -236,7 +236,9 @@ void PosLocalDatabase::writeSnapshot(PosDatabaseConnection &c, const SnapshotCha
 
 QCoro::Task<void> PosLocalDatabase::trimEventLog()
 {
-    return run<void>([](PosDatabaseConnection &c) { trimLocalEventLog(c); });
+    // The event log is a record for people, not a promise to the server: its commits skip the
+    // full sync (the next synced commit carries them to the disk anyway).
+    return run<void>([](PosDatabaseConnection &c) { c.inTransaction([&] { trimLocalEventLog(c); }, PosDatabaseConnection::Durability::normal); });
 }
 
 QCoro::Task<void> PosLocalDatabase::logConflict(QString detail, QString mutationId, QString mutationType, QString rule)
@@ -384,8 +386,13 @@ QCoro::Task<void> PosLocalDatabase::saveLastPollId(qint64 id)
 
 QCoro::Task<void> PosLocalDatabase::insertEvent(PosEventStore::Row row)
 {
+    // Without the full sync, as trimEventLog says.
     return run<void>([row = std::move(row)](PosDatabaseConnection &c) {
-        c.exec(QStringLiteral("INSERT INTO pos_events (id, type, scope, payload, created_at) VALUES (?, ?, ?, ?, ?)"),
-               {row.id, row.type, row.scope, row.payload, row.createdAt});
+        c.inTransaction(
+            [&] {
+                c.exec(QStringLiteral("INSERT INTO pos_events (id, type, scope, payload, created_at) VALUES (?, ?, ?, ?, ?)"),
+                       {row.id, row.type, row.scope, row.payload, row.createdAt});
+            },
+            PosDatabaseConnection::Durability::normal);
     });
 }

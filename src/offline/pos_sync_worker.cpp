@@ -170,7 +170,7 @@ QCoro::Task<void> PosSyncWorker::runPass()
     if (!self || !online)
         co_return;
     // Only the rows this pass may send are read, however long the queue has grown.
-    const QList<PosMutationRecord> window = co_await store.loadPendingWindow(windowSize);
+    const QList<MutationQueueSql::OpenHead> window = co_await store.loadPendingHeads(windowSize);
     if (!self || window.isEmpty() || !m_foreground || !m_hasSession())
         co_return;
 
@@ -187,16 +187,15 @@ QCoro::Task<void> PosSyncWorker::runPass()
     // engine (or waits behind one) keeps its later changes back.
     QStringList candidates;
     QHash<QString, QSet<QString>> tablesOf;
-    for (const PosMutationRecord &row : window) {
+    for (const MutationQueueSql::OpenHead &row : window) {
         if (candidates.size() >= batch)
             break;
-        const QSet<QString> tables = PosMutationRecord::touchedTables(row.payload());
-        if (tables.intersects(pass.heldBack) || context->inflight.isHeld(row.id())) {
-            pass.heldBack.unite(tables);
+        if (row.tables.intersects(pass.heldBack) || context->inflight.isHeld(row.id)) {
+            pass.heldBack.unite(row.tables);
             continue;
         }
-        candidates.append(row.id());
-        tablesOf.insert(row.id(), tables);
+        candidates.append(row.id);
+        tablesOf.insert(row.id, row.tables);
     }
 
     std::exception_ptr error;
@@ -211,7 +210,8 @@ QCoro::Task<void> PosSyncWorker::runPass()
             if (c.claimed)
                 pass.claimed.append(c.id);
         bool first = true;
-        for (const MutationQueueStore::Claim &c : claims) {
+        for (qsizetype i = 0; i < claims.size(); ++i) {
+            const MutationQueueStore::Claim &c = claims.at(i);
             const QSet<QString> tables = tablesOf.value(c.id);
             if (!c.claimed) {
                 // Done meanwhile (skip it), or being sent by another process (its table waits).
@@ -224,7 +224,12 @@ QCoro::Task<void> PosSyncWorker::runPass()
                 continue; // put back below, unsent
             }
             const PosMutationRecord claimed = c.row ? *c.row : PosMutationRecord::create(c.id, PosMutationType::createOrder, Json::object(), QDateTime());
-            co_await replayOne(claimed, first, &pass);
+            // The next row this pass has claimed, to be read again in the commit of this one.
+            QString nextId;
+            for (qsizetype j = i + 1; j < claims.size() && nextId.isEmpty(); ++j)
+                if (claims.at(j).claimed)
+                    nextId = claims.at(j).id;
+            co_await replayOne(claimed, first, &pass, nextId);
             if (!self)
                 co_return;
             first = false;
@@ -232,6 +237,8 @@ QCoro::Task<void> PosSyncWorker::runPass()
     } catch (...) {
         error = std::current_exception();
     }
+    // A row read ahead but not sent is no longer held.
+    pass.ahead.reset();
     if (!self)
         co_return;
     // Claimed rows that were not sent, or not moved on because the pass failed, go back to the
@@ -274,7 +281,7 @@ QCoro::Task<void> PosSyncWorker::runPass()
         store.announceWaiting();
 }
 
-QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh, Pass *pass)
+QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh, Pass *pass, QString nextId)
 {
     QPointer<PosSyncWorker> self(this);
     std::shared_ptr<PosOfflineContext> context = m_context;
@@ -284,14 +291,23 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh
     const QString id = claimed.id();
     const QSet<QString> tables = PosMutationRecord::touchedTables(claimed.payload());
     // The engine gives way to a row held here, and the other way round.
-    const MutationInflightRegistry::Hold hold(context->inflight, id);
-    if (!hold.held()) {
+    std::unique_ptr<MutationInflightRegistry::Hold> hold;
+    std::optional<PosMutationRecord> current = claimed;
+    if (pass->ahead && pass->ahead->id == id) {
+        // Held before the commit that read it was queued: every write queued before is seen.
+        hold = std::move(pass->ahead->hold);
+        current = std::move(pass->ahead->row);
+        fresh = true;
+    }
+    pass->ahead.reset();
+    if (!hold)
+        hold = std::make_unique<MutationInflightRegistry::Hold>(context->inflight, id);
+    if (!hold->held()) {
         pass->heldBack.unite(tables);
         co_return;
     }
     // Read again before it is sent: the claim may be older than the sends before it, and the row
     // may have been replaced meanwhile (a new write of the same id) or had its count raised.
-    std::optional<PosMutationRecord> current = claimed;
     if (!fresh) {
         current = co_await store.load(id);
         if (!self)
@@ -343,11 +359,30 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh
         ++pass->counter;
         // The row says "synced" in the same commit as the answer's order; a snapshot that cannot
         // be written does not undo the mark, so the change is never sent twice.
-        const std::optional<QSet<QString>> pending = co_await store.markDelivered(id, PosStateReconciler::snapshotOf(record, answer));
+        std::optional<PosLocalDatabase::SnapshotChange> snapshot = PosStateReconciler::snapshotOf(record, answer);
+        // The next row is held before the job that reads it is queued.
+        std::unique_ptr<MutationInflightRegistry::Hold> nextHold;
+        if (!nextId.isEmpty()) {
+            nextHold = std::make_unique<MutationInflightRegistry::Hold>(context->inflight, nextId);
+            if (!nextHold->held())
+                nextHold.reset();
+        }
+        // Chosen outside the await: GCC 12 mishandles a temporary of a conditional in a co_await.
+        QString readNext;
+        if (nextHold)
+            readNext = nextId;
+        const MutationQueueStore::Delivered delivered = co_await store.markDeliveredAndLoad(id, std::move(snapshot), std::move(readNext));
         pass->claimed.removeAll(id);
         if (!self)
             co_return;
-        context->reconciler.delivered(record, pending);
+        if (nextHold && delivered.nextRead) {
+            // Filled member by member: GCC 12 mishandles aggregate temporaries in coroutines.
+            pass->ahead.emplace();
+            pass->ahead->id = nextId;
+            pass->ahead->hold = std::move(nextHold);
+            pass->ahead->row = delivered.next;
+        }
+        context->reconciler.delivered(record, delivered.pendingTables);
         syncState.mark(scopeKey, PosSyncStatus::synced);
         markTable(PosSyncStatus::synced);
         syncState.finishMutation(id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "offline/mutation_inflight_registry.h"
 #include "offline/pos_conflict_resolver.h"
 #include "offline/pos_mutation_record.h"
 
@@ -75,10 +76,22 @@ private:
         // changes wait for the next pass, so that a table's changes reach the server in order.
         QSet<QString> heldBack;
         QStringList claimed; // claimed ("syncing") by us and not yet moved on
+        // The next row to send, held in the in-flight set and read again in the job that marked
+        // the one before it delivered.
+        struct Ahead
+        {
+            QString id;
+            std::unique_ptr<MutationInflightRegistry::Hold> hold;
+            std::optional<PosMutationRecord> row;
+        };
+        std::optional<Ahead> ahead;
     };
 
     QCoro::Task<void> runPass();
-    QCoro::Task<void> replayOne(PosMutationRecord claimed, bool fresh, Pass *pass);
+    // Sends one claimed row; `fresh` when `claimed` was read after the sends before it. When the
+    // server takes it and `nextId` is set, that row is held and read again in the same job as
+    // the mark (Pass::ahead).
+    QCoro::Task<void> replayOne(PosMutationRecord claimed, bool fresh, Pass *pass, QString nextId);
     void startDetached(QCoro::Task<void> task);
 
     ReplayFunction m_replay;

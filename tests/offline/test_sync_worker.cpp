@@ -203,6 +203,36 @@ private slots:
         // Not in the foreground: nothing is sent at all.
         f.flush();
         QCOMPARE(f.replays().size(), 1);
+        // The row read ahead with the first one's mark is no longer held.
+        QVERIFY(!f.inflight.isHeld(records.at(1).id()));
+    }
+
+    void aRowWrittenAgainWhileTheOneBeforeIsSentIsNotSentStale()
+    {
+        SyncFixture f;
+        const auto first = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1));
+        const auto second = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
+        std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
+        MutationQueueStore *store = f.store;
+        bool once = false;
+        f.makeWorker([replayer, store, second, &once](PosMutationRecord record) {
+            if (!once) {
+                once = true;
+                // A new write of the second change's id lands while the first is on the wire.
+                runTask(store->enqueue(PosMutationRecord::create(second.id(), PosMutationType::createOrder,
+                                                                 addition(QStringLiteral("5"), 9), QDateTime::currentDateTime())));
+            }
+            return replayer->replay(std::move(record));
+        });
+        f.flush();
+        // Only the first is sent in this pass; the second goes in a later one, as written last.
+        QCOMPARE(f.replays().size(), 1);
+        QCOMPARE(f.replays().first().path, QStringLiteral("/api/v1/pos/tables/3/items"));
+        QCOMPARE(f.status(first.id()), QStringLiteral("synced"));
+        f.flush();
+        QCOMPARE(f.replays().size(), 2);
+        QCOMPARE(f.status(second.id()), QStringLiteral("synced"));
+        QCOMPARE(qtyOf(f.replays().last()), 9.0);
     }
 
     // --- triggers

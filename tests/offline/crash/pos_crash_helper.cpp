@@ -65,7 +65,7 @@ std::optional<qint64> optionalId(const Json &change, const char *key)
     return change[key].get<qint64>();
 }
 
-QCoro::Task<int> writeChanges(QString path, QString planPath)
+QCoro::Task<int> writeChanges(std::shared_ptr<PosOfflineContext> local, QString planPath)
 {
     QFile planFile(planPath);
     if (!planFile.open(QIODevice::ReadOnly)) {
@@ -74,7 +74,6 @@ QCoro::Task<int> writeChanges(QString path, QString planPath)
     }
     const Json plan = Json::parse(planFile.readAll().toStdString());
 
-    std::shared_ptr<PosOfflineContext> local = PosOfflineContext::overFile(path);
     co_await local->db.database();
     const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
     auto client = PosApiClient::create(nowhere);
@@ -134,14 +133,13 @@ QCoro::Task<int> writeChanges(QString path, QString planPath)
     co_return 0;
 }
 
-QCoro::Task<int> replayQueue(QString path, QString origin, QString login)
+QCoro::Task<int> replayQueue(std::shared_ptr<PosOfflineContext> local, QString origin, QString login)
 {
     const QString password = qEnvironmentVariable("POS_CRASH_PASSWORD");
     if (password.isEmpty()) {
         say(QStringLiteral("error POS_CRASH_PASSWORD is not set"));
         co_return 1;
     }
-    std::shared_ptr<PosOfflineContext> local = PosOfflineContext::overFile(path);
     co_await local->db.database();
 
     // The engine of the groups is never used by a replay; it only completes the groups.
@@ -223,9 +221,14 @@ int main(int argc, char **argv)
     TempPreferences prefs;
     PosSecureStore::setInstance(std::make_shared<MemorySecureStore>());
     PosApiClient::setUiLang(QStringLiteral("ar"));
+    std::shared_ptr<PosOfflineContext> local = PosOfflineContext::overFile(args.at(2));
     QTimer::singleShot(0, &app, [&] {
-        posRunDetached(runAndQuit(write ? writeChanges(args.at(2), args.at(3)) : replayQueue(args.at(2), args.at(3), args.at(4))),
+        posRunDetached(runAndQuit(write ? writeChanges(local, args.at(3)) : replayQueue(local, args.at(3), args.at(4))),
                        QStringLiteral("crash helper"));
     });
-    return app.exec();
+    const int code = app.exec();
+    // A sync pass may still have work queued on the database thread, and the process-wide sync
+    // worker keeps the context alive: the thread must end before the statics of Qt's SQL go.
+    local->db.shutdown();
+    return code;
 }

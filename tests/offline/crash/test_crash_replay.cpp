@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 // The helper is built beside this suite.
@@ -77,6 +79,12 @@ struct TableState
 };
 
 // The random choices of one run, from POS_CRASH_SEED when it is set.
+// How a helper process ended, for a failure message (a crashed process's exit code is its signal).
+QString crashHelperEnd(const QProcess &p)
+{
+    return (p.exitStatus() == QProcess::CrashExit ? QStringLiteral("died of signal %1") : QStringLiteral("ended with code %1")).arg(p.exitCode());
+}
+
 quint32 crashSeed()
 {
     bool ok = false;
@@ -219,6 +227,8 @@ protected:
             readLines();
             QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n')) + QString::fromUtf8(writer.readAllStandardError())));
             if (writer.exitStatus() == QProcess::CrashExit) {
+                // Only the kill sent here ends a writer by a signal; any other is a crash.
+                QVERIFY2(writer.exitCode() == SIGKILL, qPrintable(QStringLiteral("cycle %1: the writer %2").arg(cycles).arg(crashHelperEnd(writer))));
                 ++kills;
                 if (savedNow.isEmpty())
                     ++killsBeforeAnySave;
@@ -278,10 +288,10 @@ protected:
         const QString output = QString::fromUtf8(replayer.readAllStandardOutput() + replayer.readAllStandardError());
         if (killed)
             *killed = replayer.exitStatus() == QProcess::CrashExit;
-        if (replayer.exitStatus() == QProcess::CrashExit && killAfterMs >= 0)
+        if (replayer.exitStatus() == QProcess::CrashExit && killAfterMs >= 0 && replayer.exitCode() == SIGKILL)
             return;
         QVERIFY2(replayer.exitStatus() == QProcess::NormalExit && replayer.exitCode() == 0,
-                 qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(output)));
+                 qPrintable(QStringLiteral("cycle %1: %2\n%3").arg(cycle).arg(crashHelperEnd(replayer), output)));
     }
 
     // The main window and the print agent replaying the same file at once.
@@ -307,7 +317,8 @@ protected:
         }
         for (QProcess *p : {&first, &second}) {
             const QString output = QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
-            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(output)));
+            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                     qPrintable(QStringLiteral("cycle %1: %2\n%3").arg(cycle).arg(crashHelperEnd(*p), output)));
         }
     }
 
