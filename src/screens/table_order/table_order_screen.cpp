@@ -16,6 +16,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "offline/pos_sync_events.h"
 #include "screens/table_order/table_order_body.h"
+#include "screens/table_order/table_order_figures.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
 #include "screens/table_order/table_soft_lock_banner.h"
@@ -207,6 +208,26 @@ bool TableOrderScreen::isHospitality() const
 {
     const auto &state = orderState().state();
     return state ? state->isHospitality() : false;
+}
+
+double TableOrderScreen::total() const
+{
+    return orderState().total();
+}
+
+double TableOrderScreen::subtotal() const
+{
+    return orderState().subtotal();
+}
+
+double TableOrderScreen::discount() const
+{
+    return TableOrderFigures::discountToShow(orderState(), taxesApply());
+}
+
+bool TableOrderScreen::taxesApply() const
+{
+    return TableOrderFigures::taxesApply(orderEntity(), m_inputs.taxesByDefault);
 }
 
 bool TableOrderScreen::partialPrintMode() const

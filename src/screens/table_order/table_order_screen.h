@@ -119,6 +119,11 @@ public:
     bool useMarketLabels() const;
     QString tableDisplayText() const;
     TableOrderToolbarFacts toolbarFacts() const;
+    // The order figures the cart footer and the settlement read.
+    double total() const;
+    double subtotal() const;
+    double discount() const;
+    bool taxesApply() const;
 
     // The screen's money text: whole, grouped "#,###", "-" when negative, no currency.
     static QString fmt(double amount);
