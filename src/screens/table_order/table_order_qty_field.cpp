@@ -1,0 +1,61 @@
+#include "screens/table_order/table_order_qty_field.h"
+
+#include "core/pos_json_reader.h"
+
+#include <QLineEdit>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace {
+
+class QtyFieldDigitsValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        QString kept;
+        kept.reserve(input.size());
+        int newPos = pos;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',')
+                kept.append(c);
+            else if (i < pos)
+                --newPos;
+        }
+        input = kept;
+        pos = std::clamp(newPos, 0, int(kept.size()));
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+namespace TableOrderQtyField {
+
+void setUp(QLineEdit *field)
+{
+    field->setValidator(new QtyFieldDigitsValidator(field));
+    field->setLayoutDirection(Qt::LeftToRight);
+    field->setAlignment(Qt::AlignCenter);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+}
+
+std::optional<double> read(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    if (t.isEmpty())
+        return std::nullopt;
+    // parseDecimal also takes a sign and an exponent, which the field never lets through.
+    for (const QChar c : t) {
+        if (!((c >= u'0' && c <= u'9') || c == u'.'))
+            return std::nullopt;
+    }
+    return PosJson::parseDecimal(t);
+}
+
+} // namespace TableOrderQtyField

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QLineEdit;
+
+// The quantity fields of the cart's dialogs read and behave alike.
+namespace TableOrderQtyField {
+
+// Characters outside [0-9.,] are dropped as typed or pasted; the text runs left to right in every
+// language, as the numeric pad does; the decimal keyboard is asked for.
+void setUp(QLineEdit *field);
+
+// Trimmed, every "," read as "."; none when it is not a number (empty, "1.2.3", a lone point).
+std::optional<double> read(const QString &text);
+
+} // namespace TableOrderQtyField
