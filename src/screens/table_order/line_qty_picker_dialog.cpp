@@ -29,15 +29,6 @@ const QString kQtyPickerGlyph = QStringLiteral("format_list_numbered");
 constexpr int kQtyPickerContentWidth = 380;
 constexpr double kQtyPickerUpper = 99;
 
-PosStyledButton *qtyPickerStep(const QString &glyph, QWidget *parent)
-{
-    auto *b = new PosStyledButton(QString(), TableOrderUi::cartOutlinedBtn(PosColors::brandRed, PosColors::cardBorder), parent);
-    b->setGlyph(glyph, 26);
-    b->setAutoDefault(false);
-    b->setFixedSize(52, 52);
-    return b;
-}
-
 } // namespace
 
 LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidget *parent)
@@ -60,9 +51,9 @@ LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidg
 
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
-    m_minus = qtyPickerStep(QStringLiteral("remove"), this);
+    m_minus = TableOrderQtyField::stepButton(QStringLiteral("remove"), this);
     m_minus->setObjectName(QStringLiteral("qtyMinus"));
-    m_plus = qtyPickerStep(QStringLiteral("add"), this);
+    m_plus = TableOrderQtyField::stepButton(QStringLiteral("add"), this);
     m_plus->setObjectName(QStringLiteral("qtyPlus"));
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("qtyField"));

@@ -1,6 +1,9 @@
 #include "screens/table_order/table_order_qty_field.h"
 
 #include "core/pos_json_reader.h"
+#include "theme/pos_colors.h"
+#include "widgets/pos_styled_button.h"
+#include "widgets/table_order_ui.h"
 
 #include <QLineEdit>
 #include <QValidator>
@@ -56,6 +59,15 @@ std::optional<double> read(const QString &text)
             return std::nullopt;
     }
     return PosJson::parseDecimal(t);
+}
+
+PosStyledButton *stepButton(const QString &glyph, QWidget *parent)
+{
+    auto *b = new PosStyledButton(QString(), TableOrderUi::cartOutlinedBtn(PosColors::brandRed, PosColors::cardBorder), parent);
+    b->setGlyph(glyph, 26);
+    b->setAutoDefault(false);
+    b->setFixedSize(52, 52);
+    return b;
 }
 
 } // namespace TableOrderQtyField
