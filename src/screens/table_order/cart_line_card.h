@@ -24,6 +24,8 @@ struct CartLineCardFacts
     bool selected = false;
     bool lineBusy = false;
     QString currencyUnit;
+
+    bool operator==(const CartLineCardFacts &) const = default;
 };
 
 // What the card's controls start, each with the line's id.
@@ -53,6 +55,7 @@ public:
 
     void update(const PosOrderLineView &line, const CartLineCardFacts &facts);
     const PosOrderLineView &line() const { return m_line; }
+    const CartLineCardFacts &facts() const { return m_facts; }
     bool selectable() const;
 
     Badge badge() const { return m_badge; }
