@@ -16,6 +16,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "offline/pos_sync_events.h"
 #include "screens/table_order/table_order_body.h"
+#include "screens/table_order/table_order_cart_panel.h"
 #include "screens/table_order/table_order_figures.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
@@ -109,6 +110,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
 
     start();
     connect(&orderState(), &PosOrderStateModel::versionChanged, m_toolbar, [this] { m_toolbar->rebuild(); });
+    m_body->cartRegion()->setContent(new TableOrderCartPanel(this, CartLineCardActions{}));
     showFace();
 }
 
