@@ -2,46 +2,17 @@
 
 #include "core/pos_json_reader.h"
 #include "theme/pos_colors.h"
+#include "widgets/pos_decimal_digits_validator.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/table_order_ui.h"
 
 #include <QLineEdit>
-#include <QValidator>
-
-#include <algorithm>
-
-namespace {
-
-class QtyFieldDigitsValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &pos) const override
-    {
-        QString kept;
-        kept.reserve(input.size());
-        int newPos = pos;
-        for (int i = 0; i < input.size(); ++i) {
-            const QChar c = input.at(i);
-            if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',')
-                kept.append(c);
-            else if (i < pos)
-                --newPos;
-        }
-        input = kept;
-        pos = std::clamp(newPos, 0, int(kept.size()));
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 namespace TableOrderQtyField {
 
 void setUp(QLineEdit *field)
 {
-    field->setValidator(new QtyFieldDigitsValidator(field));
+    field->setValidator(new PosDecimalDigitsValidator(field));
     field->setLayoutDirection(Qt::LeftToRight);
     field->setAlignment(Qt::AlignCenter);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
