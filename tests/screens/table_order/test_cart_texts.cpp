@@ -4,7 +4,9 @@
 #include "screens/table_order/cart_format.h"
 #include "screens/table_order/line_qty_picker_dialog.h"
 #include "screens/table_order/table_order_figures.h"
+#include "l10n/pos_locale_controller.h"
 #include "support/test_registry.h"
+#include "widgets/widget_test_env.h"
 
 #include <QtTest>
 
@@ -143,6 +145,58 @@ private slots:
             entity = PosTableOrderEntity::fromOrderMap(order);
         }
         QCOMPARE(TableOrderFigures::taxesApply(entity, byDefault), expected);
+    }
+
+    void totalRows_data()
+    {
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("taxState");
+        QTest::addColumn<double>("taxService");
+        QTest::addColumn<bool>("taxesApply");
+        QTest::addColumn<bool>("free");
+        QTest::addColumn<QString>("stateLabel");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("only subtotal and total") << 0.0 << 0.0 << 0.0 << true << false << "" << QStringList{"order.subtotal=10000", "order.total=9000"};
+        QTest::newRow("discount as a negative amount")
+            << 5000.0 << 0.0 << 0.0 << true << false << "" << QStringList{"order.subtotal=10000", "order.discount=-5000", "order.total=9000"};
+        QTest::newRow("taxes not applying: no tax rows")
+            << 0.0 << 1000.0 << 500.0 << false << false << "" << QStringList{"order.subtotal=10000", "order.total=9000"};
+        QTest::newRow("taxes with a blank label fall back")
+            << 0.0 << 1000.0 << 500.0 << true << false << "   "
+            << QStringList{"order.subtotal=10000", "order.stateTax=1000", "order.serviceTax=500", "order.total=9000"};
+        QTest::newRow("the order's own label") << 0.0 << 1000.0 << 0.0 << true << false << " VAT "
+                                               << QStringList{"order.subtotal=10000", "VAT=1000", "order.total=9000"};
+        QTest::newRow("free order") << 0.0 << 0.0 << 0.0 << true << true << ""
+                                    << QStringList{"order.subtotal=10000", "order.preHospitality=12000", "order.amountDuePay=0"};
+    }
+    void totalRows()
+    {
+        QFETCH(double, discount);
+        QFETCH(double, taxState);
+        QFETCH(double, taxService);
+        QFETCH(bool, taxesApply);
+        QFETCH(bool, free);
+        QFETCH(QString, stateLabel);
+        QFETCH(QStringList, expected);
+        WidgetTestEnv env;
+        PosOrderStateModel model;
+        PosOrderStateEntity::Fields f;
+        f.orderId = 7;
+        f.totals = PosOrderTotalsView(10000, 0, taxState, taxService, 0, 9000, 12000);
+        f.taxLabels = PosOrderTaxLabelsView(stateLabel.isEmpty() ? std::nullopt : std::optional<QString>(stateLabel), std::nullopt);
+        f.isHospitality = free;
+        f.snapshotHash = QStringLiteral("rows");
+        QVERIFY(model.applyState(PosOrderStateEntity(f), true));
+        QStringList got;
+        for (const TableOrderFigures::TotalRow &row : TableOrderFigures::totalRows(model, taxesApply, discount))
+            got.append(row.label + u'=' + QString::number(row.amount, 'f', 0));
+        QStringList want;
+        for (const QString &e : expected) {
+            const QString key = e.section(u'=', 0, 0);
+            const QString label = key.startsWith(QLatin1String("order.")) ? posL10n().t(key) : key;
+            want.append(label + u'=' + e.section(u'=', 1));
+        }
+        QCOMPARE(got, want);
     }
 };
 
