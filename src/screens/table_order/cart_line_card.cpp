@@ -133,7 +133,8 @@ void CartLineCard::update(const PosOrderLineView &line, const CartLineCardFacts 
     m_variant->setText(variant.value_or(QString()));
     PosKit::setShown(m_variant, variant.has_value());
     m_amount->setText(PosBidi::isolateAmount(PosMoneyText::grouped(line.lineTotal()), facts.currencyUnit, layoutDirection()));
-    m_qtyLabel->setText(QStringLiteral("× ") + PosBidi::isolateLtr(CartFormat::fmtQty(line.qty())));
+    // Sign and figure as one left-to-right run, whatever the page direction.
+    m_qtyLabel->setText(PosBidi::isolateLtr(QStringLiteral("× ") + CartFormat::fmtQty(line.qty())));
     const QString note = line.notes().trimmed();
     m_note->setText(note);
     PosKit::setShown(m_note, !note.isEmpty());

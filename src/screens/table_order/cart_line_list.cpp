@@ -83,6 +83,13 @@ void CartLineList::reconcile()
     PosKit::setShown(m_empty, order.isEmpty());
 }
 
+void CartLineList::refreshAll()
+{
+    reconcile();
+    for (CartLineCard *card : std::as_const(m_order))
+        card->update(card->line(), m_facts ? m_facts(card->line().id()) : CartLineCardFacts{});
+}
+
 QList<CartLineCard *> CartLineList::cards() const
 {
     return m_order;

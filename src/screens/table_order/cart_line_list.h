@@ -30,6 +30,8 @@ public:
     void scheduleReconcile();
     // Reconciles now.
     void reconcile();
+    // Redraws every card (the language changed).
+    void refreshAll();
     bool reconcilePending() const { return m_pending; }
 
     // The cards in display order.

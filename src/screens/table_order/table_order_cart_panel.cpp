@@ -67,7 +67,7 @@ TableOrderCartPanel::TableOrderCartPanel(TableOrderScreen *screen, CartLineCardA
     });
     PosKit::onLanguage(this, [this](const PosL10n &) {
         refreshHeader();
-        m_list->reconcile();
+        m_list->refreshAll();
     });
     PosKit::setShown(m_progress, screen->controller()->lineBusy());
     refreshHeader();
