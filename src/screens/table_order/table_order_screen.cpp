@@ -110,7 +110,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
 
     start();
     connect(&orderState(), &PosOrderStateModel::versionChanged, m_toolbar, [this] { m_toolbar->rebuild(); });
-    m_body->cartRegion()->setContent(new TableOrderCartPanel(this, CartLineCardActions{}));
+    m_body->cartRegion()->setContent(new TableOrderCartPanel(this, cartLineActions()));
     showFace();
 }
 
