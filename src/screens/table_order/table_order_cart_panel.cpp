@@ -4,9 +4,11 @@
 #include "application/table_order_session.h"
 #include "domain/models/pos_order_state_model.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_body.h"
 #include "screens/table_order/table_order_screen.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
@@ -15,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 TableOrderCartPanel::TableOrderCartPanel(TableOrderScreen *screen, CartLineCardActions actions, QWidget *parent)
@@ -57,6 +60,16 @@ TableOrderCartPanel::TableOrderCartPanel(TableOrderScreen *screen, CartLineCardA
                               [this](qint64 id) { return factsFor(id); }, std::move(actions), this);
     column->addWidget(m_list, 1);
 
+    m_footer = new TableOrderCartFooter(screen, this);
+    m_footerScroll = new QScrollArea(this);
+    m_footerScroll->setObjectName(QStringLiteral("cartFooterScroll"));
+    m_footerScroll->setFrameShape(QFrame::NoFrame);
+    m_footerScroll->setWidgetResizable(true);
+    m_footerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_footerScroll->setWidget(m_footer);
+    column->addWidget(m_footerScroll);
+    connect(m_footer, &TableOrderCartFooter::contentChanged, this, [this] { fitFooter(); });
+
     connect(&screen->orderState(), &PosOrderStateModel::versionChanged, this, [this] {
         refreshHeader();
         m_list->scheduleReconcile();
@@ -71,6 +84,41 @@ TableOrderCartPanel::TableOrderCartPanel(TableOrderScreen *screen, CartLineCardA
     });
     PosKit::setShown(m_progress, screen->controller()->lineBusy());
     refreshHeader();
+    placeFooter();
+}
+
+void TableOrderCartPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFooter();
+}
+
+void TableOrderCartPanel::placeFooter()
+{
+    const TableOrderBody *body = m_screen->body();
+    const TableOrderBody::Placement placement = body ? body->placement() : TableOrderBody::Placement::sideBySide;
+    const QSize area = body && body->width() > 0 ? body->size() : size();
+    const PosLayout layout = PosLayout::fromConstraints(area.width(), area.height());
+    const bool bottomLayout = placement != TableOrderBody::Placement::sideBySide;
+    const bool phonePrimary = placement == TableOrderBody::Placement::phone;
+    CartFooterMode mode;
+    mode.phonePrimary = phonePrimary;
+    mode.phoneMode = layout.isPhone() && (bottomLayout || phonePrimary);
+    mode.narrow = (layout.compactCartFooter() || width() < 360) && !mode.phoneMode;
+    mode.verticalMargin = mode.phoneMode ? 8 : 12;
+    // Docked under the menu, the footer gives way and scrolls; elsewhere it keeps its height.
+    m_footerShrinks = bottomLayout && !phonePrimary;
+    m_footer->setMode(mode);
+    fitFooter();
+}
+
+void TableOrderCartPanel::fitFooter()
+{
+    const int w = std::max(1, m_footerScroll->viewport()->width() > 1 ? m_footerScroll->viewport()->width() : width());
+    const int natural = m_footer->hasHeightForWidth() ? m_footer->heightForWidth(w) : m_footer->sizeHint().height();
+    const int wanted = std::max(natural, m_footer->minimumSizeHint().height());
+    m_footerScroll->setMaximumHeight(wanted);
+    m_footerScroll->setMinimumHeight(m_footerShrinks ? std::min(wanted, 48) : wanted);
 }
 
 QString TableOrderCartPanel::titleText() const
