@@ -247,6 +247,9 @@ QString posKitStyleSheet(double scale)
         {"*[posRole=\"cartNoteText\"]", kitText(scale, 12, 500, darkText)},
         {"*[posRole=\"cartNoteHint\"]", kitText(scale, 12, 500, greyText)},
         {"*[posRole=\"cartActionButton\"]", kitFont(scale, 12, 800)},
+        {"QFrame[posRole=\"cartPendingPill\"]",
+         QStringLiteral("background-color: %1; border: none; border-radius: 9px;").arg(kitCss(withAlpha(amber, 0.16)))},
+        {"*[posRole=\"cartPendingPillText\"]", kitText(scale, 11, 800, QColor(0xB4, 0x53, 0x09))},
     };
 
     QStringList out;

@@ -148,6 +148,8 @@ inline constexpr char cartHint[] = "cartHint";                     // small acce
 inline constexpr char cartNoteText[] = "cartNoteText";
 inline constexpr char cartNoteHint[] = "cartNoteHint";
 inline constexpr char cartActionButton[] = "cartActionButton";     // 12, extra bold
+inline constexpr char cartPendingPill[] = "cartPendingPill";       // light amber pill of a line's pending part
+inline constexpr char cartPendingPillText[] = "cartPendingPillText";
 inline constexpr char orderDivider[] = "orderDivider";             // 1 px light grey line
 } // namespace PosRoles
 

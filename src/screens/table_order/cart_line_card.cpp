@@ -49,9 +49,18 @@ CartLineCard::CartLineCard(const PosOrderLineView &line, const CartLineCardFacts
     bold.setBold(true);
     m_name->setFont(bold);
     first->addWidget(m_name, 1);
-    m_pill = PosKit::label(QString(), nullptr, this);
+    // The amber pill: a clock and the quantity still to send.
+    m_pillBox = new QFrame(this);
+    m_pillBox->setObjectName(QStringLiteral("cartLinePendingBox"));
+    setPosRole(m_pillBox, PosRoles::cartPendingPill);
+    auto *pillRow = new QHBoxLayout(m_pillBox);
+    pillRow->setContentsMargins(6, 1, 7, 1);
+    pillRow->setSpacing(3);
+    pillRow->addWidget(new PosIconView(QStringLiteral("schedule"), 12, PosColors::amber, m_pillBox));
+    m_pill = PosKit::label(QString(), PosRoles::cartPendingPillText, m_pillBox);
     m_pill->setObjectName(QStringLiteral("cartLinePendingPill"));
-    first->addWidget(m_pill);
+    pillRow->addWidget(m_pill);
+    first->addWidget(m_pillBox);
     m_badgeIcon = new PosIconView(QStringLiteral("schedule"), 14, PosColors::amber, this);
     m_badgeIcon->setObjectName(QStringLiteral("cartLineBadge"));
     first->addWidget(m_badgeIcon);
@@ -117,11 +126,11 @@ void CartLineCard::update(const PosOrderLineView &line, const CartLineCardFacts 
     m_check->setEnabled(!facts.lineBusy);
     m_name->setText(line.name());
 
-    PosKit::setShown(m_pill, m_badge == Badge::pending);
+    PosKit::setShown(m_pillBox, m_badge == Badge::pending);
     PosKit::setShown(m_badgeIcon, m_badge != Badge::pending);
     if (m_badge == Badge::pending) {
         m_pill->setText(CartFormat::fmtQty(pendingQty.value_or(0)));
-        m_pill->setToolTip(posL10n().t(QStringLiteral("order.kitchenPending")));
+        m_pillBox->setToolTip(posL10n().t(QStringLiteral("order.kitchenPending")));
     } else {
         m_badgeIcon->setGlyph(m_badge == Badge::printed ? QStringLiteral("check_circle")
                               : m_badge == Badge::free  ? QStringLiteral("card_giftcard")

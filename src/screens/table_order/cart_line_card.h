@@ -88,6 +88,7 @@ private:
 
     QCheckBox *m_check;
     PosElidedLabel *m_name;
+    QFrame *m_pillBox;
     QLabel *m_pill;
     PosIconView *m_badgeIcon;
     PosElidedLabel *m_variant;

@@ -52,6 +52,7 @@ CartTableNoteTile::CartTableNoteTile(TableOrderScreen *screen, QWidget *parent)
     box->addWidget(m_text);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 void CartTableNoteTile::refresh(int maxLines)
@@ -127,6 +128,8 @@ TableOrderCartFooter::TableOrderCartFooter(TableOrderScreen *screen, QWidget *pa
     new QGridLayout(m_buttons);
     m_buttons->layout()->setContentsMargins(0, 0, 0, 0);
     m_column->addWidget(m_buttons);
+    // Height to spare goes below the buttons, not into the note.
+    m_column->addStretch(1);
 
     PosOrderStateModel &model = screen->orderState();
     connect(&model, &PosOrderStateModel::versionChanged, this, [this] {

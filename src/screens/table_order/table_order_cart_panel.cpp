@@ -17,7 +17,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TableOrderCartPanel::TableOrderCartPanel(TableOrderScreen *screen, CartLineCardActions actions, QWidget *parent)
@@ -69,6 +71,8 @@ TableOrderCartPanel::TableOrderCartPanel(TableOrderScreen *screen, CartLineCardA
     m_footerScroll->setWidget(m_footer);
     column->addWidget(m_footerScroll);
     connect(m_footer, &TableOrderCartFooter::contentChanged, this, [this] { fitFooter(); });
+    // Styled sizes are known only once the footer is polished: fit again whenever it lays out.
+    m_footer->installEventFilter(this);
 
     connect(&screen->orderState(), &PosOrderStateModel::versionChanged, this, [this] {
         refreshHeader();
@@ -93,6 +97,13 @@ void TableOrderCartPanel::resizeEvent(QResizeEvent *event)
     placeFooter();
 }
 
+bool TableOrderCartPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_footer && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, [this] { fitFooter(); });
+    return QWidget::eventFilter(watched, event);
+}
+
 void TableOrderCartPanel::placeFooter()
 {
     const TableOrderBody *body = m_screen->body();
@@ -114,7 +125,8 @@ void TableOrderCartPanel::placeFooter()
 
 void TableOrderCartPanel::fitFooter()
 {
-    const int w = std::max(1, m_footerScroll->viewport()->width() > 1 ? m_footerScroll->viewport()->width() : width());
+    // The footer spans the panel (the scroll area has no frame and shows no bar at its height).
+    const int w = std::max(1, width());
     const int natural = m_footer->hasHeightForWidth() ? m_footer->heightForWidth(w) : m_footer->sizeHint().height();
     const int wanted = std::max(natural, m_footer->minimumSizeHint().height());
     m_footerScroll->setMaximumHeight(wanted);
