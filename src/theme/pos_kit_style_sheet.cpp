@@ -237,6 +237,19 @@ QString posKitStyleSheet(double scale)
         {"QFrame[posRole=\"orderDrawer\"]", QStringLiteral("background-color: #ffffff; border: none;")},
         {"QFrame[posRole=\"orderDivider\"]", QStringLiteral("background-color: %1; border: none;").arg(border)},
         {"*[posRole=\"orderDrawerTitle\"]", kitText(scale, 15, 800, darkText)},
+        {"QFrame[posRole=\"cartFooter\"]",
+         QStringLiteral("background-color: #ffffff; border: none; border-top: 1px solid %1;").arg(border)},
+        {"*[posRole=\"cartTotalLabel\"]", kitText(scale, 12, 600, greyText)},
+        {"*[posRole=\"cartTotalAmount\"]", kitText(scale, 13, 800, darkText)},
+        {"*[posRole=\"cartGrandLabel\"]", kitText(scale, 14, 800, darkText)},
+        {"*[posRole=\"cartGrandAmount\"]", kitText(scale, 20, 900, brandRed)},
+        {"*[posRole=\"cartHint\"]", kitText(scale, 11, 700, brandRed)},
+        {"*[posRole=\"cartNoteText\"]", kitText(scale, 12, 500, darkText)},
+        {"*[posRole=\"cartNoteHint\"]", kitText(scale, 12, 500, greyText)},
+        {"*[posRole=\"cartActionButton\"]", kitFont(scale, 12, 800)},
+        {"QFrame[posRole=\"cartPendingPill\"]",
+         QStringLiteral("background-color: %1; border: none; border-radius: 9px;").arg(kitCss(withAlpha(amber, 0.16)))},
+        {"*[posRole=\"cartPendingPillText\"]", kitText(scale, 11, 800, QColor(0xB4, 0x53, 0x09))},
     };
 
     QStringList out;

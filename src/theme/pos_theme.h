@@ -138,6 +138,18 @@ inline constexpr char orderSnackText[] = "orderSnackText";
 inline constexpr char orderRegion[] = "orderRegion";               // a body region of the screen
 inline constexpr char orderDrawer[] = "orderDrawer";               // the phone's menu drawer
 inline constexpr char orderDrawerTitle[] = "orderDrawerTitle";
+// The cart's footer.
+inline constexpr char cartFooter[] = "cartFooter";                 // white, light line above
+inline constexpr char cartTotalLabel[] = "cartTotalLabel";         // small grey
+inline constexpr char cartTotalAmount[] = "cartTotalAmount";       // bold
+inline constexpr char cartGrandLabel[] = "cartGrandLabel";         // bold
+inline constexpr char cartGrandAmount[] = "cartGrandAmount";       // large, heaviest, accent red
+inline constexpr char cartHint[] = "cartHint";                     // small accent red
+inline constexpr char cartNoteText[] = "cartNoteText";
+inline constexpr char cartNoteHint[] = "cartNoteHint";
+inline constexpr char cartActionButton[] = "cartActionButton";     // 12, extra bold
+inline constexpr char cartPendingPill[] = "cartPendingPill";       // light amber pill of a line's pending part
+inline constexpr char cartPendingPillText[] = "cartPendingPillText";
 inline constexpr char orderDivider[] = "orderDivider";             // 1 px light grey line
 } // namespace PosRoles
 

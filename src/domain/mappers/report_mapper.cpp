@@ -7,6 +7,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "util/pos_currency_display.h"
 #include "util/pos_money_text.h"
+#include "util/pos_qty_text.h"
 
 #include <cmath>
 
@@ -22,22 +23,6 @@ const QString kDinar = QStringLiteral("د.ع");
 double quarter(double value)
 {
     return IqdFinanceService::roundToQuarterDinar(value);
-}
-
-// Trailing zeros and a trailing point removed; a zero is never "-0".
-QString trimDecimals(QString text)
-{
-    if (text.contains(QLatin1Char('.'))) {
-        qsizetype end = text.size();
-        while (end > 0 && text.at(end - 1) == QLatin1Char('0'))
-            --end;
-        if (end > 0 && text.at(end - 1) == QLatin1Char('.'))
-            --end;
-        text.truncate(end);
-    }
-    if (text == QLatin1String("-0"))
-        return QStringLiteral("0");
-    return text;
 }
 
 Json emptyObject()
@@ -253,17 +238,12 @@ QString ReportMapper::formatForeign(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    return trimDecimals(QString::number(value, 'f', 2));
+    return PosQtyText::trimDecimals(QString::number(value, 'f', 2));
 }
 
 QString ReportMapper::formatQty(double value)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    const double whole = std::round(value);
-    if (std::fabs(value - whole) < 0.001)
-        return trimDecimals(QString::number(whole, 'f', 0));
-    return trimDecimals(QString::number(value, 'f', 2));
+    return PosQtyText::wholeOrDecimals(value, 2);
 }
 
 QString ReportMapper::reportSymbol(const Json &answer, const QString &fallback)

@@ -39,6 +39,16 @@ TableOrderCartRegion::TableOrderCartRegion(QWidget *parent)
 {
     setObjectName(QStringLiteral("cartPanel"));
     setPosRole(this, PosRoles::settingsPanel);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+}
+
+void TableOrderCartRegion::setContent(QWidget *content)
+{
+    delete m_content;
+    m_content = content;
+    layout()->addWidget(content);
 }
 
 TableOrderMenuDrawer::TableOrderMenuDrawer(QWidget *parent)

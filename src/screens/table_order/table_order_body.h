@@ -29,9 +29,13 @@ public:
 
     bool bottomForm() const { return m_bottomForm; }
     void setBottomForm(bool bottom) { m_bottomForm = bottom; }
+    // The cart's content, made once the table's flow exists.
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content; }
 
 private:
     bool m_bottomForm = false;
+    QWidget *m_content = nullptr;
 };
 
 // The side drawer that holds the menu on phones: 340 wide (92 % of narrower windows than 360),

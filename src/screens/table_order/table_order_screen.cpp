@@ -16,6 +16,8 @@
 #include "l10n/pos_locale_controller.h"
 #include "offline/pos_sync_events.h"
 #include "screens/table_order/table_order_body.h"
+#include "screens/table_order/table_order_cart_panel.h"
+#include "screens/table_order/table_order_figures.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
 #include "screens/table_order/table_soft_lock_banner.h"
@@ -108,6 +110,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
 
     start();
     connect(&orderState(), &PosOrderStateModel::versionChanged, m_toolbar, [this] { m_toolbar->rebuild(); });
+    m_body->cartRegion()->setContent(new TableOrderCartPanel(this, cartLineActions()));
     showFace();
 }
 
@@ -207,6 +210,26 @@ bool TableOrderScreen::isHospitality() const
 {
     const auto &state = orderState().state();
     return state ? state->isHospitality() : false;
+}
+
+double TableOrderScreen::total() const
+{
+    return orderState().total();
+}
+
+double TableOrderScreen::subtotal() const
+{
+    return orderState().subtotal();
+}
+
+double TableOrderScreen::discount() const
+{
+    return TableOrderFigures::discountToShow(orderState(), taxesApply());
+}
+
+bool TableOrderScreen::taxesApply() const
+{
+    return TableOrderFigures::taxesApply(orderEntity(), m_inputs.taxesByDefault);
 }
 
 bool TableOrderScreen::partialPrintMode() const

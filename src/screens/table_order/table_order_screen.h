@@ -1,8 +1,10 @@
 #pragma once
 
 #include "application/table_flow_options.h"
+#include "domain/view_models/pos_order_line_view.h"
 #include "domain/view_models/pos_menu_category_view.h"
 #include "domain/view_models/pos_menu_item_view.h"
+#include "screens/table_order/cart_line_card.h"
 #include "screens/table_order/table_order_toolbar_actions.h"
 #include "services/permissions/pos_permissions.h"
 
@@ -119,6 +121,11 @@ public:
     bool useMarketLabels() const;
     QString tableDisplayText() const;
     TableOrderToolbarFacts toolbarFacts() const;
+    // The order figures the cart footer and the settlement read.
+    double total() const;
+    double subtotal() const;
+    double discount() const;
+    bool taxesApply() const;
 
     // The screen's money text: whole, grouped "#,###", "-" when negative, no currency.
     static QString fmt(double amount);
@@ -155,7 +162,31 @@ public:
     void openMenuDrawer();
     bool menuDrawerOpen() const;
 
+    // ---- The cart's line actions (table_order_line_actions.cpp) ----
+    // What the line cards' controls start, each at the next turn (after the tap has ended, since a
+    // card redraws its controls as the action changes the state).
+    CartLineCardActions cartLineActions();
+    // The line's quantity through the picker: not below the weight or piece minimum, nor below what
+    // the kitchen was already sent.
+    QCoro::Task<void> editLineQty(qint64 lineId, double currentQty);
+    // The line's whole new quantity (written ahead; shown at once offline).
+    QCoro::Task<void> setQty(qint64 lineId, double qty);
+    QCoro::Task<std::optional<double>> pickLineQty(double currentQty, double minQty);
+    // A line not sent goes whole at once; a sent one asks quantity and reason.
+    QCoro::Task<void> voidLine(qint64 lineId);
+    QCoro::Task<void> editLineNote(qint64 lineId, QString currentNote);
+    QCoro::Task<std::optional<QString>> promptLineNoteManual(QString currentNote);
+    QCoro::Task<void> toggleLineHospitality(qint64 lineId, bool free);
+    void togglePrintLine(qint64 lineId, bool selected);
+    std::optional<PosOrderLineView> lineById(qint64 lineId) const;
+
 signals:
+    // The cart asks to move these lines to another table; the transfer picker answers it.
+    void lineTransferRequested(QList<qint64> lineIds);
+    // The cart's table-note tile was tapped while nothing was busy; the note editor answers it.
+    void tableNoteEditorRequested();
+    // After each line action ended, whatever its outcome.
+    void lineActionEnded();
     // After every refresh that applied a fetched order.
     void refreshApplied();
     // After each refresh ended, applied or not.

@@ -10,6 +10,7 @@
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"
+#include "widgets/pos_decimal_digits_validator.h"
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_icons.h"
@@ -28,36 +29,11 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
-
-// Keeps only digits, points and commas, typed or pasted; the rest of the text stays.
-class WeightDigitsValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &pos) const override
-    {
-        QString kept;
-        kept.reserve(input.size());
-        int newPos = pos;
-        for (int i = 0; i < input.size(); ++i) {
-            const QChar c = input.at(i);
-            if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',')
-                kept.append(c);
-            else if (i < pos)
-                --newPos;
-        }
-        input = kept;
-        pos = std::clamp(newPos, 0, int(kept.size()));
-        return Acceptable;
-    }
-};
 
 const QString kWeightScaleGlyph = QStringLiteral("scale");
 const QString kWeightSettingsGlyph = QStringLiteral("settings");
@@ -92,7 +68,7 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("weightField"));
-    m_field->setValidator(new WeightDigitsValidator(m_field));
+    m_field->setValidator(new PosDecimalDigitsValidator(m_field));
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_field->setPlaceholderText(QStringLiteral("0.450"));
     if (startingKg && *startingKg > 0)

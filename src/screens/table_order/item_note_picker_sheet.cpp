@@ -1,0 +1,187 @@
+#include "screens/table_order/item_note_picker_sheet.h"
+
+#include "l10n/pos_locale_controller.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_flow_layout.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/table_order_dialog.h"
+#include "widgets/table_order_ui.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNoteSheetGlyph = QStringLiteral("notes");
+constexpr int kNoteSheetContentWidth = 460;
+const QString kNoteJoiner = QStringLiteral("، ");
+
+PosButtonLook noteChipLook(bool selected)
+{
+    if (selected) {
+        QColor tint = PosColors::brandRed;
+        tint.setAlphaF(0.15);
+        return PosButtonLook{tint, PosColors::brandRed, PosColors::brandRed, 8, 8, 12};
+    }
+    return PosButtonLook{PosColors::offWhite, PosColors::darkText, PosColors::cardBorder, 8, 8, 12};
+}
+
+} // namespace
+
+ItemNotePickerSheet::ItemNotePickerSheet(const QString &currentNote, const QStringList &presets, QWidget *parent)
+    : QWidget(parent)
+    , m_presets(presets)
+{
+    const PosL10n &l10n = posL10n();
+    setObjectName(QStringLiteral("itemNotePicker"));
+    const Seed seed = seedFromInitial(currentNote, presets);
+    m_selected = seed.selected;
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    if (!presets.isEmpty()) {
+        auto *hint = PosKit::label(l10n.t(QStringLiteral("note.hint")), PosRoles::optionSubtitle, this);
+        PosKit::setAlignment(hint, Qt::AlignHCenter);
+        hint->setWordWrap(true);
+        column->addWidget(hint);
+        auto *chips = new QWidget(this);
+        chips->setObjectName(QStringLiteral("notePresets"));
+        auto *flow = new PosFlowLayout(chips, 8, 8);
+        for (const QString &preset : presets) {
+            auto *chip = new PosStyledButton(preset, noteChipLook(false), chips);
+            chip->setObjectName(QStringLiteral("notePreset"));
+            chip->setCheckable(true);
+            chip->setAutoDefault(false);
+            chip->setMinimumHeight(44);
+            flow->addWidget(chip);
+            m_chips.append(chip);
+            connect(chip, &QPushButton::clicked, this, [this, preset] { togglePreset(preset); });
+        }
+        column->addWidget(chips);
+    }
+    m_free = new QPlainTextEdit(this);
+    m_free->setObjectName(QStringLiteral("noteFreeText"));
+    m_free->setPlaceholderText(l10n.t(QStringLiteral("note.manual")));
+    m_free->setPlainText(seed.freeText);
+    m_free->setTabChangesFocus(true);
+    m_free->setFixedHeight(m_free->fontMetrics().lineSpacing() * 2 + 24);
+    column->addWidget(m_free);
+
+    m_actions = new QWidget;
+    auto *actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(10);
+    m_none = new PosStyledButton(l10n.t(QStringLiteral("note.none")),
+                                 TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), m_actions);
+    m_none->setObjectName(QStringLiteral("noteNone"));
+    m_confirm = new PosStyledButton(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                                    m_actions);
+    m_confirm->setObjectName(QStringLiteral("confirm"));
+    for (PosStyledButton *b : {m_none, m_confirm}) {
+        b->setAutoDefault(false);
+        b->setMinimumHeight(46);
+        actions->addWidget(b, 1);
+    }
+    connect(m_none, &QPushButton::clicked, this, [this] { finish(QString()); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { finish(buildNote(m_selected, m_free->toPlainText())); });
+    refreshChips();
+}
+
+ItemNotePickerSheet::~ItemNotePickerSheet()
+{
+    // The actions belong to the frame once shown; alone they would be left behind.
+    if (!m_frame)
+        delete m_actions;
+}
+
+QCoro::Task<std::optional<QString>> ItemNotePickerSheet::show(QWidget *context, QString currentNote,
+                                                              std::optional<QString> itemName, QStringList presets)
+{
+    if (!context)
+        co_return std::nullopt;
+    const PosL10n &l10n = posL10n();
+    const QString title = itemName ? l10n.t(QStringLiteral("note.titleItem"), {{QStringLiteral("name"), *itemName}})
+                                   : l10n.t(QStringLiteral("note.title"));
+    auto *sheet = new ItemNotePickerSheet(currentNote, presets);
+    const QMargins padding = TableOrderUi::dialogContentPadding(PosLayout::of(context));
+    sheet->m_frame = new TableOrderDialog(title, QString(), kNoteSheetGlyph, sheet, sheet->m_actions,
+                                          kNoteSheetContentWidth + padding.left() + padding.right());
+    sheet->m_frame->setObjectName(QStringLiteral("itemNotePickerFrame"));
+    PosOverlay *overlay = sheet->m_frame->open(context);
+    QPointer<ItemNotePickerSheet> alive = sheet;
+    QCoro::Task<std::optional<QString>> answer = PosOverlay::result<QString>(
+        overlay, [alive]() -> std::optional<QString> { return alive ? alive->m_result : std::nullopt; });
+    co_return co_await std::move(answer);
+}
+
+ItemNotePickerSheet::Seed ItemNotePickerSheet::seedFromInitial(const QString &note, const QStringList &presets)
+{
+    Seed seed;
+    const QString trimmed = note.trimmed();
+    if (trimmed.isEmpty())
+        return seed;
+    static const QRegularExpression separators(QStringLiteral("[،,]"));
+    QStringList trimmedPresets;
+    for (const QString &p : presets)
+        trimmedPresets.append(p.trimmed());
+    QStringList rest;
+    for (const QString &raw : trimmed.split(separators)) {
+        const QString part = raw.trimmed();
+        if (part.isEmpty())
+            continue;
+        const qsizetype at = trimmedPresets.indexOf(part);
+        if (at < 0) {
+            rest.append(part);
+            continue;
+        }
+        // Selected as the preset itself, so that its chip shows it.
+        const QString &preset = presets.at(at);
+        if (!seed.selected.contains(preset))
+            seed.selected.append(preset);
+    }
+    seed.freeText = rest.join(kNoteJoiner);
+    if (rest.isEmpty() && seed.selected.isEmpty())
+        seed.freeText = trimmed;
+    return seed;
+}
+
+QString ItemNotePickerSheet::buildNote(const QStringList &selected, const QString &freeText)
+{
+    QStringList parts = selected;
+    const QString free = freeText.trimmed();
+    if (!free.isEmpty())
+        parts.append(free);
+    return parts.join(kNoteJoiner);
+}
+
+void ItemNotePickerSheet::togglePreset(const QString &preset)
+{
+    if (!m_selected.removeOne(preset))
+        m_selected.append(preset);
+    refreshChips();
+}
+
+void ItemNotePickerSheet::refreshChips()
+{
+    for (int i = 0; i < m_chips.size(); ++i) {
+        const bool selected = m_selected.contains(m_presets.at(i));
+        m_chips.at(i)->setChecked(selected);
+        m_chips.at(i)->setLook(noteChipLook(selected));
+        m_chips.at(i)->setGlyph(QStringLiteral("check"), 16);
+        m_chips.at(i)->setGlyphVisible(selected);
+    }
+}
+
+void ItemNotePickerSheet::finish(const QString &note)
+{
+    m_result = note;
+    if (PosOverlay *overlay = PosOverlay::of(this))
+        overlay->accept();
+}

@@ -1,0 +1,236 @@
+#include "screens/table_order/line_qty_picker_dialog.h"
+
+#include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_qty_field.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
+#include "theme/pos_theme.h"
+#include "util/pos_qty_text.h"
+#include "widgets/pos_decorated_field.h"
+#include "widgets/pos_flow_layout.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_styled_button.h"
+#include "widgets/table_order_dialog.h"
+#include "widgets/table_order_ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString kQtyPickerGlyph = QStringLiteral("format_list_numbered");
+constexpr int kQtyPickerContentWidth = 380;
+constexpr double kQtyPickerUpper = 99;
+
+} // namespace
+
+LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidget *parent)
+    : QWidget(parent)
+    , m_min(std::max(minQty, 0.001))
+{
+    m_initial = std::max(initialQty, m_min);
+    // A minimum above 99 would leave no valid range; the minimum itself stays confirmable.
+    m_max = std::max(kQtyPickerUpper, m_min);
+    const PosL10n &l10n = posL10n();
+    setObjectName(QStringLiteral("lineQtyPicker"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    m_hint = PosKit::label(hintText(), PosRoles::optionSubtitle, this);
+    m_hint->setObjectName(QStringLiteral("qtyHint"));
+    m_hint->setWordWrap(true);
+    column->addWidget(m_hint);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    m_minus = TableOrderQtyField::stepButton(QStringLiteral("remove"), this);
+    m_minus->setObjectName(QStringLiteral("qtyMinus"));
+    m_plus = TableOrderQtyField::stepButton(QStringLiteral("add"), this);
+    m_plus->setObjectName(QStringLiteral("qtyPlus"));
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("qtyField"));
+    TableOrderQtyField::setUp(m_field);
+    m_field->setText(formatQty(m_initial));
+    m_field->setPlaceholderText(l10n.t(QStringLiteral("order.qtyPickHint")));
+    auto decoration = TableOrderUi::dialogFieldDecoration(QString());
+    // The steps keep their reading-order places; the field between them stays left to right.
+    row->addWidget(m_minus);
+    row->addWidget(new PosDecoratedField(m_field, decoration, this), 1);
+    row->addWidget(m_plus);
+    column->addLayout(row);
+
+    m_error = PosKit::label(QString(), PosRoles::fieldError, this);
+    m_error->setObjectName(QStringLiteral("qtyError"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    column->addWidget(m_error);
+
+    const QList<double> presets = presetsFor(m_min);
+    if (!presets.isEmpty()) {
+        auto *chips = new QWidget(this);
+        chips->setObjectName(QStringLiteral("qtyPresets"));
+        auto *flow = new PosFlowLayout(chips, 8, 8);
+        for (const double preset : presets) {
+            auto *chip = new PosStyledButton(formatQty(preset),
+                                             TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), chips);
+            chip->setObjectName(QStringLiteral("qtyPreset"));
+            chip->setAutoDefault(false);
+            chip->setMinimumSize(48, 44);
+            flow->addWidget(chip);
+            m_chips.append(chip);
+            connect(chip, &QPushButton::clicked, this, [this, preset] { setQty(preset); });
+        }
+        column->addWidget(chips);
+    }
+
+    m_actions = new QWidget;
+    auto *actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(10);
+    m_cancel = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
+                                   TableOrderUi::cartOutlinedBtn(PosColors::greyText, PosColors::cardBorder), m_actions);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_confirm = new PosStyledButton(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                                    m_actions);
+    m_confirm->setObjectName(QStringLiteral("confirm"));
+    for (PosStyledButton *b : {m_cancel, m_confirm}) {
+        b->setAutoDefault(false);
+        b->setMinimumHeight(46);
+    }
+    actions->addWidget(m_cancel, 1);
+    actions->addWidget(m_confirm, 2);
+
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        setError(QString());
+        refreshSteps();
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { confirm(); });
+    connect(m_minus, &QPushButton::clicked, this, [this] { nudge(-1); });
+    connect(m_plus, &QPushButton::clicked, this, [this] { nudge(1); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (PosOverlay *overlay = PosOverlay::of(this))
+            overlay->cancel();
+    });
+    refreshSteps();
+}
+
+LineQtyPickerDialog::~LineQtyPickerDialog()
+{
+    // The actions belong to the frame once shown; alone they would be left behind.
+    if (!m_frame)
+        delete m_actions;
+}
+
+QCoro::Task<std::optional<double>> LineQtyPickerDialog::show(QWidget *context, double initialQty, double minQty)
+{
+    if (!context)
+        co_return std::nullopt;
+    auto *dialog = new LineQtyPickerDialog(initialQty, minQty);
+    const QMargins padding = TableOrderUi::dialogContentPadding(PosLayout::of(context));
+    dialog->m_frame = new TableOrderDialog(posL10n().t(QStringLiteral("order.qtyPickTitle")), QString(), kQtyPickerGlyph,
+                                           dialog, dialog->m_actions,
+                                           kQtyPickerContentWidth + padding.left() + padding.right());
+    dialog->m_frame->setObjectName(QStringLiteral("lineQtyPickerFrame"));
+    PosOverlay *overlay = dialog->m_frame->open(context);
+    dialog->m_field->setFocus();
+    dialog->m_field->selectAll();
+    QPointer<LineQtyPickerDialog> alive = dialog;
+    QCoro::Task<std::optional<double>> answer = PosOverlay::result<double>(overlay, [alive]() -> std::optional<double> {
+        return alive ? alive->m_result : std::nullopt;
+    });
+    co_return co_await std::move(answer);
+}
+
+QString LineQtyPickerDialog::formatQty(double qty)
+{
+    return PosQtyText::wholeOrDecimals(qty, 3);
+}
+
+QList<double> LineQtyPickerDialog::presetsFor(double minQty)
+{
+    QList<double> out;
+    for (const double preset : {0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0}) {
+        if (preset >= minQty - 0.0001)
+            out.append(preset);
+    }
+    return out;
+}
+
+double LineQtyPickerDialog::currentValue() const
+{
+    return TableOrderQtyField::read(m_field->text()).value_or(m_initial);
+}
+
+QString LineQtyPickerDialog::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+QString LineQtyPickerDialog::hintText() const
+{
+    const PosL10n &l10n = posL10n();
+    if (m_min > 0.2501)
+        return l10n.t(QStringLiteral("order.qtyKitchenMinHint"), {{QStringLiteral("min"), formatQty(m_min)}});
+    return l10n.t(QStringLiteral("order.qtyPickHint"));
+}
+
+void LineQtyPickerDialog::setQty(double value)
+{
+    const double clamped = std::clamp(value, m_min, m_max);
+    m_field->setText(formatQty(clamped));
+    setError(QString());
+    refreshSteps();
+}
+
+void LineQtyPickerDialog::nudge(double delta)
+{
+    setQty(currentValue() + delta);
+}
+
+void LineQtyPickerDialog::confirm()
+{
+    const std::optional<double> typed = TableOrderQtyField::read(m_field->text());
+    if (typed && *typed >= m_min - 0.0001 && *typed <= m_max) {
+        // Returned as typed: neither clamped nor rounded.
+        m_result = *typed;
+        if (PosOverlay *overlay = PosOverlay::of(this))
+            overlay->accept();
+        return;
+    }
+    const PosL10n &l10n = posL10n();
+    if (m_min > 0.2501)
+        setError(l10n.t(QStringLiteral("order.qtyBelowKitchenSent"), {{QStringLiteral("min"), formatQty(m_min)}}));
+    else if (m_min > 0.0011)
+        setError(l10n.t(QStringLiteral("order.qtyRangeError")));
+    else
+        setError(l10n.t(QStringLiteral("order.qtyRangeErrorWeight")));
+}
+
+bool LineQtyPickerDialog::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The frame sizes itself to the content once; a shown error line asks again.
+    if (event->type() == QEvent::LayoutRequest && m_frame)
+        m_frame->scrollArea()->updateGeometry();
+    return handled;
+}
+
+void LineQtyPickerDialog::setError(const QString &text)
+{
+    m_error->setText(text);
+    PosKit::setShown(m_error, !text.isEmpty());
+}
+
+void LineQtyPickerDialog::refreshSteps()
+{
+    m_minus->setEnabled(currentValue() > m_min + 0.0001);
+}

@@ -1,0 +1,377 @@
+#include "screens/table_order/table_order_cart_footer.h"
+
+#include "domain/models/pos_order_state_model.h"
+#include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_figures.h"
+#include "screens/table_order/table_order_screen.h"
+#include "screens/table_order/table_order_screen_controller.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_styled_button.h"
+#include "widgets/table_order_ui.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kFooterSettleGreen{0x10, 0xB9, 0x81};
+
+void clearFooterLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            delete w;
+        else if (QLayout *inner = item->layout())
+            clearFooterLayout(inner);
+        delete item;
+    }
+}
+
+} // namespace
+
+CartTableNoteTile::CartTableNoteTile(TableOrderScreen *screen, QWidget *parent)
+    : QFrame(parent)
+    , m_screen(screen)
+{
+    setObjectName(QStringLiteral("cartTableNote"));
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(12, 10, 12, 10);
+    m_text = new PosElidedLabel(QString(), 4, this);
+    m_text->setObjectName(QStringLiteral("cartTableNoteText"));
+    box->addWidget(m_text);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(44);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+void CartTableNoteTile::refresh(int maxLines)
+{
+    const auto &state = m_screen->orderState().state();
+    const QString note = state ? state->notes().trimmed() : QString();
+    m_hint = note.isEmpty();
+    m_text->setMaxLines(maxLines);
+    m_text->setText(m_hint ? posL10n().t(QStringLiteral("order.tableNoteTap")) : note);
+    PosKit::setRole(m_text, m_hint ? PosRoles::cartNoteHint : PosRoles::cartNoteText);
+}
+
+QString CartTableNoteTile::shownText() const
+{
+    return m_text->text();
+}
+
+void CartTableNoteTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    const TableOrderScreenController *c = m_screen->controller();
+    if (c->busy() || c->lineBusy() || !m_screen->isMounted())
+        return;
+    emit m_screen->tableNoteEditorRequested();
+}
+
+void CartTableNoteTile::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.fillPath(path, PosColors::white);
+    p.setPen(QPen(PosColors::cardBorder, 1));
+    p.drawPath(path);
+}
+
+TableOrderCartFooter::TableOrderCartFooter(TableOrderScreen *screen, QWidget *parent)
+    : QFrame(parent)
+    , m_screen(screen)
+{
+    setObjectName(QStringLiteral("cartFooter"));
+    setPosRole(this, PosRoles::cartFooter);
+    m_column = new QVBoxLayout(this);
+    m_column->setSpacing(0);
+
+    m_totals = new QWidget(this);
+    m_totals->setObjectName(QStringLiteral("cartTotals"));
+    auto *rows = new QVBoxLayout(m_totals);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    m_column->addWidget(m_totals);
+
+    m_hint = PosKit::label(QString(), PosRoles::cartHint, this);
+    m_hint->setObjectName(QStringLiteral("cartPrintHint"));
+    m_hint->setContentsMargins(0, 4, 0, 0);
+    m_column->addWidget(m_hint);
+
+    m_noteGap = new QWidget(this);
+    m_noteGap->setFixedHeight(8);
+    m_column->addWidget(m_noteGap);
+    m_note = new CartTableNoteTile(screen, this);
+    m_column->addWidget(m_note);
+
+    m_buttonsGap = new QWidget(this);
+    m_buttonsGap->setFixedHeight(8);
+    m_column->addWidget(m_buttonsGap);
+    m_buttons = new QWidget(this);
+    m_buttons->setObjectName(QStringLiteral("cartButtons"));
+    new QGridLayout(m_buttons);
+    m_buttons->layout()->setContentsMargins(0, 0, 0, 0);
+    m_column->addWidget(m_buttons);
+    // Height to spare goes below the buttons, not into the note.
+    m_column->addStretch(1);
+
+    PosOrderStateModel &model = screen->orderState();
+    connect(&model, &PosOrderStateModel::versionChanged, this, [this] {
+        refreshTotals();
+        refreshNote();
+        refreshButtons();
+        emit contentChanged();
+    });
+    TableOrderScreenController *c = screen->controller();
+    connect(c, &TableOrderScreenController::cartRevisionChanged, this, [this] {
+        refreshHint();
+        emit contentChanged();
+    });
+    connect(c, &TableOrderScreenController::busyChanged, this, [this] { refreshButtons(); });
+    connect(c, &TableOrderScreenController::settlingChanged, this, [this] { refreshButtons(); });
+    connect(c, &TableOrderScreenController::orderPresenceRevisionChanged, this, [this] { refreshButtons(); });
+    PosKit::onLanguage(this, [this](const PosL10n &) {
+        m_builtOnce = false;
+        refreshAll();
+    });
+    refreshAll();
+}
+
+void TableOrderCartFooter::setMode(const CartFooterMode &mode)
+{
+    if (mode == m_mode && m_builtOnce)
+        return;
+    m_mode = mode;
+    refreshAll();
+}
+
+void TableOrderCartFooter::refreshAll()
+{
+    m_column->setContentsMargins(12, m_mode.phoneMode ? 6 : 10, 12, m_mode.verticalMargin);
+    refreshTotals();
+    refreshHint();
+    refreshNote();
+    refreshButtons();
+    emit contentChanged();
+}
+
+void TableOrderCartFooter::refreshTotals()
+{
+    auto *rows = static_cast<QVBoxLayout *>(m_totals->layout());
+    clearFooterLayout(rows);
+    const PosOrderStateModel &model = m_screen->orderState();
+    const QString unit = m_screen->currencyUnit();
+    const Qt::LayoutDirection direction = layoutDirection();
+    const int dividerGap = m_mode.phoneMode ? 4 : 8;
+    for (const TableOrderFigures::TotalRow &row :
+         TableOrderFigures::totalRows(model, m_screen->taxesApply(), m_screen->discount())) {
+        const bool grand = row.kind == TableOrderFigures::TotalRow::Kind::grandTotal;
+        if (grand) {
+            rows->addSpacing(dividerGap - rows->spacing());
+            auto *divider = new QFrame(m_totals);
+            divider->setObjectName(QStringLiteral("cartTotalsDivider"));
+            setPosRole(divider, PosRoles::orderDivider);
+            divider->setFixedHeight(1);
+            rows->addWidget(divider);
+            rows->addSpacing(dividerGap - rows->spacing());
+        }
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+        auto *label = PosKit::label(row.label, grand ? PosRoles::cartGrandLabel : PosRoles::cartTotalLabel, m_totals);
+        label->setObjectName(QStringLiteral("cartTotalLabel"));
+        auto *amount = PosKit::label(PosBidi::isolateAmount(TableOrderScreen::fmt(row.amount), unit, direction),
+                                     grand ? PosRoles::cartGrandAmount : PosRoles::cartTotalAmount, m_totals);
+        amount->setObjectName(QStringLiteral("cartTotalAmount"));
+        line->addWidget(label, 1);
+        line->addWidget(amount, 0, Qt::AlignVCenter);
+        rows->addLayout(line);
+    }
+}
+
+QStringList TableOrderCartFooter::totalsShown() const
+{
+    QStringList out;
+    QLabel *pendingLabel = nullptr;
+    for (QWidget *w : m_totals->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->objectName() == QLatin1String("cartTotalsDivider"))
+            out << QStringLiteral("—");
+        else if (w->objectName() == QLatin1String("cartTotalLabel"))
+            pendingLabel = static_cast<QLabel *>(w);
+        else if (w->objectName() == QLatin1String("cartTotalAmount") && pendingLabel)
+            out << pendingLabel->text() + u'=' + static_cast<QLabel *>(w)->text();
+    }
+    return out;
+}
+
+void TableOrderCartFooter::refreshHint()
+{
+    const bool shown = m_screen->partialPrintMode() && m_screen->perms().canPrintStationAll();
+    m_hint->setText(shown ? posL10n().t(QStringLiteral("order.selectForPrint")) : QString());
+    PosKit::setShown(m_hint, shown);
+}
+
+QString TableOrderCartFooter::hintText() const
+{
+    return m_hint->isHidden() ? QString() : m_hint->text();
+}
+
+void TableOrderCartFooter::refreshNote()
+{
+    const bool shown = m_screen->requiresKitchen() && !(m_mode.phoneMode && !m_mode.phonePrimary);
+    PosKit::setShown(m_noteGap, shown);
+    PosKit::setShown(m_note, shown);
+    if (shown)
+        m_note->refresh(m_mode.phonePrimary ? 2 : 4);
+}
+
+CartTableNoteTile *TableOrderCartFooter::noteTile() const
+{
+    return m_note->isHidden() ? nullptr : m_note;
+}
+
+bool TableOrderCartFooter::enabled(TableOrderToolbarAction action) const
+{
+    const TableOrderScreenController *c = m_screen->controller();
+    if (c->busy())
+        return false;
+    const bool ready = m_screen->orderHasLines() && !m_screen->kitchenBlocksActions();
+    switch (action) {
+    case TableOrderToolbarAction::settle: return !c->settling() && ready;
+    case TableOrderToolbarAction::print: return ready;
+    default: return true;
+    }
+}
+
+void TableOrderCartFooter::refreshButtons()
+{
+    QList<TableOrderToolbarAction> present;
+    if (!m_mode.phoneMode) {
+        const PosPermissions &p = m_screen->perms();
+        if (p.hasExplicit(QStringLiteral("pos.tables.cancel")))
+            present << TableOrderToolbarAction::cancel;
+        if (p.hasExplicit(QStringLiteral("pos.tables.settle")))
+            present << TableOrderToolbarAction::settle;
+        if (p.canPrintStationAll())
+            present << TableOrderToolbarAction::print;
+        if (m_screen->requiresKitchen())
+            present << TableOrderToolbarAction::sendKitchen;
+    }
+    if (!m_builtOnce || present != m_present || m_mode.narrow != m_stacked)
+        rebuildButtons(present, m_mode.narrow);
+    for (auto it = m_buttonFor.cbegin(); it != m_buttonFor.cend(); ++it)
+        it.value()->setEnabled(enabled(it.key()));
+}
+
+void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &present, bool stacked)
+{
+    m_builtOnce = true;
+    m_present = present;
+    m_stacked = stacked;
+    auto *grid = static_cast<QGridLayout *>(m_buttons->layout());
+    clearFooterLayout(grid);
+    m_buttonFor.clear();
+    const PosL10n &l10n = posL10n();
+    QPointer<TableOrderScreen> screen(m_screen);
+    auto make = [&](TableOrderToolbarAction action) {
+        PosStyledButton *b = nullptr;
+        switch (action) {
+        case TableOrderToolbarAction::cancel:
+            b = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
+                                    TableOrderUi::cartOutlinedBtn(PosColors::dangerRed), m_buttons);
+            b->setGlyph(QStringLiteral("delete"), 18);
+            break;
+        case TableOrderToolbarAction::settle:
+            b = new PosStyledButton(l10n.t(QStringLiteral("order.settle")), TableOrderUi::cartFilledBtn(kFooterSettleGreen),
+                                    m_buttons);
+            b->setGlyph(QStringLiteral("payments"), 18);
+            break;
+        case TableOrderToolbarAction::print:
+            b = new PosStyledButton(l10n.t(QStringLiteral("order.print")),
+                                    TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), m_buttons);
+            b->setGlyph(PosIcons::print, 18);
+            break;
+        default:
+            b = new PosStyledButton(l10n.t(QStringLiteral("order.sendKitchen")),
+                                    TableOrderUi::cartFilledBtn(PosColors::brandRed), m_buttons);
+            b->setGlyph(QStringLiteral("send"), 18);
+            break;
+        }
+        b->setObjectName(QStringLiteral("cart.") + TableOrderToolbarActions::name(action));
+        setPosRole(b, PosRoles::cartActionButton);
+        b->setAutoDefault(false);
+        b->setMinimumHeight(44);
+        // At the next turn: the action may change what the footer shows while the tap ends.
+        connect(b, &QPushButton::clicked, this, [screen, action] {
+            QTimer::singleShot(0, screen, [screen, action] {
+                if (screen)
+                    screen->runAction(action);
+            });
+        });
+        m_buttonFor.insert(action, b);
+        return b;
+    };
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(stacked ? 6 : 8);
+    if (stacked) {
+        int row = 0;
+        for (TableOrderToolbarAction a : present)
+            grid->addWidget(make(a), row++, 0);
+    } else {
+        // Cancel and settle share the first row; print and send share the second.
+        int column = 0;
+        for (TableOrderToolbarAction a : present) {
+            if (a != TableOrderToolbarAction::cancel && a != TableOrderToolbarAction::settle)
+                continue;
+            grid->addWidget(make(a), 0, column++);
+        }
+        int second = 0;
+        for (TableOrderToolbarAction a : present) {
+            if (a != TableOrderToolbarAction::print && a != TableOrderToolbarAction::sendKitchen)
+                continue;
+            grid->addWidget(make(a), 1, second++);
+        }
+        // A lone button of a row takes the row's whole width.
+        for (int r = 0; r < 2; ++r) {
+            const int count = r == 0 ? column : second;
+            if (count == 1) {
+                QLayoutItem *only = grid->itemAtPosition(r, 0);
+                QWidget *w = only ? only->widget() : nullptr;
+                if (w) {
+                    grid->removeWidget(w);
+                    grid->addWidget(w, r, 0, 1, 2);
+                }
+            }
+        }
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+    }
+    const bool any = !present.isEmpty();
+    PosKit::setShown(m_buttonsGap, any);
+    PosKit::setShown(m_buttons, any);
+}
+
+PosStyledButton *TableOrderCartFooter::button(TableOrderToolbarAction action) const
+{
+    return m_buttonFor.value(action, nullptr);
+}
+
+QList<TableOrderToolbarAction> TableOrderCartFooter::buttonsShown() const
+{
+    return m_present;
+}

@@ -1,0 +1,44 @@
+#include "screens/table_order/table_order_qty_field.h"
+
+#include "core/pos_json_reader.h"
+#include "theme/pos_colors.h"
+#include "widgets/pos_decimal_digits_validator.h"
+#include "widgets/pos_styled_button.h"
+#include "widgets/table_order_ui.h"
+
+#include <QLineEdit>
+
+namespace TableOrderQtyField {
+
+void setUp(QLineEdit *field)
+{
+    field->setValidator(new PosDecimalDigitsValidator(field));
+    field->setLayoutDirection(Qt::LeftToRight);
+    field->setAlignment(Qt::AlignCenter);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+}
+
+std::optional<double> read(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    if (t.isEmpty())
+        return std::nullopt;
+    // parseDecimal also takes a sign and an exponent, which the field never lets through.
+    for (const QChar c : t) {
+        if (!((c >= u'0' && c <= u'9') || c == u'.'))
+            return std::nullopt;
+    }
+    return PosJson::parseDecimal(t);
+}
+
+PosStyledButton *stepButton(const QString &glyph, QWidget *parent)
+{
+    auto *b = new PosStyledButton(QString(), TableOrderUi::cartOutlinedBtn(PosColors::brandRed, PosColors::cardBorder), parent);
+    b->setGlyph(glyph, 26);
+    b->setAutoDefault(false);
+    b->setFixedSize(52, 52);
+    return b;
+}
+
+} // namespace TableOrderQtyField

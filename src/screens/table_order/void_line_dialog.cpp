@@ -1,0 +1,255 @@
+#include "screens/table_order/void_line_dialog.h"
+
+#include "l10n/pos_locale_controller.h"
+#include "screens/table_order/line_qty_picker_dialog.h"
+#include "screens/table_order/table_order_qty_field.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_decorated_box.h"
+#include "widgets/pos_decorated_field.h"
+#include "widgets/pos_flow_layout.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/table_order_dialog.h"
+#include "widgets/table_order_ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kVoidGlyph = QStringLiteral("delete");
+constexpr int kVoidContentWidth = 400;
+const QColor kVoidChipFill{0xFE, 0xE2, 0xE2};
+
+PosButtonLook voidChipLook(bool selected)
+{
+    if (selected)
+        return PosButtonLook{kVoidChipFill, PosColors::dangerRed, PosColors::dangerRed, 8, 8, 12};
+    return PosButtonLook{QColor(0xF3, 0xF4, 0xF6), PosColors::darkText, PosColors::cardBorder, 8, 8, 12};
+}
+
+} // namespace
+
+VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget *parent)
+    : QWidget(parent)
+    , m_lineQty(lineQty)
+    // A weight line below 0.25 must still be voidable: the bound never exceeds the line.
+    , m_lower(std::min(0.25, lineQty))
+    , m_chosen(lineQty)
+{
+    const PosL10n &l10n = posL10n();
+    setObjectName(QStringLiteral("voidLineDialog"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto *name = PosKit::label(itemName, PosRoles::panelTitle, this);
+    name->setObjectName(QStringLiteral("voidItemName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    column->addWidget(name);
+    auto *available = PosKit::label(
+        l10n.t(QStringLiteral("order.voidQtyAvailable"), {{QStringLiteral("qty"), LineQtyPickerDialog::formatQty(lineQty)}}),
+        PosRoles::optionSubtitle, this);
+    available->setObjectName(QStringLiteral("voidQtyAvailable"));
+    available->setWordWrap(true);
+    column->addWidget(available);
+    column->addWidget(PosKit::label(l10n.t(QStringLiteral("order.voidQtyLabel")), PosRoles::fieldLabel, this));
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    m_minus = TableOrderQtyField::stepButton(QStringLiteral("remove"), this);
+    m_minus->setObjectName(QStringLiteral("voidMinus"));
+    m_plus = TableOrderQtyField::stepButton(QStringLiteral("add"), this);
+    m_plus->setObjectName(QStringLiteral("voidPlus"));
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("voidQtyField"));
+    TableOrderQtyField::setUp(m_field);
+    m_field->setText(LineQtyPickerDialog::formatQty(lineQty));
+    row->addWidget(m_minus);
+    row->addWidget(new PosDecoratedField(m_field, TableOrderUi::dialogFieldDecoration(QString()), this), 1);
+    row->addWidget(m_plus);
+    column->addLayout(row);
+    m_qtyError = PosKit::label(QString(), PosRoles::fieldError, this);
+    m_qtyError->setObjectName(QStringLiteral("voidQtyError"));
+    m_qtyError->hide();
+    column->addWidget(m_qtyError);
+
+    auto *chips = new QWidget(this);
+    chips->setObjectName(QStringLiteral("voidPresets"));
+    auto *flow = new PosFlowLayout(chips, 8, 8);
+    for (int n = 1; n <= 5; ++n) {
+        if (lineQty >= n)
+            m_chipValues.append(n);
+    }
+    QStringList labels;
+    for (const double v : std::as_const(m_chipValues))
+        labels.append(LineQtyPickerDialog::formatQty(v));
+    labels.append(l10n.t(QStringLiteral("order.voidQtyAll")));
+    for (int i = 0; i < labels.size(); ++i) {
+        auto *chip = new PosStyledButton(labels.at(i), voidChipLook(false), chips);
+        chip->setObjectName(QStringLiteral("voidPreset"));
+        chip->setCheckable(true);
+        chip->setAutoDefault(false);
+        chip->setMinimumSize(48, 44);
+        flow->addWidget(chip);
+        m_chips.append(chip);
+        const double value = i < m_chipValues.size() ? m_chipValues.at(i) : lineQty;
+        connect(chip, &QPushButton::clicked, this, [this, value] { setVoidQty(value); });
+    }
+    column->addWidget(chips);
+
+    auto *notice = new PosDecoratedBox(PosBoxLook{QColor(0xFF, 0xFB, 0xEB), 8, 1, PosColors::amber}, this);
+    auto *noticeRow = new QHBoxLayout(notice);
+    noticeRow->setContentsMargins(12, 8, 12, 8);
+    auto *warning = PosKit::label(l10n.t(QStringLiteral("order.voidKitchenWarning")), PosRoles::optionSubtitle, notice);
+    warning->setObjectName(QStringLiteral("voidKitchenWarning"));
+    warning->setWordWrap(true);
+    noticeRow->addWidget(warning, 1);
+    column->addWidget(notice);
+
+    column->addWidget(PosKit::label(l10n.t(QStringLiteral("order.voidReasonTitle")), PosRoles::fieldLabel, this));
+    m_reason = new QPlainTextEdit(this);
+    m_reason->setObjectName(QStringLiteral("voidReason"));
+    m_reason->setPlaceholderText(l10n.t(QStringLiteral("order.voidReasonKitchen")));
+    m_reason->setTabChangesFocus(true);
+    m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 2 + 24);
+    column->addWidget(m_reason);
+    m_reasonError = PosKit::label(QString(), PosRoles::fieldError, this);
+    m_reasonError->setObjectName(QStringLiteral("voidReasonError"));
+    m_reasonError->hide();
+    column->addWidget(m_reasonError);
+
+    m_actions = new QWidget;
+    auto *actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(10);
+    m_cancel = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
+                                   TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), m_actions);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_confirm = new PosStyledButton(QString(), TableOrderUi::cartFilledBtn(PosColors::dangerRed), m_actions);
+    m_confirm->setObjectName(QStringLiteral("confirm"));
+    m_confirm->setGlyph(kVoidGlyph, 18);
+    for (PosStyledButton *b : {m_cancel, m_confirm}) {
+        b->setAutoDefault(false);
+        b->setMinimumHeight(46);
+    }
+    actions->addWidget(m_cancel, 1);
+    actions->addWidget(m_confirm, 2);
+
+    connect(m_field, &QLineEdit::textChanged, this, [this] { onQtyTyped(); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(); });
+    connect(m_reason, &QPlainTextEdit::textChanged, this, [this] { showError(m_reasonError, QString()); });
+    connect(m_minus, &QPushButton::clicked, this, [this] { setVoidQty(m_chosen - 1); });
+    connect(m_plus, &QPushButton::clicked, this, [this] { setVoidQty(m_chosen + 1); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (PosOverlay *overlay = PosOverlay::of(this))
+            overlay->cancel();
+    });
+    refreshSelection();
+}
+
+VoidLineDialog::~VoidLineDialog()
+{
+    // The actions belong to the frame once shown; alone they would be left behind.
+    if (!m_frame)
+        delete m_actions;
+}
+
+QCoro::Task<std::optional<VoidLineDialogResult>> VoidLineDialog::show(QWidget *context, QString itemName, double lineQty)
+{
+    if (!context)
+        co_return std::nullopt;
+    auto *dialog = new VoidLineDialog(itemName, lineQty);
+    const QMargins padding = TableOrderUi::dialogContentPadding(PosLayout::of(context));
+    dialog->m_frame = new TableOrderDialog(posL10n().t(QStringLiteral("order.voidConfirmTitle")), QString(), kVoidGlyph,
+                                           dialog, dialog->m_actions, kVoidContentWidth + padding.left() + padding.right());
+    dialog->m_frame->setObjectName(QStringLiteral("voidLineFrame"));
+    PosOverlay *overlay = dialog->m_frame->open(context);
+    QPointer<VoidLineDialog> alive = dialog;
+    QCoro::Task<std::optional<VoidLineDialogResult>> answer = PosOverlay::result<VoidLineDialogResult>(
+        overlay, [alive]() -> std::optional<VoidLineDialogResult> { return alive ? alive->m_result : std::nullopt; });
+    co_return co_await std::move(answer);
+}
+
+QString VoidLineDialog::qtyErrorText() const
+{
+    return m_qtyError->isHidden() ? QString() : m_qtyError->text();
+}
+
+QString VoidLineDialog::reasonErrorText() const
+{
+    return m_reasonError->isHidden() ? QString() : m_reasonError->text();
+}
+
+void VoidLineDialog::setVoidQty(double value)
+{
+    m_chosen = std::clamp(value, m_lower, m_lineQty);
+    m_field->setText(LineQtyPickerDialog::formatQty(m_chosen));
+    showError(m_qtyError, QString());
+    refreshSelection();
+}
+
+void VoidLineDialog::onQtyTyped()
+{
+    if (const std::optional<double> typed = TableOrderQtyField::read(m_field->text())) {
+        // Taken as typed; only submitting checks the range.
+        m_chosen = *typed;
+        showError(m_qtyError, QString());
+        refreshSelection();
+    }
+}
+
+void VoidLineDialog::submit()
+{
+    const PosL10n &l10n = posL10n();
+    const std::optional<double> qty = TableOrderQtyField::read(m_field->text());
+    if (!qty || *qty < m_lower || *qty > m_lineQty + 0.0001) {
+        showError(m_qtyError, l10n.t(QStringLiteral("order.voidQtyError")));
+        return;
+    }
+    const QString reason = m_reason->toPlainText().trimmed();
+    if (reason.size() < 2) {
+        showError(m_reasonError, l10n.t(QStringLiteral("order.voidReasonRequired")));
+        return;
+    }
+    m_result = VoidLineDialogResult{*qty, reason};
+    if (PosOverlay *overlay = PosOverlay::of(this))
+        overlay->accept();
+}
+
+bool VoidLineDialog::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The frame sizes itself to the content once; a shown error line asks again.
+    if (event->type() == QEvent::LayoutRequest && m_frame)
+        m_frame->scrollArea()->updateGeometry();
+    return handled;
+}
+
+void VoidLineDialog::refreshSelection()
+{
+    for (int i = 0; i < m_chips.size(); ++i) {
+        const bool selected = i < m_chipValues.size() ? std::fabs(m_chosen - m_chipValues.at(i)) < 0.001 : isFullVoid();
+        m_chips.at(i)->setChecked(selected);
+        m_chips.at(i)->setLook(voidChipLook(selected));
+    }
+    m_confirm->setText(posL10n().t(isFullVoid() ? QStringLiteral("common.delete") : QStringLiteral("order.voidQtyConfirm")));
+}
+
+void VoidLineDialog::showError(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    PosKit::setShown(label, !text.isEmpty());
+}
