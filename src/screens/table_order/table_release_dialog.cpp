@@ -1,0 +1,183 @@
+#include "screens/table_order/table_release_dialog.h"
+
+#include "l10n/pos_locale_controller.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_decorated_box.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_text_field_with_keyboard.h"
+#include "widgets/table_order_dialog.h"
+#include "widgets/table_order_ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kReleaseContentWidth = 400;
+
+QColor releaseTint(const QColor &accent, int alpha)
+{
+    QColor c = accent;
+    c.setAlpha(alpha);
+    return c;
+}
+
+} // namespace
+
+TableReleaseDialog::TableReleaseDialog(bool counterWording, TableReleaseMode mode, const QString &tableText,
+                                       int itemsCount, QWidget *parent)
+    : QWidget(parent)
+{
+    const PosL10n &l10n = posL10n();
+    const bool cancel = mode == TableReleaseMode::cancelOrder;
+    const QColor accent = cancel ? PosColors::dangerRed : PosColors::amber;
+    const PosL10nParams table{{QStringLiteral("table"), tableText}};
+    if (!cancel)
+        m_title = l10n.t(QStringLiteral("order.closeTable"), table);
+    else if (counterWording)
+        m_title = l10n.t(QStringLiteral("order.cancelMarket"));
+    else
+        m_title = l10n.t(QStringLiteral("order.cancelTable"), table);
+    const QString hint = !cancel         ? l10n.t(QStringLiteral("order.closeEmptyHint"))
+                         : counterWording ? l10n.t(QStringLiteral("order.cancelMarketHint"))
+                                          : l10n.t(QStringLiteral("order.cancelTableHint"));
+
+    setObjectName(QStringLiteral("tableReleaseDialog"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto *notice = new PosDecoratedBox(PosBoxLook{releaseTint(accent, 26), 10, 1, releaseTint(accent, 110)}, this);
+    notice->setObjectName(QStringLiteral("releaseNotice"));
+    auto *noticeRow = new QHBoxLayout(notice);
+    noticeRow->setContentsMargins(12, 10, 12, 10);
+    noticeRow->setSpacing(10);
+    auto *icon = new PosIconView(QStringLiteral("info_outline"), 20, accent, notice);
+    noticeRow->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *hintLabel = PosKit::label(hint, PosRoles::optionSubtitle, notice);
+    hintLabel->setObjectName(QStringLiteral("releaseHint"));
+    hintLabel->setWordWrap(true);
+    texts->addWidget(hintLabel);
+    if (cancel && itemsCount > 0) {
+        m_items = PosKit::label(l10n.t(QStringLiteral("order.cancelTableItems"), {{QStringLiteral("n"), QString::number(itemsCount)}}),
+                                PosRoles::optionTitle, notice);
+        m_items->setObjectName(QStringLiteral("releaseItems"));
+        m_items->setWordWrap(true);
+        QPalette palette = m_items->palette();
+        palette.setColor(QPalette::WindowText, accent);
+        m_items->setPalette(palette);
+        texts->addWidget(m_items);
+    }
+    noticeRow->addLayout(texts, 1);
+    column->addWidget(notice);
+
+    PosTextFieldOptions options;
+    options.maxLines = 3;
+    options.minLines = 1;
+    options.decoration.label = l10n.t(QStringLiteral("order.voidReasonTitle"));
+    options.decoration.hint = l10n.t(QStringLiteral("order.closeEmptyReason"));
+    options.decoration.fillColor = PosColors::chipGrey;
+    options.keyboardTitle = l10n.t(QStringLiteral("order.voidReasonTitle"));
+    m_reason = new PosTextFieldWithKeyboard(options, this);
+    m_reason->setObjectName(QStringLiteral("releaseReason"));
+    column->addWidget(m_reason);
+    m_error = PosKit::label(QString(), PosRoles::fieldError, this);
+    m_error->setObjectName(QStringLiteral("releaseReasonError"));
+    m_error->hide();
+    column->addWidget(m_error);
+
+    m_actions = new QWidget;
+    auto *actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(10);
+    m_back = new PosStyledButton(l10n.t(QStringLiteral("common.back")),
+                                 TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), m_actions);
+    m_back->setObjectName(QStringLiteral("back"));
+    m_confirm = new PosStyledButton(l10n.t(cancel ? QStringLiteral("order.cancelTableConfirm") : QStringLiteral("common.confirm")),
+                                    TableOrderUi::cartFilledBtn(accent), m_actions);
+    m_confirm->setObjectName(QStringLiteral("confirm"));
+    m_confirm->setGlyph(cancel ? QStringLiteral("cancel") : QStringLiteral("check"), 18);
+    for (PosStyledButton *b : {m_back, m_confirm}) {
+        b->setAutoDefault(false);
+        b->setMinimumHeight(46);
+    }
+    actions->addWidget(m_back, 1);
+    actions->addWidget(m_confirm, 2);
+
+    connect(m_reason, &PosTextFieldWithKeyboard::textChanged, this, [this] { setError(QString()); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        if (PosOverlay *overlay = PosOverlay::of(this))
+            overlay->cancel();
+    });
+}
+
+TableReleaseDialog::~TableReleaseDialog()
+{
+    // The actions belong to the frame once shown; alone they would be left behind.
+    if (!m_frame)
+        delete m_actions;
+}
+
+QCoro::Task<std::optional<QString>> TableReleaseDialog::show(QWidget *context, bool counterWording,
+                                                            TableReleaseMode mode, QString tableText, int itemsCount)
+{
+    if (!context)
+        co_return std::nullopt;
+    auto *dialog = new TableReleaseDialog(counterWording, mode, tableText, itemsCount);
+    const bool cancel = mode == TableReleaseMode::cancelOrder;
+    const QString glyph = !cancel ? QStringLiteral("meeting_room")
+                          : counterWording ? QStringLiteral("receipt_long")
+                                           : QStringLiteral("table_restaurant");
+    const QMargins padding = TableOrderUi::dialogContentPadding(PosLayout::of(context));
+    dialog->m_frame = new TableOrderDialog(dialog->m_title, QString(), glyph, dialog, dialog->m_actions,
+                                           kReleaseContentWidth + padding.left() + padding.right());
+    dialog->m_frame->setObjectName(QStringLiteral("tableReleaseFrame"));
+    PosOverlay *overlay = dialog->m_frame->open(context);
+    dialog->m_reason->editor()->setFocus();
+    QPointer<TableReleaseDialog> alive = dialog;
+    QCoro::Task<std::optional<QString>> answer = PosOverlay::result<QString>(
+        overlay, [alive]() -> std::optional<QString> { return alive ? alive->m_result : std::nullopt; });
+    co_return co_await std::move(answer);
+}
+
+QString TableReleaseDialog::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void TableReleaseDialog::submit()
+{
+    const QString reason = m_reason->text().trimmed();
+    if (reason.size() < 2) {
+        setError(posL10n().t(QStringLiteral("order.voidReasonRequired")));
+        return;
+    }
+    m_result = reason;
+    if (PosOverlay *overlay = PosOverlay::of(this))
+        overlay->accept();
+}
+
+void TableReleaseDialog::setError(const QString &text)
+{
+    m_error->setText(text);
+    PosKit::setShown(m_error, !text.isEmpty());
+}
+
+bool TableReleaseDialog::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The frame sizes itself to the content once; a shown error line asks again.
+    if (event->type() == QEvent::LayoutRequest && m_frame)
+        m_frame->scrollArea()->updateGeometry();
+    return handled;
+}
