@@ -48,6 +48,8 @@ class TableSoftLockBanner;
 class TableOrderScreen : public QWidget
 {
     Q_OBJECT
+    // Reaches the settlement's quiet drawer opening.
+    friend class TestTableOrderActions;
 
 public:
     // Given by whoever opens the table; never changed.
