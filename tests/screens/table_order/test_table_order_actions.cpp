@@ -448,6 +448,19 @@ private slots:
         QCOMPARE(rig.snackText(), QString());
     }
 
+    // One screen: the display cannot open and the control says so.
+    void customerDisplayUnavailableOnOneScreen()
+    {
+        TableOrderScreenRig rig;
+        TableOrderScreenRig::Open how;
+        how.marketCounter = true;
+        TableOrderScreen *screen = rig.open(how);
+        QCOMPARE(QGuiApplication::screens().size(), 1);
+        actionsTap(rig, TableOrderToolbarAction::customerDisplay);
+        QTRY_COMPARE(rig.snackText(), actionsText("order.customerDisplayUnavailable"));
+        QVERIFY(screen->customerDisplayBound());
+    }
+
     // Transfer.
 
     void transferAllLinesClosesTheScreen()
