@@ -82,7 +82,8 @@ TableReleaseDialog::TableReleaseDialog(bool counterWording, TableReleaseMode mod
 
     PosTextFieldOptions options;
     options.maxLines = 3;
-    options.minLines = 1;
+    // Two lines at first: a one-line editor shows scroll arrows as soon as it wraps.
+    options.minLines = 2;
     options.decoration.label = l10n.t(QStringLiteral("order.voidReasonTitle"));
     options.decoration.hint = l10n.t(QStringLiteral("order.closeEmptyReason"));
     options.decoration.fillColor = PosColors::chipGrey;
@@ -142,6 +143,9 @@ QCoro::Task<std::optional<QString>> TableReleaseDialog::show(QWidget *context, b
     dialog->m_frame = new TableOrderDialog(dialog->m_title, QString(), glyph, dialog, dialog->m_actions,
                                            kReleaseContentWidth + padding.left() + padding.right());
     dialog->m_frame->setObjectName(QStringLiteral("tableReleaseFrame"));
+    // No subtitle: the hint box says it.
+    if (auto *subtitle = dialog->m_frame->findChild<QWidget *>(QStringLiteral("subtitle")))
+        subtitle->hide();
     PosOverlay *overlay = dialog->m_frame->open(context);
     dialog->m_reason->editor()->setFocus();
     QPointer<TableReleaseDialog> alive = dialog;

@@ -64,9 +64,9 @@ QWidget *transferSectionHeader(const QString &name, const QColor &color, QWidget
     barPalette.setColor(QPalette::Window, color);
     bar->setPalette(barPalette);
     row->addWidget(bar, 0, Qt::AlignVCenter);
-    auto *title = new QLabel(name, header);
+    // A kit label: a floor name in the other script still starts at the leading side.
+    QLabel *title = PosKit::label(name, nullptr, header);
     title->setObjectName(QStringLiteral("transferSectionTitle"));
-    title->setTextFormat(Qt::PlainText);
     QFont font = title->font();
     font.setPointSizeF(13);
     font.setWeight(QFont::Black);
@@ -156,10 +156,9 @@ void TransferTableTile::paintEvent(QPaintEvent *)
         if (!line.isValid())
             break;
         line.setLineWidth(box.width());
-        if (i == 1)
-            lines << metrics.elidedText(label.mid(line.textStart()), Qt::ElideRight, box.width());
-        else
-            lines << label.mid(line.textStart(), line.textLength()).trimmed();
+        // The second line takes the rest; a word wider than the tile is elided too.
+        const QString part = i == 1 ? label.mid(line.textStart()) : label.mid(line.textStart(), line.textLength()).trimmed();
+        lines << metrics.elidedText(part.trimmed(), Qt::ElideRight, box.width());
     }
     layout.endLayout();
     const int lineHeight = metrics.lineSpacing();
