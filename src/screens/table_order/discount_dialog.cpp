@@ -34,7 +34,7 @@ PosButtonLook discountChipLook(bool selected)
 } // namespace
 
 DiscountDialog::DiscountDialog(const QString &initialType, double initialValue, QWidget *parent)
-    : QWidget(parent)
+    : TableOrderFormDialog(parent)
     , m_type(initialType == kDiscountFixed ? kDiscountFixed : kDiscountPercent)
 {
     const PosL10n &l10n = posL10n();
@@ -65,31 +65,16 @@ DiscountDialog::DiscountDialog(const QString &initialType, double initialValue, 
         m_field->setText(PosJson::numberText(initialValue));
     m_decorated = new PosDecoratedField(m_field, TableOrderUi::dialogFieldDecoration(QString()), this);
     column->addWidget(m_decorated);
-    m_error = PosKit::label(QString(), PosRoles::fieldError, this);
-    m_error->setObjectName(QStringLiteral("discountError"));
-    m_error->hide();
-    column->addWidget(m_error);
+    errorLabel()->setObjectName(QStringLiteral("discountError"));
+    column->addWidget(errorLabel());
 
-    m_actions = new QWidget;
-    auto *actions = new QHBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(8);
-    m_cancel = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
-                                   TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), m_actions);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_remove = new PosStyledButton(l10n.t(QStringLiteral("order.discountRemove")),
-                                   TableOrderUi::cartOutlinedBtn(PosColors::dangerRed), m_actions);
-    m_remove->setObjectName(QStringLiteral("remove"));
-    m_apply = new PosStyledButton(l10n.t(QStringLiteral("order.apply")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
-                                  m_actions);
-    m_apply->setObjectName(QStringLiteral("apply"));
-    for (PosStyledButton *b : {m_cancel, m_remove, m_apply}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(46);
-    }
-    actions->addWidget(m_cancel, 1);
-    actions->addWidget(m_remove, 1);
-    actions->addWidget(m_apply, 2);
+    actionRow()->setSpacing(8);
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
+    m_remove = addAction(l10n.t(QStringLiteral("order.discountRemove")), TableOrderUi::cartOutlinedBtn(PosColors::dangerRed),
+                         QStringLiteral("remove"));
+    m_apply = addAction(l10n.t(QStringLiteral("order.apply")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                        QStringLiteral("apply"), 2);
 
     connect(m_percent, &QPushButton::clicked, this, [this] { setType(kDiscountPercent); });
     connect(m_fixed, &QPushButton::clicked, this, [this] { setType(kDiscountFixed); });
@@ -97,18 +82,8 @@ DiscountDialog::DiscountDialog(const QString &initialType, double initialValue, 
     connect(m_field, &QLineEdit::returnPressed, this, [this] { apply(); });
     connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
     connect(m_remove, &QPushButton::clicked, this, [this] { finish(0); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     setType(m_type);
-}
-
-DiscountDialog::~DiscountDialog()
-{
-    // The actions belong to the frame once shown; alone they would be left behind.
-    if (!m_frame)
-        delete m_actions;
 }
 
 QCoro::Task<std::optional<DiscountDialogResult>> DiscountDialog::show(QWidget *context, QString initialType,
@@ -118,23 +93,15 @@ QCoro::Task<std::optional<DiscountDialogResult>> DiscountDialog::show(QWidget *c
         co_return std::nullopt;
     auto *dialog = new DiscountDialog(initialType, initialValue);
     const PosL10n &l10n = posL10n();
-    const QMargins padding = TableOrderUi::dialogContentPadding(PosLayout::of(context));
-    dialog->m_frame = new TableOrderDialog(l10n.t(QStringLiteral("order.discountInvoice")),
-                                           l10n.t(QStringLiteral("order.settleMethodHint")), QStringLiteral("percent"),
-                                           dialog, dialog->m_actions,
-                                           kDiscountContentWidth + padding.left() + padding.right());
-    dialog->m_frame->setObjectName(QStringLiteral("discountFrame"));
-    PosOverlay *overlay = dialog->m_frame->open(context);
+    PosOverlay *overlay = dialog->openFramed(context, l10n.t(QStringLiteral("order.discountInvoice")),
+                                             l10n.t(QStringLiteral("order.settleMethodHint")), QStringLiteral("percent"),
+                                             kDiscountContentWidth);
+    dialog->frame()->setObjectName(QStringLiteral("discountFrame"));
     dialog->m_field->setFocus();
     QPointer<DiscountDialog> alive = dialog;
     QCoro::Task<std::optional<DiscountDialogResult>> answer = PosOverlay::result<DiscountDialogResult>(
         overlay, [alive]() -> std::optional<DiscountDialogResult> { return alive ? alive->m_result : std::nullopt; });
     co_return co_await std::move(answer);
-}
-
-QString DiscountDialog::errorText() const
-{
-    return m_error->isHidden() ? QString() : m_error->text();
 }
 
 void DiscountDialog::setType(const QString &type)
@@ -168,20 +135,5 @@ void DiscountDialog::apply()
 void DiscountDialog::finish(double value)
 {
     m_result = DiscountDialogResult{m_type, value};
-    if (PosOverlay *overlay = PosOverlay::of(this))
-        overlay->accept();
-}
-
-void DiscountDialog::setError(const QString &text)
-{
-    m_error->setText(text);
-    PosKit::setShown(m_error, !text.isEmpty());
-}
-
-bool DiscountDialog::event(QEvent *event)
-{
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::LayoutRequest && m_frame)
-        m_frame->scrollArea()->updateGeometry();
-    return handled;
+    acceptDialog();
 }

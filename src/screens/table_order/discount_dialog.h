@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/pos_styled_button.h"
+#include "screens/table_order/table_order_form_dialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -9,9 +9,7 @@
 #include <optional>
 
 class PosDecoratedField;
-class QLabel;
 class QLineEdit;
-class TableOrderDialog;
 
 struct DiscountDialogResult
 {
@@ -23,46 +21,36 @@ struct DiscountDialogResult
 
 // The order discount: the kind by two chips and the value typed. Checks only that the text is a
 // number; every limit is the order flow's.
-class DiscountDialog : public QWidget
+class DiscountDialog : public TableOrderFormDialog
 {
     Q_OBJECT
 
 public:
     DiscountDialog(const QString &initialType, double initialValue, QWidget *parent = nullptr);
-    ~DiscountDialog() override;
 
     static QCoro::Task<std::optional<DiscountDialogResult>> show(QWidget *context, QString initialType,
                                                                  double initialValue);
 
     const QString &type() const { return m_type; }
-    QString errorText() const;
     QLineEdit *valueField() const { return m_field; }
     PosStyledButton *percentChip() const { return m_percent; }
     PosStyledButton *fixedChip() const { return m_fixed; }
     PosStyledButton *cancelButton() const { return m_cancel; }
     PosStyledButton *removeButton() const { return m_remove; }
     PosStyledButton *applyButton() const { return m_apply; }
-    TableOrderDialog *frame() const { return m_frame; }
 
     void setType(const QString &type);
     void apply();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void finish(double value);
-    void setError(const QString &text);
 
     QString m_type;
     std::optional<DiscountDialogResult> m_result;
-    TableOrderDialog *m_frame = nullptr;
     PosStyledButton *m_percent;
     PosStyledButton *m_fixed;
     QLineEdit *m_field;
     PosDecoratedField *m_decorated;
-    QLabel *m_error;
-    QWidget *m_actions;
     PosStyledButton *m_cancel;
     PosStyledButton *m_remove;
     PosStyledButton *m_apply;

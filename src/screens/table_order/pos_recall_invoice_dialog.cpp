@@ -53,7 +53,7 @@ public:
 } // namespace
 
 PosRecallInvoiceDialog::PosRecallInvoiceDialog(QWidget *parent)
-    : QWidget(parent)
+    : TableOrderFormDialog(parent)
 {
     const PosL10n &l10n = posL10n();
     setObjectName(QStringLiteral("recallInvoiceDialog"));
@@ -78,44 +78,20 @@ PosRecallInvoiceDialog::PosRecallInvoiceDialog(QWidget *parent)
     auto *decorated = new PosDecoratedField(m_field, decoration, this);
     decorated->setFixedWidth(200);
     column->addWidget(decorated, 0, Qt::AlignHCenter);
-    m_error = PosKit::label(QString(), PosRoles::fieldError, this);
-    m_error->setObjectName(QStringLiteral("recallInvoiceError"));
-    PosKit::setAlignment(m_error, Qt::AlignCenter);
-    m_error->hide();
-    column->addWidget(m_error, 0, Qt::AlignHCenter);
+    errorLabel()->setObjectName(QStringLiteral("recallInvoiceError"));
+    PosKit::setAlignment(errorLabel(), Qt::AlignCenter);
+    column->addWidget(errorLabel(), 0, Qt::AlignHCenter);
 
-    m_actions = new QWidget;
-    auto *actions = new QHBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(10);
-    m_cancel = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
-                                   TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), m_actions);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_recall = new PosStyledButton(l10n.t(QStringLiteral("tables.recall")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
-                                   m_actions);
-    m_recall->setObjectName(QStringLiteral("recall"));
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
+    m_recall = addAction(l10n.t(QStringLiteral("tables.recall")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                         QStringLiteral("recall"), 2);
     m_recall->setGlyph(QStringLiteral("search"), 18);
-    for (PosStyledButton *b : {m_cancel, m_recall}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(46);
-    }
-    actions->addWidget(m_cancel, 1);
-    actions->addWidget(m_recall, 2);
 
     connect(m_field, &QLineEdit::textChanged, this, [this] { setError(QString()); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { recall(); });
     connect(m_recall, &QPushButton::clicked, this, [this] { recall(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
-}
-
-PosRecallInvoiceDialog::~PosRecallInvoiceDialog()
-{
-    // The actions belong to the frame once shown; alone they would be left behind.
-    if (!m_frame)
-        delete m_actions;
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
 }
 
 QCoro::Task<std::optional<qint64>> PosRecallInvoiceDialog::show(QWidget *context)
@@ -125,12 +101,11 @@ QCoro::Task<std::optional<qint64>> PosRecallInvoiceDialog::show(QWidget *context
     auto *dialog = new PosRecallInvoiceDialog;
     const PosL10n &l10n = posL10n();
     const QMargins padding = TableOrderUi::dialogContentPadding(PosLayout::of(context));
-    dialog->m_frame = new TableOrderDialog(l10n.t(QStringLiteral("tables.recallInvoice")),
-                                           l10n.t(QStringLiteral("tables.recallInvoiceHint")),
-                                           QStringLiteral("restore_page"), dialog, dialog->m_actions,
-                                           std::min(420, kRecallContentWidth + padding.left() + padding.right()));
-    dialog->m_frame->setObjectName(QStringLiteral("recallInvoiceFrame"));
-    PosOverlay *overlay = dialog->m_frame->open(context);
+    PosOverlay *overlay = dialog->openFramed(context, l10n.t(QStringLiteral("tables.recallInvoice")),
+                                             l10n.t(QStringLiteral("tables.recallInvoiceHint")),
+                                             QStringLiteral("restore_page"), kRecallContentWidth,
+                                             std::min(420, kRecallContentWidth + padding.left() + padding.right()));
+    dialog->frame()->setObjectName(QStringLiteral("recallInvoiceFrame"));
     // After the first frame, so that the number can be typed at once.
     QTimer::singleShot(0, dialog->m_field, [field = QPointer<QLineEdit>(dialog->m_field)] {
         if (field)
@@ -142,11 +117,6 @@ QCoro::Task<std::optional<qint64>> PosRecallInvoiceDialog::show(QWidget *context
     co_return co_await std::move(answer);
 }
 
-QString PosRecallInvoiceDialog::errorText() const
-{
-    return m_error->isHidden() ? QString() : m_error->text();
-}
-
 void PosRecallInvoiceDialog::recall()
 {
     // Too many digits for 64 bits reads as no number.
@@ -156,20 +126,5 @@ void PosRecallInvoiceDialog::recall()
         return;
     }
     m_result = *number;
-    if (PosOverlay *overlay = PosOverlay::of(this))
-        overlay->accept();
-}
-
-void PosRecallInvoiceDialog::setError(const QString &text)
-{
-    m_error->setText(text);
-    PosKit::setShown(m_error, !text.isEmpty());
-}
-
-bool PosRecallInvoiceDialog::event(QEvent *event)
-{
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::LayoutRequest && m_frame)
-        m_frame->scrollArea()->updateGeometry();
-    return handled;
+    acceptDialog();
 }

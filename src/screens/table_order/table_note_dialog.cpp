@@ -19,7 +19,7 @@ constexpr int kTableNoteContentWidth = 440;
 } // namespace
 
 TableNoteDialog::TableNoteDialog(const QString &initialText, const PosLayout &layout, QWidget *parent)
-    : QWidget(parent)
+    : TableOrderFormDialog(parent)
 {
     const PosL10n &l10n = posL10n();
     const bool phone = layout.isPhone();
@@ -39,37 +39,16 @@ TableNoteDialog::TableNoteDialog(const QString &initialText, const PosLayout &la
     m_field->setText(initialText);
     column->addWidget(m_field);
 
-    m_actions = new QWidget;
-    auto *actions = new QHBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(phone ? 8 : 10);
-    m_cancel = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
-                                   TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), m_actions);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_save = new PosStyledButton(l10n.t(QStringLiteral("common.save")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
-                                 m_actions);
-    m_save->setObjectName(QStringLiteral("save"));
-    for (PosStyledButton *b : {m_cancel, m_save}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(phone ? 42 : 44);
-        actions->addWidget(b, 1);
-    }
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
+    actionRow()->setSpacing(phone ? 8 : 10);
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
+    m_save = addAction(l10n.t(QStringLiteral("common.save")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                       QStringLiteral("save"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     connect(m_save, &QPushButton::clicked, this, [this] {
         m_result = m_field->text().trimmed();
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->accept();
+        acceptDialog();
     });
-}
-
-TableNoteDialog::~TableNoteDialog()
-{
-    // The actions belong to the frame once shown; alone they would be left behind.
-    if (!m_frame)
-        delete m_actions;
 }
 
 QCoro::Task<std::optional<QString>> TableNoteDialog::show(QWidget *context, QString initialText)
@@ -79,13 +58,10 @@ QCoro::Task<std::optional<QString>> TableNoteDialog::show(QWidget *context, QStr
     const PosLayout layout = PosLayout::of(context);
     auto *dialog = new TableNoteDialog(initialText, layout);
     const PosL10n &l10n = posL10n();
-    const QMargins padding = TableOrderUi::dialogContentPadding(layout);
-    dialog->m_frame = new TableOrderDialog(l10n.t(QStringLiteral("order.tableNote")),
-                                           l10n.t(QStringLiteral("order.tableNoteHint")), QStringLiteral("sticky_note_2"),
-                                           dialog, dialog->m_actions,
-                                           kTableNoteContentWidth + padding.left() + padding.right());
-    dialog->m_frame->setObjectName(QStringLiteral("tableNoteFrame"));
-    PosOverlay *overlay = dialog->m_frame->open(context);
+    PosOverlay *overlay = dialog->openFramed(context, l10n.t(QStringLiteral("order.tableNote")),
+                                             l10n.t(QStringLiteral("order.tableNoteHint")), QStringLiteral("sticky_note_2"),
+                                             kTableNoteContentWidth);
+    dialog->frame()->setObjectName(QStringLiteral("tableNoteFrame"));
     dialog->m_field->editor()->setFocus();
     QPointer<TableNoteDialog> alive = dialog;
     QCoro::Task<std::optional<QString>> answer = PosOverlay::result<QString>(

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "theme/pos_layout.h"
-#include "widgets/pos_styled_button.h"
+#include "screens/table_order/table_order_form_dialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -10,11 +10,10 @@
 #include <optional>
 
 class PosTextFieldWithKeyboard;
-class TableOrderDialog;
 
 // Edits the table note in a multi-line field with the touch keyboard of large terminals; answers
 // the trimmed text (empty clears the note). Saves nothing itself.
-class TableNoteDialog : public QWidget
+class TableNoteDialog : public TableOrderFormDialog
 {
     Q_OBJECT
 
@@ -22,20 +21,16 @@ public:
     static constexpr int maxLength = 500;
 
     TableNoteDialog(const QString &initialText, const PosLayout &layout, QWidget *parent = nullptr);
-    ~TableNoteDialog() override;
 
     static QCoro::Task<std::optional<QString>> show(QWidget *context, QString initialText);
 
     PosTextFieldWithKeyboard *noteField() const { return m_field; }
     PosStyledButton *cancelButton() const { return m_cancel; }
     PosStyledButton *saveButton() const { return m_save; }
-    TableOrderDialog *frame() const { return m_frame; }
 
 private:
     std::optional<QString> m_result;
-    TableOrderDialog *m_frame = nullptr;
     PosTextFieldWithKeyboard *m_field;
-    QWidget *m_actions;
     PosStyledButton *m_cancel;
     PosStyledButton *m_save;
 };

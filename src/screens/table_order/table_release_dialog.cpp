@@ -33,7 +33,7 @@ QColor releaseTint(const QColor &accent, int alpha)
 
 TableReleaseDialog::TableReleaseDialog(bool counterWording, TableReleaseMode mode, const QString &tableText,
                                        int itemsCount, QWidget *parent)
-    : QWidget(parent)
+    : TableOrderFormDialog(parent)
 {
     const PosL10n &l10n = posL10n();
     const bool cancel = mode == TableReleaseMode::cancelOrder;
@@ -91,42 +91,18 @@ TableReleaseDialog::TableReleaseDialog(bool counterWording, TableReleaseMode mod
     m_reason = new PosTextFieldWithKeyboard(options, this);
     m_reason->setObjectName(QStringLiteral("releaseReason"));
     column->addWidget(m_reason);
-    m_error = PosKit::label(QString(), PosRoles::fieldError, this);
-    m_error->setObjectName(QStringLiteral("releaseReasonError"));
-    m_error->hide();
-    column->addWidget(m_error);
+    errorLabel()->setObjectName(QStringLiteral("releaseReasonError"));
+    column->addWidget(errorLabel());
 
-    m_actions = new QWidget;
-    auto *actions = new QHBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(10);
-    m_back = new PosStyledButton(l10n.t(QStringLiteral("common.back")),
-                                 TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), m_actions);
-    m_back->setObjectName(QStringLiteral("back"));
-    m_confirm = new PosStyledButton(l10n.t(cancel ? QStringLiteral("order.cancelTableConfirm") : QStringLiteral("common.confirm")),
-                                    TableOrderUi::cartFilledBtn(accent), m_actions);
-    m_confirm->setObjectName(QStringLiteral("confirm"));
+    m_back = addAction(l10n.t(QStringLiteral("common.back")),
+                       TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("back"));
+    m_confirm = addAction(l10n.t(cancel ? QStringLiteral("order.cancelTableConfirm") : QStringLiteral("common.confirm")),
+                          TableOrderUi::cartFilledBtn(accent), QStringLiteral("confirm"), 2);
     m_confirm->setGlyph(cancel ? QStringLiteral("cancel") : QStringLiteral("check"), 18);
-    for (PosStyledButton *b : {m_back, m_confirm}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(46);
-    }
-    actions->addWidget(m_back, 1);
-    actions->addWidget(m_confirm, 2);
 
     connect(m_reason, &PosTextFieldWithKeyboard::textChanged, this, [this] { setError(QString()); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
-    connect(m_back, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
-}
-
-TableReleaseDialog::~TableReleaseDialog()
-{
-    // The actions belong to the frame once shown; alone they would be left behind.
-    if (!m_frame)
-        delete m_actions;
+    connect(m_back, &QPushButton::clicked, this, [this] { cancelDialog(); });
 }
 
 QCoro::Task<std::optional<QString>> TableReleaseDialog::show(QWidget *context, bool counterWording,
@@ -139,24 +115,14 @@ QCoro::Task<std::optional<QString>> TableReleaseDialog::show(QWidget *context, b
     const QString glyph = !cancel ? QStringLiteral("meeting_room")
                           : counterWording ? QStringLiteral("receipt_long")
                                            : QStringLiteral("table_restaurant");
-    const QMargins padding = TableOrderUi::dialogContentPadding(PosLayout::of(context));
-    dialog->m_frame = new TableOrderDialog(dialog->m_title, QString(), glyph, dialog, dialog->m_actions,
-                                           kReleaseContentWidth + padding.left() + padding.right());
-    dialog->m_frame->setObjectName(QStringLiteral("tableReleaseFrame"));
     // No subtitle: the hint box says it.
-    if (auto *subtitle = dialog->m_frame->findChild<QWidget *>(QStringLiteral("subtitle")))
-        subtitle->hide();
-    PosOverlay *overlay = dialog->m_frame->open(context);
+    PosOverlay *overlay = dialog->openFramed(context, dialog->m_title, QString(), glyph, kReleaseContentWidth);
+    dialog->frame()->setObjectName(QStringLiteral("tableReleaseFrame"));
     dialog->m_reason->editor()->setFocus();
     QPointer<TableReleaseDialog> alive = dialog;
     QCoro::Task<std::optional<QString>> answer = PosOverlay::result<QString>(
         overlay, [alive]() -> std::optional<QString> { return alive ? alive->m_result : std::nullopt; });
     co_return co_await std::move(answer);
-}
-
-QString TableReleaseDialog::errorText() const
-{
-    return m_error->isHidden() ? QString() : m_error->text();
 }
 
 void TableReleaseDialog::submit()
@@ -167,21 +133,5 @@ void TableReleaseDialog::submit()
         return;
     }
     m_result = reason;
-    if (PosOverlay *overlay = PosOverlay::of(this))
-        overlay->accept();
-}
-
-void TableReleaseDialog::setError(const QString &text)
-{
-    m_error->setText(text);
-    PosKit::setShown(m_error, !text.isEmpty());
-}
-
-bool TableReleaseDialog::event(QEvent *event)
-{
-    const bool handled = QWidget::event(event);
-    // The frame sizes itself to the content once; a shown error line asks again.
-    if (event->type() == QEvent::LayoutRequest && m_frame)
-        m_frame->scrollArea()->updateGeometry();
-    return handled;
+    acceptDialog();
 }
