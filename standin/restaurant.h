@@ -77,6 +77,10 @@ public:
     // `floors` floors (all on one when `floors` is 1), in rows of twenty 120 px apart, labels
     // numbered from 1, sizes and corner radii varied a little. Deterministic.
     void seedLargeFloorPlan(int tables = 200, int floors = 4);
+    // The large plan (200 tables on 4 floors, the delivery floor kept) with the cases a table
+    // picker meets: the second floor's name blank, every 25th label long ("Garden terrace 25"), and
+    // a last floor "VIP" holding one table, whose id is returned.
+    qint64 seedTransferFloorPlan();
     // Gives a seeded user other permission strings (a cashier without "pos.orders", say).
     void setUserPermissions(const QString &login, const QStringList &permissions);
     // A period of report data from `from` to `to`, spread evenly over its days: `invoices` settled
@@ -115,6 +119,9 @@ public:
         std::optional<bool> restaurantPos = true;
     };
     void setMenuFlags(const MenuFlags &flags) { m_menuFlags = flags; }
+    // A server whose print stations report another count: the dispatch answers this
+    // "printed_count" whatever it sent. None: the number of lines sent.
+    void setDispatchPrintedCount(std::optional<int> count) { m_dispatchPrintedCount = count; }
     const MenuFlags &menuFlags() const { return m_menuFlags; }
     Json floorPlan(std::optional<qint64> registerId) const;
     Json saveFloorPlan(const Json &floors);
@@ -560,6 +567,7 @@ private:
     QList<Category> m_categories;
     QList<MenuItem> m_items;
     QList<Floor> m_floors;
+    std::optional<int> m_dispatchPrintedCount;
     QList<Table> m_tables;
     QList<Register> m_registers;
     std::map<qint64, Order> m_orders;

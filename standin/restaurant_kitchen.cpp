@@ -100,7 +100,7 @@ Json Restaurant::dispatch(qint64 tableId, std::optional<qint64> orderId, const C
         touch(o);
     Json answer = tableAnswer(tableId);
     answer["jobs"] = jobs;
-    answer["printed_count"] = printed;
+    answer["printed_count"] = m_dispatchPrintedCount.value_or(printed);
     return answer;
 }
 

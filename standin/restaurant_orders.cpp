@@ -477,9 +477,13 @@ Json Restaurant::transferLines(qint64 fromTable, qint64 toTable, const QList<qin
                             .arg(tableLabel(fromTable));
     touch(*src);
     touch(*dest);
+    // A table left without lines is closed: the answer then has no source order.
+    const bool emptied = src->lines.isEmpty();
+    if (emptied)
+        src->status = QStringLiteral("transferred");
 
     Json answer = tableAnswer(fromTable);
-    answer["from_order"] = orderJson(*src);
+    answer["from_order"] = emptied ? Json(nullptr) : orderJson(*src);
     answer["to_order"] = orderJson(*dest);
     answer["to_table_id"] = toTable;
     answer["to_table_label"] = s(tableLabel(toTable));

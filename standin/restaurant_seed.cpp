@@ -385,6 +385,33 @@ void Restaurant::seedLargeFloorPlan(int tables, int floors)
     }
 }
 
+qint64 Restaurant::seedTransferFloorPlan()
+{
+    seedLargeFloorPlan(200, 4);
+    QList<qint64> dineIn;
+    for (const auto &f : m_floors)
+        if (f.registerId == 0 && f.section == QLatin1String("dine_in"))
+            dineIn.append(f.id);
+    for (auto &f : m_floors)
+        if (dineIn.size() > 1 && f.id == dineIn.at(1))
+            f.name = QStringLiteral("   ");
+    for (auto &t : m_tables)
+        if (dineIn.contains(t.floorId) && t.label.toInt() % 25 == 0)
+            t.label = QStringLiteral("Garden terrace %1").arg(t.label);
+    Floor vip;
+    vip.id = m_nextFloorId++;
+    vip.name = QStringLiteral("VIP");
+    m_floors.insert(int(dineIn.size()), vip);
+    Table lone;
+    lone.id = m_nextTableId++;
+    lone.floorId = vip.id;
+    lone.label = QStringLiteral("V1");
+    lone.posX = 24;
+    lone.posY = 24;
+    m_tables.append(lone);
+    return lone.id;
+}
+
 void Restaurant::setUserPermissions(const QString &login, const QStringList &permissions)
 {
     for (auto &u : m_users)

@@ -3,6 +3,7 @@
 #include "application/cart_flow_handler.h"
 #include "application/table_order_session.h"
 #include "core/pos_json_reader.h"
+#include "domain/errors/pos_domain_exception.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/pos_offline_context.h"
 #include "support/async_test.h"
@@ -14,6 +15,8 @@
 
 QCoro::Task<void> RecordingFlowServices::openCashDrawer(std::shared_ptr<PosApi>)
 {
+    if (failDrawer)
+        throw PosDomainException(QStringLiteral("drawer.no_printer"), QStringLiteral("No cashier printer is set up"));
     ++drawerOpens;
     co_return;
 }

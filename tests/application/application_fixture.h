@@ -30,6 +30,8 @@ public:
     int polls = 0;
     // Set to make the receipt printing fail.
     bool failPrinting = false;
+    // Set to make the drawer pulse fail (no printer configured, say).
+    bool failDrawer = false;
 
     QCoro::Task<void> openCashDrawer(std::shared_ptr<PosApi> api) override;
     QCoro::Task<void> printDispatchJobs(PosTableOrderEntity answer) override;

@@ -20,6 +20,7 @@
 #include "screens/table_order/table_order_figures.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
+#include "screens/table_order/table_release_dialog.h"
 #include "screens/table_order/table_soft_lock_banner.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
@@ -63,6 +64,10 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     , m_perms(m_inputs.permissions)
 {
     setObjectName(QStringLiteral("tableOrderScreen"));
+    if (!m_options.releaseDialog)
+        m_options.releaseDialog = [](QWidget *screen, QString tableText, bool counterWording) {
+            return TableReleaseDialog::show(screen, counterWording, TableReleaseMode::closeEmpty, tableText);
+        };
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(QStringLiteral("menuSearch"));
 
@@ -346,8 +351,7 @@ QCoro::Task<void> TableOrderScreen::bootstrap(bool background)
                     if (field)
                         field->setFocus();
                 });
-            if (useMarketLabels())
-                m_customerDisplayBound = true;
+            bindCustomerDisplay();
         }
     } catch (...) {
         failure = std::current_exception();
@@ -498,6 +502,21 @@ void TableOrderScreen::runAction(TableOrderToolbarAction action)
     if (!m_mounted || !TableOrderToolbarActions::allowed(action, toolbarFacts()))
         return;
     m_actionsRun << action;
+    switch (action) {
+    case TableOrderToolbarAction::sendKitchen: posRunDetached(dispatchTable(), kTableOrderLog); break;
+    case TableOrderToolbarAction::cancel: posRunDetached(cancelTable(), kTableOrderLog); break;
+    case TableOrderToolbarAction::hospitality: posRunDetached(toggleHospitality(!isHospitality()), kTableOrderLog); break;
+    case TableOrderToolbarAction::guestsMinus: posRunDetached(setGuestCount(guestCount() - 1), kTableOrderLog); break;
+    case TableOrderToolbarAction::guestsPlus: posRunDetached(setGuestCount(guestCount() + 1), kTableOrderLog); break;
+    case TableOrderToolbarAction::drawer: posRunDetached(openCashDrawer(), kTableOrderLog); break;
+    case TableOrderToolbarAction::partialPrint: togglePartialPrintMode(); break;
+    case TableOrderToolbarAction::discount: posRunDetached(applyDiscount(), kTableOrderLog); break;
+    case TableOrderToolbarAction::transfer: posRunDetached(transferLines(), kTableOrderLog); break;
+    case TableOrderToolbarAction::customerDisplay: posRunDetached(reopenCustomerDisplay(), kTableOrderLog); break;
+    // Recorded for the settlement.
+    case TableOrderToolbarAction::print:
+    case TableOrderToolbarAction::settle: break;
+    }
 }
 
 QCoro::Task<void> TableOrderScreen::leave()
@@ -580,7 +599,7 @@ void TableOrderScreen::dispose()
         m_refreshTimer->stop();
         m_refreshTimer->deleteLater();
     }
-    m_customerDisplayBound = false;
+    unbindCustomerDisplay();
     finalizeFloorPlanPatch();
     disconnect(m_localeSubscription);
     (m_options.activity ? *m_options.activity : PosActivityTracker::instance()).closeTableOrderScreen();

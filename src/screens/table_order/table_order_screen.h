@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+class CustomerDisplaySnapshot;
 class PosActivityTracker;
 class PosCoordinator;
 class PosOrderStateModel;
@@ -49,6 +50,8 @@ class TableSoftLockBanner;
 class TableOrderScreen : public QWidget
 {
     Q_OBJECT
+    // Reaches the settlement's quiet drawer opening.
+    friend class TestTableOrderActions;
 
 public:
     // Given by whoever opens the table; never changed.
@@ -148,8 +151,23 @@ public:
     // A toolbar action, run only when its control is shown and enabled at this moment. The
     // actions themselves come with the order actions; until then each one is recorded.
     void runAction(TableOrderToolbarAction action);
-    // The actions that passed the guard, for the tests until the actions land.
+    // The actions that passed the guard.
     const QList<TableOrderToolbarAction> &actionsRun() const { return m_actionsRun; }
+
+    // Order actions (table_order_actions.cpp), started by the toolbar, the cart footer and the line
+    // cards. Each checks its right again when it starts; failures show in the message bar.
+    QCoro::Task<void> dispatchTable();
+    QCoro::Task<void> cancelTable();
+    QCoro::Task<void> toggleHospitality(bool isHospitality);
+    QCoro::Task<void> setGuestCount(int count);
+    void togglePartialPrintMode();
+    QCoro::Task<void> applyDiscount();
+    // Without ids every line of the order moves.
+    QCoro::Task<void> transferLines(std::optional<QList<qint64>> onlyLineIds = std::nullopt);
+    QCoro::Task<void> reopenCustomerDisplay();
+    CustomerDisplaySnapshot buildCustomerSnapshot() const;
+    bool customerDisplayBound() const { return m_customerDisplayBound; }
+    bool dispatching() const { return m_dispatching; }
 
     // The page is still on its stack and not disposed.
     bool isMounted() const { return m_mounted; }
@@ -202,6 +220,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Quiet: no busy flag and no message, also on failure (after a settlement).
+    QCoro::Task<void> openCashDrawer(bool quiet = false);
+    QCoro::Task<void> leaveOrResetAfterOrderClosed();
+    // The action's control would be shown to this actor now (its right and the screen's mode).
+    bool actionPermitted(TableOrderToolbarAction action) const;
+    void bindCustomerDisplay();
+    void unbindCustomerDisplay();
+    void syncCustomerDisplay();
+
     void start();
     void dispose();
     void finalizeFloorPlanPatch();
@@ -241,6 +268,8 @@ private:
     QMetaObject::Connection m_localeSubscription;
     QPointer<PosPollTimer> m_refreshTimer;
     bool m_customerDisplayBound = false;
+    QMetaObject::Connection m_customerDisplayListener;
+    bool m_dispatching = false;
     QString m_tableNote;
 
     bool m_mounted = true;
