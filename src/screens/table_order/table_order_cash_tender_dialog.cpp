@@ -104,7 +104,7 @@ TableOrderCashTenderDialog::~TableOrderCashTenderDialog()
         delete m_actions;
 }
 
-QCoro::Task<std::optional<CashTenderResult>> TableOrderCashTenderDialog::show(QWidget *context, Inputs inputs)
+QCoro::Task<std::optional<TableOrderCashTenderDialog::Answer>> TableOrderCashTenderDialog::show(QWidget *context, Inputs inputs)
 {
     if (!context)
         co_return std::nullopt;
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<CashTenderResult>> TableOrderCashTenderDialog::show(QW
     PosOverlay *overlay = dialog->m_frame->open(context);
     dialog->m_field->setFocus();
     QPointer<TableOrderCashTenderDialog> alive = dialog;
-    co_return co_await PosOverlay::result<CashTenderResult>(overlay, [alive]() -> std::optional<CashTenderResult> {
+    co_return co_await PosOverlay::result<Answer>(overlay, [alive]() -> std::optional<Answer> {
         return alive ? alive->m_result : std::nullopt;
     });
 }
@@ -166,7 +166,7 @@ void TableOrderCashTenderDialog::submit()
         return;
     }
     m_answered = true;
-    m_result = v.result;
+    m_result = Answer{v.result->changeIqd, v.result->receivedIqd};
     if (PosOverlay *overlay = PosOverlay::of(this))
         overlay->accept();
 }

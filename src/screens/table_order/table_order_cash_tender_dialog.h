@@ -34,11 +34,18 @@ public:
         bool foreign = false;
     };
 
+    // In the tender currency.
+    struct Answer
+    {
+        double change = 0;
+        double received = 0;
+    };
+
     TableOrderCashTenderDialog(Inputs inputs, bool padShown, bool compact, QWidget *parent = nullptr);
     ~TableOrderCashTenderDialog() override;
 
     // Opens over the context's window; (change, received) or none when closed or cancelled.
-    static QCoro::Task<std::optional<CashTenderResult>> show(QWidget *context, Inputs inputs);
+    static QCoro::Task<std::optional<Answer>> show(QWidget *context, Inputs inputs);
 
     // The field read by the typed-amount rule.
     std::optional<double> received() const;
@@ -60,7 +67,7 @@ private:
     QString amountText(double amount) const;
 
     Inputs m_inputs;
-    std::optional<CashTenderResult> m_result;
+    std::optional<Answer> m_result;
     bool m_answered = false;
     TableOrderDialog *m_frame = nullptr;
     QWidget *m_actions = nullptr;
