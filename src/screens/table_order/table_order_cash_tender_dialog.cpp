@@ -120,9 +120,9 @@ QCoro::Task<std::optional<TableOrderCashTenderDialog::Answer>> TableOrderCashTen
     PosOverlay *overlay = dialog->m_frame->open(context);
     dialog->m_field->setFocus();
     QPointer<TableOrderCashTenderDialog> alive = dialog;
-    co_return co_await PosOverlay::result<Answer>(overlay, [alive]() -> std::optional<Answer> {
-        return alive ? alive->m_result : std::nullopt;
-    });
+    QCoro::Task<std::optional<Answer>> answer = PosOverlay::result<Answer>(
+        overlay, [alive]() -> std::optional<Answer> { return alive ? alive->m_result : std::nullopt; });
+    co_return co_await std::move(answer);
 }
 
 std::optional<double> TableOrderCashTenderDialog::received() const

@@ -170,9 +170,9 @@ TableOrderDualCurrencyPaymentDialog::show(QWidget *context, Inputs inputs)
     PosOverlay *overlay = dialog->m_frame->open(context);
     dialog->m_foreign->setFocus();
     QPointer<TableOrderDualCurrencyPaymentDialog> alive = dialog;
-    co_return co_await PosOverlay::result<Answer>(overlay, [alive]() -> std::optional<Answer> {
-        return alive ? alive->m_result : std::nullopt;
-    });
+    QCoro::Task<std::optional<Answer>> answer = PosOverlay::result<Answer>(
+        overlay, [alive]() -> std::optional<Answer> { return alive ? alive->m_result : std::nullopt; });
+    co_return co_await std::move(answer);
 }
 
 std::optional<double> TableOrderDualCurrencyPaymentDialog::foreignPaid() const
