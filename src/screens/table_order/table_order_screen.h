@@ -176,6 +176,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The order actions' quiet drawer and the leave (or reset) after the order closed.
+    QCoro::Task<void> openCashDrawer(bool quiet = false);
+    QCoro::Task<void> leaveOrResetAfterOrderClosed();
+
     void start();
     void dispose();
     void finalizeFloorPlanPatch();
