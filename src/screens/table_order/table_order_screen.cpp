@@ -498,6 +498,10 @@ void TableOrderScreen::runAction(TableOrderToolbarAction action)
     if (!m_mounted || !TableOrderToolbarActions::allowed(action, toolbarFacts()))
         return;
     m_actionsRun << action;
+    if (action == TableOrderToolbarAction::settle)
+        posRunDetached(settleTable(), kTableOrderLog);
+    else if (action == TableOrderToolbarAction::print)
+        posRunDetached(printReceipt(), kTableOrderLog);
 }
 
 QCoro::Task<void> TableOrderScreen::leave()

@@ -149,6 +149,15 @@ public:
     // The actions that passed the guard, for the tests until the actions land.
     const QList<TableOrderToolbarAction> &actionsRun() const { return m_actionsRun; }
 
+    // The toolbar's settle: payment dialogs, confirmation, the settlement sent once, the table
+    // closed. A second call while one runs does nothing.
+    QCoro::Task<void> settleTable();
+    // The toolbar's print: the bill printed on this terminal in the chosen language and currency.
+    QCoro::Task<void> printReceipt();
+    // Saves the table note field first when it differs from the order's note.
+    QCoro::Task<void> ensureTableNotesSaved();
+    void setTableNote(const QString &text) { m_tableNote = text; }
+
     // The page is still on its stack and not disposed.
     bool isMounted() const { return m_mounted; }
     TableOrderBody *body() const { return m_body; }
