@@ -408,6 +408,8 @@ QCoro::Task<void> TableOrderScreen::settleTable()
     m_controller->setBusy(true);
     const std::optional<qint64> noted = orderId();
     const QString lang = PosLocales::code(PosLocaleController::instance().locale());
+    // The note as the cashier left it; the order shown does not move while settling.
+    const QString notesToSend = m_tableNote.trimmed();
     try {
         QCoro::Task<void> notes = ensureTableNotesSaved();
         co_await std::move(notes);
@@ -424,7 +426,7 @@ QCoro::Task<void> TableOrderScreen::settleTable()
         }
         const std::shared_ptr<PaymentFlowHandler> payment = flow->payment();
         QCoro::Task<PosTableOrderEntity> settle =
-            payment->executeSettle(m_tableNote.trimmed(), lang, details.input, tableKey());
+            payment->executeSettle(notesToSend, lang, details.input, tableKey());
         co_await std::move(settle);
         if (!self || !m_mounted)
             co_return;

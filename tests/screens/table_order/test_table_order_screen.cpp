@@ -480,6 +480,8 @@ private slots:
             QCOMPARE(r.method, QStringLiteral("GET"));
         if (!runs)
             QVERIFY(rig.f.apiRequests().isEmpty());
+        if (runs)
+            QTRY_COMPARE(PosOverlay::openIn(rig.window.get()).size(), 1);
         PosOverlay::closeAll(rig.window.get());
         QTRY_VERIFY(!screen->controller()->settling());
     }

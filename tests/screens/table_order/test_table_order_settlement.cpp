@@ -178,9 +178,7 @@ private slots:
         QVERIFY(!QUuid::fromString(QString::fromStdString(body.value("settlement_id", std::string()))).isNull());
         QVERIFY(!body.contains("paid_iqd"));
         // The unsaved note went first, in one update.
-        QCOMPARE(rig.requestsTo(QStringLiteral("PATCH"), TableOrderScreenRig::tablePath(QString())).size()
-                     + rig.f.requestsTo(QStringLiteral("PATCH"), QStringLiteral("/api/v1/pos/orders/{id}")),
-                 1);
+        QCOMPARE(rig.requestsTo(QStringLiteral("PATCH"), TableOrderScreenRig::tablePath(QStringLiteral("/order"))).size(), 1);
         QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDone")));
         QCOMPARE(s.settleChanges(), 1);
         // The cash settlement opened the drawer quietly and woke the print queue (owner).
