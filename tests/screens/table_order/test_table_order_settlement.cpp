@@ -4,6 +4,9 @@
 #include "application/table_order_session.h"
 #include "domain/services/iqd_finance_service.h"
 #include "l10n/pos_locale_controller.h"
+#include "application/cart_flow_handler.h"
+#include "domain/models/pos_order_state_model.h"
+#include "screens/table_order/receipt_print_dialog.h"
 #include "screens/table_order/table_order_cash_tender_dialog.h"
 #include "screens/table_order/table_order_dual_currency_payment_dialog.h"
 #include "screens/table_order/table_order_screen_controller.h"
@@ -17,6 +20,7 @@
 #include "widgets/widget_test_env.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QUuid>
 #include <QtTest>
@@ -318,6 +322,80 @@ private slots:
         QVERIFY(settle.isReady());
         settleDrain();
         QVERIFY(!screen->controller()->settling());
+        QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
+        QVERIFY(rig.f.apiRequests().isEmpty());
+    }
+
+    // Printing at the table.
+
+    void partialPrintSendsTheChosenLines()
+    {
+        TableOrderScreenRig rig;
+        rig.seedOrder(4);
+        TableOrderScreen *screen = rig.open();
+        QList<qint64> ids;
+        for (const auto &line : screen->orderState().state()->lines())
+            ids << line.id();
+        QVERIFY(ids.size() >= 3);
+        screen->flow()->cart()->togglePartialPrintMode();
+        for (int i = 0; i < 3; ++i)
+            screen->flow()->cart()->togglePrintLine(ids[i], true);
+        rig.forgetRequests();
+        screen->runAction(TableOrderToolbarAction::print);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.find<ReceiptPrintDialog>(QStringLiteral("receiptPrint")), 10000);
+        auto *dialog = rig.find<ReceiptPrintDialog>(QStringLiteral("receiptPrint"));
+        QVERIFY(dialog->partialHint());
+        QVERIFY(dialog->partialHint()->text().contains(QStringLiteral("3")));
+        QCOMPARE(dialog->lang(), QStringLiteral("en"));
+        QTest::mouseClick(rig.find<QWidget>(QStringLiteral("currency_both")), Qt::LeftButton);
+        QTest::mouseClick(rig.find<QWidget>(QStringLiteral("lang_tr")), Qt::LeftButton);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.f.services->receipts.size(), 1, 10000);
+        const auto fetches = rig.f.server.requests();
+        QList<standin::Request> receipts;
+        for (const auto &r : fetches)
+            if (r.path.endsWith(QStringLiteral("/receipt")))
+                receipts << r;
+        QCOMPARE(receipts.size(), 1);
+        QStringList sent;
+        for (int i = 0; i < 3; ++i)
+            sent << QString::number(ids[i]);
+        QCOMPARE(receipts[0].queryValue(QStringLiteral("line_ids")), sent.join(QLatin1Char(',')));
+        QCOMPARE(receipts[0].queryValue(QStringLiteral("lang")), QStringLiteral("tr"));
+        QCOMPARE(receipts[0].queryValue(QStringLiteral("settle_currency")), QStringLiteral("both"));
+        QTRY_COMPARE(rig.snackText(), settleT(QStringLiteral("order.partialPrinted")));
+        QTRY_VERIFY(!screen->controller()->busy());
+    }
+
+    void kurdishOpensOnTheKurdishChipAndAFailureShowsItsText()
+    {
+        TableOrderScreenRig rig;
+        rig.seedOrder(1);
+        TableOrderScreenRig::Open how;
+        how.locale = PosLocale::ku;
+        TableOrderScreen *screen = rig.open(how);
+        rig.f.services->failPrinting = true;
+        screen->runAction(TableOrderToolbarAction::print);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.find<ReceiptPrintDialog>(QStringLiteral("receiptPrint")), 10000);
+        auto *dialog = rig.find<ReceiptPrintDialog>(QStringLiteral("receiptPrint"));
+        QCOMPARE(dialog->lang(), QStringLiteral("ku"));
+        QCOMPARE(dialog->currency(), QStringLiteral("IQD"));
+        QVERIFY(!dialog->partialHint());
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), QStringLiteral("printer offline"), 10000);
+        QVERIFY(rig.screen);
+    }
+
+    void printNeedsTheRightAndLines()
+    {
+        TableOrderScreenRig rig;
+        rig.seedOrder(1);
+        TableOrderScreenRig::Open how;
+        how.perms = TableOrderScreenRig::staff({QStringLiteral("pos.tables.settle")});
+        TableOrderScreen *screen = rig.open(how);
+        rig.forgetRequests();
+        QCoro::Task<void> print = screen->printReceipt();
+        QVERIFY(print.isReady());
         QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
         QVERIFY(rig.f.apiRequests().isEmpty());
     }
