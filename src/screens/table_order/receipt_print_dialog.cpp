@@ -48,11 +48,10 @@ PosButtonLook receiptTileLook(bool selected)
 
 ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QString baseCode, QString baseName,
                                        QString baseSymbol, QWidget *parent)
-    : QWidget(parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("receiptPrint"));
     PosKit::setRole(this, PosRoles::dialogFrame);
-    setAttribute(Qt::WA_StyledBackground);
     const PosL10n &l10n = posL10n();
     const QString code = baseCode.isEmpty() ? QStringLiteral("IQD") : baseCode;
     const QString name = baseName.isEmpty() ? l10n.t(QStringLiteral("order.iqd")) : baseName;
@@ -145,6 +144,8 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
     }
     choices->addStretch(1);
     scroll->setWidget(inner);
+    scroll->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     column->addSpacing(18);
 

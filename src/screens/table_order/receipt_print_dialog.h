@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QWidget>
+#include <QFrame>
 
 #include <optional>
 
@@ -12,7 +12,7 @@ class QLabel;
 
 // Asks for the language and the currency of a bill printed at the table: five language chips and
 // five currency tiles, starting at the interface language and the base currency.
-class ReceiptPrintDialog : public QWidget
+class ReceiptPrintDialog : public QFrame
 {
     Q_OBJECT
 

@@ -99,6 +99,7 @@ QCoro::Task<std::optional<int>> pickOption(QWidget *context, QString title, QStr
         column = new QVBoxLayout(list);
         column->setContentsMargins(0, 0, 0, 0);
         scroll->setWidget(list);
+        scroll->viewport()->setAutoFillBackground(false);
         outer->addWidget(scroll);
         scroll->setMaximumHeight(scrollAbove);
     }

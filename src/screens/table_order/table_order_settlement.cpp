@@ -297,7 +297,7 @@ QString settleBillText(const TableOrderScreen &screen, const TableOrderSettleDet
         PosL10nParams params;
         for (auto it = line.args().cbegin(); it != line.args().cend(); ++it) {
             const bool figure = it.key() == QLatin1String("amount");
-            params.append({it.key(), figure ? PosBidi::isolateLtr(it.value()) : it.value()});
+            params.append({it.key(), figure ? PosBidi::isolateLtr(it.value()) : PosBidi::isolate(it.value())});
         }
         text += QLatin1Char('\n') + settleText(line.key(), params);
     }
