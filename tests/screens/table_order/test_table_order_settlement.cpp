@@ -20,6 +20,7 @@
 #include "widgets/widget_test_env.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QUuid>
@@ -324,6 +325,32 @@ private slots:
         QVERIFY(!screen->controller()->settling());
         QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
         QVERIFY(rig.f.apiRequests().isEmpty());
+    }
+
+    // The second tap of a double tap lands on the confirmation that the first one opened.
+    void confirmationIgnoresTapsRightAfterItOpened()
+    {
+        TableOrderScreenRig rig;
+        rig.seedOrder(1);
+        TableOrderScreen *screen = rig.open();
+        SettleSteps s{rig};
+        const int interval = QApplication::doubleClickInterval();
+        QApplication::setDoubleClickInterval(60000);
+        screen->runAction(TableOrderToolbarAction::settle);
+        QVERIFY(s.mode(false));
+        QVERIFY(s.option(0));
+        QVERIFY(s.waitFrame("settleConfirmFrame"));
+        auto *confirm = s.frame("settleConfirmFrame")->findChild<QPushButton *>(QStringLiteral("confirm"));
+        QTest::mouseDClick(confirm, Qt::LeftButton);
+        s.tap(confirm);
+        settleDrain();
+        QApplication::setDoubleClickInterval(interval);
+        QVERIFY(s.frame("settleConfirmFrame") && s.frame("settleConfirmFrame")->isVisible());
+        QVERIFY(s.settles().isEmpty());
+        QVERIFY(screen->controller()->settling());
+        PosOverlay::closeAll(rig.window.get());
+        QTRY_VERIFY(!screen->controller()->settling());
+        QVERIFY(s.settles().isEmpty());
     }
 
     // Printing at the table.
