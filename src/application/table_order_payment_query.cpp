@@ -20,20 +20,29 @@ double paymentFinite(double value)
     return std::isfinite(value) ? value : 0.0;
 }
 
+double paymentCents(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
 } // namespace
 
-CashTenderPreviewView TableOrderPaymentQuery::cashTenderPreview(std::optional<double> received, double due)
+CashTenderPreviewView TableOrderPaymentQuery::cashTenderPreview(std::optional<double> received, double due,
+                                                                bool foreign)
 {
     received = paymentAmount(received);
     due = paymentFinite(due);
     if (!received)
         return CashTenderPreviewView{};
     const double diff = *received - due;
+    if (foreign)
+        return CashTenderPreviewView{received, diff, diff >= 0 ? paymentCents(diff) : diff, false, diff < -0.009};
     const double change = diff >= 0 ? IqdFinanceService::customerChangeIqd(diff) : diff;
     return CashTenderPreviewView{received, diff, change, diff > 0 && diff < 250 && !(change > 0), diff < -0.009};
 }
 
-CashTenderSubmitView TableOrderPaymentQuery::submitCashTender(std::optional<double> received, double due)
+CashTenderSubmitView TableOrderPaymentQuery::submitCashTender(std::optional<double> received, double due,
+                                                              bool foreign)
 {
     received = paymentAmount(received);
     due = paymentFinite(due);
@@ -41,6 +50,8 @@ CashTenderSubmitView TableOrderPaymentQuery::submitCashTender(std::optional<doub
         return CashTenderSubmitView{std::nullopt, QStringLiteral("order.enterAmountReceived")};
     if (*received - due < -0.009)
         return CashTenderSubmitView{std::nullopt, QStringLiteral("order.amountReceivedLow")};
+    if (foreign)
+        return CashTenderSubmitView{CashTenderResult{paymentCents(std::max(*received - due, 0.0)), *received}, std::nullopt};
     return CashTenderSubmitView{TableOrderEngine::cashTenderResult(due, *received), std::nullopt};
 }
 

@@ -13,8 +13,10 @@
 class TableOrderPaymentQuery
 {
 public:
-    static CashTenderPreviewView cashTenderPreview(std::optional<double> received, double due);
-    static CashTenderSubmitView submitCashTender(std::optional<double> received, double due);
+    // A foreign tender's change is received − due to the cent, never waived: the 250-dinar step
+    // means nothing in another currency.
+    static CashTenderPreviewView cashTenderPreview(std::optional<double> received, double due, bool foreign = false);
+    static CashTenderSubmitView submitCashTender(std::optional<double> received, double due, bool foreign = false);
     static DualCurrencyPreviewView dualCurrencyPreview(std::optional<double> foreign, std::optional<double> received,
                                                        double rate, double total);
     static DualCurrencySubmitView submitDualCurrency(std::optional<double> iqdDue, std::optional<double> foreign,

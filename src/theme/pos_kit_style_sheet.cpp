@@ -250,6 +250,20 @@ QString posKitStyleSheet(double scale)
         {"QFrame[posRole=\"cartPendingPill\"]",
          QStringLiteral("background-color: %1; border: none; border-radius: 9px;").arg(kitCss(withAlpha(amber, 0.16)))},
         {"*[posRole=\"cartPendingPillText\"]", kitText(scale, 11, 800, QColor(0xB4, 0x53, 0x09))},
+
+        {"*[posRole=\"tenderCaption\"]", kitText(scale, 12, 700, greyText)},
+        {"*[posRole=\"tenderDue\"]", kitText(scale, 14, 900, brandRed)},
+        {"*[posRole=\"tenderValueMuted\"]", kitText(scale, 14, 900, greyText)},
+        {"*[posRole=\"tenderValueOk\"]", kitText(scale, 14, 900, kitchenGreen)},
+        {"*[posRole=\"tenderValueShort\"]", kitText(scale, 14, 900, dangerRed)},
+        {"*[posRole=\"tenderNote\"]", kitText(scale, 10, 700, greyText)},
+        {"*[posRole=\"tenderNoteDanger\"]", kitText(scale, 10, 700, dangerRed)},
+        {"*[posRole=\"tenderSurplus\"]", kitText(scale, 11, 700, greyText)},
+        {"*[posRole=\"settleSummaryText\"]", kitText(scale, 13, 600, darkText)},
+        {"*[posRole=\"receiptHint\"]", kitText(scale, 12, 600, greyText)},
+        {"*[posRole=\"receiptPartialHint\"]", kitText(scale, 12, 700, brandRed)},
+        {"*[posRole=\"receiptSection\"]", kitText(scale, 13, 800, darkText)},
+        {"*[posRole=\"receiptChoice\"]", kitFont(scale, 14, 800)},
     };
 
     QStringList out;

@@ -151,6 +151,19 @@ inline constexpr char cartActionButton[] = "cartActionButton";     // 12, extra 
 inline constexpr char cartPendingPill[] = "cartPendingPill";       // light amber pill of a line's pending part
 inline constexpr char cartPendingPillText[] = "cartPendingPillText";
 inline constexpr char orderDivider[] = "orderDivider";             // 1 px light grey line
+inline constexpr char tenderCaption[] = "tenderCaption";         // caption of a payment summary box
+inline constexpr char tenderDue[] = "tenderDue";                 // the amount due, accent red
+inline constexpr char tenderValueMuted[] = "tenderValueMuted";   // change not known yet
+inline constexpr char tenderValueOk[] = "tenderValueOk";         // change that covers the bill, green
+inline constexpr char tenderValueShort[] = "tenderValueShort";   // short of the bill, danger red
+inline constexpr char tenderNote[] = "tenderNote";
+inline constexpr char tenderNoteDanger[] = "tenderNoteDanger";
+inline constexpr char tenderSurplus[] = "tenderSurplus";
+inline constexpr char settleSummaryText[] = "settleSummaryText"; // the confirmation's bill lines
+inline constexpr char receiptHint[] = "receiptHint";
+inline constexpr char receiptPartialHint[] = "receiptPartialHint";
+inline constexpr char receiptSection[] = "receiptSection";
+inline constexpr char receiptChoice[] = "receiptChoice";         // font of a painted language chip or currency tile
 } // namespace PosRoles
 
 void setPosRole(QWidget *widget, const char *role);

@@ -85,6 +85,37 @@ private slots:
         }
     }
 
+    // A tender in another currency: the change to the cent, never waived, never rounded to 250.
+    void foreignCashTender_data()
+    {
+        QTest::addColumn<double>("due");
+        QTest::addColumn<double>("received");
+        QTest::addColumn<double>("change");
+        QTest::addColumn<bool>("insufficient");
+        QTest::newRow("10.50 paid with 20") << 10.5 << 20.0 << 9.5 << false;
+        QTest::newRow("exact") << 38.17 << 38.17 << 0.0 << false;
+        QTest::newRow("a cent short") << 38.17 << 38.16 << -0.01 << true;
+        QTest::newRow("300 over stays 300") << 10.0 << 310.0 << 300.0 << false;
+    }
+
+    void foreignCashTender()
+    {
+        QFETCH(double, due);
+        QFETCH(double, received);
+        QFETCH(double, change);
+        QFETCH(bool, insufficient);
+        const CashTenderPreviewView preview = TableOrderPaymentQuery::cashTenderPreview(received, due, true);
+        QVERIFY(qAbs(preview.changeIqd - change) < 1e-9);
+        QVERIFY(!preview.smallChangeWaived);
+        QCOMPARE(preview.insufficient, insufficient);
+        const CashTenderSubmitView submit = TableOrderPaymentQuery::submitCashTender(received, due, true);
+        QCOMPARE(submit.result.has_value(), !insufficient);
+        if (submit.result) {
+            QVERIFY(qAbs(submit.result->changeIqd - change) < 1e-9);
+            QCOMPARE(submit.result->receivedIqd, received);
+        }
+    }
+
     // 60 units at 1,500 against 100,000: 90,000 in the second currency.
     void dualCurrency()
     {

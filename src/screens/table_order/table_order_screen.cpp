@@ -513,9 +513,8 @@ void TableOrderScreen::runAction(TableOrderToolbarAction action)
     case TableOrderToolbarAction::discount: posRunDetached(applyDiscount(), kTableOrderLog); break;
     case TableOrderToolbarAction::transfer: posRunDetached(transferLines(), kTableOrderLog); break;
     case TableOrderToolbarAction::customerDisplay: posRunDetached(reopenCustomerDisplay(), kTableOrderLog); break;
-    // Recorded for the settlement.
-    case TableOrderToolbarAction::print:
-    case TableOrderToolbarAction::settle: break;
+    case TableOrderToolbarAction::print: posRunDetached(printReceipt(), kTableOrderLog); break;
+    case TableOrderToolbarAction::settle: posRunDetached(settleTable(), kTableOrderLog); break;
     }
 }
 

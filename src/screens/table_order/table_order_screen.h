@@ -168,6 +168,14 @@ public:
     CustomerDisplaySnapshot buildCustomerSnapshot() const;
     bool customerDisplayBound() const { return m_customerDisplayBound; }
     bool dispatching() const { return m_dispatching; }
+    // The toolbar's settle: payment dialogs, confirmation, the settlement sent once, the table
+    // closed. A second call while one runs does nothing.
+    QCoro::Task<void> settleTable();
+    // The toolbar's print: the bill printed on this terminal in the chosen language and currency.
+    QCoro::Task<void> printReceipt();
+    // Saves the table note field first when it differs from the order's note.
+    QCoro::Task<void> ensureTableNotesSaved();
+    void setTableNote(const QString &text) { m_tableNote = text; }
 
     // The page is still on its stack and not disposed.
     bool isMounted() const { return m_mounted; }

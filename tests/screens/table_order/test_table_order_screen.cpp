@@ -12,6 +12,7 @@
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
 #include "support/test_registry.h"
+#include "widgets/pos_overlay.h"
 #include "table_order_screen_rig.h"
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_elided_label.h"
@@ -472,8 +473,17 @@ private slots:
         rig.forgetRequests();
         screen->runAction(TableOrderToolbarAction::settle);
         QCOMPARE(screen->actionsRun().size(), runs ? 1 : 0);
+        // Only an allowed action starts its flow (the settlement: a flow that writes nothing yet).
+        QCOMPARE(screen->controller()->settling(), runs);
         tableOrderDrain();
-        QVERIFY(rig.f.apiRequests().isEmpty());
+        for (const standin::Request &r : rig.f.apiRequests())
+            QCOMPARE(r.method, QStringLiteral("GET"));
+        if (!runs)
+            QVERIFY(rig.f.apiRequests().isEmpty());
+        if (runs)
+            QTRY_COMPARE(PosOverlay::openIn(rig.window.get()).size(), 1);
+        PosOverlay::closeAll(rig.window.get());
+        QTRY_VERIFY(!screen->controller()->settling());
     }
 
     // The remote editor band.

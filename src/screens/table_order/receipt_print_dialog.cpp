@@ -1,0 +1,230 @@
+#include "screens/table_order/receipt_print_dialog.h"
+
+#include "l10n/pos_locale.h"
+#include "l10n/pos_locale_controller.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_decorated_box.h"
+#include "widgets/pos_flow_layout.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_styled_button.h"
+#include "widgets/table_order_ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+PosButtonLook receiptChipLook(bool selected)
+{
+    PosButtonLook look;
+    look.background = selected ? PosColors::brandRed : PosColors::pageBackground;
+    look.foreground = selected ? PosColors::white : PosColors::darkText;
+    look.radius = 10;
+    look.verticalPadding = 8;
+    look.horizontalPadding = 12;
+    return look;
+}
+
+PosButtonLook receiptTileLook(bool selected)
+{
+    PosButtonLook look;
+    look.background = selected ? PosColors::withAlpha(PosColors::brandRed, 0.08) : PosColors::pageBackground;
+    look.foreground = PosColors::darkText;
+    look.radius = 8;
+    look.verticalPadding = 12;
+    look.horizontalPadding = 12;
+    return look;
+}
+
+} // namespace
+
+ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QString baseCode, QString baseName,
+                                       QString baseSymbol, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("receiptPrint"));
+    PosKit::setRole(this, PosRoles::dialogFrame);
+    const PosL10n &l10n = posL10n();
+    const QString code = baseCode.isEmpty() ? QStringLiteral("IQD") : baseCode;
+    const QString name = baseName.isEmpty() ? l10n.t(QStringLiteral("order.iqd")) : baseName;
+    m_lang = PosLocales::code(PosLocaleController::instance().locale());
+    m_currency = code;
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 18, 22, 16);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    PosBoxLook badgeLook;
+    badgeLook.fill = PosColors::withAlpha(PosColors::brandRed, 0.10);
+    badgeLook.borderWidth = 0;
+    auto *badge = new PosDecoratedBox(badgeLook, this);
+    badge->setFixedSize(40, 40);
+    auto *badgeRow = new QHBoxLayout(badge);
+    badgeRow->setContentsMargins(9, 9, 9, 9);
+    badgeRow->addWidget(new PosIconView(QStringLiteral("print"), 22, PosColors::brandRed, badge));
+    header->addWidget(badge);
+    QLabel *title = PosKit::label(l10n.t(QStringLiteral("receipt.printTitle")), PosRoles::dialogTitleDesktop, this);
+    title->setWordWrap(true);
+    header->addWidget(title, 1);
+    QToolButton *close = PosKit::iconButton(QStringLiteral("close"), PosColors::greyText, 22, l10n.t(QStringLiteral("common.close")), this);
+    close->setObjectName(QStringLiteral("close"));
+    header->addWidget(close);
+    column->addLayout(header);
+    column->addSpacing(6);
+    QLabel *hint = PosKit::label(l10n.t(QStringLiteral("receipt.printHint")), PosRoles::receiptHint, this);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    if (partialLineCount) {
+        column->addSpacing(8);
+        m_partial = PosKit::label(l10n.t(QStringLiteral("receipt.printPartialHint"),
+                                         {{QStringLiteral("n"), QString::number(*partialLineCount)}}),
+                                  PosRoles::receiptPartialHint, this);
+        m_partial->setObjectName(QStringLiteral("partialHint"));
+        m_partial->setWordWrap(true);
+        column->addWidget(m_partial);
+    }
+    column->addSpacing(14);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *inner = new QWidget;
+    inner->setObjectName(QStringLiteral("receiptChoices"));
+    auto *choices = new QVBoxLayout(inner);
+    choices->setContentsMargins(0, 0, 0, 0);
+    choices->setSpacing(8);
+    choices->addWidget(PosKit::label(l10n.t(QStringLiteral("receipt.printLanguage")), PosRoles::receiptSection, inner));
+    auto *chips = new QWidget(inner);
+    auto *flow = new PosFlowLayout(chips, 8, 8);
+    for (const PosLocale locale : {PosLocale::ar, PosLocale::ku, PosLocale::fa, PosLocale::en, PosLocale::tr}) {
+        const QString langCode = PosLocales::code(locale);
+        auto *chip = new PosStyledButton(PosLocales::nativeName(locale), receiptChipLook(false), chips);
+        chip->setObjectName(QStringLiteral("lang_") + langCode);
+        PosKit::setRole(chip, PosRoles::receiptChoice);
+        chip->setAutoDefault(false);
+        chip->setMinimumHeight(40);
+        flow->addWidget(chip);
+        m_chips.append(chip);
+        m_langCodes.append(langCode);
+        connect(chip, &QPushButton::clicked, this, [this, langCode] { setLang(langCode); });
+    }
+    choices->addWidget(chips);
+    choices->addSpacing(8);
+    choices->addWidget(PosKit::label(l10n.t(QStringLiteral("receipt.printCurrency")), PosRoles::receiptSection, inner));
+    const QString sign = baseSymbol.isEmpty() ? code : baseSymbol;
+    const QList<std::pair<QString, QString>> tiles = {
+        {code, name + QStringLiteral(" (") + sign + QLatin1Char(')')},
+        {QStringLiteral("USD"), l10n.t(QStringLiteral("order.usd"))},
+        {QStringLiteral("EUR"), l10n.t(QStringLiteral("order.eur"))},
+        {QStringLiteral("both"), l10n.t(QStringLiteral("order.iqdUsd"), {{QStringLiteral("base"), name}})},
+        {QStringLiteral("both_eur"), l10n.t(QStringLiteral("order.iqdEur"), {{QStringLiteral("base"), name}})}};
+    m_currencyGlyphs = {QStringLiteral("payments"), QStringLiteral("attach_money"), QStringLiteral("euro"),
+                        QStringLiteral("swap_horiz"), QStringLiteral("swap_horiz")};
+    for (int i = 0; i < tiles.size(); ++i) {
+        const QString tileCode = tiles[i].first;
+        auto *tile = new PosStyledButton(tiles[i].second, receiptTileLook(false), inner);
+        tile->setObjectName(QStringLiteral("currency_") + tileCode);
+        PosKit::setRole(tile, PosRoles::receiptChoice);
+        tile->setAutoDefault(false);
+        tile->setMinimumHeight(46);
+        choices->addWidget(tile);
+        m_tiles.append(tile);
+        m_currencyCodes.append(tileCode);
+        connect(tile, &QPushButton::clicked, this, [this, tileCode] { setCurrency(tileCode); });
+    }
+    choices->addStretch(1);
+    scroll->setWidget(inner);
+    scroll->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    column->addSpacing(18);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    m_cancel = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
+                                   TableOrderUi::cartOutlinedBtn(PosColors::greyText, PosColors::cardBorder), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_confirm = new PosStyledButton(l10n.t(QStringLiteral("receipt.printConfirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                                    this);
+    m_confirm->setObjectName(QStringLiteral("confirm"));
+    m_confirm->setGlyph(QStringLiteral("print"), 20);
+    for (PosStyledButton *b : {m_cancel, m_confirm}) {
+        b->setAutoDefault(false);
+        b->setMinimumHeight(46);
+        PosKit::setRole(b, PosRoles::cartFilled);
+    }
+    actions->addWidget(m_cancel, 1);
+    actions->addWidget(m_confirm, 2);
+    column->addLayout(actions);
+
+    auto cancel = [this] {
+        if (PosOverlay *overlay = PosOverlay::of(this))
+            overlay->cancel();
+    };
+    connect(close, &QToolButton::clicked, this, cancel);
+    connect(m_cancel, &QPushButton::clicked, this, cancel);
+    connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
+    refresh();
+}
+
+QCoro::Task<std::optional<ReceiptPrintDialog::Answer>> ReceiptPrintDialog::show(QWidget *context, QString baseCode,
+                                                                                 QString baseName, QString baseSymbol,
+                                                                                 std::optional<int> partialLineCount)
+{
+    if (!context)
+        co_return std::nullopt;
+    auto *dialog = new ReceiptPrintDialog(partialLineCount, baseCode, baseName, baseSymbol);
+    PosOverlayOptions options;
+    options.insets = [](const PosLayout &) { return QMargins(32, 40, 32, 40); };
+    options.maxSize = [](const PosLayout &layout) {
+        const double height = layout.isPhone() ? 420 : layout.isCompact() ? 480 : layout.isMedium() ? 520 : 560;
+        return QSize(int(layout.dialogConstraints().width()), int(height));
+    };
+    PosOverlay *overlay = PosOverlay::open(context, dialog, options);
+    QPointer<ReceiptPrintDialog> alive = dialog;
+    QCoro::Task<std::optional<Answer>> answer = PosOverlay::result<Answer>(
+        overlay, [alive]() -> std::optional<Answer> { return alive ? alive->m_result : std::nullopt; });
+    co_return co_await std::move(answer);
+}
+
+void ReceiptPrintDialog::setLang(const QString &code)
+{
+    m_lang = code;
+    refresh();
+}
+
+void ReceiptPrintDialog::setCurrency(const QString &code)
+{
+    m_currency = code;
+    refresh();
+}
+
+void ReceiptPrintDialog::submit()
+{
+    if (m_result)
+        return;
+    m_result = Answer{m_currency, m_lang};
+    if (PosOverlay *overlay = PosOverlay::of(this))
+        overlay->accept();
+}
+
+void ReceiptPrintDialog::refresh()
+{
+    for (int i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setLook(receiptChipLook(m_langCodes[i] == m_lang));
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        const bool selected = m_currencyCodes[i] == m_currency;
+        m_tiles[i]->setLook(receiptTileLook(selected));
+        m_tiles[i]->setGlyph(selected ? QStringLiteral("check_circle") : m_currencyGlyphs[i], 20);
+    }
+}

@@ -1,0 +1,172 @@
+#include "screens/table_order/table_order_cash_tender_dialog.h"
+
+#include "application/table_order_payment_query.h"
+#include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_tender_parts.h"
+#include "screens/table_order/table_order_typed_amount.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_decorated_box.h"
+#include "widgets/pos_decorated_field.h"
+#include "widgets/pos_keyboard_edit.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_numeric_on_screen_keyboard.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_snack_bar.h"
+#include "widgets/pos_styled_button.h"
+#include "widgets/table_order_dialog.h"
+#include "widgets/table_order_ui.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, bool padShown, bool compact, QWidget *parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("cashTender"));
+    const PosL10n &l10n = posL10n();
+    const PosL10nParams labelArg{{QStringLiteral("label"), m_inputs.label}};
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    const auto due = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.amountDueLabel"), labelArg),
+                                                       PosRoles::tenderDue, false, this);
+    due.box->setObjectName(QStringLiteral("tenderDueBox"));
+    m_dueValue = due.value;
+    m_dueValue->setObjectName(QStringLiteral("tenderDueValue"));
+    m_dueValue->setText(amountText(m_inputs.amountDue));
+    column->addWidget(due.box);
+    column->addSpacing(14);
+
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("tenderReceived"));
+    TableOrderTenderParts::prepareAmountField(m_field, padShown);
+    m_field->setText(m_inputs.formatAmount(m_inputs.amountDue));
+    auto decoration = TableOrderUi::dialogFieldDecoration(l10n.t(QStringLiteral("order.receivedFromCustomer"), labelArg));
+    column->addWidget(new PosDecoratedField(m_field, decoration, this));
+
+    if (padShown) {
+        column->addSpacing(compact ? 8 : 10);
+        m_pad = new PosNumericOnScreenKeyboard(l10n.t(QStringLiteral("order.amountReceived")), compact, this);
+        column->addWidget(m_pad);
+        connect(m_pad, &PosNumericOnScreenKeyboard::keyPressed, this,
+                [this](const QString &key) { posKeyboardInsertText(m_field, key); });
+        connect(m_pad, &PosNumericOnScreenKeyboard::backspacePressed, this, [this] { posKeyboardBackspace(m_field); });
+    }
+
+    m_actions = new QWidget;
+    auto *actions = new QVBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(0);
+    const auto change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeForCustomerLabel")),
+                                                          PosRoles::tenderValueMuted, false, m_actions);
+    change.box->setObjectName(QStringLiteral("tenderChangeBox"));
+    m_changeValue = change.value;
+    m_changeValue->setObjectName(QStringLiteral("tenderChangeValue"));
+    actions->addWidget(change.box);
+    m_waivedNote = PosKit::label(l10n.t(QStringLiteral("order.changeInDrawer")), PosRoles::tenderNote, m_actions);
+    m_waivedNote->setObjectName(QStringLiteral("tenderWaivedNote"));
+    m_waivedNote->setWordWrap(true);
+    m_shortNote = PosKit::label(l10n.t(QStringLiteral("order.amountReceivedLow")), PosRoles::tenderNoteDanger, m_actions);
+    m_shortNote->setObjectName(QStringLiteral("tenderShortNote"));
+    m_shortNote->setWordWrap(true);
+    for (QLabel *note : {m_waivedNote, m_shortNote}) {
+        note->setContentsMargins(0, 6, 0, 0);
+        note->hide();
+        actions->addWidget(note);
+    }
+    actions->addSpacing(compact ? 10 : 12);
+    const auto buttons = TableOrderTenderParts::actionRow(l10n.t(QStringLiteral("order.continue")),
+                                                          PosColors::kitchenGreen, compact);
+    buttons.row->setParent(m_actions);
+    m_cancel = buttons.cancel;
+    m_confirm = buttons.confirm;
+    actions->addWidget(buttons.row);
+
+    connect(m_field, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (PosOverlay *overlay = PosOverlay::of(this))
+            overlay->cancel();
+    });
+    refresh();
+}
+
+TableOrderCashTenderDialog::~TableOrderCashTenderDialog()
+{
+    if (!m_frame)
+        delete m_actions;
+}
+
+QCoro::Task<std::optional<TableOrderCashTenderDialog::Answer>> TableOrderCashTenderDialog::show(QWidget *context, Inputs inputs)
+{
+    if (!context)
+        co_return std::nullopt;
+    const PosLayout layout = PosLayout::of(context);
+    const PosL10n &l10n = posL10n();
+    const QString subtitle = l10n.t(QStringLiteral("order.amountDueLine"),
+                                    {{QStringLiteral("amount"), inputs.formatAmount(inputs.amountDue)},
+                                     {QStringLiteral("unit"), inputs.unit}});
+    auto *dialog = new TableOrderCashTenderDialog(std::move(inputs), layout.useTouchNumericKeyboard(), layout.isCompact());
+    dialog->m_frame = new TableOrderDialog(l10n.t(QStringLiteral("order.amountReceived")), subtitle,
+                                           QStringLiteral("payments"), dialog, dialog->m_actions, 420);
+    dialog->m_frame->setObjectName(QStringLiteral("cashTenderFrame"));
+    PosOverlay *overlay = dialog->m_frame->open(context);
+    dialog->m_field->setFocus();
+    QPointer<TableOrderCashTenderDialog> alive = dialog;
+    QCoro::Task<std::optional<Answer>> answer = PosOverlay::result<Answer>(
+        overlay, [alive]() -> std::optional<Answer> { return alive ? alive->m_result : std::nullopt; });
+    co_return co_await std::move(answer);
+}
+
+std::optional<double> TableOrderCashTenderDialog::received() const
+{
+    return TableOrderTypedAmount::read(m_field->text());
+}
+
+CashTenderPreviewView TableOrderCashTenderDialog::preview() const
+{
+    return TableOrderPaymentQuery::cashTenderPreview(received(), m_inputs.amountDue, m_inputs.foreign);
+}
+
+QString TableOrderCashTenderDialog::amountText(double amount) const
+{
+    return m_inputs.formatAmount(amount) + QLatin1Char(' ') + m_inputs.unit;
+}
+
+void TableOrderCashTenderDialog::refresh()
+{
+    const CashTenderPreviewView p = preview();
+    if (!p.received) {
+        m_changeValue->setText(QStringLiteral("—"));
+        PosKit::setRole(m_changeValue, PosRoles::tenderValueMuted);
+    } else {
+        m_changeValue->setText(amountText(std::max(p.changeIqd, 0.0)));
+        PosKit::setRole(m_changeValue, p.insufficient ? PosRoles::tenderValueShort : PosRoles::tenderValueOk);
+    }
+    PosKit::setShown(m_waivedNote, p.smallChangeWaived);
+    PosKit::setShown(m_shortNote, p.insufficient);
+}
+
+void TableOrderCashTenderDialog::submit()
+{
+    // One answer: a second tap while the overlay closes changes nothing.
+    if (m_answered)
+        return;
+    const CashTenderSubmitView v = TableOrderPaymentQuery::submitCashTender(received(), m_inputs.amountDue,
+                                                                           m_inputs.foreign);
+    if (v.errorKey) {
+        PosSnackBar::showMessage(this, posL10n().t(*v.errorKey));
+        return;
+    }
+    m_answered = true;
+    m_result = Answer{v.result->changeIqd, v.result->receivedIqd};
+    if (PosOverlay *overlay = PosOverlay::of(this))
+        overlay->accept();
+}

@@ -1,0 +1,325 @@
+#include "screens/table_order/table_order_dual_currency_payment_dialog.h"
+
+#include "application/table_order_payment_query.h"
+#include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_tender_parts.h"
+#include "screens/table_order/table_order_typed_amount.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_decorated_box.h"
+#include "widgets/pos_decorated_field.h"
+#include "widgets/pos_keyboard_edit.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_numeric_on_screen_keyboard.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_snack_bar.h"
+#include "widgets/pos_styled_button.h"
+#include "widgets/table_order_dialog.h"
+#include "widgets/table_order_ui.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs inputs, bool padShown, bool compact,
+                                                                         QWidget *parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("dualCurrency"));
+    const PosL10n &l10n = posL10n();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    PosBoxLook rateLook;
+    rateLook.fill = PosColors::offWhite;
+    rateLook.borderColor = PosColors::cardBorder;
+    auto *rateBox = new PosDecoratedBox(rateLook, this);
+    rateBox->setObjectName(QStringLiteral("dualRateBox"));
+    rateBox->setMinimumHeight(56);
+    auto *rateRow = new QVBoxLayout(rateBox);
+    rateRow->setContentsMargins(12, 10, 12, 10);
+    m_rate = PosKit::label(l10n.t(QStringLiteral("order.fxRateLine"),
+                                  {{QStringLiteral("symbol"), m_inputs.foreignSymbol},
+                                   {QStringLiteral("rate"), PosBidi::isolateLtr(m_inputs.formatAmount(m_inputs.rate))},
+                                   {QStringLiteral("unit"), m_inputs.unit}}),
+                           PosRoles::tenderCaption, rateBox);
+    m_rate->setObjectName(QStringLiteral("dualRate"));
+    m_rate->setWordWrap(true);
+    rateRow->addWidget(m_rate);
+    PosKit::setAlignment(m_rate, Qt::AlignTrailing | Qt::AlignVCenter);
+    top->addWidget(rateBox, 1, Qt::AlignTop);
+    m_foreign = new QLineEdit(this);
+    m_foreign->setObjectName(QStringLiteral("dualForeign"));
+    TableOrderTenderParts::prepareAmountField(m_foreign, padShown);
+    m_foreignField = new PosDecoratedField(m_foreign, TableOrderUi::dialogFieldDecoration(foreignFieldLabel()), this);
+    top->addWidget(m_foreignField, 1, Qt::AlignTop);
+    column->addLayout(top);
+    column->addSpacing(12);
+
+    auto *second = new QHBoxLayout;
+    second->setSpacing(10);
+    m_due = new QLineEdit(this);
+    m_due->setObjectName(QStringLiteral("dualDue"));
+    m_due->setReadOnly(true);
+    m_due->setFocusPolicy(Qt::NoFocus);
+    TableOrderTenderParts::prepareAmountField(m_due, true);
+    m_dueField = new PosDecoratedField(
+        m_due, TableOrderUi::dialogFieldDecoration(l10n.t(QStringLiteral("order.dueIqdRounded")), PosColors::offWhite),
+        this);
+    second->addWidget(m_dueField, 1, Qt::AlignTop);
+    m_received = new QLineEdit(this);
+    m_received->setObjectName(QStringLiteral("dualReceived"));
+    TableOrderTenderParts::prepareAmountField(m_received, padShown);
+    m_receivedField = new PosDecoratedField(
+        m_received, TableOrderUi::dialogFieldDecoration(l10n.t(QStringLiteral("order.extraIqdOptional"))), this);
+    second->addWidget(m_receivedField, 1, Qt::AlignTop);
+    column->addLayout(second);
+
+    if (padShown) {
+        column->addSpacing(compact ? 8 : 10);
+        m_pad = new PosNumericOnScreenKeyboard(foreignFieldLabel(), compact, this);
+        column->addWidget(m_pad);
+        connect(m_pad, &PosNumericOnScreenKeyboard::keyPressed, this, [this](const QString &key) {
+            posKeyboardInsertText(m_activeField == Field::foreign ? m_foreign : m_received, key);
+        });
+        connect(m_pad, &PosNumericOnScreenKeyboard::backspacePressed, this,
+                [this] { posKeyboardBackspace(m_activeField == Field::foreign ? m_foreign : m_received); });
+    }
+    m_surplus = PosKit::label(QString(), PosRoles::tenderSurplus, this);
+    m_surplus->setObjectName(QStringLiteral("dualSurplus"));
+    m_surplus->setWordWrap(true);
+    m_surplus->setContentsMargins(0, 8, 0, 0);
+    m_surplus->hide();
+    column->addWidget(m_surplus);
+
+    m_actions = new QWidget;
+    auto *actions = new QVBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(0);
+    const auto change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeIqdLabel")),
+                                                          PosRoles::tenderValueMuted, true, m_actions);
+    change.box->setObjectName(QStringLiteral("dualChangeBox"));
+    m_changeValue = change.value;
+    m_changeValue->setObjectName(QStringLiteral("dualChangeValue"));
+    actions->addWidget(change.box);
+    m_waivedNote = PosKit::label(l10n.t(QStringLiteral("order.changeInDrawer")), PosRoles::tenderNote, m_actions);
+    m_waivedNote->setObjectName(QStringLiteral("dualWaivedNote"));
+    m_shortNote = PosKit::label(l10n.t(QStringLiteral("order.totalPaidLow"),
+                                       {{QStringLiteral("amount"), PosBidi::isolateLtr(m_inputs.formatAmount(m_inputs.totalIqd))},
+                                        {QStringLiteral("unit"), m_inputs.unit}}),
+                                PosRoles::tenderNoteDanger, m_actions);
+    m_shortNote->setObjectName(QStringLiteral("dualShortNote"));
+    for (QLabel *note : {m_waivedNote, m_shortNote}) {
+        note->setWordWrap(true);
+        note->setContentsMargins(0, 6, 0, 0);
+        note->hide();
+        actions->addWidget(note);
+    }
+    actions->addSpacing(compact ? 10 : 12);
+    const auto buttons = TableOrderTenderParts::actionRow(l10n.t(QStringLiteral("order.continue")), PosColors::brandRed,
+                                                          compact);
+    buttons.row->setParent(m_actions);
+    m_cancel = buttons.cancel;
+    m_confirm = buttons.confirm;
+    actions->addWidget(buttons.row);
+
+    connect(m_foreign, &QLineEdit::textChanged, this, [this] { onForeignChanged(); });
+    connect(m_received, &QLineEdit::textChanged, this, [this] { onReceivedChanged(); });
+    for (QLineEdit *field : {m_foreign, m_received}) {
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::returnPressed, this, [this] { submit(); });
+    }
+    connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (PosOverlay *overlay = PosOverlay::of(this))
+            overlay->cancel();
+    });
+    refresh();
+}
+
+TableOrderDualCurrencyPaymentDialog::~TableOrderDualCurrencyPaymentDialog()
+{
+    if (!m_frame)
+        delete m_actions;
+}
+
+QCoro::Task<std::optional<TableOrderDualCurrencyPaymentDialog::Answer>>
+TableOrderDualCurrencyPaymentDialog::show(QWidget *context, Inputs inputs)
+{
+    if (!context)
+        co_return std::nullopt;
+    const PosLayout layout = PosLayout::of(context);
+    const PosL10n &l10n = posL10n();
+    const QString subtitle = l10n.t(QStringLiteral("order.total")) + QStringLiteral(": ")
+                             + PosBidi::isolateAmount(inputs.formatAmount(inputs.totalIqd), inputs.unit,
+                                                      context->layoutDirection());
+    auto *dialog = new TableOrderDualCurrencyPaymentDialog(std::move(inputs), layout.useTouchNumericKeyboard(),
+                                                           layout.isCompact());
+    dialog->m_frame = new TableOrderDialog(l10n.t(QStringLiteral("order.dualSettle")), subtitle,
+                                           QStringLiteral("currency_exchange"), dialog, dialog->m_actions, 520);
+    dialog->m_frame->setObjectName(QStringLiteral("dualCurrencyFrame"));
+    PosOverlay *overlay = dialog->m_frame->open(context);
+    dialog->m_foreign->setFocus();
+    QPointer<TableOrderDualCurrencyPaymentDialog> alive = dialog;
+    QCoro::Task<std::optional<Answer>> answer = PosOverlay::result<Answer>(
+        overlay, [alive]() -> std::optional<Answer> { return alive ? alive->m_result : std::nullopt; });
+    co_return co_await std::move(answer);
+}
+
+std::optional<double> TableOrderDualCurrencyPaymentDialog::foreignPaid() const
+{
+    return TableOrderTypedAmount::read(m_foreign->text());
+}
+
+std::optional<double> TableOrderDualCurrencyPaymentDialog::receivedIqd() const
+{
+    return TableOrderTypedAmount::read(m_received->text());
+}
+
+std::optional<double> TableOrderDualCurrencyPaymentDialog::dueIqd() const
+{
+    return TableOrderTypedAmount::read(m_due->text());
+}
+
+DualCurrencyPreviewView TableOrderDualCurrencyPaymentDialog::preview() const
+{
+    return TableOrderPaymentQuery::dualCurrencyPreview(foreignPaid(), receivedIqd(), m_inputs.rate, m_inputs.totalIqd);
+}
+
+QString TableOrderDualCurrencyPaymentDialog::iqdText(double amount) const
+{
+    return m_inputs.formatAmount(amount) + QLatin1Char(' ') + m_inputs.unit;
+}
+
+QString TableOrderDualCurrencyPaymentDialog::foreignFieldLabel() const
+{
+    return posL10n().t(QStringLiteral("order.paidForeignFirst"), {{QStringLiteral("label"), m_inputs.foreignLabel}});
+}
+
+QString TableOrderDualCurrencyPaymentDialog::receivedFieldLabel(const DualCurrencyPreviewView &p) const
+{
+    return posL10n().t(p.iqdDue.value_or(0) > 0 ? QStringLiteral("order.receivedIqdFromCustomer")
+                                                : QStringLiteral("order.extraIqdOptional"));
+}
+
+void TableOrderDualCurrencyPaymentDialog::recalc()
+{
+    const DualCurrencyDueFieldsView fields = TableOrderPaymentQuery::dualCurrencyDueFields(
+        foreignPaid(), m_inputs.formatAmount, m_receivedEdited, m_inputs.rate, m_inputs.totalIqd);
+    // Filling the fields is not the cashier typing in them.
+    m_filling = true;
+    if (fields.cleared) {
+        m_due->clear();
+        m_received->clear();
+    } else {
+        m_due->setText(fields.dueText);
+        if (fields.iqdFieldText)
+            m_received->setText(*fields.iqdFieldText);
+    }
+    m_filling = false;
+    refresh();
+}
+
+void TableOrderDualCurrencyPaymentDialog::onForeignChanged()
+{
+    m_receivedEdited = false;
+    recalc();
+}
+
+void TableOrderDualCurrencyPaymentDialog::onReceivedChanged()
+{
+    if (m_filling)
+        return;
+    m_receivedEdited = true;
+    refresh();
+}
+
+void TableOrderDualCurrencyPaymentDialog::setActive(Field field)
+{
+    if (m_activeField == field)
+        return;
+    m_activeField = field;
+    refresh();
+}
+
+bool TableOrderDualCurrencyPaymentDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
+        if (watched == m_foreign)
+            setActive(Field::foreign);
+        else if (watched == m_received)
+            setActive(Field::receivedIqd);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TableOrderDualCurrencyPaymentDialog::refresh()
+{
+    const PosL10n &l10n = posL10n();
+    const DualCurrencyPreviewView p = preview();
+    m_foreignField->setDecoration(TableOrderUi::dialogFieldDecoration(
+        foreignFieldLabel(), std::nullopt,
+        l10n.t(QStringLiteral("order.maxForeignApprox"),
+               {{QStringLiteral("amount"),
+                 PosBidi::isolateLtr(m_inputs.foreignSymbol + TableOrderTypedAmount::twoDecimals(p.foreignDue))}})));
+    m_dueField->setDecoration(TableOrderUi::dialogFieldDecoration(
+        l10n.t(p.remainderUnder250 ? QStringLiteral("order.dueInDrawer") : QStringLiteral("order.dueIqdRounded")),
+        PosColors::offWhite));
+    const bool due = p.iqdDue.value_or(0) > 0;
+    const QString helper = !due ? QString()
+                                : l10n.t(m_receivedEdited ? QStringLiteral("order.canIncreaseForChange")
+                                                          : QStringLiteral("order.autoFillDue"));
+    m_receivedField->setDecoration(TableOrderUi::dialogFieldDecoration(receivedFieldLabel(p), std::nullopt, helper));
+    if (m_pad)
+        m_pad->setTitle(m_activeField == Field::foreign ? foreignFieldLabel() : receivedFieldLabel(p));
+    m_receivedField->frame()->setHighlighted(m_pad && m_activeField == Field::receivedIqd);
+    m_foreignField->frame()->setHighlighted(m_pad && m_activeField == Field::foreign);
+
+    const double surplus = p.foreignSurplusIqd.value_or(0);
+    m_surplus->setText(l10n.t(QStringLiteral("order.foreignSurplus"),
+                              {{QStringLiteral("label"), m_inputs.foreignLabel},
+                               {QStringLiteral("amount"), PosBidi::isolateLtr(m_inputs.formatAmount(surplus))},
+                               {QStringLiteral("unit"), m_inputs.unit}}));
+    PosKit::setShown(m_surplus, surplus > 0);
+    if (!p.changeIqd) {
+        m_changeValue->setText(QStringLiteral("—"));
+        PosKit::setRole(m_changeValue, PosRoles::tenderValueMuted);
+    } else {
+        m_changeValue->setText(iqdText(*p.changeIqd));
+        PosKit::setRole(m_changeValue, p.insufficient ? PosRoles::tenderValueShort : PosRoles::tenderValueOk);
+    }
+    PosKit::setShown(m_waivedNote, p.smallChangeWaived);
+    PosKit::setShown(m_shortNote, p.insufficient);
+}
+
+void TableOrderDualCurrencyPaymentDialog::submit()
+{
+    if (m_answered)
+        return;
+    recalc();
+    const DualCurrencySubmitView v = TableOrderPaymentQuery::submitDualCurrency(dueIqd(), foreignPaid(), receivedIqd(),
+                                                                               m_inputs.rate, m_inputs.totalIqd);
+    if (v.errorKey) {
+        PosL10nParams params;
+        if (*v.errorKey == QLatin1String("order.enterForeignAmount"))
+            params = {{QStringLiteral("label"), m_inputs.foreignLabel}};
+        else if (*v.errorKey == QLatin1String("order.totalPaidLow"))
+            params = {{QStringLiteral("amount"), PosBidi::isolateLtr(m_inputs.formatAmount(m_inputs.totalIqd))},
+                      {QStringLiteral("unit"), m_inputs.unit}};
+        PosSnackBar::showMessage(this, posL10n().t(*v.errorKey, params));
+        return;
+    }
+    m_answered = true;
+    m_result = Answer{v.result->changeIqd, v.result->foreignAmount, v.result->iqdDue, v.result->iqdReceived};
+    if (PosOverlay *overlay = PosOverlay::of(this))
+        overlay->accept();
+}

@@ -1,0 +1,87 @@
+// The bill printed on this terminal from the table, in the chosen language and currency.
+#include "screens/table_order/table_order_screen.h"
+
+#include "application/print_flow_handler.h"
+#include "application/table_order_flow_bundle.h"
+#include "application/table_order_session.h"
+#include "data/cache/cached_query_use_cases.h"
+#include "data/pos_repositories.h"
+#include "domain/mappers/pos_settings_mapper.h"
+#include "l10n/pos_locale_controller.h"
+#include "screens/table_order/receipt_print_dialog.h"
+#include "screens/table_order/table_order_screen_controller.h"
+#include "util/app_error.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+QCoro::Task<void> TableOrderScreen::printReceipt()
+{
+    if (!m_mounted)
+        co_return;
+    const PosL10n &l10n = posL10n();
+    const std::optional<qint64> order = orderId();
+    if (!order || !orderHasLines()) {
+        snack(l10n.t(QStringLiteral("order.noItemsToPrint")));
+        co_return;
+    }
+    if (kitchenBlocksActions()) {
+        snack(l10n.t(QStringLiteral("order.dispatchBeforeSettle")));
+        co_return;
+    }
+    if (!m_perms.hasExplicit(QStringLiteral("pos.print.all")))
+        co_return;
+    std::optional<QList<qint64>> lineIds;
+    if (partialPrintMode()) {
+        // The session keeps the chosen lines as a set: they go in id order.
+        QList<qint64> chosen = m_flow->session()->printLineIds.values();
+        if (chosen.isEmpty()) {
+            snack(l10n.t(QStringLiteral("order.selectPartialPrint")));
+            co_return;
+        }
+        std::sort(chosen.begin(), chosen.end());
+        lineIds = chosen;
+    }
+    QPointer<TableOrderScreen> self(this);
+    QString baseCode = QStringLiteral("IQD");
+    QString baseName;
+    QString baseSymbol;
+    try {
+        const auto repositories = m_inputs.repositories;
+        QCoro::Task<PosSettingsEntity> read = repositories->cachedQueries.getPosSettings();
+        const PosSettingsEntity entity = co_await std::move(read);
+        const PosSettingsFormView settings = PosSettingsMapper::fromEntity(entity);
+        baseCode = settings.baseCurrency;
+        baseSymbol = settings.currencySymbol;
+        baseName = !settings.baseCurrencyName.isEmpty() ? settings.baseCurrencyName
+                   : !baseSymbol.isEmpty()              ? baseSymbol
+                                                        : baseCode;
+    } catch (...) {
+        // The dialog offers the base currency with the fixed name.
+    }
+    if (!self || !m_mounted)
+        co_return;
+    QCoro::Task<std::optional<ReceiptPrintDialog::Answer>> pick = ReceiptPrintDialog::show(
+        this, baseCode, baseName, baseSymbol, lineIds ? std::optional<int>(int(lineIds->size())) : std::nullopt);
+    const std::optional<ReceiptPrintDialog::Answer> answer = co_await std::move(pick);
+    if (!self || !m_mounted || !answer)
+        co_return;
+    m_controller->setBusy(true);
+    try {
+        QCoro::Task<void> notes = ensureTableNotesSaved();
+        co_await std::move(notes);
+        if (!self || !m_mounted)
+            co_return;
+        const std::shared_ptr<PrintFlowHandler> print = m_flow->print();
+        QCoro::Task<void> printing = print->printReceipt(lineIds, *order, answer->lang, answer->currency);
+        co_await std::move(printing);
+        if (self && m_mounted)
+            snack(l10n.t(lineIds ? QStringLiteral("order.partialPrinted") : QStringLiteral("order.receiptSent")));
+    } catch (...) {
+        if (self && self->m_mounted)
+            snack(posErrorText(std::current_exception()));
+    }
+    if (self && self->m_mounted)
+        m_controller->setBusy(false);
+}

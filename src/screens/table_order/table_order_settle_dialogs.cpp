@@ -1,0 +1,168 @@
+#include "screens/table_order/table_order_settle_dialogs.h"
+
+#include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_tender_parts.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_decorated_box.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_styled_button.h"
+#include "widgets/table_order_dialog.h"
+#include "widgets/table_order_dialog_option.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The body of a picker: remembers the first choice and closes its overlay with it.
+class SettleChoiceBody : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    void choose(int index)
+    {
+        if (chosen >= 0)
+            return;
+        chosen = index;
+        if (PosOverlay *overlay = PosOverlay::of(this))
+            overlay->accept();
+    }
+
+    int chosen = -1;
+};
+
+QCoro::Task<std::optional<int>> settleAwaitChoice(QWidget *context, TableOrderDialog *frame, SettleChoiceBody *body)
+{
+    PosOverlay *overlay = frame->open(context);
+    QPointer<SettleChoiceBody> alive = body;
+    QCoro::Task<std::optional<int>> answer = PosOverlay::result<int>(overlay, [alive]() -> std::optional<int> {
+        if (!alive || alive->chosen < 0)
+            return std::nullopt;
+        return alive->chosen;
+    });
+    co_return co_await std::move(answer);
+}
+
+} // namespace
+
+namespace TableOrderSettleDialogs {
+
+QCoro::Task<std::optional<int>> pickTile(QWidget *context, QString title, QString subtitle, QString glyph,
+                                         QList<Choice> choices)
+{
+    if (!context)
+        co_return std::nullopt;
+    auto *body = new SettleChoiceBody;
+    body->setObjectName(QStringLiteral("settleTiles"));
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    for (int i = 0; i < choices.size(); ++i) {
+        auto *tile = new TableOrderDialogActionButton(choices[i].title, choices[i].glyph, choices[i].color, body);
+        tile->setObjectName(QStringLiteral("settleTile%1").arg(i));
+        row->addWidget(tile, 1);
+        QObject::connect(tile, &QAbstractButton::clicked, body, [body, i] { body->choose(i); });
+    }
+    auto *frame = new TableOrderDialog(title, subtitle, glyph, body, nullptr, PosLayout::of(context).dialogMaxWidth());
+    frame->setObjectName(QStringLiteral("settleModeFrame"));
+    QCoro::Task<std::optional<int>> answer = settleAwaitChoice(context, frame, body);
+    co_return co_await std::move(answer);
+}
+
+QCoro::Task<std::optional<int>> pickOption(QWidget *context, QString title, QString subtitle, QString glyph,
+                                           QList<Choice> choices, double maxWidth, int scrollAbove)
+{
+    if (!context)
+        co_return std::nullopt;
+    auto *body = new SettleChoiceBody;
+    body->setObjectName(QStringLiteral("settleOptions"));
+    auto *outer = new QVBoxLayout(body);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QWidget *list = body;
+    QVBoxLayout *column = outer;
+    if (scrollAbove > 0) {
+        auto *scroll = new QScrollArea(body);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list = new QWidget;
+        list->setObjectName(QStringLiteral("settleOptionList"));
+        column = new QVBoxLayout(list);
+        column->setContentsMargins(0, 0, 0, 0);
+        scroll->setWidget(list);
+        scroll->viewport()->setAutoFillBackground(false);
+        outer->addWidget(scroll);
+        scroll->setMaximumHeight(scrollAbove);
+    }
+    column->setSpacing(8);
+    for (int i = 0; i < choices.size(); ++i) {
+        auto *option = new TableOrderDialogOption(choices[i].title, choices[i].subtitle, choices[i].glyph, list);
+        option->setObjectName(QStringLiteral("settleOption%1").arg(i));
+        column->addWidget(option);
+        QObject::connect(option, &QAbstractButton::clicked, body, [body, i] { body->choose(i); });
+    }
+    if (scrollAbove > 0) {
+        list->adjustSize();
+        const int wanted = list->sizeHint().height();
+        list->parentWidget()->parentWidget()->setMinimumHeight(std::min(wanted, scrollAbove));
+    }
+    auto *frame = new TableOrderDialog(title, subtitle, glyph, body, nullptr, maxWidth);
+    frame->setObjectName(QStringLiteral("settleOptionFrame"));
+    QCoro::Task<std::optional<int>> answer = settleAwaitChoice(context, frame, body);
+    co_return co_await std::move(answer);
+}
+
+QCoro::Task<bool> confirm(QWidget *context, QString title, QString subtitle, QString text)
+{
+    if (!context)
+        co_return false;
+    auto *body = new SettleChoiceBody;
+    body->setObjectName(QStringLiteral("settleConfirm"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    PosBoxLook look;
+    look.fill = PosColors::offWhite;
+    look.borderColor = PosColors::cardBorder;
+    auto *box = new PosDecoratedBox(look, body);
+    auto *inner = new QVBoxLayout(box);
+    inner->setContentsMargins(14, 14, 14, 14);
+    QLabel *bill = PosKit::label(text, PosRoles::settleSummaryText, box);
+    bill->setObjectName(QStringLiteral("settleBill"));
+    bill->setWordWrap(true);
+    inner->addWidget(bill);
+    column->addWidget(box);
+
+    const auto buttons = TableOrderTenderParts::actionRow(posL10n().t(QStringLiteral("order.confirmSettle")),
+                                                          PosColors::kitchenGreen, false);
+    // Armed after the double-click interval: the tap that opened the dialog cannot confirm it.
+    PosStyledButton *confirmButton = buttons.confirm;
+    confirmButton->setProperty("armed", false);
+    QTimer::singleShot(QApplication::doubleClickInterval(), confirmButton,
+                       [confirmButton] { confirmButton->setProperty("armed", true); });
+    QObject::connect(buttons.cancel, &QPushButton::clicked, body, [body] {
+        if (PosOverlay *overlay = PosOverlay::of(body))
+            overlay->cancel();
+    });
+    QObject::connect(buttons.confirm, &QPushButton::clicked, body, [body, confirmButton] {
+        if (!confirmButton->property("armed").toBool())
+            return;
+        body->choose(1);
+    });
+    auto *frame = new TableOrderDialog(title, subtitle, QStringLiteral("point_of_sale"), body, buttons.row,
+                                       PosLayout::of(context).dialogMaxWidth());
+    frame->setObjectName(QStringLiteral("settleConfirmFrame"));
+    QCoro::Task<std::optional<int>> answer = settleAwaitChoice(context, frame, body);
+    const std::optional<int> chosen = co_await std::move(answer);
+    co_return chosen.has_value();
+}
+
+} // namespace TableOrderSettleDialogs

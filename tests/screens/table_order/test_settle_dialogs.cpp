@@ -1,0 +1,371 @@
+// The typed-amount rule and the two payment dialogs, driven with QTest events over a shown window.
+#include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_cash_tender_dialog.h"
+#include "screens/table_order/table_order_dual_currency_payment_dialog.h"
+#include "screens/table_order/table_order_screen.h"
+#include "screens/table_order/table_order_typed_amount.h"
+#include "support/test_registry.h"
+#include "widgets/pos_decorated_field.h"
+#include "widgets/pos_numeric_on_screen_keyboard.h"
+#include "widgets/pos_snack_bar.h"
+#include "widgets/pos_styled_button.h"
+#include "widgets/widget_test_env.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr double kSettleNone = -12345.0;
+
+QString settleDialogText(const char *key, const PosL10nParams &params = {})
+{
+    return posL10n().t(QString::fromLatin1(key), params);
+}
+
+QString settleTwoDecimals(double amount)
+{
+    return QString::number(amount, 'f', 2);
+}
+
+// A payment dialog opened over a shown window; its answer kept once it closed.
+template<typename Dialog>
+class SettleDialogRig
+{
+public:
+    // The inputs are made once the rig's language is loaded.
+    SettleDialogRig(std::function<typename Dialog::Inputs()> makeInputs, QSize size = QSize(1366, 768),
+                    PosLocale locale = PosLocale::en)
+        : env(locale)
+        , window(posTestWindow(size.width(), size.height()))
+    {
+        typename Dialog::Inputs inputs = makeInputs();
+        auto run = [](SettleDialogRig *rig, QWidget *context, typename Dialog::Inputs in) -> QCoro::Task<void> {
+            QCoro::Task<std::optional<typename Dialog::Answer>> shown = Dialog::show(context, std::move(in));
+            rig->answer = co_await std::move(shown);
+        };
+        running.emplace(run(this, window.get(), std::move(inputs)));
+        dialog = window->findChild<Dialog *>();
+    }
+    ~SettleDialogRig()
+    {
+        window.reset();
+        QTest::qWaitFor([this] { return answer.has_value(); }, 5000);
+    }
+
+    static void retype(QLineEdit *field, const QString &text)
+    {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    bool waitClosed() { return QTest::qWaitFor([this] { return answer.has_value(); }, 5000); }
+    QString snack() const
+    {
+        PosSnackBar *bar = PosSnackBar::current(window.get());
+        return bar ? bar->text() : QString();
+    }
+
+    WidgetTestEnv env;
+    std::unique_ptr<QWidget> window;
+    Dialog *dialog = nullptr;
+    std::optional<std::optional<typename Dialog::Answer>> answer;
+    std::optional<QCoro::Task<void>> running;
+};
+
+TableOrderCashTenderDialog::Inputs dinarTender(double due)
+{
+    return {due, QStringLiteral("د.ع"), settleDialogText("order.iqd"), &TableOrderScreen::fmt, false};
+}
+
+TableOrderDualCurrencyPaymentDialog::Inputs dollarsWithDinars()
+{
+    return {100000, QStringLiteral("د.ع"), settleDialogText("order.usd"), QStringLiteral("$"), 1310,
+            &TableOrderScreen::fmt};
+}
+
+} // namespace
+
+class TestTableOrderTypedAmount : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void read_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("grouped") << "12,500" << 12500.0;
+        QTest::newRow("spaces around") << "  12500 \t" << 12500.0;
+        QTest::newRow("grouped with decimals") << "1,234.5" << 1234.5;
+        QTest::newRow("commas anywhere") << "1,2,5" << 125.0;
+        QTest::newRow("negative reads, dialogs refuse it") << "-5" << -5.0;
+        QTest::newRow("empty") << "" << kSettleNone;
+        QTest::newRow("only commas") << ",," << kSettleNone;
+        QTest::newRow("trailing letter") << "12,5x" << kSettleNone;
+        QTest::newRow("inf") << "inf" << kSettleNone;
+        QTest::newRow("nan") << "nan" << kSettleNone;
+        QTest::newRow("too large") << "1e400" << kSettleNone;
+        QTest::newRow("arabic-indic digits") << "١٢" << kSettleNone;
+    }
+
+    void read()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, expected);
+        const std::optional<double> got = TableOrderTypedAmount::read(typed);
+        QCOMPARE(got.has_value(), expected != kSettleNone);
+        if (got)
+            QCOMPARE(*got, expected);
+    }
+};
+
+class TestTableOrderCashTenderDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensAtTheDueAndAnswersItAtOnce()
+    {
+        SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(12500); });
+        QVERIFY(rig.dialog);
+        QCOMPARE(rig.dialog->field()->text(), QStringLiteral("12,500"));
+        QCOMPARE(rig.dialog->dueValue()->text(), QStringLiteral("12,500 د.ع"));
+        QCOMPARE(rig.dialog->changeValue()->text(), QStringLiteral("0 د.ع"));
+        QTest::mouseClick(rig.dialog->confirmButton(), Qt::LeftButton);
+        QVERIFY(rig.waitClosed());
+        QVERIFY(*rig.answer);
+        QCOMPARE((*rig.answer)->change, 0.0);
+        QCOMPARE((*rig.answer)->received, 12500.0);
+    }
+
+    // 12,500 due in dinars; the change shown while typing and the answer or the refusal.
+    void changeWhileTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("changeShown");
+        QTest::addColumn<bool>("waived");
+        QTest::addColumn<bool>("shortOfDue");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<double>("change");
+        QTest::newRow("12,700: waived") << "12,700" << "0 د.ع" << true << false << QString() << 0.0;
+        QTest::newRow("12,800: 250") << "12800" << "250 د.ع" << false << false << QString() << 250.0;
+        QTest::newRow("12,875: 500") << "12,875" << "500 د.ع" << false << false << QString() << 500.0;
+        QTest::newRow("12,860: 250") << "12860" << "250 د.ع" << false << false << QString() << 250.0;
+        QTest::newRow("10,000: short") << "10,000" << "0 د.ع" << false << true << "order.amountReceivedLow" << 0.0;
+        QTest::newRow("not a number") << "12,5x" << "—" << false << false << "order.enterAmountReceived" << 0.0;
+        QTest::newRow("empty") << "" << "—" << false << false << "order.enterAmountReceived" << 0.0;
+        QTest::newRow("inf") << "inf" << "—" << false << false << "order.enterAmountReceived" << 0.0;
+        QTest::newRow("negative") << "-100" << "0 د.ع" << false << true << "order.enterAmountReceived" << 0.0;
+    }
+
+    void changeWhileTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, changeShown);
+        QFETCH(bool, waived);
+        QFETCH(bool, shortOfDue);
+        QFETCH(QString, error);
+        QFETCH(double, change);
+        SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(12500); });
+        SettleDialogRig<TableOrderCashTenderDialog>::retype(rig.dialog->field(), typed);
+        QCOMPARE(rig.dialog->changeValue()->text(), changeShown);
+        QCOMPARE(rig.dialog->waivedNote()->isVisible(), waived);
+        QCOMPARE(rig.dialog->shortNote()->isVisible(), shortOfDue);
+        QTest::mouseClick(rig.dialog->confirmButton(), Qt::LeftButton);
+        if (!error.isEmpty()) {
+            QCOMPARE(rig.snack(), settleDialogText(error.toLatin1().constData()));
+            QVERIFY(!rig.answer);
+            QCOMPARE(rig.dialog->field()->text(), typed);
+            return;
+        }
+        QVERIFY(rig.waitClosed());
+        QVERIFY(*rig.answer);
+        QCOMPARE((*rig.answer)->change, change);
+    }
+
+    void foreignTenderGivesCentsBack()
+    {
+        SettleDialogRig<TableOrderCashTenderDialog> rig([] {
+            return TableOrderCashTenderDialog::Inputs{10.5, QStringLiteral("£"), settleDialogText("order.usd"),
+                                                      &settleTwoDecimals, true};
+        });
+        QCOMPARE(rig.dialog->field()->text(), QStringLiteral("10.50"));
+        SettleDialogRig<TableOrderCashTenderDialog>::retype(rig.dialog->field(), QStringLiteral("20"));
+        QCOMPARE(rig.dialog->changeValue()->text(), QStringLiteral("9.50 £"));
+        QVERIFY(!rig.dialog->waivedNote()->isVisible());
+        QTest::mouseClick(rig.dialog->confirmButton(), Qt::LeftButton);
+        QVERIFY(rig.waitClosed());
+        QCOMPARE((*rig.answer)->change, 9.5);
+        QCOMPARE((*rig.answer)->received, 20.0);
+    }
+
+    void padTypesIntoTheField_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("pad");
+        QTest::newRow("desktop") << QSize(1366, 768) << true;
+        QTest::newRow("compact") << QSize(800, 700) << true;
+        QTest::newRow("phone") << QSize(480, 800) << false;
+    }
+
+    void padTypesIntoTheField()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, pad);
+        SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(12500); }, size);
+        QCOMPARE(rig.dialog->pad() != nullptr, pad);
+        QCOMPARE(rig.dialog->field()->testAttribute(Qt::WA_InputMethodEnabled), !pad);
+        if (!pad)
+            return;
+        QCOMPARE(rig.dialog->pad()->compact(), size.width() < 960);
+        rig.dialog->field()->clear();
+        const QList<QPushButton *> keys = rig.dialog->pad()->keys(); // 1 … 9, ".", "0"
+        for (QPushButton *key : {keys[0], keys[2], keys[7], keys[10], keys[10]})
+            QTest::mouseClick(key, Qt::LeftButton);
+        QCOMPARE(rig.dialog->field()->text(), QStringLiteral("13800"));
+        QCOMPARE(rig.dialog->changeValue()->text(), QStringLiteral("1,250 د.ع"));
+        QTest::mouseClick(rig.dialog->pad()->backspaceKey(), Qt::LeftButton);
+        QCOMPARE(rig.dialog->changeValue()->text(), QStringLiteral("0 د.ع"));
+        QVERIFY(rig.dialog->shortNote()->isVisible());
+    }
+
+    void cancelAnswersNothing()
+    {
+        SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(12500); });
+        QTest::mouseClick(rig.dialog->cancelButton(), Qt::LeftButton);
+        QVERIFY(rig.waitClosed());
+        QVERIFY(!*rig.answer);
+    }
+};
+
+class TestTableOrderDualCurrencyDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // 100,000 dinars at 1,310 to the dollar.
+    void previewAndAnswer_data()
+    {
+        QTest::addColumn<QString>("foreign");
+        QTest::addColumn<QString>("received"); // null: left as filled
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("receivedShown");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<double>>("answer"); // change, foreign, iqd, received
+        QTest::newRow("50") << "50" << QString() << "34,500" << "34,500" << "0 د.ع" << QString()
+                            << QList<double>{0, 50, 34500, 34500};
+        QTest::newRow("76: due 500") << "76" << QString() << "500" << "500" << "0 د.ع" << QString()
+                                     << QList<double>{0, 76, 500, 500};
+        QTest::newRow("76.3: under 250") << "76.3" << QString() << "47" << "47" << "0 د.ع" << QString()
+                                         << QList<double>{0, 76.3, 47, 47};
+        QTest::newRow("80: surplus") << "80" << QString() << "0" << "0" << "4,750 د.ع" << QString()
+                                     << QList<double>{4750, 80, 0, 0};
+        QTest::newRow("50 with 40,000") << "50" << "40,000" << "34,500" << "40,000" << "5,500 د.ع" << QString()
+                                        << QList<double>{5500, 50, 34500, 40000};
+        QTest::newRow("50 with 30,000") << "50" << "30,000" << "34,500" << "30,000" << "-4,500 د.ع"
+                                        << "order.iqdReceivedLow" << QList<double>{};
+        QTest::newRow("cleared") << "" << QString() << "" << "" << "—" << "order.enterForeignAmount" << QList<double>{};
+        QTest::newRow("infinite") << "inf" << QString() << "" << "" << "—" << "order.enterForeignAmount"
+                                  << QList<double>{};
+    }
+
+    void previewAndAnswer()
+    {
+        QFETCH(QString, foreign);
+        QFETCH(QString, received);
+        QFETCH(QString, due);
+        QFETCH(QString, receivedShown);
+        QFETCH(QString, change);
+        QFETCH(QString, error);
+        QFETCH(QList<double>, answer);
+        SettleDialogRig<TableOrderDualCurrencyPaymentDialog> rig(&dollarsWithDinars);
+        TableOrderDualCurrencyPaymentDialog *d = rig.dialog;
+        QVERIFY(d);
+        QCOMPARE(d->changeValue()->text(), QStringLiteral("—"));
+        QTest::keyClicks(d->foreignField(), foreign);
+        if (!received.isNull()) {
+            QTest::mouseClick(d->receivedField(), Qt::LeftButton);
+            SettleDialogRig<TableOrderDualCurrencyPaymentDialog>::retype(d->receivedField(), received);
+            QVERIFY(d->receivedEdited());
+        }
+        QCOMPARE(d->dueField()->text(), due);
+        QCOMPARE(d->receivedField()->text(), receivedShown);
+        QCOMPARE(d->changeValue()->text(), change);
+        QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+        if (!error.isEmpty()) {
+            QVERIFY(rig.snack().startsWith(settleDialogText(error.toLatin1().constData(),
+                                                            {{QStringLiteral("label"), settleDialogText("order.usd")}})));
+            QVERIFY(!rig.answer);
+            return;
+        }
+        QVERIFY(rig.waitClosed());
+        QVERIFY(*rig.answer);
+        const auto &a = **rig.answer;
+        QCOMPARE(QList<double>({a.changeIqd, a.foreign, a.iqd, a.receivedIqd}), answer);
+    }
+
+    void notesAndLabelsFollowTheAmounts()
+    {
+        SettleDialogRig<TableOrderDualCurrencyPaymentDialog> rig(&dollarsWithDinars);
+        TableOrderDualCurrencyPaymentDialog *d = rig.dialog;
+        QTest::keyClicks(d->foreignField(), QStringLiteral("76.3"));
+        QCOMPARE(d->dueDecorated()->labelView()->text(), settleDialogText("order.dueInDrawer"));
+        SettleDialogRig<TableOrderDualCurrencyPaymentDialog>::retype(d->foreignField(), QStringLiteral("80"));
+        QCOMPARE(d->receivedDecorated()->labelView()->text(), settleDialogText("order.extraIqdOptional"));
+        QVERIFY(d->receivedDecorated()->helperView()->isHidden() || d->receivedDecorated()->helperView()->text().isEmpty());
+        QVERIFY(d->surplusNote()->isVisible());
+        QVERIFY(d->surplusNote()->text().contains(QStringLiteral("4,750")));
+        SettleDialogRig<TableOrderDualCurrencyPaymentDialog>::retype(d->foreignField(), QStringLiteral("76"));
+        QCOMPARE(d->receivedDecorated()->helperView()->text(), settleDialogText("order.autoFillDue"));
+        SettleDialogRig<TableOrderDualCurrencyPaymentDialog>::retype(d->receivedField(), QStringLiteral("500"));
+        // 500 over a remainder of 440: 60 stays in the drawer.
+        QVERIFY(d->waivedNote()->isVisible());
+        QCOMPARE(d->receivedDecorated()->helperView()->text(), settleDialogText("order.canIncreaseForChange"));
+        SettleDialogRig<TableOrderDualCurrencyPaymentDialog>::retype(d->receivedField(), QStringLiteral("300"));
+        QVERIFY(!d->shortNote()->isVisible());
+        SettleDialogRig<TableOrderDualCurrencyPaymentDialog>::retype(d->foreignField(), QStringLiteral("10"));
+        // A new foreign amount refills the received field.
+        QVERIFY(!d->receivedEdited());
+        QCOMPARE(d->receivedField()->text(), QStringLiteral("87,000"));
+        SettleDialogRig<TableOrderDualCurrencyPaymentDialog>::retype(d->receivedField(), QStringLiteral("1"));
+        QVERIFY(d->shortNote()->isVisible());
+    }
+
+    // The pad types into the field last tapped; a new foreign amount refills the dinars.
+    void padFollowsTheActiveField()
+    {
+        SettleDialogRig<TableOrderDualCurrencyPaymentDialog> rig(&dollarsWithDinars);
+        TableOrderDualCurrencyPaymentDialog *d = rig.dialog;
+        QVERIFY(d->pad());
+        const QList<QPushButton *> keys = d->pad()->keys();
+        QTest::mouseClick(keys[4], Qt::LeftButton); // 5
+        QTest::mouseClick(keys[10], Qt::LeftButton); // 0
+        QCOMPARE(d->foreignField()->text(), QStringLiteral("50"));
+        QCOMPARE(d->receivedField()->text(), QStringLiteral("34,500"));
+        QTest::mouseClick(d->receivedField(), Qt::LeftButton);
+        QCOMPARE(d->activeField(), TableOrderDualCurrencyPaymentDialog::Field::receivedIqd);
+        QCOMPARE(d->pad()->title(), settleDialogText("order.receivedIqdFromCustomer"));
+        d->receivedField()->clear();
+        for (QPushButton *key : {keys[3], keys[10], keys[10], keys[10], keys[10]}) // 40000
+            QTest::mouseClick(key, Qt::LeftButton);
+        QCOMPARE(d->changeValue()->text(), QStringLiteral("5,500 د.ع"));
+        QTest::mouseClick(d->foreignField(), Qt::LeftButton);
+        QTest::mouseClick(d->pad()->backspaceKey(), Qt::LeftButton);
+        QTest::mouseClick(keys[0], Qt::LeftButton); // 51
+        QCOMPARE(d->receivedField()->text(), QStringLiteral("33,250"));
+    }
+};
+
+POS_TEST(TestTableOrderTypedAmount)
+POS_TEST(TestTableOrderCashTenderDialog)
+POS_TEST(TestTableOrderDualCurrencyDialog)
+#include "test_settle_dialogs.moc"
