@@ -1,4 +1,5 @@
 #include "screens/table_order/menu/menu_browser_index.h"
+#include "screens/table_order/menu/menu_scan_resolution.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
@@ -138,6 +139,59 @@ private slots:
         const MenuBrowserIndex index = sampleMenu();
         const std::optional<int> row = index.findByPlu(plu);
         QCOMPARE(row ? index.items().at(*row).id() : qint64(0), id);
+    }
+
+    void scanResolution_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("weightSelling");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<double>("kg");  // -1: none
+        const int notFound = int(MenuScanResolution::Kind::NotFound);
+        const int exact = int(MenuScanResolution::Kind::ExactBarcode);
+        const int label = int(MenuScanResolution::Kind::WeightLabel);
+        QTest::newRow("exact barcode") << "1234" << true << exact << qint64(14) << -1.0;
+        QTest::newRow("label of the scale item") << "2101234012509" << true << label << qint64(14) << 1.25;
+        QTest::newRow("label with weight selling off") << "2101234012509" << false << notFound << qint64(0) << -1.0;
+        QTest::newRow("label of an unknown PLU") << "2104321012509" << true << notFound << qint64(0) << -1.0;
+        QTest::newRow("prefix outside the range") << "3001234012509" << true << notFound << qint64(0) << -1.0;
+        QTest::newRow("exact barcode that looks like a label") << "6291041501234" << true << exact << qint64(13) << -1.0;
+        QTest::newRow("garbage") << QString::fromUtf16(u"\U0001F600--\u0000", 5) << true << notFound << qint64(0) << -1.0;
+    }
+    void scanResolution()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, weightSelling);
+        QFETCH(int, kind);
+        QFETCH(qint64, id);
+        QFETCH(double, kg);
+        const MenuBrowserIndex index = sampleMenu();
+        const MenuScanResolution r = MenuScanResolution::resolve(index, code, weightSelling);
+        QCOMPARE(int(r.kind), kind);
+        QCOMPARE(r.itemRow >= 0 ? index.items().at(r.itemRow).id() : qint64(0), id);
+        QCOMPARE(r.labelKg.value_or(-1.0), kg);
+    }
+
+    void repeatGuard_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<bool>("repeat");
+        QTest::newRow("same code at 0 s") << "5449" << qint64(0) << true;
+        QTest::newRow("same code at 1.199 s") << "5449" << qint64(1199) << true;
+        QTest::newRow("same code at 1.2 s") << "5449" << qint64(1200) << false;
+        QTest::newRow("same code at 5 s") << "5449" << qint64(5000) << false;
+        QTest::newRow("other code at once") << "5450" << qint64(10) << false;
+        QTest::newRow("clock set back") << "5449" << qint64(-3600000) << false;
+    }
+    void repeatGuard()
+    {
+        QFETCH(QString, code);
+        QFETCH(qint64, elapsedMs);
+        const QDateTime lastAt(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC);
+        QTEST(MenuScanRepeatGuard::isRepeat(code, QString("5449"), lastAt, lastAt.addMSecs(elapsedMs)), "repeat");
+        QVERIFY(!MenuScanRepeatGuard::isRepeat(code, std::nullopt, std::nullopt, lastAt));
     }
 
     void counts()
