@@ -1,0 +1,114 @@
+#include "screens/table_order/menu/menu_grid_view.h"
+#include "support/test_registry.h"
+#include "theme/pos_layout.h"
+
+#include <QScrollBar>
+#include <QtTest>
+
+class TestMenuGridView : public QObject
+{
+    Q_OBJECT
+
+private:
+    static std::shared_ptr<const MenuBrowserIndex> gridMenu(int itemCount)
+    {
+        QList<PosMenuCategoryView> categories;
+        QList<PosMenuItemView> items;
+        for (int c = 1; c <= 3; ++c) {
+            PosMenuCategoryView::Fields f;
+            f.id = c;
+            f.name = QStringLiteral("Category %1 with a rather long name that wraps").arg(c);
+            categories.append(PosMenuCategoryView(f));
+        }
+        for (int i = 1; i <= itemCount; ++i) {
+            PosMenuItemView::Fields f;
+            f.id = i;
+            f.categoryId = 1 + i % 3;
+            f.name = QString::fromUtf8("صنف رقم %1 Item").arg(i);
+            f.price = 1000 * i;
+            items.append(PosMenuItemView(f));
+        }
+        return std::make_shared<const MenuBrowserIndex>(categories, items);
+    }
+
+private slots:
+    void tilesStayWithinTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("desktop") << 1366 << 768;
+        QTest::newRow("phone") << 480 << 800;
+        QTest::newRow("narrow") << 300 << 600;
+    }
+    void tilesStayWithinTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const auto index = gridMenu(60);
+        auto *model = new MenuGridModel(MenuGridModel::Kind::Items,
+                                        [](MenuGridModel::Kind, int row) { return QString::number(row); });
+        model->setIndex(index);
+        QList<int> rows;
+        for (int i = 0; i < index->items().size(); ++i)
+            rows.append(i);
+        model->setRows(rows);
+        MenuGridView view(model);
+        view.resize(width, height);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.columns(), qMax(1, PosLayout::of(&view).itemCrossAxisCount(view.viewport()->width() - 1)));
+        QCOMPARE(view.focusPolicy(), Qt::NoFocus);
+        QSet<int> lefts;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QRect rect = view.visualRect(model->index(row));
+            QVERIFY2(rect.left() >= 0 && rect.right() < view.viewport()->width(),
+                     qPrintable(QStringLiteral("row %1 at %2..%3 of %4").arg(row).arg(rect.left()).arg(rect.right())
+                                    .arg(view.viewport()->width())));
+            lefts.insert(rect.left());
+        }
+        QCOMPARE(lefts.size(), view.columns());
+    }
+
+    void scrollKeptPerKey()
+    {
+        const auto index = gridMenu(90);
+        auto *model = new MenuGridModel(MenuGridModel::Kind::Items, {});
+        model->setIndex(index);
+        QList<int> rows;
+        for (int i = 0; i < index->items().size(); ++i)
+            rows.append(i);
+        model->setRows(rows);
+        MenuGridView view(model);
+        view.resize(480, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.switchScrollKey(1);
+        view.verticalScrollBar()->setValue(300);
+        view.switchScrollKey(2);
+        view.restoreScroll();
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
+        view.switchScrollKey(1);
+        view.restoreScroll();
+        QCOMPARE(view.verticalScrollBar()->value(), 300);
+    }
+
+    void tapGivesIdAndRow()
+    {
+        const auto index = gridMenu(6);
+        auto *model = new MenuGridModel(MenuGridModel::Kind::Items, {});
+        model->setIndex(index);
+        model->setRows({4, 2});
+        MenuGridView view(model);
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy tapped(&view, &MenuGridView::tileTapped);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model->index(1)).center());
+        QCOMPARE(tapped.size(), 1);
+        QCOMPARE(tapped.at(0).at(0).toLongLong(), qint64(3));
+        QCOMPARE(tapped.at(0).at(1).toInt(), 2);
+    }
+};
+
+POS_TEST(TestMenuGridView)
+#include "test_menu_grid_view.moc"
