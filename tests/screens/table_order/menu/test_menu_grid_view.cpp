@@ -67,6 +67,8 @@ private slots:
             lefts.insert(rect.left());
         }
         QCOMPARE(lefts.size(), view.columns());
+        if (const QString dir = qEnvironmentVariable("POS_SCREENSHOT_DIR"); !dir.isEmpty())
+            view.grab().save(dir + QStringLiteral("/menu_grid_%1x%2.png").arg(width).arg(height));
     }
 
     void scrollKeptPerKey()
