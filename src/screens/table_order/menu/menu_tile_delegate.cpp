@@ -58,16 +58,31 @@ void MenuTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setPen(QPen(PosColors::cardBorder, 1));
     painter->drawPath(cardPath);
 
-    const QFont nameFont = [&] {
-        QFont f = option.font;
-        f.setBold(true);
-        return f;
-    }();
-    const QFontMetrics nameMetrics(nameFont);
+    // The name (two lines) and the line under it take at most this share of the tile; the font
+    // shrinks on small tiles so that nothing leaves the card.
     const int pad = 8;
-    const int textHeight = nameMetrics.height() * 3 + pad;
-    const int imageHeight = m_look == Look::Item ? option.rect.height() * 3 / 5
-                                                 : qMax(0, option.rect.height() - textHeight - pad);
+    const double textShare = m_look == Look::Item ? 0.4 : 0.5;
+    QFont nameFont = option.font;
+    nameFont.setBold(true);
+    QFont subFont = option.font;
+    subFont.setBold(m_look == Look::Item);
+    for (int step = 0; step < 6; ++step) {
+        const int block = QFontMetrics(nameFont).height() * 2 + QFontMetrics(subFont).height() + pad;
+        if (block <= option.rect.height() * textShare)
+            break;
+        // The style sheet may size fonts in pixels or in points.
+        for (QFont *font : {&nameFont, &subFont}) {
+            if (font->pixelSize() > 0)
+                font->setPixelSize(qMax(11, int(font->pixelSize() * 0.88)));
+            else if (font->pointSizeF() > 0)
+                font->setPointSizeF(qMax(8.5, font->pointSizeF() * 0.88));
+        }
+    }
+    const QFontMetrics nameMetrics(nameFont);
+    const QFontMetrics subMetrics(subFont);
+    const int textHeight = nameMetrics.height() * 2 + subMetrics.height() + pad;
+    const int imageHeight = qMax(0, qMin(m_look == Look::Item ? option.rect.height() * 3 / 5 : option.rect.height(),
+                                         option.rect.height() - textHeight - pad / 2));
 
     // The image area; the placeholder until images are fetched.
     QRectF imageArea(card.left(), card.top(), card.width(), imageHeight);
@@ -86,15 +101,8 @@ void MenuTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     paintTwoLines(painter, QRect(textArea.left(), textArea.top(), textArea.width(), nameMetrics.height() * 2),
                   index.data(Qt::DisplayRole).toString(), nameFont);
 
-    QFont subFont = option.font;
-    if (m_look == Look::Item) {
-        subFont.setBold(true);
-        painter->setPen(PosColors::brandRed);
-    } else {
-        painter->setPen(PosColors::greyText);
-    }
+    painter->setPen(m_look == Look::Item ? PosColors::brandRed : PosColors::greyText);
     painter->setFont(subFont);
-    const QFontMetrics subMetrics(subFont);
     const QRect subArea(textArea.left(), textArea.top() + nameMetrics.height() * 2, textArea.width(),
                         subMetrics.height());
     painter->drawText(subArea, Qt::AlignCenter,

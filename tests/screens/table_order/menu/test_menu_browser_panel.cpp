@@ -95,6 +95,12 @@ private slots:
         QCOMPARE(panel.header()->isVisible(), mode == int(MenuBrowserPanel::Mode::CategoryOpen));
         QVERIFY(!field->placeholderText().isEmpty());
         QCOMPARE(field->parentWidget()->parentWidget(), &panel);
+        if (const QString dir = qEnvironmentVariable("POS_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            panel.grab().save(dir + QStringLiteral("/menu_panel_%1_en.png").arg(QTest::currentDataTag()).replace(u' ', u'_'));
+            m_env->setLocale(PosLocale::ar);
+            panel.showState({open, query, scanning, QStringLiteral("IQD")});
+            panel.grab().save(dir + QStringLiteral("/menu_panel_%1_ar.png").arg(QTest::currentDataTag()).replace(u' ', u'_'));
+        }
     }
 
     void tapsReachTheScreen()
