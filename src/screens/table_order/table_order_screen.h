@@ -4,6 +4,7 @@
 #include "domain/view_models/pos_menu_category_view.h"
 #include "domain/view_models/pos_menu_item_view.h"
 #include "screens/table_order/table_order_toolbar_actions.h"
+#include "screens/table_order/menu/menu_browser_index.h"
 #include "services/permissions/pos_permissions.h"
 
 #include <QCoroTask>
@@ -101,6 +102,12 @@ public:
     bool weightSellingEnabled() const { return m_weightSellingEnabled; }
     bool requiresKitchen() const { return m_requiresKitchen; }
     const PosPermissions &perms() const { return m_perms; }
+    // The loaded menu with its search keys, made once per load.
+    const std::shared_ptr<const MenuBrowserIndex> &menuIndex() const { return m_menuIndex; }
+    // The menu browser's mode changes: both empty the search, and with scanning on the field
+    // gets the focus back after the next frame.
+    void openCategory(qint64 categoryId);
+    void backToCategories();
     // The menu search / scan field and the table note text.
     QLineEdit *searchField() const { return m_searchField; }
     const QString &tableNote() const { return m_tableNote; }
@@ -182,6 +189,7 @@ private:
     void rebuildPage();
     void syncNotesFromOrder();
     void resetMenuBrowser();
+    void focusSearchAfterFrame();
     void watchStack();
     bool onStack() const;
     void popSelf();
@@ -197,6 +205,7 @@ private:
     QString m_currencyUnit = QStringLiteral("د.ع");
     std::optional<qint64> m_selectedCategoryId;
     QString m_searchQuery;
+    std::shared_ptr<const MenuBrowserIndex> m_menuIndex = std::make_shared<const MenuBrowserIndex>();
     bool m_barcodeScanningEnabled = false;
     bool m_weightSellingEnabled = false;
     bool m_requiresKitchen = true;
