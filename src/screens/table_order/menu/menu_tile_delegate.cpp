@@ -25,7 +25,8 @@ void MenuTileDelegate::paintTwoLines(QPainter *painter, const QRect &area, const
     const QFontMetrics metrics(font);
     QTextLayout layout(text, font);
     QTextOption textOption(Qt::AlignHCenter);
-    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Whole words only; a word wider than the tile is cut with an ellipsis, not split.
+    textOption.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(textOption);
     QStringList lines;
     layout.beginLayout();
@@ -37,7 +38,8 @@ void MenuTileDelegate::paintTwoLines(QPainter *painter, const QRect &area, const
         if (n == 1)
             lines.append(metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, area.width()));
         else
-            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+            lines.append(metrics.elidedText(text.mid(line.textStart(), line.textLength()).trimmed(), Qt::ElideRight,
+                                            area.width()));
     }
     layout.endLayout();
     int y = area.top();
