@@ -31,6 +31,19 @@ private:
         return std::make_shared<const MenuBrowserIndex>(categories, items);
     }
 
+    // Every item of a generated menu, in order; the view takes the model.
+    static MenuGridModel *allItemsModel(int itemCount)
+    {
+        auto *model = new MenuGridModel(MenuGridModel::Kind::Items,
+                                        [](MenuGridModel::Kind, int row) { return QString::number(row); });
+        model->setIndex(gridMenu(itemCount));
+        QList<int> rows;
+        for (int i = 0; i < itemCount; ++i)
+            rows.append(i);
+        model->setRows(rows);
+        return model;
+    }
+
 private slots:
     void tilesStayWithinTheWidth_data()
     {
@@ -44,14 +57,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, height);
-        const auto index = gridMenu(60);
-        auto *model = new MenuGridModel(MenuGridModel::Kind::Items,
-                                        [](MenuGridModel::Kind, int row) { return QString::number(row); });
-        model->setIndex(index);
-        QList<int> rows;
-        for (int i = 0; i < index->items().size(); ++i)
-            rows.append(i);
-        model->setRows(rows);
+        MenuGridModel *model = allItemsModel(60);
         MenuGridView view(model);
         view.resize(width, height);
         view.show();
@@ -73,13 +79,7 @@ private slots:
 
     void scrollKeptPerKey()
     {
-        const auto index = gridMenu(90);
-        auto *model = new MenuGridModel(MenuGridModel::Kind::Items, {});
-        model->setIndex(index);
-        QList<int> rows;
-        for (int i = 0; i < index->items().size(); ++i)
-            rows.append(i);
-        model->setRows(rows);
+        MenuGridModel *model = allItemsModel(90);
         MenuGridView view(model);
         view.resize(480, 400);
         view.show();
