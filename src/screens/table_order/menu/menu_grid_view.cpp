@@ -3,6 +3,7 @@
 #include "theme/pos_layout.h"
 
 #include <QScrollBar>
+#include <QStyle>
 
 MenuGridView::MenuGridView(MenuGridModel *model, QWidget *parent)
     : QListView(parent)
@@ -22,6 +23,8 @@ MenuGridView::MenuGridView(MenuGridModel *model, QWidget *parent)
     setWrapping(true);
     setFlow(QListView::LeftToRight);
     setUniformItemSizes(true);
+    // The grid cells carry the gaps; a list spacing would push the last column to the next row.
+    setSpacing(0);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
@@ -66,7 +69,10 @@ void MenuGridView::relayoutTiles()
     // The page margin at the sides and below, none above; half a spacing of each cell lies inside.
     setViewportMargins(qMax(0, int(page.left()) - spacing / 2), 0, qMax(0, int(page.right()) - spacing / 2),
                        qMax(0, int(page.bottom()) - spacing / 2));
-    const int available = qMax(1, viewport()->width() - 1);
+    // QListView lays out within the largest viewport less a vertical scroll bar's room, so that
+    // the bar showing up never reflows the grid; the columns must fit that width.
+    const int scrollBarRoom = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const int available = qMax(1, maximumViewportSize().width() - scrollBarRoom - 1);
     m_columns = qMax(1, items ? layout.itemCrossAxisCount(available) : layout.categoryCrossAxisCount(available));
     const int cellWidth = available / m_columns;
     const int tileWidth = qMax(1, cellWidth - spacing);

@@ -3,6 +3,7 @@
 #include "theme/pos_layout.h"
 
 #include <QScrollBar>
+#include <QStyle>
 #include <QtTest>
 
 class TestMenuGridView : public QObject
@@ -14,7 +15,7 @@ private:
     {
         QList<PosMenuCategoryView> categories;
         QList<PosMenuItemView> items;
-        for (int c = 1; c <= 3; ++c) {
+        for (int c = 1; c <= 12; ++c) {
             PosMenuCategoryView::Fields f;
             f.id = c;
             f.name = QStringLiteral("Category %1 with a rather long name that wraps").arg(c);
@@ -32,13 +33,13 @@ private:
     }
 
     // Every item of a generated menu, in order; the view takes the model.
-    static MenuGridModel *allItemsModel(int itemCount)
+    static MenuGridModel *allItemsModel(int itemCount, MenuGridModel::Kind kind = MenuGridModel::Kind::Items)
     {
-        auto *model = new MenuGridModel(MenuGridModel::Kind::Items,
+        auto *model = new MenuGridModel(kind,
                                         [](MenuGridModel::Kind, int row) { return QString::number(row); });
         model->setIndex(gridMenu(itemCount));
         QList<int> rows;
-        for (int i = 0; i < itemCount; ++i)
+        for (int i = 0; i < (kind == MenuGridModel::Kind::Items ? itemCount : 12); ++i)
             rows.append(i);
         model->setRows(rows);
         return model;
@@ -49,20 +50,27 @@ private slots:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        QTest::newRow("desktop") << 1366 << 768;
-        QTest::newRow("phone") << 480 << 800;
-        QTest::newRow("narrow") << 300 << 600;
+        QTest::addColumn<bool>("categories");
+        QTest::newRow("desktop") << 1366 << 768 << false;
+        QTest::newRow("phone") << 480 << 800 << false;
+        QTest::newRow("narrow") << 300 << 600 << false;
+        QTest::newRow("categories, desktop") << 960 << 700 << true;
+        QTest::newRow("categories, drawer") << 330 << 700 << true;
     }
     void tilesStayWithinTheWidth()
     {
         QFETCH(int, width);
         QFETCH(int, height);
-        MenuGridModel *model = allItemsModel(60);
+        QFETCH(bool, categories);
+        MenuGridModel *model = allItemsModel(60, categories ? MenuGridModel::Kind::Categories : MenuGridModel::Kind::Items);
         MenuGridView view(model);
         view.resize(width, height);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QCOMPARE(view.columns(), qMax(1, PosLayout::of(&view).itemCrossAxisCount(view.viewport()->width() - 1)));
+        const PosLayout layout = PosLayout::of(&view);
+        const int available = view.maximumViewportSize().width() - view.style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 1;
+        QCOMPARE(view.columns(), qMax(1, categories ? layout.categoryCrossAxisCount(available)
+                                                    : layout.itemCrossAxisCount(available)));
         QCOMPARE(view.focusPolicy(), Qt::NoFocus);
         QSet<int> lefts;
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -72,7 +80,7 @@ private slots:
                                     .arg(view.viewport()->width())));
             lefts.insert(rect.left());
         }
-        QCOMPARE(lefts.size(), view.columns());
+        QCOMPARE(lefts.size(), qMin(view.columns(), model->rowCount()));
         if (const QString dir = qEnvironmentVariable("POS_SCREENSHOT_DIR"); !dir.isEmpty())
             view.grab().save(dir + QStringLiteral("/menu_grid_%1x%2.png").arg(width).arg(height));
     }
