@@ -46,6 +46,7 @@ TableOrderMenuRegion::TableOrderMenuRegion(TableOrderScreen *screen, QWidget *pa
     connect(screen->controller(), &TableOrderScreenController::menuRevisionChanged, browser, show);
     connect(browser, &MenuBrowserPanel::categoryTapped, screen, &TableOrderScreen::openCategory);
     connect(browser, &MenuBrowserPanel::backTapped, screen, &TableOrderScreen::backToCategories);
+    connect(browser, &MenuBrowserPanel::itemTapped, screen, &TableOrderScreen::tapMenuItem);
     show();
 }
 

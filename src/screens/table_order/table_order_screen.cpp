@@ -69,6 +69,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
         m_searchQuery = text;
         m_controller->notifyMenu();
     });
+    wireMenuActions();
 
     m_faces = new QStackedLayout(this);
     m_faces->setContentsMargins(0, 0, 0, 0);

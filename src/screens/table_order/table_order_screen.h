@@ -68,6 +68,11 @@ public:
     using ReleaseDialog = std::function<QCoro::Task<std::optional<QString>>(
         QWidget *screen, QString tableDisplayText, bool counterWording)>;
 
+    // Asks for the kilograms of an item sold by weight (name, price per kg, currency, a starting
+    // weight); none when cancelled or the screen went.
+    using WeightPrompt = std::function<QCoro::Task<std::optional<double>>(
+        QWidget *screen, QString itemName, double pricePerKg, QString currencyUnit, std::optional<double> startingKg)>;
+
     // Clocks, timers and neighbours, so that tests of the 5-second refresh run at once.
     struct Options
     {
@@ -82,6 +87,8 @@ public:
         PosActivityTracker *activity = nullptr;
         // Null: no dialog; the platform back on an empty table keeps the page.
         ReleaseDialog releaseDialog;
+        // Asks the weight of an item sold by weight. Null: the weight dialog.
+        WeightPrompt weightPrompt;
     };
 
     TableOrderScreen(Inputs inputs, Options options, QWidget *parent = nullptr);
@@ -108,6 +115,23 @@ public:
     // gets the focus back after the next frame.
     void openCategory(qint64 categoryId);
     void backToCategories();
+    // Adding from the menu (tile or scan). `holdLock`: the caller holds the scan flag itself.
+    struct AddItemOptions
+    {
+        bool askWeightIfNeeded = true;
+        bool holdLock = false;
+        std::optional<double> qtyOverride;
+    };
+    // True when the line went to the cart (shown at once, sent in the background); false when
+    // nothing was added (settling, another add waiting in a dialog, cancelled, screen gone).
+    QCoro::Task<bool> addItem(PosMenuItemView item, AddItemOptions how);
+    QCoro::Task<bool> addItem(PosMenuItemView item) { return addItem(std::move(item), AddItemOptions()); }
+    // A tile of the item grid: a row of the loaded menu's item list.
+    void tapMenuItem(int itemRow);
+    // Enter in the search field (a scanner ends its code with one); only with scanning on.
+    QCoro::Task<void> onSearchSubmitted(QString text);
+    bool scanInProgress() const { return m_scanInProgress; }
+    const std::optional<QString> &lastScanCode() const { return m_lastScanCode; }
     // The menu search / scan field and the table note text.
     QLineEdit *searchField() const { return m_searchField; }
     const QString &tableNote() const { return m_tableNote; }
@@ -190,6 +214,9 @@ private:
     void syncNotesFromOrder();
     void resetMenuBrowser();
     void focusSearchAfterFrame();
+    // Enter in the search field starts a scan.
+    void wireMenuActions();
+    QCoro::Task<std::optional<double>> promptWeight(const PosMenuItemView &item, std::optional<double> startingKg);
     void watchStack();
     bool onStack() const;
     void popSelf();
