@@ -73,13 +73,16 @@ QCoro::Task<bool> TableOrderScreen::addItem(PosMenuItemView item, AddItemOptions
     const bool offersVariants = item.hasVariants() && !item.variants().isEmpty();
     std::optional<PosMenuItemVariantView> variant;
     if (how.askWeightIfNeeded && m_weightSellingEnabled && !overridePositive && item.soldByWeight() && !offersVariants) {
-        const std::optional<double> kg = co_await promptWeight(item, how.qtyOverride);
+        // Named tasks: no temporaries of the call live across the suspension.
+        QCoro::Task<std::optional<double>> weighing = promptWeight(item, how.qtyOverride);
+        const std::optional<double> kg = co_await std::move(weighing);
         if (!self || !m_mounted || !kg || !(*kg > 0))
             co_return false;
         qty = *kg;
     } else if (offersVariants) {
-        variant = co_await ItemVariantPickerDialog::show(this, m_currencyUnit, &TableOrderScreen::fmt, item.name(),
-                                                         item.variants());
+        QCoro::Task<std::optional<PosMenuItemVariantView>> picking = ItemVariantPickerDialog::show(
+            this, m_currencyUnit, &TableOrderScreen::fmt, item.name(), item.variants());
+        variant = co_await std::move(picking);
         if (!self || !m_mounted || !variant)
             co_return false;
     }
@@ -137,7 +140,8 @@ QCoro::Task<void> TableOrderScreen::onSearchSubmitted(QString text)
         how.qtyOverride = kg;
         how.askWeightIfNeeded = !kg || !(*kg > 0);
     }
-    const bool added = co_await addItem(item, how);
+    QCoro::Task<bool> adding = addItem(item, how);
+    const bool added = co_await std::move(adding);
     if (!self || !m_mounted)
         co_return;
     if (added) {

@@ -141,6 +141,11 @@ PosStyledButton *variantPickerButton(const QString &text, const PosButtonLook &l
     return button;
 }
 
+QCoro::Task<std::optional<PosMenuItemVariantView>> variantPickerNothing()
+{
+    co_return std::nullopt;
+}
+
 } // namespace
 
 QString ItemVariantPickerDialog::priceText(const MoneyFormatter &formatMoney, double price, const QString &currencyUnit,
@@ -155,8 +160,10 @@ QCoro::Task<std::optional<PosMenuItemVariantView>> ItemVariantPickerDialog::show
                                                                                 QString itemName,
                                                                                 QList<PosMenuItemVariantView> variants)
 {
+    // Not a coroutine itself: the overlay's awaited result is the task, so nothing of this frame
+    // has to live across a suspension.
     if (!context || variants.isEmpty())
-        co_return std::nullopt;
+        return variantPickerNothing();
     const bool weightOnly = PosMenuItemVariantListX::isWeightOnlyMode(variants);
     VariantPickerFrame *frame = nullptr;
     if (weightOnly)
@@ -172,7 +179,7 @@ QCoro::Task<std::optional<PosMenuItemVariantView>> ItemVariantPickerDialog::show
     PosOverlay *overlay = PosOverlay::open(context, frame, options);
     if (!overlay) {
         delete frame;
-        co_return std::nullopt;
+        return variantPickerNothing();
     }
     auto picked = std::make_shared<std::optional<PosMenuItemVariantView>>();
     QObject::connect(frame, &VariantPickerFrame::chosen, overlay, [overlay, picked](const PosMenuItemVariantView &v) {
@@ -180,7 +187,8 @@ QCoro::Task<std::optional<PosMenuItemVariantView>> ItemVariantPickerDialog::show
         overlay->accept();
     });
     QObject::connect(frame, &VariantPickerFrame::cancelled, overlay, [overlay] { overlay->cancel(); });
-    co_return co_await PosOverlay::result<PosMenuItemVariantView>(overlay, [picked] { return *picked; });
+    std::function<std::optional<PosMenuItemVariantView>()> read = [picked] { return *picked; };
+    return PosOverlay::result<PosMenuItemVariantView>(overlay, std::move(read));
 }
 
 // The frame.
