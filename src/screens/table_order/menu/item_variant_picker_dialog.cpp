@@ -66,9 +66,10 @@ QLabel *variantPickerLabel(const QString &text, double size, int weight, const Q
 class VariantPickerBand : public QWidget
 {
 public:
-    explicit VariantPickerBand(bool shaded, QWidget *parent)
+    VariantPickerBand(bool shaded, double radius, QWidget *parent)
         : QWidget(parent)
         , m_shaded(shaded)
+        , m_radius(radius)
     {
     }
 
@@ -76,6 +77,11 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The frame's rounded top corners stay round under the band.
+        QPainterPath band;
+        band.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, m_radius), m_radius, m_radius);
+        painter.setClipPath(band);
         if (m_shaded) {
             const bool rtl = layoutDirection() == Qt::RightToLeft;
             QLinearGradient shade(rtl ? QPointF(width(), 0) : QPointF(0, 0), rtl ? QPointF(0, 0) : QPointF(width(), 0));
@@ -90,6 +96,7 @@ protected:
 
 private:
     bool m_shaded;
+    double m_radius;
 };
 
 // The header's content: an icon on a tile, the title above the item's name, the close button.
@@ -212,11 +219,12 @@ VariantPickerFrame::VariantPickerFrame(Look look, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_body = new QWidget;
-    m_body->setAutoFillBackground(false);
     m_bodyBox = new QVBoxLayout(m_body);
     m_bodyBox->setContentsMargins(16, 14, 16, 14);
     m_bodyBox->setSpacing(10);
     m_scroll->setWidget(m_body);
+    // The frame's own colour shows through (the scroll area fills its widget otherwise).
+    m_body->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
@@ -315,7 +323,9 @@ void WeightVariantCard::paintEvent(QPaintEvent *)
     painter.setPen(PosColors::darkText);
     painter.setFont(nameFont);
     for (const QString &line : lines) {
-        painter.drawText(QRect(inner.left(), y, inner.width(), nameMetrics.height()), Qt::AlignCenter, line);
+        // "250 g" keeps its order on right-to-left pages.
+        painter.drawText(QRect(inner.left(), y, inner.width(), nameMetrics.height()), Qt::AlignCenter,
+                         PosBidi::isolate(line));
         y += nameMetrics.height();
     }
     y += 4;
@@ -333,7 +343,7 @@ WeightVariantPicker::WeightVariantPicker(const QString &itemName, const QList<Po
 {
     setObjectName(QStringLiteral("variantPickerWeight"));
     const PosL10n &l10n = posL10n();
-    auto *band = new VariantPickerBand(true, headerBox()->parentWidget());
+    auto *band = new VariantPickerBand(true, 20, headerBox()->parentWidget());
     auto *bandBox = new QVBoxLayout(band);
     bandBox->setContentsMargins(0, 0, 0, 0);
     headerBox()->addWidget(band);
@@ -432,7 +442,7 @@ void ColorSwatch::paintEvent(QPaintEvent *)
         painter.setPen(PosColors::darkText);
         painter.setFont(font());
         painter.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(m_key, Qt::ElideRight, width() - 20));
+                         PosBidi::isolate(fontMetrics().elidedText(m_key, Qt::ElideRight, width() - 20)));
     }
 }
 
@@ -474,7 +484,7 @@ void SizeChip::paintEvent(QPaintEvent *)
     painter.setPen(m_selected ? PosColors::brandRed : PosColors::darkText);
     painter.setFont(font());
     painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, width() - 24));
+                     PosBidi::isolate(fontMetrics().elidedText(text(), Qt::ElideRight, width() - 24)));
 }
 
 ColorSizeVariantPicker::ColorSizeVariantPicker(const QString &itemName, const QList<PosMenuItemVariantView> &variants,
@@ -488,7 +498,7 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QString &itemName, const QL
 {
     setObjectName(QStringLiteral("variantPickerColorSize"));
     const PosL10n &l10n = posL10n();
-    auto *band = new VariantPickerBand(false, headerBox()->parentWidget());
+    auto *band = new VariantPickerBand(false, 18, headerBox()->parentWidget());
     auto *bandBox = new QVBoxLayout(band);
     bandBox->setContentsMargins(0, 0, 0, 1);
     headerBox()->addWidget(band);

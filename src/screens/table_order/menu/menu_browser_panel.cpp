@@ -10,6 +10,7 @@
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,8 +55,10 @@ MenuBrowserPanel::MenuBrowserPanel(QLineEdit *searchField, MoneyText money, QWid
     m_searchRow = new QWidget(this);
     auto *searchRowLayout = new QHBoxLayout(m_searchRow);
     searchRowLayout->setContentsMargins(12, 10, 12, 6);
-    if (m_searchField)
+    if (m_searchField) {
         searchRowLayout->addWidget(m_searchField);
+        m_searchIcon = m_searchField->addAction(QIcon(), QLineEdit::LeadingPosition);
+    }
     m_column->addWidget(m_searchRow);
 
     m_stack = new QStackedWidget(this);
@@ -171,6 +174,10 @@ void MenuBrowserPanel::retranslate()
         else
             hint = m_state.openCategoryId ? QStringLiteral("order.searchItem") : QStringLiteral("order.searchCategory");
         m_searchField->setPlaceholderText(l10n.t(hint));
+        // A scanner mark in the accent red while scanning, else a search mark.
+        if (m_searchIcon)
+            m_searchIcon->setIcon(m_state.scanning ? PosIcons::icon(PosIcons::qrCode, PosColors::brandRed)
+                                                   : PosIcons::icon(PosIcons::search, PosColors::greyText));
     }
     const bool categoriesEmpty = m_mode == Mode::CategoryGrid;
     m_emptyText->setText(l10n.t(categoriesEmpty ? QStringLiteral("order.noCategories")

@@ -10,6 +10,7 @@
 #include <optional>
 
 class MenuGridModel;
+class QAction;
 class MenuGridView;
 class PosIconView;
 class QLabel;
@@ -64,6 +65,7 @@ private:
     QString subtitleFor(int kindValue, int indexRow) const;
 
     QPointer<QLineEdit> m_searchField;
+    QAction *m_searchIcon = nullptr;
     MoneyText m_money;
     std::shared_ptr<const MenuBrowserIndex> m_index;
     MenuBrowserState m_state;

@@ -2,10 +2,13 @@
 
 #include "screens/table_order/menu/menu_grid_model.h"
 #include "theme/pos_colors.h"
+#include "widgets/pos_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+
+#include <algorithm>
 
 MenuTileDelegate::MenuTileDelegate(Look look, QObject *parent)
     : QStyledItemDelegate(parent)
@@ -95,6 +98,11 @@ void MenuTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QPainterPath imagePath;
     imagePath.addRoundedRect(imageArea, m_look == Look::Category ? 8 : 0, m_look == Look::Category ? 8 : 0);
     painter->fillPath(imagePath, PosColors::chipGrey);
+    // The placeholder's icon: a category or a menu.
+    const double glyphSize = std::min(40.0, imageArea.height() * 0.6);
+    if (glyphSize >= 10)
+        PosIcons::paint(*painter, imageArea, m_look == Look::Category ? PosIcons::category : PosIcons::restaurantMenu,
+                        PosColors::greyText, glyphSize);
     painter->restore();
 
     const QRect textArea = option.rect.adjusted(pad, imageHeight + pad / 2, -pad, -pad);
