@@ -77,7 +77,8 @@ public:
     // long barcode ends in 1234 listed before the item sold by weight whose barcode is its PLU
     // 01234; colour variants ("Red", " red ", "RED", "default", blank); colours with sizes to switch
     // between and an unknown colour name; weight options; "has_variants" with an empty list; a
-    // barcode with letters.
+    // barcode with letters; images at the logo route and its broken cases (missing, an HTML page,
+    // over the size cap, a huge declared size) and one at an ftp address.
     void seedShopCases();
     struct Shop
     {

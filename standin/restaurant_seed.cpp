@@ -2,6 +2,8 @@
 // debt accounts; and the optional demo activity on top.
 #include "standin/restaurant.h"
 
+#include "standin/asset_files.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QSet>
@@ -321,6 +323,19 @@ void Restaurant::seedShopCases()
     };
     add(Shop::emptyVariantsItem, "علبة هدايا", "Gift box", 5000, QString()).hasVariants = true;
     add(Shop::letterCodeItem, "بطاقة", "Tag", 750, QStringLiteral("SKU-abc"));
+    // Images: the logo route by an address relative to the server, and its broken cases.
+    m_categories.last().image = assets::logoPath;
+    auto image = [this](qint64 id, const QString &address) {
+        for (MenuItem &i : m_items)
+            if (i.id == id)
+                i.image = address;
+    };
+    image(Shop::longCodeItem, assets::logoPath);
+    image(Shop::pluItem, assets::missingLogoPath);
+    image(Shop::colourItem, assets::htmlLogoPath);
+    image(Shop::sizedColourItem, assets::oversizedLogoPath);
+    image(Shop::emptyVariantsItem, assets::hugeHeaderLogoPath);
+    image(Shop::letterCodeItem, QStringLiteral("ftp://images.example.invalid/tag.png"));
     add(Shop::weightOptionsItem, "مكسرات", "Nuts", 6000, QStringLiteral("2900507")).variants = {
         variant(5071, QStringLiteral("250 g"), 6000, QString(), QStringLiteral("250 g")),
         variant(5072, QStringLiteral("500 g"), 11500, QStringLiteral("default"), QStringLiteral("500 g")),

@@ -5,6 +5,8 @@
 #include "screens/table_order/menu/menu_browser_panel.h"
 #include "screens/table_order/menu/menu_grid_model.h"
 #include "screens/table_order/menu/menu_grid_view.h"
+#include "screens/table_order/menu/menu_image_cache.h"
+#include "standin/asset_files.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
@@ -419,6 +421,37 @@ private slots:
         QVERIFY(menuTapItem(rig, Shop::emptyVariantsItem));
         QVERIFY(!menuOpenPicker<VariantPickerFrame>(rig));
         QVERIFY(menuSettled(rig, QStringList{QStringLiteral("505:1")}));
+    }
+
+    // Images.
+
+    void imagesComeThroughTheLogosFetchAndChecks()
+    {
+        MenuImageCache::instance().clear();
+        TableOrderScreenRig rig;
+        TableOrderScreen *screen = openShop(rig, false);
+        screen->openCategory(Shop::category);
+        MenuGridView *grid = menuPanelOf(rig)->itemGrid();
+        grid->viewport()->repaint();
+        const QList<QString> broken{standin::assets::missingLogoPath, standin::assets::htmlLogoPath,
+                                    standin::assets::oversizedLogoPath, standin::assets::hugeHeaderLogoPath};
+        MenuImageCache &cache = MenuImageCache::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(cache.settled(standin::assets::logoPath), 15000);
+        for (const QString &address : broken)
+            QTRY_VERIFY_WITH_TIMEOUT(cache.settled(address), 15000);
+        // The logo is 240 x 120: kept whole, below the kept side.
+        const std::optional<QImage> logo = cache.image(standin::assets::logoPath);
+        QVERIFY(logo);
+        QCOMPARE(logo->size(), QSize(240, 120));
+        for (const QString &address : broken)
+            QVERIFY2(!cache.image(address), qPrintable(address));
+        QVERIFY(MenuImageCache::resolve(QStringLiteral("ftp://images.example.invalid/tag.png")).isEmpty());
+        QVERIFY(!cache.image(QStringLiteral("ftp://images.example.invalid/tag.png")));
+        QVERIFY(MenuImageCache::resolve(QStringLiteral("file:///etc/passwd")).isEmpty());
+        QVERIFY(MenuImageCache::resolve(QStringLiteral("/assets/logo.png")).startsWith(QStringLiteral("http://")));
+        // Our headers never go to an image address.
+        for (const standin::Request &request : rig.requestsTo(QStringLiteral("GET"), standin::assets::logoPath))
+            QVERIFY(!request.hasHeader("Authorization"));
     }
 
     // Search.

@@ -1,5 +1,7 @@
 #include "screens/table_order/menu/menu_grid_view.h"
 
+#include "screens/table_order/menu/menu_image_cache.h"
+
 #include "theme/pos_layout.h"
 
 #include <QScrollBar>
@@ -35,6 +37,8 @@ MenuGridView::MenuGridView(MenuGridModel *model, QWidget *parent)
         emit tileTapped(index.data(MenuGridModel::IdRole).toLongLong(),
                         index.data(MenuGridModel::IndexRowRole).toInt());
     });
+    // An image that arrived replaces its placeholder.
+    connect(&MenuImageCache::instance(), &MenuImageCache::arrived, viewport(), [this] { viewport()->update(); });
 }
 
 void MenuGridView::switchScrollKey(qint64 key)

@@ -1,6 +1,7 @@
 #include "screens/table_order/menu/menu_tile_delegate.h"
 
 #include "screens/table_order/menu/menu_grid_model.h"
+#include "screens/table_order/menu/menu_image_cache.h"
 #include "theme/pos_colors.h"
 #include "widgets/pos_icons.h"
 
@@ -98,9 +99,23 @@ void MenuTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QPainterPath imagePath;
     imagePath.addRoundedRect(imageArea, m_look == Look::Category ? 8 : 0, m_look == Look::Category ? 8 : 0);
     painter->fillPath(imagePath, PosColors::chipGrey);
+    const QString address = index.data(MenuGridModel::ImageAddressRole).toString();
+    const std::optional<QImage> image = address.isEmpty() || imageArea.height() < 4
+                                            ? std::nullopt
+                                            : MenuImageCache::instance().image(address);
+    if (image) {
+        painter->setClipPath(imagePath, Qt::IntersectClip);
+        // An item's image fills its area (cropped); a category's is shown whole.
+        const QSizeF shown = QSizeF(image->size()).scaled(
+            imageArea.size(), m_look == Look::Item ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+        QRectF target(QPointF(0, 0), shown);
+        target.moveCenter(imageArea.center());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(target, *image);
+    }
     // The placeholder's icon: a category or a menu.
     const double glyphSize = std::min(40.0, imageArea.height() * 0.6);
-    if (glyphSize >= 10)
+    if (!image && glyphSize >= 10)
         PosIcons::paint(*painter, imageArea, m_look == Look::Category ? PosIcons::category : PosIcons::restaurantMenu,
                         PosColors::greyText, glyphSize);
     painter->restore();
