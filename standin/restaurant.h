@@ -73,6 +73,24 @@ public:
     // seeded ones included), every third new item with two to four variants, names in Arabic and
     // English, a few sold by weight or with barcodes. Deterministic.
     void seedLargeMenu(int categories = 60, int items = 1500);
+    // A shop's cases for finding and adding items, in a category of their own (5): a unit item whose
+    // long barcode ends in 1234 listed before the item sold by weight whose barcode is its PLU
+    // 01234; colour variants ("Red", " red ", "RED", "default", blank); colours with sizes to switch
+    // between and an unknown colour name; weight options; "has_variants" with an empty list; a
+    // barcode with letters; images at the logo route and its broken cases (missing, an HTML page,
+    // over the size cap, a huge declared size) and one at an ftp address.
+    void seedShopCases();
+    struct Shop
+    {
+        static constexpr qint64 category = 5;
+        static constexpr qint64 longCodeItem = 501;   // unit, barcode "6281000001234"
+        static constexpr qint64 pluItem = 502;        // by weight, barcode "01234"
+        static constexpr qint64 colourItem = 503;     // Red S, " red " M, RED L, default S, blank M
+        static constexpr qint64 sizedColourItem = 504; // Black S M, White M L, Navy L, Grey none, Mint M
+        static constexpr qint64 emptyVariantsItem = 505;
+        static constexpr qint64 letterCodeItem = 506; // barcode "SKU-abc"
+        static constexpr qint64 weightOptionsItem = 507; // three weight options, barcode "2900507"
+    };
     // Replaces the shared dine-in floors with a large plan: `tables` tables spread evenly over
     // `floors` floors (all on one when `floors` is 1), in rows of twenty 120 px apart, labels
     // numbered from 1, sizes and corner radii varied a little. Deterministic.
@@ -312,6 +330,7 @@ private:
         QString nameAr, nameEn;
         QString printStation;
         QString posPrinter;
+        QString image; // empty: none
     };
     struct Variant
     {
@@ -331,6 +350,9 @@ private:
         QList<Variant> variants;
         std::optional<QString> printStation; // none: follows its category
         QString posPrinter;
+        // None: "has_variants" says whether the list is empty.
+        std::optional<bool> hasVariants;
+        QString image; // empty: none
     };
     struct Floor
     {

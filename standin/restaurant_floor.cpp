@@ -95,7 +95,7 @@ Json Restaurant::menu(const QString &lang) const
     const bool english = lang == QLatin1String("en") || lang == QLatin1String("tr");
     Json categories = Json::array();
     for (const auto &c : m_categories)
-        categories.push_back(Json{{"id", c.id}, {"name", s(english ? c.nameEn : c.nameAr)}, {"image", nullptr}});
+        categories.push_back(Json{{"id", c.id}, {"name", s(english ? c.nameEn : c.nameAr)}, {"image", ju::textOrNull(c.image)}});
     Json items = Json::array();
     for (const auto &i : m_items) {
         Json variants = Json::array();
@@ -109,10 +109,10 @@ Json Restaurant::menu(const QString &lang) const
                              {"category_id", i.categoryId},
                              {"name", s(english ? i.nameEn : i.nameAr)},
                              {"price", i.price},
-                             {"image", nullptr},
+                             {"image", ju::textOrNull(i.image)},
                              {"barcode", ju::textOrNull(i.barcode)},
                              {"sold_by_weight", i.soldByWeight},
-                             {"has_variants", !i.variants.isEmpty()},
+                             {"has_variants", i.hasVariants.value_or(!i.variants.isEmpty())},
                              {"variants", variants},
                              {"print_station", s(stationOf(i))}});
     }

@@ -2,6 +2,8 @@
 // debt accounts; and the optional demo activity on top.
 #include "standin/restaurant.h"
 
+#include "standin/asset_files.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QSet>
@@ -105,10 +107,10 @@ void Restaurant::seed()
             kCashierPassword);
 
     m_categories = {
-        {1, QStringLiteral("مشويات"), QStringLiteral("Grills"), QStringLiteral("kitchen"), QString()},
-        {2, QStringLiteral("سندويشات"), QStringLiteral("Sandwiches"), QStringLiteral("kitchen"), QString()},
-        {3, QStringLiteral("مشروبات"), QStringLiteral("Drinks"), QStringLiteral("bar"), QString()},
-        {4, QStringLiteral("حلويات"), QStringLiteral("Desserts"), QStringLiteral("kitchen"), QString()},
+        {1, QStringLiteral("مشويات"), QStringLiteral("Grills"), QStringLiteral("kitchen"), QString(), QString()},
+        {2, QStringLiteral("سندويشات"), QStringLiteral("Sandwiches"), QStringLiteral("kitchen"), QString(), QString()},
+        {3, QStringLiteral("مشروبات"), QStringLiteral("Drinks"), QStringLiteral("bar"), QString(), QString()},
+        {4, QStringLiteral("حلويات"), QStringLiteral("Desserts"), QStringLiteral("kitchen"), QString(), QString()},
     };
     auto item = [this](qint64 id, qint64 cat, const char *ar, const char *en, double price) -> MenuItem & {
         MenuItem i;
@@ -252,7 +254,7 @@ void Restaurant::seedLargeMenu(int categories, int items)
         m_categories.append({nextCategoryId,
                              QStringLiteral("%1 %2").arg(QString::fromUtf8(kinds[k][0])).arg(n),
                              QStringLiteral("%1 %2").arg(QString::fromUtf8(kinds[k][1])).arg(n),
-                             stations.at(k % 2 ? 1 : 0), QString()});
+                             stations.at(k % 2 ? 1 : 0), QString(), QString()});
         ++nextCategoryId;
     }
 
@@ -281,6 +283,64 @@ void Restaurant::seedLargeMenu(int categories, int items)
         m_items.append(i);
         ++made;
     }
+}
+
+void Restaurant::seedShopCases()
+{
+    m_categories.append({Shop::category, QStringLiteral("متجر"), QStringLiteral("Shop"), QStringLiteral("bar"), QString(),
+                         QString()});
+    auto add = [this](qint64 id, const char *ar, const char *en, double price, const QString &barcode) -> MenuItem & {
+        MenuItem i;
+        i.id = id;
+        i.categoryId = Shop::category;
+        i.nameAr = QString::fromUtf8(ar);
+        i.nameEn = QString::fromUtf8(en);
+        i.price = price;
+        i.barcode = barcode;
+        m_items.append(i);
+        return m_items.last();
+    };
+    auto variant = [](qint64 id, const QString &label, double price, const QString &color, const QString &size) {
+        return Variant{id, label, label, price, color, size};
+    };
+    add(Shop::longCodeItem, "منتج 1234", "Product 1234", 2500, QStringLiteral("6281000001234"));
+    add(Shop::pluItem, "جبن (كغم)", "Cheese (kg)", 8000, QStringLiteral("01234")).soldByWeight = true;
+    add(Shop::colourItem, "قميص", "T-shirt", 10000, QStringLiteral("4000000005030")).variants = {
+        variant(5031, QStringLiteral("Red S"), 10000, QStringLiteral("Red"), QStringLiteral("S")),
+        variant(5032, QStringLiteral("red M"), 10500, QStringLiteral(" red "), QStringLiteral("M")),
+        variant(5033, QStringLiteral("RED L"), 11000, QStringLiteral("RED"), QStringLiteral("L")),
+        variant(5034, QStringLiteral("Plain S"), 9000, QStringLiteral("default"), QStringLiteral("S")),
+        variant(5035, QStringLiteral("Plain M"), 9500, QString(), QStringLiteral("M")),
+    };
+    add(Shop::sizedColourItem, "حذاء", "Sneakers", 30000, QString()).variants = {
+        variant(5041, QStringLiteral("Black S"), 30000, QStringLiteral("Black"), QStringLiteral("S")),
+        variant(5042, QStringLiteral("Black M"), 31000, QStringLiteral("Black"), QStringLiteral("M")),
+        variant(5043, QStringLiteral("White M"), 32000, QStringLiteral("White"), QStringLiteral("M")),
+        variant(5044, QStringLiteral("White L"), 33000, QStringLiteral("White"), QStringLiteral("L")),
+        variant(5045, QStringLiteral("Navy L"), 34000, QStringLiteral("Navy"), QStringLiteral("L")),
+        variant(5046, QStringLiteral("Grey"), 35000, QStringLiteral("Grey"), QString()),
+        variant(5047, QStringLiteral("Mint M"), 36000, QStringLiteral("Mint"), QStringLiteral("M")),
+    };
+    add(Shop::emptyVariantsItem, "علبة هدايا", "Gift box", 5000, QString()).hasVariants = true;
+    add(Shop::letterCodeItem, "بطاقة", "Tag", 750, QStringLiteral("SKU-abc"));
+    // Images: the logo route by an address relative to the server, and its broken cases.
+    m_categories.last().image = assets::logoPath;
+    auto image = [this](qint64 id, const QString &address) {
+        for (MenuItem &i : m_items)
+            if (i.id == id)
+                i.image = address;
+    };
+    image(Shop::longCodeItem, assets::logoPath);
+    image(Shop::pluItem, assets::missingLogoPath);
+    image(Shop::colourItem, assets::htmlLogoPath);
+    image(Shop::sizedColourItem, assets::oversizedLogoPath);
+    image(Shop::emptyVariantsItem, assets::hugeHeaderLogoPath);
+    image(Shop::letterCodeItem, QStringLiteral("ftp://images.example.invalid/tag.png"));
+    add(Shop::weightOptionsItem, "مكسرات", "Nuts", 6000, QStringLiteral("2900507")).variants = {
+        variant(5071, QStringLiteral("250 g"), 6000, QString(), QStringLiteral("250 g")),
+        variant(5072, QStringLiteral("500 g"), 11500, QStringLiteral("default"), QStringLiteral("500 g")),
+        variant(5073, QStringLiteral("1 kg"), 22000, QString(), QString()),
+    };
 }
 
 void Restaurant::seedDemoActivity()

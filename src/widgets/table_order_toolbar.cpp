@@ -58,6 +58,8 @@ TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *paren
 {
     setPosRole(this, PosRoles::toolbarButton);
     setCursor(Qt::PointingHandCursor);
+    // A tap leaves the focus where it was, so a scanner's codes keep reaching the search field.
+    setFocusPolicy(Qt::NoFocus);
     auto *column = new QVBoxLayout(this);
     // The full toolbar height holds the icon and two caption lines, centred, without margins.
     column->setContentsMargins(4, 0, 4, 0);

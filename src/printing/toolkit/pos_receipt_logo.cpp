@@ -33,7 +33,7 @@ qint64 receiptLogoNow()
 
 // The header is read first: an image that claims huge dimensions is refused before any pixel
 // memory is taken.
-std::optional<QImage> decodeReceiptLogo(const QByteArray &bytes)
+std::optional<QImage> decodeReceiptLogo(const QByteArray &bytes, int keptSide)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -48,9 +48,8 @@ std::optional<QImage> decodeReceiptLogo(const QByteArray &bytes)
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
-    if (image.width() > PosReceiptLogo::keptSide || image.height() > PosReceiptLogo::keptSide)
-        image = image.scaled(PosReceiptLogo::keptSide, PosReceiptLogo::keptSide, Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation);
+    if (image.width() > keptSide || image.height() > keptSide)
+        image = image.scaled(keptSide, keptSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 
@@ -74,9 +73,24 @@ QCoro::Task<std::optional<QImage>> PosReceiptLogo::load(QString url)
         && receiptLogoNow() - *failed < std::chrono::duration_cast<std::chrono::milliseconds>(failurePause).count())
         co_return std::nullopt;
 
+    QCoro::Task<std::optional<QImage>> fetching = fetchImage(key);
+    const std::optional<QImage> image = co_await std::move(fetching);
+
+    ReceiptLogoState &after = receiptLogoState();
+    if (!image) {
+        after.failedAt.insert(key, receiptLogoNow());
+        co_return std::nullopt;
+    }
+    after.failedAt.remove(key);
+    after.cache.insert(key, *image);
+    co_return image;
+}
+
+QCoro::Task<std::optional<QImage>> PosReceiptLogo::fetchImage(QString url, int keptSide)
+{
     std::optional<QImage> image;
     try {
-        const QUrl address(key, QUrl::StrictMode);
+        const QUrl address(url.trimmed(), QUrl::StrictMode);
         std::shared_ptr<PosApiClient> client = PosApiClient::lastBuilt();
         if (!client)
             client = PosApiClient::create();
@@ -86,18 +100,10 @@ QCoro::Task<std::optional<QImage>> PosReceiptLogo::load(QString url)
         options.retryTransient = false;
         const PosRawResponse answer = co_await client->getExternal(address, options);
         if (answer.status == 200 && !answer.body.isEmpty())
-            image = decodeReceiptLogo(answer.body);
+            image = decodeReceiptLogo(answer.body, std::max(1, keptSide));
     } catch (...) {
-        // Any failure leaves the receipt without a logo.
+        // Any failure leaves the image out.
     }
-
-    ReceiptLogoState &after = receiptLogoState();
-    if (!image) {
-        after.failedAt.insert(key, receiptLogoNow());
-        co_return std::nullopt;
-    }
-    after.failedAt.remove(key);
-    after.cache.insert(key, *image);
     co_return image;
 }
 

@@ -33,6 +33,10 @@ public:
     // The logo of the address through the client of the latest server facade (or a new client),
     // or none.
     static QCoro::Task<std::optional<QImage>> load(QString url);
+    // The same fetch and checks without the logo's cache and pause (menu images share them): http(s)
+    // only, no headers of ours, at most maxBytes, dimensions read from the header and refused above
+    // maxHeaderSide, scaled down to `keptSide`. None on any failure.
+    static QCoro::Task<std::optional<QImage>> fetchImage(QString url, int keptSide = PosReceiptLogo::keptSide);
     // The image centred across the width, fitted inside a square whose side is `size` held to
     // 24 … 120 points; null without an image.
     static PosPdfNode centered(const std::optional<QImage> &image, double size);

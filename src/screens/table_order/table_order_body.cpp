@@ -1,7 +1,9 @@
 #include "screens/table_order/table_order_body.h"
 
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/menu/menu_browser_panel.h"
 #include "screens/table_order/table_order_screen.h"
+#include "screens/table_order/table_order_screen_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QStyle>
 #include <QToolButton>
@@ -27,11 +30,24 @@ TableOrderMenuRegion::TableOrderMenuRegion(TableOrderScreen *screen, QWidget *pa
     setObjectName(QStringLiteral("menuPanel"));
     setPosRole(this, PosRoles::orderRegion);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
+    column->setContentsMargins(0, 0, 0, 0);
     // The search field lives with the menu, wherever the menu is shown.
-    screen->searchField()->setParent(this);
-    column->addWidget(screen->searchField());
-    column->addStretch(1);
+    auto *browser = new MenuBrowserPanel(screen->searchField(), &TableOrderScreen::fmt, this);
+    column->addWidget(browser);
+    const QPointer<TableOrderScreen> owner(screen);
+    const auto show = [browser, owner] {
+        if (!owner)
+            return;
+        if (browser->menu() != owner->menuIndex())
+            browser->setMenu(owner->menuIndex());
+        browser->showState({owner->selectedCategoryId(), owner->searchQuery(), owner->barcodeScanningEnabled(),
+                            owner->currencyUnit()});
+    };
+    connect(screen->controller(), &TableOrderScreenController::menuRevisionChanged, browser, show);
+    connect(browser, &MenuBrowserPanel::categoryTapped, screen, &TableOrderScreen::openCategory);
+    connect(browser, &MenuBrowserPanel::backTapped, screen, &TableOrderScreen::backToCategories);
+    connect(browser, &MenuBrowserPanel::itemTapped, screen, &TableOrderScreen::tapMenuItem);
+    show();
 }
 
 TableOrderCartRegion::TableOrderCartRegion(QWidget *parent)

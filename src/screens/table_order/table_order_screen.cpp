@@ -70,6 +70,13 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
         };
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(QStringLiteral("menuSearch"));
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text == m_searchQuery)
+            return;
+        m_searchQuery = text;
+        m_controller->notifyMenu();
+    });
+    wireMenuActions();
 
     m_faces = new QStackedLayout(this);
     m_faces->setContentsMargins(0, 0, 0, 0);
@@ -326,6 +333,7 @@ QCoro::Task<void> TableOrderScreen::bootstrap(bool background)
                     items << *view;
             m_categories = std::move(categories);
             m_items = std::move(items);
+            m_menuIndex = std::make_shared<const MenuBrowserIndex>(m_categories, m_items);
             m_itemNotePresets = data.itemNotePresets;
             m_currencyUnit = data.currencySymbol;
 
@@ -347,10 +355,7 @@ QCoro::Task<void> TableOrderScreen::bootstrap(bool background)
             if (flagsChanged)
                 rebuildPage();
             if (m_barcodeScanningEnabled)
-                QTimer::singleShot(0, m_searchField, [field = QPointer<QLineEdit>(m_searchField)] {
-                    if (field)
-                        field->setFocus();
-                });
+                focusSearchAfterFrame();
             bindCustomerDisplay();
         }
     } catch (...) {
@@ -427,6 +432,34 @@ void TableOrderScreen::rebuildPage()
     m_banner->setEditor(tableKey(), TableRemoteEditorHint::instance().editorFor(tableKey()));
     if (m_controller->loadError())
         rebuildErrorFace();
+}
+
+void TableOrderScreen::openCategory(qint64 categoryId)
+{
+    m_selectedCategoryId = categoryId;
+    m_searchQuery.clear();
+    m_searchField->clear();
+    m_controller->notifyMenu();
+    if (m_barcodeScanningEnabled)
+        focusSearchAfterFrame();
+}
+
+void TableOrderScreen::backToCategories()
+{
+    m_selectedCategoryId.reset();
+    m_searchQuery.clear();
+    m_searchField->clear();
+    m_controller->notifyMenu();
+    if (m_barcodeScanningEnabled)
+        focusSearchAfterFrame();
+}
+
+void TableOrderScreen::focusSearchAfterFrame()
+{
+    QTimer::singleShot(0, m_searchField, [field = QPointer<QLineEdit>(m_searchField)] {
+        if (field)
+            field->setFocus();
+    });
 }
 
 void TableOrderScreen::resetMenuBrowser()

@@ -6,6 +6,7 @@
 #include "domain/view_models/pos_menu_item_view.h"
 #include "screens/table_order/cart_line_card.h"
 #include "screens/table_order/table_order_toolbar_actions.h"
+#include "screens/table_order/menu/menu_browser_index.h"
 #include "services/permissions/pos_permissions.h"
 
 #include <QCoroTask>
@@ -72,6 +73,11 @@ public:
     using ReleaseDialog = std::function<QCoro::Task<std::optional<QString>>(
         QWidget *screen, QString tableDisplayText, bool counterWording)>;
 
+    // Asks for the kilograms of an item sold by weight (name, price per kg, currency, a starting
+    // weight); none when cancelled or the screen went.
+    using WeightPrompt = std::function<QCoro::Task<std::optional<double>>(
+        QWidget *screen, QString itemName, double pricePerKg, QString currencyUnit, std::optional<double> startingKg)>;
+
     // Clocks, timers and neighbours, so that tests of the 5-second refresh run at once.
     struct Options
     {
@@ -86,6 +92,8 @@ public:
         PosActivityTracker *activity = nullptr;
         // Null: no dialog; the platform back on an empty table keeps the page.
         ReleaseDialog releaseDialog;
+        // Asks the weight of an item sold by weight. Null: the weight dialog.
+        WeightPrompt weightPrompt;
     };
 
     TableOrderScreen(Inputs inputs, Options options, QWidget *parent = nullptr);
@@ -106,6 +114,29 @@ public:
     bool weightSellingEnabled() const { return m_weightSellingEnabled; }
     bool requiresKitchen() const { return m_requiresKitchen; }
     const PosPermissions &perms() const { return m_perms; }
+    // The loaded menu with its search keys, made once per load.
+    const std::shared_ptr<const MenuBrowserIndex> &menuIndex() const { return m_menuIndex; }
+    // The menu browser's mode changes: both empty the search, and with scanning on the field
+    // gets the focus back after the next frame.
+    void openCategory(qint64 categoryId);
+    void backToCategories();
+    // Adding from the menu (tile or scan). `holdLock`: the caller holds the scan flag itself.
+    struct AddItemOptions
+    {
+        bool askWeightIfNeeded = true;
+        bool holdLock = false;
+        std::optional<double> qtyOverride;
+    };
+    // True when the line went to the cart (shown at once, sent in the background); false when
+    // nothing was added (settling, another add waiting in a dialog, cancelled, screen gone).
+    QCoro::Task<bool> addItem(PosMenuItemView item, AddItemOptions how);
+    QCoro::Task<bool> addItem(PosMenuItemView item) { return addItem(std::move(item), AddItemOptions()); }
+    // A tile of the item grid: a row of the loaded menu's item list.
+    void tapMenuItem(int itemRow);
+    // Enter in the search field (a scanner ends its code with one); only with scanning on.
+    QCoro::Task<void> onSearchSubmitted(QString text);
+    bool scanInProgress() const { return m_scanInProgress; }
+    const std::optional<QString> &lastScanCode() const { return m_lastScanCode; }
     // The menu search / scan field and the table note text.
     QLineEdit *searchField() const { return m_searchField; }
     const QString &tableNote() const { return m_tableNote; }
@@ -248,6 +279,10 @@ private:
     void rebuildPage();
     void syncNotesFromOrder();
     void resetMenuBrowser();
+    void focusSearchAfterFrame();
+    // Enter in the search field starts a scan.
+    void wireMenuActions();
+    QCoro::Task<std::optional<double>> promptWeight(const PosMenuItemView &item, std::optional<double> startingKg);
     void watchStack();
     bool onStack() const;
     void popSelf();
@@ -263,6 +298,7 @@ private:
     QString m_currencyUnit = QStringLiteral("د.ع");
     std::optional<qint64> m_selectedCategoryId;
     QString m_searchQuery;
+    std::shared_ptr<const MenuBrowserIndex> m_menuIndex = std::make_shared<const MenuBrowserIndex>();
     bool m_barcodeScanningEnabled = false;
     bool m_weightSellingEnabled = false;
     bool m_requiresKitchen = true;

@@ -106,6 +106,9 @@ TableOrderScreen *TableOrderScreenRig::open(const Open &how)
         releaseDialogCounterWording = counterWording;
         return tableOrderRigAnswer(releaseReason);
     };
+    options.clock = [this] { return now ? *now : QDateTime::currentDateTime(); };
+    if (weightPrompt)
+        options.weightPrompt = weightPrompt;
     screen = new TableOrderScreen(inputs, options);
     posRunDetached(tableOrderRigPush(stack, screen), QStringLiteral("rig: "));
     if (how.waitForLoad && !waitLoaded())

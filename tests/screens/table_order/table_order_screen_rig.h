@@ -9,6 +9,7 @@
 #include "standin/restaurant.h"
 #include "support/manual_poll_timer.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -94,6 +95,10 @@ public:
     int releaseDialogs = 0;
     QString releaseDialogText;
     bool releaseDialogCounterWording = false;
+
+    // The screen's clock when set; the weight prompt when set (else the weight dialog).
+    std::optional<QDateTime> now;
+    TableOrderScreen::WeightPrompt weightPrompt;
 
     std::unique_ptr<QWidget> window;
     PosPageStack *stack = nullptr;
