@@ -285,6 +285,7 @@ void TablesOverviewScreen::buildPage()
     m_canvas = new FloorPlanCanvas(m_readyView);
     m_canvas->setObjectName(QStringLiteral("floorCanvas"));
     m_canvas->setOnTableTap([this](const PosFloorTableView &table, int index) { run(openTable(table, index)); });
+    m_canvas->setOnTableMoved([this](const PosFloorTableView &, int index, double x, double y) { moveTable(index, x, y); });
     m_readyColumn->addWidget(m_canvas, 1);
     m_pages->addWidget(m_readyView);
 }
@@ -422,32 +423,10 @@ void TablesOverviewScreen::selectFloor(int index)
 {
     if (index < 0 || index >= m_floors.size())
         return;
+    if (m_controller->editing())
+        commitPendingName();
     m_floorIndex = index;
     m_selectedIndex = std::nullopt;
-    syncNameField();
-    m_controller->bump();
-}
-
-void TablesOverviewScreen::toggleEditor()
-{
-    if (!mayEdit())
-        return;
-    const bool closing = m_controller->editing();
-    m_controller->setEditing(!closing);
-    if (closing) {
-        m_selectedIndex = std::nullopt;
-        m_controller->bump();
-        run(load());
-    }
-}
-
-void TablesOverviewScreen::mutateCurrentFloorTables(const std::function<void(QList<PosFloorTableView> &)> &change)
-{
-    if (m_floorIndex < 0 || m_floorIndex >= m_floors.size())
-        return;
-    QList<PosFloorTableView> tables = m_floors[m_floorIndex].tables();
-    change(tables);
-    m_floors[m_floorIndex] = m_floors[m_floorIndex].copyWith({.tables = tables});
     syncNameField();
     m_controller->bump();
 }
@@ -486,13 +465,6 @@ void TablesOverviewScreen::applyFloors(QList<PosFloorView> floors)
         m_floorIndex = 0;
     syncNameField();
     m_controller->bump();
-}
-
-void TablesOverviewScreen::syncNameField()
-{
-    const PosFloorView floor = currentFloor();
-    const bool inside = m_selectedIndex && *m_selectedIndex >= 0 && *m_selectedIndex < floor.tables().size();
-    m_nameField = inside ? floor.tables()[*m_selectedIndex].label() : QString();
 }
 
 void TablesOverviewScreen::applyLivePatches()
@@ -657,6 +629,7 @@ QCoro::Task<void> TablesOverviewScreen::pushTableOrder(const PosFloorTableView &
 QCoro::Task<void> TablesOverviewScreen::openTable(PosFloorTableView table, int index)
 {
     if (m_controller->editing()) {
+        commitPendingName();
         m_selectedIndex = index;
         syncNameField();
         m_controller->bump();

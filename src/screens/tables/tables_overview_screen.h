@@ -105,10 +105,34 @@ public:
     void openSettingsReports();
     void openShiftSummary();
     void openRegisterSetup();
-    // The editor's seams: the editor opens and closes here, and changes the current floor's tables
-    // in place (the floors on screen are the editor's working copy).
+    // The editor. The header button opens it (a working copy with the explicit floor-plan right)
+    // and closes it keeping what is on screen; the sidebar's close reloads, dropping unsaved
+    // changes. Every layout change checks the explicit right again and ignores stale indexes.
     void toggleEditor();
+    void closeEditor();
+    void refreshPlan();
     void mutateCurrentFloorTables(const std::function<void(QList<PosFloorTableView> &)> &change);
+    void updateFloor(const PosFloorView &floor);
+    void setNameField(const QString &text);
+    void commitPendingName();
+    void applyName();
+    void editFloorName();
+    void moveTable(int index, double x, double y);
+    void setTableWidth(int width);
+    void setTableHeight(int height);
+    void setTableCornerRadius(int radius);
+    void nudge(int dx, int dy);
+    void setShowGrid(bool on);
+    void setSnapToGrid(bool on);
+    void setGridSize(int size);
+    void addFloor();
+    void removeFloor();
+    void addTable();
+    void removeSelectedTable();
+    // Saves the section's floors; a save asked for while one runs does nothing.
+    QCoro::Task<void> save();
+    // The user may change the layout: the explicit floor-plan right, read at the moment of asking.
+    bool mayLayout() const;
 
     // The page's parts.
     PosShellPageHeader *header() const { return m_header; }
@@ -152,6 +176,10 @@ private:
     void retranslate();
     void applyLivePatches();
     void syncNameField();
+    // A layout change may run: editing with the explicit right, and a floor to change.
+    bool layoutEditable() const;
+    // The selected table's index when it lies inside the current floor's list.
+    std::optional<int> selectedInside() const;
     void applyFloors(QList<PosFloorView> floors);
     void snack(const QString &text);
     void failureSnack(const std::exception_ptr &error);
