@@ -67,6 +67,13 @@ FloorPlanCanvas::~FloorPlanCanvas() = default;
 void FloorPlanCanvas::setTables(const QList<PosFloorTableView> &tables)
 {
     const QList<PosFloorTableView> before = std::exchange(m_tables, tables);
+    if (m_drag.index >= 0
+        && (m_drag.index >= m_tables.size() || dragKey(m_drag.index, m_tables[m_drag.index]) != m_drag.key)) {
+        resetEditorDrag();
+    } else if (!m_drag.dragging && !m_drag.moved) {
+        m_drag.dragX.reset();
+        m_drag.dragY.reset();
+    }
     const FloorPlanBoard::Layout old = m_layout;
     relayout();
     const bool sameGeometry = m_homeMode && old.chips == m_layout.chips && old.scale == m_layout.scale
@@ -98,6 +105,11 @@ void FloorPlanCanvas::setHomeMode(bool home)
     if (m_homeMode == home)
         return;
     m_homeMode = home;
+    resetEditorDrag();
+    // The grab cursor follows the pointer over the editor's tables.
+    viewport()->setMouseTracking(!home);
+    if (home)
+        viewport()->unsetCursor();
     relayout();
     viewport()->update();
 }
@@ -151,22 +163,23 @@ void FloorPlanCanvas::relayout()
     if (m_homeMode) {
         m_layout = FloorPlanBoard::layoutFor(m_tables, QSizeF(viewport()->size()));
     } else {
-        // The editor's board keeps the plan's own coordinates at scale 1.
+        // The editor's board keeps the plan's own coordinates at scale 1; a table is drawn within
+        // 0 … 5000, and where a drag holds it while the drag lasts.
         FloorPlanBoard::Layout editor;
         editor.kind = FloorPlanBoard::Kind::absolute;
-        double right = 480;
-        double bottom = 320;
-        for (const PosFloorTableView &t : m_tables) {
-            const QRectF r(FloorPlanBoard::clampFinite(t.posX(), 0, 20000, 0),
-                           FloorPlanBoard::clampFinite(t.posY(), 0, 20000, 0),
-                           FloorPlanBoard::clampFinite(t.width(), 24, 400, 100),
-                           FloorPlanBoard::clampFinite(t.height(), 24, 400, 100));
-            editor.chips.append(r);
-            right = std::max(right, r.right() + 16);
-            bottom = std::max(bottom, r.bottom() + 16);
+        const QRectF bounds = FloorPlanBoard::bounds(m_tables);
+        for (qsizetype i = 0; i < m_tables.size(); ++i) {
+            const PosFloorTableView &t = m_tables[i];
+            const bool held = m_drag.index == int(i);
+            const double x = held && m_drag.dragX ? *m_drag.dragX : t.posX();
+            const double y = held && m_drag.dragY ? *m_drag.dragY : t.posY();
+            editor.chips.append(QRectF(FloorPlanBoard::clampFinite(x, 0, 5000, 0),
+                                       FloorPlanBoard::clampFinite(y, 0, 5000, 0),
+                                       FloorPlanBoard::chipExtent(t.width()), FloorPlanBoard::chipExtent(t.height())));
         }
-        editor.board = QSizeF(right, bottom);
-        editor.area = QSizeF(std::max<double>(right, viewport()->width()), std::max<double>(bottom, viewport()->height()));
+        editor.board = QSizeF(bounds.right() + 120, bounds.bottom() + 120);
+        editor.area = QSizeF(std::max<double>(editor.board.width(), viewport()->width()),
+                             std::max<double>(editor.board.height(), viewport()->height()));
         m_layout = editor;
     }
     updateScrollRanges();
@@ -207,13 +220,18 @@ void FloorPlanCanvas::paintEvent(QPaintEvent *event)
     painter.setClipRegion(event->region());
     const QPointF offset = areaOffset();
     painter.translate(-offset);
-    if (!m_homeMode && m_showGrid) {
+    // Below 8 px, where snapping stops too, no grid is drawn; lines only where the paint asks.
+    if (!m_homeMode && m_showGrid && m_gridSize >= 8) {
+        const QRectF exposed = QRectF(event->rect()).translated(offset);
+        const double g = m_gridSize;
         painter.save();
-        painter.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
-        for (double x = 0; x < m_layout.area.width(); x += m_gridSize)
-            painter.drawLine(QPointF(x, 0), QPointF(x, m_layout.area.height()));
-        for (double y = 0; y < m_layout.area.height(); y += m_gridSize)
-            painter.drawLine(QPointF(0, y), QPointF(m_layout.area.width(), y));
+        painter.setPen(QPen(QColor(0xCB, 0xD5, 0xE1), 1));
+        const double right = std::min(exposed.right(), m_layout.area.width());
+        const double bottom = std::min(exposed.bottom(), m_layout.area.height());
+        for (double x = std::floor(std::max(0.0, exposed.left()) / g) * g; x < right; x += g)
+            painter.drawLine(QPointF(x, exposed.top()), QPointF(x, bottom));
+        for (double y = std::floor(std::max(0.0, exposed.top()) / g) * g; y < bottom; y += g)
+            painter.drawLine(QPointF(exposed.left(), y), QPointF(right, y));
         painter.restore();
     }
     const QRectF dirty = QRectF(event->rect()).translated(offset);
@@ -403,17 +421,32 @@ void FloorPlanCanvas::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
+    event->accept();
+    // A press on a table of the editor moves only that table; elsewhere the board scrolls.
+    if (editorDragEnabled() && editorPointerDown(-1, event->position() + areaOffset()))
+        return;
     m_pressed = true;
     m_dragging = false;
     m_pressPos = event->position().toPoint();
     m_pressScroll = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    event->accept();
 }
 
 void FloorPlanCanvas::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_pressed)
+    if (m_drag.pointer == -1) {
+        editorPointerMove(-1, event->position() + areaOffset());
+        event->accept();
         return;
+    }
+    if (!m_pressed) {
+        if (editorDragEnabled()) {
+            if (m_layout.hitTest(event->position() + areaOffset()) >= 0)
+                viewport()->setCursor(Qt::OpenHandCursor);
+            else
+                viewport()->unsetCursor();
+        }
+        return;
+    }
     const QPoint delta = event->position().toPoint() - m_pressPos;
     if (!m_dragging && delta.manhattanLength() >= QApplication::styleHints()->startDragDistance())
         m_dragging = true;
@@ -426,6 +459,11 @@ void FloorPlanCanvas::mouseMoveEvent(QMouseEvent *event)
 
 void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && m_drag.pointer == -1) {
+        event->accept();
+        editorPointerEnd(-1);
+        return;
+    }
     if (!m_pressed || event->button() != Qt::LeftButton)
         return;
     m_pressed = false;
@@ -439,4 +477,104 @@ void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent *event)
     // The handler may replace the tables; it gets its own copy.
     const PosFloorTableView table = m_tables[index];
     m_onTap(table, index);
+}
+
+// ---- the editor's drag ----
+
+int FloorPlanCanvas::snapTo(int v, bool snapToGrid, int gridSize)
+{
+    if (!snapToGrid || gridSize < 8)
+        return v;
+    return int(std::lround(double(v) / gridSize)) * gridSize;
+}
+
+QString FloorPlanCanvas::dragKey(int index, const PosFloorTableView &table)
+{
+    return QStringLiteral("tbl-%1-%2-%3")
+        .arg(index)
+        .arg(table.id() ? QString::number(*table.id()) : QStringLiteral("null"), table.label());
+}
+
+void FloorPlanCanvas::resetEditorDrag()
+{
+    const bool wasHeld = m_drag.index >= 0 && (m_drag.dragX || m_drag.dragY);
+    m_drag = EditorDrag();
+    if (!m_homeMode && viewport()->cursor().shape() == Qt::ClosedHandCursor)
+        viewport()->setCursor(Qt::OpenHandCursor);
+    if (wasHeld) {
+        relayout();
+        viewport()->update();
+    }
+}
+
+bool FloorPlanCanvas::editorPointerDown(int pointer, const QPointF &areaPos)
+{
+    const int index = m_layout.hitTest(areaPos);
+    if (index < 0 || index >= m_tables.size())
+        return false;
+    // A new pointer on a table takes over: nothing is committed for the one before.
+    resetEditorDrag();
+    m_drag.index = index;
+    m_drag.key = dragKey(index, m_tables[index]);
+    m_drag.pointer = pointer;
+    m_drag.downPosition = areaPos - m_layout.chips[index].topLeft();
+    m_drag.last = areaPos;
+    return true;
+}
+
+void FloorPlanCanvas::editorPointerMove(int pointer, const QPointF &areaPos)
+{
+    if (m_drag.pointer != pointer || m_drag.index < 0 || m_drag.index >= m_tables.size())
+        return;
+    const QPointF delta = areaPos - m_drag.last;
+    m_drag.last = areaPos;
+    if (!m_drag.moved) {
+        if (!m_drag.downPosition)
+            return;
+        const QPointF fromDown = areaPos - (m_layout.chips[m_drag.index].topLeft() + *m_drag.downPosition);
+        if (std::hypot(fromDown.x(), fromDown.y()) < 6)
+            return;
+        // The movement before the threshold is not applied.
+        m_drag.moved = true;
+        m_drag.dragging = true;
+        m_drag.dragX = m_tables[m_drag.index].posX();
+        m_drag.dragY = m_tables[m_drag.index].posY();
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    m_drag.dragX = FloorPlanBoard::clampFinite(*m_drag.dragX, -1e6, 1e6, 0) + delta.x();
+    m_drag.dragY = FloorPlanBoard::clampFinite(*m_drag.dragY, -1e6, 1e6, 0) + delta.y();
+    const QRectF before = m_layout.chips[m_drag.index];
+    relayout();
+    const QRectF after = m_layout.chips[m_drag.index];
+    const double pad = canvasShadowPad(3) + 4;
+    const QPointF offset = areaOffset();
+    viewport()->update(before.united(after).translated(-offset).adjusted(-pad, -pad, pad, pad).toAlignedRect());
+}
+
+void FloorPlanCanvas::editorPointerEnd(int pointer)
+{
+    if (m_drag.pointer != pointer || m_drag.index < 0 || m_drag.index >= m_tables.size()) {
+        if (m_drag.pointer == pointer)
+            resetEditorDrag();
+        return;
+    }
+    const int index = m_drag.index;
+    const PosFloorTableView table = m_tables[index];
+    if (m_drag.dragging) {
+        const QRectF drawn = m_layout.chips[index];
+        const int x = snap(int(std::lround(drawn.x())));
+        const int y = snap(int(std::lround(drawn.y())));
+        m_drag.dragX = x;
+        m_drag.dragY = y;
+        TableMoved moved = m_onMoved;
+        resetEditorDrag();
+        if (moved)
+            moved(table, index, x, y);
+    } else {
+        TableTap tap = m_onTap;
+        resetEditorDrag();
+        if (tap)
+            tap(table, index);
+    }
 }

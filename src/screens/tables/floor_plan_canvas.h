@@ -46,6 +46,15 @@ public:
     void setOnTableTap(TableTap tap) { m_onTap = std::move(tap); }
     void setOnTableMoved(TableMoved moved) { m_onMoved = std::move(moved); }
 
+    // The editor's snapping: the nearest grid line (halves away from zero) when snapping with a
+    // grid of 8 or more, else v unchanged.
+    static int snapTo(int v, bool snapToGrid, int gridSize);
+    int snap(int v) const { return snapTo(v, m_snapToGrid, m_gridSize); }
+    // The drag state's key of a table: a redraw with the same index, id and label keeps the drag.
+    static QString dragKey(int index, const PosFloorTableView &table);
+    // The table dragged now on the editor board (past the threshold), or -1.
+    int draggedIndex() const { return m_drag.moved ? m_drag.index : -1; }
+
     // The board as laid out for the current size, in viewport terms after scrolling.
     const FloorPlanBoard::Layout &boardLayout() const { return m_layout; }
     // A card's rectangle in viewport coordinates; empty when out of range.
@@ -80,6 +89,26 @@ private:
         QElapsedTimer clock;
     };
 
+    // The drag of one table on the editor board, followed for one pointer.
+    struct EditorDrag
+    {
+        int index = -1;
+        QString key;
+        std::optional<double> dragX;
+        std::optional<double> dragY;
+        bool dragging = false;
+        bool moved = false;
+        std::optional<int> pointer;
+        std::optional<QPointF> downPosition;
+        QPointF last;
+    };
+
+    bool editorDragEnabled() const { return !m_homeMode && !m_readOnly && bool(m_onMoved); }
+    // Pointer events in area coordinates; the mouse is pointer -1.
+    bool editorPointerDown(int pointer, const QPointF &areaPos);
+    void editorPointerMove(int pointer, const QPointF &areaPos);
+    void editorPointerEnd(int pointer);
+    void resetEditorDrag();
     void relayout();
     void updateScrollRanges();
     QPointF areaOffset() const;
@@ -105,6 +134,7 @@ private:
     QHash<int, Fade> m_fades;
     QTimer m_fadeTimer;
 
+    EditorDrag m_drag;
     QPoint m_pressPos;
     QPoint m_pressScroll;
     bool m_pressed = false;
