@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTouchEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,8 @@ FloorPlanCanvas::FloorPlanCanvas(QWidget *parent)
     viewport()->setPalette(palette);
     m_fadeTimer.setInterval(16);
     connect(&m_fadeTimer, &QTimer::timeout, this, &FloorPlanCanvas::stepFades);
+    // The editor follows every finger by id; elsewhere the touch is left to become mouse events.
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
@@ -480,6 +483,66 @@ void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent *event)
 }
 
 // ---- the editor's drag ----
+
+bool FloorPlanCanvas::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return editorTouch(static_cast<QTouchEvent *>(event));
+    default:
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+}
+
+bool FloorPlanCanvas::editorTouch(QTouchEvent *event)
+{
+    if (!editorDragEnabled()) {
+        // Ignored, so that the first finger arrives as mouse events.
+        event->ignore();
+        return false;
+    }
+    event->accept();
+    if (event->type() == QEvent::TouchCancel) {
+        resetEditorDrag();
+        m_scrollTouch.reset();
+        return true;
+    }
+    const QPointF offset = areaOffset();
+    for (const QEventPoint &point : event->points()) {
+        const int id = point.id();
+        const QPointF areaPos = point.position() + offset;
+        switch (point.state()) {
+        case QEventPoint::Pressed:
+            if (!editorPointerDown(id, areaPos) && !m_scrollTouch && m_drag.index < 0) {
+                m_scrollTouch = id;
+                m_scrollTouchLast = point.position();
+            }
+            break;
+        case QEventPoint::Updated:
+            if (m_scrollTouch == id) {
+                const QPointF delta = point.position() - m_scrollTouchLast;
+                m_scrollTouchLast = point.position();
+                horizontalScrollBar()->setValue(horizontalScrollBar()->value() - int(std::lround(delta.x())));
+                verticalScrollBar()->setValue(verticalScrollBar()->value() - int(std::lround(delta.y())));
+            } else {
+                editorPointerMove(id, areaPos);
+            }
+            break;
+        case QEventPoint::Released:
+            if (m_scrollTouch == id)
+                m_scrollTouch.reset();
+            else
+                editorPointerEnd(id);
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
 
 int FloorPlanCanvas::snapTo(int v, bool snapToGrid, int gridSize)
 {

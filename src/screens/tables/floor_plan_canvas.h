@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class QTouchEvent;
+
 // The tables of one floor, painted by one widget (no widget per card): in home mode the phone grid
 // or the absolute board that keeps the plan's geometry and scales about its corner; taps map back
 // through the same transform. The widget stays across redraws: a new table list repaints only the
@@ -80,6 +82,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     struct Fade
@@ -109,6 +112,7 @@ private:
     void editorPointerMove(int pointer, const QPointF &areaPos);
     void editorPointerEnd(int pointer);
     void resetEditorDrag();
+    bool editorTouch(QTouchEvent *event);
     void relayout();
     void updateScrollRanges();
     QPointF areaOffset() const;
@@ -135,6 +139,9 @@ private:
     QTimer m_fadeTimer;
 
     EditorDrag m_drag;
+    // The finger that scrolls the editor's board (one that went down off the tables).
+    std::optional<int> m_scrollTouch;
+    QPointF m_scrollTouchLast;
     QPoint m_pressPos;
     QPoint m_pressScroll;
     bool m_pressed = false;

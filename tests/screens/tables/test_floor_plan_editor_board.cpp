@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 #include "widgets/widget_test_env.h"
 
+#include <QPointingDevice>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -158,6 +159,41 @@ private slots:
         rig.canvas.setTables({editorBoardTable(0, 0, label)});
         QCOMPARE(rig.canvas.draggedIndex(), kept ? 0 : -1);
         QCOMPARE(rig.canvas.boardLayout().chips[0].x(), kept ? 50.0 : 0.0);
+    }
+
+    void touchDragAndTakeOver_data()
+    {
+        QTest::addColumn<bool>("secondFinger");
+        QTest::newRow("one finger drags") << false;
+        QTest::newRow("a second finger takes over") << true;
+    }
+    void touchDragAndTakeOver()
+    {
+        QFETCH(bool, secondFinger);
+        EditorBoardRig rig(false, false);
+        static QPointingDevice *device = QTest::createTouchDevice();
+        QWindow *window = rig.canvas.windowHandle();
+        const auto at = [&rig](QPoint p) { return rig.vp()->mapTo(rig.canvas.window(), p); };
+        const QPoint centre = rig.canvas.chipRectInViewport(0).center();
+        QTest::touchEvent(window, device).press(0, at(centre));
+        QTest::touchEvent(window, device).move(0, at(centre + QPoint(10, 0)));
+        QTest::touchEvent(window, device).move(0, at(centre + QPoint(60, 0)));
+        QCOMPARE(rig.canvas.draggedIndex(), 0);
+        if (secondFinger) {
+            const QPoint second = rig.canvas.chipRectInViewport(0).center();
+            QTest::touchEvent(window, device).stationary(0).press(1, at(second));
+            QCOMPARE(rig.canvas.draggedIndex(), -1);
+            QTest::touchEvent(window, device).move(0, at(centre + QPoint(90, 0))).stationary(1);
+            QTest::touchEvent(window, device).release(0, at(centre + QPoint(90, 0))).stationary(1);
+            QVERIFY(rig.moves.isEmpty());
+            QTest::touchEvent(window, device).release(1, at(second));
+            QCOMPARE(rig.taps.size(), 1);
+            QVERIFY(rig.moves.isEmpty());
+        } else {
+            QTest::touchEvent(window, device).release(0, at(centre + QPoint(60, 0)));
+            QCOMPARE(rig.moves, QList<QPointF>{QPointF(50, 0)});
+            QVERIFY(rig.taps.isEmpty());
+        }
     }
 
 private:
