@@ -258,15 +258,54 @@ void FloorPlanCanvas::paintChip(QPainter &painter, int index, const QRectF &rect
     painter.translate(rect.topLeft());
     painter.scale(s, s);
     if (!m_homeMode) {
-        // The editor's chip: the plan's own radius, the selection framed.
+        // The editor's chip: coloured by state, the plan's own radius, the selection framed in red.
         const double radius = FloorPlanBoard::tableCornerRadius(table, false);
-        painter.setPen(m_selected == index ? QPen(FloorPlanBoard::openColor, 3) : QPen(QColor(0xD1, 0xD5, 0xDB), 1.5));
-        painter.setBrush(QColor(0xF9, 0xFA, 0xFB));
-        painter.drawRoundedRect(QRectF(QPointF(), size), radius, radius);
-        painter.setPen(QColor(0x11, 0x18, 0x27));
-        painter.setFont(canvasFont(14, QFont::Bold));
-        painter.drawText(QRectF(QPointF(), size), Qt::AlignCenter,
-                         QFontMetricsF(painter.font()).elidedText(table.label(), Qt::ElideRight, size.width() - 8));
+        const QColor fill = table.awaitingAccept() ? QColor(0x25, 0x63, 0xEB)
+                            : table.isOpen()       ? QColor(0xB9, 0x1C, 0x1C)
+                                                   : QColor(0x04, 0x78, 0x57);
+        const double dpr = painter.device()->devicePixelRatioF() * s;
+        const QPixmap frame = frameFor(fill, size, radius, 1, dpr);
+        const double pad = canvasShadowPad(1);
+        painter.drawPixmap(QRectF(-pad, -pad, size.width() + 2 * pad, size.height() + 2 * pad), frame,
+                           QRectF(frame.rect()));
+        const bool selected = m_selected == index;
+        const double border = selected ? 2.5 : 1.0;
+        QColor edge = selected ? QColor(0xE9, 0x25, 0x2E) : QColor(255, 255, 255, 61);
+        painter.setPen(QPen(edge, border));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF outline = QRectF(QPointF(), size).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        painter.drawRoundedRect(outline, std::max(0.0, radius - border / 2), std::max(0.0, radius - border / 2));
+
+        const double w = size.width();
+        const double h = size.height();
+        struct Line
+        {
+            QString text;
+            QFont font;
+            QColor color;
+        };
+        QList<Line> lines;
+        lines.append({table.label(), canvasFont(std::min(0.26 * w, 16.0), QFont::Black), Qt::white});
+        if (table.isOpen() && h >= 52)
+            lines.append({FloorPlanBoard::cardFor(table, size).amount, canvasFont(10, QFont::Bold),
+                          QColor(255, 255, 255, 230)});
+        if (!table.occupiedBy().isEmpty() && h >= 44)
+            lines.append({table.occupiedBy(), canvasFont(9, QFont::Normal), QColor(255, 255, 255, 217)});
+        if (table.isOpen() && table.itemsCount() > 0 && h >= 64)
+            lines.append({QString::number(table.itemsCount()) + QStringLiteral(" صنف"), canvasFont(9, QFont::Normal),
+                          QColor(255, 255, 255, 217)});
+        double total = 0;
+        for (const Line &line : lines)
+            total += QFontMetricsF(line.font).height();
+        double y = std::max(0.0, (h - total) / 2);
+        for (const Line &line : lines) {
+            const QFontMetricsF fm(line.font);
+            painter.setFont(line.font);
+            painter.setPen(line.color);
+            painter.drawText(QRectF(4, y, std::max(1.0, w - 8), fm.height()), Qt::AlignCenter,
+                             fm.elidedText(line.text, Qt::ElideRight, std::max(1.0, w - 8)));
+            y += fm.height();
+        }
         painter.restore();
         return;
     }

@@ -105,6 +105,35 @@ private slots:
         QCOMPARE(canvas->boardLayout().kind == FloorPlanBoard::Kind::grid, size.width() < 600);
         QVERIFY(canvas->viewport()->rect().contains(canvas->chipRectInViewport(0)));
     }
+
+    // The editor's board (no sidebar yet): chips by state, the grid, one table selected.
+    void editorBoardShots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
+    void editorBoardShots()
+    {
+        QFETCH(QString, language);
+        m_env->setLocale(language == QLatin1String("ar") ? PosLocale::ar : PosLocale::en);
+        TablesScreenRig rig;
+        rig.f.openOrder(1, {{101, 2.0}, {401, 1.0}});
+        rig.f.restaurant.placeOnlineOrder(QStringLiteral("dine_in"), 5, {{401, 2.0, std::nullopt}});
+        TablesOverviewScreen *screen = rig.open(rig.inputs(), QSize(1366, 768));
+        screen->toggleEditor();
+        const PosFloorTableView first = screen->currentFloor().tables().value(0);
+        screen->moveTable(0, first.posX(), first.posY());
+        PosScreenshots::settle();
+        QWidget *window = rig.window.get();
+        const QImage image = window->grab().toImage();
+        QVERIFY(image.save(QDir(PosScreenshots::directory())
+                               .filePath(QStringLiteral("tables-editor-%1-1366x768.png").arg(language))));
+        FloorPlanCanvas *canvas = screen->canvas();
+        QVERIFY(!canvas->homeMode());
+        QCOMPARE(canvas->selectedIndex(), std::optional<int>(0));
+        QVERIFY(canvas->viewport()->rect().contains(canvas->chipRectInViewport(0)));
+    }
 };
 
 // Registered by hand in CMakeLists.txt (under xvfb-run), not by the suite's scan.
