@@ -146,48 +146,37 @@ void TablesOverviewScreen::moveTable(int index, double x, double y)
     m_controller->bump();
 }
 
-void TablesOverviewScreen::setTableWidth(int width)
+void TablesOverviewScreen::changeSelectedTable(const std::function<PosFloorTableView(const PosFloorTableView &)> &change)
 {
     const std::optional<int> selected = layoutEditable() ? selectedInside() : std::nullopt;
     if (!selected)
         return;
+    mutateCurrentFloorTables([i = *selected, &change](QList<PosFloorTableView> &tables) { tables[i] = change(tables[i]); });
+}
+
+void TablesOverviewScreen::setTableWidth(int width)
+{
     const double value = FloorPlanEditRules::clampSize(width);
-    mutateCurrentFloorTables([i = *selected, value](QList<PosFloorTableView> &tables) {
-        tables[i] = tables[i].copyWith({.width = value});
-    });
+    changeSelectedTable([value](const PosFloorTableView &t) { return t.copyWith({.width = value}); });
 }
 
 void TablesOverviewScreen::setTableHeight(int height)
 {
-    const std::optional<int> selected = layoutEditable() ? selectedInside() : std::nullopt;
-    if (!selected)
-        return;
     const double value = FloorPlanEditRules::clampSize(height);
-    mutateCurrentFloorTables([i = *selected, value](QList<PosFloorTableView> &tables) {
-        tables[i] = tables[i].copyWith({.height = value});
-    });
+    changeSelectedTable([value](const PosFloorTableView &t) { return t.copyWith({.height = value}); });
 }
 
 void TablesOverviewScreen::setTableCornerRadius(int radius)
 {
-    const std::optional<int> selected = layoutEditable() ? selectedInside() : std::nullopt;
-    if (!selected)
-        return;
     const double value = FloorPlanEditRules::clampCornerRadius(radius);
-    mutateCurrentFloorTables([i = *selected, value](QList<PosFloorTableView> &tables) {
-        tables[i] = tables[i].copyWith({.cornerRadius = value});
-    });
+    changeSelectedTable([value](const PosFloorTableView &t) { return t.copyWith({.cornerRadius = value}); });
 }
 
 void TablesOverviewScreen::nudge(int dx, int dy)
 {
-    const std::optional<int> selected = layoutEditable() ? selectedInside() : std::nullopt;
-    if (!selected)
-        return;
     const int step = FloorPlanEditRules::nudgeStep(currentFloor());
-    mutateCurrentFloorTables([i = *selected, dx = std::clamp(dx, -1, 1), dy = std::clamp(dy, -1, 1),
-                              step](QList<PosFloorTableView> &tables) {
-        tables[i] = FloorPlanEditRules::nudged(tables[i], dx, dy, step);
+    changeSelectedTable([dx = std::clamp(dx, -1, 1), dy = std::clamp(dy, -1, 1), step](const PosFloorTableView &t) {
+        return FloorPlanEditRules::nudged(t, dx, dy, step);
     });
 }
 

@@ -180,6 +180,8 @@ private:
     bool layoutEditable() const;
     // The selected table's index when it lies inside the current floor's list.
     std::optional<int> selectedInside() const;
+    // Replaces the selected table by a changed copy; nothing without a selection inside the list.
+    void changeSelectedTable(const std::function<PosFloorTableView(const PosFloorTableView &)> &change);
     void applyFloors(QList<PosFloorView> floors);
     void snack(const QString &text);
     void failureSnack(const std::exception_ptr &error);
