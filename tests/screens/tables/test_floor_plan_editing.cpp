@@ -188,6 +188,40 @@ private slots:
         QCOMPARE(editingServerFloors(rig, section)[floorIndex].tables().last().label(), label);
     }
 
+    // The sidebar's refresh replaces the working copy while editing stays on and the selection
+    // stays where it was.
+    void refreshKeepsSelection()
+    {
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        const int tables = int(screen->currentFloor().tables().size());
+        QVERIFY(tables >= 2);
+        screen->toggleEditor();
+        screen->addTable();
+        const PosFloorTableView second = screen->currentFloor().tables()[1];
+        screen->moveTable(1, second.posX(), second.posY());
+        screen->refreshPlan();
+        QTRY_COMPARE(int(screen->currentFloor().tables().size()), tables);
+        QVERIFY(screen->controller()->editing());
+        QCOMPARE(screen->selectedIndex(), std::optional<int>(1));
+    }
+
+    // A save asked for while one runs does nothing; busy ends with the first.
+    void saveRunsOnce()
+    {
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        screen->toggleEditor();
+        screen->addTable();
+        rig.f.forgetRequests();
+        QCoro::Task<void> first = screen->save();
+        QVERIFY(screen->controller()->busy());
+        runTask(screen->save());
+        runTask(std::move(first));
+        QVERIFY(!screen->controller()->busy());
+        QCOMPARE(editingPuts(rig), 1);
+    }
+
     // Without the explicit right a market-mode user opens only the counter-table controls.
     void marketWithoutRightChangesNothing()
     {
