@@ -1,5 +1,6 @@
 #include "screens/tables/floor_plan_canvas.h"
 
+#include "theme/pos_colors.h"
 #include "theme/pos_typography.h"
 #include "widgets/pos_icons.h"
 
@@ -109,12 +110,31 @@ void FloorPlanCanvas::setHomeMode(bool home)
         return;
     m_homeMode = home;
     resetEditorDrag();
+    // The editor's board lies on the page grey, the view boards on white.
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Window, home ? QColor(Qt::white) : PosColors::pageBackground);
+    viewport()->setPalette(palette);
     // The grab cursor follows the pointer over the editor's tables.
     viewport()->setMouseTracking(!home);
     if (home)
         viewport()->unsetCursor();
     relayout();
     viewport()->update();
+}
+
+void FloorPlanCanvas::setLeftInset(int inset)
+{
+    inset = std::max(0, inset);
+    if (inset == m_leftInset)
+        return;
+    m_leftInset = inset;
+    applyInset();
+}
+
+void FloorPlanCanvas::applyInset()
+{
+    // The scroll area mirrors its margins in right-to-left pages; the inset stays on the left.
+    setViewportMargins(isRightToLeft() ? QMargins(0, 0, m_leftInset, 0) : QMargins(m_leftInset, 0, 0, 0));
 }
 
 void FloorPlanCanvas::setGrid(bool showGrid, int gridSize, bool snapToGrid)
@@ -210,6 +230,7 @@ void FloorPlanCanvas::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) {
+        applyInset();
         // The board keeps the plan's geometry in every language.
         relayout();
         viewport()->update();

@@ -57,6 +57,10 @@ public:
     // The table dragged now on the editor board (past the threshold), or -1.
     int draggedIndex() const { return m_drag.moved ? m_drag.index : -1; }
 
+    // Room kept free at the physical left edge in every language (the editor's sidebar lies there).
+    void setLeftInset(int inset);
+    int leftInset() const { return m_leftInset; }
+
     // The board as laid out for the current size, in viewport terms after scrolling.
     const FloorPlanBoard::Layout &boardLayout() const { return m_layout; }
     // A card's rectangle in viewport coordinates; empty when out of range.
@@ -114,6 +118,7 @@ private:
     void resetEditorDrag();
     bool editorTouch(QTouchEvent *event);
     void relayout();
+    void applyInset();
     void updateScrollRanges();
     QPointF areaOffset() const;
     void paintChip(QPainter &painter, int index, const QRectF &rect);
@@ -139,6 +144,7 @@ private:
     QTimer m_fadeTimer;
 
     EditorDrag m_drag;
+    int m_leftInset = 0;
     // The finger that scrolls the editor's board (one that went down off the tables).
     std::optional<int> m_scrollTouch;
     QPointF m_scrollTouchLast;

@@ -6,10 +6,48 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/pos_page_route.h"
 #include "screens/tables/floor_overview_controller.h"
+#include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/floor_plan_edit_rules.h"
+#include "screens/tables/floor_plan_options_sidebar.h"
 #include "screens/tables/tables_overview_screen.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
 
+#include <QEasingCurve>
+#include <QEvent>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPointer>
+#include <QVariantAnimation>
+
+namespace {
+
+// The board beside the editor's sidebar, dimmed; taps pass through to the board. Its left edge
+// carries the sidebar's shadow.
+class TablesEditorDim : public QWidget
+{
+public:
+    explicit TablesEditorDim(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("sidebarDim"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), PosColors::withAlpha(Qt::black, 0.14));
+        QLinearGradient shade(0, 0, 14, 0);
+        shade.setColorAt(0, PosColors::withAlpha(Qt::black, 0.18));
+        shade.setColorAt(1, PosColors::withAlpha(Qt::black, 0.0));
+        painter.fillRect(QRect(0, 0, 14, height()), shade);
+    }
+};
+
+} // namespace
 
 bool TablesOverviewScreen::mayLayout() const
 {
@@ -313,4 +351,125 @@ QCoro::Task<void> TablesOverviewScreen::save()
         }
     }
     m_controller->setBusy(false);
+}
+
+// ---- the sidebar ----
+
+bool TablesOverviewScreen::sidebarShown() const
+{
+    return m_controller->editing() && (mayLayout() || m_in.marketCounter);
+}
+
+int TablesOverviewScreen::sidebarWidth() const
+{
+    return int(std::lround(std::min<double>(PosLayout::of(this).floorSidebarWidth(), width())));
+}
+
+void TablesOverviewScreen::buildSidebar()
+{
+    m_dim = new TablesEditorDim(m_readyView);
+    m_dim->hide();
+    m_sidebar = new FloorPlanOptionsSidebar(m_readyView);
+    m_sidebar->hide();
+    m_canvas->installEventFilter(this);
+
+    m_insetAnimation = new QVariantAnimation(this);
+    m_insetAnimation->setDuration(220);
+    m_insetAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_insetAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_canvas->setLeftInset(value.toInt()); });
+
+    FloorPlanOptionsSidebar *bar = m_sidebar;
+    connect(bar, &FloorPlanOptionsSidebar::closeRequested, this, &TablesOverviewScreen::closeEditor);
+    connect(bar, &FloorPlanOptionsSidebar::saveRequested, this, [this] { run(save()); });
+    connect(bar, &FloorPlanOptionsSidebar::showGridChanged, this, &TablesOverviewScreen::setShowGrid);
+    connect(bar, &FloorPlanOptionsSidebar::snapToGridChanged, this, &TablesOverviewScreen::setSnapToGrid);
+    connect(bar, &FloorPlanOptionsSidebar::gridSizeChanged, this, &TablesOverviewScreen::setGridSize);
+    // In market mode the panel's table buttons are the register's counter tables.
+    connect(bar, &FloorPlanOptionsSidebar::addTableRequested, this, [this] {
+        if (m_in.marketCounter)
+            run(addParkTable());
+        else
+            addTable();
+    });
+    connect(bar, &FloorPlanOptionsSidebar::removeTableRequested, this, [this] {
+        if (m_in.marketCounter)
+            run(removeParkTable());
+        else
+            removeSelectedTable();
+    });
+    connect(bar, &FloorPlanOptionsSidebar::addFloorRequested, this, &TablesOverviewScreen::addFloor);
+    connect(bar, &FloorPlanOptionsSidebar::removeFloorRequested, this, &TablesOverviewScreen::removeFloor);
+    connect(bar, &FloorPlanOptionsSidebar::editFloorNameRequested, this, &TablesOverviewScreen::editFloorName);
+    connect(bar, &FloorPlanOptionsSidebar::nameEdited, this, &TablesOverviewScreen::setNameField);
+    connect(bar, &FloorPlanOptionsSidebar::applyNameRequested, this, &TablesOverviewScreen::applyName);
+    connect(bar, &FloorPlanOptionsSidebar::nudgeRequested, this, &TablesOverviewScreen::nudge);
+    connect(bar, &FloorPlanOptionsSidebar::widthChanged, this, &TablesOverviewScreen::setTableWidth);
+    connect(bar, &FloorPlanOptionsSidebar::heightChanged, this, &TablesOverviewScreen::setTableHeight);
+    connect(bar, &FloorPlanOptionsSidebar::cornerRadiusChanged, this, &TablesOverviewScreen::setTableCornerRadius);
+    connect(bar, &FloorPlanOptionsSidebar::refreshRequested, this, &TablesOverviewScreen::refreshPlan);
+    connect(bar, &FloorPlanOptionsSidebar::addParkTableRequested, this, [this] { run(addParkTable()); });
+    connect(bar, &FloorPlanOptionsSidebar::removeParkTableRequested, this, [this] { run(removeParkTable()); });
+}
+
+void TablesOverviewScreen::redrawSidebar()
+{
+    const bool shown = sidebarShown();
+    if (shown) {
+        const PosFloorView floor = currentFloor();
+        const std::optional<int> selected = selectedInside();
+        const auto whole = [](double value) { return int(std::clamp<qint64>(FloorPlanEditRules::truncated(value), -1'000'000, 1'000'000)); };
+        FloorPlanOptionsSidebar::Values v;
+        v.name = m_nameField;
+        v.showGrid = floor.showGrid();
+        v.snapToGrid = floor.snapToGrid();
+        v.gridSize = int(std::clamp<qint64>(floor.gridSize(), -1'000'000, 1'000'000));
+        v.hasSelection = m_selectedIndex.has_value();
+        if (selected) {
+            const PosFloorTableView &table = floor.tables()[*selected];
+            v.tableWidth = whole(table.width());
+            v.tableHeight = whole(table.height());
+            v.cornerRadius = table.cornerRadius() ? whole(*table.cornerRadius()) : 2;
+        }
+        v.busy = m_controller->busy();
+        v.isDeliverySection = isDelivery();
+        v.marketCounter = m_in.marketCounter;
+        v.parkTablesOnly = m_in.marketCounter && !mayLayout();
+        m_sidebar->setValues(v);
+    }
+    if (shown == m_drawnSidebar)
+        return;
+    m_drawnSidebar = shown;
+    placeSidebar();
+    m_sidebar->setVisible(shown);
+    m_sidebar->raise();
+    m_insetAnimation->stop();
+    m_insetAnimation->setStartValue(m_canvas->leftInset());
+    m_insetAnimation->setEndValue(shown ? sidebarWidth() : 0);
+    m_insetAnimation->start();
+}
+
+void TablesOverviewScreen::placeSidebar()
+{
+    if (!m_sidebar)
+        return;
+    const QRect area = m_canvas->geometry();
+    const int width = std::min(sidebarWidth(), area.width());
+    // Physical geometry: the left edge in every language.
+    m_sidebar->setGeometry(QRect(area.left(), area.top(), width, area.height()));
+    m_dim->setGeometry(QRect(area.left() + width, area.top(), std::max(0, area.width() - width), area.height()));
+    const bool dimmed = m_drawnSidebar && area.width() > width;
+    m_dim->setVisible(dimmed);
+    if (dimmed)
+        m_dim->raise();
+    m_sidebar->raise();
+    if (m_drawnSidebar && m_insetAnimation->state() != QAbstractAnimation::Running)
+        m_canvas->setLeftInset(width);
+}
+
+bool TablesOverviewScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_canvas && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeSidebar();
+    return QWidget::eventFilter(watched, event);
 }

@@ -288,6 +288,7 @@ void TablesOverviewScreen::buildPage()
     m_canvas->setOnTableMoved([this](const PosFloorTableView &, int index, double x, double y) { moveTable(index, x, y); });
     m_readyColumn->addWidget(m_canvas, 1);
     m_pages->addWidget(m_readyView);
+    buildSidebar();
 }
 
 void TablesOverviewScreen::retranslate()
@@ -379,6 +380,7 @@ void TablesOverviewScreen::redraw()
         m_canvas->setSelectedIndex(std::nullopt);
     }
     m_canvas->setTables(floor.tables());
+    redrawSidebar();
     emit redrawn();
 }
 
@@ -393,6 +395,7 @@ void TablesOverviewScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateHeaderScale();
+    placeSidebar();
 }
 
 void TablesOverviewScreen::showEvent(QShowEvent *event)

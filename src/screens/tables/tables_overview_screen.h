@@ -17,6 +17,7 @@
 
 class FloorOverviewController;
 class FloorPlanCanvas;
+class FloorPlanOptionsSidebar;
 class FloorStatsBlock;
 class FloorStrip;
 class PosActivityTracker;
@@ -28,6 +29,7 @@ class PosShellPageHeader;
 class QLabel;
 class QStackedLayout;
 class QToolButton;
+class QVariantAnimation;
 class QVBoxLayout;
 
 // The floor plan of one section ("dine_in" on the cashier tab, "delivery" on the delivery tab),
@@ -148,6 +150,11 @@ public:
     QToolButton *settingsButton() const { return m_settingsButton; }
     QToolButton *optionsButton() const { return m_optionsButton; }
     QLabel *editHint() const { return m_editHint; }
+    // The editor's sidebar (hidden outside editing) and the layer that dims the board beside it.
+    FloorPlanOptionsSidebar *optionsSidebar() const { return m_sidebar; }
+    QWidget *sidebarDim() const { return m_dim; }
+    // The sidebar is shown: editing with the explicit floor-plan right, or in market mode.
+    bool sidebarShown() const;
 
     // Rights of the header's controls, read at the moment of asking.
     bool mayRecall() const;
@@ -164,6 +171,7 @@ signals:
     void loadFinished();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -172,6 +180,11 @@ private:
     enum class Attempt { done, failed, turnedAway };
 
     void buildPage();
+    void buildSidebar();
+    void redrawSidebar();
+    // The sidebar at the physical left edge over the canvas, the dimming beside it.
+    void placeSidebar();
+    int sidebarWidth() const;
     void redraw();
     void retranslate();
     void applyLivePatches();
@@ -241,4 +254,8 @@ private:
     QWidget *m_refreshSlot = nullptr;
     std::optional<bool> m_drawnRefreshing;
     std::optional<bool> m_drawnEditing;
+    FloorPlanOptionsSidebar *m_sidebar = nullptr;
+    QWidget *m_dim = nullptr;
+    QVariantAnimation *m_insetAnimation = nullptr;
+    bool m_drawnSidebar = false;
 };
