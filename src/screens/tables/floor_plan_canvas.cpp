@@ -128,13 +128,8 @@ void FloorPlanCanvas::setLeftInset(int inset)
     if (inset == m_leftInset)
         return;
     m_leftInset = inset;
-    applyInset();
-}
-
-void FloorPlanCanvas::applyInset()
-{
-    // The scroll area mirrors its margins in right-to-left pages; the inset stays on the left.
-    setViewportMargins(isRightToLeft() ? QMargins(0, 0, m_leftInset, 0) : QMargins(m_leftInset, 0, 0, 0));
+    // Viewport margins are physical: the inset stays on the left in every language.
+    setViewportMargins(m_leftInset, 0, 0, 0);
 }
 
 void FloorPlanCanvas::setGrid(bool showGrid, int gridSize, bool snapToGrid)
@@ -230,7 +225,6 @@ void FloorPlanCanvas::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) {
-        applyInset();
         // The board keeps the plan's geometry in every language.
         relayout();
         viewport()->update();

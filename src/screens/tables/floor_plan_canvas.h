@@ -118,7 +118,6 @@ private:
     void resetEditorDrag();
     bool editorTouch(QTouchEvent *event);
     void relayout();
-    void applyInset();
     void updateScrollRanges();
     QPointF areaOffset() const;
     void paintChip(QPainter &painter, int index, const QRectF &rect);

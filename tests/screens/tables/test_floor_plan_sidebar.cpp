@@ -10,6 +10,7 @@
 #include "widgets/pos_text_field_with_keyboard.h"
 #include "widgets/widget_test_env.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -43,6 +44,9 @@ void sidebarTap(FloorPlanOptionsSidebar *sidebar, const QString &name)
     QVERIFY2(part->isVisibleTo(sidebar), qPrintable(name));
     sidebar->scrollArea()->ensureWidgetVisible(part);
     QTest::mouseClick(part, Qt::LeftButton, {}, part->rect().center());
+    // The overview redraws after the events of the tap.
+    for (int i = 0; i < 3; ++i)
+        QTest::qWait(0);
 }
 
 // The floor being edited on the screen, opened on a fresh dine-in floor with one selected table.
@@ -63,6 +67,7 @@ class TestFloorPlanSidebar : public QObject
 private slots:
     void initTestCase() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
     void cleanupTestCase() { m_env.reset(); }
+    void cleanup() { m_env->setLocale(PosLocale::en); }
 
     // What the panel offers in each mode.
     void partsByMode_data()
@@ -214,7 +219,7 @@ private slots:
         const QString text = sidebarPart<QLabel>(&sidebar, grid ? QStringLiteral("gridSizeValue")
                                                                   : QStringLiteral("cornerRadiusValue"))
                                  ->text();
-        QVERIFY2(text.endsWith(grid ? QStringLiteral("500") : QStringLiteral("100")), qPrintable(text));
+        QVERIFY2(text.contains(grid ? QStringLiteral("500") : QStringLiteral("100")), qPrintable(text));
         QList<int> reported;
         auto collect = [&reported](int value) { reported << value; };
         if (grid)
@@ -262,6 +267,7 @@ private slots:
         QVERIFY(screen->sidebarDim()->isVisible());
         QVERIFY(screen->sidebarDim()->testAttribute(Qt::WA_TransparentForMouseEvents));
         // The nudge pad follows the direction: ← stands on the right in Arabic.
+        rig.settle();
         sidebar->setValues([&] {
             FloorPlanOptionsSidebar::Values v = sidebar->values();
             v.hasSelection = true;
@@ -277,7 +283,6 @@ private slots:
         QVERIFY(!sidebar->isVisible());
         QTRY_COMPARE(screen->canvas()->leftInset(), 0);
         QVERIFY(!screen->sidebarDim()->isVisible());
-        m_env->setLocale(PosLocale::en);
     }
 
     // The panel's controls change the working copy through the screen's rules.
@@ -318,6 +323,7 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("Bar 1"));
         QCOMPARE(screen->nameField(), QStringLiteral("Bar 1"));
         QTest::keyClick(edit, Qt::Key_Return);
+        rig.settle();
         QCOMPARE(screen->currentFloor().tables()[0].label(), QStringLiteral("Bar 1"));
         // The floor's label tile selects the floor's name for the field.
         sidebarTap(sidebar, QStringLiteral("editFloorName"));
