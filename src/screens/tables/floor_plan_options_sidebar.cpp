@@ -107,6 +107,7 @@ FloorPlanSwitchRow::FloorPlanSwitchRow(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     m_caption = PosKit::label(QString(), PosRoles::bannerTitle, this);
     m_caption->setWordWrap(true);
+    PosKit::setAlignment(m_caption, Qt::AlignLeading | Qt::AlignVCenter);
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_caption, 1);
     row->addSpacing(56);
