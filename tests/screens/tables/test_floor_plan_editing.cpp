@@ -188,6 +188,33 @@ private slots:
         QCOMPARE(editingServerFloors(rig, section)[floorIndex].tables().last().label(), label);
     }
 
+    // In market mode with the right, a save keeps the register's counter floor: on the stand-in
+    // and in the working copy built from the answer.
+    void saveKeepsTheCounterFloor()
+    {
+        TablesScreenRig rig;
+        rig.bindRegister(1);
+        rig.f.restaurant.addCounterTable(1);
+        TablesOverviewScreen::Inputs in = rig.inputs();
+        in.marketCounter = true;
+        TablesOverviewScreen *screen = rig.open(in);
+        const QList<PosFloorView> before = FloorPlanMapper::floorsFromEntity(runTask(rig.f.tablesRepo->fetchFloorPlan(true)));
+        const PosFloorView counter = before.first();
+        QVERIFY(!counter.tables().isEmpty());
+        QCOMPARE(screen->floors().first().id(), counter.id());
+        screen->toggleEditor();
+        screen->selectFloor(1);
+        screen->addTable();
+        const int floors = int(screen->floors().size());
+        runTask(screen->save());
+        QCOMPARE(rig.snackText(), QStringLiteral("Saved"));
+        QCOMPARE(int(screen->floors().size()), floors);
+        QCOMPARE(screen->floors().first().id(), counter.id());
+        QCOMPARE(screen->floorIndex(), 1);
+        const QList<PosFloorView> after = FloorPlanMapper::floorsFromEntity(runTask(rig.f.tablesRepo->fetchFloorPlan(true)));
+        QCOMPARE(after.first(), counter);
+    }
+
     // The sidebar's refresh replaces the working copy while editing stays on and the selection
     // stays where it was.
     void refreshKeepsSelection()
