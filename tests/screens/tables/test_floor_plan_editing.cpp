@@ -1,10 +1,12 @@
 #include "domain/mappers/floor_plan_mapper.h"
 #include "screens/tables/floor_overview_controller.h"
+#include "screens/tables/floor_plan_canvas.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
 #include "tables_screen_rig.h"
 #include "widgets/widget_test_env.h"
 
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -247,6 +249,47 @@ private slots:
         runTask(std::move(first));
         QVERIFY(!screen->controller()->busy());
         QCOMPARE(editingPuts(rig), 1);
+    }
+
+    // The header's toggle: the explicit floor-plan right (implied rights do not count) or market
+    // mode; only the right makes a working copy and the editor's board.
+    void toggleByRight_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<bool>("market");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("editorBoard");
+        QTest::newRow("owner") << QStringList() << true << false << true << true;
+        QTest::newRow("staff with the right") << QStringList{QStringLiteral("pos.floor_plan")} << false << false << true << true;
+        QTest::newRow("staff, tables only") << QStringList{QStringLiteral("pos.tables")} << false << false << false << false;
+        QTest::newRow("staff, orders.manage") << QStringList{QStringLiteral("orders.manage"), QStringLiteral("pos.settings")}
+                                              << false << false << false << false;
+        QTest::newRow("market without the right") << QStringList{QStringLiteral("pos.tables")} << false << true << true << false;
+        QTest::newRow("market with the right") << QStringList{QStringLiteral("pos.tables"), QStringLiteral("pos.floor_plan")}
+                                               << false << true << true << true;
+    }
+    void toggleByRight()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(bool, owner);
+        QFETCH(bool, market);
+        QFETCH(bool, editing);
+        QFETCH(bool, editorBoard);
+        TablesScreenRig rig;
+        TablesOverviewScreen::Inputs in = rig.inputs(owner ? TablesScreenRig::owner() : TablesScreenRig::staff(rights));
+        in.marketCounter = market;
+        TablesOverviewScreen *screen = rig.open(in);
+        QCOMPARE(screen->optionsButton() != nullptr, editing);
+        screen->toggleEditor();
+        rig.settle();
+        QCOMPARE(screen->controller()->editing(), editing);
+        QCOMPARE(screen->sidebarShown(), editing);
+        QCOMPARE(!screen->canvas()->homeMode(), editorBoard);
+        const QList<PosFloorView> before = screen->floors();
+        screen->addTable();
+        screen->setGridSize(72);
+        QCOMPARE(screen->floors() != before, editorBoard);
     }
 
     // Without the explicit right a market-mode user opens only the counter-table controls.
