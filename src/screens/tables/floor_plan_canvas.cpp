@@ -5,6 +5,7 @@
 #include "widgets/pos_icons.h"
 
 #include <QApplication>
+#include <QEasingCurve>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr int canvasFadeMs = 200;
+constexpr int canvasTweenMs = 180;
 constexpr double canvasCardInset = 6;
 const QColor canvasQrBlue{0x1D, 0x4E, 0xD8};
 const QColor canvasPillAmber{0xFB, 0xBF, 0x24};
@@ -70,6 +72,11 @@ FloorPlanCanvas::~FloorPlanCanvas() = default;
 
 void FloorPlanCanvas::setTables(const QList<PosFloorTableView> &tables)
 {
+    // The editor's chips drawn now, for the tweens of those that change.
+    QList<EditorLook> drawn;
+    if (!m_homeMode)
+        for (qsizetype i = 0; i < m_tables.size(); ++i)
+            drawn.append(editorLook(int(i)));
     const QList<PosFloorTableView> before = std::exchange(m_tables, tables);
     if (m_drag.index >= 0
         && (m_drag.index >= m_tables.size() || dragKey(m_drag.index, m_tables[m_drag.index]) != m_drag.key)) {
@@ -80,6 +87,17 @@ void FloorPlanCanvas::setTables(const QList<PosFloorTableView> &tables)
     }
     const FloorPlanBoard::Layout old = m_layout;
     relayout();
+    if (!m_homeMode) {
+        for (auto it = m_tweens.begin(); it != m_tweens.end();)
+            it = it.key() < m_tables.size() ? std::next(it) : m_tweens.erase(it);
+        for (qsizetype i = 0; i < std::min(before.size(), m_tables.size()); ++i) {
+            if (before[i].id() != m_tables[i].id())
+                continue;
+            const EditorLook target = editorTarget(int(i));
+            if (target.size != drawn[i].size || target.color != drawn[i].color)
+                startTween(int(i), drawn[i]);
+        }
+    }
     const bool sameGeometry = m_homeMode && old.chips == m_layout.chips && old.scale == m_layout.scale
                               && old.origin == m_layout.origin && old.area == m_layout.area;
     if (!sameGeometry) {
@@ -110,6 +128,7 @@ void FloorPlanCanvas::setHomeMode(bool home)
         return;
     m_homeMode = home;
     resetEditorDrag();
+    m_tweens.clear();
     // The editor's board lies on the page grey, the view boards on white.
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Window, home ? QColor(Qt::white) : PosColors::pageBackground);
@@ -145,6 +164,12 @@ void FloorPlanCanvas::setSelectedIndex(std::optional<int> index)
 {
     if (m_selected == index)
         return;
+    if (!m_homeMode) {
+        // The border follows the selection over the tween's time.
+        for (const std::optional<int> &changed : {m_selected, index})
+            if (changed && *changed >= 0 && *changed < m_tables.size())
+                startTween(*changed, editorLook(*changed));
+    }
     m_selected = index;
     if (!m_homeMode)
         viewport()->update();
@@ -275,24 +300,28 @@ void FloorPlanCanvas::paintChip(QPainter &painter, int index, const QRectF &rect
     if (!m_homeMode) {
         // The editor's chip: coloured by state, the plan's own radius, the selection framed in red.
         const double radius = FloorPlanBoard::tableCornerRadius(table, false);
-        const QColor fill = table.awaitingAccept() ? QColor(0x25, 0x63, 0xEB)
-                            : table.isOpen()       ? QColor(0xB9, 0x1C, 0x1C)
-                                                   : QColor(0x04, 0x78, 0x57);
-        const double dpr = painter.device()->devicePixelRatioF() * s;
-        const QPixmap frame = frameFor(fill, size, radius, 1, dpr);
-        const double pad = canvasShadowPad(1);
-        painter.drawPixmap(QRectF(-pad, -pad, size.width() + 2 * pad, size.height() + 2 * pad), frame,
-                           QRectF(frame.rect()));
-        const bool selected = m_selected == index;
-        const double border = selected ? 2.5 : 1.0;
-        QColor edge = selected ? QColor(0xE9, 0x25, 0x2E) : QColor(255, 255, 255, 61);
-        painter.setPen(QPen(edge, border));
+        const EditorLook look = editorLook(index);
+        const QSizeF shown = look.size;
+        if (m_tweens.contains(index)) {
+            // Part way: painted without the cache, which keeps only settled frames.
+            drawFrame(painter, look.color, shown, radius, 1, 0);
+        } else {
+            const double dpr = painter.device()->devicePixelRatioF() * s;
+            const QPixmap frame = frameFor(look.color, shown, radius, 1, dpr);
+            const double pad = canvasShadowPad(1);
+            painter.drawPixmap(QRectF(-pad, -pad, shown.width() + 2 * pad, shown.height() + 2 * pad), frame,
+                               QRectF(frame.rect()));
+        }
+        const double border = 1.0 + 1.5 * look.selected;
+        QColor edgeColor = canvasMix(QColor(255, 255, 255), QColor(0xE9, 0x25, 0x2E), look.selected);
+        edgeColor.setAlphaF(float(0.24 + 0.76 * look.selected));
+        painter.setPen(QPen(edgeColor, border));
         painter.setBrush(Qt::NoBrush);
-        const QRectF outline = QRectF(QPointF(), size).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        const QRectF outline = QRectF(QPointF(), shown).adjusted(border / 2, border / 2, -border / 2, -border / 2);
         painter.drawRoundedRect(outline, std::max(0.0, radius - border / 2), std::max(0.0, radius - border / 2));
 
-        const double w = size.width();
-        const double h = size.height();
+        const double w = shown.width();
+        const double h = shown.height();
         struct Line
         {
             QString text;
@@ -453,9 +482,59 @@ void FloorPlanCanvas::startFade(int index, const QColor &from, const QColor &to)
         m_fadeTimer.start();
 }
 
+QColor FloorPlanCanvas::editorColor(const PosFloorTableView &table)
+{
+    return table.awaitingAccept() ? QColor(0x25, 0x63, 0xEB)
+           : table.isOpen()       ? QColor(0xB9, 0x1C, 0x1C)
+                                  : QColor(0x04, 0x78, 0x57);
+}
+
+FloorPlanCanvas::EditorLook FloorPlanCanvas::editorTarget(int index) const
+{
+    return {m_layout.chips[index].size(), editorColor(m_tables[index]), m_selected == index ? 1.0 : 0.0};
+}
+
+FloorPlanCanvas::EditorLook FloorPlanCanvas::editorLook(int index) const
+{
+    const EditorLook target = editorTarget(index);
+    const auto tween = m_tweens.constFind(index);
+    if (tween == m_tweens.cend())
+        return target;
+    const double linear = std::clamp(double(tween->clock.elapsed()) / canvasTweenMs, 0.0, 1.0);
+    const double t = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(linear);
+    const auto mixed = [t](double from, double to) { return from + (to - from) * t; };
+    return {QSizeF(mixed(tween->fromSize.width(), target.size.width()), mixed(tween->fromSize.height(), target.size.height())),
+            canvasMix(tween->fromColor, target.color, t), mixed(tween->fromSelected, target.selected)};
+}
+
+void FloorPlanCanvas::startTween(int index, const EditorLook &from)
+{
+    Tween tween;
+    tween.fromSize = from.size;
+    tween.fromColor = from.color;
+    tween.fromSelected = from.selected;
+    tween.clock.start();
+    m_tweens.insert(index, tween);
+    // The larger of the two sizes is repainted while it runs.
+    m_fades.remove(index);
+    if (!m_fadeTimer.isActive())
+        m_fadeTimer.start();
+}
+
 void FloorPlanCanvas::stepFades()
 {
     const QPointF offset = areaOffset();
+    for (auto it = m_tweens.begin(); it != m_tweens.end();) {
+        const int index = it.key();
+        const bool done = it->clock.elapsed() >= canvasTweenMs || index >= m_layout.chips.size();
+        if (index < m_layout.chips.size()) {
+            const QRectF chip = m_layout.toArea(m_layout.chips[index]);
+            const QRectF from(chip.topLeft(), it->fromSize);
+            const double pad = canvasShadowPad(3) + 3;
+            viewport()->update(chip.united(from).translated(-offset).adjusted(-pad, -pad, pad, pad).toAlignedRect());
+        }
+        it = done ? m_tweens.erase(it) : std::next(it);
+    }
     for (auto it = m_fades.begin(); it != m_fades.end();) {
         const int index = it.key();
         const bool done = it->clock.elapsed() >= canvasFadeMs;
@@ -468,7 +547,7 @@ void FloorPlanCanvas::stepFades()
         }
         it = done ? m_fades.erase(it) : std::next(it);
     }
-    if (m_fades.isEmpty())
+    if (m_fades.isEmpty() && m_tweens.isEmpty())
         m_fadeTimer.stop();
 }
 

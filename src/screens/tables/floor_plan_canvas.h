@@ -74,6 +74,8 @@ public:
     int fullUpdates() const { return m_fullUpdates; }
     int paintedChips() const { return m_paintedChips; }
     int cachedFrames() const { return int(m_frames.size()); }
+    // Editor chips whose size, colour or border is animating now.
+    int animatingChips() const { return int(m_tweens.size()); }
 
 signals:
     // A paint of the viewport ended.
@@ -94,6 +96,22 @@ private:
         QColor from;
         QColor to;
         QElapsedTimer clock;
+    };
+
+    // An editor chip on its way from what was drawn to its new size, colour and border.
+    struct Tween
+    {
+        QSizeF fromSize;
+        QColor fromColor;
+        double fromSelected = 0;
+        QElapsedTimer clock;
+    };
+    // What an editor chip looks like now: its values part way through a tween.
+    struct EditorLook
+    {
+        QSizeF size;
+        QColor color;
+        double selected = 0;
     };
 
     // The drag of one table on the editor board, followed for one pointer.
@@ -125,6 +143,11 @@ private:
     static void drawFrame(QPainter &painter, const QColor &color, const QSizeF &size, double radius, int elevation,
                           double pad);
     void startFade(int index, const QColor &from, const QColor &to);
+    static QColor editorColor(const PosFloorTableView &table);
+    EditorLook editorTarget(int index) const;
+    EditorLook editorLook(int index) const;
+    // Starts a tween from the look drawn before a change.
+    void startTween(int index, const EditorLook &from);
     void stepFades();
 
     QList<PosFloorTableView> m_tables;
@@ -140,6 +163,7 @@ private:
 
     QHash<QString, QPixmap> m_frames;
     QHash<int, Fade> m_fades;
+    QHash<int, Tween> m_tweens;
     QTimer m_fadeTimer;
 
     EditorDrag m_drag;

@@ -196,6 +196,40 @@ private slots:
         }
     }
 
+    // A change of size, state colour or selection animates the chip; a move does not.
+    void changesAnimate_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("animating");
+        QTest::newRow("width") << QStringLiteral("width") << 1;
+        QTest::newRow("opened") << QStringLiteral("open") << 1;
+        QTest::newRow("selected") << QStringLiteral("select") << 1;
+        QTest::newRow("moved") << QStringLiteral("move") << 0;
+    }
+    void changesAnimate()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, animating);
+        EditorBoardRig rig;
+        PosFloorTableView::Fields f;
+        f.id = 4;
+        f.label = QStringLiteral("A1");
+        if (change == QLatin1String("width"))
+            f.width = 160;
+        else if (change == QLatin1String("open"))
+            f.isOpen = true;
+        else if (change == QLatin1String("move"))
+            f.posX = 96;
+        if (change == QLatin1String("select"))
+            rig.canvas.setSelectedIndex(0);
+        else
+            rig.canvas.setTables({PosFloorTableView(f)});
+        QCOMPARE(rig.canvas.animatingChips(), animating);
+        QTRY_COMPARE(rig.canvas.animatingChips(), 0);
+        if (change == QLatin1String("width"))
+            QCOMPARE(rig.canvas.chipRectInViewport(0).width(), 160);
+    }
+
 private:
     std::unique_ptr<WidgetTestEnv> m_env;
 };
