@@ -155,15 +155,7 @@ void FloorPlanSwitchRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = switchRect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_on ? PosColors::brandRed : QColor(0xCB, 0xD5, 0xE1));
-    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    const double knob = track.height() - 6;
-    // On: the knob at the trailing end.
-    const bool knobAtRight = (layoutDirection() == Qt::LeftToRight) == m_on;
-    const double knobX = knobAtRight ? track.right() - 3 - knob : track.left() + 3;
-    painter.setBrush(PosColors::white);
-    painter.drawEllipse(QRectF(knobX, track.top() + 3, knob, knob));
+    posPaintSwitch(painter, track, m_on, layoutDirection(), QColor(0xCB, 0xD5, 0xE1));
     if (hasFocus()) {
         painter.setPen(QPen(PosColors::withAlpha(PosColors::brandRed, 0.4), 2));
         painter.setBrush(Qt::NoBrush);

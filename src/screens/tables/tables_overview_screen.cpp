@@ -24,6 +24,7 @@
 #include "util/pos_network_errors.h"
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_awaited_outcome.h"
+#include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_progress_ring.h"
@@ -274,11 +275,23 @@ void TablesOverviewScreen::buildPage()
     m_tapHint->setObjectName(QStringLiteral("tapHint"));
     m_tapHint->setAlignment(Qt::AlignCenter);
     footerColumn->addWidget(m_tapHint);
-    m_editHint = PosKit::label(QString(), PosRoles::bannerText, m_footer);
+    // While editing: an edit icon and the hint, in the accent colour.
+    m_editBar = new QWidget(m_footer);
+    m_editBar->setObjectName(QStringLiteral("editBar"));
+    auto *editRow = new QHBoxLayout(m_editBar);
+    editRow->setContentsMargins(8, 2, 8, 2);
+    editRow->setSpacing(6);
+    editRow->addStretch(1);
+    editRow->addWidget(new PosIconView(PosIcons::edit, 16, PosColors::brandRed, m_editBar));
+    m_editHint = PosKit::label(QString(), PosRoles::bannerText, m_editBar);
     m_editHint->setObjectName(QStringLiteral("editHint"));
-    m_editHint->setAlignment(Qt::AlignCenter);
-    m_editHint->hide();
-    footerColumn->addWidget(m_editHint);
+    QPalette accent = m_editHint->palette();
+    accent.setColor(QPalette::WindowText, PosColors::brandRed);
+    m_editHint->setPalette(accent);
+    editRow->addWidget(m_editHint);
+    editRow->addStretch(1);
+    m_editBar->hide();
+    footerColumn->addWidget(m_editBar);
     m_header->setFooter(m_footer);
 
     m_readyColumn->addWidget(m_header);
@@ -366,7 +379,7 @@ void TablesOverviewScreen::redraw()
     for (const PosFloorView &f : m_floors)
         names << f.name();
     m_strip->setFloors(names, m_floorIndex);
-    m_editHint->setVisible(editing);
+    m_editBar->setVisible(editing);
 
     const bool editorBoard = editing && m_in.permissions.hasExplicit(QStringLiteral("pos.floor_plan"));
     m_canvas->setHomeMode(!editorBoard);

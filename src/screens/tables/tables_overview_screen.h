@@ -241,6 +241,7 @@ private:
     QWidget *m_footer = nullptr;
     FloorStrip *m_strip = nullptr;
     QLabel *m_tapHint = nullptr;
+    QWidget *m_editBar = nullptr;
     QLabel *m_editHint = nullptr;
     QPointer<PosAppErrorState> m_banner;
     FloorPlanCanvas *m_canvas = nullptr;

@@ -6,6 +6,7 @@
 #include "tables_screen_rig.h"
 #include "widgets/widget_test_env.h"
 
+#include <QLabel>
 #include <QToolButton>
 #include <QtTest>
 
@@ -156,6 +157,34 @@ private slots:
         QVERIFY(error->contains(QStringLiteral("rename before save")));
         QCOMPARE(screen->floors(), working);
         QVERIFY(!screen->controller()->busy());
+    }
+
+    // Labels that look like markup stay text: in the banner, the snack bar and the sidebar.
+    void duplicateMessagesArePlainText()
+    {
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = editingOnNewFloor(rig);
+        const QString markup = QStringLiteral("<b>T1</b>");
+        screen->addTable();
+        screen->addTable();
+        for (int i = 0; i < 2; ++i) {
+            screen->moveTable(i, 16 + 112 * i, 16);
+            screen->setNameField(markup);
+            screen->applyName();
+        }
+        runTask(screen->save());
+        rig.settle();
+        QVERIFY(screen->errorBanner());
+        bool shown = false;
+        // The banner, the snack bar and the sidebar's name all lie in the window.
+        for (const QLabel *label : rig.window->findChildren<QLabel *>()) {
+            if (!label->text().contains(markup))
+                continue;
+            shown = true;
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+        QVERIFY(shown);
+        QVERIFY(rig.snackText().contains(markup));
     }
 
     // A save from one tab leaves the other section's floors as they were on the stand-in.
