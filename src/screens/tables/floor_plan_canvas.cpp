@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTextOption>
 #include <QTouchEvent>
 
 #include <algorithm>
@@ -327,6 +328,8 @@ void FloorPlanCanvas::paintChip(QPainter &painter, int index, const QRectF &rect
             QString text;
             QFont font;
             QColor color;
+            // The item count reads right to left in every language: the count, then its word.
+            bool rightToLeft = false;
         };
         QList<Line> lines;
         lines.append({table.label(), canvasFont(std::min(0.26 * w, 16.0), QFont::Black), Qt::white});
@@ -337,7 +340,7 @@ void FloorPlanCanvas::paintChip(QPainter &painter, int index, const QRectF &rect
             lines.append({table.occupiedBy(), canvasFont(9, QFont::Normal), QColor(255, 255, 255, 217)});
         if (table.isOpen() && table.itemsCount() > 0 && h >= 64)
             lines.append({QString::number(table.itemsCount()) + QStringLiteral(" صنف"), canvasFont(9, QFont::Normal),
-                          QColor(255, 255, 255, 217)});
+                          QColor(255, 255, 255, 217), true});
         double total = 0;
         for (const Line &line : lines)
             total += QFontMetricsF(line.font).height();
@@ -346,8 +349,15 @@ void FloorPlanCanvas::paintChip(QPainter &painter, int index, const QRectF &rect
             const QFontMetricsF fm(line.font);
             painter.setFont(line.font);
             painter.setPen(line.color);
-            painter.drawText(QRectF(4, y, std::max(1.0, w - 8), fm.height()), Qt::AlignCenter,
-                             fm.elidedText(line.text, Qt::ElideRight, std::max(1.0, w - 8)));
+            const QRectF box(4, y, std::max(1.0, w - 8), fm.height());
+            const QString fitted = fm.elidedText(line.text, Qt::ElideRight, std::max(1.0, w - 8));
+            if (line.rightToLeft) {
+                QTextOption option(Qt::AlignCenter);
+                option.setTextDirection(Qt::RightToLeft);
+                painter.drawText(box, fitted, option);
+            } else {
+                painter.drawText(box, Qt::AlignCenter, fitted);
+            }
             y += fm.height();
         }
         painter.restore();
