@@ -345,7 +345,7 @@ void FloorPlanOptionsSidebar::build()
 
     // The selected table, or the floor.
     m_nameSection = section(QStringLiteral("nameSection"), sidebarLayersGlyph, &m_nameTitle, &body, &m_nameIcon);
-    m_name = new PosTextFieldWithKeyboard(PosTextFieldOptions{.maxLength = 60}, m_nameSection);
+    m_name = new PosTextFieldWithKeyboard(PosTextFieldOptions{}, m_nameSection);
     m_name->setObjectName(QStringLiteral("nameField"));
     connect(m_name, &PosTextFieldWithKeyboard::textChanged, this, [this](const QString &text) {
         if (!m_settingName)
