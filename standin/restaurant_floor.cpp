@@ -203,11 +203,18 @@ Json Restaurant::saveFloorPlan(const Json &floors)
 {
     QSet<QString> sections;
     QSet<qint64> payloadFloorIds;
+    // The saving terminal's register, known by the counter floor it sends back: the answer is the
+    // plan as that terminal's own fetch gives it.
+    std::optional<qint64> savingRegister;
     for (const auto &f : floors) {
         const QString section = f.contains("section") ? ju::text(f["section"]) : QStringLiteral("dine_in");
         sections.insert(section.trimmed().isEmpty() ? QStringLiteral("dine_in") : section);
-        if (f.contains("id") && f["id"].is_number_integer() && floor(f["id"].get<qint64>()))
-            payloadFloorIds.insert(f["id"].get<qint64>());
+        if (f.contains("id") && f["id"].is_number_integer())
+            if (const Floor *named = floor(f["id"].get<qint64>())) {
+                payloadFloorIds.insert(named->id);
+                if (named->registerId > 0 && !savingRegister)
+                    savingRegister = named->registerId;
+            }
     }
     auto affected = [&](const Floor &f) {
         return payloadFloorIds.contains(f.id) || (f.registerId == 0 && sections.contains(f.section));
@@ -295,7 +302,7 @@ Json Restaurant::saveFloorPlan(const Json &floors)
     m_tables = tablesAfter;
     m_nextFloorId = nextFloor;
     m_nextTableId = nextTable;
-    return floorPlan(std::nullopt);
+    return floorPlan(savingRegister);
 }
 
 Json Restaurant::registers() const

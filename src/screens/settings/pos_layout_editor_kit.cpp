@@ -510,20 +510,27 @@ void PosFlagTile::paintEvent(QPaintEvent *)
     painter.setBrush(m_on ? PosColors::withAlpha(PosColors::brandRed, 0.05) : PosColors::white);
     painter.drawRoundedRect(card, 12, 12);
 
-    const QRectF track = switchRect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_on ? PosColors::brandRed : PosColors::cardBorder);
-    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    const double knob = track.height() - 6;
-    const bool knobAtRight = (layoutDirection() == Qt::LeftToRight) == m_on;
-    const double knobX = knobAtRight ? track.right() - 3 - knob : track.left() + 3;
-    painter.setBrush(PosColors::white);
-    painter.drawEllipse(QRectF(knobX, track.top() + 3, knob, knob));
+    posPaintSwitch(painter, switchRect(), m_on, layoutDirection(), PosColors::cardBorder);
     if (hasFocus()) {
         painter.setPen(QPen(PosColors::withAlpha(PosColors::brandRed, 0.4), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(card.adjusted(2, 2, -2, -2), 10, 10);
     }
+}
+
+void posPaintSwitch(QPainter &painter, const QRectF &track, bool on, Qt::LayoutDirection direction,
+                    const QColor &offColor)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(on ? PosColors::brandRed : offColor);
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const double knob = track.height() - 6;
+    const bool knobAtRight = (direction == Qt::LeftToRight) == on;
+    const double knobX = knobAtRight ? track.right() - 3 - knob : track.left() + 3;
+    painter.setBrush(PosColors::white);
+    painter.drawEllipse(QRectF(knobX, track.top() + 3, knob, knob));
+    painter.restore();
 }
 
 // ---- PosRadioTile ----

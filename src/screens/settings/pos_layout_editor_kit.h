@@ -12,6 +12,7 @@
 class PosElidedLabel;
 class PosStyledButton;
 class QLabel;
+class QPainter;
 
 // The controls of the paper-layout editors (the customer receipt and the general report): choice
 // chips, sliders in whole steps, two-way segments, switch tiles and radio tiles, and the layouts
@@ -256,6 +257,11 @@ public:
 private:
     QList<std::pair<int, PosChoiceChip *>> m_chips;
 };
+
+// The kit's switch: a rounded track, accent red when on, and its white knob, at the trailing end
+// of the direction when on.
+void posPaintSwitch(QPainter &painter, const QRectF &track, bool on, Qt::LayoutDirection direction,
+                    const QColor &offColor);
 
 // The whole number a step control shows for a value ("13" for 12.6).
 QString posLayoutWhole(double value);

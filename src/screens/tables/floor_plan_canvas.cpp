@@ -1,9 +1,11 @@
 #include "screens/tables/floor_plan_canvas.h"
 
+#include "theme/pos_colors.h"
 #include "theme/pos_typography.h"
 #include "widgets/pos_icons.h"
 
 #include <QApplication>
+#include <QEasingCurve>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -11,6 +13,8 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTextOption>
+#include <QTouchEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +22,7 @@
 namespace {
 
 constexpr int canvasFadeMs = 200;
+constexpr int canvasTweenMs = 180;
 constexpr double canvasCardInset = 6;
 const QColor canvasQrBlue{0x1D, 0x4E, 0xD8};
 const QColor canvasPillAmber{0xFB, 0xBF, 0x24};
@@ -58,6 +63,8 @@ FloorPlanCanvas::FloorPlanCanvas(QWidget *parent)
     viewport()->setPalette(palette);
     m_fadeTimer.setInterval(16);
     connect(&m_fadeTimer, &QTimer::timeout, this, &FloorPlanCanvas::stepFades);
+    // The editor follows every finger by id; elsewhere the touch is left to become mouse events.
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
@@ -66,9 +73,32 @@ FloorPlanCanvas::~FloorPlanCanvas() = default;
 
 void FloorPlanCanvas::setTables(const QList<PosFloorTableView> &tables)
 {
+    // The editor's chips drawn now, for the tweens of those that change.
+    QList<EditorLook> drawn;
+    if (!m_homeMode)
+        for (qsizetype i = 0; i < m_tables.size(); ++i)
+            drawn.append(editorLook(int(i)));
     const QList<PosFloorTableView> before = std::exchange(m_tables, tables);
+    if (m_drag.index >= 0
+        && (m_drag.index >= m_tables.size() || dragKey(m_drag.index, m_tables[m_drag.index]) != m_drag.key)) {
+        resetEditorDrag();
+    } else if (!m_drag.dragging && !m_drag.moved) {
+        m_drag.dragX.reset();
+        m_drag.dragY.reset();
+    }
     const FloorPlanBoard::Layout old = m_layout;
     relayout();
+    if (!m_homeMode) {
+        for (auto it = m_tweens.begin(); it != m_tweens.end();)
+            it = it.key() < m_tables.size() ? std::next(it) : m_tweens.erase(it);
+        for (qsizetype i = 0; i < std::min(before.size(), m_tables.size()); ++i) {
+            if (before[i].id() != m_tables[i].id())
+                continue;
+            const EditorLook target = editorTarget(int(i));
+            if (target.size != drawn[i].size || target.color != drawn[i].color)
+                startTween(int(i), drawn[i]);
+        }
+    }
     const bool sameGeometry = m_homeMode && old.chips == m_layout.chips && old.scale == m_layout.scale
                               && old.origin == m_layout.origin && old.area == m_layout.area;
     if (!sameGeometry) {
@@ -98,8 +128,28 @@ void FloorPlanCanvas::setHomeMode(bool home)
     if (m_homeMode == home)
         return;
     m_homeMode = home;
+    resetEditorDrag();
+    m_tweens.clear();
+    // The editor's board lies on the page grey, the view boards on white.
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Window, home ? QColor(Qt::white) : PosColors::pageBackground);
+    viewport()->setPalette(palette);
+    // The grab cursor follows the pointer over the editor's tables.
+    viewport()->setMouseTracking(!home);
+    if (home)
+        viewport()->unsetCursor();
     relayout();
     viewport()->update();
+}
+
+void FloorPlanCanvas::setLeftInset(int inset)
+{
+    inset = std::max(0, inset);
+    if (inset == m_leftInset)
+        return;
+    m_leftInset = inset;
+    // Viewport margins are physical: the inset stays on the left in every language.
+    setViewportMargins(m_leftInset, 0, 0, 0);
 }
 
 void FloorPlanCanvas::setGrid(bool showGrid, int gridSize, bool snapToGrid)
@@ -115,6 +165,12 @@ void FloorPlanCanvas::setSelectedIndex(std::optional<int> index)
 {
     if (m_selected == index)
         return;
+    if (!m_homeMode) {
+        // The border follows the selection over the tween's time.
+        for (const std::optional<int> &changed : {m_selected, index})
+            if (changed && *changed >= 0 && *changed < m_tables.size())
+                startTween(*changed, editorLook(*changed));
+    }
     m_selected = index;
     if (!m_homeMode)
         viewport()->update();
@@ -151,22 +207,23 @@ void FloorPlanCanvas::relayout()
     if (m_homeMode) {
         m_layout = FloorPlanBoard::layoutFor(m_tables, QSizeF(viewport()->size()));
     } else {
-        // The editor's board keeps the plan's own coordinates at scale 1.
+        // The editor's board keeps the plan's own coordinates at scale 1; a table is drawn within
+        // 0 … 5000, and where a drag holds it while the drag lasts.
         FloorPlanBoard::Layout editor;
         editor.kind = FloorPlanBoard::Kind::absolute;
-        double right = 480;
-        double bottom = 320;
-        for (const PosFloorTableView &t : m_tables) {
-            const QRectF r(FloorPlanBoard::clampFinite(t.posX(), 0, 20000, 0),
-                           FloorPlanBoard::clampFinite(t.posY(), 0, 20000, 0),
-                           FloorPlanBoard::clampFinite(t.width(), 24, 400, 100),
-                           FloorPlanBoard::clampFinite(t.height(), 24, 400, 100));
-            editor.chips.append(r);
-            right = std::max(right, r.right() + 16);
-            bottom = std::max(bottom, r.bottom() + 16);
+        const QRectF bounds = FloorPlanBoard::bounds(m_tables);
+        for (qsizetype i = 0; i < m_tables.size(); ++i) {
+            const PosFloorTableView &t = m_tables[i];
+            const bool held = m_drag.index == int(i);
+            const double x = held && m_drag.dragX ? *m_drag.dragX : t.posX();
+            const double y = held && m_drag.dragY ? *m_drag.dragY : t.posY();
+            editor.chips.append(QRectF(FloorPlanBoard::clampFinite(x, 0, 5000, 0),
+                                       FloorPlanBoard::clampFinite(y, 0, 5000, 0),
+                                       FloorPlanBoard::chipExtent(t.width()), FloorPlanBoard::chipExtent(t.height())));
         }
-        editor.board = QSizeF(right, bottom);
-        editor.area = QSizeF(std::max<double>(right, viewport()->width()), std::max<double>(bottom, viewport()->height()));
+        editor.board = QSizeF(bounds.right() + 120, bounds.bottom() + 120);
+        editor.area = QSizeF(std::max<double>(editor.board.width(), viewport()->width()),
+                             std::max<double>(editor.board.height(), viewport()->height()));
         m_layout = editor;
     }
     updateScrollRanges();
@@ -207,13 +264,18 @@ void FloorPlanCanvas::paintEvent(QPaintEvent *event)
     painter.setClipRegion(event->region());
     const QPointF offset = areaOffset();
     painter.translate(-offset);
-    if (!m_homeMode && m_showGrid) {
+    // Below 8 px, where snapping stops too, no grid is drawn; lines only where the paint asks.
+    if (!m_homeMode && m_showGrid && m_gridSize >= 8) {
+        const QRectF exposed = QRectF(event->rect()).translated(offset);
+        const double g = m_gridSize;
         painter.save();
-        painter.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
-        for (double x = 0; x < m_layout.area.width(); x += m_gridSize)
-            painter.drawLine(QPointF(x, 0), QPointF(x, m_layout.area.height()));
-        for (double y = 0; y < m_layout.area.height(); y += m_gridSize)
-            painter.drawLine(QPointF(0, y), QPointF(m_layout.area.width(), y));
+        painter.setPen(QPen(QColor(0xCB, 0xD5, 0xE1), 1));
+        const double right = std::min(exposed.right(), m_layout.area.width());
+        const double bottom = std::min(exposed.bottom(), m_layout.area.height());
+        for (double x = std::floor(std::max(0.0, exposed.left()) / g) * g; x < right; x += g)
+            painter.drawLine(QPointF(x, exposed.top()), QPointF(x, bottom));
+        for (double y = std::floor(std::max(0.0, exposed.top()) / g) * g; y < bottom; y += g)
+            painter.drawLine(QPointF(exposed.left(), y), QPointF(right, y));
         painter.restore();
     }
     const QRectF dirty = QRectF(event->rect()).translated(offset);
@@ -237,15 +299,67 @@ void FloorPlanCanvas::paintChip(QPainter &painter, int index, const QRectF &rect
     painter.translate(rect.topLeft());
     painter.scale(s, s);
     if (!m_homeMode) {
-        // The editor's chip: the plan's own radius, the selection framed.
+        // The editor's chip: coloured by state, the plan's own radius, the selection framed in red.
         const double radius = FloorPlanBoard::tableCornerRadius(table, false);
-        painter.setPen(m_selected == index ? QPen(FloorPlanBoard::openColor, 3) : QPen(QColor(0xD1, 0xD5, 0xDB), 1.5));
-        painter.setBrush(QColor(0xF9, 0xFA, 0xFB));
-        painter.drawRoundedRect(QRectF(QPointF(), size), radius, radius);
-        painter.setPen(QColor(0x11, 0x18, 0x27));
-        painter.setFont(canvasFont(14, QFont::Bold));
-        painter.drawText(QRectF(QPointF(), size), Qt::AlignCenter,
-                         QFontMetricsF(painter.font()).elidedText(table.label(), Qt::ElideRight, size.width() - 8));
+        const EditorLook look = editorLook(index);
+        const QSizeF shown = look.size;
+        if (m_tweens.contains(index)) {
+            // Part way: painted without the cache, which keeps only settled frames.
+            drawFrame(painter, look.color, shown, radius, 1, 0);
+        } else {
+            const double dpr = painter.device()->devicePixelRatioF() * s;
+            const QPixmap frame = frameFor(look.color, shown, radius, 1, dpr);
+            const double pad = canvasShadowPad(1);
+            painter.drawPixmap(QRectF(-pad, -pad, shown.width() + 2 * pad, shown.height() + 2 * pad), frame,
+                               QRectF(frame.rect()));
+        }
+        const double border = 1.0 + 1.5 * look.selected;
+        QColor edgeColor = canvasMix(QColor(255, 255, 255), QColor(0xE9, 0x25, 0x2E), look.selected);
+        edgeColor.setAlphaF(float(0.24 + 0.76 * look.selected));
+        painter.setPen(QPen(edgeColor, border));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF outline = QRectF(QPointF(), shown).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        painter.drawRoundedRect(outline, std::max(0.0, radius - border / 2), std::max(0.0, radius - border / 2));
+
+        const double w = shown.width();
+        const double h = shown.height();
+        struct Line
+        {
+            QString text;
+            QFont font;
+            QColor color;
+            // The item count reads right to left in every language: the count, then its word.
+            bool rightToLeft = false;
+        };
+        QList<Line> lines;
+        lines.append({table.label(), canvasFont(std::min(0.26 * w, 16.0), QFont::Black), Qt::white});
+        if (table.isOpen() && h >= 52)
+            lines.append({FloorPlanBoard::cardFor(table, size).amount, canvasFont(10, QFont::Bold),
+                          QColor(255, 255, 255, 230)});
+        if (!table.occupiedBy().isEmpty() && h >= 44)
+            lines.append({table.occupiedBy(), canvasFont(9, QFont::Normal), QColor(255, 255, 255, 217)});
+        if (table.isOpen() && table.itemsCount() > 0 && h >= 64)
+            lines.append({QString::number(table.itemsCount()) + QStringLiteral(" صنف"), canvasFont(9, QFont::Normal),
+                          QColor(255, 255, 255, 217), true});
+        double total = 0;
+        for (const Line &line : lines)
+            total += QFontMetricsF(line.font).height();
+        double y = std::max(0.0, (h - total) / 2);
+        for (const Line &line : lines) {
+            const QFontMetricsF fm(line.font);
+            painter.setFont(line.font);
+            painter.setPen(line.color);
+            const QRectF box(4, y, std::max(1.0, w - 8), fm.height());
+            const QString fitted = fm.elidedText(line.text, Qt::ElideRight, std::max(1.0, w - 8));
+            if (line.rightToLeft) {
+                QTextOption option(Qt::AlignCenter);
+                option.setTextDirection(Qt::RightToLeft);
+                painter.drawText(box, fitted, option);
+            } else {
+                painter.drawText(box, Qt::AlignCenter, fitted);
+            }
+            y += fm.height();
+        }
         painter.restore();
         return;
     }
@@ -378,9 +492,59 @@ void FloorPlanCanvas::startFade(int index, const QColor &from, const QColor &to)
         m_fadeTimer.start();
 }
 
+QColor FloorPlanCanvas::editorColor(const PosFloorTableView &table)
+{
+    return table.awaitingAccept() ? QColor(0x25, 0x63, 0xEB)
+           : table.isOpen()       ? QColor(0xB9, 0x1C, 0x1C)
+                                  : QColor(0x04, 0x78, 0x57);
+}
+
+FloorPlanCanvas::EditorLook FloorPlanCanvas::editorTarget(int index) const
+{
+    return {m_layout.chips[index].size(), editorColor(m_tables[index]), m_selected == index ? 1.0 : 0.0};
+}
+
+FloorPlanCanvas::EditorLook FloorPlanCanvas::editorLook(int index) const
+{
+    const EditorLook target = editorTarget(index);
+    const auto tween = m_tweens.constFind(index);
+    if (tween == m_tweens.cend())
+        return target;
+    const double linear = std::clamp(double(tween->clock.elapsed()) / canvasTweenMs, 0.0, 1.0);
+    const double t = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(linear);
+    const auto mixed = [t](double from, double to) { return from + (to - from) * t; };
+    return {QSizeF(mixed(tween->fromSize.width(), target.size.width()), mixed(tween->fromSize.height(), target.size.height())),
+            canvasMix(tween->fromColor, target.color, t), mixed(tween->fromSelected, target.selected)};
+}
+
+void FloorPlanCanvas::startTween(int index, const EditorLook &from)
+{
+    Tween tween;
+    tween.fromSize = from.size;
+    tween.fromColor = from.color;
+    tween.fromSelected = from.selected;
+    tween.clock.start();
+    m_tweens.insert(index, tween);
+    // The larger of the two sizes is repainted while it runs.
+    m_fades.remove(index);
+    if (!m_fadeTimer.isActive())
+        m_fadeTimer.start();
+}
+
 void FloorPlanCanvas::stepFades()
 {
     const QPointF offset = areaOffset();
+    for (auto it = m_tweens.begin(); it != m_tweens.end();) {
+        const int index = it.key();
+        const bool done = it->clock.elapsed() >= canvasTweenMs || index >= m_layout.chips.size();
+        if (index < m_layout.chips.size()) {
+            const QRectF chip = m_layout.toArea(m_layout.chips[index]);
+            const QRectF from(chip.topLeft(), it->fromSize);
+            const double pad = canvasShadowPad(3) + 3;
+            viewport()->update(chip.united(from).translated(-offset).adjusted(-pad, -pad, pad, pad).toAlignedRect());
+        }
+        it = done ? m_tweens.erase(it) : std::next(it);
+    }
     for (auto it = m_fades.begin(); it != m_fades.end();) {
         const int index = it.key();
         const bool done = it->clock.elapsed() >= canvasFadeMs;
@@ -393,7 +557,7 @@ void FloorPlanCanvas::stepFades()
         }
         it = done ? m_fades.erase(it) : std::next(it);
     }
-    if (m_fades.isEmpty())
+    if (m_fades.isEmpty() && m_tweens.isEmpty())
         m_fadeTimer.stop();
 }
 
@@ -403,17 +567,32 @@ void FloorPlanCanvas::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
+    event->accept();
+    // A press on a table of the editor moves only that table; elsewhere the board scrolls.
+    if (editorDragEnabled() && editorPointerDown(-1, event->position() + areaOffset()))
+        return;
     m_pressed = true;
     m_dragging = false;
     m_pressPos = event->position().toPoint();
     m_pressScroll = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    event->accept();
 }
 
 void FloorPlanCanvas::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_pressed)
+    if (m_drag.pointer == -1) {
+        editorPointerMove(-1, event->position() + areaOffset());
+        event->accept();
         return;
+    }
+    if (!m_pressed) {
+        if (editorDragEnabled()) {
+            if (m_layout.hitTest(event->position() + areaOffset()) >= 0)
+                viewport()->setCursor(Qt::OpenHandCursor);
+            else
+                viewport()->unsetCursor();
+        }
+        return;
+    }
     const QPoint delta = event->position().toPoint() - m_pressPos;
     if (!m_dragging && delta.manhattanLength() >= QApplication::styleHints()->startDragDistance())
         m_dragging = true;
@@ -426,6 +605,11 @@ void FloorPlanCanvas::mouseMoveEvent(QMouseEvent *event)
 
 void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && m_drag.pointer == -1) {
+        event->accept();
+        editorPointerEnd(-1);
+        return;
+    }
     if (!m_pressed || event->button() != Qt::LeftButton)
         return;
     m_pressed = false;
@@ -439,4 +623,164 @@ void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent *event)
     // The handler may replace the tables; it gets its own copy.
     const PosFloorTableView table = m_tables[index];
     m_onTap(table, index);
+}
+
+// ---- the editor's drag ----
+
+bool FloorPlanCanvas::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return editorTouch(static_cast<QTouchEvent *>(event));
+    default:
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+}
+
+bool FloorPlanCanvas::editorTouch(QTouchEvent *event)
+{
+    if (!editorDragEnabled()) {
+        // Ignored, so that the first finger arrives as mouse events.
+        event->ignore();
+        return false;
+    }
+    event->accept();
+    if (event->type() == QEvent::TouchCancel) {
+        resetEditorDrag();
+        m_scrollTouch.reset();
+        return true;
+    }
+    const QPointF offset = areaOffset();
+    for (const QEventPoint &point : event->points()) {
+        const int id = point.id();
+        const QPointF areaPos = point.position() + offset;
+        switch (point.state()) {
+        case QEventPoint::Pressed:
+            if (!editorPointerDown(id, areaPos) && !m_scrollTouch && m_drag.index < 0) {
+                m_scrollTouch = id;
+                m_scrollTouchLast = point.position();
+            }
+            break;
+        case QEventPoint::Updated:
+            if (m_scrollTouch == id) {
+                const QPointF delta = point.position() - m_scrollTouchLast;
+                m_scrollTouchLast = point.position();
+                horizontalScrollBar()->setValue(horizontalScrollBar()->value() - int(std::lround(delta.x())));
+                verticalScrollBar()->setValue(verticalScrollBar()->value() - int(std::lround(delta.y())));
+            } else {
+                editorPointerMove(id, areaPos);
+            }
+            break;
+        case QEventPoint::Released:
+            if (m_scrollTouch == id)
+                m_scrollTouch.reset();
+            else
+                editorPointerEnd(id);
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+int FloorPlanCanvas::snapTo(int v, bool snapToGrid, int gridSize)
+{
+    if (!snapToGrid || gridSize < 8)
+        return v;
+    return int(std::lround(double(v) / gridSize)) * gridSize;
+}
+
+QString FloorPlanCanvas::dragKey(int index, const PosFloorTableView &table)
+{
+    return QStringLiteral("tbl-%1-%2-%3")
+        .arg(index)
+        .arg(table.id() ? QString::number(*table.id()) : QStringLiteral("null"), table.label());
+}
+
+void FloorPlanCanvas::resetEditorDrag()
+{
+    const bool wasHeld = m_drag.index >= 0 && (m_drag.dragX || m_drag.dragY);
+    m_drag = EditorDrag();
+    if (!m_homeMode && viewport()->cursor().shape() == Qt::ClosedHandCursor)
+        viewport()->setCursor(Qt::OpenHandCursor);
+    if (wasHeld) {
+        relayout();
+        viewport()->update();
+    }
+}
+
+bool FloorPlanCanvas::editorPointerDown(int pointer, const QPointF &areaPos)
+{
+    const int index = m_layout.hitTest(areaPos);
+    if (index < 0 || index >= m_tables.size())
+        return false;
+    // A new pointer on a table takes over: nothing is committed for the one before.
+    resetEditorDrag();
+    m_drag.index = index;
+    m_drag.key = dragKey(index, m_tables[index]);
+    m_drag.pointer = pointer;
+    m_drag.downPosition = areaPos - m_layout.chips[index].topLeft();
+    m_drag.last = areaPos;
+    return true;
+}
+
+void FloorPlanCanvas::editorPointerMove(int pointer, const QPointF &areaPos)
+{
+    if (m_drag.pointer != pointer || m_drag.index < 0 || m_drag.index >= m_tables.size())
+        return;
+    const QPointF delta = areaPos - m_drag.last;
+    m_drag.last = areaPos;
+    if (!m_drag.moved) {
+        if (!m_drag.downPosition)
+            return;
+        const QPointF fromDown = areaPos - (m_layout.chips[m_drag.index].topLeft() + *m_drag.downPosition);
+        if (std::hypot(fromDown.x(), fromDown.y()) < 6)
+            return;
+        // The movement before the threshold is not applied.
+        m_drag.moved = true;
+        m_drag.dragging = true;
+        m_drag.dragX = m_tables[m_drag.index].posX();
+        m_drag.dragY = m_tables[m_drag.index].posY();
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    m_drag.dragX = FloorPlanBoard::clampFinite(*m_drag.dragX, -1e6, 1e6, 0) + delta.x();
+    m_drag.dragY = FloorPlanBoard::clampFinite(*m_drag.dragY, -1e6, 1e6, 0) + delta.y();
+    const QRectF before = m_layout.chips[m_drag.index];
+    relayout();
+    const QRectF after = m_layout.chips[m_drag.index];
+    const double pad = canvasShadowPad(3) + 4;
+    const QPointF offset = areaOffset();
+    viewport()->update(before.united(after).translated(-offset).adjusted(-pad, -pad, pad, pad).toAlignedRect());
+}
+
+void FloorPlanCanvas::editorPointerEnd(int pointer)
+{
+    if (m_drag.pointer != pointer || m_drag.index < 0 || m_drag.index >= m_tables.size()) {
+        if (m_drag.pointer == pointer)
+            resetEditorDrag();
+        return;
+    }
+    const int index = m_drag.index;
+    const PosFloorTableView table = m_tables[index];
+    if (m_drag.dragging) {
+        const QRectF drawn = m_layout.chips[index];
+        const int x = snap(int(std::lround(drawn.x())));
+        const int y = snap(int(std::lround(drawn.y())));
+        m_drag.dragX = x;
+        m_drag.dragY = y;
+        TableMoved moved = m_onMoved;
+        resetEditorDrag();
+        if (moved)
+            moved(table, index, x, y);
+    } else {
+        TableTap tap = m_onTap;
+        resetEditorDrag();
+        if (tap)
+            tap(table, index);
+    }
 }

@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class QTouchEvent;
+
 // The tables of one floor, painted by one widget (no widget per card): in home mode the phone grid
 // or the absolute board that keeps the plan's geometry and scales about its corner; taps map back
 // through the same transform. The widget stays across redraws: a new table list repaints only the
@@ -46,6 +48,19 @@ public:
     void setOnTableTap(TableTap tap) { m_onTap = std::move(tap); }
     void setOnTableMoved(TableMoved moved) { m_onMoved = std::move(moved); }
 
+    // The editor's snapping: the nearest grid line (halves away from zero) when snapping with a
+    // grid of 8 or more, else v unchanged.
+    static int snapTo(int v, bool snapToGrid, int gridSize);
+    int snap(int v) const { return snapTo(v, m_snapToGrid, m_gridSize); }
+    // The drag state's key of a table: a redraw with the same index, id and label keeps the drag.
+    static QString dragKey(int index, const PosFloorTableView &table);
+    // The table dragged now on the editor board (past the threshold), or -1.
+    int draggedIndex() const { return m_drag.moved ? m_drag.index : -1; }
+
+    // Room kept free at the physical left edge in every language (the editor's sidebar lies there).
+    void setLeftInset(int inset);
+    int leftInset() const { return m_leftInset; }
+
     // The board as laid out for the current size, in viewport terms after scrolling.
     const FloorPlanBoard::Layout &boardLayout() const { return m_layout; }
     // A card's rectangle in viewport coordinates; empty when out of range.
@@ -59,6 +74,8 @@ public:
     int fullUpdates() const { return m_fullUpdates; }
     int paintedChips() const { return m_paintedChips; }
     int cachedFrames() const { return int(m_frames.size()); }
+    // Editor chips whose size, colour or border is animating now.
+    int animatingChips() const { return int(m_tweens.size()); }
 
 signals:
     // A paint of the viewport ended.
@@ -71,6 +88,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     struct Fade
@@ -80,6 +98,43 @@ private:
         QElapsedTimer clock;
     };
 
+    // An editor chip on its way from what was drawn to its new size, colour and border.
+    struct Tween
+    {
+        QSizeF fromSize;
+        QColor fromColor;
+        double fromSelected = 0;
+        QElapsedTimer clock;
+    };
+    // What an editor chip looks like now: its values part way through a tween.
+    struct EditorLook
+    {
+        QSizeF size;
+        QColor color;
+        double selected = 0;
+    };
+
+    // The drag of one table on the editor board, followed for one pointer.
+    struct EditorDrag
+    {
+        int index = -1;
+        QString key;
+        std::optional<double> dragX;
+        std::optional<double> dragY;
+        bool dragging = false;
+        bool moved = false;
+        std::optional<int> pointer;
+        std::optional<QPointF> downPosition;
+        QPointF last;
+    };
+
+    bool editorDragEnabled() const { return !m_homeMode && !m_readOnly && bool(m_onMoved); }
+    // Pointer events in area coordinates; the mouse is pointer -1.
+    bool editorPointerDown(int pointer, const QPointF &areaPos);
+    void editorPointerMove(int pointer, const QPointF &areaPos);
+    void editorPointerEnd(int pointer);
+    void resetEditorDrag();
+    bool editorTouch(QTouchEvent *event);
     void relayout();
     void updateScrollRanges();
     QPointF areaOffset() const;
@@ -88,6 +143,11 @@ private:
     static void drawFrame(QPainter &painter, const QColor &color, const QSizeF &size, double radius, int elevation,
                           double pad);
     void startFade(int index, const QColor &from, const QColor &to);
+    static QColor editorColor(const PosFloorTableView &table);
+    EditorLook editorTarget(int index) const;
+    EditorLook editorLook(int index) const;
+    // Starts a tween from the look drawn before a change.
+    void startTween(int index, const EditorLook &from);
     void stepFades();
 
     QList<PosFloorTableView> m_tables;
@@ -103,8 +163,14 @@ private:
 
     QHash<QString, QPixmap> m_frames;
     QHash<int, Fade> m_fades;
+    QHash<int, Tween> m_tweens;
     QTimer m_fadeTimer;
 
+    EditorDrag m_drag;
+    int m_leftInset = 0;
+    // The finger that scrolls the editor's board (one that went down off the tables).
+    std::optional<int> m_scrollTouch;
+    QPointF m_scrollTouchLast;
     QPoint m_pressPos;
     QPoint m_pressScroll;
     bool m_pressed = false;

@@ -24,6 +24,7 @@
 #include "util/pos_network_errors.h"
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_awaited_outcome.h"
+#include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_progress_ring.h"
@@ -274,19 +275,33 @@ void TablesOverviewScreen::buildPage()
     m_tapHint->setObjectName(QStringLiteral("tapHint"));
     m_tapHint->setAlignment(Qt::AlignCenter);
     footerColumn->addWidget(m_tapHint);
-    m_editHint = PosKit::label(QString(), PosRoles::bannerText, m_footer);
+    // While editing: an edit icon and the hint, in the accent colour.
+    m_editBar = new QWidget(m_footer);
+    m_editBar->setObjectName(QStringLiteral("editBar"));
+    auto *editRow = new QHBoxLayout(m_editBar);
+    editRow->setContentsMargins(8, 2, 8, 2);
+    editRow->setSpacing(6);
+    editRow->addStretch(1);
+    editRow->addWidget(new PosIconView(PosIcons::edit, 16, PosColors::brandRed, m_editBar));
+    m_editHint = PosKit::label(QString(), PosRoles::bannerText, m_editBar);
     m_editHint->setObjectName(QStringLiteral("editHint"));
-    m_editHint->setAlignment(Qt::AlignCenter);
-    m_editHint->hide();
-    footerColumn->addWidget(m_editHint);
+    QPalette accent = m_editHint->palette();
+    accent.setColor(QPalette::WindowText, PosColors::brandRed);
+    m_editHint->setPalette(accent);
+    editRow->addWidget(m_editHint);
+    editRow->addStretch(1);
+    m_editBar->hide();
+    footerColumn->addWidget(m_editBar);
     m_header->setFooter(m_footer);
 
     m_readyColumn->addWidget(m_header);
     m_canvas = new FloorPlanCanvas(m_readyView);
     m_canvas->setObjectName(QStringLiteral("floorCanvas"));
     m_canvas->setOnTableTap([this](const PosFloorTableView &table, int index) { run(openTable(table, index)); });
+    m_canvas->setOnTableMoved([this](const PosFloorTableView &, int index, double x, double y) { moveTable(index, x, y); });
     m_readyColumn->addWidget(m_canvas, 1);
     m_pages->addWidget(m_readyView);
+    buildSidebar();
 }
 
 void TablesOverviewScreen::retranslate()
@@ -364,7 +379,7 @@ void TablesOverviewScreen::redraw()
     for (const PosFloorView &f : m_floors)
         names << f.name();
     m_strip->setFloors(names, m_floorIndex);
-    m_editHint->setVisible(editing);
+    m_editBar->setVisible(editing);
 
     const bool editorBoard = editing && m_in.permissions.hasExplicit(QStringLiteral("pos.floor_plan"));
     m_canvas->setHomeMode(!editorBoard);
@@ -378,6 +393,7 @@ void TablesOverviewScreen::redraw()
         m_canvas->setSelectedIndex(std::nullopt);
     }
     m_canvas->setTables(floor.tables());
+    redrawSidebar();
     emit redrawn();
 }
 
@@ -392,6 +408,7 @@ void TablesOverviewScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateHeaderScale();
+    placeSidebar();
 }
 
 void TablesOverviewScreen::showEvent(QShowEvent *event)
@@ -422,32 +439,10 @@ void TablesOverviewScreen::selectFloor(int index)
 {
     if (index < 0 || index >= m_floors.size())
         return;
+    if (m_controller->editing())
+        commitPendingName();
     m_floorIndex = index;
     m_selectedIndex = std::nullopt;
-    syncNameField();
-    m_controller->bump();
-}
-
-void TablesOverviewScreen::toggleEditor()
-{
-    if (!mayEdit())
-        return;
-    const bool closing = m_controller->editing();
-    m_controller->setEditing(!closing);
-    if (closing) {
-        m_selectedIndex = std::nullopt;
-        m_controller->bump();
-        run(load());
-    }
-}
-
-void TablesOverviewScreen::mutateCurrentFloorTables(const std::function<void(QList<PosFloorTableView> &)> &change)
-{
-    if (m_floorIndex < 0 || m_floorIndex >= m_floors.size())
-        return;
-    QList<PosFloorTableView> tables = m_floors[m_floorIndex].tables();
-    change(tables);
-    m_floors[m_floorIndex] = m_floors[m_floorIndex].copyWith({.tables = tables});
     syncNameField();
     m_controller->bump();
 }
@@ -486,13 +481,6 @@ void TablesOverviewScreen::applyFloors(QList<PosFloorView> floors)
         m_floorIndex = 0;
     syncNameField();
     m_controller->bump();
-}
-
-void TablesOverviewScreen::syncNameField()
-{
-    const PosFloorView floor = currentFloor();
-    const bool inside = m_selectedIndex && *m_selectedIndex >= 0 && *m_selectedIndex < floor.tables().size();
-    m_nameField = inside ? floor.tables()[*m_selectedIndex].label() : QString();
 }
 
 void TablesOverviewScreen::applyLivePatches()
@@ -657,6 +645,7 @@ QCoro::Task<void> TablesOverviewScreen::pushTableOrder(const PosFloorTableView &
 QCoro::Task<void> TablesOverviewScreen::openTable(PosFloorTableView table, int index)
 {
     if (m_controller->editing()) {
+        commitPendingName();
         m_selectedIndex = index;
         syncNameField();
         m_controller->bump();

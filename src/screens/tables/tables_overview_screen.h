@@ -17,6 +17,7 @@
 
 class FloorOverviewController;
 class FloorPlanCanvas;
+class FloorPlanOptionsSidebar;
 class FloorStatsBlock;
 class FloorStrip;
 class PosActivityTracker;
@@ -28,6 +29,7 @@ class PosShellPageHeader;
 class QLabel;
 class QStackedLayout;
 class QToolButton;
+class QVariantAnimation;
 class QVBoxLayout;
 
 // The floor plan of one section ("dine_in" on the cashier tab, "delivery" on the delivery tab),
@@ -105,10 +107,34 @@ public:
     void openSettingsReports();
     void openShiftSummary();
     void openRegisterSetup();
-    // The editor's seams: the editor opens and closes here, and changes the current floor's tables
-    // in place (the floors on screen are the editor's working copy).
+    // The editor. The header button opens it (a working copy with the explicit floor-plan right)
+    // and closes it keeping what is on screen; the sidebar's close reloads, dropping unsaved
+    // changes. Every layout change checks the explicit right again and ignores stale indexes.
     void toggleEditor();
+    void closeEditor();
+    void refreshPlan();
     void mutateCurrentFloorTables(const std::function<void(QList<PosFloorTableView> &)> &change);
+    void updateFloor(const PosFloorView &floor);
+    void setNameField(const QString &text);
+    void commitPendingName();
+    void applyName();
+    void editFloorName();
+    void moveTable(int index, double x, double y);
+    void setTableWidth(int width);
+    void setTableHeight(int height);
+    void setTableCornerRadius(int radius);
+    void nudge(int dx, int dy);
+    void setShowGrid(bool on);
+    void setSnapToGrid(bool on);
+    void setGridSize(int size);
+    void addFloor();
+    void removeFloor();
+    void addTable();
+    void removeSelectedTable();
+    // Saves the section's floors; a save asked for while one runs does nothing.
+    QCoro::Task<void> save();
+    // The user may change the layout: the explicit floor-plan right, read at the moment of asking.
+    bool mayLayout() const;
 
     // The page's parts.
     PosShellPageHeader *header() const { return m_header; }
@@ -124,6 +150,11 @@ public:
     QToolButton *settingsButton() const { return m_settingsButton; }
     QToolButton *optionsButton() const { return m_optionsButton; }
     QLabel *editHint() const { return m_editHint; }
+    // The editor's sidebar (hidden outside editing) and the layer that dims the board beside it.
+    FloorPlanOptionsSidebar *optionsSidebar() const { return m_sidebar; }
+    QWidget *sidebarDim() const { return m_dim; }
+    // The sidebar is shown: editing with the explicit floor-plan right, or in market mode.
+    bool sidebarShown() const;
 
     // Rights of the header's controls, read at the moment of asking.
     bool mayRecall() const;
@@ -140,6 +171,7 @@ signals:
     void loadFinished();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -148,10 +180,21 @@ private:
     enum class Attempt { done, failed, turnedAway };
 
     void buildPage();
+    void buildSidebar();
+    void redrawSidebar();
+    // The sidebar at the physical left edge over the canvas, the dimming beside it.
+    void placeSidebar();
+    int sidebarWidth() const;
     void redraw();
     void retranslate();
     void applyLivePatches();
     void syncNameField();
+    // A layout change may run: editing with the explicit right, and a floor to change.
+    bool layoutEditable() const;
+    // The selected table's index when it lies inside the current floor's list.
+    std::optional<int> selectedInside() const;
+    // Replaces the selected table by a changed copy; nothing without a selection inside the list.
+    void changeSelectedTable(const std::function<PosFloorTableView(const PosFloorTableView &)> &change);
     void applyFloors(QList<PosFloorView> floors);
     void snack(const QString &text);
     void failureSnack(const std::exception_ptr &error);
@@ -198,6 +241,7 @@ private:
     QWidget *m_footer = nullptr;
     FloorStrip *m_strip = nullptr;
     QLabel *m_tapHint = nullptr;
+    QWidget *m_editBar = nullptr;
     QLabel *m_editHint = nullptr;
     QPointer<PosAppErrorState> m_banner;
     FloorPlanCanvas *m_canvas = nullptr;
@@ -211,4 +255,8 @@ private:
     QWidget *m_refreshSlot = nullptr;
     std::optional<bool> m_drawnRefreshing;
     std::optional<bool> m_drawnEditing;
+    FloorPlanOptionsSidebar *m_sidebar = nullptr;
+    QWidget *m_dim = nullptr;
+    QVariantAnimation *m_insetAnimation = nullptr;
+    bool m_drawnSidebar = false;
 };

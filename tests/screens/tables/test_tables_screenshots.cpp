@@ -1,6 +1,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/tables/floor_header_blocks.h"
 #include "screens/tables/floor_plan_canvas.h"
+#include "screens/tables/floor_plan_options_sidebar.h"
 #include "screens/tables/shift_tables_summary_dialog.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -104,6 +107,92 @@ private slots:
         FloorPlanCanvas *canvas = screen->canvas();
         QCOMPARE(canvas->boardLayout().kind == FloorPlanBoard::Kind::grid, size.width() < 600);
         QVERIFY(canvas->viewport()->rect().contains(canvas->chipRectInViewport(0)));
+    }
+
+    // The editor: chips by state on the grid, one table selected, the sidebar at the physical left
+    // (the whole width on a phone), the board inset beside it; scrolled down the sidebar shows
+    // the selected table's controls.
+    void editorShots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("scrolled");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (const QSize &size : {QSize(1366, 768), QSize(800, 600), QSize(480, 800)})
+                for (bool scrolled : {false, true})
+                    QTest::addRow("%s-%dx%d%s", qPrintable(language), size.width(), size.height(),
+                                  scrolled ? "-table" : "")
+                        << language << size << scrolled;
+    }
+    void editorShots()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, scrolled);
+        const bool arabic = language == QLatin1String("ar");
+        m_env->setLocale(arabic ? PosLocale::ar : PosLocale::en);
+        TablesScreenRig rig;
+        rig.f.openOrder(1, {{101, 2.0}, {401, 1.0}});
+        rig.f.restaurant.placeOnlineOrder(QStringLiteral("dine_in"), 5, {{401, 2.0, std::nullopt}});
+        TablesOverviewScreen *screen = rig.open(rig.inputs(), size);
+        QWidget *window = rig.window.get();
+        QTest::mouseClick(screen->optionsButton(), Qt::LeftButton);
+        rig.settle();
+        const PosFloorTableView first = screen->currentFloor().tables().value(0);
+        screen->moveTable(0, first.posX(), first.posY());
+        rig.settle();
+        FloorPlanOptionsSidebar *sidebar = screen->optionsSidebar();
+        FloorPlanCanvas *canvas = screen->canvas();
+        const int expected = size.width() < 600 ? size.width() : size.width() < 960 ? std::min(int(0.38 * size.width()), 320) : size.width() < 1200 ? 320 : 360;
+        QTRY_COMPARE(canvas->leftInset(), expected);
+        QWidget *pad = sidebar->findChild<QWidget *>(QStringLiteral("nudgePad"));
+        if (scrolled)
+            sidebar->scrollArea()->ensureWidgetVisible(pad, 0, 0);
+        PosScreenshots::settle();
+        const QImage image = window->grab().toImage();
+        QVERIFY(image.save(QDir(PosScreenshots::directory())
+                               .filePath(QStringLiteral("tables-editor-%1-%2x%3%4.png")
+                                             .arg(language)
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(scrolled ? QStringLiteral("-table") : QString()))));
+        QCOMPARE(PosScreenshots::outside(window), QStringList());
+
+        // The sidebar on the physical left in both languages, as wide as the layout asks.
+        const QRect bar = shotBox(sidebar, window);
+        QCOMPARE(bar.left(), 0);
+        QCOMPARE(bar.width(), expected);
+        QVERIFY(bar.bottom() <= window->height());
+        // The board beside it, its first card out from under it when there is room.
+        QVERIFY(!canvas->homeMode());
+        QCOMPARE(canvas->selectedIndex(), std::optional<int>(0));
+        const QRect view = shotBox(canvas->viewport(), window);
+        QCOMPARE(view.left(), expected);
+        if (expected < size.width())
+            QVERIFY(canvas->viewport()->rect().contains(canvas->chipRectInViewport(0)));
+        // The nudge pad's ← on the right in Arabic; every control a finger can hit.
+        const QRect left = shotBox(sidebar->findChild<QWidget *>(QStringLiteral("nudgeLeft")), window);
+        const QRect right = shotBox(sidebar->findChild<QWidget *>(QStringLiteral("nudgeRight")), window);
+        QCOMPARE(left.center().x() > right.center().x(), arabic);
+        for (const QString &name : {QStringLiteral("sidebarClose"), QStringLiteral("addTable"), QStringLiteral("addFloor"),
+                                    QStringLiteral("editFloorName"), QStringLiteral("deleteFloor"),
+                                    QStringLiteral("applyName"), QStringLiteral("widthMinus"), QStringLiteral("widthPlus"),
+                                    QStringLiteral("nudgeUp"), QStringLiteral("nudgeDown"), QStringLiteral("removeTable"),
+                                    QStringLiteral("refreshPlan"), QStringLiteral("save"), QStringLiteral("showGrid")}) {
+            const QWidget *control = sidebar->findChild<QWidget *>(name);
+            QVERIFY2(control && control->isVisibleTo(sidebar), qPrintable(name));
+            QVERIFY2(control->height() >= 44 && control->width() >= 44, qPrintable(name));
+            QVERIFY2(control->mapTo(sidebar, QPoint()).x() >= 0
+                         && control->mapTo(sidebar, QPoint(control->width(), 0)).x() <= sidebar->width(),
+                     qPrintable(name));
+        }
+        // The section titles are not cut: each fits its width on one or more lines.
+        for (QLabel *label : sidebar->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(sidebar) || label->text().isEmpty())
+                continue;
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()) || !label->wordWrap(),
+                     qPrintable(label->text()));
+        }
     }
 };
 
