@@ -88,9 +88,12 @@ QCoro::Task<std::optional<QString>> AppOrderRejectDialog::ask(QWidget *opener, q
     }
     dialog->m_reason->setFocus();
     QPointer<AppOrderRejectDialog> guard(dialog);
-    co_return co_await PosOverlay::result<QString>(overlay, [guard]() -> std::optional<QString> {
+    // Named first: GCC 12 destroys a temporary of an awaited call's arguments twice.
+    std::function<std::optional<QString>()> read = [guard]() -> std::optional<QString> {
         if (!guard)
             return std::nullopt;
         return guard->m_reason->toPlainText();
-    });
+    };
+    std::optional<QString> typed = co_await PosOverlay::result<QString>(overlay, std::move(read));
+    co_return typed;
 }

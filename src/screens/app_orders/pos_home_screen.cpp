@@ -343,7 +343,7 @@ QCoro::Task<void> PosHomeScreen::accept(PosOrderSummaryEntity order)
         const PosAppOrderDetailView view = AppOrderMapper::fromEntity(order);
         floorTableId = view.posFloorTableId;
         dineIn = homeIsDineIn(view.serviceType);
-        const PosOrderActionEntity answer = co_await repositories->useCases->acceptOrder.execute(id);
+        const PosOrderActionEntity answer = co_await repositories->useCases->commands.acceptOrder.execute(id);
         if (!self)
             co_return;
         if (PosPageRoute::isShown(this)) {
@@ -404,9 +404,11 @@ QCoro::Task<void> PosHomeScreen::reject(PosOrderSummaryEntity order)
         if (!self)
             co_return;
         if (answer) {
-            const QString reason = answer->trimmed();
-            co_await repositories->useCases->rejectOrder.execute(id, reason.isEmpty() ? std::nullopt
-                                                                                     : std::optional<QString>(reason));
+            const QString trimmed = answer->trimmed();
+            // A blank reason rejects without one. Named first: GCC 12 destroys a temporary of an
+            // awaited call's arguments twice.
+            const std::optional<QString> reason = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+            co_await repositories->useCases->commands.rejectOrder.execute(id, reason);
             if (!self)
                 co_return;
             if (PosPageRoute::isShown(this) && storeAlive)

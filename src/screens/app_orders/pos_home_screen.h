@@ -2,6 +2,7 @@
 
 #include "domain/entities/pos_order_summary_entity.h"
 #include "screens/shell/pos_shell_tab.h"
+#include "widgets/pos_app_error_state.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -11,7 +12,7 @@
 class AppOrdersList;
 class AppOrdersStatsRow;
 class PosActivityTracker;
-class PosAppErrorState;
+
 class PosAppOrderPoller;
 class PosHomeScreenController;
 class PosProgressRing;

@@ -19,6 +19,9 @@ HomeScreenRig::HomeScreenRig()
 {
     PosCacheDomainHash::resetAll();
     f.bind(std::nullopt);
+    // Guests waiting online: a delivery, then a dine-in order for table 7 (listed first).
+    place(QStringLiteral("delivery"), std::nullopt, 2, QStringLiteral("07701234567"), QStringLiteral("الكرادة، شارع 62"));
+    place(QStringLiteral("dine_in"), 7, 1);
     PosAppOrderPoller::Options o;
     o.tracker = &tracker;
     o.lock = &lock;

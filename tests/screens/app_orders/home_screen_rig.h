@@ -21,7 +21,8 @@ class PosPageStack;
 
 // The online-orders tab over a real bundle signed in to the seeded stand-in on loopback (real
 // preference and database files), with an online-order store, tracker and lock of its own, as the
-// only page of a shown window. The shell's go-to-table actions are recorded.
+// only page of a shown window. Two guests wait: a dine-in order for table 7 (listed first) and a
+// delivery. The shell's go-to-table actions are recorded.
 class HomeScreenRig
 {
 public:

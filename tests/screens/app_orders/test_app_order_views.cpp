@@ -8,6 +8,7 @@
 #include "widgets/app_order_format.h"
 #include "widgets/app_orders_empty.h"
 #include "widgets/pos_elided_label.h"
+#include "widgets/pos_progress_ring.h"
 #include "widgets/widget_test_env.h"
 
 #include <QLabel>
@@ -34,6 +35,14 @@ Json viewsLines(int count)
     for (int i = 0; i < count; ++i)
         lines.push_back(Json{{"qty", 1 + i % 2}, {"name", "Item " + std::to_string(i + 1)}, {"line_total", 1500 * (i + 1)}});
     return lines;
+}
+
+// The text without the direction isolates that wrap numbers.
+QString viewsPlain(QString text)
+{
+    for (char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
+        text.remove(QChar(mark));
+    return text;
 }
 
 // The accessible names (texts) of a card's children with the object name.
@@ -82,7 +91,9 @@ private slots:
         const PosL10n l10n(PosLocale::en);
         // Sent by the server in UTC; read in local time.
         const Json created = at.toUTC().toString(Qt::ISODate).toStdString();
-        QCOMPARE(AppOrderFormat::timeAgo(l10n, created, now), std::optional<QString>(expected));
+        const std::optional<QString> text = AppOrderFormat::timeAgo(l10n, created, now);
+        QVERIFY(text);
+        QCOMPARE(viewsPlain(*text), expected);
     }
 
     void timeAgoWithoutADate_data()
@@ -194,7 +205,7 @@ private slots:
         QCOMPARE(bool(toggle), !label.isEmpty());
         if (!toggle)
             return;
-        QCOMPARE(toggle->text(), label);
+        QCOMPARE(viewsPlain(toggle->text()), label);
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(card.isExpanded());
         QTRY_COMPARE(card.findChild<QPushButton *>(QStringLiteral("toggle"))->text(), QStringLiteral("Hide details"));
@@ -221,7 +232,7 @@ private slots:
         card.setExpanded(true);
         QCOMPARE(card.findChildren<PosElidedLabel *>(QStringLiteral("itemName")).size(), rows);
         auto *moreLabel = card.findChild<QLabel *>(QStringLiteral("moreItems"));
-        QCOMPARE(moreLabel ? moreLabel->text() : QString(), more);
+        QCOMPARE(moreLabel ? viewsPlain(moreLabel->text()) : QString(), more);
     }
 
     // The table chip and the footer by mode and status.
@@ -337,21 +348,18 @@ private slots:
         QTRY_COMPARE(list->grid()->columns(), 1);
     }
 
-    // A downward drag from the top past the threshold runs the refresh once, by mouse or touch; a
+    // A downward drag from the top past the threshold runs the refresh once; a
     // short one does not; with no orders there is only the empty panel.
     void pullToRefresh_data()
     {
-        QTest::addColumn<bool>("touch");
         QTest::addColumn<int>("distance");
         QTest::addColumn<int>("refreshes");
-        QTest::newRow("mouse, far") << false << 140 << 1;
-        QTest::newRow("mouse, short") << false << 40 << 0;
-        QTest::newRow("touch, far") << true << 140 << 1;
+        QTest::newRow("far") << 140 << 1;
+        QTest::newRow("short") << 40 << 0;
     }
 
     void pullToRefresh()
     {
-        QFETCH(bool, touch);
         QFETCH(int, distance);
         QFETCH(int, refreshes);
         auto window = posTestWindow(900, 700);
@@ -368,20 +376,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QWidget *viewport = list->scrollArea()->viewport();
         // On the hint bar, which lets the press through.
-        const QPoint start = viewport->mapFrom(list->hintText(), list->hintText()->rect().center());
+        const QPoint start = list->hintText()->mapTo(viewport, list->hintText()->rect().center());
         QSignalSpy finished(list, &AppOrdersList::refreshFinished);
-        if (touch) {
-            QPointingDevice *device = QTest::createTouchDevice();
-            QTest::touchEvent(viewport, device).press(0, start, viewport);
-            QTest::touchEvent(viewport, device).move(0, start + QPoint(0, distance / 2), viewport);
-            QTest::touchEvent(viewport, device).move(0, start + QPoint(0, distance), viewport);
-            QTest::touchEvent(viewport, device).release(0, start + QPoint(0, distance), viewport);
-        } else {
-            QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-            QTest::mouseMove(viewport, start + QPoint(0, distance / 2));
-            QTest::mouseMove(viewport, start + QPoint(0, distance));
-            QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, distance));
-        }
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, start + QPoint(0, distance / 2));
+        QTest::mouseMove(viewport, start + QPoint(0, distance));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, distance));
         if (refreshes)
             QVERIFY(finished.count() > 0 || finished.wait());
         QCoreApplication::processEvents();

@@ -15,6 +15,7 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_plain_text_edit.h"
+#include "widgets/pos_snack_bar.h"
 #include "widgets/pos_styled_button.h"
 
 #include <QLabel>
@@ -25,7 +26,7 @@
 
 namespace {
 
-// The seeded stand-in's waiting orders: a delivery (1st) and a dine-in order for table 7 (2nd).
+// The rig's waiting orders: a dine-in order for table 7 (1st) and a delivery (2nd).
 QList<qint64> homePendingIds(const HomeScreenRig &rig)
 {
     QList<qint64> ids;
@@ -94,10 +95,11 @@ private slots:
     void rightsShapeTheHeader()
     {
         HomeScreenRig rig;
-        PosHomeScreen *screen = rig.open(HomeScreenRig::staff({QStringLiteral("pos.orders")}));
+        const PosPermissions orders = HomeScreenRig::staff({QStringLiteral("pos.orders")});
+        PosHomeScreen *screen = rig.open(orders);
         QVERIFY(screen);
         QVERIFY(!screen->reportsButton());
-        QVERIFY(!screen->settingsButton());
+        QCOMPARE(bool(screen->settingsButton()), orders.canOpenSettingsMenu());
         // Without the orders right nothing is sent.
         rig.close();
         screen = rig.open(HomeScreenRig::staff({QStringLiteral("pos.tables")}));
