@@ -362,6 +362,7 @@ private slots:
         };
         PosShellScreen *shell = rig.open(ShellRig::staff({QStringLiteral("pos.tables"), QStringLiteral("pos.orders")}));
         QVERIFY(shell);
+        rig.placeOrder(QStringLiteral("delivery"), std::nullopt);
         shell->goToAppOrders();
         auto *tab = qobject_cast<PosHomeScreen *>(shell->tabPage(PosShellTab::appOrders));
         QVERIFY(tab);
