@@ -485,6 +485,8 @@ void AppOrderCard::rebuild()
         }
         column->addWidget(panel);
     }
+    // A card stretched to its row's height keeps its content at the top.
+    column->addStretch(1);
     update();
     updateGeometry();
 }

@@ -4,6 +4,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
+#include "widgets/pos_decorated_field.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_plain_text_edit.h"
@@ -34,13 +35,13 @@ AppOrderRejectDialog::AppOrderRejectDialog(qint64 orderId, QWidget *parent)
     m_reason = new PosPlainTextEdit(this);
     m_reason->setObjectName(QStringLiteral("reasonEdit"));
     m_reason->setMaxLength(maxReasonLength);
-    m_reason->setPlaceholderText(l10n.t(QStringLiteral("orders.rejectReason")));
     m_reason->setTabChangesFocus(true);
-    setPosRole(m_reason, PosRoles::fieldEditor);
     // Two lines of text.
     const int line = m_reason->fontMetrics().lineSpacing();
-    m_reason->setFixedHeight(2 * line + 28);
-    root->addWidget(m_reason);
+    m_reason->setFixedHeight(2 * line + 16);
+    root->addWidget(new PosDecoratedField(m_reason, {.hint = l10n.t(QStringLiteral("orders.rejectReason")),
+                                                     .look = PosFieldLook::dialog},
+                                          this));
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(10);

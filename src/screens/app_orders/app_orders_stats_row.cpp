@@ -89,14 +89,14 @@ void AppOrdersSegmentButton::paintEvent(QPaintEvent *)
     const int gap = 6;
     const int textRoom = std::max(0, room.width() - iconSide - gap);
     const QString shown = metrics.elidedText(m_text, Qt::ElideRight, textRoom);
-    const int total = iconSide + gap + metrics.horizontalAdvance(shown);
-    const int start = room.left() + std::max(0, (room.width() - total) / 2);
-    const QRect iconBox = rtl ? QRect(room.right() - (start - room.left()) - iconSide + 1, 0, iconSide, height())
-                              : QRect(start, 0, iconSide, height());
+    const int textWidth = metrics.horizontalAdvance(shown) + 1;
+    const int total = iconSide + gap + textWidth;
+    // Icon then label, centred as one block; the icon leads in the reading direction.
+    const int blockLeft = room.left() + std::max(0, (room.width() - total) / 2);
+    const QRect iconBox = rtl ? QRect(blockLeft + total - iconSide, 0, iconSide, height()) : QRect(blockLeft, 0, iconSide, height());
     PosIcons::paint(p, iconBox, m_selected ? m_filled : m_outlined, m_selected ? PosColors::brandRed : PosColors::greyText,
                     iconSide);
-    const QRect textBox = rtl ? QRect(iconBox.left() - gap - textRoom, 0, textRoom, height())
-                              : QRect(iconBox.right() + 1 + gap, 0, textRoom, height());
+    const QRect textBox = rtl ? QRect(blockLeft, 0, textWidth, height()) : QRect(blockLeft + iconSide + gap, 0, textWidth, height());
     p.setFont(f);
     p.setPen(ink);
     QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
