@@ -321,18 +321,27 @@ QCoro::Task<void> PosHomeScreen::refresh()
     m_controller->setLoading(false);
 }
 
+bool PosHomeScreen::beginAction(qint64 orderId)
+{
+    // The rights are read again at every action; the server still decides.
+    if (!mayAct())
+        return false;
+    // One accept or reject per order at a time: a second would be refused as already handled, or
+    // open the table twice.
+    if (m_inFlight.contains(orderId)) {
+        emit actionFinished();
+        return false;
+    }
+    m_inFlight.insert(orderId);
+    return true;
+}
+
 QCoro::Task<void> PosHomeScreen::accept(PosOrderSummaryEntity order)
 {
-    if (!mayAct())
-        co_return;
     QPointer<PosHomeScreen> self(this);
     const qint64 id = order.id().value_or(0);
-    // One accept or reject per order at a time: a second would be refused as already handled.
-    if (m_inFlight.contains(id)) {
-        emit actionFinished();
+    if (!beginAction(id))
         co_return;
-    }
-    m_inFlight.insert(id);
     const std::shared_ptr<const PosRepositories> repositories = m_inputs.repositories;
     PosAppOrderPoller *store = &orders();
     QPointer<PosAppOrderPoller> storeAlive(store);
@@ -386,18 +395,13 @@ QCoro::Task<void> PosHomeScreen::accept(PosOrderSummaryEntity order)
 
 QCoro::Task<void> PosHomeScreen::reject(PosOrderSummaryEntity order)
 {
-    if (!mayAct())
-        co_return;
     QPointer<PosHomeScreen> self(this);
     const qint64 id = order.id().value_or(0);
-    if (m_inFlight.contains(id)) {
-        emit actionFinished();
+    if (!beginAction(id))
         co_return;
-    }
-    m_inFlight.insert(id);
-    const std::shared_ptr<const PosRepositories> repositories = m_inputs.repositories;
     PosAppOrderPoller *store = &orders();
     QPointer<PosAppOrderPoller> storeAlive(store);
+    const std::shared_ptr<const PosRepositories> repositories = m_inputs.repositories;
     std::exception_ptr failure;
     try {
         const std::optional<QString> answer = co_await AppOrderRejectDialog::ask(this, id);

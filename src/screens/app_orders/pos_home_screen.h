@@ -82,6 +82,8 @@ private:
     void openTableOf(const PosOrderSummaryEntity &order, qint64 tableId);
     void showFailure(const std::exception_ptr &error);
     bool mayAct() const;
+    // Marks the order busy; false when the user may not act or one of its actions runs.
+    bool beginAction(qint64 orderId);
     bool mayReports() const;
     bool maySettings() const;
     PosAppOrderPoller &orders() const;
