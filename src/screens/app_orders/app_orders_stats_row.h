@@ -22,6 +22,8 @@ public:
     void setCounts(qint64 pending, qint64 active);
     void setSegment(int segment);
     int segment() const { return m_segment; }
+    // Where the white ground of the selection stands: 0 on the first segment, 1 on the second.
+    double selectionPosition() const { return m_position; }
     AppOrdersSegmentButton *button(int segment) const;
 
     QSize sizeHint() const override;

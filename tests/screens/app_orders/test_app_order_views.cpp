@@ -413,6 +413,8 @@ private slots:
         QCOMPARE(asked, QList<int>({1, 0}));
         row->setSegment(1);
         QVERIFY(row->button(1)->isSelected() && !row->button(0)->isSelected());
+        // The white ground slides over to the chosen segment.
+        QTRY_COMPARE(row->selectionPosition(), 1.0);
     }
 };
 

@@ -98,6 +98,7 @@ private slots:
 
         QTest::mouseClick(screen->statsRow()->button(1), Qt::LeftButton);
         QTRY_VERIFY(screen->list()->card(busy));
+        QTRY_COMPARE(screen->statsRow()->selectionPosition(), 1.0);
         screen->list()->card(busy)->setExpanded(true);
         check(window);
         QVERIFY(window->grab().save(stem + QStringLiteral("active_expanded.png")));
@@ -107,6 +108,7 @@ private slots:
         QTest::mouseClick(screen->statsRow()->button(0), Qt::LeftButton);
         rig.refresh();
         QVERIFY(screen->list()->emptyPanel());
+        QTRY_COMPARE(screen->statsRow()->selectionPosition(), 0.0);
         check(window);
         QVERIFY(window->grab().save(stem + QStringLiteral("empty.png")));
     }
