@@ -102,7 +102,7 @@ PosHomeScreen::PosHomeScreen(PosShellTabInputs inputs, Options options, QWidget 
     connect(&orders(), &PosAppOrderPoller::changed, this, &PosHomeScreen::redraw);
     PosKit::onLanguage(this, [this](const PosL10n &) { retranslate(); });
     redraw();
-    tracker().setForegroundScreen();
+    // In front (and the store polling faster) once shown: the shell builds its tabs up front.
     posRunDetached(refresh(), kHomeLog);
 }
 
