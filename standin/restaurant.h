@@ -239,6 +239,11 @@ public:
     qint64 placeOnlineOrder(const QString &serviceType, std::optional<qint64> tableId, const QList<NewItem> &items,
                             const QString &phone = QString(), const QString &address = QString(),
                             const QString &channel = QStringLiteral("web"));
+    // The guest's note on an online order (shown first in its "notes").
+    void setGuestNotes(qint64 orderId, const QString &notes);
+    // Moves an accepted online order on ("preparing", "out_for_delivery", "completed"), as the
+    // kitchen and the driver app do.
+    void setOnlineOrderStatus(qint64 orderId, const QString &status);
 
     // Reports; a period without dates is the current shift.
     Json dailyReport(std::optional<qint64> registerId) const;

@@ -77,6 +77,24 @@ qint64 Restaurant::placeOnlineOrder(const QString &serviceType, std::optional<qi
     return o.id;
 }
 
+void Restaurant::setGuestNotes(qint64 orderId, const QString &notes)
+{
+    const auto it = m_orders.find(orderId);
+    if (it == m_orders.end())
+        throw Refusal::notFound(QStringLiteral("Order not found."));
+    it->second.guestNotes = notes;
+    touch(it->second);
+}
+
+void Restaurant::setOnlineOrderStatus(qint64 orderId, const QString &status)
+{
+    const auto it = m_orders.find(orderId);
+    if (it == m_orders.end() || !isOnlineChannel(it->second.channel))
+        throw Refusal::notFound(QStringLiteral("Order not found."));
+    it->second.status = status;
+    touch(it->second);
+}
+
 Json Restaurant::activeOrders() const
 {
     Json orders = Json::array();

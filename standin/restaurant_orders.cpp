@@ -152,6 +152,8 @@ Json Restaurant::lineJson(const Line &l) const
 QString Restaurant::notesText(const Order &order) const
 {
     QStringList parts;
+    if (!order.guestNotes.trimmed().isEmpty())
+        parts << order.guestNotes.trimmed();
     if (!order.cashierNotes.trimmed().isEmpty())
         parts << order.cashierNotes.trimmed();
     parts << order.auditLines;
@@ -210,7 +212,10 @@ Json Restaurant::orderJson(const Order &order, const QList<Line> &lines) const
     if (order.channel != QLatin1String("pos")) {
         j["phone"] = ju::textOrNull(order.phone);
         j["address"] = ju::textOrNull(order.address);
-        j["pos_floor_table_id"] = ju::optional(order.guestTableId);
+        // The guest's table; once a delivery order is accepted, the delivery table it was given.
+        j["pos_floor_table_id"] = order.guestTableId ? Json(*order.guestTableId)
+            : order.status != QLatin1String("pending") && order.tableId > 0 ? Json(order.tableId)
+                                                                            : Json(nullptr);
         j["awaiting_accept"] = order.status == QLatin1String("pending");
     }
     return j;

@@ -324,10 +324,15 @@ QCoro::Task<bool> PosAppOrderPoller::refreshLocked(Bundle repositories)
     QPointer<PosAppOrderPoller> self(this);
     QCoro::Task<bool> body = refreshBody(std::move(repositories));
     try {
-        co_return co_await std::move(body);
-    } catch (...) {
+        const bool changed = co_await std::move(body);
         if (self)
-            self->logFailure(std::current_exception());
+            self->m_lastRefreshFailure = nullptr;
+        co_return changed;
+    } catch (...) {
+        if (self) {
+            self->m_lastRefreshFailure = std::current_exception();
+            self->logFailure(self->m_lastRefreshFailure);
+        }
     }
     co_return false;
 }

@@ -74,6 +74,8 @@ public:
     qint64 lastSeenId() const { return m_lastSeenId; }
     const QString &lastSignature() const { return m_lastSignature; }
     bool isRunning() const { return m_running; }
+    // Why the last reload of the lists failed; none after one that succeeded (changed or not).
+    std::exception_ptr lastRefreshFailure() const { return m_lastRefreshFailure; }
     bool hasRepositories() const { return bool(m_repositories); }
     const PosAdaptivePollScheduler &scheduler() const { return m_scheduler; }
 
@@ -122,4 +124,5 @@ private:
     QList<PosOrderSummaryEntity> m_active;
     std::optional<PosOrderSummaryEntity> m_alertOrder;
     bool m_alertVisible = false;
+    std::exception_ptr m_lastRefreshFailure;
 };

@@ -81,6 +81,8 @@ inline const QString deliveryDining = QStringLiteral("delivery_dining");
 // The shell: its destinations, the new-order toast, the update gate, the customer display.
 inline const QString motorbike = QStringLiteral("two_wheeler");
 inline const QString notificationsActive = QStringLiteral("notifications_active");
+inline const QString notificationsNone = QStringLiteral("notifications_none");
+inline const QString touchApp = QStringLiteral("touch_app");
 inline const QString fileDownload = QStringLiteral("file_download");
 inline const QString receipt = QStringLiteral("receipt");
 // The configuration sections.

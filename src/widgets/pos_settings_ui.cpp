@@ -12,6 +12,7 @@
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_styled_button.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

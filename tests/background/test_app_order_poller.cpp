@@ -108,6 +108,23 @@ private slots:
         QVERIFY(r.timer->isActive());
     }
 
+    // A failed reload of the lists is kept for the online-orders page until one succeeds; the
+    // lists stay as they were and the refresh itself does not fail.
+    void lastRefreshFailureIsKeptUntilASuccess()
+    {
+        PollerRig r;
+        r.startAndSettle();
+        QVERIFY(!r.poller->lastRefreshFailure());
+        r.f.server.setFault(QStringLiteral("GET"), kPollerActivePath,
+                            standin::Response::json(Json{{"message", "Active list down"}}, 500), 1);
+        runTask(r.poller->refresh());
+        QVERIFY(r.poller->lastRefreshFailure());
+        QVERIFY(r.poller->pending().isEmpty());
+        // Unchanged lists count as a success.
+        runTask(r.poller->refresh());
+        QVERIFY(!r.poller->lastRefreshFailure());
+    }
+
     // A guest's table order: one alert, both lists refreshed, the table marked awaiting, a
     // reconcile-all; the next polls alert no more.
     void placedTableOrderRaisesOneAlert()

@@ -4,6 +4,7 @@
 #include "core/pos_device_binding.h"
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/app_orders/pos_home_screen.h"
 #include "screens/cashier/pos_owner_password_dialog.h"
 #include "screens/cashier/pos_register_setup_screen.h"
 #include "screens/pos_page_route.h"
@@ -17,6 +18,7 @@
 #include "widgets/pos_progress_ring.h"
 
 #include <QCoroTimer>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -158,6 +160,15 @@ QCoro::Task<void> CashierScreen::resolveMode()
 QCoro::Task<void> CashierScreen::openRegisterSetup()
 {
     QPointer<CashierScreen> self(this);
+    // A second tap while the password or the setup page is open (or its result is applied) is
+    // ignored.
+    if (m_settingUp)
+        co_return;
+    m_settingUp = true;
+    const auto release = qScopeGuard([self] {
+        if (self)
+            self->m_settingUp = false;
+    });
     const std::shared_ptr<const PosRepositories> repositories = m_inputs.repositories;
     const bool confirmed = co_await PosOwnerPasswordDialog::confirm(this, repositories->api);
     if (!confirmed || !self)
@@ -305,7 +316,7 @@ std::unique_ptr<PosShellTabPage> PosHomeTabs::create(PosShellTab tab, PosShellTa
     case PosShellTab::delivery:
         return std::make_unique<DeliveryScreen>(std::move(inputs));
     case PosShellTab::appOrders:
-        break;
+        return std::make_unique<PosHomeScreen>(std::move(inputs));
     }
     return PosShellTabPlaceholder::create(tab, std::move(inputs));
 }

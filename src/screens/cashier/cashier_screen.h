@@ -53,6 +53,8 @@ public:
     bool isMarketMode() const { return m_marketMode; }
     bool isSetupNeeded() const { return m_setupNeeded; }
     bool registersExist() const { return m_registersExist; }
+    // The owner's password or the register setup is under way.
+    bool isSettingUp() const { return m_settingUp; }
     // Present only in the state that shows it.
     TablesOverviewScreen *overview() const { return m_overview; }
     QWidget *setupPanel() const { return m_setupPanel; }
@@ -77,6 +79,7 @@ private:
     bool m_setupNeeded = false;
     bool m_registersExist = false;
     int m_resolution = 0;
+    bool m_settingUp = false;
 
     QStackedLayout *m_stack;
     QWidget *m_loadingPage;
@@ -108,8 +111,7 @@ private:
     TablesOverviewScreen *m_overview;
 };
 
-// The shell's tab pages: the cashier and delivery tabs; online orders stays the shell's placeholder
-// until its page is built.
+// The shell's tab pages: the cashier, delivery and online-orders tabs.
 namespace PosHomeTabs {
 std::unique_ptr<PosShellTabPage> create(PosShellTab tab, PosShellTabInputs inputs);
 }

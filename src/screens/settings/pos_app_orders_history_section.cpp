@@ -7,8 +7,8 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "printing/receipt/pos_receipt_printer.h"
-#include "screens/online_orders/app_order_card.h"
-#include "screens/online_orders/app_orders_empty.h"
+#include "widgets/app_order_card.h"
+#include "widgets/app_orders_empty.h"
 #include "screens/settings/pos_date_input_field.h"
 #include "screens/settings/pos_report_section_parts.h"
 #include "theme/pos_colors.h"
@@ -538,96 +538,10 @@ void PosAppOrdersHistorySection::refresh()
 // The grid.
 
 PosHistoryOrdersGrid::PosHistoryOrdersGrid(PosAppOrdersHistorySection *section)
-    : QWidget(section)
-    , m_section(section)
+    : AppOrderCardGrid(QStringLiteral("history"), QStringLiteral("hist-"), section)
 {
     setObjectName(QStringLiteral("historyGrid"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-void PosHistoryOrdersGrid::setOrders(const QList<PosOrderSummaryEntity> &orders, const QList<qint64> &visibleIds)
-{
-    QSet<qint64> present;
-    for (const PosOrderSummaryEntity &order : orders) {
-        const qint64 id = order.id().value_or(0);
-        present.insert(id);
-        if (AppOrderCard *known = m_cards.value(id)) {
-            if (!(known->order().order() == order.order()) || known->order().status() != order.status())
-                known->setOrder(order);
-            continue;
-        }
-        auto *card = new AppOrderCard(order, QStringLiteral("history"), AppOrderCard::Actions{}, this);
-        card->setObjectName(QStringLiteral("hist-") + QString::number(id));
-        m_cards.insert(id, card);
-    }
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
-        if (!present.contains(it.key())) {
-            delete it.value();
-            it = m_cards.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    m_visible = visibleIds;
-    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
-        PosKit::setShown(it.value(), m_visible.contains(it.key()));
-    place();
-}
-
-QList<AppOrderCard *> PosHistoryOrdersGrid::visibleCards() const
-{
-    QList<AppOrderCard *> cards;
-    for (qint64 id : m_visible)
-        if (AppOrderCard *card = m_cards.value(id))
-            cards << card;
-    return cards;
-}
-
-int PosHistoryOrdersGrid::layoutCards(int width, bool apply) const
-{
-    // The columns follow the section's width, which the sidebar leaves to it.
-    m_columns = PosAppOrdersHistorySection::columnsFor(m_section->gridWidth());
-    const int available = std::max(0, width - 28);
-    const int cardWidth = m_columns == 1 ? available : (available - 12 * (m_columns - 1)) / m_columns;
-    const QList<AppOrderCard *> cards = visibleCards();
-    int y = 12;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    for (int start = 0; start < cards.size(); start += m_columns) {
-        int rowHeight = 0;
-        for (int c = 0; c < m_columns && start + c < cards.size(); ++c)
-            rowHeight = std::max(rowHeight, cards.at(start + c)->heightForWidth(cardWidth));
-        for (int c = 0; c < m_columns && start + c < cards.size(); ++c) {
-            if (!apply)
-                break;
-            const int x = 14 + c * (cardWidth + 12);
-            cards.at(start + c)->setGeometry(rtl ? width - x - cardWidth : x, y, cardWidth, rowHeight);
-        }
-        y += rowHeight + 12;
-    }
-    if (!cards.isEmpty())
-        y -= 12;
-    return y + 24;
-}
-
-void PosHistoryOrdersGrid::place()
-{
-    const int height = layoutCards(width(), true);
-    if (height != this->height())
-        setFixedHeight(height);
-}
-
-int PosHistoryOrdersGrid::heightForWidth(int width) const
-{
-    return layoutCards(width, false);
-}
-
-QSize PosHistoryOrdersGrid::sizeHint() const
-{
-    return {400, heightForWidth(width())};
-}
-
-void PosHistoryOrdersGrid::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
+    setMargins(QMargins(14, 12, 14, 24));
+    QPointer<PosAppOrdersHistorySection> owner(section);
+    setColumnsFor([owner](int) { return owner ? PosAppOrdersHistorySection::columnsFor(owner->gridWidth()) : 1; });
 }

@@ -5,6 +5,8 @@
 #include "domain/view_models/pos_app_order_views.h"
 #include "services/permissions/pos_permissions.h"
 
+#include "widgets/app_order_card_grid.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QHash>
@@ -163,33 +165,11 @@ private:
 
 // The cards of the visible orders in columns, 12 pixels apart, 14 on the sides, 12 above and 24
 // below. Each order's card is kept by its id across reloads and searches.
-class PosHistoryOrdersGrid : public QWidget
+class PosHistoryOrdersGrid : public AppOrderCardGrid
 {
     Q_OBJECT
 
 public:
+    // History cards, their columns following the section's width (which the sidebar leaves to it).
     explicit PosHistoryOrdersGrid(PosAppOrdersHistorySection *section);
-
-    // Cards for the orders (made for new ids, updated for known ones, dropped for the others),
-    // the visible ones shown in the given order.
-    void setOrders(const QList<PosOrderSummaryEntity> &orders, const QList<qint64> &visibleIds);
-    AppOrderCard *card(qint64 orderId) const { return m_cards.value(orderId); }
-    int columns() const { return m_columns; }
-    QList<AppOrderCard *> visibleCards() const;
-    void place();
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    int layoutCards(int width, bool apply) const;
-
-    PosAppOrdersHistorySection *m_section;
-    QHash<qint64, AppOrderCard *> m_cards;
-    QList<qint64> m_visible;
-    mutable int m_columns = 1;
 };

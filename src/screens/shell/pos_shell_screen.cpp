@@ -224,6 +224,7 @@ PosShellTabInputs PosShellScreen::inputsFor(PosShellTab tab)
         };
         break;
     case PosShellTab::appOrders:
+        inputs.orders = &orders();
         inputs.goToCashierTable = [self](qint64 id) {
             if (self)
                 self->goToCashierTable(id);

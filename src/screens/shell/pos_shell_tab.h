@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class PosAppOrderPoller;
 class PosRepositories;
 class QWidget;
 
@@ -39,6 +40,8 @@ struct PosShellTabInputs
     std::function<void()> onOpenTableConsumed;
     std::function<void(qint64 tableId)> goToCashierTable;
     std::function<void(qint64 tableId)> goToDeliveryTable;
+    // The shell's store of online orders; null: the process-wide one.
+    PosAppOrderPoller *orders = nullptr;
 };
 
 // A tab page as the shell drives it: it stays alive while another tab is in front (a hidden page

@@ -258,6 +258,28 @@ private slots:
         QVERIFY(screen->isSetupNeeded());
     }
 
+    // A second way into the register setup (a second tap, the overview's action) while the
+    // password is asked opens no second dialog; once it closed, the button works again.
+    void configureTappedTwiceAsksOnce()
+    {
+        m_rig->bindRegister(std::nullopt);
+        CashierScreen *screen = open();
+        QVERIFY(screen && screen->isSetupNeeded());
+        QPushButton *configure = screen->configureButton();
+        QTest::mouseClick(configure, Qt::LeftButton);
+        posRunDetached(screen->openRegisterSetup(), QString());
+        QTRY_VERIFY(passwordDialog());
+        QCoreApplication::processEvents();
+        QCOMPARE(PosOverlay::openIn(m_rig->window.get()).size(), 1);
+        QVERIFY(screen->isSettingUp());
+        QTest::mouseClick(passwordDialog()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!passwordDialog());
+        QTRY_VERIFY(!screen->isSettingUp());
+        QTest::mouseClick(configure, Qt::LeftButton);
+        QTRY_VERIFY(passwordDialog());
+        QCOMPARE(PosOverlay::openIn(m_rig->window.get()).size(), 1);
+    }
+
     void tableToOpenReachesTheOverview()
     {
         m_rig->bindRegister(1);

@@ -1,4 +1,4 @@
-#include "screens/online_orders/app_order_format.h"
+#include "widgets/app_order_format.h"
 
 #include "l10n/pos_l10n.h"
 #include "theme/pos_colors.h"

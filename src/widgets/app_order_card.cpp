@@ -1,12 +1,13 @@
-#include "screens/online_orders/app_order_card.h"
+#include "widgets/app_order_card.h"
 
 #include "domain/mappers/app_order_mapper.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
-#include "screens/online_orders/app_order_format.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
 #include "util/pos_money_text.h"
+#include "widgets/app_order_format.h"
+#include "widgets/app_orders_ui.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_icon_view.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -84,16 +86,44 @@ private:
     std::optional<QColor> m_border;
 };
 
+// The guest's notes: an amber box whose text wraps over as many lines as it needs.
+class AppOrderNoteBox : public QWidget
+{
+public:
+    AppOrderNoteBox(const QString &notes, QWidget *parent)
+        : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 8, 10, 8);
+        row->setSpacing(8);
+        const QColor ink(0xB4, 0x53, 0x09);
+        row->addWidget(new PosIconView(PosIcons::stickyNote, 16, ink, this), 0, Qt::AlignTop);
+        m_text = PosKit::label(notes, nullptr, this);
+        m_text->setObjectName(QStringLiteral("notesText"));
+        m_text->setWordWrap(true);
+        AppOrdersUi::valueStyle(QFont::DemiBold, 13, ink).applyTo(m_text);
+        row->addWidget(m_text, 1);
+    }
+    QLabel *text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0xFD, 0xE6, 0x8A), 1));
+        p.setBrush(QColor(0xFF, 0xFB, 0xEB));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+
+private:
+    QLabel *m_text;
+};
+
 QLabel *appOrderLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent)
 {
     QLabel *label = PosKit::label(text, nullptr, parent);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    AppOrdersUi::valueStyle(weight, pixelSize, color).applyTo(label);
     return label;
 }
 
@@ -132,21 +162,77 @@ AppOrderCard::AppOrderCard(const PosOrderSummaryEntity &order, const QString &mo
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(14, 18, 14, 12);
     m_column->setSpacing(0);
+    m_frameAnimation = new QVariantAnimation(this);
+    m_frameAnimation->setDuration(animationMs);
+    m_frameAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_frameAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_frame = value.toDouble();
+        update();
+    });
+    m_detailsAnimation = new QVariantAnimation(this);
+    m_detailsAnimation->setDuration(animationMs);
+    m_detailsAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_detailsAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (m_details) {
+            m_details->setMaximumHeight(value.toInt());
+            updateGeometry();
+        }
+    });
+    connect(m_detailsAnimation, &QVariantAnimation::finished, this, [this] {
+        if (m_collapsing) {
+            m_collapsing = false;
+            rebuild();
+        } else if (m_details) {
+            m_details->setMaximumHeight(QWIDGETSIZE_MAX);
+            updateGeometry();
+        }
+    });
     PosKit::onLanguage(this, [this](const PosL10n &) { rebuild(); });
 }
 
 void AppOrderCard::setOrder(const PosOrderSummaryEntity &order)
 {
+    // A poll hands every card its order again: only a card whose order changed is rebuilt.
+    if (order.id() == m_order.id() && order.status() == m_order.status() && order.order() == m_order.order())
+        return;
     m_order = order;
+    ++m_rebuilds;
     rebuild();
 }
 
 void AppOrderCard::setExpanded(bool expanded)
 {
+    m_detailsAnimation->stop();
+    m_frameAnimation->stop();
+    m_collapsing = false;
+    m_frame = expanded ? 1.0 : 0.0;
     if (m_expanded == expanded)
         return;
     m_expanded = expanded;
     rebuild();
+}
+
+void AppOrderCard::toggleExpanded()
+{
+    const bool expanding = !m_expanded;
+    m_detailsAnimation->stop();
+    m_frameAnimation->stop();
+    m_frameAnimation->setStartValue(m_frame);
+    m_frameAnimation->setEndValue(expanding ? 1.0 : 0.0);
+    m_expanded = expanding;
+    // Collapsing keeps the panel until it has shrunk away.
+    m_collapsing = !expanding;
+    rebuild();
+    if (m_details) {
+        const int full = m_details->sizeHint().height();
+        m_details->setMaximumHeight(expanding ? 0 : full);
+        m_detailsAnimation->setStartValue(expanding ? 0 : full);
+        m_detailsAnimation->setEndValue(expanding ? full : 0);
+        m_detailsAnimation->start();
+    } else {
+        m_collapsing = false;
+    }
+    m_frameAnimation->start();
 }
 
 void AppOrderCard::setNow(std::function<QDateTime()> now)
@@ -172,7 +258,15 @@ void AppOrderCard::paintEvent(QPaintEvent *)
     p.setClipPath(frame);
     p.fillRect(QRectF(0, 0, width(), 4), PosColors::brandRed);
     p.restore();
-    p.setPen(QPen(m_expanded ? PosColors::withAlpha(PosColors::brandRed, 0.45) : PosColors::cardBorder, 1));
+    // The border turns red while expanded; the frame animation blends the two.
+    const QColor open = PosColors::withAlpha(PosColors::brandRed, 0.45);
+    const QColor closed = PosColors::cardBorder;
+    const double t = std::clamp(m_frame, 0.0, 1.0);
+    const QColor border = QColor::fromRgbF(closed.redF() + (open.redF() - closed.redF()) * t,
+                                           closed.greenF() + (open.greenF() - closed.greenF()) * t,
+                                           closed.blueF() + (open.blueF() - closed.blueF()) * t,
+                                           closed.alphaF() + (open.alphaF() - closed.alphaF()) * t);
+    p.setPen(QPen(border, 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(frame);
 }
@@ -181,7 +275,12 @@ void AppOrderCard::rebuild()
 {
     const PosL10n &l10n = posL10n();
     const PosAppOrderDetailView view = AppOrderMapper::fromEntity(m_order);
-    delete m_content;
+    if (m_content) {
+        // Deferred: the rebuild may run inside a click of one of its buttons.
+        m_column->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
     m_content = new QWidget(this);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -343,20 +442,21 @@ void AppOrderCard::rebuild()
         button->setObjectName(QStringLiteral("toggle"));
         button->setGlyph(m_expanded ? PosIcons::expandLess : PosIcons::expandMore);
         button->setMinimumHeight(44);
-        connect(button, &QPushButton::clicked, this, [this] { setExpanded(!m_expanded); });
+        connect(button, &QPushButton::clicked, this, &AppOrderCard::toggleExpanded);
         column->addWidget(button);
     } else {
         column->addSpacing(10);
     }
-    if (m_expanded) {
+    m_details = nullptr;
+    if (m_expanded || m_collapsing) {
         auto *panel = new QWidget(m_content);
+        m_details = panel;
         panel->setObjectName(QStringLiteral("details"));
         auto *details = new QVBoxLayout(panel);
         details->setContentsMargins(0, 4, 0, 0);
         details->setSpacing(6);
         if (!view.notes.isEmpty()) {
-            auto *note = new AppOrderTag(PosIcons::stickyNote, view.notes, QColor(0xB4, 0x53, 0x09), QColor(0xFF, 0xFB, 0xEB),
-                                         QColor(0xFD, 0xE6, 0x8A), panel);
+            auto *note = new AppOrderNoteBox(view.notes, panel);
             note->setObjectName(QStringLiteral("notes"));
             details->addWidget(note);
         }
@@ -370,6 +470,7 @@ void AppOrderCard::rebuild()
             qty->setAlignment(Qt::AlignCenter);
             row->addWidget(qty);
             auto *name = new PosElidedLabel(line.name, 1, panel);
+            name->setObjectName(QStringLiteral("itemName"));
             row->addWidget(name, 1);
             if (line.lineTotal)
                 row->addWidget(appOrderLabel(PosBidi::isolateLtr(PosMoneyText::grouped(*line.lineTotal)), 13, QFont::Bold,
@@ -384,6 +485,8 @@ void AppOrderCard::rebuild()
         }
         column->addWidget(panel);
     }
+    // A card stretched to its row's height keeps its content at the top.
+    column->addStretch(1);
     update();
     updateGeometry();
 }

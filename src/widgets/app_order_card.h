@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -11,6 +12,7 @@
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class QVariantAnimation;
 
 // One online order as a card: number, status, table, service, item count, time, amount, phone and
 // address; in the modes "pending" and "active" its footer actions; a toggle that shows its notes
@@ -37,7 +39,13 @@ public:
     const PosOrderSummaryEntity &order() const { return m_order; }
     const QString &mode() const { return m_mode; }
     bool isExpanded() const { return m_expanded; }
+    // At once, without animation.
     void setExpanded(bool expanded);
+    // As a tap on the toggle: the details panel grows or shrinks and the frame changes, animated.
+    void toggleExpanded();
+    // Times the card was rebuilt for a changed order (tests, bench).
+    int rebuildsForChanges() const { return m_rebuilds; }
+    static constexpr int animationMs = 200;
     // The clock of the time chip (tests).
     void setNow(std::function<QDateTime()> now);
 
@@ -56,5 +64,11 @@ private:
     bool m_expanded = false;
     std::function<QDateTime()> m_now;
     QWidget *m_content = nullptr;
+    QPointer<QWidget> m_details;
+    QVariantAnimation *m_frameAnimation;
+    QVariantAnimation *m_detailsAnimation;
+    double m_frame = 0.0;
+    bool m_collapsing = false;
+    int m_rebuilds = 0;
     QVBoxLayout *m_column;
 };

@@ -1,4 +1,4 @@
-#include "screens/online_orders/app_orders_empty.h"
+#include "widgets/app_orders_empty.h"
 
 #include "l10n/pos_l10n.h"
 #include "theme/pos_colors.h"

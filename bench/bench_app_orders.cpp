@@ -1,0 +1,126 @@
+// The online-order list against bare Qt, under the application theme, each until the window has
+// repainted: 40 orders opened in the list against a bare QWidget holding the same 40 cards in a
+// grid layout (budget: at most 1.5 times the bare figure); a poll that changes one of 40 orders
+// against the same card changed on its own (budget: under 4 ms, a quarter frame).
+#include "bench_support.h"
+#include "bench_ui_support.h"
+#include "domain/entities/pos_order_summary_entity.h"
+#include "screens/app_orders/app_orders_list.h"
+#include "widgets/app_order_card.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr int kBenchOrders = 40;
+
+PosOrderSummaryEntity benchAppOrder(int id, double total)
+{
+    Json lines = Json::array();
+    for (int i = 0; i < 3; ++i)
+        lines.push_back(Json{{"qty", 1 + i}, {"name", "Item " + std::to_string(i + 1)}, {"line_total", 1500 * (i + 1)}});
+    return posOrderSummaryFromMap(Json{{"id", id},
+                                       {"status", "pending"},
+                                       {"total", total},
+                                       {"currency", "IQD"},
+                                       {"service_type", id % 2 ? "delivery" : "dine_in"},
+                                       {"phone", "0770 123 4567"},
+                                       {"address", "Karrada, street 62"},
+                                       {"created_at", "2026-03-10T09:00:00Z"},
+                                       {"items", lines}});
+}
+
+QList<PosOrderSummaryEntity> benchAppOrders(int changed = -1, double changedTotal = 0)
+{
+    QList<PosOrderSummaryEntity> orders;
+    for (int i = 1; i <= kBenchOrders; ++i)
+        orders << benchAppOrder(i, i == changed ? changedTotal : 1000.0 * i);
+    return orders;
+}
+
+std::unique_ptr<QWidget> benchAppOrdersWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(1366, 768);
+    return window;
+}
+
+void BM_ListOpen40(benchmark::State &state)
+{
+    const QList<PosOrderSummaryEntity> orders = benchAppOrders();
+    for (auto _ : state) {
+        auto window = benchAppOrdersWindow();
+        auto *column = new QVBoxLayout(window.get());
+        auto *list = new AppOrdersList(AppOrdersList::Actions{}, window.get());
+        column->addWidget(list);
+        list->setOrders(orders, 0, QStringLiteral("pending"));
+        window->show();
+        benchUiFlush();
+        window->repaint();
+    }
+}
+
+void BM_BareWidgetSameCards(benchmark::State &state)
+{
+    const QList<PosOrderSummaryEntity> orders = benchAppOrders();
+    for (auto _ : state) {
+        auto window = benchAppOrdersWindow();
+        auto *grid = new QGridLayout(window.get());
+        grid->setSpacing(12);
+        for (int i = 0; i < orders.size(); ++i)
+            grid->addWidget(new AppOrderCard(orders.at(i), QStringLiteral("pending"), {}, window.get()), i / 3, i % 3);
+        window->show();
+        benchUiFlush();
+        window->repaint();
+    }
+}
+
+void BM_PollChangesOneOf40(benchmark::State &state)
+{
+    auto window = benchAppOrdersWindow();
+    auto *column = new QVBoxLayout(window.get());
+    auto *list = new AppOrdersList(AppOrdersList::Actions{}, window.get());
+    column->addWidget(list);
+    list->setOrders(benchAppOrders(), 0, QStringLiteral("pending"));
+    window->show();
+    benchUiFlush();
+    int round = 0;
+    for (auto _ : state) {
+        list->setOrders(benchAppOrders(2, 500.0 + (++round % 2)), 0, QStringLiteral("pending"));
+        benchUiFlush();
+    }
+}
+
+void BM_BareCardRelabel(benchmark::State &state)
+{
+    auto window = benchAppOrdersWindow();
+    auto *column = new QVBoxLayout(window.get());
+    auto *card = new AppOrderCard(benchAppOrder(2, 2000.0), QStringLiteral("pending"), {}, window.get());
+    column->addWidget(card);
+    column->addStretch(1);
+    window->show();
+    benchUiFlush();
+    int round = 0;
+    for (auto _ : state) {
+        card->setOrder(benchAppOrder(2, 500.0 + (++round % 2)));
+        benchUiFlush();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ListOpen40)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareWidgetSameCards)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PollChangesOneOf40)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareCardRelabel)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    BenchUiApp app(argc, argv);
+    return runBenchmarksWithRatios(argc, argv,
+                                   {{"BM_ListOpen40", "BM_BareWidgetSameCards"},
+                                    {"BM_PollChangesOneOf40", "BM_BareCardRelabel"}});
+}

@@ -1,0 +1,39 @@
+#include "widgets/app_orders_ui.h"
+
+#include "theme/pos_colors.h"
+
+#include <QApplication>
+#include <QLabel>
+
+void AppOrdersUi::TextStyle::applyTo(QLabel *label) const
+{
+    QFont f = label->font();
+    f.setPixelSize(font.pixelSize());
+    f.setWeight(font.weight());
+    label->setFont(f);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+AppOrdersUi::TextStyle AppOrdersUi::valueStyle(QFont::Weight weight, int pixelSize, std::optional<QColor> color)
+{
+    TextStyle style;
+    style.font = QApplication::font();
+    style.font.setWeight(weight);
+    style.font.setPixelSize(pixelSize);
+    style.color = color.value_or(PosColors::darkText);
+    style.lineHeight = 1.3;
+    return style;
+}
+
+AppOrdersUi::TextStyle AppOrdersUi::labelStyle(std::optional<int> fontSize, std::optional<QColor> textColor)
+{
+    TextStyle style;
+    style.font = QApplication::font();
+    style.font.setWeight(QFont::Bold);
+    style.font.setPixelSize(fontSize.value_or(12));
+    style.color = textColor.value_or(PosColors::greyText);
+    style.lineHeight = 1.35;
+    return style;
+}
