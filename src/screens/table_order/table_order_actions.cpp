@@ -15,6 +15,7 @@
 #include "domain/view_models/customer_display_snapshot.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/discount_dialog.h"
+#include "screens/table_order/table_note_dialog.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_release_dialog.h"
 #include "screens/table_order/transfer_table_picker_dialog.h"
@@ -203,6 +204,41 @@ QCoro::Task<void> TableOrderScreen::applyDiscount()
         if (self && m_mounted) {
             m_controller->notifyCartUi();
             snack(posL10n().t(removal ? QStringLiteral("order.discountRemoved") : QStringLiteral("order.discountApplied")));
+        }
+    } catch (...) {
+        if (self && m_mounted)
+            snack(posErrorText(std::current_exception()));
+    }
+    if (self && m_mounted)
+        m_controller->setBusy(false);
+}
+
+QCoro::Task<void> TableOrderScreen::openTableNoteEditor()
+{
+    if (!m_mounted || m_controller->busy() || m_controller->lineBusy())
+        co_return;
+    QPointer<TableOrderScreen> self(this);
+    const std::optional<QString> edited = co_await TableNoteDialog::show(this, m_tableNote.trimmed());
+    if (!self || !m_mounted || !edited)
+        co_return;
+    const auto &state = orderState().state();
+    const QString current = state ? state->notes().trimmed() : QString();
+    if (edited->trimmed() == current) {
+        m_tableNote = *edited;
+        co_return;
+    }
+    // Another action or the settlement started while the dialog was open.
+    if (m_controller->busy() || m_controller->settling())
+        co_return;
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    m_controller->setBusy(true);
+    try {
+        QCoro::Task<PosTableOrderEntity> save = flow->order()->saveTableNotes(*edited);
+        co_await std::move(save);
+        if (self && m_mounted) {
+            syncNotesFromOrder();
+            m_controller->notifyCartUi();
+            snack(posL10n().t(QStringLiteral("order.tableNoteSaved")));
         }
     } catch (...) {
         if (self && m_mounted)

@@ -77,6 +77,11 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
         m_controller->notifyMenu();
     });
     wireMenuActions();
+    // The cart's note tile and a line's transfer button start order actions.
+    connect(this, &TableOrderScreen::tableNoteEditorRequested, this,
+            [this] { posRunDetached(openTableNoteEditor(), kTableOrderLog); });
+    connect(this, &TableOrderScreen::lineTransferRequested, this,
+            [this](const QList<qint64> &ids) { posRunDetached(transferLines(ids), kTableOrderLog); });
 
     m_faces = new QStackedLayout(this);
     m_faces->setContentsMargins(0, 0, 0, 0);

@@ -179,8 +179,7 @@ public:
     QCoro::Task<bool> confirmLeaveEmptyTable();
     QCoro::Task<void> cleanupOnLeave();
 
-    // A toolbar action, run only when its control is shown and enabled at this moment. The
-    // actions themselves come with the order actions; until then each one is recorded.
+    // A toolbar action, run only when its control is shown and enabled at this moment.
     void runAction(TableOrderToolbarAction action);
     // The actions that passed the guard.
     const QList<TableOrderToolbarAction> &actionsRun() const { return m_actionsRun; }
@@ -196,6 +195,8 @@ public:
     // Without ids every line of the order moves.
     QCoro::Task<void> transferLines(std::optional<QList<qint64>> onlyLineIds = std::nullopt);
     QCoro::Task<void> reopenCustomerDisplay();
+    // The cart footer's note tile: edits the table note and saves it when it changed.
+    QCoro::Task<void> openTableNoteEditor();
     CustomerDisplaySnapshot buildCustomerSnapshot() const;
     bool customerDisplayBound() const { return m_customerDisplayBound; }
     bool dispatching() const { return m_dispatching; }

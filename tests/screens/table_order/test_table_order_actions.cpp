@@ -6,6 +6,7 @@
 #include "screens/table_order/discount_dialog.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_release_dialog.h"
+#include "screens/table_order/table_note_dialog.h"
 #include "screens/table_order/transfer_table_picker_dialog.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
@@ -499,6 +500,60 @@ private slots:
         QCOMPARE(screen->orderState().state()->lines().size(), 2);
         QCOMPARE(rig.f.serverLines(5).size(), 1);
         QVERIFY(!screen->controller()->busy());
+    }
+
+    // The note tile's editor: a changed note is saved once and the tile follows; an unchanged one
+    // (also with only spaces around it) sends nothing.
+    void tableNoteEditor_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("patches");
+        QTest::addColumn<QString>("tile");
+        QTest::newRow("changed") << QStringLiteral(" and a high chair") << 1 << QStringLiteral("window seat and a high chair");
+        QTest::newRow("unchanged") << QStringLiteral("  ") << 0 << QStringLiteral("window seat");
+    }
+    void tableNoteEditor()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, patches);
+        QFETCH(QString, tile);
+        TableOrderScreenRig rig;
+        rig.seedOrder(1);
+        rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, std::nullopt, QStringLiteral("window seat"),
+                                     std::nullopt);
+        TableOrderScreen *screen = rig.open();
+        rig.forgetRequests();
+        emit screen->tableNoteEditorRequested();
+        auto *dialog = actionsWaitFor<TableNoteDialog>(rig);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->noteField()->text(), QStringLiteral("window seat"));
+        QTRY_VERIFY(dialog->noteField()->editor()->hasFocus());
+        QTest::keyClick(dialog->noteField()->editor(), Qt::Key_End);
+        QTest::keyClicks(dialog->noteField()->editor(), typed);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        if (patches)
+            QTRY_COMPARE(rig.snackText(), actionsText("order.tableNoteSaved"));
+        QTRY_VERIFY(!rig.window->findChild<TableNoteDialog *>());
+        QTRY_VERIFY(!screen->controller()->busy());
+        QCOMPARE(rig.requestsTo(QStringLiteral("PATCH"), TableOrderScreenRig::tablePath(QStringLiteral("/order"))).size(),
+                 patches);
+        QCOMPARE(screen->tableNote().trimmed(), tile);
+        QCOMPARE(screen->orderState().state()->notes().trimmed(), tile);
+    }
+
+    // A line card's transfer button moves that line only.
+    void lineTransferButtonMovesItsLine()
+    {
+        TableOrderScreenRig rig;
+        rig.seedOrder(3);
+        TableOrderScreen *screen = rig.open();
+        const qint64 first = screen->orderState().state()->lines().first().id();
+        emit screen->lineTransferRequested({first});
+        auto *picker = actionsWaitFor<TransferTablePickerDialog>(rig);
+        QVERIFY(picker);
+        picker->choose(QStringLiteral("5"));
+        QTRY_COMPARE(rig.f.serverLines(5).size(), 1);
+        QTRY_COMPARE(screen->orderState().state()->lines().size(), 2);
     }
 
     void transferRefusedMovesNothing()
