@@ -218,7 +218,8 @@ QCoro::Task<void> TableOrderScreen::openTableNoteEditor()
     if (!m_mounted || m_controller->busy() || m_controller->lineBusy())
         co_return;
     QPointer<TableOrderScreen> self(this);
-    const std::optional<QString> edited = co_await TableNoteDialog::show(this, m_tableNote.trimmed());
+    QCoro::Task<std::optional<QString>> dialog = TableNoteDialog::show(this, m_tableNote.trimmed());
+    const std::optional<QString> edited = co_await std::move(dialog);
     if (!self || !m_mounted || !edited)
         co_return;
     const auto &state = orderState().state();

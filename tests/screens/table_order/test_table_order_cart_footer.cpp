@@ -214,6 +214,8 @@ private slots:
         footer->button(FooterAction::settle)->click();
         footer->button(FooterAction::sendKitchen)->click();
         QTRY_COMPARE(rig.screen->actionsRun(), (QList<FooterAction>{FooterAction::settle, FooterAction::sendKitchen}));
+        // The rig's database goes with it: let the dispatch finish first.
+        QTRY_VERIFY(!rig.screen->dispatching() && !rig.screen->controller()->busy());
     }
 
     void noteTileAsksForTheEditorUnlessBusy()
