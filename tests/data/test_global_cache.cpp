@@ -223,6 +223,9 @@ private slots:
         f.plantCopy(PosGlobalCache::printConfigKey, Json{{"stations", Json::array()}}, f.nowMs);
         auto cache = f.newCache();
         runTask(cache->getMenuCatalog());
+        // The copy read from disk is refreshed behind it: let that request reach the server first,
+        // so that the count below sees only the read after the clear.
+        QTRY_COMPARE(f.gets(CacheFixture::menuPath), 1);
         runTask(cache->clearSettings());
         for (const QString &key : keys) {
             QVERIFY2(!f.hasKey(key), qPrintable(key));
