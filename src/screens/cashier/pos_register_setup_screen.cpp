@@ -122,8 +122,10 @@ QCoro::Task<void> PosRegisterSetupScreen::save()
     const QString name = m_registers.at(m_selected).name();
     setSaving(true);
     bool saved = false;
+    // Built before the try: GCC 12 destroys temporaries of an awaited call inside a try twice.
+    QCoro::Task<void> save = PosDeviceBinding::saveRegister(m_printer->text().trimmed(), *id, name);
     try {
-        co_await PosDeviceBinding::saveRegister(m_printer->text().trimmed(), *id, name);
+        co_await std::move(save);
         saved = true;
     } catch (...) {
         // What was stored before the failure stays stored; the page stays for another try.

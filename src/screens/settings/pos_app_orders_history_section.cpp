@@ -288,9 +288,11 @@ QCoro::Task<void> PosAppOrdersHistorySection::reload()
     refresh();
     std::optional<PosOrdersHistoryEntity> answer;
     std::exception_ptr failure;
+    // Built before the try: GCC 12 destroys temporaries of an awaited call inside a try twice.
+    QCoro::Task<PosOrdersHistoryEntity> fetch =
+        repos->useCases->queries.getAppOrdersHistory.execute(historyApiDate(m_from), m_status, historyApiDate(m_to));
     try {
-        answer = co_await repos->useCases->queries.getAppOrdersHistory.execute(historyApiDate(m_from), m_status,
-                                                                                historyApiDate(m_to));
+        answer = co_await std::move(fetch);
     } catch (...) {
         failure = std::current_exception();
     }
