@@ -9,6 +9,7 @@
 #include "screens/cashier/pos_register_setup_screen.h"
 #include "screens/pos_page_route.h"
 #include "screens/shell/pos_shell_tab_placeholder.h"
+#include "screens/table_order/pos_recall_invoice_dialog.h"
 #include "screens/table_order/table_order_screen.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
@@ -61,6 +62,7 @@ TablesOverviewOpeners PosHomeTabOpeners::real()
         inputs.marketCounter = args.marketCounter;
         co_await PosPageRoute::push(from, new TableOrderScreen(std::move(inputs)));
     };
+    openers.recallInvoice = [](QWidget *from) { return PosRecallInvoiceDialog::show(from); };
     return openers;
 }
 

@@ -4,6 +4,7 @@
 #include "screens/cashier/cashier_screen.h"
 #include "screens/cashier/pos_owner_password_dialog.h"
 #include "screens/cashier/pos_register_setup_screen.h"
+#include "screens/table_order/pos_recall_invoice_dialog.h"
 #include "support/async_test.h"
 #include "support/manual_poll_timer.h"
 #include "support/test_registry.h"
@@ -74,8 +75,9 @@ class TestCashierScreen : public QObject
         return inputs;
     }
 
-    // The cashier tab as the only page of a shown window, after its first resolution.
-    CashierScreen *open()
+    // The cashier tab as the only page of a shown window, after its first resolution; with the
+    // program's own openers when asked.
+    CashierScreen *open(bool realOpeners = false)
     {
         m_rig->window = posTestWindow(1366, 768);
         auto *column = new QVBoxLayout(m_rig->window.get());
@@ -83,7 +85,10 @@ class TestCashierScreen : public QObject
         m_stack = new PosPageStack(m_rig->window.get());
         column->addWidget(m_stack);
         m_stack->show();
-        m_screen = new CashierScreen(tabInputs(), CashierScreen::Options{overviewOptions()});
+        CashierScreen::Options options{overviewOptions()};
+        if (realOpeners)
+            options.overview.openers.reset();
+        m_screen = new CashierScreen(tabInputs(), options);
         m_stack->replace(m_screen);
         if (!QTest::qWaitFor([this] { return m_screen && !m_screen->isLoading(); }))
             return nullptr;
@@ -303,6 +308,19 @@ private slots:
         QTRY_VERIFY(!screen->isLoading());
         QCoreApplication::processEvents();
         QCOMPARE(m_opened.size(), 2);
+    }
+
+    void recallAsksThroughTheInvoiceDialog()
+    {
+        m_rig->bindRegister(1);
+        CashierScreen *screen = open(true);
+        QVERIFY(screen && screen->overview() && screen->overview()->recallButton());
+        QTest::mouseClick(screen->overview()->recallButton(), Qt::LeftButton);
+        QPointer<PosRecallInvoiceDialog> dialog;
+        QTRY_VERIFY((dialog = m_rig->window->findChild<PosRecallInvoiceDialog *>()));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(m_stack->current(), screen);
     }
 
     void deliveryTab()
