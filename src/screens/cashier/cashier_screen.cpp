@@ -3,6 +3,7 @@
 #include "core/pos_detached.h"
 #include "core/pos_device_binding.h"
 #include "data/pos_repositories.h"
+#include "devices/pos_table_flow_devices.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/app_orders/pos_home_screen.h"
 #include "screens/cashier/pos_owner_password_dialog.h"
@@ -60,7 +61,9 @@ TablesOverviewOpeners PosHomeTabOpeners::real()
         inputs.permissions = std::move(args.permissions);
         inputs.taxesByDefault = args.taxesByDefault;
         inputs.marketCounter = args.marketCounter;
-        co_await PosPageRoute::push(from, new TableOrderScreen(std::move(inputs)));
+        TableOrderScreen::Options options;
+        options.flow.services = std::make_shared<PosTableFlowDevices>();
+        co_await PosPageRoute::push(from, new TableOrderScreen(std::move(inputs), std::move(options)));
     };
     openers.recallInvoice = [](QWidget *from) { return PosRecallInvoiceDialog::show(from); };
     return openers;

@@ -15,7 +15,7 @@ class QPushButton;
 class QStackedLayout;
 
 // The openers of the screens the cashier and delivery overviews open: the table-order screen pushed
-// above the tab and the invoice number asked for a recall.
+// above the tab, with the terminal's drawer and printers, and the invoice number asked for a recall.
 namespace PosHomeTabOpeners {
 TablesOverviewOpeners real();
 }

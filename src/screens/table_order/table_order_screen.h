@@ -104,6 +104,7 @@ public:
     const Inputs &inputs() const { return m_inputs; }
     TableOrderScreenController *controller() const { return m_controller; }
     const std::shared_ptr<TableOrderFlowBundle> &flow() const { return m_flow; }
+    const Options &options() const { return m_options; }
     const QList<PosMenuCategoryView> &categories() const { return m_categories; }
     const QList<PosMenuItemView> &items() const { return m_items; }
     const QStringList &itemNotePresets() const { return m_itemNotePresets; }

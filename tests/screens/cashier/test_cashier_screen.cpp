@@ -1,10 +1,12 @@
 #include "../tables/tables_screen_rig.h"
 #include "core/pos_detached.h"
 #include "core/pos_device_binding.h"
+#include "devices/pos_table_flow_devices.h"
 #include "screens/cashier/cashier_screen.h"
 #include "screens/cashier/pos_owner_password_dialog.h"
 #include "screens/cashier/pos_register_setup_screen.h"
 #include "screens/table_order/pos_recall_invoice_dialog.h"
+#include "screens/table_order/table_order_screen.h"
 #include "support/async_test.h"
 #include "support/manual_poll_timer.h"
 #include "support/test_registry.h"
@@ -321,6 +323,21 @@ private slots:
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
         QCOMPARE(m_stack->current(), screen);
+    }
+
+    void aTableOpensWithTheTerminalsDevices()
+    {
+        m_rig->bindRegister(1);
+        m_initialTable = 3;
+        CashierScreen *screen = open(true);
+        QVERIFY(screen);
+        QPointer<TableOrderScreen> page;
+        QTRY_VERIFY((page = qobject_cast<TableOrderScreen *>(m_stack->current())));
+        // The drawer, the print wakes and the receipt at the table reach the real devices.
+        QVERIFY(std::dynamic_pointer_cast<PosTableFlowDevices>(page->options().flow.services));
+        QTRY_COMPARE(page->face(), QStringLiteral("ready"));
+        m_stack->pop();
+        QTRY_COMPARE(m_stack->current(), screen);
     }
 
     void deliveryTab()
