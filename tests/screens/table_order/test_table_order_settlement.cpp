@@ -309,6 +309,8 @@ private slots:
         // The settings and print configuration are cached before the network goes.
         runTask(screen->flow()->payment()->prefetchSettlementContext());
         rig.f.takeNetworkDown();
+        // The order fetched just before sending cannot be had either: the settlement goes on.
+        rig.f.server.setFault(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString()), standin::Response::reset());
         screen->runAction(TableOrderToolbarAction::settle);
         QVERIFY(s.mode(false));
         QVERIFY(s.option(0));
