@@ -105,10 +105,7 @@ private slots:
         QVERIFY(m_queue.listener->documents().first().startsWith("%PDF"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), tablePrintText(QStringLiteral("order.partialPrinted")), 10000);
         QTRY_VERIFY(!screen->controller()->busy());
-        QList<standin::Request> fetches;
-        for (const auto &r : rig.f.server.requests())
-            if (r.path.endsWith(QStringLiteral("/receipt")))
-                fetches << r;
+        const QList<standin::Request> fetches = rig.receiptFetches();
         QCOMPARE(fetches.size(), 1);
         QStringList sent;
         for (qint64 id : chosen)

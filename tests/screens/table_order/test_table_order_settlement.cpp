@@ -102,6 +102,8 @@ struct SettleSteps
         tap(b);
         return true;
     }
+    // On the first debt account.
+    bool debtToFirstAccount() const { return mode(false) && option(0); }
     // Cash in the first option offered (the base currency), the amount received as opened.
     bool cashAsDue() const
     {
@@ -261,8 +263,7 @@ private slots:
         SettleSteps s{rig};
         rig.forgetRequests();
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.waitFrame("settleConfirmFrame"));
         QVERIFY(s.confirm());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
@@ -284,8 +285,7 @@ private slots:
         TableOrderScreen *screen = rig.open();
         SettleSteps s{rig};
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/settle")),
                               standin::Response::held(), 1);
         QVERIFY(s.confirm());
@@ -312,8 +312,7 @@ private slots:
         // The order fetched just before sending cannot be had either: the settlement goes on.
         rig.f.server.setFault(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString()), standin::Response::reset());
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.confirm());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
         QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDebt")));
@@ -332,8 +331,7 @@ private slots:
         rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/settle")),
                               standin::Response::json(standin::Json{{"message", "Register closed"}}, 422), 1);
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.confirm());
         QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), QStringLiteral("Register closed"), 10000);
         QTRY_VERIFY(!screen->controller()->settling());
@@ -341,8 +339,7 @@ private slots:
         QVERIFY(rig.screen);
         QVERIFY(screen->orderHasLines());
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.confirm());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
         const auto settles = s.settles();
@@ -360,8 +357,7 @@ private slots:
         const int interval = QApplication::doubleClickInterval();
         QApplication::setDoubleClickInterval(60000);
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.waitFrame("settleConfirmFrame"));
         auto *confirm = s.frame("settleConfirmFrame")->findChild<QPushButton *>(QStringLiteral("confirm"));
         QTest::mouseDClick(confirm, Qt::LeftButton);
@@ -520,8 +516,7 @@ private slots:
         SettleSteps s{rig};
         rig.forgetRequests();
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.waitFrame("settleConfirmFrame"));
         if (addedElsewhere)
             rig.f.restaurant.addItems(TableOrderScreenRig::tableId, {{202, 1, std::nullopt}}, orderId, rig.f.owner());
@@ -613,11 +608,7 @@ private slots:
         QTest::mouseClick(rig.find<QWidget>(QStringLiteral("lang_tr")), Qt::LeftButton);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(rig.f.services->receipts.size(), 1, 10000);
-        const auto fetches = rig.f.server.requests();
-        QList<standin::Request> receipts;
-        for (const auto &r : fetches)
-            if (r.path.endsWith(QStringLiteral("/receipt")))
-                receipts << r;
+        const QList<standin::Request> receipts = rig.receiptFetches();
         QCOMPARE(receipts.size(), 1);
         QStringList sent;
         for (qint64 id : chosen)
@@ -708,10 +699,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), settleT(QStringLiteral("order.receiptSent")), 10000);
         QTRY_VERIFY(!screen->controller()->busy());
         settleDrain();
-        int fetches = 0;
-        for (const auto &r : rig.f.server.requests())
-            fetches += r.path.endsWith(QStringLiteral("/receipt"));
-        QCOMPARE(fetches, 1);
+        QCOMPARE(rig.receiptFetches().size(), 1);
         QCOMPARE(rig.f.services->receipts.size(), 1);
     }
 };
