@@ -103,6 +103,8 @@ private slots:
         QVERIFY(printChoosing(rig, QStringLiteral("ar"), QStringLiteral("both_eur")));
         QTRY_COMPARE_WITH_TIMEOUT(m_queue.listener->documents().size(), 1, kTableReceiptSpoolMs);
         QVERIFY(m_queue.listener->documents().first().startsWith("%PDF"));
+        // For a person to look at: the three chosen lines in Arabic, in dinars with euros.
+        QVERIFY(!PdfProbe::renderPng(m_queue.listener->documents().first(), QStringLiteral("table-partial-receipt-ar")).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), tablePrintText(QStringLiteral("order.partialPrinted")), 10000);
         QTRY_VERIFY(!screen->controller()->busy());
         const QList<standin::Request> fetches = rig.receiptFetches();
@@ -116,13 +118,20 @@ private slots:
         const QString scope = EntitySyncScope::printJob(QStringLiteral("receipt:%1").arg(orderId));
         QVERIFY(!rig.f.syncState.statusOf(scope)); // synced
 
+        // Again in English, in dinars with dollars.
+        QVERIFY(printChoosing(rig, QStringLiteral("en"), QStringLiteral("both")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue.listener->documents().size(), 2, kTableReceiptSpoolMs);
+        QVERIFY(!PdfProbe::renderPng(m_queue.listener->documents().last(), QStringLiteral("table-partial-receipt-en")).isEmpty());
+        QTRY_VERIFY(!screen->controller()->busy());
+        QCOMPARE(rig.receiptFetches().last().queryValue(QStringLiteral("lang")), QStringLiteral("en"));
+
         // The scheduler gone while the printer list is still fresh: the job cannot be handed over.
         m_queue.cups->stop();
         QVERIFY(printChoosing(rig, QStringLiteral("en"), QStringLiteral("IQD")));
         QTRY_VERIFY_WITH_TIMEOUT(rig.f.syncState.statusOf(scope) == PosSyncStatus::failed, kTableReceiptSpoolMs);
         QTRY_VERIFY(!screen->controller()->busy());
         QVERIFY2(rig.snackText().contains(QStringLiteral("cannot be reached")), qPrintable(rig.snackText()));
-        QCOMPARE(m_queue.listener->documents().size(), 1);
+        QCOMPARE(m_queue.listener->documents().size(), 2);
         QVERIFY(rig.screen);
         QVERIFY(screen->orderHasLines());
     }
