@@ -17,6 +17,7 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/table_order_dialog.h"
+#include "widgets/table_order_toolbar.h"
 #include "widgets/widget_test_env.h"
 
 #include <QAbstractButton>
@@ -41,6 +42,20 @@ void settleDrain()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+// A double tap as the system delivers it (press, release, double click, release); the widget may
+// go after any of them.
+void settleDoubleTap(QWidget *widget)
+{
+    QPointer<QWidget> w(widget);
+    QTest::mousePress(w, Qt::LeftButton);
+    if (w)
+        QTest::mouseRelease(w, Qt::LeftButton);
+    if (w)
+        QTest::mouseDClick(w, Qt::LeftButton);
+    if (w)
+        QTest::mouseRelease(w, Qt::LeftButton);
 }
 
 // The text without the isolates and marks around figures.
@@ -197,8 +212,9 @@ private slots:
         SettleSteps s{rig};
         rig.forgetRequests();
         // A double click on the toolbar's settle: one flow.
-        screen->runAction(TableOrderToolbarAction::settle);
-        screen->runAction(TableOrderToolbarAction::settle);
+        auto *settle = rig.find<TableOrderToolbarButton>(QStringLiteral("toolbar.settle"));
+        QVERIFY(settle && settle->isVisible() && settle->effectivelyEnabled());
+        settleDoubleTap(settle);
         QVERIFY(screen->controller()->settling());
         QVERIFY(s.waitFrame("settleModeFrame"));
         QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 1);
@@ -692,10 +708,7 @@ private slots:
         rig.forgetRequests();
         screen->runAction(TableOrderToolbarAction::print);
         QTRY_VERIFY_WITH_TIMEOUT(rig.find<ReceiptPrintDialog>(QStringLiteral("receiptPrint")), 10000);
-        QPointer<PosStyledButton> confirm = rig.find<ReceiptPrintDialog>(QStringLiteral("receiptPrint"))->confirmButton();
-        QTest::mouseDClick(confirm, Qt::LeftButton);
-        if (confirm)
-            QTest::mouseClick(confirm, Qt::LeftButton);
+        settleDoubleTap(rig.find<ReceiptPrintDialog>(QStringLiteral("receiptPrint"))->confirmButton());
         QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), settleT(QStringLiteral("order.receiptSent")), 10000);
         QTRY_VERIFY(!screen->controller()->busy());
         settleDrain();
