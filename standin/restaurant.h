@@ -264,6 +264,8 @@ public:
     // The body keys of the settings update, already checked by the route.
     Json updateSettings(const Json &patch);
     Json printConfig() const;
+    // "settle_currencies" of the settings, set by tests (the settings update leaves them alone).
+    void setSettleCurrencies(QStringList codes) { m_settleCurrencies = std::move(codes); }
     // "pos_printers" of the print configuration (an object such as {"cashier": name}); null
     // leaves the key out, as by default.
     void setPosPrinters(Json printers) { m_posPrinters = std::move(printers); }

@@ -14,8 +14,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
-
 QCoro::Task<void> TableOrderScreen::printReceipt()
 {
     if (!m_mounted)
@@ -34,13 +32,12 @@ QCoro::Task<void> TableOrderScreen::printReceipt()
         co_return;
     std::optional<QList<qint64>> lineIds;
     if (partialPrintMode()) {
-        // The session keeps the chosen lines as a set: they go in id order.
-        QList<qint64> chosen = m_flow->session()->printLineIds.values();
+        // In the order the cashier chose them.
+        const QList<qint64> chosen = m_flow->session()->printLineIds.values();
         if (chosen.isEmpty()) {
             snack(l10n.t(QStringLiteral("order.selectPartialPrint")));
             co_return;
         }
-        std::sort(chosen.begin(), chosen.end());
         lineIds = chosen;
     }
     QPointer<TableOrderScreen> self(this);

@@ -149,6 +149,15 @@ QList<standin::Request> TableOrderScreenRig::requestsTo(const QString &method, c
     return f.server.requestsTo(method, path);
 }
 
+QList<standin::Request> TableOrderScreenRig::receiptFetches() const
+{
+    QList<standin::Request> fetches;
+    for (const standin::Request &r : f.server.requests())
+        if (r.method == QLatin1String("GET") && r.path.endsWith(QStringLiteral("/receipt")))
+            fetches << r;
+    return fetches;
+}
+
 QString TableOrderScreenRig::tablePath(const QString &rest, qint64 table)
 {
     return QStringLiteral("/api/v1/pos/tables/%1%2").arg(table).arg(rest);

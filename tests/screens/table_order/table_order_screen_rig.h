@@ -76,6 +76,8 @@ public:
     // API requests so far to the method and path.
     QList<standin::Request> requestsTo(const QString &method, const QString &path) const;
     static QString tablePath(const QString &rest, qint64 table = tableId);
+    // The receipts fetched for printing at the table so far.
+    QList<standin::Request> receiptFetches() const;
     void forgetRequests() { f.forgetRequests(); }
 
     template<typename T = QWidget>

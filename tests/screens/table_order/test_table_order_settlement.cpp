@@ -17,13 +17,18 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/table_order_dialog.h"
+#include "widgets/table_order_toolbar.h"
 #include "widgets/widget_test_env.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QUuid>
+
+#include <cmath>
 #include <QtTest>
 
 namespace {
@@ -37,6 +42,42 @@ void settleDrain()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+// A double tap as the system delivers it (press, release, double click, release); the widget may
+// go after any of them.
+void settleDoubleTap(QWidget *widget)
+{
+    QPointer<QWidget> w(widget);
+    QTest::mousePress(w, Qt::LeftButton);
+    if (w)
+        QTest::mouseRelease(w, Qt::LeftButton);
+    if (w)
+        QTest::mouseDClick(w, Qt::LeftButton);
+    if (w)
+        QTest::mouseRelease(w, Qt::LeftButton);
+}
+
+// The text without the isolates and marks around figures.
+QString settleBare(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{2066}-\\x{2069}]")));
+    return text;
+}
+
+// Every shown label's text in the frame.
+QString settleFrameText(const QWidget *frame)
+{
+    QStringList texts;
+    for (const QLabel *label : frame->findChildren<QLabel *>())
+        if (label->isVisible())
+            texts << label->text();
+    return settleBare(texts.join(QLatin1Char('\n')));
+}
+
+QString settleBodyText(const standin::Json &body, const char *key)
+{
+    return QString::fromStdString(body.value(key, std::string()));
 }
 
 // Steps of the settlement as a cashier taps them.
@@ -74,6 +115,19 @@ struct SettleSteps
         if (!b || !QTest::qWaitFor([b] { return b->property("armed").toBool(); }, 5000))
             return false;
         tap(b);
+        return true;
+    }
+    // On the first debt account.
+    bool debtToFirstAccount() const { return mode(false) && option(0); }
+    // Cash in the first option offered (the base currency), the amount received as opened.
+    bool cashAsDue() const
+    {
+        if (!mode(true) || !option(0) || !waitFrame("cashTenderFrame"))
+            return false;
+        auto *tender = rig.find<TableOrderCashTenderDialog>(QStringLiteral("cashTender"));
+        if (!tender)
+            return false;
+        tap(tender->confirmButton());
         return true;
     }
     QList<standin::Request> settles() const
@@ -158,8 +212,9 @@ private slots:
         SettleSteps s{rig};
         rig.forgetRequests();
         // A double click on the toolbar's settle: one flow.
-        screen->runAction(TableOrderToolbarAction::settle);
-        screen->runAction(TableOrderToolbarAction::settle);
+        auto *settle = rig.find<TableOrderToolbarButton>(QStringLiteral("toolbar.settle"));
+        QVERIFY(settle && settle->isVisible() && settle->effectivelyEnabled());
+        settleDoubleTap(settle);
         QVERIFY(screen->controller()->settling());
         QVERIFY(s.waitFrame("settleModeFrame"));
         QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 1);
@@ -224,8 +279,7 @@ private slots:
         SettleSteps s{rig};
         rig.forgetRequests();
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.waitFrame("settleConfirmFrame"));
         QVERIFY(s.confirm());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
@@ -247,8 +301,7 @@ private slots:
         TableOrderScreen *screen = rig.open();
         SettleSteps s{rig};
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/settle")),
                               standin::Response::held(), 1);
         QVERIFY(s.confirm());
@@ -272,9 +325,10 @@ private slots:
         // The settings and print configuration are cached before the network goes.
         runTask(screen->flow()->payment()->prefetchSettlementContext());
         rig.f.takeNetworkDown();
+        // The order fetched just before sending cannot be had either: the settlement goes on.
+        rig.f.server.setFault(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString()), standin::Response::reset());
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.confirm());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
         QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDebt")));
@@ -293,8 +347,7 @@ private slots:
         rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/settle")),
                               standin::Response::json(standin::Json{{"message", "Register closed"}}, 422), 1);
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.confirm());
         QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), QStringLiteral("Register closed"), 10000);
         QTRY_VERIFY(!screen->controller()->settling());
@@ -302,29 +355,12 @@ private slots:
         QVERIFY(rig.screen);
         QVERIFY(screen->orderHasLines());
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.confirm());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
         const auto settles = s.settles();
         QCOMPARE(settles.size(), 2);
         QVERIFY(settles[0].json().value("settlement_id", std::string()) != settles[1].json().value("settlement_id", std::string()));
-    }
-
-    void withoutTheRightNothingOpens()
-    {
-        TableOrderScreenRig rig;
-        rig.seedOrder(1);
-        TableOrderScreenRig::Open how;
-        how.perms = TableOrderScreenRig::staff({QStringLiteral("pos.tables.cancel")});
-        TableOrderScreen *screen = rig.open(how);
-        rig.forgetRequests();
-        QCoro::Task<void> settle = screen->settleTable();
-        QVERIFY(settle.isReady());
-        settleDrain();
-        QVERIFY(!screen->controller()->settling());
-        QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
-        QVERIFY(rig.f.apiRequests().isEmpty());
     }
 
     // The second tap of a double tap lands on the confirmation that the first one opened.
@@ -337,8 +373,7 @@ private slots:
         const int interval = QApplication::doubleClickInterval();
         QApplication::setDoubleClickInterval(60000);
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(s.mode(false));
-        QVERIFY(s.option(0));
+        QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.waitFrame("settleConfirmFrame"));
         auto *confirm = s.frame("settleConfirmFrame")->findChild<QPushButton *>(QStringLiteral("confirm"));
         QTest::mouseDClick(confirm, Qt::LeftButton);
@@ -353,6 +388,215 @@ private slots:
         QVERIFY(s.settles().isEmpty());
     }
 
+    // Each way of paying ends in one settlement with its own body; the receipt speaks the interface
+    // language, and the note typed but not saved is saved first and travels with it.
+    void waysOfPaying_data()
+    {
+        QTest::addColumn<QString>("offered"); // the one settlement currency the settings list
+        QTest::addColumn<bool>("free");       // a complimentary order
+        QTest::addColumn<double>("typed");    // the foreign amount, or what a single tender adds to the due
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("paidKey"); // where the foreign amount goes; empty: nowhere
+        QTest::addColumn<QString>("sign");    // the foreign currency's sign in the dialog
+        QTest::newRow("both_eur") << QStringLiteral("both_eur") << false << 5.0 << PosLocale::en
+                                  << QStringLiteral("paid_eur") << QStringLiteral("€");
+        QTest::newRow("both:eur") << QStringLiteral("both:eur") << false << 5.0 << PosLocale::tr
+                                  << QStringLiteral("paid_eur") << QStringLiteral("€");
+        QTest::newRow("both:GBP") << QStringLiteral("both:GBP") << false << 5.0 << PosLocale::ar
+                                  << QStringLiteral("paid_usd") << QStringLiteral("£");
+        QTest::newRow("pounds alone") << QStringLiteral("GBP") << false << 5.0 << PosLocale::en << QString()
+                                      << QStringLiteral("£");
+        QTest::newRow("complimentary") << QStringLiteral("IQD") << true << 0.0 << PosLocale::ku << QString() << QString();
+    }
+
+    void waysOfPaying()
+    {
+        QFETCH(QString, offered);
+        QFETCH(bool, free);
+        QFETCH(double, typed);
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, paidKey);
+        QFETCH(QString, sign);
+        const double gbpRate = 1650;
+        const double eurRate = 1420;
+        TableOrderScreenRig rig;
+        rig.seedOrder(2);
+        rig.f.restaurant.setSettleCurrencies({offered});
+        rig.f.restaurant.updateSettings(standin::Json{{"exchange_rates", {{"GBP", gbpRate}}}, {"pos_eur_rate", eurRate}});
+        if (free)
+            rig.f.restaurant.setOrderHospitality(TableOrderScreenRig::tableId, true, std::nullopt);
+        TableOrderScreenRig::Open how;
+        how.locale = locale;
+        TableOrderScreen *screen = rig.open(how);
+        QCOMPARE(screen->isHospitality(), free);
+        screen->setTableNote(QStringLiteral("birthday"));
+        const double total = screen->total();
+        SettleSteps s{rig};
+        rig.forgetRequests();
+        screen->runAction(TableOrderToolbarAction::settle);
+        const bool dual = offered.startsWith(QLatin1String("both"));
+        double paidIqd = 0;
+        double received = 0;
+        if (!free) {
+            QVERIFY(s.mode(true));
+            QVERIFY(s.option(0));
+            if (dual) {
+                QVERIFY(s.waitFrame("dualCurrencyFrame"));
+                auto *d = rig.find<TableOrderDualCurrencyPaymentDialog>(QStringLiteral("dualCurrency"));
+                QVERIFY(d->rateText()->text().contains(sign));
+                QTest::keyClicks(d->foreignField(), QString::number(typed));
+                paidIqd = IqdFinanceService::dualCurrencyIqdDue(total, typed * (paidKey == QLatin1String("paid_eur") ? eurRate : gbpRate));
+                s.tap(d->confirmButton());
+            } else {
+                QVERIFY(s.waitFrame("cashTenderFrame"));
+                auto *t = rig.find<TableOrderCashTenderDialog>(QStringLiteral("cashTender"));
+                const double due = std::round(total / gbpRate * 100) / 100;
+                QVERIFY(t->dueValue()->text().contains(sign));
+                received = std::round((due + typed) * 100) / 100;
+                t->field()->selectAll();
+                QTest::keyClicks(t->field(), QString::number(received, 'f', 2));
+                // The change in pounds to the cent, not left in the drawer.
+                const QString change = settleBare(t->changeValue()->text());
+                QVERIFY2(change.contains(QStringLiteral("5.00")) && change.contains(sign), qPrintable(change));
+                QVERIFY(!t->waivedNote()->isVisible());
+                s.tap(t->confirmButton());
+            }
+        }
+        QVERIFY(s.waitFrame("settleConfirmFrame"));
+        const QString bill = settleFrameText(s.frame("settleConfirmFrame"));
+        if (free)
+            QVERIFY2(bill.contains(settleBare(settleT(QStringLiteral("order.hospitalityValueLine"),
+                                                      {{QStringLiteral("gross"), TableOrderScreen::fmt(screen->orderState().grossTotal())},
+                                                       {QStringLiteral("unit"), screen->currencyUnit()}}))),
+                     qPrintable(bill));
+        if (!free && !dual) {
+            QVERIFY2(bill.contains(settleBare(settleT(QStringLiteral("order.changeIqdLine"),
+                                                      {{QStringLiteral("amount"), QStringLiteral("5.00")}, {QStringLiteral("unit"), sign}}))),
+                     qPrintable(bill));
+            QVERIFY(!bill.contains(settleT(QStringLiteral("order.changeInDrawer"))));
+        }
+        QVERIFY(s.confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
+        QCOMPARE(s.settles().size(), 1);
+        QCOMPARE(s.settleChanges(), 1);
+        const standin::Json body = s.settles().first().json();
+        QCOMPARE(settleBodyText(body, "settlement_type"), QStringLiteral("cash"));
+        QCOMPARE(settleBodyText(body, "receipt_lang"), PosLocales::code(locale));
+        QCOMPARE(settleBodyText(body, "notes"), QStringLiteral("birthday"));
+        QVERIFY(!QUuid::fromString(settleBodyText(body, "settlement_id")).isNull());
+        QCOMPARE(rig.requestsTo(QStringLiteral("PATCH"), TableOrderScreenRig::tablePath(QStringLiteral("/order"))).size(), 1);
+        for (const char *key : {"paid_usd", "paid_eur"})
+            QCOMPARE(body.contains(key), paidKey == QLatin1String(key));
+        if (free) {
+            for (const char *key : {"paid_iqd", "received_iqd", "debt_account_id"})
+                QVERIFY2(!body.contains(key), key);
+            return;
+        }
+        QCOMPARE(settleBodyText(body, "settle_currency"), offered);
+        if (dual) {
+            QCOMPARE(body.value(paidKey.toStdString(), 0.0), typed);
+            QCOMPARE(body.value("paid_iqd", -1.0), paidIqd);
+            QCOMPARE(body.value("received_iqd", -1.0), paidIqd);
+        } else {
+            QVERIFY(!body.contains("paid_iqd"));
+            QCOMPARE(body.value("received_iqd", -1.0), received);
+        }
+    }
+
+    // The bill changed under the cashier, or the note cannot be kept: nothing is sent, the order
+    // stays, and the cashier may settle again.
+    void settlementStopsBeforeSending_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("addedElsewhere"); // another terminal adds a line after the flow began
+        QTest::addColumn<QString>("shown");       // empty: "order.settleStateChanged"
+        QTest::addColumn<int>("noteSaves");
+        QTest::newRow("another terminal's addition returned with the note save")
+            << QStringLiteral("birthday") << true << QString() << 1;
+        QTest::newRow("another terminal's addition found just before sending") << QString() << true << QString() << 0;
+        QTest::newRow("a note of 501 characters")
+            << QString(501, QLatin1Char('n')) << false << QStringLiteral("Table note must be at most 500 characters") << 0;
+    }
+
+    void settlementStopsBeforeSending()
+    {
+        QFETCH(QString, note);
+        QFETCH(bool, addedElsewhere);
+        QFETCH(QString, shown);
+        QFETCH(int, noteSaves);
+        TableOrderScreenRig rig;
+        const qint64 orderId = rig.seedOrder(1);
+        TableOrderScreen *screen = rig.open();
+        if (!note.isEmpty())
+            screen->setTableNote(note);
+        SettleSteps s{rig};
+        rig.forgetRequests();
+        screen->runAction(TableOrderToolbarAction::settle);
+        QVERIFY(s.debtToFirstAccount());
+        QVERIFY(s.waitFrame("settleConfirmFrame"));
+        if (addedElsewhere)
+            rig.f.restaurant.addItems(TableOrderScreenRig::tableId, {{202, 1, std::nullopt}}, orderId, rig.f.owner());
+        QVERIFY(s.confirm());
+        const QString expected = shown.isEmpty() ? settleT(PaymentFlowHandler::staleKey) : shown;
+        QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), expected, 10000);
+        QTRY_VERIFY(!screen->controller()->settling());
+        QVERIFY(!screen->controller()->busy());
+        QVERIFY(rig.screen);
+        QVERIFY(screen->orderHasLines());
+        QVERIFY(s.settles().isEmpty());
+        QCOMPARE(s.settleChanges(), 0);
+        QCOMPARE(rig.requestsTo(QStringLiteral("PATCH"), TableOrderScreenRig::tablePath(QStringLiteral("/order"))).size(),
+                 noteSaves);
+    }
+
+    // The quiet drawer and the print-queue wake follow a cash or complimentary settlement only for
+    // the rights that allow them.
+    void drawerAndReceiptWakeFollowTheRights_data()
+    {
+        const QString settle = QStringLiteral("pos.tables.settle");
+        const QString drawer = QStringLiteral("pos.tables.drawer");
+        const QString print = QStringLiteral("pos.print.all");
+        QTest::addColumn<QStringList>("rights"); // empty: the owner
+        QTest::addColumn<bool>("free");
+        QTest::addColumn<int>("drawerOpens");
+        QTest::addColumn<int>("polls");
+        QTest::newRow("cash, settle right alone") << QStringList{settle} << false << 0 << 0;
+        QTest::newRow("cash, with the drawer") << QStringList{settle, drawer} << false << 1 << 0;
+        QTest::newRow("cash, with printing") << QStringList{settle, print} << false << 0 << 1;
+        QTest::newRow("complimentary, settle right alone") << QStringList{settle} << true << 0 << 0;
+        QTest::newRow("complimentary, all three") << QStringList{settle, drawer, print} << true << 1 << 1;
+        QTest::newRow("complimentary, the owner") << QStringList{} << true << 1 << 1;
+    }
+
+    void drawerAndReceiptWakeFollowTheRights()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(bool, free);
+        QFETCH(int, drawerOpens);
+        QFETCH(int, polls);
+        TableOrderScreenRig rig;
+        rig.seedOrder(1);
+        if (free)
+            rig.f.restaurant.setOrderHospitality(TableOrderScreenRig::tableId, true, std::nullopt);
+        TableOrderScreenRig::Open how;
+        if (!rights.isEmpty())
+            how.perms = TableOrderScreenRig::staff(rights);
+        TableOrderScreen *screen = rig.open(how);
+        SettleSteps s{rig};
+        screen->runAction(TableOrderToolbarAction::settle);
+        if (!free)
+            QVERIFY(s.cashAsDue());
+        QVERIFY(s.confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
+        QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDone")));
+        QCOMPARE(s.settleChanges(), 1);
+        QCOMPARE(rig.f.services->drawerOpens, drawerOpens);
+        if (polls)
+            QTRY_COMPARE(rig.f.services->polls, polls);
+        settleDrain();
+        QCOMPARE(rig.f.services->polls, polls);
+    }
+
     // Printing at the table.
 
     void partialPrintSendsTheChosenLines()
@@ -365,8 +609,10 @@ private slots:
             ids << line.id();
         QVERIFY(ids.size() >= 3);
         screen->flow()->cart()->togglePartialPrintMode();
-        for (int i = 0; i < 3; ++i)
-            screen->flow()->cart()->togglePrintLine(ids[i], true);
+        // Chosen out of their order on the bill.
+        const QList<qint64> chosen{ids[2], ids[0], ids[1]};
+        for (qint64 id : chosen)
+            screen->flow()->cart()->togglePrintLine(id, true);
         rig.forgetRequests();
         screen->runAction(TableOrderToolbarAction::print);
         QTRY_VERIFY_WITH_TIMEOUT(rig.find<ReceiptPrintDialog>(QStringLiteral("receiptPrint")), 10000);
@@ -378,15 +624,11 @@ private slots:
         QTest::mouseClick(rig.find<QWidget>(QStringLiteral("lang_tr")), Qt::LeftButton);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(rig.f.services->receipts.size(), 1, 10000);
-        const auto fetches = rig.f.server.requests();
-        QList<standin::Request> receipts;
-        for (const auto &r : fetches)
-            if (r.path.endsWith(QStringLiteral("/receipt")))
-                receipts << r;
+        const QList<standin::Request> receipts = rig.receiptFetches();
         QCOMPARE(receipts.size(), 1);
         QStringList sent;
-        for (int i = 0; i < 3; ++i)
-            sent << QString::number(ids[i]);
+        for (qint64 id : chosen)
+            sent << QString::number(id);
         QCOMPARE(receipts[0].queryValue(QStringLiteral("line_ids")), sent.join(QLatin1Char(',')));
         QCOMPARE(receipts[0].queryValue(QStringLiteral("lang")), QStringLiteral("tr"));
         QCOMPARE(receipts[0].queryValue(QStringLiteral("settle_currency")), QStringLiteral("both"));
@@ -413,18 +655,65 @@ private slots:
         QVERIFY(rig.screen);
     }
 
-    void printNeedsTheRightAndLines()
+    // Settling and printing each check their own right when they start, whatever else is held.
+    void rightsAreCheckedAtTheStart_data()
     {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("print"); // the toolbar's print, else its settle
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("settle without any right") << QStringList{QStringLiteral("pos.tables.cancel")} << false << false;
+        QTest::newRow("settle with the print right alone") << QStringList{QStringLiteral("pos.print.all")} << false << false;
+        QTest::newRow("settle with its right") << QStringList{QStringLiteral("pos.tables.settle")} << false << true;
+        QTest::newRow("print with the settle right alone") << QStringList{QStringLiteral("pos.tables.settle")} << true << false;
+        QTest::newRow("print with its right") << QStringList{QStringLiteral("pos.print.all")} << true << true;
+    }
+
+    void rightsAreCheckedAtTheStart()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(bool, print);
+        QFETCH(bool, opens);
         TableOrderScreenRig rig;
         rig.seedOrder(1);
         TableOrderScreenRig::Open how;
-        how.perms = TableOrderScreenRig::staff({QStringLiteral("pos.tables.settle")});
+        how.perms = TableOrderScreenRig::staff(rights);
         TableOrderScreen *screen = rig.open(how);
         rig.forgetRequests();
-        QCoro::Task<void> print = screen->printReceipt();
-        QVERIFY(print.isReady());
-        QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
-        QVERIFY(rig.f.apiRequests().isEmpty());
+        QCoro::Task<void> started = print ? screen->printReceipt() : screen->settleTable();
+        if (!opens) {
+            QVERIFY(started.isReady());
+            settleDrain();
+            QVERIFY(!screen->controller()->settling());
+            QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
+            QVERIFY(rig.f.apiRequests().isEmpty());
+            return;
+        }
+        SettleSteps s{rig};
+        if (print)
+            QTRY_VERIFY_WITH_TIMEOUT(rig.find<ReceiptPrintDialog>(QStringLiteral("receiptPrint")), 10000);
+        else
+            QVERIFY(s.waitFrame("settleModeFrame"));
+        PosOverlay::closeAll(rig.window.get());
+        QTRY_VERIFY(started.isReady());
+        QVERIFY(!screen->controller()->settling());
+        QVERIFY(s.settles().isEmpty());
+    }
+
+    // The second tap of a double tap on the print button finds the dialog answered.
+    void aDoubleTapOnPrintFetchesOnce()
+    {
+        TableOrderScreenRig rig;
+        rig.seedOrder(1);
+        TableOrderScreen *screen = rig.open();
+        rig.forgetRequests();
+        screen->runAction(TableOrderToolbarAction::print);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.find<ReceiptPrintDialog>(QStringLiteral("receiptPrint")), 10000);
+        settleDoubleTap(rig.find<ReceiptPrintDialog>(QStringLiteral("receiptPrint"))->confirmButton());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), settleT(QStringLiteral("order.receiptSent")), 10000);
+        QTRY_VERIFY(!screen->controller()->busy());
+        settleDrain();
+        QCOMPARE(rig.receiptFetches().size(), 1);
+        QCOMPARE(rig.f.services->receipts.size(), 1);
     }
 };
 
