@@ -8,7 +8,7 @@
 #include "offline/entity_sync_scope.h"
 #include "offline/optimistic_sync_state.h"
 #include "printing/print_cups_support.h"
-#include "printing/receipt/pos_receipt_printer.h"
+#include "devices/pos_table_flow_devices.h"
 #include "screens/table_order/receipt_print_dialog.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "support/test_registry.h"
@@ -22,14 +22,14 @@ namespace {
 
 constexpr int kTableReceiptSpoolMs = 20000;
 
-// The flow's devices recorded; the receipt printed for real.
+// The flow's devices recorded; the receipt printed for real, by the program's own devices.
 class TableOrderPrintingSeams : public RecordingFlowServices
 {
 public:
     QCoro::Task<void> printReceiptSnapshot(JsonSnapshot receipt) override
     {
         receipts.append(receipt);
-        QCoro::Task<void> print = PosReceiptPrinter::printReceiptSnapshot(std::move(receipt));
+        QCoro::Task<void> print = PosTableFlowDevices().printReceiptSnapshot(std::move(receipt));
         co_await std::move(print);
     }
 };
