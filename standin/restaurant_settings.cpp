@@ -176,7 +176,10 @@ Json Restaurant::receiptLabels(const QString &lang) const
                     {"guests_prefix", "Guests"},    {"invoice_no_prefix", "Invoice"}, {"cashier_prefix", "Cashier"},
                     {"date_prefix", "Date"},        {"time_prefix", "Time"},          {"phone_prefix", "Tel"},
                     {"partial_invoice", "Partial invoice"}, {"hospitality", "Complimentary"},
-                    {"line_hospitality", "Free"},   {"total", "Total"},               {"thanks", "Thank you for your visit"}};
+                    {"line_hospitality", "Free"},   {"total", "Total"},               {"thanks", "Thank you for your visit"},
+                    {"col_price", "Price"},         {"col_qty", "Qty"},               {"col_item", "Item"},
+                    {"col_total", "Total"},         {"invoice_total", "Subtotal"},    {"final_total", "Grand total"},
+                    {"paid", "Paid"},               {"change", "Change"},             {"table_note", "Table note"}};
     return Json{{"captain_prefix", "الكابتن"},      {"table_prefix", "طاولة"},          {"service_takeaway", "سفري"},
                 {"guests_prefix", "ع.الأشخاص"},     {"invoice_no_prefix", "ر.فاتورة"},  {"cashier_prefix", "الكاشير"},
                 {"date_prefix", "التاريخ"},         {"time_prefix", "الوقت"},           {"phone_prefix", "هاتف"},
