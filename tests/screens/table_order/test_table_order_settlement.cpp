@@ -376,7 +376,7 @@ private slots:
         QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.waitFrame("settleConfirmFrame"));
         auto *confirm = s.frame("settleConfirmFrame")->findChild<QPushButton *>(QStringLiteral("confirm"));
-        QTest::mouseDClick(confirm, Qt::LeftButton);
+        settleDoubleTap(confirm);
         s.tap(confirm);
         settleDrain();
         QApplication::setDoubleClickInterval(interval);
