@@ -155,6 +155,9 @@ void OfflineBenchRig::queueAdditions(int count, const std::function<QString(int)
             for (const PosMutationRecord &r : records)
                 MutationQueueSql::insert(c, r);
         });
+        // A backlog built over an evening has long been copied from the journal into the file:
+        // the one-off copy of this bulk write is not charged to the changes measured after it.
+        c.execPlain(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }));
 }
 
