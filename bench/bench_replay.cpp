@@ -3,7 +3,9 @@
 // snapshot in one synced commit, events) against the physical floor measured in the same run:
 // the same requests sent directly to the stand-in over loopback, and a bare SQLite commit with a
 // full sync on the same folder. The design keeps one synced commit per replayed change, so the
-// floor of 1,000 replays is 1,000 direct sends and 1,000 bare synced commits.
+// floor of 1,000 replays is 1,000 direct sends and 1,000 bare synced commits, measured both apart
+// (commits back to back) and as the design makes them (a send, then a commit, in one loop); the
+// last line uses the second.
 // Targets: floor ratio at most 1.3; the cost with 10,000 changes pending within 1.2 times the
 // cost with 10; no stall of the UI thread over 5 ms while 1,000 changes are replayed.
 // The last line is the floor ratio.
@@ -47,13 +49,17 @@ QCoro::Task<void> replayPasses(PosSyncWorker *worker, int count)
         co_await worker->flush();
 }
 
+QCoro::Task<void> sendOneDirect(TablesApi *tables, int i)
+{
+    // Built outside the await: GCC 12 rejects braced lists inside a co_await expression.
+    const Json items = Json::array({Json{{"item_id", 101 + i % 3}, {"qty", 1.0}}});
+    co_await tables->addTableItemsDirect(QString::number(1 + i % 8), items, std::nullopt, 12);
+}
+
 QCoro::Task<void> sendDirect(TablesApi *tables, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        // Built outside the await: GCC 12 rejects braced lists inside a co_await expression.
-        const Json items = Json::array({Json{{"item_id", 101 + i % 3}, {"qty", 1.0}}});
-        co_await tables->addTableItemsDirect(QString::number(1 + i % 8), items, std::nullopt, 12);
-    }
+    for (int i = 0; i < count; ++i)
+        co_await sendOneDirect(tables, i);
 }
 
 double elapsedMs(const std::function<QCoro::Task<void>()> &work)
@@ -94,22 +100,25 @@ int main(int argc, char **argv)
     QCoro::waitFor(replayUntil(w, store, 0));
     QCoro::waitFor(sendDirect(t, 40));
 
-    std::vector<double> replay, direct, full;
+    std::vector<double> replay, direct, full, interleaved;
     for (int round = 0; round < kRounds; ++round) {
         rig.clearQueue();
         rig.queueAdditions(kChanges, headTable);
         replay.push_back(elapsedMs([w, store] { return replayUntil(w, store, 0); }));
         direct.push_back(elapsedMs([t] { return sendDirect(t, kChanges); }));
         full.push_back(rig.bareCommitMs(true, kChanges) * kChanges);
+        interleaved.push_back(rig.interleavedFloorMs(kChanges, 0, 1, [t](int i) { return sendOneDirect(t, i); }));
     }
     const double r = OfflineBenchRig::median(replay);
     const double d = OfflineBenchRig::median(direct);
     const double f = OfflineBenchRig::median(full);
+    const double fi = OfflineBenchRig::median(interleaved);
     std::printf("medians of %d rounds of %d changes (ms for all of them)\n", kRounds, kChanges);
     std::printf("  direct sends                     %9.1f\n", d);
     std::printf("  bare commits, synchronous=FULL   %9.1f\n", f);
     std::printf("  replay through the sync worker   %9.1f\n", r);
-    std::printf("  floor: direct + synced commits   %9.1f\n", d + f);
+    std::printf("  floor: direct + synced commits   %9.1f   (the two measured apart, commits back to back)\n", d + f);
+    std::printf("  floor: send, commit, send, ...   %9.1f   (one direct send then one bare synced commit, in one loop)\n", fi);
 
     // The cost of replaying a change with a backlog behind it: the first 200 of the queue are
     // replayed, the rest stays pending.
@@ -133,6 +142,8 @@ int main(int argc, char **argv)
     std::printf("longest UI stall: %.2f ms while 1,000 changes are replayed (idle machine noise %.2f ms; target < 5 ms)\n", stall, idle);
 
     std::printf("old ratio (replay / direct sends): %.3f\n", r / d);
-    std::printf("floor ratio: %.3f\n", r / (d + f));
+    std::printf("floor ratio, commits back to back: %.3f\n", r / (d + f));
+    // The floor the design pays: one synced commit after each send.
+    std::printf("floor ratio: %.3f\n", r / fi);
     return 0;
 }

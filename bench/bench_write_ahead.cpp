@@ -2,7 +2,9 @@
 // commit, sent, then marked synced with its snapshot in a second one) against the physical floor
 // measured in the same run: the same POST sent directly to the stand-in over loopback, and a bare
 // SQLite commit with a full sync on the same folder. The design keeps two synced commits per
-// change, so the floor of one change is one direct POST and two bare synced commits.
+// change, so the floor of one change is one direct POST and two bare synced commits, measured both
+// apart (commits back to back) and as the design makes them (commit, POST, commit, in one loop);
+// the last line uses the second.
 // Targets: floor ratio at most 1.3; the cost with 10,000 changes pending within 1.2 times the
 // cost with 10; no stall of the UI thread over 5 ms while 1,000 changes are added.
 // The last line is the floor ratio.
@@ -34,10 +36,15 @@ QCoro::Task<void> addThroughEngine(TablesApi *tables, int count)
         co_await tables->addTableItems(QStringLiteral("3"), benchItems(), 0, 12);
 }
 
+QCoro::Task<void> addOneDirect(TablesApi *tables)
+{
+    co_await tables->addTableItemsDirect(QStringLiteral("3"), benchItems(), 0, 12);
+}
+
 QCoro::Task<void> addDirect(TablesApi *tables, int count)
 {
     for (int i = 0; i < count; ++i)
-        co_await tables->addTableItemsDirect(QStringLiteral("3"), benchItems(), 0, 12);
+        co_await addOneDirect(tables);
 }
 
 double msPerCall(const std::function<QCoro::Task<void>()> &work, int count)
@@ -65,23 +72,27 @@ int main(int argc, char **argv)
     QCoro::waitFor(addThroughEngine(t, 20));
     rig.bareCommitMs(true, 20);
 
-    std::vector<double> direct, viaEngine, full, normal;
+    std::vector<double> direct, viaEngine, full, normal, interleaved;
     for (int round = 0; round < kRounds; ++round) {
         direct.push_back(msPerCall([t] { return addDirect(t, kAdds); }, kAdds));
         viaEngine.push_back(msPerCall([t] { return addThroughEngine(t, kAdds); }, kAdds));
         full.push_back(rig.bareCommitMs(true, kAdds));
         normal.push_back(rig.bareCommitMs(false, kAdds));
+        interleaved.push_back(rig.interleavedFloorMs(kAdds, 1, 1, [t](int) { return addOneDirect(t); }) / kAdds);
     }
     const double d = OfflineBenchRig::median(direct);
     const double e = OfflineBenchRig::median(viaEngine);
     const double f = OfflineBenchRig::median(full);
     const double n = OfflineBenchRig::median(normal);
+    const double fi = OfflineBenchRig::median(interleaved);
     std::printf("medians of %d rounds of %d changes (ms per change)\n", kRounds, kAdds);
     std::printf("  direct POST                      %8.3f\n", d);
     std::printf("  bare commit, synchronous=FULL    %8.3f\n", f);
     std::printf("  bare commit, synchronous=NORMAL  %8.3f\n", n);
     std::printf("  through the engine               %8.3f\n", e);
-    std::printf("  floor: direct + %d synced commits %8.3f\n", kSyncedCommitsPerChange, d + kSyncedCommitsPerChange * f);
+    std::printf("  floor: direct + %d synced commits %8.3f   (measured apart, commits back to back)\n", kSyncedCommitsPerChange,
+                d + kSyncedCommitsPerChange * f);
+    std::printf("  floor: commit, POST, commit      %8.3f   (a bare synced commit, the direct POST, another, in one loop)\n", fi);
 
     // The same with a backlog of other tables' changes waiting in the queue.
     std::printf("cost of one change with changes already pending (ms per change, median of %d rounds of %d)\n", kRounds, kAdds / 2);
@@ -100,6 +111,8 @@ int main(int argc, char **argv)
     std::printf("longest UI stall: %.2f ms while 1,000 changes are added (idle machine noise %.2f ms; target < 5 ms)\n", stall, idle);
 
     std::printf("old ratio (engine / direct POST): %.3f\n", e / d);
-    std::printf("floor ratio: %.3f\n", e / (d + kSyncedCommitsPerChange * f));
+    std::printf("floor ratio, commits back to back: %.3f\n", e / (d + kSyncedCommitsPerChange * f));
+    // The floor the design pays: a synced commit before the POST and one after it.
+    std::printf("floor ratio: %.3f\n", e / fi);
     return 0;
 }

@@ -50,35 +50,79 @@ OfflineBenchRig::~OfflineBenchRig()
     offline->db.shutdown();
 }
 
-double OfflineBenchRig::bareCommitMs(bool fullSync, int commits)
+namespace {
+
+// A database of its own in the rig's folder, WAL journal, one small row per commit.
+class BenchBareCommitter
 {
-    const QString name = fullSync ? QStringLiteral("bare_full") : QStringLiteral("bare_normal");
-    double ms = 0;
+public:
+    BenchBareCommitter(const QString &folder, bool fullSync)
+        : m_name(fullSync ? QStringLiteral("bare_full") : QStringLiteral("bare_normal"))
     {
-        QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        bare.setDatabaseName(dir.filePath(name + QStringLiteral(".db")));
+        QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        bare.setDatabaseName(folder + QLatin1Char('/') + m_name + QStringLiteral(".db"));
         if (!bare.open())
             qFatal("cannot open the bare database");
-        QSqlQuery q(bare);
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        q.exec(fullSync ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
-        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t (id TEXT PRIMARY KEY, payload TEXT NOT NULL)"));
-        QSqlQuery insert(bare);
-        insert.prepare(QStringLiteral("INSERT INTO t (id, payload) VALUES (?, ?)"));
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < commits; ++i) {
-            q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            insert.bindValue(0, generatePosUuid());
-            insert.bindValue(1, QStringLiteral("{\"table\":\"3\",\"items\":[{\"item_id\":101,\"qty\":1.0}]}"));
-            insert.exec();
-            q.exec(QStringLiteral("COMMIT"));
-        }
-        ms = timer.nsecsElapsed() / 1e6 / commits;
-        q.exec(QStringLiteral("DELETE FROM t"));
+        m_plain = QSqlQuery(bare);
+        m_plain.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        m_plain.exec(fullSync ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
+        m_plain.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t (id TEXT PRIMARY KEY, payload TEXT NOT NULL)"));
+        m_insert = QSqlQuery(bare);
+        m_insert.prepare(QStringLiteral("INSERT INTO t (id, payload) VALUES (?, ?)"));
     }
-    QSqlDatabase::removeDatabase(name);
-    return ms;
+    ~BenchBareCommitter()
+    {
+        m_plain.exec(QStringLiteral("DELETE FROM t"));
+        m_plain = QSqlQuery();
+        m_insert = QSqlQuery();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    void commit()
+    {
+        m_plain.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        m_insert.bindValue(0, generatePosUuid());
+        m_insert.bindValue(1, QStringLiteral("{\"table\":\"3\",\"items\":[{\"item_id\":101,\"qty\":1.0}]}"));
+        m_insert.exec();
+        m_plain.exec(QStringLiteral("COMMIT"));
+    }
+
+private:
+    QString m_name;
+    QSqlQuery m_plain;
+    QSqlQuery m_insert;
+};
+
+QCoro::Task<void> benchInterleaved(BenchBareCommitter *bare, int count, int before, int after,
+                                   const std::function<QCoro::Task<void>(int)> *send)
+{
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < before; ++k)
+            bare->commit();
+        co_await (*send)(i);
+        for (int k = 0; k < after; ++k)
+            bare->commit();
+    }
+}
+
+} // namespace
+
+double OfflineBenchRig::bareCommitMs(bool fullSync, int commits)
+{
+    BenchBareCommitter bare(dir.path(), fullSync);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < commits; ++i)
+        bare.commit();
+    return timer.nsecsElapsed() / 1e6 / commits;
+}
+
+double OfflineBenchRig::interleavedFloorMs(int count, int commitsBefore, int commitsAfter, const std::function<QCoro::Task<void>(int)> &send)
+{
+    BenchBareCommitter bare(dir.path(), true);
+    QElapsedTimer timer;
+    timer.start();
+    QCoro::waitFor(benchInterleaved(&bare, count, commitsBefore, commitsAfter, &send));
+    return timer.nsecsElapsed() / 1e6;
 }
 
 double OfflineBenchRig::backlogSeries(const std::function<double(int backlog)> &measure)
@@ -111,6 +155,9 @@ void OfflineBenchRig::queueAdditions(int count, const std::function<QString(int)
             for (const PosMutationRecord &r : records)
                 MutationQueueSql::insert(c, r);
         });
+        // A backlog built over an evening has long been copied from the journal into the file:
+        // the one-off copy of this bulk write is not charged to the changes measured after it.
+        c.execPlain(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }));
 }
 

@@ -43,6 +43,11 @@ public:
     // Milliseconds per bare SQLite commit of one small row (BEGIN IMMEDIATE, INSERT, COMMIT) in a
     // database of its own in the rig's folder, WAL journal, with the given synchronous setting.
     double bareCommitMs(bool fullSync, int commits);
+    // The floor as the design must pay it: for each of `count` changes, `commitsBefore` bare
+    // synced commits, then `send(i)` (a direct request), then `commitsAfter` bare synced commits,
+    // in one loop on the same folder; milliseconds for all of them. A disk sync costs more when
+    // commits are spaced between sends than back to back, so this floor is the fairer one.
+    double interleavedFloorMs(int count, int commitsBefore, int commitsAfter, const std::function<QCoro::Task<void>(int)> &send);
     // Prints the cost per change that `measure` gives with 10, 1,000 and 10,000 changes pending,
     // and gives the ratio of the last to the first.
     static double backlogSeries(const std::function<double(int backlog)> &measure);

@@ -9,7 +9,7 @@ namespace {
 // queries name their index, so that the planner never walks every open row by status instead.
 #define POS_QUEUE_OPEN "status IN ('pending', 'syncing')"
 
-const QString kQueueRowColumns = QStringLiteral("id, type, payload, created_at, retry_count, status, last_error");
+const QString kQueueRowColumns = QStringLiteral("id, type, payload, created_at, retry_count, status, last_error, seq");
 
 QVariant queueNullText()
 {
@@ -97,9 +97,11 @@ void MutationQueueSql::backfillQueueColumns(PosDatabaseConnection &c)
     }
 }
 
-void MutationQueueSql::insert(PosDatabaseConnection &c, const PosMutationRecord &record, const std::optional<QString> &owner)
+qint64 MutationQueueSql::insert(PosDatabaseConnection &c, const PosMutationRecord &record, const std::optional<QString> &owner)
 {
-    c.exec(QStringLiteral("INSERT OR REPLACE ") + kQueueInsertColumns, queueRowValues(record, queueNextSeq(c), owner));
+    const qint64 seq = queueNextSeq(c);
+    c.exec(QStringLiteral("INSERT OR REPLACE ") + kQueueInsertColumns, queueRowValues(record, seq, owner));
+    return seq;
 }
 
 void MutationQueueSql::insertIfAbsent(PosDatabaseConnection &c, const PosMutationRecord &record)
@@ -155,8 +157,8 @@ void MutationQueueSql::release(PosDatabaseConnection &c, const QStringList &ids)
                {id, c.ownerId()});
 }
 
-void MutationQueueSql::setStatus(PosDatabaseConnection &c, const QString &id, PosMutationStatus status, bool countFailure,
-                                 const std::optional<QString> &lastError)
+int MutationQueueSql::setStatus(PosDatabaseConnection &c, const QString &id, PosMutationStatus status, bool countFailure,
+                                const std::optional<QString> &lastError, std::optional<qint64> sentSeq)
 {
     if (status == PosMutationStatus::syncing)
         throw std::invalid_argument("a mutation becomes syncing only by being claimed");
@@ -170,7 +172,11 @@ void MutationQueueSql::setStatus(PosDatabaseConnection &c, const QString &id, Po
     }
     sql += QStringLiteral(" WHERE id = ?");
     values << id;
-    c.exec(sql, values);
+    if (sentSeq) {
+        sql += QStringLiteral(" AND seq = ? AND status = 'syncing' AND owner = ?");
+        values << *sentSeq << c.ownerId();
+    }
+    return c.exec(sql, values);
 }
 
 std::optional<PosMutationRecord> MutationQueueSql::select(PosDatabaseConnection &c, const QString &id)

@@ -28,7 +28,8 @@ void addQueueColumns(PosDatabaseConnection &c);
 void backfillQueueColumns(PosDatabaseConnection &c);
 
 // Inserts the row at the end of the queue, replacing a row of the same id; `owner` claims it.
-void insert(PosDatabaseConnection &c, const PosMutationRecord &record, const std::optional<QString> &owner = std::nullopt);
+// Gives the row's seq.
+qint64 insert(PosDatabaseConnection &c, const PosMutationRecord &record, const std::optional<QString> &owner = std::nullopt);
 // Inserts the row unless its id is queued already.
 void insertIfAbsent(PosDatabaseConnection &c, const PosMutationRecord &record);
 // True when a pending or syncing row queued before `id` touches one of `tables`.
@@ -43,8 +44,11 @@ bool claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays = fal
 // Puts syncing rows of this connection back to pending, as they were (no count, no error).
 void release(PosDatabaseConnection &c, const QStringList &ids);
 // A status other than "syncing"; the claim ends with it. `countFailure` raises the retry count.
-void setStatus(PosDatabaseConnection &c, const QString &id, PosMutationStatus status, bool countFailure = false,
-               const std::optional<QString> &lastError = std::nullopt);
+// With `sentSeq`, only the version of the row that a sender of this connection claimed and sent
+// changes (that seq, still syncing for this owner): a row written again under the same id
+// meanwhile is a change still to be sent. Gives the number of rows changed.
+int setStatus(PosDatabaseConnection &c, const QString &id, PosMutationStatus status, bool countFailure = false,
+              const std::optional<QString> &lastError = std::nullopt, std::optional<qint64> sentSeq = std::nullopt);
 
 std::optional<PosMutationRecord> select(PosDatabaseConnection &c, const QString &id);
 // Pending and syncing rows in queue order, the first `limit` of them (all when negative).

@@ -66,7 +66,7 @@ QCoro::Task<MutationQueueStore::Written> MutationQueueStore::write(PosMutationRe
     return m_db.run<Written>([record = std::move(record), claim](PosDatabaseConnection &c) {
         return c.inTransaction([&] {
             Written written;
-            MutationQueueSql::insert(c, record);
+            written.seq = MutationQueueSql::insert(c, record);
             written.behind = MutationQueueSql::hasOpenRowBefore(c, record.id(), PosMutationRecord::touchedTables(record.payload()));
             if (claim && !written.behind)
                 written.claimed = MutationQueueSql::claim(c, record.id());
@@ -129,26 +129,43 @@ QCoro::Task<void> MutationQueueStore::updateStatus(QString id, PosMutationStatus
     });
 }
 
-QCoro::Task<void> MutationQueueStore::markSynced(QString id, bool notify)
+QCoro::Task<void> MutationQueueStore::change(QString id, std::optional<qint64> sentSeq, PosMutationStatus status, bool countFailure,
+                                              std::optional<QString> error, bool durable, bool notify)
 {
     PosSyncEvents &events = m_events;
     // Built before the await: GCC 12 mishandles a lambda made inside a co_await expression.
-    std::function<void(PosDatabaseConnection &)> job = [id](PosDatabaseConnection &c) {
-        MutationQueueSql::setStatus(c, id, PosMutationStatus::synced);
+    std::function<void(PosDatabaseConnection &)> job = [id, sentSeq, status, countFailure, error, durable](PosDatabaseConnection &c) {
+        if (durable)
+            MutationQueueSql::setStatus(c, id, status, countFailure, error, sentSeq);
+        else
+            c.inTransaction([&] { MutationQueueSql::setStatus(c, id, status, countFailure, error, sentSeq); },
+                            PosDatabaseConnection::Durability::normal);
     };
     co_await m_db.run<void>(std::move(job));
     if (notify)
         events.notifyQueueChanged();
 }
 
+QCoro::Task<void> MutationQueueStore::markSynced(QString id, bool notify)
+{
+    return change(std::move(id), std::nullopt, PosMutationStatus::synced, false, std::nullopt, true, notify);
+}
+
+QCoro::Task<void> MutationQueueStore::markSynced(Sent row, bool notify)
+{
+    return change(std::move(row.id), row.seq, PosMutationStatus::synced, false, std::nullopt, true, notify);
+}
+
 namespace {
 
 // The commit of MutationQueueStore::markDelivered and the pending tables after it.
-std::optional<QSet<QString>> queueStoreDeliver(PosDatabaseConnection &c, const QString &id,
+std::optional<QSet<QString>> queueStoreDeliver(PosDatabaseConnection &c, const MutationQueueStore::Sent &row,
                                                const std::optional<PosLocalDatabase::SnapshotChange> &change, const QString &now)
 {
     c.inTransaction([&] {
-        MutationQueueSql::setStatus(c, id, PosMutationStatus::synced);
+        MutationQueueSql::setStatus(c, row.id, PosMutationStatus::synced, false, std::nullopt, row.seq);
+        // The server's answer to the version sent is its state, whether or not a newer version
+        // of the row waits behind it.
         if (change)
             PosLocalDatabase::writeSnapshot(c, *change, now);
     });
@@ -162,27 +179,27 @@ std::optional<QSet<QString>> queueStoreDeliver(PosDatabaseConnection &c, const Q
 
 } // namespace
 
-QCoro::Task<std::optional<QSet<QString>>> MutationQueueStore::markDelivered(QString id, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
+QCoro::Task<std::optional<QSet<QString>>> MutationQueueStore::markDelivered(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
                                                                             bool notify)
 {
     PosSyncEvents &events = m_events;
     std::function<std::optional<QSet<QString>>(PosDatabaseConnection &)> job =
-        [id, change = std::move(snapshot), now = m_db.nowText()](PosDatabaseConnection &c) { return queueStoreDeliver(c, id, change, now); };
+        [row, change = std::move(snapshot), now = m_db.nowText()](PosDatabaseConnection &c) { return queueStoreDeliver(c, row, change, now); };
     std::optional<QSet<QString>> pending = co_await m_db.run<std::optional<QSet<QString>>>(std::move(job));
     if (notify)
         events.notifyQueueChanged();
     co_return pending;
 }
 
-QCoro::Task<MutationQueueStore::Delivered> MutationQueueStore::markDeliveredAndLoad(QString id,
+QCoro::Task<MutationQueueStore::Delivered> MutationQueueStore::markDeliveredAndLoad(Sent row,
                                                                                     std::optional<PosLocalDatabase::SnapshotChange> snapshot,
                                                                                     QString nextId)
 {
     // A failing commit throws to the caller as markDelivered's does; a failing read after it
     // only says it was not read.
-    return m_db.run<Delivered>([id, change = std::move(snapshot), now = m_db.nowText(), nextId](PosDatabaseConnection &c) {
+    return m_db.run<Delivered>([row, change = std::move(snapshot), now = m_db.nowText(), nextId](PosDatabaseConnection &c) {
         Delivered delivered;
-        delivered.pendingTables = queueStoreDeliver(c, id, change, now);
+        delivered.pendingTables = queueStoreDeliver(c, row, change, now);
         if (nextId.isEmpty())
             return delivered;
         try {
@@ -197,35 +214,32 @@ QCoro::Task<MutationQueueStore::Delivered> MutationQueueStore::markDeliveredAndL
 
 QCoro::Task<void> MutationQueueStore::markFailed(QString id, QString error, bool notify)
 {
-    PosSyncEvents &events = m_events;
-    std::function<void(PosDatabaseConnection &)> job = [id, error](PosDatabaseConnection &c) {
-        MutationQueueSql::setStatus(c, id, PosMutationStatus::failed, true, error);
-    };
-    co_await m_db.run<void>(std::move(job));
-    if (notify)
-        events.notifyQueueChanged();
+    return change(std::move(id), std::nullopt, PosMutationStatus::failed, true, std::move(error), true, notify);
+}
+
+QCoro::Task<void> MutationQueueStore::markFailed(Sent row, QString error, bool notify)
+{
+    return change(std::move(row.id), row.seq, PosMutationStatus::failed, true, std::move(error), true, notify);
 }
 
 QCoro::Task<void> MutationQueueStore::requeue(QString id, bool notify)
 {
-    PosSyncEvents &events = m_events;
-    std::function<void(PosDatabaseConnection &)> job = [id](PosDatabaseConnection &c) {
-        c.inTransaction([&] { MutationQueueSql::setStatus(c, id, PosMutationStatus::pending); }, PosDatabaseConnection::Durability::normal);
-    };
-    co_await m_db.run<void>(std::move(job));
-    if (notify)
-        events.notifyQueueChanged();
+    return change(std::move(id), std::nullopt, PosMutationStatus::pending, false, std::nullopt, false, notify);
+}
+
+QCoro::Task<void> MutationQueueStore::requeue(Sent row, bool notify)
+{
+    return change(std::move(row.id), row.seq, PosMutationStatus::pending, false, std::nullopt, false, notify);
 }
 
 QCoro::Task<void> MutationQueueStore::markForRetry(QString id, QString error, bool notify)
 {
-    PosSyncEvents &events = m_events;
-    std::function<void(PosDatabaseConnection &)> job = [id, error](PosDatabaseConnection &c) {
-        MutationQueueSql::setStatus(c, id, PosMutationStatus::pending, true, error);
-    };
-    co_await m_db.run<void>(std::move(job));
-    if (notify)
-        events.notifyQueueChanged();
+    return change(std::move(id), std::nullopt, PosMutationStatus::pending, true, std::move(error), true, notify);
+}
+
+QCoro::Task<void> MutationQueueStore::markForRetry(Sent row, QString error, bool notify)
+{
+    return change(std::move(row.id), row.seq, PosMutationStatus::pending, true, std::move(error), true, notify);
 }
 
 QCoro::Task<void> MutationQueueStore::removeSyncedOlderThan()

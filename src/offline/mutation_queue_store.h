@@ -56,6 +56,7 @@ public:
     {
         bool behind = false; // an earlier change of one of its tables waits
         bool claimed = false;
+        qint64 seq = 0; // the row's place in the queue
     };
     QCoro::Task<Written> write(PosMutationRecord record, bool claim);
     // Wakes the sync worker: a change waits in the queue.
@@ -85,11 +86,25 @@ public:
     QCoro::Task<void> updateStatus(QString id, PosMutationStatus status, std::optional<int> retryCount = std::nullopt,
                                    std::optional<QString> lastError = std::nullopt);
     QCoro::Task<void> markSynced(QString id, bool notify = true);
+
+    // The row a sender claimed and sent, as it read it: the status changes below that take it
+    // change only that version of the row, and only while this process's claim on it holds. A
+    // row written again under the same id while the first version was on its way (a settlement
+    // keeps its id) stays queued with its new content, to be sent in turn.
+    struct Sent
+    {
+        QString id;
+        qint64 seq = 0;
+    };
+    QCoro::Task<void> markSynced(Sent row, bool notify = true);
+    QCoro::Task<void> markFailed(Sent row, QString error, bool notify = true);
+    QCoro::Task<void> requeue(Sent row, bool notify = true);
+    QCoro::Task<void> markForRetry(Sent row, QString error, bool notify = true);
     // The server holds the change: in one commit the row is marked synced and the table's
     // snapshot written or deleted (a failing snapshot write is logged and leaves the mark). Gives
     // the tables with pending or syncing rows afterwards; none when that read failed (the change
     // is stored all the same).
-    QCoro::Task<std::optional<QSet<QString>>> markDelivered(QString id, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
+    QCoro::Task<std::optional<QSet<QString>>> markDelivered(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
                                                             bool notify = false);
     // markDelivered, and then, in the same job, the row `nextId` read as it is now: the re-read
     // of the next row a pass sends, without a hand-over of its own. The caller holds `nextId`
@@ -101,7 +116,7 @@ public:
         bool nextRead = false; // false when the read failed: the caller reads it again itself
         std::optional<PosMutationRecord> next;
     };
-    QCoro::Task<Delivered> markDeliveredAndLoad(QString id, std::optional<PosLocalDatabase::SnapshotChange> snapshot, QString nextId);
+    QCoro::Task<Delivered> markDeliveredAndLoad(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot, QString nextId);
     // Status "failed", retry count + 1, the error stored.
     QCoro::Task<void> markFailed(QString id, QString error, bool notify = true);
     // Status "pending"; retry count and error unchanged.
@@ -113,6 +128,10 @@ public:
     QCoro::Task<void> removeSyncedOlderThan();
 
 private:
+    // One status change of one row (guarded by `sentSeq` when given), then the announcement.
+    QCoro::Task<void> change(QString id, std::optional<qint64> sentSeq, PosMutationStatus status, bool countFailure,
+                             std::optional<QString> error, bool durable, bool notify);
+
     PosLocalDatabase &m_db;
     PosSyncEvents &m_events;
 };

@@ -77,6 +77,9 @@ void PosDatabaseConnection::open()
         // A committed change must survive a power cut, not only a crash of the program; only
         // transactions that say so commit with less.
         execPlain(QStringLiteral("PRAGMA synchronous=FULL"));
+        // The queue's indexes of an evening offline (10,000 changes) stay in memory, so that a
+        // change costs the same with a long backlog as with a short one.
+        execPlain(QStringLiteral("PRAGMA cache_size=-16384"));
         inTransaction([this] {
             const QList<QVariantMap> rows = select(QStringLiteral("PRAGMA user_version"));
             const int version = rows.isEmpty() ? 0 : rows.first().first().toInt();

@@ -129,20 +129,24 @@ PosMutationRecord PosMutationRecord::fromRow(const QVariantMap &row)
 
     const QVariant retry = row.value(QStringLiteral("retry_count"));
     const QVariant lastError = row.value(QStringLiteral("last_error"));
-    return PosMutationRecord(row.value(QStringLiteral("id")).toString(),
+    PosMutationRecord record(row.value(QStringLiteral("id")).toString(),
                              PosMutationType::parse(row.value(QStringLiteral("type")).toString())
                                  .value_or(PosMutationType::createOrder),
                              std::move(payload), timeOrNow(row.value(QStringLiteral("created_at")).toString()),
                              retry.isNull() ? 0 : retry.toInt(),
                              PosMutationStatus::parse(row.value(QStringLiteral("status")).toString()),
                              lastError.isNull() ? std::nullopt : std::optional<QString>(lastError.toString()));
+    record.m_queueSeq = row.value(QStringLiteral("seq")).toLongLong();
+    return record;
 }
 
 PosMutationRecord PosMutationRecord::copyWith(const Changes &c) const
 {
-    return PosMutationRecord(c.id.value_or(m_id), c.type.value_or(m_type), c.payload.value_or(m_payload),
+    PosMutationRecord record(c.id.value_or(m_id), c.type.value_or(m_type), c.payload.value_or(m_payload),
                              c.createdAt.value_or(m_createdAt), c.retryCount.value_or(m_retryCount),
                              c.status.value_or(m_status), c.lastError.value_or(m_lastError));
+    record.m_queueSeq = m_queueSeq;
+    return record;
 }
 
 Json PosMutationRecord::toJson() const

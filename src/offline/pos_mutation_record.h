@@ -56,6 +56,9 @@ public:
     PosMutationStatus status() const { return m_status; }
     const std::optional<QString> &lastError() const { return m_lastError; }
     QString table() const { return tableOf(m_payload); }
+    // Its place in the queue when it was read from it (the row's seq); 0 when it was not. A row
+    // written again under the same id gets a new place, so the two versions are told apart.
+    qint64 queueSeq() const { return m_queueSeq; }
 
     PosMutationRecord copyWith(const Changes &changes) const;
 
@@ -75,4 +78,5 @@ private:
     int m_retryCount;
     PosMutationStatus m_status;
     std::optional<QString> m_lastError;
+    qint64 m_queueSeq = 0;
 };

@@ -320,6 +320,8 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh
         co_return;
     }
     const PosMutationRecord record = *current;
+    // The version read here is the one sent: its status changes leave a newer one alone.
+    const MutationQueueStore::Sent sent{id, record.queueSeq()};
     const QString table = syncOrderTableOf(record.payload());
     const QString scopeKey = EntitySyncScope::mutationTable(record.type(), record.payload());
     auto markTable = [&syncState, table](PosSyncStatus status) {
@@ -371,7 +373,7 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh
         QString readNext;
         if (nextHold)
             readNext = nextId;
-        const MutationQueueStore::Delivered delivered = co_await store.markDeliveredAndLoad(id, std::move(snapshot), std::move(readNext));
+        const MutationQueueStore::Delivered delivered = co_await store.markDeliveredAndLoad(sent, std::move(snapshot), std::move(readNext));
         pass->claimed.removeAll(id);
         if (!self)
             co_return;
@@ -415,7 +417,7 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh
         co_return;
     const QString text = PosConflictResolver::failureText(failure);
     if (done) {
-        co_await store.markSynced(id, false);
+        co_await store.markSynced(sent, false);
         pass->claimed.removeAll(id);
         if (!self)
             co_return;
@@ -425,7 +427,7 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh
         for (const QString &t : tables)
             context->events.notifyReconciled(t);
     } else if (r + 1 < maxAttempts) {
-        co_await store.markForRetry(id, text, false);
+        co_await store.markForRetry(sent, text, false);
         pass->claimed.removeAll(id);
         if (!self)
             co_return;
@@ -433,7 +435,7 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh
         markTable(PosSyncStatus::localPending);
         pass->heldBack.unite(tables);
     } else {
-        co_await store.markFailed(id, text, false);
+        co_await store.markFailed(sent, text, false);
         pass->claimed.removeAll(id);
         if (!self)
             co_return;

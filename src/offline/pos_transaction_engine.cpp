@@ -140,6 +140,8 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     // Another process (the print agent's sync worker) may hold the row.
     if (!written.claimed && !co_await ctx.store.claim(id))
         co_return queuedResponse(kind, id);
+    // The version written above is the one sent: its status changes leave a newer one alone.
+    const MutationQueueStore::Sent sent{id, written.seq};
 
     auto wakeWaiting = [d, &tables] {
         if (d->waitingTables.intersects(tables)) {
@@ -169,14 +171,14 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     const bool kept = notJson
         || (failure && PosConflictResolver::sendFailureOf(failure) != PosConflictResolver::SendFailure::refused);
     if (kept) {
-        co_await ctx.store.requeue(id);
+        co_await ctx.store.requeue(sent);
         markOfflineUi(ctx.syncState, kind, payload, id);
         wakeWaiting();
         co_return queuedResponse(kind, id);
     }
 
     if (failure) {
-        co_await ctx.store.markFailed(id, PosConflictResolver::failureText(failure));
+        co_await ctx.store.markFailed(sent, PosConflictResolver::failureText(failure));
         markOfflineUi(ctx.syncState, kind, payload, id);
         wakeWaiting();
         std::rethrow_exception(failure);
@@ -186,7 +188,7 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     const bool acceptedForLater = engineAnswerIsTrue(body, "async") && engineAnswerIsTrue(body, "accepted")
         && (!body.contains("order") || body["order"].is_null());
     if (acceptedForLater) {
-        co_await ctx.store.requeue(id); // the sync worker replays it
+        co_await ctx.store.requeue(sent); // the sync worker replays it
         Json wrapped = co_await ctx.reconciler.wrapOfflineResponse(payload, body, kind);
         wakeWaiting();
         co_return wrapped;
@@ -194,7 +196,7 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
 
     // The server has the change: the row says so in the same commit as the merged snapshot, and a
     // snapshot that cannot be written does not undo the mark.
-    const std::optional<QSet<QString>> pending = co_await ctx.store.markDelivered(id, PosStateReconciler::snapshotOf(record, body));
+    const std::optional<QSet<QString>> pending = co_await ctx.store.markDelivered(sent, PosStateReconciler::snapshotOf(record, body));
     ctx.reconciler.delivered(record, pending);
     ctx.syncState.finishMutation(id);
     wakeWaiting();

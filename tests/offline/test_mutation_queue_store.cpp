@@ -122,6 +122,53 @@ private slots:
         QCOMPARE(all.first().lastError(), std::nullopt);
     }
 
+    // What a sender does when the version it sent is done, against the same id written again
+    // while it was on its way.
+    void aSendersStatusChangeLeavesAVersionWrittenAfterIt_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        for (const char *o : {"delivered", "synced", "failed", "retry", "requeue"})
+            QTest::newRow(o) << QString::fromLatin1(o);
+    }
+    void aSendersStatusChangeLeavesAVersionWrittenAfterIt()
+    {
+        QFETCH(QString, outcome);
+        TempDatabase t;
+        MutationQueueStore store(t.db(), PosSyncEvents::instance());
+        const MutationQueueStore::Written written = runTask(store.write(pending(QStringLiteral("s")), true));
+        QVERIFY(written.claimed);
+        const PosMutationRecord again = PosMutationRecord::create(QStringLiteral("s"), PosMutationType::createOrder,
+                                                                  Json{{"table", "12"}, {"items", Json::array({1})}}, QDateTime::currentDateTime());
+        runTask(store.enqueue(again));
+
+        auto finish = [&](const MutationQueueStore::Sent &sent) {
+            if (outcome == QLatin1String("delivered"))
+                runTask(store.markDelivered(sent, std::nullopt));
+            else if (outcome == QLatin1String("synced"))
+                runTask(store.markSynced(sent, false));
+            else if (outcome == QLatin1String("failed"))
+                runTask(store.markFailed(sent, QStringLiteral("HTTP 422"), false));
+            else if (outcome == QLatin1String("retry"))
+                runTask(store.markForRetry(sent, QStringLiteral("HTTP 500"), false));
+            else
+                runTask(store.requeue(sent, false));
+        };
+        finish({QStringLiteral("s"), written.seq});
+        auto row = runTask(store.load(QStringLiteral("s")));
+        QVERIFY(row);
+        QCOMPARE(row->status(), PosMutationStatus(PosMutationStatus::pending));
+        QCOMPARE(row->payload(), again.payload());
+        QCOMPARE(row->retryCount(), 0);
+        QCOMPARE(row->lastError(), std::nullopt);
+
+        // The version that is sent now is changed as before.
+        QVERIFY(runTask(store.claim(QStringLiteral("s"))));
+        finish({QStringLiteral("s"), row->queueSeq()});
+        row = runTask(store.load(QStringLiteral("s")));
+        QVERIFY(row->status() != PosMutationStatus(PosMutationStatus::syncing));
+        QCOMPARE(row->status() == PosMutationStatus(PosMutationStatus::pending), outcome == QLatin1String("retry") || outcome == QLatin1String("requeue"));
+    }
+
     void removeSyncedOlderThanPurges()
     {
         TempDatabase t;

@@ -480,6 +480,31 @@ private slots:
         QCOMPARE(f.status(other.id()), QStringLiteral("synced"));
     }
 
+    void aRowWrittenAgainWhileItIsSentKeepsItsNewChange()
+    {
+        SyncFixture f;
+        const auto first = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1), QStringLiteral("same-id"));
+        std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
+        bool once = false;
+        f.makeWorker([&f, replayer, &once](PosMutationRecord record) {
+            if (!once) {
+                once = true;
+                // The same id written again while the first version is on its way.
+                f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 9), QStringLiteral("same-id"));
+            }
+            return replayer->replay(std::move(record));
+        });
+        f.flush();
+        QCOMPARE(f.replays().size(), 1);
+        QCOMPARE(qtyOf(f.replays().first()), 1.0);
+        // The mark of the first send does not land on the second version: it is still to be sent.
+        QCOMPARE(f.status(first.id()), QStringLiteral("pending"));
+        f.flush();
+        QCOMPARE(f.replays().size(), 2);
+        QCOMPARE(qtyOf(f.replays().last()), 9.0);
+        QCOMPARE(f.status(first.id()), QStringLiteral("synced"));
+    }
+
     void aRowHeldInThisProcessIsSkippedWithItsTable()
     {
         SyncFixture f;
