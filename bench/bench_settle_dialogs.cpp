@@ -12,6 +12,7 @@
 #include "widgets/pos_overlay.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -229,8 +230,17 @@ QWidget *settleBenchBareTree(const QWidget *source, QWidget *parent)
         scrollCopy->setWidget(settleBenchBareTree(scroll->widget(), nullptr));
         scrollCopy->widget()->setAutoFillBackground(false);
     }
-    if (const QLayout *layout = source->layout())
+    if (const QLayout *layout = source->layout()) {
         bare->setLayout(settleBenchBareLayout(layout, copies));
+    } else if (!copies.isEmpty() && !scrollCopy) {
+        // Children our code places by hand sit in a plain row here.
+        auto *row = new QHBoxLayout(bare);
+        row->setContentsMargins(12, 10, 12, 10);
+        for (QObject *child : source->children()) {
+            if (QWidget *copy = copies.value(qobject_cast<QWidget *>(child)))
+                row->addWidget(copy);
+        }
+    }
     return bare;
 }
 

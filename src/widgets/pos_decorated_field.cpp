@@ -37,6 +37,10 @@ PosFieldFrame::PosFieldFrame(QWidget *editor, const PosFieldDecoration &decorati
 
 void PosFieldFrame::setDecoration(const PosFieldDecoration &decoration)
 {
+    // Dialogs set their fields' frames again on every key: an unchanged one repaints nothing.
+    if (m_decorated && decoration == m_decoration)
+        return;
+    m_decorated = true;
     m_decoration = decoration;
     if (decoration.look == PosFieldLook::cartNote)
         m_row->setContentsMargins(12, 10, 12, 10);

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,7 +39,22 @@ public:
     }
     QSize minimumSizeHint() const override { return {0, 48}; }
     bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
-    int heightForWidth(int width) const override { return widget()->heightForWidth(width); }
+    // The scroll area shows its bar once the viewport is below the content's minimum height, even
+    // when the height for its width is less: asking for both keeps a body that fits from
+    // scrolling, and the bar from narrowing it into wrapping and a real need to scroll.
+    int heightForWidth(int width) const override
+    {
+        return std::max(widget()->heightForWidth(width), widget()->minimumSizeHint().height());
+    }
+
+protected:
+    // The body grew or shrank (a helper line appeared): the dialog is sized again, not scrolled.
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::viewportEvent(event);
+    }
 };
 
 } // namespace
