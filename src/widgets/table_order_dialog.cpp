@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -168,9 +169,14 @@ void TableOrderDialog::applyLayout(const PosLayout &layout)
     updateGeometry();
 }
 
-void TableOrderDialog::paintEvent(QPaintEvent *)
+void TableOrderDialog::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // A child repainting inside (a typed amount) needs only the white under it, not the outline.
+    if (rect().adjusted(16, 16, -16, -16).contains(event->rect())) {
+        painter.fillRect(event->rect(), PosColors::white);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath frame;
     frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
