@@ -97,9 +97,9 @@ TableOrderDialog::TableOrderDialog(const QString &title, const QString &subtitle
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setWidget(body);
-    // setWidget turns the body's own background on; the dialog's white shows through instead.
-    body->setAutoFillBackground(false);
+    // Handed to the scroll area once the frame has its parent: setWidget measures, and so
+    // polishes, the whole body, and moving a polished tree into the overlay polishes it again.
+    body->setParent(m_scroll->viewport());
     m_column->addWidget(m_scroll, 1);
     if (actions) {
         m_column->addSpacing(20);
@@ -130,8 +130,26 @@ double TableOrderDialog::maxHeightFor(const PosLayout &layout)
     return (layout.isPhone() || layout.isCompact() ? 0.94 : 0.88) * layout.height();
 }
 
+void TableOrderDialog::attachBody() const
+{
+    if (m_bodyAttached)
+        return;
+    m_bodyAttached = true;
+    m_scroll->setWidget(m_body);
+    // setWidget turns the body's own background on; the dialog's white shows through instead.
+    m_body->setAutoFillBackground(false);
+}
+
+bool TableOrderDialog::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish)
+        attachBody();
+    return QFrame::event(event);
+}
+
 QSize TableOrderDialog::sizeHint() const
 {
+    attachBody();
     const int width = int(std::floor(maxWidthFor(m_layout, m_maxWidth)));
     const int height = hasHeightForWidth() ? heightForWidth(width) : QFrame::sizeHint().height();
     return {width, height};
