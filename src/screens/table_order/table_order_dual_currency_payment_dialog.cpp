@@ -201,7 +201,8 @@ DualCurrencyPreviewView TableOrderDualCurrencyPaymentDialog::preview() const
 
 QString TableOrderDualCurrencyPaymentDialog::iqdText(double amount) const
 {
-    return m_inputs.formatAmount(amount) + QLatin1Char(' ') + m_inputs.unit;
+    // Figure and sign in the page's order, as the cart writes them; a minus stays before the figure.
+    return PosBidi::isolateAmount(m_inputs.formatAmount(amount), m_inputs.unit, layoutDirection());
 }
 
 const char *TableOrderDualCurrencyPaymentDialog::changeRole(ChangeState state) const

@@ -31,8 +31,7 @@ SummaryBoxWidget::SummaryBoxWidget(const PosBoxLook &look, const QString &captio
     m_caption->setWordWrap(true);
     m_caption->installEventFilter(this);
     m_value = PosKit::label(QString(), valueRole, this);
-    // An amount with its sign reads left to right in every language.
-    m_value->setLayoutDirection(Qt::LeftToRight);
+    // The dialogs isolate the figure, so the amount reads in the page's order with its sign.
     m_value->setTextFormat(Qt::PlainText);
     PosKit::setAlignment(m_value, Qt::AlignTrailing | Qt::AlignVCenter);
 }
