@@ -48,7 +48,8 @@ void SummaryBoxWidget::setMargins(const QMargins &margins)
 int SummaryBoxWidget::captionWidthFor(int width) const
 {
     const int inner = width - m_margins.left() - m_margins.right();
-    return std::max(0, inner - spacing - m_value->sizeHint().width());
+    // No wider than its one line: while that fits, a new value leaves the caption where it was.
+    return std::clamp(inner - spacing - m_value->sizeHint().width(), 0, m_caption->sizeHint().width());
 }
 
 int SummaryBoxWidget::captionHeightFor(int captionWidth) const
