@@ -1,20 +1,27 @@
 // The settlement's payment dialogs: the cash tender and the dual-currency dialog opened and painted
-// against a bare QWidget holding as many labels, fields and buttons as the dialog does; a pad key
+// against a bare QWidget with the same children (the same kinds of Qt widgets, texts, roles, hence
+// fonts and style-sheet rules, in the same layouts, at the same place); a pad key
 // until the change box has repainted against a bare QLineEdit wired to a QLabel. Budget for each:
 // at most 1.5 times the bare figure and under one 16.7 ms frame.
 #include "bench_support.h"
 #include "bench_ui_support.h"
 #include "screens/table_order/table_order_cash_tender_dialog.h"
 #include "screens/table_order/table_order_dual_currency_payment_dialog.h"
+#include "widgets/pos_elided_label.h"
 #include "widgets/pos_numeric_on_screen_keyboard.h"
 #include "widgets/pos_overlay.h"
 
-#include <QAbstractButton>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,28 +51,197 @@ std::unique_ptr<QWidget> settleBenchWindow()
     return window;
 }
 
-// How many labels, fields and buttons the dialog holds, for its bare twin.
-struct SettleBenchCounts
+// The dialog as it stands once opened, for its bare twin: its frame and where the frame sat.
+struct SettleBenchShape
 {
-    int labels = 0;
-    int fields = 0;
-    int buttons = 0;
+    std::shared_ptr<QWidget> frame;
+    QRect geometry;
 };
 
 template<typename Dialog, typename Inputs>
-SettleBenchCounts settleBenchCount(Inputs inputs)
+SettleBenchShape settleBenchShape(Inputs inputs)
 {
     auto window = settleBenchWindow();
     auto open = Dialog::show(window.get(), std::move(inputs));
     benchUiFlush();
     auto *dialog = window->findChild<Dialog *>();
-    SettleBenchCounts counts{int(dialog->template findChildren<QLabel *>().size()),
-                             int(dialog->template findChildren<QLineEdit *>().size()),
-                             int(dialog->template findChildren<QAbstractButton *>().size())};
+    QWidget *frame = dialog->parentWidget();
+    while (frame && !qobject_cast<PosOverlay *>(frame->parentWidget()))
+        frame = frame->parentWidget();
+    SettleBenchShape shape;
+    shape.geometry = frame->geometry();
+    // Kept past the overlay's close: taken out of it, hidden, and deleted with the shape.
+    frame->hide();
+    frame->setParent(nullptr);
+    shape.frame.reset(frame);
     PosOverlay::closeAll(window.get());
     benchUiFlush();
     QCoro::waitFor(std::move(open));
-    return counts;
+    return shape;
+}
+
+// A bare Qt widget of the class the source derives from, with its texts, icons, role (so the same
+// style-sheet rules and fonts), direction, size limits and visibility.
+QWidget *settleBenchBareWidget(const QWidget *source, QWidget *parent)
+{
+    QWidget *bare = nullptr;
+    if (auto *elided = qobject_cast<const PosElidedLabel *>(source)) {
+        auto *copy = new QLabel(elided->text(), parent);
+        copy->setWordWrap(true);
+        bare = copy;
+    } else if (auto *label = qobject_cast<const QLabel *>(source)) {
+        auto *copy = new QLabel(parent);
+        copy->setTextFormat(label->textFormat());
+        copy->setText(label->text());
+        copy->setWordWrap(label->wordWrap());
+        copy->setAlignment(label->alignment());
+        bare = copy;
+    } else if (auto *line = qobject_cast<const QLineEdit *>(source)) {
+        auto *copy = new QLineEdit(line->text(), parent);
+        copy->setFrame(line->hasFrame());
+        copy->setReadOnly(line->isReadOnly());
+        copy->setAlignment(line->alignment());
+        bare = copy;
+    } else if (auto *push = qobject_cast<const QPushButton *>(source)) {
+        auto *copy = new QPushButton(push->icon(), push->text(), parent);
+        copy->setIconSize(push->iconSize());
+        copy->setAutoDefault(false);
+        bare = copy;
+    } else if (auto *tool = qobject_cast<const QToolButton *>(source)) {
+        auto *copy = new QToolButton(parent);
+        copy->setIcon(tool->icon());
+        copy->setIconSize(tool->iconSize());
+        copy->setAutoRaise(tool->autoRaise());
+        bare = copy;
+    } else if (auto *scroll = qobject_cast<const QScrollArea *>(source)) {
+        auto *copy = new QScrollArea(parent);
+        copy->setFrameShape(scroll->frameShape());
+        copy->setWidgetResizable(scroll->widgetResizable());
+        copy->setHorizontalScrollBarPolicy(scroll->horizontalScrollBarPolicy());
+        bare = copy;
+    } else if (auto *frame = qobject_cast<const QFrame *>(source)) {
+        auto *copy = new QFrame(parent);
+        copy->setFrameShape(frame->frameShape());
+        bare = copy;
+    } else {
+        bare = new QWidget(parent);
+    }
+    const QVariant role = source->property(PosRoles::property);
+    if (role.isValid())
+        bare->setProperty(PosRoles::property, role);
+    if (source->testAttribute(Qt::WA_SetLayoutDirection))
+        bare->setLayoutDirection(source->layoutDirection());
+    bare->setSizePolicy(source->sizePolicy());
+    bare->setMinimumSize(source->minimumSize());
+    bare->setMaximumSize(source->maximumSize());
+    bare->setContentsMargins(source->contentsMargins());
+    if (source->isHidden())
+        bare->hide();
+    return bare;
+}
+
+QLayout *settleBenchBareLayout(const QLayout *source, const QHash<const QWidget *, QWidget *> &copies);
+
+void settleBenchBareItem(QLayoutItem *item, const QHash<const QWidget *, QWidget *> &copies,
+                         const std::function<void(QWidget *)> &addWidget,
+                         const std::function<void(QLayout *)> &addLayout,
+                         const std::function<void(QSpacerItem *)> &addSpacer)
+{
+    if (QWidget *w = item->widget()) {
+        if (QWidget *copy = copies.value(w))
+            addWidget(copy);
+    } else if (QLayout *l = item->layout()) {
+        addLayout(settleBenchBareLayout(l, copies));
+    } else if (QSpacerItem *spacer = item->spacerItem()) {
+        addSpacer(new QSpacerItem(spacer->sizeHint().width(), spacer->sizeHint().height(),
+                                  spacer->sizePolicy().horizontalPolicy(), spacer->sizePolicy().verticalPolicy()));
+    }
+}
+
+// The same boxes, grids, stretches, margins and gaps as the source layout, over the copies.
+QLayout *settleBenchBareLayout(const QLayout *source, const QHash<const QWidget *, QWidget *> &copies)
+{
+    QLayout *out = nullptr;
+    if (auto *grid = qobject_cast<const QGridLayout *>(source)) {
+        auto *copy = new QGridLayout;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            QLayoutItem *item = grid->itemAt(i);
+            settleBenchBareItem(
+                item, copies, [&](QWidget *w) { copy->addWidget(w, row, column, rows, columns, item->alignment()); },
+                [&](QLayout *l) { copy->addLayout(l, row, column, rows, columns, item->alignment()); },
+                [&](QSpacerItem *s) { copy->addItem(s, row, column, rows, columns, item->alignment()); });
+        }
+        for (int c = 0; c < grid->columnCount(); ++c)
+            copy->setColumnStretch(c, grid->columnStretch(c));
+        for (int r = 0; r < grid->rowCount(); ++r)
+            copy->setRowStretch(r, grid->rowStretch(r));
+        copy->setHorizontalSpacing(grid->horizontalSpacing());
+        copy->setVerticalSpacing(grid->verticalSpacing());
+        out = copy;
+    } else if (auto *box = qobject_cast<const QBoxLayout *>(source)) {
+        auto *copy = new QBoxLayout(box->direction());
+        for (int i = 0; i < box->count(); ++i) {
+            QLayoutItem *item = box->itemAt(i);
+            const int stretch = box->stretch(i);
+            settleBenchBareItem(
+                item, copies, [&](QWidget *w) { copy->addWidget(w, stretch, item->alignment()); },
+                [&](QLayout *l) { copy->addLayout(l, stretch); }, [&](QSpacerItem *s) { copy->addSpacerItem(s); });
+        }
+        copy->setSpacing(box->spacing());
+        out = copy;
+    } else {
+        auto *copy = new QVBoxLayout;
+        for (int i = 0; i < source->count(); ++i)
+            settleBenchBareItem(
+                source->itemAt(i), copies, [&](QWidget *w) { copy->addWidget(w); },
+                [&](QLayout *l) { copy->addLayout(l); }, [&](QSpacerItem *s) { copy->addSpacerItem(s); });
+        out = copy;
+    }
+    out->setContentsMargins(source->contentsMargins());
+    return out;
+}
+
+// Qt's own parts of a scroll area (viewport, scroll bars and their holders) come with the bare one.
+bool settleBenchQtInternal(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    if (w->objectName().startsWith(QLatin1String("qt_")))
+        return true;
+    if (auto *scroll = qobject_cast<const QAbstractScrollArea *>(parent))
+        return w == scroll->viewport() || qobject_cast<const QScrollBar *>(w);
+    return qobject_cast<const QScrollBar *>(w) != nullptr;
+}
+
+// A bare copy of a widget tree: each widget, then its layout over the copies of its children.
+QWidget *settleBenchBareTree(const QWidget *source, QWidget *parent)
+{
+    QWidget *bare = settleBenchBareWidget(source, parent);
+    auto *scrollCopy = qobject_cast<QScrollArea *>(bare);
+    QHash<const QWidget *, QWidget *> copies;
+    for (QObject *child : source->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || settleBenchQtInternal(w))
+            continue;
+        copies.insert(w, settleBenchBareTree(w, bare));
+    }
+    if (auto *scroll = qobject_cast<const QScrollArea *>(source); scroll && scrollCopy && scroll->widget()) {
+        scrollCopy->setWidget(settleBenchBareTree(scroll->widget(), nullptr));
+        scrollCopy->widget()->setAutoFillBackground(false);
+    }
+    if (const QLayout *layout = source->layout()) {
+        bare->setLayout(settleBenchBareLayout(layout, copies));
+    } else if (!copies.isEmpty() && !scrollCopy) {
+        // Children our code places by hand sit in a plain row here.
+        auto *row = new QHBoxLayout(bare);
+        row->setContentsMargins(12, 10, 12, 10);
+        for (QObject *child : source->children()) {
+            if (QWidget *copy = copies.value(qobject_cast<QWidget *>(child)))
+                row->addWidget(copy);
+        }
+    }
+    return bare;
 }
 
 template<typename Dialog, typename Inputs>
@@ -84,20 +260,14 @@ void settleBenchOpen(benchmark::State &state, Inputs inputs)
     }
 }
 
-void settleBenchBare(benchmark::State &state, SettleBenchCounts counts)
+// The dialog's frame rebuilt from plain Qt widgets at the frame's place: Qt's own cost of the same
+// widgets, layouts, texts and style sheet, without our painting, sizing or logic.
+void settleBenchBare(benchmark::State &state, const SettleBenchShape &shape)
 {
     auto window = settleBenchWindow();
     for (auto _ : state) {
-        auto *panel = new QWidget(window.get());
-        auto *grid = new QGridLayout(panel);
-        int row = 0;
-        for (int i = 0; i < counts.labels; ++i)
-            grid->addWidget(new QLabel(QStringLiteral("Amount %1").arg(i)), row++, 0);
-        for (int i = 0; i < counts.fields; ++i)
-            grid->addWidget(new QLineEdit(QStringLiteral("100000")), row++, 0);
-        for (int i = 0; i < counts.buttons; ++i)
-            grid->addWidget(new QPushButton(QString::number(i % 10)), row + i / 3, 1 + i % 3);
-        panel->setGeometry(473, 40, 420, 688);
+        QWidget *panel = settleBenchBareTree(shape.frame.get(), window.get());
+        panel->setGeometry(shape.geometry);
         panel->show();
         benchUiFlush();
         state.PauseTiming();
@@ -114,7 +284,7 @@ void BM_CashTenderOpen(benchmark::State &state)
 
 void BM_BareTenderTwin(benchmark::State &state)
 {
-    settleBenchBare(state, settleBenchCount<TableOrderCashTenderDialog>(settleBenchTender()));
+    settleBenchBare(state, settleBenchShape<TableOrderCashTenderDialog>(settleBenchTender()));
 }
 
 void BM_DualCurrencyOpen(benchmark::State &state)
@@ -124,7 +294,7 @@ void BM_DualCurrencyOpen(benchmark::State &state)
 
 void BM_BareDualTwin(benchmark::State &state)
 {
-    settleBenchBare(state, settleBenchCount<TableOrderDualCurrencyPaymentDialog>(settleBenchDual()));
+    settleBenchBare(state, settleBenchShape<TableOrderDualCurrencyPaymentDialog>(settleBenchDual()));
 }
 
 // A digit typed on the pad, then erased, each until the change box has repainted.

@@ -156,6 +156,12 @@ inline constexpr char tenderDue[] = "tenderDue";                 // the amount d
 inline constexpr char tenderValueMuted[] = "tenderValueMuted";   // change not known yet
 inline constexpr char tenderValueOk[] = "tenderValueOk";         // change that covers the bill, green
 inline constexpr char tenderValueShort[] = "tenderValueShort";   // short of the bill, danger red
+// The dual-currency change box: caption w800, the figure one size up but on compact windows.
+inline constexpr char tenderChangeCaption[] = "tenderChangeCaption";
+inline constexpr char tenderChangeCaptionCompact[] = "tenderChangeCaptionCompact";
+inline constexpr char tenderChangeMuted[] = "tenderChangeMuted";
+inline constexpr char tenderChangeOk[] = "tenderChangeOk";
+inline constexpr char tenderChangeShort[] = "tenderChangeShort";
 inline constexpr char tenderNote[] = "tenderNote";
 inline constexpr char tenderNoteDanger[] = "tenderNoteDanger";
 inline constexpr char tenderSurplus[] = "tenderSurplus";

@@ -1,7 +1,11 @@
 #include "widgets/pos_decorated_box.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 PosDecoratedBox::PosDecoratedBox(const PosBoxLook &look, QWidget *parent)
     : QFrame(parent)
@@ -17,11 +21,17 @@ void PosDecoratedBox::setLook(const PosBoxLook &look)
     update();
 }
 
-void PosDecoratedBox::paintEvent(QPaintEvent *)
+void PosDecoratedBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const double w = m_look.borderWidth;
+    // A child repainting away from the corners and the outline needs only the fill under it.
+    const int inset = int(std::ceil(std::max(m_look.radius, w)));
+    if (rect().adjusted(inset, inset, -inset, -inset).contains(event->rect())) {
+        painter.fillRect(event->rect(), m_look.fill);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), m_look.radius, m_look.radius);
     painter.fillPath(path, m_look.fill);

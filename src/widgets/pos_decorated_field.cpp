@@ -9,10 +9,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 PosFieldFrame::PosFieldFrame(QWidget *editor, const PosFieldDecoration &decoration, QWidget *parent)
     : QFrame(parent)
@@ -37,6 +41,10 @@ PosFieldFrame::PosFieldFrame(QWidget *editor, const PosFieldDecoration &decorati
 
 void PosFieldFrame::setDecoration(const PosFieldDecoration &decoration)
 {
+    // Dialogs set their fields' frames again on every key: an unchanged one repaints nothing.
+    if (m_decorated && decoration == m_decoration)
+        return;
+    m_decorated = true;
     m_decoration = decoration;
     if (decoration.look == PosFieldLook::cartNote)
         m_row->setContentsMargins(12, 10, 12, 10);
@@ -113,16 +121,23 @@ bool PosFieldFrame::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-void PosFieldFrame::paintEvent(QPaintEvent *)
+void PosFieldFrame::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const double width = outlineWidth();
     const double radius = m_decoration.look == PosFieldLook::settings || m_decoration.look == PosFieldLook::signIn ? 10 : 8;
+    // The editor repainting its text (every key) needs only the fill under it.
+    const QColor fill = fillColor();
+    const int inset = int(std::ceil(std::max(radius, width)));
+    if (rect().adjusted(inset, inset, -inset, -inset).contains(event->rect())) {
+        painter.fillRect(event->rect(), fill);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
-    painter.fillPath(path, fillColor());
+    painter.fillPath(path, fill);
     painter.setPen(QPen(outlineColor(), width));
     painter.drawPath(path);
 }

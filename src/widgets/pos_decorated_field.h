@@ -28,6 +28,8 @@ struct PosFieldDecoration
     QString suffixIcon = {};
     std::optional<QColor> fillColor = std::nullopt;
     PosFieldLook look = PosFieldLook::dialog;
+
+    bool operator==(const PosFieldDecoration &) const = default;
 };
 
 // The frame around an editor: painted fill and outline that follow the editor's focus.
@@ -57,6 +59,7 @@ protected:
 private:
     QWidget *m_editor;
     PosFieldDecoration m_decoration;
+    bool m_decorated = false;
     QHBoxLayout *m_row;
     PosIconView *m_suffix = nullptr;
     bool m_focused = false;

@@ -64,6 +64,10 @@ void PosKit::setRole(QWidget *widget, const char *role)
     if (widget->property(PosRoles::property).toString() == value)
         return;
     setPosRole(widget, role);
+    // A widget not polished yet takes its role's rules when it is first shown; polishing it here
+    // would only be undone by the style change of its next reparenting.
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->updateGeometry();

@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,7 +40,22 @@ public:
     }
     QSize minimumSizeHint() const override { return {0, 48}; }
     bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
-    int heightForWidth(int width) const override { return widget()->heightForWidth(width); }
+    // The scroll area shows its bar once the viewport is below the content's minimum height, even
+    // when the height for its width is less: asking for both keeps a body that fits from
+    // scrolling, and the bar from narrowing it into wrapping and a real need to scroll.
+    int heightForWidth(int width) const override
+    {
+        return std::max(widget()->heightForWidth(width), widget()->minimumSizeHint().height());
+    }
+
+protected:
+    // The body grew or shrank (a helper line appeared): the dialog is sized again, not scrolled.
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::viewportEvent(event);
+    }
 };
 
 } // namespace
@@ -80,9 +97,9 @@ TableOrderDialog::TableOrderDialog(const QString &title, const QString &subtitle
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setWidget(body);
-    // setWidget turns the body's own background on; the dialog's white shows through instead.
-    body->setAutoFillBackground(false);
+    // Handed to the scroll area once the frame has its parent: setWidget measures, and so
+    // polishes, the whole body, and moving a polished tree into the overlay polishes it again.
+    body->setParent(m_scroll->viewport());
     m_column->addWidget(m_scroll, 1);
     if (actions) {
         m_column->addSpacing(20);
@@ -113,8 +130,26 @@ double TableOrderDialog::maxHeightFor(const PosLayout &layout)
     return (layout.isPhone() || layout.isCompact() ? 0.94 : 0.88) * layout.height();
 }
 
+void TableOrderDialog::attachBody() const
+{
+    if (m_bodyAttached)
+        return;
+    m_bodyAttached = true;
+    m_scroll->setWidget(m_body);
+    // setWidget turns the body's own background on; the dialog's white shows through instead.
+    m_body->setAutoFillBackground(false);
+}
+
+bool TableOrderDialog::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish)
+        attachBody();
+    return QFrame::event(event);
+}
+
 QSize TableOrderDialog::sizeHint() const
 {
+    attachBody();
     const int width = int(std::floor(maxWidthFor(m_layout, m_maxWidth)));
     const int height = hasHeightForWidth() ? heightForWidth(width) : QFrame::sizeHint().height();
     return {width, height};
@@ -152,9 +187,14 @@ void TableOrderDialog::applyLayout(const PosLayout &layout)
     updateGeometry();
 }
 
-void TableOrderDialog::paintEvent(QPaintEvent *)
+void TableOrderDialog::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // A child repainting inside (a typed amount) needs only the white under it, not the outline.
+    if (rect().adjusted(16, 16, -16, -16).contains(event->rect())) {
+        painter.fillRect(event->rect(), PosColors::white);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath frame;
     frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);

@@ -45,9 +45,12 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void attachBody() const;
+
     void applyLayout(const PosLayout &layout);
 
     double m_maxWidth;
@@ -60,5 +63,6 @@ private:
     QToolButton *m_close;
     QScrollArea *m_scroll;
     QWidget *m_body;
+    mutable bool m_bodyAttached = false;
     QWidget *m_actions;
 };

@@ -8,6 +8,7 @@
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
@@ -15,10 +16,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +49,77 @@ PosButtonLook receiptTileLook(bool selected)
     look.horizontalPadding = 12;
     return look;
 }
+
+// A currency row: its icon at the start, the name taking the rest, and the check mark at the end
+// while chosen, all following the page's direction.
+class ReceiptCurrencyTile : public PosStyledButton
+{
+public:
+    ReceiptCurrencyTile(const QString &text, const QString &glyph, QWidget *parent)
+        : PosStyledButton(text, receiptTileLook(false), parent)
+        , m_tileGlyph(glyph)
+    {
+    }
+
+    void setSelected(bool selected)
+    {
+        setLook(receiptTileLook(selected));
+        if (selected == m_selected)
+            return;
+        m_selected = selected;
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        const int width = 2 * receiptTilePadding + 2 * (receiptTileGlyph + receiptTileGap)
+                          + metrics.horizontalAdvance(text()) + 1;
+        return {width, std::max(metrics.height(), receiptTileGlyph) + 2 * receiptTilePadding};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {2 * receiptTilePadding + 2 * (receiptTileGlyph + receiptTileGap), sizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), look().radius, look().radius);
+        QColor fill = look().background;
+        if (isDown())
+            fill = fill.darker(108);
+        painter.fillPath(path, fill);
+        const QRect inner = rect().adjusted(receiptTilePadding, 0, -receiptTilePadding, 0);
+        const int glyphTop = (height() - receiptTileGlyph) / 2;
+        const QRect icon(inner.left(), glyphTop, receiptTileGlyph, receiptTileGlyph);
+        const QRect check(inner.right() + 1 - receiptTileGlyph, glyphTop, receiptTileGlyph, receiptTileGlyph);
+        const int textLeft = icon.right() + 1 + receiptTileGap;
+        const int textRight = m_selected ? check.left() - receiptTileGap : inner.right() + 1;
+        const QRect label(textLeft, 0, std::max(0, textRight - textLeft), height());
+        const Qt::LayoutDirection direction = layoutDirection();
+        PosIcons::paint(painter, QStyle::visualRect(direction, rect(), icon), m_tileGlyph,
+                        m_selected ? PosColors::brandRed : PosColors::greyText, receiptTileGlyph);
+        if (m_selected)
+            PosIcons::paint(painter, QStyle::visualRect(direction, rect(), check), PosIcons::checkCircle,
+                            PosColors::brandRed, receiptTileGlyph);
+        const QRect text = QStyle::visualRect(direction, rect(), label);
+        painter.setPen(PosColors::darkText);
+        painter.drawText(text, int(QStyle::visualAlignment(direction, Qt::AlignLeading | Qt::AlignVCenter)),
+                         QFontMetrics(font()).elidedText(this->text(), Qt::ElideRight, text.width()));
+    }
+
+private:
+    static constexpr int receiptTilePadding = 12;
+    static constexpr int receiptTileGlyph = 20;
+    static constexpr int receiptTileGap = 10;
+
+    QString m_tileGlyph;
+    bool m_selected = false;
+};
 
 } // namespace
 
@@ -132,7 +209,7 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
                         QStringLiteral("swap_horiz"), QStringLiteral("swap_horiz")};
     for (int i = 0; i < tiles.size(); ++i) {
         const QString tileCode = tiles[i].first;
-        auto *tile = new PosStyledButton(tiles[i].second, receiptTileLook(false), inner);
+        auto *tile = new ReceiptCurrencyTile(tiles[i].second, m_currencyGlyphs[i], inner);
         tile->setObjectName(QStringLiteral("currency_") + tileCode);
         PosKit::setRole(tile, PosRoles::receiptChoice);
         tile->setAutoDefault(false);
@@ -222,9 +299,6 @@ void ReceiptPrintDialog::refresh()
 {
     for (int i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setLook(receiptChipLook(m_langCodes[i] == m_lang));
-    for (int i = 0; i < m_tiles.size(); ++i) {
-        const bool selected = m_currencyCodes[i] == m_currency;
-        m_tiles[i]->setLook(receiptTileLook(selected));
-        m_tiles[i]->setGlyph(selected ? QStringLiteral("check_circle") : m_currencyGlyphs[i], 20);
-    }
+    for (int i = 0; i < m_tiles.size(); ++i)
+        static_cast<ReceiptCurrencyTile *>(m_tiles[i])->setSelected(m_currencyCodes[i] == m_currency);
 }

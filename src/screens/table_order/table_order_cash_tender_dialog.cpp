@@ -1,6 +1,7 @@
 #include "screens/table_order/table_order_cash_tender_dialog.h"
 
 #include "application/table_order_payment_query.h"
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_tender_parts.h"
 #include "screens/table_order/table_order_typed_amount.h"
@@ -137,7 +138,8 @@ CashTenderPreviewView TableOrderCashTenderDialog::preview() const
 
 QString TableOrderCashTenderDialog::amountText(double amount) const
 {
-    return m_inputs.formatAmount(amount) + QLatin1Char(' ') + m_inputs.unit;
+    // Figure and sign in the page's order, as the cart writes them.
+    return PosBidi::isolateAmount(m_inputs.formatAmount(amount), m_inputs.unit, layoutDirection());
 }
 
 void TableOrderCashTenderDialog::refresh()

@@ -55,7 +55,8 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     m_rate->setObjectName(QStringLiteral("dualRate"));
     m_rate->setWordWrap(true);
     rateRow->addWidget(m_rate);
-    PosKit::setAlignment(m_rate, Qt::AlignTrailing | Qt::AlignVCenter);
+    // Against the right edge in every language.
+    PosKit::setAlignment(m_rate, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     top->addWidget(rateBox, 1, Qt::AlignTop);
     m_foreign = new QLineEdit(this);
     m_foreign->setObjectName(QStringLiteral("dualForeign"));
@@ -105,9 +106,12 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     auto *actions = new QVBoxLayout(m_actions);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(0);
+    m_compact = compact;
     const auto change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeIqdLabel")),
-                                                          PosRoles::tenderValueMuted, true, m_actions);
+                                                          changeRole(ChangeState::none), true, m_actions);
     change.box->setObjectName(QStringLiteral("dualChangeBox"));
+    change.box->setMargins(QMargins(12, compact ? 8 : 10, 12, compact ? 8 : 10));
+    setPosRole(change.caption, compact ? PosRoles::tenderChangeCaptionCompact : PosRoles::tenderChangeCaption);
     m_changeValue = change.value;
     m_changeValue->setObjectName(QStringLiteral("dualChangeValue"));
     actions->addWidget(change.box);
@@ -197,7 +201,18 @@ DualCurrencyPreviewView TableOrderDualCurrencyPaymentDialog::preview() const
 
 QString TableOrderDualCurrencyPaymentDialog::iqdText(double amount) const
 {
-    return m_inputs.formatAmount(amount) + QLatin1Char(' ') + m_inputs.unit;
+    // Figure and sign in the page's order, as the cart writes them; a minus stays before the figure.
+    return PosBidi::isolateAmount(m_inputs.formatAmount(amount), m_inputs.unit, layoutDirection());
+}
+
+const char *TableOrderDualCurrencyPaymentDialog::changeRole(ChangeState state) const
+{
+    switch (state) {
+    case ChangeState::none: return m_compact ? PosRoles::tenderValueMuted : PosRoles::tenderChangeMuted;
+    case ChangeState::covered: return m_compact ? PosRoles::tenderValueOk : PosRoles::tenderChangeOk;
+    case ChangeState::shortOfTotal: break;
+    }
+    return m_compact ? PosRoles::tenderValueShort : PosRoles::tenderChangeShort;
 }
 
 QString TableOrderDualCurrencyPaymentDialog::foreignFieldLabel() const
@@ -292,10 +307,10 @@ void TableOrderDualCurrencyPaymentDialog::refresh()
     PosKit::setShown(m_surplus, surplus > 0);
     if (!p.changeIqd) {
         m_changeValue->setText(QStringLiteral("—"));
-        PosKit::setRole(m_changeValue, PosRoles::tenderValueMuted);
+        PosKit::setRole(m_changeValue, changeRole(ChangeState::none));
     } else {
         m_changeValue->setText(iqdText(*p.changeIqd));
-        PosKit::setRole(m_changeValue, p.insufficient ? PosRoles::tenderValueShort : PosRoles::tenderValueOk);
+        PosKit::setRole(m_changeValue, changeRole(p.insufficient ? ChangeState::shortOfTotal : ChangeState::covered));
     }
     PosKit::setShown(m_waivedNote, p.smallChangeWaived);
     PosKit::setShown(m_shortNote, p.insufficient);

@@ -76,6 +76,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class ChangeState { none, covered, shortOfTotal };
+
     void recalc();
     void onForeignChanged();
     void onReceivedChanged();
@@ -83,6 +85,7 @@ private:
     void refresh();
     QString iqdText(double amount) const;
     QString foreignFieldLabel() const;
+    const char *changeRole(ChangeState state) const;
     QString receivedFieldLabel(const DualCurrencyPreviewView &p) const;
 
     Inputs m_inputs;
@@ -91,6 +94,7 @@ private:
     Field m_activeField = Field::foreign;
     bool m_receivedEdited = false;
     bool m_filling = false;
+    bool m_compact = false;
 
     TableOrderDialog *m_frame = nullptr;
     QWidget *m_actions = nullptr;

@@ -10,11 +10,126 @@
 #include "widgets/pos_styled_button.h"
 #include "widgets/table_order_ui.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace TableOrderTenderParts {
+
+SummaryBoxWidget::SummaryBoxWidget(const PosBoxLook &look, const QString &caption, const char *valueRole,
+                                   QWidget *parent)
+    : PosDecoratedBox(look, parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_caption = PosKit::label(caption, PosRoles::tenderCaption, this);
+    m_caption->setWordWrap(true);
+    m_caption->installEventFilter(this);
+    m_value = PosKit::label(QString(), valueRole, this);
+    // The dialogs isolate the figure, so the amount reads in the page's order with its sign.
+    m_value->setTextFormat(Qt::PlainText);
+    PosKit::setAlignment(m_value, Qt::AlignTrailing | Qt::AlignVCenter);
+}
+
+void SummaryBoxWidget::setMargins(const QMargins &margins)
+{
+    if (margins == m_margins)
+        return;
+    m_margins = margins;
+    updateGeometry();
+    placeLabels();
+}
+
+int SummaryBoxWidget::captionWidthFor(int width) const
+{
+    const int inner = width - m_margins.left() - m_margins.right();
+    // No wider than its one line: while that fits, a new value leaves the caption where it was.
+    return std::clamp(inner - spacing - m_value->sizeHint().width(), 0, m_caption->sizeHint().width());
+}
+
+int SummaryBoxWidget::captionHeightFor(int captionWidth) const
+{
+    if (m_caption->isHidden())
+        return 0;
+    auto it = m_captionHeights.constFind(captionWidth);
+    if (it != m_captionHeights.constEnd())
+        return *it;
+    const int height = m_caption->heightForWidth(captionWidth);
+    return *m_captionHeights.insert(captionWidth, height < 0 ? m_caption->sizeHint().height() : height);
+}
+
+QSize SummaryBoxWidget::sizeHint() const
+{
+    const int width = m_margins.left() + m_caption->sizeHint().width() + spacing + m_value->sizeHint().width()
+                      + m_margins.right();
+    return {width, heightForWidth(width)};
+}
+
+QSize SummaryBoxWidget::minimumSizeHint() const
+{
+    // Narrower, the caption wraps: the height for a width says how much taller it gets.
+    const int width = m_margins.left() + m_caption->minimumSizeHint().width() + spacing
+                      + m_value->sizeHint().width() + m_margins.right();
+    return {width, heightForWidth(sizeHint().width())};
+}
+
+int SummaryBoxWidget::heightForWidth(int width) const
+{
+    const int row = std::max(captionHeightFor(captionWidthFor(width)), m_value->sizeHint().height());
+    return m_margins.top() + row + m_margins.bottom();
+}
+
+void SummaryBoxWidget::placeLabels()
+{
+    const QRect inner = rect().marginsRemoved(m_margins);
+    const int valueWidth = std::min(m_value->sizeHint().width(), inner.width());
+    const int captionWidth = captionWidthFor(width());
+    const QRect caption(inner.left(), inner.top(), captionWidth, inner.height());
+    const int valueHeight = std::min(m_value->sizeHint().height(), inner.height());
+    const QRect value(inner.right() + 1 - valueWidth, inner.top() + (inner.height() - valueHeight) / 2, valueWidth,
+                      valueHeight);
+    m_caption->setGeometry(QStyle::visualRect(layoutDirection(), rect(), caption));
+    m_value->setGeometry(QStyle::visualRect(layoutDirection(), rect(), value));
+}
+
+bool SummaryBoxWidget::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+        // A label's text or look changed: the dialog lays out again only for a new height.
+        if (heightForWidth(width()) != height())
+            updateGeometry();
+        placeLabels();
+        return true;
+    case QEvent::LayoutDirectionChange:
+    case QEvent::Show:
+        placeLabels();
+        break;
+    default:
+        break;
+    }
+    return PosDecoratedBox::event(event);
+}
+
+bool SummaryBoxWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_caption
+        && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::Polish))
+        m_captionHeights.clear();
+    return PosDecoratedBox::eventFilter(watched, event);
+}
+
+void SummaryBoxWidget::resizeEvent(QResizeEvent *event)
+{
+    PosDecoratedBox::resizeEvent(event);
+    placeLabels();
+}
 
 SummaryBox summaryBox(const QString &caption, const char *valueRole, bool greenTint, QWidget *parent)
 {
@@ -27,19 +142,9 @@ SummaryBox summaryBox(const QString &caption, const char *valueRole, bool greenT
         look.borderColor = PosColors::cardBorder;
     }
     SummaryBox out;
-    out.box = new PosDecoratedBox(look, parent);
-    auto *row = new QHBoxLayout(out.box);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(8);
-    out.caption = PosKit::label(caption, PosRoles::tenderCaption, out.box);
-    out.caption->setWordWrap(true);
-    out.value = PosKit::label(QString(), valueRole, out.box);
-    // An amount with its sign reads left to right in every language.
-    out.value->setLayoutDirection(Qt::LeftToRight);
-    out.value->setTextFormat(Qt::PlainText);
-    row->addWidget(out.caption, 1);
-    row->addWidget(out.value, 0, Qt::AlignVCenter);
-    PosKit::setAlignment(out.value, Qt::AlignTrailing | Qt::AlignVCenter);
+    out.box = new SummaryBoxWidget(look, caption, valueRole, parent);
+    out.caption = out.box->caption();
+    out.value = out.box->value();
     return out;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "widgets/pos_decorated_box.h"
+
 #include <QColor>
+#include <QHash>
 #include <QString>
 
-class PosDecoratedBox;
 class PosNumericOnScreenKeyboard;
 class PosStyledButton;
 class QLabel;
@@ -14,9 +16,45 @@ class QWidget;
 // the amount fields, the number pad and the row of cancel and continue.
 namespace TableOrderTenderParts {
 
+// A caption at the start and a value at the end, placed by hand rather than by a layout: a new
+// value (every key typed) then moves the two labels inside the box and asks the dialog for a new
+// layout only when the box's height changes.
+class SummaryBoxWidget : public PosDecoratedBox
+{
+public:
+    SummaryBoxWidget(const PosBoxLook &look, const QString &caption, const char *valueRole, QWidget *parent);
+
+    QLabel *caption() const { return m_caption; }
+    QLabel *value() const { return m_value; }
+    void setMargins(const QMargins &margins);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int captionWidthFor(int width) const;
+    int captionHeightFor(int captionWidth) const;
+    void placeLabels();
+
+    QLabel *m_caption = nullptr;
+    QLabel *m_value = nullptr;
+    QMargins m_margins{12, 10, 12, 10};
+    static constexpr int spacing = 8;
+    // The wrapped caption's height by width: shaping it again for every value would cost more
+    // than the rest of a key.
+    mutable QHash<int, int> m_captionHeights;
+};
+
 struct SummaryBox
 {
-    PosDecoratedBox *box = nullptr;
+    SummaryBoxWidget *box = nullptr;
     QLabel *caption = nullptr;
     QLabel *value = nullptr;
 };

@@ -1,4 +1,5 @@
 // The typed-amount rule and the two payment dialogs, driven with QTest events over a shown window.
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_cash_tender_dialog.h"
 #include "screens/table_order/table_order_dual_currency_payment_dialog.h"
@@ -28,6 +29,14 @@ constexpr double kSettleNone = -12345.0;
 QString settleDialogText(const char *key, const PosL10nParams &params = {})
 {
     return posL10n().t(QString::fromLatin1(key), params);
+}
+
+// An amount as shown, without the direction marks that keep figure and sign in the page's order.
+QString settleShown(const QLabel *label)
+{
+    QString text = label->text();
+    text.remove(QChar(0x2066)).remove(QChar(0x2067)).remove(QChar(0x2068)).remove(QChar(0x2069));
+    return text;
 }
 
 QString settleTwoDecimals(double amount)
@@ -137,8 +146,8 @@ private slots:
         SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(12500); });
         QVERIFY(rig.dialog);
         QCOMPARE(rig.dialog->field()->text(), QStringLiteral("12,500"));
-        QCOMPARE(rig.dialog->dueValue()->text(), QStringLiteral("12,500 د.ع"));
-        QCOMPARE(rig.dialog->changeValue()->text(), QStringLiteral("0 د.ع"));
+        QCOMPARE(settleShown(rig.dialog->dueValue()), QStringLiteral("12,500 د.ع"));
+        QCOMPARE(settleShown(rig.dialog->changeValue()), QStringLiteral("0 د.ع"));
         QTest::mouseClick(rig.dialog->confirmButton(), Qt::LeftButton);
         QVERIFY(rig.waitClosed());
         QVERIFY(*rig.answer);
@@ -147,6 +156,27 @@ private slots:
     }
 
     // 12,500 due in dinars; the change shown while typing and the answer or the refusal.
+    // Figure and sign in the page's order, as the cart writes them: one left-to-right run on an
+    // English page, the sign after the isolated figure on an Arabic one.
+    void amountsReadInThePageOrder_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("en") << false;
+        QTest::newRow("ar") << true;
+    }
+
+    void amountsReadInThePageOrder()
+    {
+        QFETCH(bool, arabic);
+        const Qt::LayoutDirection direction = arabic ? Qt::RightToLeft : Qt::LeftToRight;
+        SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(12500); }, QSize(1366, 768),
+                                                        arabic ? PosLocale::ar : PosLocale::en);
+        QVERIFY(rig.dialog);
+        QCOMPARE(rig.dialog->dueValue()->text(),
+                 PosBidi::isolateAmount(QStringLiteral("12,500"), QStringLiteral("د.ع"), direction));
+        QCOMPARE(rig.dialog->dueValue()->text().isRightToLeft(), direction == Qt::RightToLeft);
+    }
+
     void changeWhileTyping_data()
     {
         QTest::addColumn<QString>("typed");
@@ -176,7 +206,7 @@ private slots:
         QFETCH(double, change);
         SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(12500); });
         SettleDialogRig<TableOrderCashTenderDialog>::retype(rig.dialog->field(), typed);
-        QCOMPARE(rig.dialog->changeValue()->text(), changeShown);
+        QCOMPARE(settleShown(rig.dialog->changeValue()), changeShown);
         QCOMPARE(rig.dialog->waivedNote()->isVisible(), waived);
         QCOMPARE(rig.dialog->shortNote()->isVisible(), shortOfDue);
         QTest::mouseClick(rig.dialog->confirmButton(), Qt::LeftButton);
@@ -199,7 +229,7 @@ private slots:
         });
         QCOMPARE(rig.dialog->field()->text(), QStringLiteral("10.50"));
         SettleDialogRig<TableOrderCashTenderDialog>::retype(rig.dialog->field(), QStringLiteral("20"));
-        QCOMPARE(rig.dialog->changeValue()->text(), QStringLiteral("9.50 £"));
+        QCOMPARE(settleShown(rig.dialog->changeValue()), QStringLiteral("9.50 £"));
         QVERIFY(!rig.dialog->waivedNote()->isVisible());
         QTest::mouseClick(rig.dialog->confirmButton(), Qt::LeftButton);
         QVERIFY(rig.waitClosed());
@@ -231,9 +261,9 @@ private slots:
         for (QPushButton *key : {keys[0], keys[2], keys[7], keys[10], keys[10]})
             QTest::mouseClick(key, Qt::LeftButton);
         QCOMPARE(rig.dialog->field()->text(), QStringLiteral("13800"));
-        QCOMPARE(rig.dialog->changeValue()->text(), QStringLiteral("1,250 د.ع"));
+        QCOMPARE(settleShown(rig.dialog->changeValue()), QStringLiteral("1,250 د.ع"));
         QTest::mouseClick(rig.dialog->pad()->backspaceKey(), Qt::LeftButton);
-        QCOMPARE(rig.dialog->changeValue()->text(), QStringLiteral("0 د.ع"));
+        QCOMPARE(settleShown(rig.dialog->changeValue()), QStringLiteral("0 د.ع"));
         QVERIFY(rig.dialog->shortNote()->isVisible());
     }
 
@@ -290,7 +320,7 @@ private slots:
         SettleDialogRig<TableOrderDualCurrencyPaymentDialog> rig(&dollarsWithDinars);
         TableOrderDualCurrencyPaymentDialog *d = rig.dialog;
         QVERIFY(d);
-        QCOMPARE(d->changeValue()->text(), QStringLiteral("—"));
+        QCOMPARE(settleShown(d->changeValue()), QStringLiteral("—"));
         QTest::keyClicks(d->foreignField(), foreign);
         if (!received.isNull()) {
             QTest::mouseClick(d->receivedField(), Qt::LeftButton);
@@ -299,7 +329,7 @@ private slots:
         }
         QCOMPARE(d->dueField()->text(), due);
         QCOMPARE(d->receivedField()->text(), receivedShown);
-        QCOMPARE(d->changeValue()->text(), change);
+        QCOMPARE(settleShown(d->changeValue()), change);
         QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
         if (!error.isEmpty()) {
             QVERIFY(rig.snack().startsWith(settleDialogText(error.toLatin1().constData(),
@@ -357,7 +387,7 @@ private slots:
         d->receivedField()->clear();
         for (QPushButton *key : {keys[3], keys[10], keys[10], keys[10], keys[10]}) // 40000
             QTest::mouseClick(key, Qt::LeftButton);
-        QCOMPARE(d->changeValue()->text(), QStringLiteral("5,500 د.ع"));
+        QCOMPARE(settleShown(d->changeValue()), QStringLiteral("5,500 د.ع"));
         QTest::mouseClick(d->foreignField(), Qt::LeftButton);
         QTest::mouseClick(d->pad()->backspaceKey(), Qt::LeftButton);
         QTest::mouseClick(keys[0], Qt::LeftButton); // 51

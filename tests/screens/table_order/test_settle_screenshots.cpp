@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -135,6 +138,17 @@ private slots:
             const int middle = frame->mapTo(window, QPoint(frame->width() / 2, 0)).x();
             const int x = close->mapTo(window, close->rect().center()).x();
             QVERIFY2(arabic ? x < middle : x > middle, qPrintable(dialog));
+        }
+        // A body that fits the window does not scroll: no bar beside the fields.
+        if (size.height() > 768 && dialog != QLatin1String("receipt")) {
+            auto *scroll = frame->findChild<QScrollArea *>();
+            QVERIFY2(scroll && !scroll->verticalScrollBar()->isVisible(), qPrintable(dialog));
+        }
+        // The change figure one size above the cash tender's, but on compact windows.
+        if (dialog == QLatin1String("dual")) {
+            auto *change = frame->findChild<QLabel *>(QStringLiteral("dualChangeValue"));
+            QVERIFY(change);
+            QCOMPARE(change->font().pixelSize(), 15);
         }
         // The pad only on larger windows, its keys left to right in both languages.
         auto *pad = frame->findChild<PosNumericOnScreenKeyboard *>();
