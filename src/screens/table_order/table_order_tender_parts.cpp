@@ -160,6 +160,18 @@ void prepareAmountField(QLineEdit *field, bool padShown)
     }
 }
 
+Sizing sizingFor(const PosLayout &layout)
+{
+    // At 900 rows the full form's tallest dialog (the two-currency one, about 780 high) still fits
+    // under 88 % of the height; the common short tills are 768 and 800 high.
+    constexpr double fullPadMinHeight = 900;
+    Sizing out;
+    out.padShown = layout.useTouchNumericKeyboard();
+    out.compact = layout.isCompact();
+    out.tight = out.padShown && (out.compact || layout.height() < fullPadMinHeight);
+    return out;
+}
+
 PosNumericOnScreenKeyboard *padFor(QWidget *context, const QString &title, QWidget *parent)
 {
     const PosLayout layout = PosLayout::of(context);

@@ -62,11 +62,17 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("dialog");
-        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")}) {
             for (const QSize &size : {QSize(1366, 768), QSize(480, 800)})
                 for (const char *dialog : {"mode", "debt", "currency", "tender", "dual", "confirm", "receipt"})
                     QTest::addRow("%s-%dx%d-%s", qPrintable(language), size.width(), size.height(), dialog)
                         << language << size << QString::fromLatin1(dialog);
+            // The payment pads on the other common tills, short and tall.
+            for (const QSize &size : {QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080)})
+                for (const char *dialog : {"tender", "dual"})
+                    QTest::addRow("%s-%dx%d-%s", qPrintable(language), size.width(), size.height(), dialog)
+                        << language << size << QString::fromLatin1(dialog);
+        }
     }
 
     void shots()
@@ -127,6 +133,8 @@ private slots:
         POS_VERIFY_PLAIN_TEXT(window);
 
         QWidget *frame = rig.find<QWidget>(QString::fromLatin1(frameName));
+        if (dialog == QLatin1String("dual")) { for (QWidget *w : frame->findChildren<QWidget *>()) if (w->isVisible() && w->parentWidget() && (w->parentWidget() == frame || w->parentWidget()->objectName() == QLatin1String("dualCurrency") || w->parentWidget() == rig.find<TableOrderDualCurrencyPaymentDialog>(QStringLiteral("dualCurrency"))->frame()->actions())) qInfo() << "TMPGEOM" << w->metaObject()->className() << w->objectName() << w->mapTo(frame, QPoint()) << w->size(); }
+        if (auto *f = qobject_cast<TableOrderDialog *>(frame)) qInfo() << "TMPMEASURE" << dialog << language << size << f->height() << f->heightForWidth(f->width()) << TableOrderDialog::maxHeightFor(PosLayout::of(window));
         QVERIFY(frame->mapTo(window, QPoint()).x() >= 0);
         QVERIFY(frame->mapTo(window, QPoint(frame->width(), 0)).x() <= window->width());
         // The close button at the trailing side: right in English, left in Arabic.
@@ -157,6 +165,21 @@ private slots:
             if (pad) {
                 const QList<QPushButton *> keys = pad->keys();
                 QVERIFY(keys[0]->mapTo(window, QPoint()).x() < keys[2]->mapTo(window, QPoint()).x());
+                // The cashier never scrolls to reach the pad: no bar, and its "0" wholly in sight,
+                // inside the body's visible part and the window.
+                auto *scroll = frame->findChild<QScrollArea *>();
+                QVERIFY(scroll);
+                QVERIFY2(!scroll->verticalScrollBar()->isVisible(), qPrintable(dialog));
+                QPushButton *zero = keys[10];
+                QCOMPARE(zero->text(), QStringLiteral("0"));
+                const QRect zeroRect(zero->mapTo(window, QPoint()), zero->size());
+                const QRect viewport(scroll->viewport()->mapTo(window, QPoint()), scroll->viewport()->size());
+                QVERIFY2(viewport.contains(zeroRect), qPrintable(dialog));
+                QVERIFY2(window->rect().contains(zeroRect), qPrintable(dialog));
+                // Large enough to tap; the full-size keys wherever the window is tall enough.
+                QVERIFY(zero->height() >= 40);
+                if (size.height() >= 900)
+                    QCOMPARE(zero->height(), 52);
             }
         }
     }
