@@ -90,6 +90,13 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     if (sizing.padShown) {
         column->addSpacing(sizing.tight ? 8 : 10);
         m_pad = new PosNumericOnScreenKeyboard(foreignFieldLabel(), sizing.tight, this);
+        // Short windows: the compact pad's frame hugs its title and last row a little closer.
+        if (sizing.tight) {
+            QMargins margins = m_pad->layout()->contentsMargins();
+            margins.setTop(4);
+            margins.setBottom(4);
+            m_pad->layout()->setContentsMargins(margins);
+        }
         column->addWidget(m_pad);
         connect(m_pad, &PosNumericOnScreenKeyboard::keyPressed, this, [this](const QString &key) {
             posKeyboardInsertText(m_activeField == Field::foreign ? m_foreign : m_received, key);
@@ -137,11 +144,12 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     m_cancel = buttons.cancel;
     m_confirm = buttons.confirm;
     if (sizing.tight) {
-        // As high as the compact buttons (42), less padding around the same caption.
+        // As high as the compact buttons, less padding around the same caption.
         for (PosStyledButton *b : {m_cancel, m_confirm}) {
             PosButtonLook look = b->look();
             look.verticalPadding = 8;
             b->setLook(look);
+            b->setMinimumHeight(42);
         }
     }
     actions->addWidget(buttons.row);

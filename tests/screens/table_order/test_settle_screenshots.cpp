@@ -45,6 +45,25 @@ bool settleShotTap(const TableOrderScreenRig &rig, const char *frame, const QStr
     return true;
 }
 
+// The cashier never scrolls to reach the pad: no bar beside the body, and its "0" wholly in sight,
+// inside the body's visible part and the window; keys large enough to tap, and full size wherever
+// the window is tall enough.
+void settlePadInSight(QWidget *window, QWidget *frame, PosNumericOnScreenKeyboard *pad, QSize size)
+{
+    auto *scroll = frame->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QVERIFY2(!scroll->verticalScrollBar()->isVisible(), qPrintable(frame->objectName()));
+    QPushButton *zero = pad->keys().at(10);
+    QCOMPARE(zero->text(), QStringLiteral("0"));
+    const QRect zeroRect(zero->mapTo(window, QPoint()), zero->size());
+    const QRect viewport(scroll->viewport()->mapTo(window, QPoint()), scroll->viewport()->size());
+    QVERIFY2(viewport.contains(zeroRect), qPrintable(frame->objectName()));
+    QVERIFY2(window->rect().contains(zeroRect), qPrintable(frame->objectName()));
+    QVERIFY(zero->height() >= 40);
+    if (size.height() >= 900)
+        QCOMPARE(zero->height(), 52);
+}
+
 } // namespace
 
 class TestTableOrderSettleScreenshots : public QObject
@@ -165,21 +184,27 @@ private slots:
             if (pad) {
                 const QList<QPushButton *> keys = pad->keys();
                 QVERIFY(keys[0]->mapTo(window, QPoint()).x() < keys[2]->mapTo(window, QPoint()).x());
-                // The cashier never scrolls to reach the pad: no bar, and its "0" wholly in sight,
-                // inside the body's visible part and the window.
-                auto *scroll = frame->findChild<QScrollArea *>();
-                QVERIFY(scroll);
-                QVERIFY2(!scroll->verticalScrollBar()->isVisible(), qPrintable(dialog));
-                QPushButton *zero = keys[10];
-                QCOMPARE(zero->text(), QStringLiteral("0"));
-                const QRect zeroRect(zero->mapTo(window, QPoint()), zero->size());
-                const QRect viewport(scroll->viewport()->mapTo(window, QPoint()), scroll->viewport()->size());
-                QVERIFY2(viewport.contains(zeroRect), qPrintable(dialog));
-                QVERIFY2(window->rect().contains(zeroRect), qPrintable(dialog));
-                // Large enough to tap; the full-size keys wherever the window is tall enough.
-                QVERIFY(zero->height() >= 40);
-                if (size.height() >= 900)
-                    QCOMPARE(zero->height(), 52);
+                settlePadInSight(window, frame, pad, size);
+                if (QTest::currentTestFailed())
+                    return;
+                if (dialog == QLatin1String("dual")) {
+                    // The tallest state: a foreign surplus line under the pad and the note that
+                    // the small change stays in the drawer.
+                    auto *dual = rig.find<TableOrderDualCurrencyPaymentDialog>(QStringLiteral("dualCurrency"));
+                    dual->foreignField()->selectAll();
+                    QTest::keyClicks(dual->foreignField(), QStringLiteral("42.1"));
+                    PosScreenshots::settle();
+                    QVERIFY(dual->surplusNote()->isVisible());
+                    QVERIFY(frame->findChild<QLabel *>(QStringLiteral("dualWaivedNote"))->isVisible());
+                    QVERIFY(window->grab().toImage().save(
+                        QDir(PosScreenshots::directory())
+                            .filePath(QStringLiteral("settle-dual-surplus-%1-%2x%3.png")
+                                          .arg(language)
+                                          .arg(size.width())
+                                          .arg(size.height()))));
+                    if (auto *f = qobject_cast<TableOrderDialog *>(frame)) qInfo() << "TMPWORST" << language << size << f->height() << f->heightForWidth(f->width());
+                    settlePadInSight(window, frame, pad, size);
+                }
             }
         }
     }
