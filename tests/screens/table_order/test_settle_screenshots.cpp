@@ -152,8 +152,6 @@ private slots:
         POS_VERIFY_PLAIN_TEXT(window);
 
         QWidget *frame = rig.find<QWidget>(QString::fromLatin1(frameName));
-        if (dialog == QLatin1String("dual")) { for (QWidget *w : frame->findChildren<QWidget *>()) if (w->isVisible() && w->parentWidget() && (w->parentWidget() == frame || w->parentWidget()->objectName() == QLatin1String("dualCurrency") || w->parentWidget() == rig.find<TableOrderDualCurrencyPaymentDialog>(QStringLiteral("dualCurrency"))->frame()->actions())) qInfo() << "TMPGEOM" << w->metaObject()->className() << w->objectName() << w->mapTo(frame, QPoint()) << w->size(); }
-        if (auto *f = qobject_cast<TableOrderDialog *>(frame)) qInfo() << "TMPMEASURE" << dialog << language << size << f->height() << f->heightForWidth(f->width()) << TableOrderDialog::maxHeightFor(PosLayout::of(window));
         QVERIFY(frame->mapTo(window, QPoint()).x() >= 0);
         QVERIFY(frame->mapTo(window, QPoint(frame->width(), 0)).x() <= window->width());
         // The close button at the trailing side: right in English, left in Arabic.
@@ -202,7 +200,6 @@ private slots:
                                           .arg(language)
                                           .arg(size.width())
                                           .arg(size.height()))));
-                    if (auto *f = qobject_cast<TableOrderDialog *>(frame)) qInfo() << "TMPWORST" << language << size << f->height() << f->heightForWidth(f->width());
                     settlePadInSight(window, frame, pad, size);
                 }
             }
