@@ -66,7 +66,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     top->addWidget(m_foreignField, 1, Qt::AlignTop);
     column->addLayout(top);
     // Short windows: 4 less between the rows, so that the whole pad shows.
-    column->addSpacing(sizing.tight ? 8 : 12);
+    column->addSpacing(sizing.shortWindow ? 8 : 12);
 
     auto *second = new QHBoxLayout;
     second->setSpacing(10);
@@ -91,7 +91,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
         column->addSpacing(sizing.tight ? 8 : 10);
         m_pad = new PosNumericOnScreenKeyboard(foreignFieldLabel(), sizing.tight, this);
         // Short windows: the compact pad's frame hugs its title and last row a little closer.
-        if (sizing.tight) {
+        if (sizing.shortWindow) {
             QMargins margins = m_pad->layout()->contentsMargins();
             margins.setTop(4);
             margins.setBottom(4);
@@ -143,7 +143,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     buttons.row->setParent(m_actions);
     m_cancel = buttons.cancel;
     m_confirm = buttons.confirm;
-    if (sizing.tight) {
+    if (sizing.shortWindow) {
         // As high as the compact buttons, less padding around the same caption.
         for (PosStyledButton *b : {m_cancel, m_confirm}) {
             PosButtonLook look = b->look();
@@ -190,7 +190,7 @@ TableOrderDualCurrencyPaymentDialog::show(QWidget *context, Inputs inputs)
                                            QStringLiteral("currency_exchange"), dialog, dialog->m_actions, 520);
     dialog->m_frame->setObjectName(QStringLiteral("dualCurrencyFrame"));
     // Its two rows of fields and the pad fill a short window: the frame's padding gives way too.
-    dialog->m_frame->setDense(sizing.tight);
+    dialog->m_frame->setDense(sizing.shortWindow);
     PosOverlay *overlay = dialog->m_frame->open(context);
     dialog->m_foreign->setFocus();
     QPointer<TableOrderDualCurrencyPaymentDialog> alive = dialog;

@@ -168,7 +168,8 @@ Sizing sizingFor(const PosLayout &layout)
     Sizing out;
     out.padShown = layout.useTouchNumericKeyboard();
     out.compact = layout.isCompact();
-    out.tight = out.padShown && (out.compact || layout.height() < fullPadMinHeight);
+    out.shortWindow = out.padShown && layout.height() < fullPadMinHeight;
+    out.tight = out.padShown && (out.compact || out.shortWindow);
     return out;
 }
 

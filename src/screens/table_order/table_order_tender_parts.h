@@ -73,8 +73,10 @@ struct Sizing
     bool padShown = true;
     // The compact size class: its smaller captions and figures.
     bool compact = false;
-    // The compact pad and gaps: on compact windows, and on larger windows under 900 high (tills of
-    // 768 or 800 rows), where the full pad pushes its last row below the dialog's height cap.
+    // A window under 900 high with the pad shown (tills of 768 or 800 rows), where the full pad
+    // pushes its last row below the dialog's height cap.
+    bool shortWindow = false;
+    // The compact pad and gaps: on compact windows and on short ones.
     bool tight = false;
 };
 Sizing sizingFor(const PosLayout &layout);
