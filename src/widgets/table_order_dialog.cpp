@@ -155,6 +155,15 @@ QSize TableOrderDialog::sizeHint() const
     return {width, height};
 }
 
+void TableOrderDialog::setDense(bool dense)
+{
+    if (dense == m_dense)
+        return;
+    m_dense = dense;
+    m_sizeIndex = -1;
+    applyLayout(m_layout);
+}
+
 void TableOrderDialog::applyLayout(const PosLayout &layout)
 {
     const bool resized = layout.width() != m_layout.width() || layout.height() != m_layout.height();
@@ -168,7 +177,14 @@ void TableOrderDialog::applyLayout(const PosLayout &layout)
     }
     m_sizeIndex = size;
     const bool desktop = size == 2;
-    m_column->setContentsMargins(TableOrderUi::dialogContentPadding(layout));
+    const bool dense = desktop && m_dense;
+    QMargins padding = TableOrderUi::dialogContentPadding(layout);
+    if (dense) {
+        // The phone's 12 above and below.
+        padding.setTop(12);
+        padding.setBottom(12);
+    }
+    m_column->setContentsMargins(padding);
     const int badge = desktop ? 40 : 34;
     m_badge->setGlyphSize(desktop ? 22 : 20);
     m_badge->setBadge(badge, PosColors::withAlpha(PosColors::brandRed, 0.10), 8);
@@ -178,10 +194,10 @@ void TableOrderDialog::applyLayout(const PosLayout &layout)
     PosKit::setRole(m_subtitle, desktop ? PosRoles::dialogSubtitleDesktop : PosRoles::dialogSubtitle);
     // The spacers after the subtitle and before the actions.
     if (auto *gap = m_column->itemAt(3)->spacerItem())
-        gap->changeSize(0, desktop ? 16 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        gap->changeSize(0, desktop && !dense ? 16 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
     if (m_actions) {
         if (auto *gap = m_column->itemAt(5)->spacerItem())
-            gap->changeSize(0, desktop ? 20 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            gap->changeSize(0, desktop && !dense ? 20 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
     }
     m_column->invalidate();
     updateGeometry();

@@ -36,6 +36,11 @@ public:
     // 94 % of the window height on phone and compact windows, 88 % on desktops.
     static double maxHeightFor(const PosLayout &layout);
 
+    // On a short desktop window, a tall body gets the compact windows' gaps and the phone's
+    // padding above and below, so that it fits without scrolling. Off by default.
+    void setDense(bool dense);
+    bool isDense() const { return m_dense; }
+
     QWidget *body() const { return m_body; }
     QWidget *actions() const { return m_actions; }
     QToolButton *closeButton() const { return m_close; }
@@ -56,6 +61,7 @@ private:
     double m_maxWidth;
     PosLayout m_layout;
     int m_sizeIndex = -1;
+    bool m_dense = false;
     QVBoxLayout *m_column;
     PosIconView *m_badge;
     QLabel *m_title;

@@ -24,7 +24,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, bool padShown, bool compact, QWidget *parent)
+TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrderTenderParts::Sizing sizing,
+                                                       QWidget *parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
 {
@@ -46,14 +47,14 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, bool padSh
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("tenderReceived"));
-    TableOrderTenderParts::prepareAmountField(m_field, padShown);
+    TableOrderTenderParts::prepareAmountField(m_field, sizing.padShown);
     m_field->setText(m_inputs.formatAmount(m_inputs.amountDue));
     auto decoration = TableOrderUi::dialogFieldDecoration(l10n.t(QStringLiteral("order.receivedFromCustomer"), labelArg));
     column->addWidget(new PosDecoratedField(m_field, decoration, this));
 
-    if (padShown) {
-        column->addSpacing(compact ? 8 : 10);
-        m_pad = new PosNumericOnScreenKeyboard(l10n.t(QStringLiteral("order.amountReceived")), compact, this);
+    if (sizing.padShown) {
+        column->addSpacing(sizing.tight ? 8 : 10);
+        m_pad = new PosNumericOnScreenKeyboard(l10n.t(QStringLiteral("order.amountReceived")), sizing.tight, this);
         column->addWidget(m_pad);
         connect(m_pad, &PosNumericOnScreenKeyboard::keyPressed, this,
                 [this](const QString &key) { posKeyboardInsertText(m_field, key); });
@@ -81,9 +82,9 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, bool padSh
         note->hide();
         actions->addWidget(note);
     }
-    actions->addSpacing(compact ? 10 : 12);
+    actions->addSpacing(sizing.tight ? 10 : 12);
     const auto buttons = TableOrderTenderParts::actionRow(l10n.t(QStringLiteral("order.continue")),
-                                                          PosColors::kitchenGreen, compact);
+                                                          PosColors::kitchenGreen, sizing.compact);
     buttons.row->setParent(m_actions);
     m_cancel = buttons.cancel;
     m_confirm = buttons.confirm;
@@ -114,7 +115,7 @@ QCoro::Task<std::optional<TableOrderCashTenderDialog::Answer>> TableOrderCashTen
     const QString subtitle = l10n.t(QStringLiteral("order.amountDueLine"),
                                     {{QStringLiteral("amount"), inputs.formatAmount(inputs.amountDue)},
                                      {QStringLiteral("unit"), inputs.unit}});
-    auto *dialog = new TableOrderCashTenderDialog(std::move(inputs), layout.useTouchNumericKeyboard(), layout.isCompact());
+    auto *dialog = new TableOrderCashTenderDialog(std::move(inputs), TableOrderTenderParts::sizingFor(layout));
     dialog->m_frame = new TableOrderDialog(l10n.t(QStringLiteral("order.amountReceived")), subtitle,
                                            QStringLiteral("payments"), dialog, dialog->m_actions, 420);
     dialog->m_frame->setObjectName(QStringLiteral("cashTenderFrame"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/view_models/pos_payment_views.h"
+#include "screens/table_order/table_order_tender_parts.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -41,7 +42,7 @@ public:
         double received = 0;
     };
 
-    TableOrderCashTenderDialog(Inputs inputs, bool padShown, bool compact, QWidget *parent = nullptr);
+    TableOrderCashTenderDialog(Inputs inputs, TableOrderTenderParts::Sizing sizing, QWidget *parent = nullptr);
     ~TableOrderCashTenderDialog() override;
 
     // Opens over the context's window; (change, received) or none when closed or cancelled.

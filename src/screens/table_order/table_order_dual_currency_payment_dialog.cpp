@@ -26,7 +26,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs inputs, bool padShown, bool compact,
+TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs inputs,
+                                                                         TableOrderTenderParts::Sizing sizing,
                                                                          QWidget *parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
@@ -60,11 +61,12 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     top->addWidget(rateBox, 1, Qt::AlignTop);
     m_foreign = new QLineEdit(this);
     m_foreign->setObjectName(QStringLiteral("dualForeign"));
-    TableOrderTenderParts::prepareAmountField(m_foreign, padShown);
+    TableOrderTenderParts::prepareAmountField(m_foreign, sizing.padShown);
     m_foreignField = new PosDecoratedField(m_foreign, TableOrderUi::dialogFieldDecoration(foreignFieldLabel()), this);
     top->addWidget(m_foreignField, 1, Qt::AlignTop);
     column->addLayout(top);
-    column->addSpacing(12);
+    // Short windows: 4 less between the rows, so that the whole pad shows.
+    column->addSpacing(sizing.shortWindow ? 8 : 12);
 
     auto *second = new QHBoxLayout;
     second->setSpacing(10);
@@ -79,15 +81,22 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     second->addWidget(m_dueField, 1, Qt::AlignTop);
     m_received = new QLineEdit(this);
     m_received->setObjectName(QStringLiteral("dualReceived"));
-    TableOrderTenderParts::prepareAmountField(m_received, padShown);
+    TableOrderTenderParts::prepareAmountField(m_received, sizing.padShown);
     m_receivedField = new PosDecoratedField(
         m_received, TableOrderUi::dialogFieldDecoration(l10n.t(QStringLiteral("order.extraIqdOptional"))), this);
     second->addWidget(m_receivedField, 1, Qt::AlignTop);
     column->addLayout(second);
 
-    if (padShown) {
-        column->addSpacing(compact ? 8 : 10);
-        m_pad = new PosNumericOnScreenKeyboard(foreignFieldLabel(), compact, this);
+    if (sizing.padShown) {
+        column->addSpacing(sizing.tight ? 8 : 10);
+        m_pad = new PosNumericOnScreenKeyboard(foreignFieldLabel(), sizing.tight, this);
+        // Short windows: the compact pad's frame hugs its title and last row a little closer.
+        if (sizing.shortWindow) {
+            QMargins margins = m_pad->layout()->contentsMargins();
+            margins.setTop(4);
+            margins.setBottom(4);
+            m_pad->layout()->setContentsMargins(margins);
+        }
         column->addWidget(m_pad);
         connect(m_pad, &PosNumericOnScreenKeyboard::keyPressed, this, [this](const QString &key) {
             posKeyboardInsertText(m_activeField == Field::foreign ? m_foreign : m_received, key);
@@ -106,12 +115,12 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     auto *actions = new QVBoxLayout(m_actions);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(0);
-    m_compact = compact;
+    m_compact = sizing.compact;
     const auto change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeIqdLabel")),
                                                           changeRole(ChangeState::none), true, m_actions);
     change.box->setObjectName(QStringLiteral("dualChangeBox"));
-    change.box->setMargins(QMargins(12, compact ? 8 : 10, 12, compact ? 8 : 10));
-    setPosRole(change.caption, compact ? PosRoles::tenderChangeCaptionCompact : PosRoles::tenderChangeCaption);
+    change.box->setMargins(QMargins(12, sizing.tight ? 8 : 10, 12, sizing.tight ? 8 : 10));
+    setPosRole(change.caption, m_compact ? PosRoles::tenderChangeCaptionCompact : PosRoles::tenderChangeCaption);
     m_changeValue = change.value;
     m_changeValue->setObjectName(QStringLiteral("dualChangeValue"));
     actions->addWidget(change.box);
@@ -128,12 +137,21 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
         note->hide();
         actions->addWidget(note);
     }
-    actions->addSpacing(compact ? 10 : 12);
+    actions->addSpacing(sizing.tight ? 10 : 12);
     const auto buttons = TableOrderTenderParts::actionRow(l10n.t(QStringLiteral("order.continue")), PosColors::brandRed,
-                                                          compact);
+                                                          sizing.compact);
     buttons.row->setParent(m_actions);
     m_cancel = buttons.cancel;
     m_confirm = buttons.confirm;
+    if (sizing.shortWindow) {
+        // As high as the compact buttons, less padding around the same caption.
+        for (PosStyledButton *b : {m_cancel, m_confirm}) {
+            PosButtonLook look = b->look();
+            look.verticalPadding = 8;
+            b->setLook(look);
+            b->setMinimumHeight(42);
+        }
+    }
     actions->addWidget(buttons.row);
 
     connect(m_foreign, &QLineEdit::textChanged, this, [this] { onForeignChanged(); });
@@ -166,11 +184,13 @@ TableOrderDualCurrencyPaymentDialog::show(QWidget *context, Inputs inputs)
     const QString subtitle = l10n.t(QStringLiteral("order.total")) + QStringLiteral(": ")
                              + PosBidi::isolateAmount(inputs.formatAmount(inputs.totalIqd), inputs.unit,
                                                       context->layoutDirection());
-    auto *dialog = new TableOrderDualCurrencyPaymentDialog(std::move(inputs), layout.useTouchNumericKeyboard(),
-                                                           layout.isCompact());
+    const TableOrderTenderParts::Sizing sizing = TableOrderTenderParts::sizingFor(layout);
+    auto *dialog = new TableOrderDualCurrencyPaymentDialog(std::move(inputs), sizing);
     dialog->m_frame = new TableOrderDialog(l10n.t(QStringLiteral("order.dualSettle")), subtitle,
                                            QStringLiteral("currency_exchange"), dialog, dialog->m_actions, 520);
     dialog->m_frame->setObjectName(QStringLiteral("dualCurrencyFrame"));
+    // Its two rows of fields and the pad fill a short window: the frame's padding gives way too.
+    dialog->m_frame->setDense(sizing.shortWindow);
     PosOverlay *overlay = dialog->m_frame->open(context);
     dialog->m_foreign->setFocus();
     QPointer<TableOrderDualCurrencyPaymentDialog> alive = dialog;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/view_models/pos_payment_views.h"
+#include "screens/table_order/table_order_tender_parts.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -44,7 +45,7 @@ public:
 
     enum class Field { foreign, receivedIqd };
 
-    TableOrderDualCurrencyPaymentDialog(Inputs inputs, bool padShown, bool compact, QWidget *parent = nullptr);
+    TableOrderDualCurrencyPaymentDialog(Inputs inputs, TableOrderTenderParts::Sizing sizing, QWidget *parent = nullptr);
     ~TableOrderDualCurrencyPaymentDialog() override;
 
     static QCoro::Task<std::optional<Answer>> show(QWidget *context, Inputs inputs);

@@ -160,6 +160,19 @@ void prepareAmountField(QLineEdit *field, bool padShown)
     }
 }
 
+Sizing sizingFor(const PosLayout &layout)
+{
+    // At 900 rows the full form's tallest dialog (the two-currency one, about 780 high) still fits
+    // under 88 % of the height; the common short tills are 768 and 800 high.
+    constexpr double fullPadMinHeight = 900;
+    Sizing out;
+    out.padShown = layout.useTouchNumericKeyboard();
+    out.compact = layout.isCompact();
+    out.shortWindow = out.padShown && layout.height() < fullPadMinHeight;
+    out.tight = out.padShown && (out.compact || out.shortWindow);
+    return out;
+}
+
 PosNumericOnScreenKeyboard *padFor(QWidget *context, const QString &title, QWidget *parent)
 {
     const PosLayout layout = PosLayout::of(context);

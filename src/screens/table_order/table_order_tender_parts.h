@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+class PosLayout;
 class PosNumericOnScreenKeyboard;
 class PosStyledButton;
 class QLabel;
@@ -64,6 +65,21 @@ SummaryBox summaryBox(const QString &caption, const char *valueRole, bool greenT
 // An amount field: left to right (a number), asking for the system's numeric keyboard only when no
 // on-screen pad is shown.
 void prepareAmountField(QLineEdit *field, bool padShown);
+
+// How a payment dialog sizes its pad and gaps for the window it opens on.
+struct Sizing
+{
+    // Every size class but phone.
+    bool padShown = true;
+    // The compact size class: its smaller captions and figures.
+    bool compact = false;
+    // A window under 900 high with the pad shown (tills of 768 or 800 rows), where the full pad
+    // pushes its last row below the dialog's height cap.
+    bool shortWindow = false;
+    // The compact pad and gaps: on compact windows and on short ones.
+    bool tight = false;
+};
+Sizing sizingFor(const PosLayout &layout);
 
 // The pad under the fields, compact on compact windows; none on phones.
 PosNumericOnScreenKeyboard *padFor(QWidget *context, const QString &title, QWidget *parent);

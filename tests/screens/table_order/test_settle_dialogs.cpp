@@ -241,21 +241,25 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("pad");
-        QTest::newRow("desktop") << QSize(1366, 768) << true;
-        QTest::newRow("compact") << QSize(800, 700) << true;
-        QTest::newRow("phone") << QSize(480, 800) << false;
+        QTest::addColumn<bool>("compactPad");
+        QTest::newRow("desktop") << QSize(1920, 1080) << true << false;
+        // A short till: the full pad would not fit under the dialog's height cap.
+        QTest::newRow("short desktop") << QSize(1366, 768) << true << true;
+        QTest::newRow("compact") << QSize(800, 700) << true << true;
+        QTest::newRow("phone") << QSize(480, 800) << false << false;
     }
 
     void padTypesIntoTheField()
     {
         QFETCH(QSize, size);
         QFETCH(bool, pad);
+        QFETCH(bool, compactPad);
         SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(12500); }, size);
         QCOMPARE(rig.dialog->pad() != nullptr, pad);
         QCOMPARE(rig.dialog->field()->testAttribute(Qt::WA_InputMethodEnabled), !pad);
         if (!pad)
             return;
-        QCOMPARE(rig.dialog->pad()->compact(), size.width() < 960);
+        QCOMPARE(rig.dialog->pad()->compact(), compactPad);
         rig.dialog->field()->clear();
         const QList<QPushButton *> keys = rig.dialog->pad()->keys(); // 1 … 9, ".", "0"
         for (QPushButton *key : {keys[0], keys[2], keys[7], keys[10], keys[10]})

@@ -45,6 +45,25 @@ bool settleShotTap(const TableOrderScreenRig &rig, const char *frame, const QStr
     return true;
 }
 
+// The cashier never scrolls to reach the pad: no bar beside the body, and its "0" wholly in sight,
+// inside the body's visible part and the window; keys large enough to tap, and full size wherever
+// the window is tall enough.
+void settlePadInSight(QWidget *window, QWidget *frame, PosNumericOnScreenKeyboard *pad, QSize size)
+{
+    auto *scroll = frame->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QVERIFY2(!scroll->verticalScrollBar()->isVisible(), qPrintable(frame->objectName()));
+    QPushButton *zero = pad->keys().at(10);
+    QCOMPARE(zero->text(), QStringLiteral("0"));
+    const QRect zeroRect(zero->mapTo(window, QPoint()), zero->size());
+    const QRect viewport(scroll->viewport()->mapTo(window, QPoint()), scroll->viewport()->size());
+    QVERIFY2(viewport.contains(zeroRect), qPrintable(frame->objectName()));
+    QVERIFY2(window->rect().contains(zeroRect), qPrintable(frame->objectName()));
+    QVERIFY(zero->height() >= 40);
+    if (size.height() >= 900)
+        QCOMPARE(zero->height(), 52);
+}
+
 } // namespace
 
 class TestTableOrderSettleScreenshots : public QObject
@@ -62,11 +81,17 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("dialog");
-        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")}) {
             for (const QSize &size : {QSize(1366, 768), QSize(480, 800)})
                 for (const char *dialog : {"mode", "debt", "currency", "tender", "dual", "confirm", "receipt"})
                     QTest::addRow("%s-%dx%d-%s", qPrintable(language), size.width(), size.height(), dialog)
                         << language << size << QString::fromLatin1(dialog);
+            // The payment pads on the other common tills, short and tall.
+            for (const QSize &size : {QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080)})
+                for (const char *dialog : {"tender", "dual"})
+                    QTest::addRow("%s-%dx%d-%s", qPrintable(language), size.width(), size.height(), dialog)
+                        << language << size << QString::fromLatin1(dialog);
+        }
     }
 
     void shots()
@@ -157,6 +182,26 @@ private slots:
             if (pad) {
                 const QList<QPushButton *> keys = pad->keys();
                 QVERIFY(keys[0]->mapTo(window, QPoint()).x() < keys[2]->mapTo(window, QPoint()).x());
+                settlePadInSight(window, frame, pad, size);
+                if (QTest::currentTestFailed())
+                    return;
+                if (dialog == QLatin1String("dual")) {
+                    // The tallest state: a foreign surplus line under the pad and the note that
+                    // the small change stays in the drawer.
+                    auto *dual = rig.find<TableOrderDualCurrencyPaymentDialog>(QStringLiteral("dualCurrency"));
+                    dual->foreignField()->selectAll();
+                    QTest::keyClicks(dual->foreignField(), QStringLiteral("42.1"));
+                    PosScreenshots::settle();
+                    QVERIFY(dual->surplusNote()->isVisible());
+                    QVERIFY(frame->findChild<QLabel *>(QStringLiteral("dualWaivedNote"))->isVisible());
+                    QVERIFY(window->grab().toImage().save(
+                        QDir(PosScreenshots::directory())
+                            .filePath(QStringLiteral("settle-dual-surplus-%1-%2x%3.png")
+                                          .arg(language)
+                                          .arg(size.width())
+                                          .arg(size.height()))));
+                    settlePadInSight(window, frame, pad, size);
+                }
             }
         }
     }
