@@ -173,14 +173,6 @@ Sizing sizingFor(const PosLayout &layout)
     return out;
 }
 
-PosNumericOnScreenKeyboard *padFor(QWidget *context, const QString &title, QWidget *parent)
-{
-    const PosLayout layout = PosLayout::of(context);
-    if (!layout.useTouchNumericKeyboard())
-        return nullptr;
-    return new PosNumericOnScreenKeyboard(title, layout.isCompact(), parent);
-}
-
 ActionRow actionRow(const QString &confirmCaption, const QColor &color, bool compact)
 {
     ActionRow out;

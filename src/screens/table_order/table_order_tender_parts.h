@@ -7,7 +7,6 @@
 #include <QString>
 
 class PosLayout;
-class PosNumericOnScreenKeyboard;
 class PosStyledButton;
 class QLabel;
 class QLineEdit;
@@ -80,9 +79,6 @@ struct Sizing
     bool tight = false;
 };
 Sizing sizingFor(const PosLayout &layout);
-
-// The pad under the fields, compact on compact windows; none on phones.
-PosNumericOnScreenKeyboard *padFor(QWidget *context, const QString &title, QWidget *parent);
 
 struct ActionRow
 {
