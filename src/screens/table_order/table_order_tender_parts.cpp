@@ -6,7 +6,6 @@
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_kit.h"
-#include "widgets/pos_numeric_on_screen_keyboard.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/table_order_ui.h"
 
