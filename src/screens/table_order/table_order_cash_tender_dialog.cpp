@@ -36,13 +36,13 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    const auto due = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.amountDueLabel"), labelArg),
+    auto *due = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.amountDueLabel"), labelArg),
                                                        PosRoles::tenderDue, false, this);
-    due.box->setObjectName(QStringLiteral("tenderDueBox"));
-    m_dueValue = due.value;
+    due->setObjectName(QStringLiteral("tenderDueBox"));
+    m_dueValue = due->value();
     m_dueValue->setObjectName(QStringLiteral("tenderDueValue"));
     m_dueValue->setText(amountText(m_inputs.amountDue));
-    column->addWidget(due.box);
+    column->addWidget(due);
     column->addSpacing(14);
 
     m_field = new QLineEdit(this);
@@ -65,12 +65,12 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
     auto *actions = new QVBoxLayout(m_actions);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(0);
-    const auto change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeForCustomerLabel")),
+    auto *change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeForCustomerLabel")),
                                                           PosRoles::tenderValueMuted, false, m_actions);
-    change.box->setObjectName(QStringLiteral("tenderChangeBox"));
-    m_changeValue = change.value;
+    change->setObjectName(QStringLiteral("tenderChangeBox"));
+    m_changeValue = change->value();
     m_changeValue->setObjectName(QStringLiteral("tenderChangeValue"));
-    actions->addWidget(change.box);
+    actions->addWidget(change);
     m_waivedNote = PosKit::label(l10n.t(QStringLiteral("order.changeInDrawer")), PosRoles::tenderNote, m_actions);
     m_waivedNote->setObjectName(QStringLiteral("tenderWaivedNote"));
     m_waivedNote->setWordWrap(true);

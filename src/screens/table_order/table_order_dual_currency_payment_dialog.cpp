@@ -116,14 +116,14 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(0);
     m_compact = sizing.compact;
-    const auto change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeIqdLabel")),
+    auto *change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeIqdLabel")),
                                                           changeRole(ChangeState::none), true, m_actions);
-    change.box->setObjectName(QStringLiteral("dualChangeBox"));
-    change.box->setMargins(QMargins(12, sizing.tight ? 8 : 10, 12, sizing.tight ? 8 : 10));
-    setPosRole(change.caption, m_compact ? PosRoles::tenderChangeCaptionCompact : PosRoles::tenderChangeCaption);
-    m_changeValue = change.value;
+    change->setObjectName(QStringLiteral("dualChangeBox"));
+    change->setMargins(QMargins(12, sizing.tight ? 8 : 10, 12, sizing.tight ? 8 : 10));
+    setPosRole(change->caption(), m_compact ? PosRoles::tenderChangeCaptionCompact : PosRoles::tenderChangeCaption);
+    m_changeValue = change->value();
     m_changeValue->setObjectName(QStringLiteral("dualChangeValue"));
-    actions->addWidget(change.box);
+    actions->addWidget(change);
     m_waivedNote = PosKit::label(l10n.t(QStringLiteral("order.changeInDrawer")), PosRoles::tenderNote, m_actions);
     m_waivedNote->setObjectName(QStringLiteral("dualWaivedNote"));
     m_shortNote = PosKit::label(l10n.t(QStringLiteral("order.totalPaidLow"),

@@ -130,7 +130,7 @@ void SummaryBoxWidget::resizeEvent(QResizeEvent *event)
     placeLabels();
 }
 
-SummaryBox summaryBox(const QString &caption, const char *valueRole, bool greenTint, QWidget *parent)
+SummaryBoxWidget *summaryBox(const QString &caption, const char *valueRole, bool greenTint, QWidget *parent)
 {
     PosBoxLook look;
     if (greenTint) {
@@ -140,11 +140,7 @@ SummaryBox summaryBox(const QString &caption, const char *valueRole, bool greenT
         look.fill = PosColors::offWhite;
         look.borderColor = PosColors::cardBorder;
     }
-    SummaryBox out;
-    out.box = new SummaryBoxWidget(look, caption, valueRole, parent);
-    out.caption = out.box->caption();
-    out.value = out.box->value();
-    return out;
+    return new SummaryBoxWidget(look, caption, valueRole, parent);
 }
 
 void prepareAmountField(QLineEdit *field, bool padShown)

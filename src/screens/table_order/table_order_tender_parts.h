@@ -52,14 +52,8 @@ private:
     mutable QHash<int, int> m_captionHeights;
 };
 
-struct SummaryBox
-{
-    SummaryBoxWidget *box = nullptr;
-    QLabel *caption = nullptr;
-    QLabel *value = nullptr;
-};
 // Off-white with a line-grey outline, or the green tint of a change box.
-SummaryBox summaryBox(const QString &caption, const char *valueRole, bool greenTint, QWidget *parent);
+SummaryBoxWidget *summaryBox(const QString &caption, const char *valueRole, bool greenTint, QWidget *parent);
 
 // An amount field: left to right (a number), asking for the system's numeric keyboard only when no
 // on-screen pad is shown.
