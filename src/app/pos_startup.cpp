@@ -17,6 +17,7 @@
 #include "screens/customer_display/pos_in_process_secondary_windows.h"
 #include "screens/print_agent/pos_print_agent_window.h"
 #include "services/pos_api.h"
+#include "services/pos_quit_gate.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_physical_keyboard.h"
 #include "theme/pos_theme.h"
@@ -37,8 +38,9 @@ std::function<void(int)> startupExitFunction(const PosStartOptions &options)
     if (options.exit)
         return options.exit;
     return [](int code) {
-        // Queued: an exit asked before the event loop runs still ends it once it does.
-        QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+        // Queued: an exit asked before the event loop runs still ends it once it does. The gate
+        // lets the changes on their way to the server be answered and marked first.
+        QMetaObject::invokeMethod(qApp, [code] { PosQuitGate::exit(code); }, Qt::QueuedConnection);
     };
 }
 
@@ -122,6 +124,9 @@ QCoro::Task<void> startupRunSecondaryWindow(PosWindowController *controller)
 QCoro::Task<PosStarted> posStart(PosStartOptions options)
 {
     const std::function<void(int)> exit = startupExitFunction(options);
+    // Every way out of the event loop (the last window closed, a quit, the exits below) waits
+    // for the sends in flight.
+    PosQuitGate::install();
     PosStarted started;
     // The program's window; the print agent's stays unseen.
     QPointer<QWidget> window = new QWidget;

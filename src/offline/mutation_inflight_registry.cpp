@@ -16,5 +16,6 @@ bool MutationInflightRegistry::tryClaim(const QString &id)
 
 void MutationInflightRegistry::release(const QString &id)
 {
-    m_ids.remove(id);
+    if (m_ids.remove(id) && m_ids.isEmpty())
+        emit emptied();
 }

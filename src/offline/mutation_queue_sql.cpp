@@ -2,6 +2,10 @@
 
 #include "offline/pos_database_connection.h"
 
+#include <QHash>
+
+#include <limits>
+
 namespace {
 
 // Rows a sender may still have to send. The partial indexes below carry the same condition, so
@@ -130,13 +134,23 @@ bool MutationQueueSql::hasOpenRowBefore(PosDatabaseConnection &c, const QString 
     return false;
 }
 
-bool MutationQueueSql::claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays)
+bool MutationQueueSql::claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays, std::optional<qint64> seq)
 {
     const QString me = c.ownerId();
-    if (c.exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing', owner = ? WHERE id = ? AND status = 'pending'"), {me, id}) == 1)
+    const bool taken = seq ? c.exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing', owner = ? WHERE id = ? AND "
+                                                   "status = 'pending' AND seq = ?"),
+                                    {me, id, *seq})
+                                 == 1
+                           : c.exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing', owner = ? WHERE id = ? AND "
+                                                   "status = 'pending'"),
+                                    {me, id})
+                                 == 1;
+    if (taken)
         return true;
-    const QList<QVariantMap> rows = c.select(QStringLiteral("SELECT status, owner FROM mutation_queue WHERE id = ?"), {id});
+    const QList<QVariantMap> rows = c.select(QStringLiteral("SELECT status, owner, seq FROM mutation_queue WHERE id = ?"), {id});
     if (rows.isEmpty() || rows.first().value(QStringLiteral("status")).toString() != QLatin1String("syncing"))
+        return false;
+    if (seq && rows.first().value(QStringLiteral("seq")).toLongLong() != *seq)
         return false;
     const QVariant owner = rows.first().value(QStringLiteral("owner"));
     if (takeOwnStrays && owner.toString() == me)
@@ -196,22 +210,51 @@ QList<PosMutationRecord> MutationQueueSql::selectOpen(PosDatabaseConnection &c, 
                                    {limit}));
 }
 
-QList<MutationQueueSql::OpenHead> MutationQueueSql::selectOpenHeads(PosDatabaseConnection &c, int limit)
+QList<MutationQueueSql::OpenHead> MutationQueueSql::selectSendable(PosDatabaseConnection &c, int limit, const QSet<QString> &busy)
 {
-    QList<OpenHead> heads;
-    for (const QVariantMap &row : c.select(QStringLiteral("SELECT id, table_key, linked_table FROM mutation_queue INDEXED BY "
-                                                          "idx_mutation_queue_open WHERE " POS_QUEUE_OPEN " ORDER BY seq ASC LIMIT ?"),
-                                           {limit})) {
-        OpenHead head;
-        head.id = row.value(QStringLiteral("id")).toString();
-        for (const char *column : {"table_key", "linked_table"}) {
-            const QString table = row.value(QLatin1String(column)).toString();
-            if (!table.isEmpty())
-                head.tables.insert(table);
+    // Walked page by page in queue order: the rows held elsewhere, and the ones behind them, are
+    // skipped, so the rows beyond them are found however many there are.
+    static const QString sql = QStringLiteral(
+        "SELECT id, status, owner, table_key, linked_table, seq FROM mutation_queue INDEXED BY idx_mutation_queue_open WHERE "
+        POS_QUEUE_OPEN " AND seq > ? ORDER BY seq ASC LIMIT ?");
+    constexpr int page = 200;
+    const QString me = c.ownerId();
+    QList<OpenHead> sendable;
+    QSet<QString> held;
+    QHash<QString, bool> ownerAlive;
+    qint64 after = std::numeric_limits<qint64>::min();
+    while (sendable.size() < limit) {
+        const QList<QVariantMap> rows = c.select(sql, {after, page});
+        for (const QVariantMap &row : rows) {
+            after = row.value(QStringLiteral("seq")).toLongLong();
+            OpenHead head;
+            head.id = row.value(QStringLiteral("id")).toString();
+            head.seq = after;
+            for (const char *column : {"table_key", "linked_table"}) {
+                const QString table = row.value(QLatin1String(column)).toString();
+                if (!table.isEmpty())
+                    head.tables.insert(table);
+            }
+            bool taken = busy.contains(head.id);
+            const QString owner = row.value(QStringLiteral("owner")).toString();
+            if (!taken && row.value(QStringLiteral("status")).toString() == QLatin1String("syncing") && owner != me) {
+                auto alive = ownerAlive.find(owner);
+                if (alive == ownerAlive.end())
+                    alive = ownerAlive.insert(owner, c.isOwnerAlive(owner));
+                taken = *alive;
+            }
+            if (taken || head.tables.intersects(held)) {
+                held.unite(head.tables);
+                continue;
+            }
+            sendable.append(std::move(head));
+            if (sendable.size() >= limit)
+                break;
         }
-        heads.append(std::move(head));
+        if (rows.size() < page)
+            break;
     }
-    return heads;
+    return sendable;
 }
 
 QList<PosMutationRecord> MutationQueueSql::selectAll(PosDatabaseConnection &c)

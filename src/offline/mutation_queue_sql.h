@@ -40,7 +40,10 @@ bool hasOpenRowBefore(PosDatabaseConnection &c, const QString &id, const QSet<QS
 // connection claimed and then failed to put back counts as free too: only a caller that knows
 // nothing of this process is sending it may say so (the sync worker, which leaves out the rows of
 // the in-flight set).
-bool claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays = false);
+//
+// With `seq`, only that version of the row is claimed: a row written again since (which moved to
+// the end of the queue) is left for a later pass, so it cannot overtake what was queued before it.
+bool claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays = false, std::optional<qint64> seq = std::nullopt);
 // Puts syncing rows of this connection back to pending, as they were (no count, no error).
 void release(PosDatabaseConnection &c, const QStringList &ids);
 // A status other than "syncing"; the claim ends with it. `countFailure` raises the retry count.
@@ -54,14 +57,19 @@ std::optional<PosMutationRecord> select(PosDatabaseConnection &c, const QString 
 // Pending and syncing rows in queue order, the first `limit` of them (all when negative).
 QList<PosMutationRecord> selectOpen(PosDatabaseConnection &c, int limit = -1);
 QList<PosMutationRecord> selectAll(PosDatabaseConnection &c);
-// The same rows as selectOpen, only their ids and tables, read from the columns (no payload is
+// An open row as a sender chooses it: its id and tables, read from the columns (no payload is
 // decoded).
 struct OpenHead
 {
     QString id;
     QSet<QString> tables;
+    qint64 seq = 0;
 };
-QList<OpenHead> selectOpenHeads(PosDatabaseConnection &c, int limit);
+// The open rows a sender of this connection may send now, in queue order, the first `limit` of
+// them: a row claimed by a live sender of another connection, or one of `busy` (the rows some
+// part of this process is sending), is left out, and so is every row behind it of a table it
+// touches. Every other table's head is in, however many rows are held before it.
+QList<OpenHead> selectSendable(PosDatabaseConnection &c, int limit, const QSet<QString> &busy);
 // The tables of the pending and syncing rows, one index step per table.
 QSet<QString> selectOpenTables(PosDatabaseConnection &c);
 // Deletes synced rows written before the cut-off time stamp.

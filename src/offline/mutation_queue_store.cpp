@@ -41,9 +41,10 @@ QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadPendingWindow(int 
     return m_db.run<QList<PosMutationRecord>>([limit](PosDatabaseConnection &c) { return MutationQueueSql::selectOpen(c, limit); });
 }
 
-QCoro::Task<QList<MutationQueueSql::OpenHead>> MutationQueueStore::loadPendingHeads(int limit)
+QCoro::Task<QList<MutationQueueSql::OpenHead>> MutationQueueStore::loadSendable(int limit, QSet<QString> busy)
 {
-    return m_db.run<QList<MutationQueueSql::OpenHead>>([limit](PosDatabaseConnection &c) { return MutationQueueSql::selectOpenHeads(c, limit); });
+    return m_db.run<QList<MutationQueueSql::OpenHead>>(
+        [limit, busy](PosDatabaseConnection &c) { return MutationQueueSql::selectSendable(c, limit, busy); });
 }
 
 QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadAll()
@@ -110,6 +111,21 @@ QCoro::Task<QList<MutationQueueStore::Claim>> MutationQueueStore::claimBatch(QSt
     });
 }
 
+QCoro::Task<MutationQueueStore::Claim> MutationQueueStore::claimSeen(QString id, qint64 seq)
+{
+    return m_db.run<Claim>([id, seq](PosDatabaseConnection &c) {
+        return c.inTransaction(
+            [&] {
+                Claim one;
+                one.id = id;
+                one.claimed = MutationQueueSql::claim(c, id, true, seq);
+                one.row = MutationQueueSql::select(c, id);
+                return one;
+            },
+            PosDatabaseConnection::Durability::normal);
+    });
+}
+
 QCoro::Task<void> MutationQueueStore::release(QStringList ids)
 {
     return m_db.run<void>([ids](PosDatabaseConnection &c) {
@@ -158,9 +174,12 @@ QCoro::Task<void> MutationQueueStore::markSynced(Sent row, bool notify)
 
 namespace {
 
-// The commit of MutationQueueStore::markDelivered and the pending tables after it.
+// The commit of MutationQueueStore::markDelivered (with the claim of `next` when given) and the
+// pending tables after it.
 std::optional<QSet<QString>> queueStoreDeliver(PosDatabaseConnection &c, const MutationQueueStore::Sent &row,
-                                               const std::optional<PosLocalDatabase::SnapshotChange> &change, const QString &now)
+                                               const std::optional<PosLocalDatabase::SnapshotChange> &change, const QString &now,
+                                               MutationQueueStore::Delivered *next = nullptr, const QString &nextId = QString(),
+                                               qint64 nextSeq = 0)
 {
     c.inTransaction([&] {
         MutationQueueSql::setStatus(c, row.id, PosMutationStatus::synced, false, std::nullopt, row.seq);
@@ -168,6 +187,19 @@ std::optional<QSet<QString>> queueStoreDeliver(PosDatabaseConnection &c, const M
         // of the row waits behind it.
         if (change)
             PosLocalDatabase::writeSnapshot(c, *change, now);
+        if (next && !nextId.isEmpty()) {
+            // A failing claim or read undoes only itself: the mark above stands.
+            const std::exception_ptr failed = c.inSavepoint([&] {
+                next->nextClaimed = MutationQueueSql::claim(c, nextId, true, nextSeq);
+                next->next = MutationQueueSql::select(c, nextId);
+            });
+            next->nextRead = !failed;
+            if (failed) {
+                next->nextClaimed = false;
+                next->next.reset();
+                qWarning() << "MutationQueueStore: claiming the next row failed";
+            }
+        }
     });
     try {
         return MutationQueueSql::selectOpenTables(c);
@@ -191,23 +223,14 @@ QCoro::Task<std::optional<QSet<QString>>> MutationQueueStore::markDelivered(Sent
     co_return pending;
 }
 
-QCoro::Task<MutationQueueStore::Delivered> MutationQueueStore::markDeliveredAndLoad(Sent row,
-                                                                                    std::optional<PosLocalDatabase::SnapshotChange> snapshot,
-                                                                                    QString nextId)
+QCoro::Task<MutationQueueStore::Delivered> MutationQueueStore::markDeliveredAndClaim(Sent row,
+                                                                                     std::optional<PosLocalDatabase::SnapshotChange> snapshot,
+                                                                                     QString nextId, qint64 nextSeq)
 {
-    // A failing commit throws to the caller as markDelivered's does; a failing read after it
-    // only says it was not read.
-    return m_db.run<Delivered>([row, change = std::move(snapshot), now = m_db.nowText(), nextId](PosDatabaseConnection &c) {
+    // A failing commit throws to the caller as markDelivered's does.
+    return m_db.run<Delivered>([row, change = std::move(snapshot), now = m_db.nowText(), nextId, nextSeq](PosDatabaseConnection &c) {
         Delivered delivered;
-        delivered.pendingTables = queueStoreDeliver(c, row, change, now);
-        if (nextId.isEmpty())
-            return delivered;
-        try {
-            delivered.next = MutationQueueSql::select(c, nextId);
-            delivered.nextRead = true;
-        } catch (const std::exception &e) {
-            qWarning() << "MutationQueueStore: reading the next row failed:" << e.what();
-        }
+        delivered.pendingTables = queueStoreDeliver(c, row, change, now, &delivered, nextId, nextSeq);
         return delivered;
     });
 }

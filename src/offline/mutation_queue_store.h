@@ -41,8 +41,9 @@ public:
     QCoro::Task<QList<PosMutationRecord>> loadPending();
     // The first `limit` of them: what one pass may send.
     QCoro::Task<QList<PosMutationRecord>> loadPendingWindow(int limit);
-    // Their ids and tables only: what a pass needs to choose the rows it claims.
-    QCoro::Task<QList<MutationQueueSql::OpenHead>> loadPendingHeads(int limit);
+    // The ids and tables of the rows a pass may send now (MutationQueueSql::selectSendable): the
+    // first `limit` rows of tables that no live sender elsewhere, and none of `busy`, holds.
+    QCoro::Task<QList<MutationQueueSql::OpenHead>> loadSendable(int limit, QSet<QString> busy);
     QCoro::Task<QList<PosMutationRecord>> loadAll();
     // The tables of the pending and syncing rows.
     QCoro::Task<QSet<QString>> loadPendingTables();
@@ -78,6 +79,10 @@ public:
         std::optional<PosMutationRecord> row;
     };
     QCoro::Task<QList<Claim>> claimBatch(QStringList ids);
+    // One row as a pass chose it: claimed as claimBatch claims, but only while it is the version
+    // the pass saw (`seq`): a row written again since moved to the end of the queue and waits for
+    // a later pass.
+    QCoro::Task<Claim> claimSeen(QString id, qint64 seq);
     // Claimed rows that were not sent go back to pending as they were. No announcement.
     QCoro::Task<void> release(QStringList ids);
 
@@ -106,17 +111,19 @@ public:
     // is stored all the same).
     QCoro::Task<std::optional<QSet<QString>>> markDelivered(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
                                                             bool notify = false);
-    // markDelivered, and then, in the same job, the row `nextId` read as it is now: the re-read
-    // of the next row a pass sends, without a hand-over of its own. The caller holds `nextId`
-    // in the in-flight set before this is called, so that every write of that row queued before
-    // the hold is seen.
+    // markDelivered, and in the same commit the claim of the row `nextId` (as claimSeen claims
+    // version `nextSeq`), read as it is then: the next row a pass sends, without a commit of its own. The caller holds
+    // `nextId` in the in-flight set before this is called, so that every write of that row queued
+    // before the hold is seen.
     struct Delivered
     {
         std::optional<QSet<QString>> pendingTables;
-        bool nextRead = false; // false when the read failed: the caller reads it again itself
+        bool nextRead = false; // false when the claim or read failed: the caller claims it itself
+        bool nextClaimed = false;
         std::optional<PosMutationRecord> next;
     };
-    QCoro::Task<Delivered> markDeliveredAndLoad(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot, QString nextId);
+    QCoro::Task<Delivered> markDeliveredAndClaim(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot, QString nextId,
+                                                 qint64 nextSeq);
     // Status "failed", retry count + 1, the error stored.
     QCoro::Task<void> markFailed(QString id, QString error, bool notify = true);
     // Status "pending"; retry count and error unchanged.

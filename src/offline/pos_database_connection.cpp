@@ -3,13 +3,18 @@
 #include "core/pos_uuid.h"
 #include "offline/pos_database_exception.h"
 #include "platform/pos_file_lock.h"
+#include "platform/pos_process_identity.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <optional>
 
 namespace {
 
@@ -18,11 +23,45 @@ QString sqlErrorText(const QSqlError &error)
     return error.text().trimmed();
 }
 
-// Owner ids name files: only the form this program writes is ever turned into a path.
+// Owner ids name files: only the forms this program writes are ever turned into a path. An owner
+// id is a new UUID, followed by the process that holds it (its id and start): "<uuid>.<pid>.<start>".
+// Rows claimed before the process was part of it carry the UUID alone.
+const QRegularExpression &ownerIdForm()
+{
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}(?:\\.([0-9]{1,10})\\.([0-9]{1,20}))?$"));
+    return form;
+}
+
 bool isOwnerIdForm(const QString &owner)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
-    return form.match(owner).hasMatch();
+    return ownerIdForm().match(owner).hasMatch();
+}
+
+// The process an owner id names, if it names one.
+std::optional<PosProcessIdentity::Id> ownerProcess(const QString &owner)
+{
+    const QRegularExpressionMatch m = ownerIdForm().match(owner);
+    if (!m.hasMatch() || m.captured(1).isEmpty())
+        return std::nullopt;
+    PosProcessIdentity::Id id;
+    id.pid = m.captured(1).toLongLong();
+    id.started = m.captured(2).toULongLong();
+    return id;
+}
+
+// Owners whose connection of this process has closed: their locks are gone with them, and their
+// process still runs.
+struct ClosedOwners
+{
+    QMutex mutex;
+    QSet<QString> ids;
+};
+
+ClosedOwners &closedOwners()
+{
+    static ClosedOwners closed;
+    return closed;
 }
 
 QString ownerLockPath(const QString &folder, const QString &owner)
@@ -65,7 +104,7 @@ void PosDatabaseConnection::open()
     m_db.setDatabaseName(m_path);
     // The main window and the print agent write the same file: wait for the other's lock
     // rather than failing at once.
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout.count()));
     if (!m_db.open()) {
         const QString text = sqlErrorText(m_db.lastError());
         close();
@@ -100,6 +139,13 @@ void PosDatabaseConnection::open()
     m_open = true;
 }
 
+void PosDatabaseConnection::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    m_busyTimeout = timeout;
+    if (m_open)
+        execPlain(QStringLiteral("PRAGMA busy_timeout = %1").arg(timeout.count()));
+}
+
 void PosDatabaseConnection::takeOwnerLock()
 {
     const QString folder = ownersFolder(m_path);
@@ -107,8 +153,9 @@ void PosDatabaseConnection::takeOwnerLock()
     // The locks left by connections that ended: nobody holds them any more.
     for (const QString &name : QDir(folder).entryList({QStringLiteral("*.lock")}, QDir::Files))
         PosFileLock::removeIfFree(QDir(folder).filePath(name));
+    const PosProcessIdentity::Id process = PosProcessIdentity::current();
     for (int attempt = 0; attempt < 5 && !m_ownerLock; ++attempt) {
-        const QString owner = generatePosUuid();
+        const QString owner = QStringLiteral("%1.%2.%3").arg(generatePosUuid()).arg(process.pid).arg(process.started);
         m_ownerLock = PosFileLock::create(ownerLockPath(folder, owner));
         if (m_ownerLock)
             m_ownerId = owner;
@@ -117,8 +164,27 @@ void PosDatabaseConnection::takeOwnerLock()
         throw PosDatabaseException(QStringLiteral("cannot create an owner lock in %1").arg(folder));
 }
 
+void PosDatabaseConnection::keepOwnerLock()
+{
+    // Someone removed the lock, or its whole folder: while it is missing this claimant is known
+    // alive only by its process, so it is made again under the same name.
+    if (!m_ownerLock || QFileInfo::exists(m_ownerLock->path()))
+        return;
+    const QString path = m_ownerLock->path();
+    m_ownerLock.reset();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    m_ownerLock = PosFileLock::create(path);
+    if (!m_ownerLock)
+        qWarning().noquote() << QStringLiteral("PosDatabaseConnection: the owner lock %1 could not be made again").arg(path);
+}
+
 void PosDatabaseConnection::close()
 {
+    if (!m_ownerId.isEmpty()) {
+        ClosedOwners &closed = closedOwners();
+        QMutexLocker lock(&closed.mutex);
+        closed.ids.insert(m_ownerId);
+    }
     m_statements.clear();
     if (m_db.isValid()) {
         m_db.close();
@@ -136,8 +202,22 @@ bool PosDatabaseConnection::isOwnerAlive(const QString &owner)
         return true;
     if (!isOwnerIdForm(owner) || m_goneOwners.contains(owner))
         return false;
-    if (PosFileLock::isHeld(ownerLockPath(ownersFolder(m_path), owner)))
+    {
+        ClosedOwners &closed = closedOwners();
+        QMutexLocker lock(&closed.mutex);
+        if (closed.ids.contains(owner))
+            return false;
+    }
+    const QString path = ownerLockPath(ownersFolder(m_path), owner);
+    if (PosFileLock::isHeld(path))
         return true;
+    // A lock file that is there and free was let go by its holder's end. One that is missing may
+    // have been removed under a live holder (by hand, folder and all): then its process says.
+    if (!QFileInfo::exists(path)) {
+        const std::optional<PosProcessIdentity::Id> process = ownerProcess(owner);
+        if (process && PosProcessIdentity::isRunning(*process))
+            return true;
+    }
     m_goneOwners.insert(owner);
     return false;
 }
@@ -200,6 +280,7 @@ QList<QVariantMap> PosDatabaseConnection::select(const QString &sql, const QVari
 
 void PosDatabaseConnection::begin(Durability durability)
 {
+    keepOwnerLock();
     if (durability == Durability::normal) {
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         m_relaxed = true;

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -51,6 +52,9 @@ public:
     // Opens the file (WAL journal, busy time-out, full sync), takes the owner lock and brings the
     // schema to its version. On failure nothing is kept, so the next call tries again.
     void open();
+    // How long a statement waits for the other process's write lock before it fails (5 s unless
+    // set; tests shorten it). Applies at once when the file is open.
+    void setBusyTimeout(std::chrono::milliseconds timeout);
     void close();
 
     // Runs a prepared statement with the values bound in order; gives the number of rows changed.
@@ -86,8 +90,11 @@ public:
 
     // The claimant this connection stands for while it is open.
     const QString &ownerId() const { return m_ownerId; }
-    // Whether the claimant `owner` still holds its owner lock. An unknown, empty or unreadable
-    // owner counts as gone. What is found gone stays gone: an owner id is never used twice.
+    // Whether the claimant `owner` is still alive: it holds its owner lock, or its lock file is
+    // missing (removed from under it) while the process it names still runs. An unknown, empty or
+    // unreadable owner, one whose lock file is there but free, and one of a connection of this
+    // process that has closed, count as gone. What is found gone stays gone: an owner id is never
+    // used twice.
     bool isOwnerAlive(const QString &owner);
     // The folder of the owner locks of this file.
     static QString ownersFolder(const QString &filePath);
@@ -99,6 +106,8 @@ private:
     void rollback();
     void restoreDurability();
     void takeOwnerLock();
+    // Makes the owner lock again when its file has gone (checked before every transaction).
+    void keepOwnerLock();
 
     QString m_path;
     QString m_name;
@@ -106,6 +115,7 @@ private:
     QSqlDatabase m_db;
     bool m_open = false;
     bool m_relaxed = false; // the current transaction commits without a full sync
+    std::chrono::milliseconds m_busyTimeout{5000};
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     std::unique_ptr<PosFileLock> m_ownerLock;
     QString m_ownerId;

@@ -1,11 +1,14 @@
 #include "offline/pos_local_database.h"
 
+#include "core/pos_detached.h"
 #include "observability/pos_local_timestamp.h"
 #include "offline/pos_database_exception.h"
 #include "offline/mutation_queue_sql.h"
+#include "platform/pos_file_lock.h"
 #include "platform/pos_preferences.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -66,11 +69,35 @@ void upgradeLocalSchema(PosDatabaseConnection &c, int oldVersion)
     }
 }
 
-void trimLocalEventLog(PosDatabaseConnection &c)
+// The newest event beyond the bound (0 when the log is within it): it and every older one go.
+qint64 localEventTrimCutoff(PosDatabaseConnection &c)
 {
-    c.exec(QStringLiteral("DELETE FROM pos_events WHERE rowid <= "
-                          "(SELECT rowid FROM pos_events ORDER BY rowid DESC LIMIT 1 OFFSET ?)"),
-           {PosLocalDatabase::eventLogLimit});
+    const QList<QVariantMap> rows =
+        c.select(QStringLiteral("SELECT rowid AS cutoff FROM pos_events ORDER BY rowid DESC LIMIT 1 OFFSET ?"), {PosLocalDatabase::eventLogLimit});
+    return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("cutoff")).toLongLong();
+}
+
+// One short transaction: the oldest events up to the cut-off, at most one batch of them.
+int trimLocalEventBatch(PosDatabaseConnection &c, qint64 cutoff)
+{
+    return c.inTransaction(
+        [&] {
+            return c.exec(QStringLiteral("DELETE FROM pos_events WHERE rowid IN "
+                                         "(SELECT rowid FROM pos_events WHERE rowid <= ? ORDER BY rowid LIMIT ?)"),
+                          {cutoff, PosLocalDatabase::eventTrimBatch});
+        },
+        PosDatabaseConnection::Durability::normal);
+}
+
+// The trim of one file runs in one process at a time: the main window and the print agent would
+// only take turns deleting the same rows.
+std::unique_ptr<PosFileLock> takeLocalTrimLock(const QString &databasePath)
+{
+    const QString path = databasePath + QStringLiteral(".trim.lock");
+    std::unique_ptr<PosFileLock> lock = PosFileLock::create(path);
+    if (!lock && PosFileLock::removeIfFree(path))
+        lock = PosFileLock::create(path);
+    return lock;
 }
 
 // What every open does once the schema is current.
@@ -85,7 +112,14 @@ void settleLocalFile(PosDatabaseConnection &c)
     const QString prefix = file.fileName() + QStringLiteral(".claim-");
     for (const QString &name : QDir(file.absolutePath()).entryList({prefix + QStringLiteral("*.lock")}, QDir::Files))
         QFile::remove(file.absoluteDir().filePath(name));
-    trimLocalEventLog(c);
+    // The event log is trimmed after the open, in batches (trimEventLog): a file that never was
+    // would hold the write lock for seconds here.
+}
+
+QCoro::Task<void> localTrimAfterOpen(QPointer<PosLocalDatabase> db)
+{
+    if (db)
+        co_await db->trimEventLog();
 }
 
 } // namespace
@@ -113,6 +147,18 @@ PosLocalDatabase::PosLocalDatabase(QString filePath, QObject *parent)
 
 // Calls still under way keep the worker alive until they finish; the connection closes after them.
 PosLocalDatabase::~PosLocalDatabase() = default;
+
+void PosLocalDatabase::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    // In the worker's order: calls made before it still wait as long as they did.
+    m_worker->post([timeout](PosDatabaseConnection &c) {
+        try {
+            c.setBusyTimeout(timeout);
+        } catch (const std::exception &e) {
+            qWarning() << "PosLocalDatabase: the busy time-out was not changed:" << e.what();
+        }
+    });
+}
 
 void PosLocalDatabase::shutdown()
 {
@@ -210,10 +256,14 @@ QCoro::Task<void> PosLocalDatabase::openAndImport(std::optional<QList<PosMutatio
     const int outcome = co_await m_worker->call<int>(std::move(job));
     if (!self)
         co_return;
-    if (outcome == 0)
+    if (outcome == 0) {
         m_openScheduled = false; // the next call opens, and imports, again
-    else if (outcome == 2)
+        co_return;
+    }
+    if (outcome == 2)
         preferences().remove(legacyQueueKey);
+    // Behind the calls already made, and between them: the open does not wait for it.
+    posRunDetached(localTrimAfterOpen(self), QStringLiteral("PosLocalDatabase: "));
 }
 
 void PosLocalDatabase::writeSnapshot(PosDatabaseConnection &c, const SnapshotChange &change, const QString &now)
@@ -234,11 +284,42 @@ void PosLocalDatabase::writeSnapshot(PosDatabaseConnection &c, const SnapshotCha
     }
 }
 
-QCoro::Task<void> PosLocalDatabase::trimEventLog()
+QCoro::Task<bool> PosLocalDatabase::trimEventLog()
 {
+    QPointer<PosLocalDatabase> self(this);
+    if (m_trimming)
+        co_return false;
+    std::unique_ptr<PosFileLock> lock = takeLocalTrimLock(m_path);
+    if (!lock)
+        co_return false;
+    m_trimming = true;
+    struct Done
+    {
+        QPointer<PosLocalDatabase> db;
+        ~Done()
+        {
+            if (db)
+                db->m_trimming = false;
+        }
+    } done{self};
+
     // The event log is a record for people, not a promise to the server: its commits skip the
-    // full sync (the next synced commit carries them to the disk anyway).
-    return run<void>([](PosDatabaseConnection &c) { c.inTransaction([&] { trimLocalEventLog(c); }, PosDatabaseConnection::Durability::normal); });
+    // full sync (the next synced commit carries them to the disk anyway). Each batch is its own
+    // short transaction, and a pause follows it, so that a writer of the other process waiting
+    // for the lock gets it between two batches rather than after the whole trim.
+    const qint64 cutoff = co_await run<qint64>([](PosDatabaseConnection &c) { return localEventTrimCutoff(c); });
+    if (!self)
+        co_return true;
+    while (cutoff > 0) {
+        std::function<int(PosDatabaseConnection &)> batch = [cutoff](PosDatabaseConnection &c) { return trimLocalEventBatch(c, cutoff); };
+        const int deleted = co_await run<int>(std::move(batch));
+        if (!self || deleted < eventTrimBatch)
+            break;
+        co_await QCoro::sleepFor(eventTrimPause);
+        if (!self)
+            break;
+    }
+    co_return true;
 }
 
 QCoro::Task<void> PosLocalDatabase::logConflict(QString detail, QString mutationId, QString mutationType, QString rule)

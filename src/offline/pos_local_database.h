@@ -14,6 +14,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,9 @@ public:
     QString filePath() const { return m_path; }
     // Preferences used for the last poll id and the legacy queue; the process-wide store when null.
     void setPreferences(PosPreferences *prefs) { m_prefs = prefs; }
+    // How long a statement waits for the other process's write lock before it fails; 5 s unless
+    // set (tests shorten it).
+    void setBusyTimeout(std::chrono::milliseconds timeout);
     // The clock of every time stamp written (and of the purge cut-off).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -66,9 +70,14 @@ public:
     static void writeSnapshot(PosDatabaseConnection &c, const SnapshotChange &change, const QString &now);
 
     // Deletes events beyond the newest eventLogLimit (rows, so that the file stays bounded however
-    // busy the terminal is). Runs at every open too.
+    // busy the terminal is). Runs after every open too. Deletes in batches of eventTrimBatch rows,
+    // each its own transaction followed by a pause, so that no other writer waits for more than
+    // one batch. One trim at a time per file: false, without trimming, while another one runs
+    // (in this process or the other).
     static constexpr int eventLogLimit = 20000;
-    QCoro::Task<void> trimEventLog();
+    static constexpr int eventTrimBatch = 1000;
+    static constexpr std::chrono::milliseconds eventTrimPause{10};
+    QCoro::Task<bool> trimEventLog();
 
     // --- conflict_log
     QCoro::Task<void> logConflict(QString detail, QString mutationId, QString mutationType, QString rule);
@@ -119,6 +128,7 @@ private:
     PosPreferences *m_prefs = nullptr;
     std::function<QDateTime()> m_clock;
     bool m_openScheduled = false;
+    bool m_trimming = false;
 };
 
 template<typename R>

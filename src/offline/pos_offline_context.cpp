@@ -7,6 +7,7 @@
 #include "offline/pos_local_database.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
+#include "offline/pos_unsaved_deliveries.h"
 
 #include <QCoroTimer>
 #include <QRandomGenerator>
@@ -18,17 +19,20 @@ struct PosOfflineContext::Owned
     std::unique_ptr<PosStateReconciler> reconciler;
     std::unique_ptr<OptimisticSyncState> syncState;
     std::unique_ptr<MutationInflightRegistry> inflight;
+    // After the in-flight set: its kept marks hold ids of it, and go first.
+    std::unique_ptr<PosUnsavedDeliveries> unsaved;
 };
 
 PosOfflineContext::PosOfflineContext(std::unique_ptr<Owned> owned, PosLocalDatabase &db_, MutationQueueStore &store_,
                                      PosStateReconciler &reconciler_, OptimisticSyncState &syncState_, PosSyncEvents &events_,
-                                     MutationInflightRegistry &inflight_)
+                                     MutationInflightRegistry &inflight_, PosUnsavedDeliveries &unsaved_)
     : db(db_)
     , store(store_)
     , reconciler(reconciler_)
     , syncState(syncState_)
     , events(events_)
     , inflight(inflight_)
+    , unsaved(unsaved_)
     , makeProbe([] { return std::make_shared<ConnectivityProbe>(); })
     , clock([] { return QDateTime::currentDateTime(); })
     , delay([](std::chrono::milliseconds wait) { return QCoro::sleepFor(wait); })
@@ -44,9 +48,11 @@ PosOfflineContext::~PosOfflineContext() = default;
 
 std::shared_ptr<PosOfflineContext> PosOfflineContext::processWide()
 {
+    static auto *unsaved =
+        new PosUnsavedDeliveries(MutationQueueStore::instance(), PosStateReconciler::instance(), OptimisticSyncState::instance());
     static const std::shared_ptr<PosOfflineContext> context(new PosOfflineContext(
         nullptr, PosLocalDatabase::instance(), MutationQueueStore::instance(), PosStateReconciler::instance(),
-        OptimisticSyncState::instance(), PosSyncEvents::instance(), MutationInflightRegistry::instance()));
+        OptimisticSyncState::instance(), PosSyncEvents::instance(), MutationInflightRegistry::instance(), *unsaved));
     return context;
 }
 
@@ -58,9 +64,10 @@ std::shared_ptr<PosOfflineContext> PosOfflineContext::over(PosLocalDatabase &db)
     owned->reconciler = std::make_unique<PosStateReconciler>(db, *owned->store, events);
     owned->syncState = std::make_unique<OptimisticSyncState>();
     owned->inflight = std::make_unique<MutationInflightRegistry>();
+    owned->unsaved = std::make_unique<PosUnsavedDeliveries>(*owned->store, *owned->reconciler, *owned->syncState);
     Owned &o = *owned;
     return std::shared_ptr<PosOfflineContext>(
-        new PosOfflineContext(std::move(owned), db, *o.store, *o.reconciler, *o.syncState, events, *o.inflight));
+        new PosOfflineContext(std::move(owned), db, *o.store, *o.reconciler, *o.syncState, events, *o.inflight, *o.unsaved));
 }
 
 std::shared_ptr<PosOfflineContext> PosOfflineContext::overFile(const QString &path, PosPreferences *prefs)

@@ -16,6 +16,7 @@ class PosLocalDatabase;
 class PosPreferences;
 class PosStateReconciler;
 class PosSyncEvents;
+class PosUnsavedDeliveries;
 
 // What the transaction engine and the sync worker of one process share: the database with its
 // queue store and reconciler, the on-screen sync state, the announcements, the in-flight set,
@@ -44,6 +45,12 @@ public:
     OptimisticSyncState &syncState;
     PosSyncEvents &events;
     MutationInflightRegistry &inflight;
+    // Delivered changes whose mark waits for the database.
+    PosUnsavedDeliveries &unsaved;
+
+    // Set when the process is about to end: the engine then only queues its changes, and the sync
+    // worker starts no new send.
+    bool closing = false;
 
     // Each engine and each sync worker asks for a probe of its own.
     std::function<std::shared_ptr<ConnectivityProbe>()> makeProbe;
@@ -58,6 +65,7 @@ public:
 private:
     struct Owned;
     PosOfflineContext(std::unique_ptr<Owned> owned, PosLocalDatabase &db, MutationQueueStore &store, PosStateReconciler &reconciler,
-                      OptimisticSyncState &syncState, PosSyncEvents &events, MutationInflightRegistry &inflight);
+                      OptimisticSyncState &syncState, PosSyncEvents &events, MutationInflightRegistry &inflight,
+                      PosUnsavedDeliveries &unsaved);
     std::unique_ptr<Owned> m_owned;
 };

@@ -30,3 +30,8 @@ void PosSyncEvents::notifyReconcileAll()
 {
     QMetaObject::invokeMethod(this, [this] { emit reconcileAll(); }, Qt::QueuedConnection);
 }
+
+void PosSyncEvents::notifyDeliveredNotSaved(const QString &tableKey)
+{
+    QMetaObject::invokeMethod(this, [this, tableKey] { emit deliveredNotSaved(tableKey); }, Qt::QueuedConnection);
+}

@@ -20,6 +20,9 @@ public:
     void notifyReconciled(const QString &tableKey);
     void notifyFlushComplete();
     void notifyReconcileAll();
+    // A change of the table reached the server, but its "delivered" mark could not be written on
+    // this terminal yet (the file locked by another process, a full disk).
+    void notifyDeliveredNotSaved(const QString &tableKey);
 
     // Subscriptions; disconnect the returned connection (or destroy `context`) to unsubscribe.
     template<typename F>
@@ -42,6 +45,11 @@ public:
     {
         return connect(this, &PosSyncEvents::reconcileAll, context, std::forward<F>(f));
     }
+    template<typename F>
+    QMetaObject::Connection onDeliveredNotSaved(const QObject *context, F &&f)
+    {
+        return connect(this, &PosSyncEvents::deliveredNotSaved, context, std::forward<F>(f));
+    }
 
 signals:
     void queueChanged();
@@ -49,4 +57,5 @@ signals:
     void reconciled(const QString &tableKey);
     void flushComplete();
     void reconcileAll();
+    void deliveredNotSaved(const QString &tableKey);
 };

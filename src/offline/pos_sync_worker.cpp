@@ -16,8 +16,10 @@
 #include "offline/pos_transaction_engine.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDebug>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QRandomGenerator>
 
@@ -131,6 +133,35 @@ QCoro::Task<void> PosSyncWorker::_probeConnectivity(bool force, bool initial)
     }
 }
 
+void PosSyncWorker::stop()
+{
+    m_stopped = true;
+    m_followUp = false;
+    if (!m_flushing)
+        emit passesEnded();
+}
+
+QCoro::Task<bool> PosSyncWorker::finishBeforeExit(std::chrono::milliseconds bound)
+{
+    QPointer<PosSyncWorker> self(this);
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    const QDeadlineTimer deadline(bound);
+    context->closing = true;
+    stop();
+    while (self && m_flushing) {
+        if (deadline.hasExpired())
+            co_return false;
+        co_await qCoro(this, &PosSyncWorker::passesEnded, std::chrono::milliseconds(deadline.remainingTime()));
+    }
+    MutationInflightRegistry &inflight = context->inflight;
+    while (!inflight.isEmpty()) {
+        if (deadline.hasExpired())
+            co_return false;
+        co_await qCoro(&inflight, &MutationInflightRegistry::emptied, std::chrono::milliseconds(deadline.remainingTime()));
+    }
+    co_return true;
+}
+
 QCoro::Task<void> PosSyncWorker::flush()
 {
     QPointer<PosSyncWorker> self(this);
@@ -139,7 +170,7 @@ QCoro::Task<void> PosSyncWorker::flush()
         m_followUp = true;
         co_return;
     }
-    if (!m_foreground || !m_hasSession())
+    if (m_stopped || !m_foreground || !m_hasSession())
         co_return;
     m_flushing = true;
     struct ClearMark
@@ -147,15 +178,18 @@ QCoro::Task<void> PosSyncWorker::flush()
         QPointer<PosSyncWorker> worker;
         ~ClearMark()
         {
-            if (worker)
-                worker->m_flushing = false;
+            if (!worker)
+                return;
+            worker->m_flushing = false;
+            if (worker->m_stopped)
+                emit worker->passesEnded();
         }
     } clearMark{self};
 
     do {
         m_followUp = false;
         co_await runPass();
-    } while (self && m_followUp && m_foreground && m_hasSession());
+    } while (self && m_followUp && !m_stopped && m_foreground && m_hasSession());
 }
 
 QCoro::Task<void> PosSyncWorker::runPass()
@@ -169,9 +203,12 @@ QCoro::Task<void> PosSyncWorker::runPass()
     const bool online = co_await probe->isOnline(true);
     if (!self || !online)
         co_return;
-    // Only the rows this pass may send are read, however long the queue has grown.
-    const QList<MutationQueueSql::OpenHead> window = co_await store.loadPendingHeads(windowSize);
-    if (!self || window.isEmpty() || !m_foreground || !m_hasSession())
+    // Only the rows this pass may send are read, however long the queue has grown: the head of
+    // every table that no live sender holds (another process's, or a send of this one), and the
+    // rows behind it. A live sender's claims hold back only their own tables.
+    QSet<QString> busy = context->inflight.ids();
+    const QList<MutationQueueSql::OpenHead> sendable = co_await store.loadSendable(windowSize, std::move(busy));
+    if (!self || sendable.isEmpty() || m_stopped || !m_foreground || !m_hasSession())
         co_return;
 
     const qint64 startedAt = context->clockMs();
@@ -179,65 +216,76 @@ QCoro::Task<void> PosSyncWorker::runPass()
     if (!self)
         co_return;
 
-    const int n = int(window.size());
+    const int n = int(sendable.size());
     const int batch = batchSizeFor(n);
     Pass pass;
 
-    // The rows to send, in queue order: a table whose earlier change is being sent by the
-    // engine (or waits behind one) keeps its later changes back.
-    QStringList candidates;
-    QHash<QString, QSet<QString>> tablesOf;
-    for (const MutationQueueSql::OpenHead &row : window) {
-        if (candidates.size() >= batch)
-            break;
-        if (row.tables.intersects(pass.heldBack) || context->inflight.isHeld(row.id)) {
-            pass.heldBack.unite(row.tables);
-            continue;
-        }
-        candidates.append(row.id);
-        tablesOf.insert(row.id, row.tables);
-    }
-
     std::exception_ptr error;
     try {
-        // One commit claims them all; each comes back as it is now.
-        QList<MutationQueueStore::Claim> claims;
-        if (!candidates.isEmpty())
-            claims = co_await store.claimBatch(candidates);
-        if (!self)
-            co_return;
-        for (const MutationQueueStore::Claim &c : claims)
-            if (c.claimed)
-                pass.claimed.append(c.id);
-        bool first = true;
-        for (qsizetype i = 0; i < claims.size(); ++i) {
-            const MutationQueueStore::Claim &c = claims.at(i);
-            const QSet<QString> tables = tablesOf.value(c.id);
-            if (!c.claimed) {
-                // Done meanwhile (skip it), or being sent by another process (its table waits).
-                if (isStillOpen(c.row))
-                    pass.heldBack.unite(tables);
+        // One row is claimed at a time, just before it is sent (the next one in the commit that
+        // marks the one before it delivered): a pass that waits on a slow send holds no other
+        // table from another process.
+        for (qsizetype i = 0; i < sendable.size(); ++i) {
+            const MutationQueueSql::OpenHead &head = sendable.at(i);
+            if (pass.ended || m_stopped || !m_foreground || pass.counter >= batch || !m_hasSession())
+                break;
+            if (head.tables.intersects(pass.heldBack)) {
+                // Behind a change of its table that waits: it waits too, and so do the rows
+                // behind it of the other table it touches.
+                pass.heldBack.unite(head.tables);
                 continue;
             }
-            if (pass.ended || !m_foreground || pass.counter >= batch || !m_hasSession() || tables.intersects(pass.heldBack)) {
-                pass.heldBack.unite(tables);
-                continue; // put back below, unsent
+            std::unique_ptr<MutationInflightRegistry::Hold> hold;
+            bool claimed = false;
+            std::optional<PosMutationRecord> row;
+            if (pass.ahead && pass.ahead->id == head.id) {
+                hold = std::move(pass.ahead->hold);
+                claimed = pass.ahead->claimed;
+                row = std::move(pass.ahead->row);
+            } else {
+                // Some part of this process may have started sending it since the pass chose it.
+                hold = std::make_unique<MutationInflightRegistry::Hold>(context->inflight, head.id);
+                if (hold->held()) {
+                    const MutationQueueStore::Claim claim = co_await store.claimSeen(head.id, head.seq);
+                    if (!self)
+                        co_return;
+                    claimed = claim.claimed;
+                    row = claim.row;
+                    if (claimed)
+                        pass.claimed.append(head.id);
+                }
             }
-            const PosMutationRecord claimed = c.row ? *c.row : PosMutationRecord::create(c.id, PosMutationType::createOrder, Json::object(), QDateTime());
-            // The next row this pass has claimed, to be read again in the commit of this one.
+            pass.ahead.reset();
+            if (!hold->held() || !claimed) {
+                // Done meanwhile (skip it), or being sent by another sender (its tables wait).
+                if (!hold->held() || isStillOpen(row))
+                    pass.heldBack.unite(head.tables);
+                continue;
+            }
+            // The next row this pass would send if this one is delivered.
             QString nextId;
-            for (qsizetype j = i + 1; j < claims.size() && nextId.isEmpty(); ++j)
-                if (claims.at(j).claimed)
-                    nextId = claims.at(j).id;
-            co_await replayOne(claimed, first, &pass, nextId);
+            qint64 nextSeq = 0;
+            if (pass.counter + 1 < batch) {
+                QSet<QString> waiting = pass.heldBack;
+                for (qsizetype j = i + 1; j < sendable.size() && nextId.isEmpty(); ++j) {
+                    const MutationQueueSql::OpenHead &next = sendable.at(j);
+                    if (next.tables.intersects(waiting)) {
+                        waiting.unite(next.tables);
+                        continue;
+                    }
+                    nextId = next.id;
+                    nextSeq = next.seq;
+                }
+            }
+            const PosMutationRecord record = row ? *row : PosMutationRecord::create(head.id, PosMutationType::createOrder, Json::object(), QDateTime());
+            co_await replayOne(std::move(hold), record, &pass, nextId, nextSeq);
             if (!self)
                 co_return;
-            first = false;
         }
     } catch (...) {
         error = std::current_exception();
     }
-    // A row read ahead but not sent is no longer held.
+    // A row claimed ahead but not sent is no longer held.
     pass.ahead.reset();
     if (!self)
         co_return;
@@ -281,46 +329,22 @@ QCoro::Task<void> PosSyncWorker::runPass()
         store.announceWaiting();
 }
 
-QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh, Pass *pass, QString nextId)
+QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Pass *pass,
+                                           QString nextId, qint64 nextSeq)
 {
     QPointer<PosSyncWorker> self(this);
     std::shared_ptr<PosOfflineContext> context = m_context;
     MutationQueueStore &store = context->store;
     OptimisticSyncState &syncState = context->syncState;
 
-    const QString id = claimed.id();
-    const QSet<QString> tables = PosMutationRecord::touchedTables(claimed.payload());
-    // The engine gives way to a row held here, and the other way round.
-    std::unique_ptr<MutationInflightRegistry::Hold> hold;
-    std::optional<PosMutationRecord> current = claimed;
-    if (pass->ahead && pass->ahead->id == id) {
-        // Held before the commit that read it was queued: every write queued before is seen.
-        hold = std::move(pass->ahead->hold);
-        current = std::move(pass->ahead->row);
-        fresh = true;
-    }
-    pass->ahead.reset();
-    if (!hold)
-        hold = std::make_unique<MutationInflightRegistry::Hold>(context->inflight, id);
-    if (!hold->held()) {
+    const QString id = record.id();
+    const QSet<QString> tables = PosMutationRecord::touchedTables(record.payload());
+    if (record.status() != PosMutationStatus::syncing) {
+        pass->claimed.removeAll(id);
         pass->heldBack.unite(tables);
         co_return;
     }
-    // Read again before it is sent: the claim may be older than the sends before it, and the row
-    // may have been replaced meanwhile (a new write of the same id) or had its count raised.
-    if (!fresh) {
-        current = co_await store.load(id);
-        if (!self)
-            co_return;
-    }
-    if (!current || current->status() != PosMutationStatus::syncing) {
-        pass->claimed.removeAll(id);
-        if (isStillOpen(current))
-            pass->heldBack.unite(tables);
-        co_return;
-    }
-    const PosMutationRecord record = *current;
-    // The version read here is the one sent: its status changes leave a newer one alone.
+    // The version read with the claim is the one sent: its status changes leave a newer one alone.
     const MutationQueueStore::Sent sent{id, record.queueSeq()};
     const QString table = syncOrderTableOf(record.payload());
     const QString scopeKey = EntitySyncScope::mutationTable(record.type(), record.payload());
@@ -338,8 +362,9 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh
         if (!self)
             co_return;
     }
-    if (!m_foreground || !m_hasSession()) {
-        // Left the foreground or signed out during the wait: back in the queue untouched (below).
+    if (m_stopped || !m_foreground || !m_hasSession()) {
+        // Stopped, left the foreground or signed out during the wait: back in the queue untouched
+        // (below).
         markTable(PosSyncStatus::localPending);
         pass->heldBack.unite(tables);
         pass->ended = true;
@@ -361,20 +386,36 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh
         ++pass->counter;
         // The row says "synced" in the same commit as the answer's order; a snapshot that cannot
         // be written does not undo the mark, so the change is never sent twice.
-        std::optional<PosLocalDatabase::SnapshotChange> snapshot = PosStateReconciler::snapshotOf(record, answer);
-        // The next row is held before the job that reads it is queued.
+        const std::optional<PosLocalDatabase::SnapshotChange> snapshot = PosStateReconciler::snapshotOf(record, answer);
+        // The next row is held before the job that claims it is queued.
         std::unique_ptr<MutationInflightRegistry::Hold> nextHold;
-        if (!nextId.isEmpty()) {
+        if (!nextId.isEmpty() && !m_stopped) {
             nextHold = std::make_unique<MutationInflightRegistry::Hold>(context->inflight, nextId);
             if (!nextHold->held())
                 nextHold.reset();
         }
         // Chosen outside the await: GCC 12 mishandles a temporary of a conditional in a co_await.
-        QString readNext;
+        QString claimNext;
         if (nextHold)
-            readNext = nextId;
-        const MutationQueueStore::Delivered delivered = co_await store.markDeliveredAndLoad(sent, std::move(snapshot), std::move(readNext));
+            claimNext = nextId;
+        // The delivered row never goes back to the queue from this pass, whatever happens next.
         pass->claimed.removeAll(id);
+        MutationQueueStore::Delivered delivered;
+        bool saved = false;
+        try {
+            delivered = co_await store.markDeliveredAndClaim(sent, snapshot, std::move(claimNext), nextSeq);
+            saved = true;
+        } catch (const std::exception &e) {
+            qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the mark of %1 was not written: %2").arg(id, QString::fromUtf8(e.what()));
+        }
+        if (!saved) {
+            // The server has it: this process never sends it again, and writes the mark as soon as
+            // the database takes it. The pass ends; the queue behind waits for the database too.
+            context->unsaved.keep(record, sent, snapshot, std::move(hold));
+            pass->heldBack.unite(tables);
+            pass->ended = true;
+            co_return;
+        }
         if (!self)
             co_return;
         if (nextHold && delivered.nextRead) {
@@ -382,7 +423,10 @@ QCoro::Task<void> PosSyncWorker::replayOne(PosMutationRecord claimed, bool fresh
             pass->ahead.emplace();
             pass->ahead->id = nextId;
             pass->ahead->hold = std::move(nextHold);
+            pass->ahead->claimed = delivered.nextClaimed;
             pass->ahead->row = delivered.next;
+            if (delivered.nextClaimed)
+                pass->claimed.append(nextId);
         }
         context->reconciler.delivered(record, delivered.pendingTables);
         syncState.mark(scopeKey, PosSyncStatus::synced);

@@ -37,8 +37,8 @@ public:
     static constexpr int maxAttempts = 5;
     static constexpr int jitterBoundMs = 500;
 
-    // The most rows one pass looks at: enough for the largest batch and the rows held back
-    // before it, and never the whole backlog.
+    // The most rows one pass chooses from: enough for the largest batch, and never the whole
+    // backlog. Rows of tables another sender holds are not counted.
     static constexpr int windowSize = 60;
 
     // Over the process-wide pieces when `context` is null.
@@ -52,12 +52,27 @@ public:
     // One pass over the queue. Asked for while a pass runs, it returns at once and one more pass
     // follows the running one, however often it was asked.
     QCoro::Task<void> flush();
+    // For the end of the process: no pass starts after this, and the running one sends nothing
+    // more (the send on the wire is answered and marked first). passesEnded() follows when no
+    // pass runs any more.
+    void stop();
+    bool isStopped() const { return m_stopped; }
+    // For the end of the process: stops, has the engines of this worker's offline pieces only
+    // queue their changes from now on, and waits until no pass runs and nothing of the process is
+    // in flight any more (the sends on the wire answered and marked, the kept marks written), for
+    // at most `bound`. True when all of it ended in time.
+    QCoro::Task<bool> finishBeforeExit(std::chrono::milliseconds bound);
     void didChangeAppLifecycleState(PosAppLifecycleState state);
 
     bool isStarted() const { return m_started; }
     bool isForeground() const { return m_foreground; }
     bool isFlushing() const { return m_flushing; }
 
+signals:
+    // The last pass ended; none runs now.
+    void passesEnded();
+
+public:
     // Mutations replayed by one pass when n are loaded.
     static int batchSizeFor(int n);
 
@@ -76,22 +91,23 @@ private:
         // changes wait for the next pass, so that a table's changes reach the server in order.
         QSet<QString> heldBack;
         QStringList claimed; // claimed ("syncing") by us and not yet moved on
-        // The next row to send, held in the in-flight set and read again in the job that marked
-        // the one before it delivered.
+        // The next row to send, claimed and read in the commit that marked the one before it
+        // delivered, and held in the in-flight set since before that commit was queued.
         struct Ahead
         {
             QString id;
             std::unique_ptr<MutationInflightRegistry::Hold> hold;
+            bool claimed = false;
             std::optional<PosMutationRecord> row;
         };
         std::optional<Ahead> ahead;
     };
 
     QCoro::Task<void> runPass();
-    // Sends one claimed row; `fresh` when `claimed` was read after the sends before it. When the
-    // server takes it and `nextId` is set, that row is held and read again in the same job as
-    // the mark (Pass::ahead).
-    QCoro::Task<void> replayOne(PosMutationRecord claimed, bool fresh, Pass *pass, QString nextId);
+    // Sends one row this pass has claimed and holds. When the server takes it and `nextId` is set,
+    // that row (the version `nextSeq`) is claimed in the same commit as the mark (Pass::ahead).
+    QCoro::Task<void> replayOne(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Pass *pass,
+                                QString nextId, qint64 nextSeq);
     void startDetached(QCoro::Task<void> task);
 
     ReplayFunction m_replay;
@@ -105,4 +121,5 @@ private:
     bool m_started = false;
     bool m_lastReachable = true;
     bool m_foreground = true;
+    bool m_stopped = false;
 };

@@ -11,7 +11,10 @@
 #include "offline/pos_mutation_record.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_state_reconciler.h"
+#include "offline/pos_sync_events.h"
+#include "offline/pos_unsaved_deliveries.h"
 
+#include <QDebug>
 #include <QSet>
 
 #include <algorithm>
@@ -116,7 +119,7 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     const PosMutationRecord record = PosMutationRecord::create(id, kind, payload, ctx.clock());
 
     // Someone in this process already sends a change with this id (the sync worker): it gives way.
-    const MutationInflightRegistry::Hold hold(ctx.inflight, id);
+    auto hold = std::make_unique<MutationInflightRegistry::Hold>(ctx.inflight, id);
 
     // Changes of one table reach the server in the order they were made: while an earlier change
     // of a table this one touches waits or is being sent, this one waits behind it. When the
@@ -124,22 +127,28 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     // same commit that writes it.
     const QSet<QString> tables = PosMutationRecord::touchedTables(payload);
     const std::optional<bool> knownOnline = d->probe->reusableAnswer();
-    // Written before anything else: from here on the change survives a crash or a power cut.
-    const MutationQueueStore::Written written = co_await ctx.store.write(record, hold.held() && knownOnline.value_or(false));
+    // Written before anything else: from here on the change survives a crash or a power cut. A
+    // process that is ending only queues it.
+    const bool sendNow = hold->held() && !ctx.closing;
+    const MutationQueueStore::Written written = co_await ctx.store.write(record, sendNow && knownOnline.value_or(false));
 
-    const bool online = written.behind ? false : knownOnline ? *knownOnline : co_await d->probe->isOnline();
+    const bool online = written.behind || !sendNow ? false : knownOnline ? *knownOnline : co_await d->probe->isOnline();
+    // Not sent here: the sync worker is told, so the row written is not left for nobody. A new
+    // version of a row this process is sending already (a settlement written again under its
+    // id) waits for that send to end, and goes in the pass that follows it.
+    auto leaveQueued = [&] {
+        markOfflineUi(ctx.syncState, kind, payload, id);
+        ctx.store.announceWaiting();
+        return queuedResponse(kind, id);
+    };
     if (written.behind || !online) {
         if (written.behind)
             d->waitingTables.unite(tables);
-        markOfflineUi(ctx.syncState, kind, payload, id);
-        ctx.store.announceWaiting();
-        co_return queuedResponse(kind, id);
+        co_return leaveQueued();
     }
-    if (!hold.held())
-        co_return queuedResponse(kind, id);
     // Another process (the print agent's sync worker) may hold the row.
     if (!written.claimed && !co_await ctx.store.claim(id))
-        co_return queuedResponse(kind, id);
+        co_return leaveQueued();
     // The version written above is the one sent: its status changes leave a newer one alone.
     const MutationQueueStore::Sent sent{id, written.seq};
 
@@ -196,7 +205,24 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
 
     // The server has the change: the row says so in the same commit as the merged snapshot, and a
     // snapshot that cannot be written does not undo the mark.
-    const std::optional<QSet<QString>> pending = co_await ctx.store.markDelivered(sent, PosStateReconciler::snapshotOf(record, body));
+    const std::optional<PosLocalDatabase::SnapshotChange> snapshot = PosStateReconciler::snapshotOf(record, body);
+    std::optional<QSet<QString>> pending;
+    bool saved = false;
+    try {
+        pending = co_await ctx.store.markDelivered(sent, snapshot);
+        saved = true;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("PosTransactionEngine: the mark of %1 was not written: %2").arg(id, QString::fromUtf8(e.what()));
+    }
+    if (!saved) {
+        // Not a failure: the server holds the change, and the answer is the screen's. The mark is
+        // kept and written as soon as the database takes it; until then nothing of this process
+        // sends the change again. The cashier is told that it was not saved here.
+        ctx.unsaved.keep(record, sent, snapshot, std::move(hold));
+        ctx.events.notifyDeliveredNotSaved(PosMutationRecord::tableOf(payload));
+        wakeWaiting();
+        co_return body;
+    }
     ctx.reconciler.delivered(record, pending);
     ctx.syncState.finishMutation(id);
     wakeWaiting();

@@ -74,6 +74,19 @@ PosSyncWorker *PosApi::syncWorker()
     return processSync().worker.get();
 }
 
+QCoro::Task<bool> PosApi::finishSendsBeforeExit()
+{
+    ProcessSync &sync = processSync();
+    if (!sync.worker)
+        co_return true;
+    // A request makes two attempts; the busy time-out of the mark follows it.
+    std::chrono::milliseconds bound = 2 * PosApiClient::defaultAttemptTimeout;
+    if (sync.current)
+        bound = 2 * sync.current->client->attemptTimeout();
+    bound += std::chrono::milliseconds(5000);
+    co_return co_await sync.worker->finishBeforeExit(bound);
+}
+
 void PosApi::setRealtimeConfigurator(RealtimeConfigurator configurator)
 {
     processSync().realtime = std::move(configurator);

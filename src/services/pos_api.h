@@ -79,6 +79,10 @@ public:
     static std::shared_ptr<PosApi> current();
     // The process's sync worker; null before the first start of offline sync.
     static PosSyncWorker *syncWorker();
+    // For the end of the process: nothing new is sent, and the sends already on the wire are
+    // waited for until they are answered and marked, at most as long as one request may take
+    // (its two attempts) and the mark after it. True when nothing was left on the wire.
+    static QCoro::Task<bool> finishSendsBeforeExit();
     // Set once by the program entry when the real-time client exists; without it bootstrap skips
     // that step.
     static void setRealtimeConfigurator(RealtimeConfigurator configurator);

@@ -10,6 +10,7 @@
 #include "domain/mappers/app_order_mapper.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
+#include "offline/pos_sync_events.h"
 #include "printing/queue/pos_print_agent_launcher.h"
 #include "printing/queue/pos_print_queue_poller.h"
 #include "screens/pos_page_route.h"
@@ -25,6 +26,7 @@
 #include "widgets/pos_awaited_outcome.h"
 #include "widgets/pos_close_guard.h"
 #include "widgets/pos_kit.h"
+#include "widgets/pos_snack_bar.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -133,6 +135,11 @@ PosShellScreen::PosShellScreen(std::shared_ptr<const PosRepositories> repositori
     // 6. The close guard and the pointer watch join the window when the page is shown in one.
     qApp->installEventFilter(this);
     onOrdersChanged();
+    // A change the server took whose record this till could not save: the cashier must not take
+    // it for a failure and make it again, whichever page is in front.
+    PosSyncEvents::instance().onDeliveredNotSaved(this, [this](const QString &) {
+        PosSnackBar::showFailure(this, posL10n().t(QStringLiteral("sync.deliveredNotSaved")), deliveredNotSavedMs);
+    });
 }
 
 PosShellScreen::~PosShellScreen()

@@ -55,6 +55,8 @@ class PosShellScreen : public QWidget
 
 public:
     static constexpr int activityTickMs = 5'000;
+    // A change that reached the server but was not saved here is told for longer than a snack.
+    static constexpr int deliveredNotSavedMs = 10'000;
 
     // The tab pages of shells built without a factory of their own. The program sets the real pages
     // here at start, since the pages live in libraries built over this one; empty: placeholders.

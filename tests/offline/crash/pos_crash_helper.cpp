@@ -4,8 +4,13 @@
 //     Makes the planned table changes one after another with the server unreachable, so each is
 //     only queued, and prints "saved <seq>" once a call has returned. The test kills it at random.
 //   pos_crash_helper replay <database> <origin> <login>
-//     Signs in (password from POS_CRASH_PASSWORD) and flushes the queue through a sync worker
-//     until nothing is pending; exits 2 when a change ended failed.
+//     Signs in (password from POS_CRASH_PASSWORD), prints "signed in", and flushes the queue
+//     through a sync worker until nothing is pending; exits 2 when a change ended failed.
+//
+// POS_CRASH_ATTEMPT_TIMEOUT_MS sets the replay's time-out of one request attempt.
+//
+// SIGTERM stops either as a terminal's quit does: it prints "stopping", and the process ends once
+// the changes on their way to the server are answered and marked (exit code 0).
 
 #include "../offline_test_support.h"
 #include "core/pos_api_client.h"
@@ -25,6 +30,7 @@
 #include "services/api/kitchen_api.h"
 #include "services/api/tables_api.h"
 #include "services/pos_api.h"
+#include "services/pos_quit_gate.h"
 #include "support/memory_secure_store.h"
 #include "support/temp_preferences.h"
 
@@ -32,12 +38,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +162,11 @@ QCoro::Task<int> replayQueue(std::shared_ptr<PosOfflineContext> local, QString o
     // As a terminal starts: the facade starts the process's sync, then the cashier signs in, which
     // starts the replay.
     std::shared_ptr<PosApi> api = PosApi::create(PosApiClient::create(origin), options);
+    // A test that holds a request at the server for a while keeps it from timing out.
+    bool longer = false;
+    const int attemptMs = qEnvironmentVariableIntValue("POS_CRASH_ATTEMPT_TIMEOUT_MS", &longer);
+    if (longer && attemptMs > 0)
+        api->client->setAttemptTimeout(std::chrono::milliseconds(attemptMs));
     api->startOfflineSync();
     try {
         co_await api->login(QStringLiteral("crash-helper"), login, password, std::nullopt, std::nullopt);
@@ -160,6 +175,7 @@ QCoro::Task<int> replayQueue(std::shared_ptr<PosOfflineContext> local, QString o
         co_return 1;
     }
 
+    say(QStringLiteral("signed in"));
     PosSyncWorker *worker = PosApi::syncWorker();
     int passes = 0;
     QElapsedTimer spent;
@@ -204,6 +220,36 @@ QCoro::Task<void> runAndQuit(QCoro::Task<int> task)
     QCoreApplication::exit(code);
 }
 
+// SIGTERM, turned into a quit of the event loop through a socket the handler writes to.
+int g_stopSignal[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_stopSignal[1], &c, 1);
+}
+
+void quitOnStopSignal(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_stopSignal) != 0)
+        qFatal("no socket pair for SIGTERM");
+    auto *notifier = new QSocketNotifier(g_stopSignal[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(g_stopSignal[0], &c, 1);
+        notifier->setEnabled(false);
+        say(QStringLiteral("stopping"));
+        QCoreApplication::quit();
+    });
+    struct sigaction action{};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    // The terminal's own way out: the quit waits for the sends in flight.
+    PosQuitGate::install();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -222,6 +268,7 @@ int main(int argc, char **argv)
     PosSecureStore::setInstance(std::make_shared<MemorySecureStore>());
     PosApiClient::setUiLang(QStringLiteral("ar"));
     std::shared_ptr<PosOfflineContext> local = PosOfflineContext::overFile(args.at(2));
+    quitOnStopSignal(app);
     QTimer::singleShot(0, &app, [&] {
         posRunDetached(runAndQuit(write ? writeChanges(local, args.at(3)) : replayQueue(local, args.at(3), args.at(4))),
                        QStringLiteral("crash helper"));

@@ -1,9 +1,11 @@
 #include "core/json.h"
+#include "platform/pos_file_lock.h"
 #include "standin/restaurant.h"
 #include "standin/restaurant_routes.h"
 #include "standin/standin_server.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -17,6 +19,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <signal.h>
 
 namespace {
 
@@ -33,6 +36,8 @@ constexpr int kPlanSize = 40;
 constexpr int kTwoReplayerCycles = 60;
 constexpr int kSmallPlanSize = 12;
 constexpr int kReplayKillWindowMs = 300;
+constexpr int kWantedStops = 50;
+constexpr int kReplayStopWindowMs = 150;
 constexpr quint32 kSeed = 20261214;
 
 // One planned change and how it shows on the server: changes that can carry it hold their
@@ -103,6 +108,7 @@ enum class CrashMode {
     killWriter,     // the terminal is killed while it queues changes; a new one replays them
     killReplayer,   // the replaying terminal is killed at random moments while it sends
     twoReplayers,   // two terminals (main window and print agent) replay one file at once
+    stopReplayer,   // the replaying terminal is told to quit (SIGTERM) at random moments while it sends
 };
 
 } // namespace
@@ -153,11 +159,15 @@ protected:
         // How many kills, or cycles, a run is after; POS_CRASH_KILLS and POS_CRASH_CYCLES raise them.
         const int wantedKills = crashCount("POS_CRASH_KILLS", kWantedKills);
         const int wantedCycles = mode == CrashMode::twoReplayers ? crashCount("POS_CRASH_CYCLES", kTwoReplayerCycles) : 0;
-        const int maxCycles = mode == CrashMode::twoReplayers ? wantedCycles : wantedKills * 2 + 10;
+        const int wantedStops = crashCount("POS_CRASH_STOPS", kWantedStops);
+        const int maxCycles = mode == CrashMode::twoReplayers ? wantedCycles
+                            : mode == CrashMode::stopReplayer ? wantedStops * 2 + 10
+                                                              : wantedKills * 2 + 10;
         const int planSize = mode == CrashMode::killWriter ? kPlanSize : kSmallPlanSize;
         QHash<qint64, Planned> planned;
         QList<qint64> saved;
         int kills = 0;
+        int stops = 0;
         int killsBeforeAnySave = 0;
         int mostSavedBeforeKill = 0;
         int completed = 0;
@@ -168,6 +178,8 @@ protected:
         auto enough = [&] {
             if (mode == CrashMode::twoReplayers)
                 return cycles >= wantedCycles;
+            if (mode == CrashMode::stopReplayer)
+                return stops >= wantedStops || cycles >= maxCycles;
             return kills >= wantedKills || cycles >= maxCycles;
         };
         while (!enough()) {
@@ -259,15 +271,25 @@ protected:
             case CrashMode::twoReplayers:
                 replayTwoAtOnce(database, cycles);
                 break;
+            case CrashMode::stopReplayer: {
+                // Told to quit while it sends; it ends by itself once its sends are answered.
+                bool stopped = false;
+                stopReplay(database, cycles, int(rng.bounded(kReplayStopWindowMs)), &stopped);
+                stops += stopped ? 1 : 0;
+                replay(database, cycles, -1, nullptr);
+                break;
+            }
             }
             if (QTest::currentTestFailed())
                 return;
         }
 
-        qInfo("%d cycles, %d kills (%d before any saved change, at most %d saved before one), %d writers ran to the end, "
+        qInfo("%d cycles, %d kills (%d before any saved change, at most %d saved before one), %d stops, %d writers ran to the end, "
               "%lld changes saved, %lld ms",
-              cycles, kills, killsBeforeAnySave, mostSavedBeforeKill, completed, qint64(saved.size()), qint64(elapsed.elapsed()));
-        if (mode != CrashMode::twoReplayers)
+              cycles, kills, killsBeforeAnySave, mostSavedBeforeKill, stops, completed, qint64(saved.size()), qint64(elapsed.elapsed()));
+        if (mode == CrashMode::stopReplayer)
+            QVERIFY2(stops >= wantedStops, qPrintable(QStringLiteral("only %1 stops").arg(stops)));
+        else if (mode != CrashMode::twoReplayers)
             QVERIFY2(kills >= wantedKills, qPrintable(QStringLiteral("only %1 kills").arg(kills)));
         checkServer(database, planned, saved, mode == CrashMode::killReplayer ? kills : 0);
     }
@@ -292,6 +314,33 @@ protected:
             return;
         QVERIFY2(replayer.exitStatus() == QProcess::NormalExit && replayer.exitCode() == 0,
                  qPrintable(QStringLiteral("cycle %1: %2\n%3").arg(cycle).arg(crashHelperEnd(replayer), output)));
+    }
+
+    // One replaying process told to quit (SIGTERM) `afterMs` after it signed in, as a terminal
+    // is closed; it must end by itself, cleanly. `stopped` says whether it still ran then.
+    void stopReplay(const QString &database, int cycle, int afterMs, bool *stopped)
+    {
+        QProcess replayer;
+        QByteArray said;
+        bool timed = false;
+        connect(&replayer, &QProcess::readyReadStandardOutput, this, [&] {
+            said += replayer.readAllStandardOutput();
+            if (timed || !said.contains("signed in\n"))
+                return;
+            timed = true;
+            QTimer::singleShot(afterMs, &replayer, [&] {
+                if (replayer.state() != QProcess::Running)
+                    return;
+                replayer.terminate();
+                *stopped = true;
+            });
+        });
+        startReplayer(replayer, database);
+        QSignalSpy replayDone(&replayer, &QProcess::finished);
+        QVERIFY2(replayDone.wait(60000), "the replaying process did not end");
+        said += replayer.readAllStandardOutput() + replayer.readAllStandardError();
+        QVERIFY2(replayer.exitStatus() == QProcess::NormalExit && replayer.exitCode() == 0,
+                 qPrintable(QStringLiteral("cycle %1: %2\n%3").arg(cycle).arg(crashHelperEnd(replayer), QString::fromUtf8(said))));
     }
 
     // The main window and the print agent replaying the same file at once.
@@ -322,12 +371,16 @@ protected:
         }
     }
 
-    void startReplayer(QProcess &replayer, const QString &database)
+    // `holdsRequests`: the test holds requests at the server for as long as it likes, so the
+    // replayer's requests must not time out meanwhile (a time-out sends a change again, by design).
+    void startReplayer(QProcess &replayer, const QString &database, bool holdsRequests = false)
     {
         replayer.setProgram(crashHelperProgram());
         replayer.setArguments({QStringLiteral("replay"), database, m_server->origin(), standin::Restaurant::kOwnerLogin});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("POS_CRASH_PASSWORD"), standin::Restaurant::kOwnerPassword);
+        if (holdsRequests)
+            env.insert(QStringLiteral("POS_CRASH_ATTEMPT_TIMEOUT_MS"), QStringLiteral("120000"));
         replayer.setProcessEnvironment(env);
         replayer.start();
     }
@@ -518,6 +571,185 @@ protected:
     standin::Caller m_owner;
 };
 
+// Two terminal processes on one file, and the faults that need both: each test queues additions
+// with the network gone, then lets the processes replay them against the stand-in. These make no
+// random choices (no seed).
+class TestQueueTwoProcesses : public CrashReplayRig
+{
+    Q_OBJECT
+
+private slots:
+    // A sender whose change is held up (at the server, or the process stopped with its claim)
+    // holds back its own table only: the other terminal sends every other table meanwhile.
+    void aHeldUpSenderHoldsOnlyItsOwnTable_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("held at the server") << false;
+        QTest::newRow("process stopped (SIGSTOP)") << true;
+    }
+
+    void aHeldUpSenderHoldsOnlyItsOwnTable()
+    {
+        QFETCH(bool, stopped);
+        queueAdditions({QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("4")});
+        QSignalSpy held(m_server.get(), &standin::Server::requestHeld);
+        m_server->setFault(QStringLiteral("POST"), kTableThreeItems, standin::Response::held(), 1);
+        QProcess first;
+        startReplayer(first, database(), true);
+        QVERIFY(held.wait(30000));
+        if (stopped) {
+            // Stopped with its claim; the server takes the change meanwhile.
+            QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
+            m_server->releaseHeld();
+        }
+        QProcess second;
+        startReplayer(second, database(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(appliedAdditions(QStringLiteral("4")), (QList<qint64>{3, 4, 5}), 30000);
+        QCOMPARE(appliedAdditions(QStringLiteral("3")), stopped ? QList<qint64>{1} : QList<qint64>{});
+
+        if (stopped)
+            QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
+        else
+            m_server->releaseHeld();
+        finishCleanly(first);
+        finishCleanly(second);
+        QCOMPARE(appliedAdditions(QStringLiteral("3")), (QList<qint64>{1, 2}));
+        QCOMPARE(appliedAdditions(QStringLiteral("4")), (QList<qint64>{3, 4, 5}));
+    }
+
+    // The owner locks removed by hand, folder and all: a sender that still runs is not taken for
+    // gone (its change is not sent a second time) and makes its lock again; one that was killed
+    // is, and its table moves on.
+    void aSenderWhoseLockWasRemovedIsToldByItsProcess_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("sender alive") << false;
+        QTest::newRow("sender killed") << true;
+    }
+
+    void aSenderWhoseLockWasRemovedIsToldByItsProcess()
+    {
+        QFETCH(bool, killed);
+        queueAdditions({QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("4")});
+        QSignalSpy held(m_server.get(), &standin::Server::requestHeld);
+        // Alive: the second change of table 3 is held too, so that both processes still run when
+        // the locks are looked at.
+        m_server->setFault(QStringLiteral("POST"), kTableThreeItems, standin::Response::held(), killed ? 1 : 2);
+        QProcess first;
+        startReplayer(first, database(), true);
+        QVERIFY(held.wait(30000));
+        if (killed) {
+            QSignalSpy firstDone(&first, &QProcess::finished);
+            first.kill();
+            QVERIFY(firstDone.count() > 0 || firstDone.wait(30000));
+        }
+        const QString owners = database() + QStringLiteral(".owners");
+        QVERIFY(QDir(owners).exists());
+        QVERIFY(QDir(owners).removeRecursively());
+
+        QProcess second;
+        startReplayer(second, database(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(appliedAdditions(QStringLiteral("4")), (QList<qint64>{3, 4, 5}), 30000);
+        if (killed) {
+            finishCleanly(second);
+            QCOMPARE(appliedAdditions(QStringLiteral("3")), (QList<qint64>{1, 2}));
+            return;
+        }
+        // Nothing of table 3 went while its sender ran with its lock gone.
+        QCOMPARE(appliedAdditions(QStringLiteral("3")), QList<qint64>{});
+        m_server->releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(held.count(), 2, 30000);
+        // The first sender made its lock again: both processes hold one.
+        QTRY_COMPARE_WITH_TIMEOUT(heldOwnerLocks(owners), 2, 30000);
+        m_server->releaseHeld();
+        finishCleanly(first);
+        finishCleanly(second);
+        QCOMPARE(appliedAdditions(QStringLiteral("3")), (QList<qint64>{1, 2}));
+        QCOMPARE(appliedAdditions(QStringLiteral("4")), (QList<qint64>{3, 4, 5}));
+    }
+
+    // A terminal told to quit while its change is on the wire ends only once the answer is in and
+    // recorded: the next terminal does not send that change again.
+    void aQuitWaitsForTheChangeOnTheWire()
+    {
+        queueAdditions({QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("4")});
+        QSignalSpy held(m_server.get(), &standin::Server::requestHeld);
+        m_server->setFault(QStringLiteral("POST"), kTableThreeItems, standin::Response::held(), 1);
+        QProcess first;
+        QByteArray said;
+        connect(&first, &QProcess::readyReadStandardOutput, this, [&] { said += first.readAllStandardOutput(); });
+        startReplayer(first, database(), true);
+        QVERIFY(held.wait(30000));
+        first.terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(said.contains("stopping\n"), 30000);
+        m_server->releaseHeld();
+        finishCleanly(first);
+
+        QProcess second;
+        startReplayer(second, database(), true);
+        finishCleanly(second);
+        QCOMPARE(appliedAdditions(QStringLiteral("3")), (QList<qint64>{1, 2}));
+        QCOMPARE(appliedAdditions(QStringLiteral("4")), (QList<qint64>{3}));
+    }
+
+private:
+    static inline const QString kTableThreeItems = QStringLiteral("/api/v1/pos/tables/3/items");
+
+    QString database() const { return m_dir->filePath(QStringLiteral("velmora_pos_local.db")); }
+
+    // One addition per table given, queued in that order by a writer with the network gone; the
+    // n-th carries the quantity n.
+    void queueAdditions(const QStringList &tables)
+    {
+        Json changes = Json::array();
+        for (int i = 0; i < tables.size(); ++i)
+            changes.push_back(Json{{"seq", i + 1}, {"kind", "add"}, {"table", tables.at(i).toStdString()}, {"item_id", 101}});
+        const QString planPath = m_dir->filePath(QStringLiteral("plan.json"));
+        QFile plan(planPath);
+        QVERIFY(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        plan.write(QByteArray::fromStdString(Json{{"changes", changes}}.dump()));
+        plan.close();
+        QProcess writer;
+        writer.setProgram(crashHelperProgram());
+        writer.setArguments({QStringLiteral("write"), database(), planPath});
+        QSignalSpy done(&writer, &QProcess::finished);
+        writer.start();
+        QVERIFY2(done.wait(30000), "the writing process did not end");
+        const QByteArray said = writer.readAllStandardOutput() + writer.readAllStandardError();
+        QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0, said.constData());
+        QCOMPARE(said.count("saved "), tables.size());
+    }
+
+    // The quantities of the additions the stand-in applied to the table, in its order.
+    QList<qint64> appliedAdditions(const QString &table) const
+    {
+        QList<qint64> out;
+        for (const standin::AppliedChange &c : m_restaurant->changesFor(table))
+            if (c.kind == QLatin1String("add_items"))
+                out << qint64(c.body["items"][0]["qty"].get<double>());
+        return out;
+    }
+
+    // A replaying process ends by itself, with nothing left to send.
+    void finishCleanly(QProcess &p)
+    {
+        QSignalSpy done(&p, &QProcess::finished);
+        if (p.state() != QProcess::NotRunning)
+            QVERIFY2(done.wait(60000), "a replaying process did not end");
+        const QString said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(crashHelperEnd(p) + QLatin1Char('\n') + said));
+    }
+
+    // The owner locks in the folder that a live process holds.
+    static int heldOwnerLocks(const QString &folder)
+    {
+        int held = 0;
+        for (const QString &name : QDir(folder).entryList({QStringLiteral("*.lock")}, QDir::Files))
+            held += PosFileLock::isHeld(QDir(folder).filePath(name)) ? 1 : 0;
+        return held;
+    }
+};
+
 // The writer is killed while it queues changes.
 class TestCrashReplay : public CrashReplayRig
 {
@@ -545,7 +777,19 @@ private slots:
     void twoReplayingProcessesShareTheQueue() { run(CrashMode::twoReplayers); }
 };
 
+// The replaying process is stopped cleanly (as a terminal is closed) at random moments while it
+// sends, and started again: nothing is killed, so nothing may be applied twice.
+class TestCrashReplayStoppedReplays : public CrashReplayRig
+{
+    Q_OBJECT
+
+private slots:
+    void savedChangesSurviveStoppedReplays() { run(CrashMode::stopReplayer); }
+};
+
 POS_TEST(TestCrashReplay)
 POS_TEST(TestCrashReplayKilledReplays)
 POS_TEST(TestCrashReplayTwoReplayers)
+POS_TEST(TestCrashReplayStoppedReplays)
+POS_TEST(TestQueueTwoProcesses)
 #include "test_crash_replay.moc"

@@ -1,0 +1,67 @@
+#include "offline/pos_unsaved_deliveries.h"
+
+#include "core/pos_detached.h"
+#include "offline/optimistic_sync_state.h"
+#include "offline/pos_state_reconciler.h"
+
+#include <QCoroTimer>
+#include <QDebug>
+#include <QPointer>
+
+PosUnsavedDeliveries::PosUnsavedDeliveries(MutationQueueStore &store, PosStateReconciler &reconciler, OptimisticSyncState &syncState,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_reconciler(reconciler)
+    , m_syncState(syncState)
+{
+}
+
+PosUnsavedDeliveries::~PosUnsavedDeliveries() = default;
+
+void PosUnsavedDeliveries::keep(PosMutationRecord record, MutationQueueStore::Sent sent,
+                                std::optional<PosLocalDatabase::SnapshotChange> snapshot,
+                                std::unique_ptr<MutationInflightRegistry::Hold> hold)
+{
+    qWarning().noquote() << QStringLiteral("PosUnsavedDeliveries: %1 %2 reached the server; its mark waits for the database")
+                                .arg(record.type().wireName(), record.id());
+    m_kept.push_back(Kept{std::move(record), std::move(sent), std::move(snapshot), std::move(hold)});
+    if (!m_writing)
+        posRunDetached(writeKept(), QStringLiteral("PosUnsavedDeliveries: "));
+}
+
+QCoro::Task<void> PosUnsavedDeliveries::writeKept()
+{
+    QPointer<PosUnsavedDeliveries> self(this);
+    m_writing = true;
+    while (self && !m_kept.empty()) {
+        co_await QCoro::sleepFor(retryPause);
+        if (!self)
+            co_return;
+        Kept &kept = m_kept.front();
+        std::optional<QSet<QString>> pending;
+        bool saved = false;
+        try {
+            // Only the version that was sent: a row written again meanwhile stays queued.
+            pending = co_await m_store.markDelivered(kept.sent, kept.snapshot);
+            saved = true;
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("PosUnsavedDeliveries: the mark of %1 is still not written: %2")
+                                      .arg(kept.sent.id, QString::fromUtf8(e.what()));
+        }
+        if (!self)
+            co_return;
+        if (!saved)
+            continue;
+        Kept done = std::move(m_kept.front());
+        m_kept.pop_front();
+        m_reconciler.delivered(done.record, pending);
+        m_syncState.finishMutation(done.sent.id);
+        done.hold.reset();
+        emit written(done.sent.id);
+        // The changes queued behind it may go now.
+        m_store.announceWaiting();
+    }
+    if (self)
+        m_writing = false;
+}

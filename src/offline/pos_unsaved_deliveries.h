@@ -1,0 +1,62 @@
+#pragma once
+
+#include "offline/mutation_inflight_registry.h"
+#include "offline/mutation_queue_store.h"
+#include "offline/pos_local_database.h"
+#include "offline/pos_mutation_record.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <list>
+#include <memory>
+#include <optional>
+
+class OptimisticSyncState;
+class PosStateReconciler;
+
+// Changes the server has taken whose "delivered" mark could not be written (another process
+// holding the file's write lock for longer than the busy time-out, a full disk). Each is kept here
+// with its id held in the in-flight set, so that no sender of this process sends it again, and its
+// mark (with the snapshot of the answer) is written as soon as the database takes it. Only a
+// process that ends before then leaves the row to be sent again by the next one.
+class PosUnsavedDeliveries : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Between two tries; each try also waits up to the busy time-out for the lock.
+    static constexpr std::chrono::milliseconds retryPause{250};
+
+    PosUnsavedDeliveries(MutationQueueStore &store, PosStateReconciler &reconciler, OptimisticSyncState &syncState,
+                         QObject *parent = nullptr);
+    ~PosUnsavedDeliveries() override;
+
+    // Keeps the mark of the version `sent` of `record`; `hold` keeps the id in the in-flight set
+    // until the mark is written.
+    void keep(PosMutationRecord record, MutationQueueStore::Sent sent, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
+              std::unique_ptr<MutationInflightRegistry::Hold> hold);
+    int size() const { return int(m_kept.size()); }
+
+signals:
+    // The mark of `id` is on disk now.
+    void written(const QString &id);
+
+private:
+    struct Kept
+    {
+        PosMutationRecord record;
+        MutationQueueStore::Sent sent;
+        std::optional<PosLocalDatabase::SnapshotChange> snapshot;
+        std::unique_ptr<MutationInflightRegistry::Hold> hold;
+    };
+    QCoro::Task<void> writeKept();
+
+    MutationQueueStore &m_store;
+    PosStateReconciler &m_reconciler;
+    OptimisticSyncState &m_syncState;
+    std::list<Kept> m_kept;
+    bool m_writing = false;
+};
