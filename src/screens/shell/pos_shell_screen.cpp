@@ -137,7 +137,8 @@ PosShellScreen::PosShellScreen(std::shared_ptr<const PosRepositories> repositori
     onOrdersChanged();
     // A change the server took whose record this till could not save: the cashier must not take
     // it for a failure and make it again, whichever page is in front.
-    PosSyncEvents::instance().onDeliveredNotSaved(this, [this](const QString &) {
+    PosSyncEvents &syncEvents = m_options.syncEvents ? *m_options.syncEvents : PosSyncEvents::instance();
+    syncEvents.onDeliveredNotSaved(this, [this](const QString &) {
         PosSnackBar::showFailure(this, posL10n().t(QStringLiteral("sync.deliveredNotSaved")), deliveredNotSavedMs);
     });
 }

@@ -22,6 +22,7 @@ class PosPollTimer;
 class PosRepositories;
 class PosSettingsReportsScreen;
 class PosShellNavBar;
+class PosSyncEvents;
 class QStackedWidget;
 
 struct PosShellScreenOptions
@@ -41,6 +42,8 @@ struct PosShellScreenOptions
     PosShellTabFactory makeTab;
     // Null: the process-wide store of online orders.
     PosAppOrderPoller *orders = nullptr;
+    // Null: the process-wide announcements of the offline queue.
+    PosSyncEvents *syncEvents = nullptr;
 };
 
 // The page of the signed-in period. It shows the tabs the user's rights and the restaurant's mode
@@ -56,7 +59,7 @@ class PosShellScreen : public QWidget
 public:
     static constexpr int activityTickMs = 5'000;
     // A change that reached the server but was not saved here is told for longer than a snack.
-    static constexpr int deliveredNotSavedMs = 10'000;
+    static constexpr int deliveredNotSavedMs = 8'000;
 
     // The tab pages of shells built without a factory of their own. The program sets the real pages
     // here at start, since the pages live in libraries built over this one; empty: placeholders.

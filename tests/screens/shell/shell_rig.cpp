@@ -47,6 +47,7 @@ ShellRig::ShellRig(PosLocale locale)
     };
     options.quit = [this](QWidget *) { ++quits; };
     options.orders = orders.get();
+    options.syncEvents = &events;
     options.agentLaunchBoundMs = 50;
     f.server.clearRequests();
 }

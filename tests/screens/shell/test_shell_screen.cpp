@@ -12,6 +12,7 @@
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 #include "widgets/pos_close_guard.h"
+#include "widgets/pos_snack_bar.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -357,6 +358,33 @@ private slots:
         QVERIFY(tick->fire());
         QVERIFY(tick->isActive());
         QCOMPARE(tick->intervals.size(), 2);
+    }
+
+    // A change the server took but this till could not record is told to the cashier in the
+    // interface language, as a failure that must not be taken for one to repeat.
+    void deliveredButNotSaved_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << PosLocale::en
+                            << QStringLiteral("The change reached the server but could not be saved on this device. It will be saved "
+                                              "automatically; do not make it again.");
+        QTest::newRow("ar") << PosLocale::ar
+                            << QStringLiteral("وصلت العملية إلى الخادم، لكن تعذّر حفظها على هذا الجهاز. سيتم حفظها تلقائياً، فلا تكررها.");
+    }
+    void deliveredButNotSaved()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, text);
+        ShellRig rig(locale);
+        rig.open(ShellRig::staff({"pos.tables"}));
+        QCOMPARE(PosSnackBar::current(rig.window.get()), nullptr);
+        rig.events.notifyDeliveredNotSaved(QStringLiteral("3"));
+        QTRY_VERIFY(PosSnackBar::current(rig.window.get()));
+        PosSnackBar *snack = PosSnackBar::current(rig.window.get());
+        QCOMPARE(snack->kind(), PosSnackBar::Kind::failure);
+        QCOMPARE(snack->text(), text);
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
     }
 };
 

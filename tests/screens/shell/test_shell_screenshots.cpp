@@ -8,6 +8,7 @@
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "theme/pos_window_channels.h"
+#include "widgets/pos_snack_bar.h"
 #include "widgets/pos_window_controller.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@
 #include <QtTest>
 
 // The shell with its toast and pending badge, the update banner and the forced card, the page of
-// a user without rights, and the customer display, in English and Arabic at a desktop and a small
+// a user without rights, the message of a change not saved here, and the customer display, in English and Arabic at a desktop and a small
 // size, as PNG files for a person to look at. Geometry only: nothing sticks out of the window, the
 // toast stands at the end corner. Registered by hand, under xvfb-run.
 namespace {
@@ -87,6 +88,14 @@ private slots:
             ShellRig rig(arabic ? PosLocale::ar : PosLocale::en);
             rig.open(ShellRig::staff({}), size);
             shellShot(rig.window.get(), QStringLiteral("shell-no-permissions-") + tag);
+        }
+        {
+            // A change the server took that this till could not record.
+            ShellRig rig(arabic ? PosLocale::ar : PosLocale::en);
+            rig.open(ShellRig::staff({"pos.tables"}), size);
+            rig.events.notifyDeliveredNotSaved(QStringLiteral("3"));
+            QTRY_VERIFY(PosSnackBar::current(rig.window.get()));
+            shellShot(rig.window.get(), QStringLiteral("shell-delivered-not-saved-") + tag);
         }
         {
             WidgetTestEnv env(arabic ? PosLocale::ar : PosLocale::en);
