@@ -46,7 +46,6 @@ bool PosQuitGate::eventFilter(QObject *watched, QEvent *event)
 
 QCoro::Task<void> PosQuitGate::finishThenExit(int code)
 {
-    QPointer<PosQuitGate> self(this);
     bool finished = false;
     try {
         finished = co_await PosApi::finishSendsBeforeExit();
@@ -55,8 +54,6 @@ QCoro::Task<void> PosQuitGate::finishThenExit(int code)
     }
     if (!finished)
         qWarning().noquote() << "PosQuitGate: ending with a change still on its way to the server";
-    if (self)
-        emit exiting(code, finished);
     // Queued, as a quit is: the event loop ends once this task has returned.
     QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }

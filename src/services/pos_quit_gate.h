@@ -14,21 +14,16 @@ class PosQuitGate : public QObject
 public:
     // Once per process, after the application object exists.
     static void install();
-    // Ends the event loop with `code` once the sends in flight are finished.
+    // Ends the event loop with `code` once the sends in flight are finished. Later requests while
+    // it waits change nothing.
     static void exit(int code);
-
-signals:
-    // The sends are finished (or their bound has passed) and the event loop is told to end.
-    void exiting(int code, bool finished);
-
-public:
-    static PosQuitGate *instance();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     using QObject::QObject;
+    static PosQuitGate *instance();
     QCoro::Task<void> finishThenExit(int code);
 
     bool m_finishing = false;

@@ -5,8 +5,11 @@
 #include "support/test_registry.h"
 #include "sync_fixture.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -186,7 +189,10 @@ private slots:
     void aLongEventLogIsTrimmedBesideOtherWriters()
     {
         const int limit = PosLocalDatabase::eventLogLimit;
-        const int total = limit + 40 * PosLocalDatabase::eventTrimBatch;
+        // POS_TRIM_EVENTS sets the size of the log (a million, as an old file may hold, to measure).
+        bool sized = false;
+        const int wanted = qEnvironmentVariableIntValue("POS_TRIM_EVENTS", &sized);
+        const int total = sized && wanted > limit ? wanted : limit + 40 * PosLocalDatabase::eventTrimBatch;
         TempDatabase t;
         runTask(t.db().database());
         {
@@ -197,7 +203,10 @@ private slots:
                      {total});
         }
         t.reopen();
+        QElapsedTimer opening;
+        opening.start();
         runTask(t.db().database());
+        const qint64 openMs = opening.elapsed();
         SqlInspector other(t.path());
         QVERIFY(secondEventCount(other) > limit);
         auto second = t.openAnother();
@@ -205,16 +214,23 @@ private slots:
 
         int writesBetweenBatches = 0;
         int written = 0;
+        qint64 longestWriteMs = 0;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QElapsedTimer writing;
+                                     writing.start();
                                      other.exec(QStringLiteral("INSERT INTO conflict_log (mutation_id, mutation_type, rule, detail, "
                                                                "created_at) VALUES (?, 'create_order', 'x', NULL, '2026-12-14')"),
                                                 {QStringLiteral("m-%1").arg(++written)});
+                                     longestWriteMs = std::max(longestWriteMs, qint64(writing.elapsed()));
                                      const int left = secondEventCount(other);
                                      if (left > limit)
                                          ++writesBetweenBatches;
                                      return left <= limit;
                                  }()),
-                                 60000);
+                                 sized ? 600000 : 60000);
+        // Printed, never asserted: speed is measured, not tested.
+        qInfo("%d events: open %lld ms; %d writes of the other connection, %d of them during the trim, the longest %lld ms",
+              total, openMs, written, writesBetweenBatches, longestWriteMs);
         QVERIFY(writesBetweenBatches > 0);
         QCOMPARE(secondEventCount(other), limit);
         // The newest stayed.

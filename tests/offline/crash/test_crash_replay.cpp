@@ -163,7 +163,7 @@ protected:
         const int maxCycles = mode == CrashMode::twoReplayers ? wantedCycles
                             : mode == CrashMode::stopReplayer ? wantedStops * 2 + 10
                                                               : wantedKills * 2 + 10;
-        const int planSize = mode == CrashMode::killWriter ? kPlanSize : kSmallPlanSize;
+        const int planSize = mode == CrashMode::killWriter || mode == CrashMode::stopReplayer ? kPlanSize : kSmallPlanSize;
         QHash<qint64, Planned> planned;
         QList<qint64> saved;
         int kills = 0;
@@ -272,10 +272,13 @@ protected:
                 replayTwoAtOnce(database, cycles);
                 break;
             case CrashMode::stopReplayer: {
-                // Told to quit while it sends; it ends by itself once its sends are answered.
-                bool stopped = false;
-                stopReplay(database, cycles, int(rng.bounded(kReplayStopWindowMs)), &stopped);
-                stops += stopped ? 1 : 0;
+                // Told to quit while it sends, it ends by itself once its sends are answered; the
+                // next start goes on from there, until one runs to the end.
+                for (bool stopped = true; stopped && !QTest::currentTestFailed();) {
+                    stopped = false;
+                    stopReplay(database, cycles, int(rng.bounded(kReplayStopWindowMs)), &stopped);
+                    stops += stopped ? 1 : 0;
+                }
                 replay(database, cycles, -1, nullptr);
                 break;
             }
