@@ -48,9 +48,10 @@ void secondRunDespiteLock(QCoro::Task<T> &&task)
     }
 }
 
+// The events of a log written in one go and trimmed from its oldest end, without walking them all.
 int secondEventCount(SqlInspector &sql)
 {
-    return sql.value(QStringLiteral("SELECT COUNT(*) FROM pos_events")).toInt();
+    return sql.value(QStringLiteral("SELECT COALESCE(MAX(rowid) - MIN(rowid) + 1, 0) FROM pos_events")).toInt();
 }
 
 } // namespace
@@ -215,6 +216,7 @@ private slots:
         int writesBetweenBatches = 0;
         int written = 0;
         qint64 longestWriteMs = 0;
+        const int trimWaitMs = sized ? 600000 : 60000;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
                                      QElapsedTimer writing;
                                      writing.start();
@@ -227,7 +229,7 @@ private slots:
                                          ++writesBetweenBatches;
                                      return left <= limit;
                                  }()),
-                                 sized ? 600000 : 60000);
+                                 trimWaitMs);
         // Printed, never asserted: speed is measured, not tested.
         qInfo("%d events: open %lld ms; %d writes of the other connection, %d of them during the trim, the longest %lld ms",
               total, openMs, written, writesBetweenBatches, longestWriteMs);
