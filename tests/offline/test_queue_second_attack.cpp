@@ -51,7 +51,7 @@ void secondRunDespiteLock(QCoro::Task<T> &&task)
 // The events of a log written in one go and trimmed from its oldest end, without walking them all.
 int secondEventCount(SqlInspector &sql)
 {
-    return sql.value(QStringLiteral("SELECT COALESCE(MAX(rowid) - MIN(rowid) + 1, 0) FROM pos_events")).toInt();
+    return sql.value(QStringLiteral("SELECT COALESCE((SELECT MAX(rowid) FROM pos_events) - (SELECT MIN(rowid) FROM pos_events) + 1, 0)")).toInt();
 }
 
 } // namespace
