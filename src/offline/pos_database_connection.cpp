@@ -208,16 +208,14 @@ bool PosDatabaseConnection::isOwnerAlive(const QString &owner)
         if (closed.ids.contains(owner))
             return false;
     }
-    const QString path = ownerLockPath(ownersFolder(m_path), owner);
-    if (PosFileLock::isHeld(path))
+    if (PosFileLock::isHeld(ownerLockPath(ownersFolder(m_path), owner)))
         return true;
-    // A lock file that is there and free was let go by its holder's end. One that is missing may
-    // have been removed under a live holder (by hand, folder and all): then its process says.
-    if (!QFileInfo::exists(path)) {
-        const std::optional<PosProcessIdentity::Id> process = ownerProcess(owner);
-        if (process && PosProcessIdentity::isRunning(*process))
-            return true;
-    }
+    // Not held: its holder has ended, or the lock was taken from under a live holder (removed by
+    // hand, folder and all, or caught while the holder makes it again). An owner id that names its
+    // process is judged by that process; one that does not counts as gone.
+    const std::optional<PosProcessIdentity::Id> process = ownerProcess(owner);
+    if (process && PosProcessIdentity::isRunning(*process))
+        return true;
     m_goneOwners.insert(owner);
     return false;
 }

@@ -90,11 +90,10 @@ public:
 
     // The claimant this connection stands for while it is open.
     const QString &ownerId() const { return m_ownerId; }
-    // Whether the claimant `owner` is still alive: it holds its owner lock, or its lock file is
-    // missing (removed from under it) while the process it names still runs. An unknown, empty or
-    // unreadable owner, one whose lock file is there but free, and one of a connection of this
-    // process that has closed, count as gone. What is found gone stays gone: an owner id is never
-    // used twice.
+    // Whether the claimant `owner` is still alive: it holds its owner lock, or (its lock removed
+    // from under it) the process it names still runs. An unknown, empty or unreadable owner, one
+    // that names no process and holds no lock, and one of a connection of this process that has
+    // closed, count as gone. What is found gone stays gone: an owner id is never used twice.
     bool isOwnerAlive(const QString &owner);
     // The folder of the owner locks of this file.
     static QString ownersFolder(const QString &filePath);
