@@ -4,6 +4,8 @@
 #include "printing/receipt/pos_receipt_printer.h"
 #include "support/async_test.h"
 
+#include <algorithm>
+
 namespace {
 
 Json receiptArabicLabels()
@@ -124,17 +126,17 @@ std::unique_ptr<PosPdfDocument> ReceiptTestPayloads::layOut(const Json &payload)
     return runTask(PosReceiptPrinter::buildReceiptDocument(payload, fixedNow()));
 }
 
-QList<QStringList> ReceiptTestPayloads::rowsAfterTable(const PosPdfLaidOut &root)
+namespace {
+
+// The rows of these children of a receipt column, as rowsAfterTable() reads them.
+void receiptRowsOf(const std::vector<PosPdfLaidOut> &children, QList<QStringList> &rows)
 {
-    QList<QStringList> rows;
-    bool afterTable = false;
-    for (const PosPdfLaidOut &child : root.children) {
-        if (child.kind == PosPdfKind::Table) {
-            afterTable = true;
+    for (const PosPdfLaidOut &child : children) {
+        // The A4 tail that goes to a page whole.
+        if (child.kind == PosPdfKind::Column && child.keepTogether) {
+            receiptRowsOf(child.children, rows);
             continue;
         }
-        if (!afterTable)
-            continue;
         // The A4 totals: a box at the right of a row, holding the rows one under the other.
         if (child.kind == PosPdfKind::Row && child.children.size() == 1 && child.children[0].kind == PosPdfKind::Box
             && !child.children[0].children.empty()) {
@@ -147,6 +149,17 @@ QList<QStringList> ReceiptTestPayloads::rowsAfterTable(const PosPdfLaidOut &root
         if (!texts.isEmpty())
             rows << texts;
     }
+}
+
+} // namespace
+
+QList<QStringList> ReceiptTestPayloads::rowsAfterTable(const PosPdfLaidOut &root)
+{
+    const auto table = std::find_if(root.children.begin(), root.children.end(),
+                                    [](const PosPdfLaidOut &child) { return child.kind == PosPdfKind::Table; });
+    QList<QStringList> rows;
+    if (table != root.children.end())
+        receiptRowsOf(std::vector<PosPdfLaidOut>(table + 1, root.children.end()), rows);
     return rows;
 }
 

@@ -99,8 +99,11 @@ private slots:
         QVERIFY(fitted->rect.width() <= room + 0.001);
         QVERIFY2(fitted->lineRects().value(0).width() <= room + 0.01, qPrintable(QString::number(fitted->lineRects().value(0).width())));
         QCOMPARE(fitted->style.fontSize < 9, shrinks);
-        // Unfitted text breaks the figure instead, where its room is short.
-        QCOMPARE(plain->lineCount > 1, shrinks);
+        // Plain text keeps the figure whole as well, in the same smaller type: never "1," on one
+        // line and "512,250" on the next.
+        QCOMPARE(plain->lines(), QStringList{figure});
+        QVERIFY(plain->lineRects().value(0).width() <= room + 0.01);
+        QVERIFY2(qAbs(plain->style.fontSize - fitted->style.fontSize) < 0.01, qPrintable(QString::number(plain->style.fontSize)));
         if (shrinks)
             QVERIFY(fitted->style.fontSize > 9 * room / 60);
     }

@@ -44,11 +44,12 @@ const PosPdfLaidOut *receiptMetaEntry(const PosPdfLaidOut &root, const QString &
     return found.empty() ? nullptr : found.front();
 }
 
-// Whether a text of the tree shows the value (values sit in directional isolates).
+// Whether a text of the tree shows the value (values sit in directional isolates, and a time
+// keeps its mark with a no-break space).
 bool receiptShows(const PosPdfLaidOut &root, const QString &value)
 {
     for (const QString &t : root.texts())
-        if (t.contains(value))
+        if (QString(t).replace(QChar(QChar::Nbsp), QLatin1Char(' ')).contains(value))
             return true;
     return false;
 }
@@ -92,8 +93,8 @@ private slots:
                                    << 10.0 << 12.0 << 11.0;
         QTest::newRow("paper 100 is the 80 mm roll") << Json{{"paper_mm", 100}} << roll80 << 17.0 << true << 12.0 << 11.0
                                                      << 12.0 << 14.0 << 13.0;
-        QTest::newRow("compact density") << Json{{"density", "compact"}, {"font_size_pt", 25}} << roll80 << 27.0 << true
-                                         << 22.0 << 21.0 << 22.0 << 24.0 << 23.0;
+        QTest::newRow("compact density") << Json{{"density", "compact"}, {"font_size_pt", 16}} << roll80 << 18.72 << true
+                                         << 13.72 << 12.72 << 13.72 << 15.72 << 14.72;
         QTest::newRow("A4, 13") << Json{{"paper_mm", 210}} << 595.28 << 19.0 << true << 13.0 << 12.0 << 12.0 << 13.0 << 14.0;
     }
 
