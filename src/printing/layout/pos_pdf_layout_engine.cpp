@@ -183,10 +183,17 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
     };
 
     Shaped result = shape(n.style);
-    // A line wider than the room holds a word that cannot be broken. Type size and advance go
-    // together (design metrics), so a pass or two brings it in.
-    for (int pass = 0; pass < 3 && result.natural > maxWidth + 0.001 && maxWidth > 0; ++pass) {
-        n.style = n.style.withSize(n.style.fontSize * maxWidth / result.natural * 0.999);
+    // A line wider than the room holds a word that cannot be broken: smaller type. The font engine
+    // draws whole sizes (72 dpi: a pixel is a point), so the nearest whole size to the proportional
+    // one is tried, then one smaller at a time until the line fits.
+    for (int pass = 0; pass < 4 && result.natural > maxWidth + 0.001 && maxWidth > 0; ++pass) {
+        const double drawn = std::round(n.style.fontSize);
+        double next = std::round(n.style.fontSize * maxWidth / result.natural);
+        if (next >= drawn)
+            next = drawn - 1;
+        if (next < 1)
+            break;
+        n.style = n.style.withSize(next);
         result = shape(n.style);
     }
 
