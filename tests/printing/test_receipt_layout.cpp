@@ -172,7 +172,7 @@ private slots:
         QTest::addColumn<int>("sheets"); // at least
         for (const char *lang : {"ar", "ku", "en"}) {
             QTest::addRow("%s, 60 lines", lang) << QString::fromLatin1(lang) << 60 << 2;
-            for (const int lines : {14, 16, 18, 20, 22})
+            for (const int lines : {6, 26, 45})
                 QTest::addRow("%s, %d lines", lang, lines) << QString::fromLatin1(lang) << lines << 1;
         }
     }
