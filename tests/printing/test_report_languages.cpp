@@ -159,6 +159,15 @@ QList<BuiltReport> buildFromStandin(ServicesFixture &fx, const PosL10n &l10n, st
     return out;
 }
 
+// The interface switched to the language, the stand-in's restaurant seeded with the shift above.
+const PosL10n &interfaceIn(PosLocale locale, ServicesFixture &fx)
+{
+    PosLocaleController *controller = runTask(PosLocaleController::load());
+    runTask(controller->setLocale(locale));
+    seedFiveLanguages(fx.restaurant);
+    return controller->l10n();
+}
+
 // The phrase as a pattern that stands on its own in extracted text. Qt's PDF writer maps every
 // glyph back to its letter through the font's character map, so the joined forms of the Kurdish
 // letters that have no presentation form of their own (ae, yeh with small v, reh with small v,
@@ -227,12 +236,10 @@ private slots:
         QFETCH(int, locale);
         QFETCH(QStringList, periodWords);
         ServicesFixture fx;
-        PosLocaleController *controller = runTask(PosLocaleController::load());
-        runTask(controller->setLocale(PosLocale(locale)));
-        seedFiveLanguages(fx.restaurant);
+        const PosL10n &l10n = interfaceIn(PosLocale(locale), fx);
 
         QStringList periodSeen;
-        for (const BuiltReport &report : buildFromStandin(fx, controller->l10n())) {
+        for (const BuiltReport &report : buildFromStandin(fx, l10n)) {
             const QByteArray pdf = report.document.toPdf();
             PdfProbe::renderPng(pdf, QStringLiteral("report-lang-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()), report.name), 100);
             for (const PdfProbe::Font &font : PdfProbe::fonts(pdf)) {
@@ -274,10 +281,7 @@ private slots:
         QFETCH(int, locale);
         QFETCH(int, paper);
         ServicesFixture fx;
-        PosLocaleController *controller = runTask(PosLocaleController::load());
-        runTask(controller->setLocale(PosLocale(locale)));
-        seedFiveLanguages(fx.restaurant);
-        for (const BuiltReport &report : buildFromStandin(fx, controller->l10n(), paper)) {
+        for (const BuiltReport &report : buildFromStandin(fx, interfaceIn(PosLocale(locale), fx), paper)) {
             const LaidReport laid(report.document);
             const QStringList broken = PrintRunCheck::brokenRuns(*laid.root);
             QVERIFY2(broken.isEmpty(), qPrintable(report.name + QLatin1Char('\n') + broken.join(QLatin1Char('\n'))));
