@@ -31,6 +31,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 MINGW_CXX = "x86_64-w64-mingw32-g++-posix"
@@ -91,17 +92,23 @@ def read_depfile(path):
 
 
 class Cache:
-    """The files that passed: for each command, the content of every file the compiler read."""
+    """The files that passed: for each command, the files the compiler read and one digest of
+    their content. Paths are stored once; records unused for a month are dropped."""
+
+    KEEP_SECONDS = 30 * 24 * 3600
 
     def __init__(self, folder, mode, roots):
         self.path = folder / f"{mode}.json"
         # Longest first: the build folder usually lies inside the clone.
         self.roots = sorted(((str(r), f"<{name}>") for name, r in roots.items()), key=lambda r: -len(r[0]))
         self.digests = {}
+        self.now = int(time.time())
         try:
-            self.entries = json.loads(self.path.read_text(encoding="utf-8"))
-        except (OSError, ValueError):
-            self.entries = {}
+            data = json.loads(self.path.read_text(encoding="utf-8"))
+            self.paths, self.entries = data["paths"], data["entries"]
+        except (OSError, ValueError, KeyError, TypeError):
+            self.paths, self.entries = [], {}
+        self.index = {p: i for i, p in enumerate(self.paths)}
 
     def portable(self, text):
         for root, name in self.roots:
@@ -119,24 +126,39 @@ class Cache:
                 with open(path, "rb") as f:
                     self.digests[path] = hashlib.sha256(f.read()).hexdigest()
             except OSError:
-                self.digests[path] = None
+                self.digests[path] = "missing"
         return self.digests[path]
+
+    def combined(self, local_paths):
+        return hashlib.sha256("".join(self.digest(p) for p in local_paths).encode()).hexdigest()
 
     def key(self, argv):
         return hashlib.sha256(self.portable("\0".join(argv)).encode()).hexdigest()
 
     def fresh(self, argv):
-        deps = self.entries.get(self.key(argv))
-        return deps is not None and all(self.digest(self.local(d)) == digest for d, digest in deps.items())
+        entry = self.entries.get(self.key(argv))
+        if entry is None or self.combined(self.local(self.paths[i]) for i in entry["deps"]) != entry["digest"]:
+            return False
+        entry["used"] = self.now
+        return True
 
     def remember(self, argv, deps):
-        self.entries[self.key(argv)] = {self.portable(os.path.abspath(d)): self.digest(os.path.abspath(d)) for d in deps}
+        local = [os.path.abspath(d) for d in deps]
+        indices = []
+        for path in local:
+            portable = self.portable(path)
+            if portable not in self.index:
+                self.index[portable] = len(self.paths)
+                self.paths.append(portable)
+            indices.append(self.index[portable])
+        self.entries[self.key(argv)] = {"deps": indices, "digest": self.combined(local), "used": self.now}
 
     def save(self):
+        entries = {k: e for k, e in self.entries.items() if e["used"] > self.now - self.KEEP_SECONDS}
         try:
             self.path.parent.mkdir(parents=True, exist_ok=True)
             with tempfile.NamedTemporaryFile("w", dir=self.path.parent, delete=False, encoding="utf-8") as tmp:
-                json.dump(self.entries, tmp)
+                json.dump({"paths": self.paths, "entries": entries}, tmp)
             os.replace(tmp.name, self.path)
         except OSError as e:
             print(f"syntax check: the record of passed files could not be kept: {e}")
