@@ -42,7 +42,10 @@ WINDOWS_DEFINES = ["UNICODE", "_UNICODE", "WIN32", "_ENABLE_EXTENDED_ALIGNED_STO
                    "MINGW_HAS_SECURE_API=1"]
 
 # Headers that a Windows build takes from its own packages and Linux keeps in /usr/include, which
-# the cross compiler must not search as a whole (the C library there is Linux's).
+# the cross compiler must not search as a whole (the C library there is Linux's): they are linked
+# into a folder of their own. The generated headers of the Linux Qt (qconfig.h, the feature headers)
+# serve as they are, since no feature that the Windows code uses differs; the build tree's own
+# generated headers come with each target's include folders.
 WINDOWS_THIRD_PARTY = ["nlohmann", "zlib.h", "zconf.h", "qt6keychain"]
 
 WINDOWS_CODE = re.compile(r"\bQ_OS_WIN\b|\b_WIN32\b|#\s*include\s*<windows\.h>")
