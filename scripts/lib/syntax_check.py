@@ -196,8 +196,9 @@ def run_all(jobs, cache, work):
                 print(f"[{len(lines) - SHOWN_ERROR_LINES} more lines]")
             print(f"command: {shlex.join(argv)}", flush=True)
     cache.save()
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    print(f"syntax check: the compilers used {usage.ru_utime + usage.ru_stime:.0f} s of processor time")
+    if pending:
+        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+        print(f"syntax check: the compilers used {usage.ru_utime + usage.ru_stime:.0f} s of processor time")
     if failures:
         print(f"syntax check: {len(failures)} of {len(work)} files fail: " + ", ".join(sorted(failures)))
         return False
