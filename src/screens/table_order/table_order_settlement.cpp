@@ -24,6 +24,7 @@
 #include "screens/table_order/table_order_settle_options.h"
 #include "screens/table_order/table_order_typed_amount.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
 #include "util/app_error.h"
 
 #include <QDebug>
