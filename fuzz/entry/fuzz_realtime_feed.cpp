@@ -10,7 +10,8 @@ namespace {
 void readRealtimeEvent(const Json &event)
 {
     const PosJsonReader reader = PosJsonReader::tolerant(event);
-    PosJson::wholeNumberValue(reader.object().value("id", Json()));
+    if (const Json *id = reader.value("id"))
+        PosJson::wholeNumberValue(*id);
     reader.text("event", QString());
     const Json *payloadValue = reader.object("payload");
     const Json empty = Json::object();

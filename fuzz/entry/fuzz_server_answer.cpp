@@ -51,7 +51,7 @@ QString PosFuzzEntry::serverAnswer(QByteArrayView bytes)
     serverAnswerStep([&] { PosSettingsMapper::fromEntity(PosSettingsResponseDomain::toEntity(PosSettingsResponse::fromJson(body))); });
     serverAnswerStep([&] { PrintConfigMapper::fromSnapshot(JsonSnapshot(body)); });
     serverAnswerStep([&] { ReceiptLayoutMapper::fromMap(body); });
-    serverAnswerStep([&] { ReceiptLayoutMapper::fromSnapshot(JsonSnapshot(body)); });
+    serverAnswerStep([&] { ReceiptSampleMapper::fromSnapshot(JsonSnapshot(body)); });
     serverAnswerStep([&] { PosMenuResponseDomain::toEntity(PosMenuResponse::fromJson(body)); });
     serverAnswerStep([&] { CustomerDisplaySnapshot::fromJson(body); });
 

@@ -56,10 +56,10 @@ QVariant CustomerDisplayApp::handleChannel(const QString &method, const QVariant
         PosWindowChannels::refuse(method);
     Json decoded;
     if (argument.typeId() == QMetaType::QVariantMap) {
-        decoded = PosJson::decode(QJsonDocument::fromVariant(argument).toJson(QJsonDocument::Compact));
+        decoded = PosJson::decode(QByteArrayView(QJsonDocument::fromVariant(argument).toJson(QJsonDocument::Compact)));
     } else if (argument.typeId() == QMetaType::QString || argument.typeId() == QMetaType::QByteArray) {
         const QByteArray text = argument.typeId() == QMetaType::QString ? argument.toString().toUtf8() : argument.toByteArray();
-        decoded = PosJson::decode(text);
+        decoded = PosJson::decode(QByteArrayView(text));
     }
     // Fails on text that is no JSON; the snapshot stays.
     if (decoded.is_discarded())
