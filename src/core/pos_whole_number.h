@@ -20,46 +20,52 @@ bool fits(double whole)
     return std::isfinite(whole) && whole >= bottom && whole < top;
 }
 
+// The whole value as T; none when T cannot hold it.
+template <std::integral T>
+std::optional<T> ofWhole(double whole)
+{
+    if (!fits<T>(whole))
+        return std::nullopt;
+    return static_cast<T>(whole);
+}
+
+// The whole value as T, held to T's range; NaN gives `ifNaN`.
+template <std::integral T>
+T ofWholeClamped(double whole, T ifNaN)
+{
+    if (std::isnan(whole))
+        return ifNaN;
+    if (const std::optional<T> inRange = ofWhole<T>(whole))
+        return *inRange;
+    return whole < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+}
+
 // The value truncated toward zero; none when it is not finite or T cannot hold it.
 template <std::integral T>
 std::optional<T> truncated(double value)
 {
-    const double whole = std::trunc(value);
-    if (!fits<T>(whole))
-        return std::nullopt;
-    return static_cast<T>(whole);
+    return ofWhole<T>(std::trunc(value));
 }
 
 // The value rounded half away from zero; none when it is not finite or T cannot hold it.
 template <std::integral T>
 std::optional<T> rounded(double value)
 {
-    const double whole = std::round(value);
-    if (!fits<T>(whole))
-        return std::nullopt;
-    return static_cast<T>(whole);
+    return ofWhole<T>(std::round(value));
 }
 
 // The value truncated toward zero and held to T's range; NaN gives `ifNaN`.
 template <std::integral T>
 T truncatedClamped(double value, T ifNaN = 0)
 {
-    if (std::isnan(value))
-        return ifNaN;
-    if (const std::optional<T> whole = truncated<T>(value))
-        return *whole;
-    return value < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+    return ofWholeClamped<T>(std::trunc(value), ifNaN);
 }
 
 // The value rounded half away from zero and held to T's range; NaN gives `ifNaN`.
 template <std::integral T>
 T roundedClamped(double value, T ifNaN = 0)
 {
-    if (std::isnan(value))
-        return ifNaN;
-    if (const std::optional<T> whole = rounded<T>(value))
-        return *whole;
-    return value < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+    return ofWholeClamped<T>(std::round(value), ifNaN);
 }
 
 } // namespace PosWholeNumber

@@ -113,7 +113,8 @@ private slots:
         rig.feed.sendEventFrame(QStringLiteral("table.updated"), QStringLiteral(R"([{"id":9,"event":"table.updated"}])"));
         rig.feed.sendEventFrame(QStringLiteral("table.updated"), QStringLiteral("not json"));
         rig.feed.sendEventFrame(QStringLiteral("table.updated"), QStringLiteral(R"({"id":-4,"event":"table.updated"})"));
-        // A frame above 1 MiB is dropped whole, and so are the protocol's other frames.
+        // A frame above 1 MiB is refused with its line (the replay of the next attempt makes up for
+        // anything the line held); the protocol's other frames are dropped.
         const QString pad(1024 * 1024, QLatin1Char('x'));
         rig.feed.sendEventFrame(QStringLiteral("table.updated"),
                                 QStringLiteral(R"({"id":77,"event":"table.updated","payload":{"pad":"%1"}})").arg(pad));
