@@ -12,11 +12,12 @@ inline QByteArrayView posFuzzBytes(const uint8_t *data, size_t size)
     return QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
-// One application for the whole run, offscreen: the entries use fonts, timers and sockets.
+// One application for the whole run, offscreen: the entries use fonts, timers and sockets. It is
+// never destroyed: libFuzzer leaves by exit(), after Qt's thread storage is gone.
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(*argc, *argv);
+    new QApplication(*argc, *argv);
     PosFuzzEntry::prepare();
     return 0;
 }
