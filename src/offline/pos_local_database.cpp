@@ -1,8 +1,10 @@
 #include "offline/pos_local_database.h"
 
+#include "core/pos_json_decode.h"
+#include "core/pos_json_reader.h"
 #include "observability/pos_local_timestamp.h"
-#include "offline/pos_database_exception.h"
 #include "offline/mutation_queue_sql.h"
+#include "offline/pos_database_exception.h"
 #include "platform/pos_preferences.h"
 
 #include <QCoreApplication>
@@ -169,7 +171,7 @@ void PosLocalDatabase::scheduleOpen()
     const std::optional<QString> text = preferences().getString(legacyQueueKey);
     if (text && !text->isEmpty()) {
         try {
-            const Json list = Json::parse(text->toStdString());
+            const Json list = PosJson::decode(*text);
             if (list.is_array()) {
                 QList<PosMutationRecord> rows;
                 for (const Json &element : list) {
@@ -266,14 +268,10 @@ QCoro::Task<std::optional<Json>> PosLocalDatabase::loadOrderSnapshot(QString tab
             return std::nullopt;
         const QVariant value = rows.first().value(QStringLiteral("order_json"));
         const QString text = value.isNull() ? QStringLiteral("{}") : value.toString();
-        try {
-            Json order = Json::parse(text.toStdString());
-            if (!order.is_object())
-                return std::nullopt;
-            return order;
-        } catch (const Json::exception &) {
+        Json order = PosJson::decode(text);
+        if (!order.is_object())
             return std::nullopt;
-        }
+        return order;
     });
 }
 
@@ -282,7 +280,7 @@ QCoro::Task<qint64> PosLocalDatabase::loadSmallestSnapshotLineId()
     return run<qint64>([](PosDatabaseConnection &c) -> qint64 {
         qint64 smallest = 0;
         for (const QVariantMap &row : c.select(QStringLiteral("SELECT order_json FROM local_order_snapshots"))) {
-            const Json order = Json::parse(row.value(QStringLiteral("order_json")).toString().toStdString(), nullptr, false);
+            const Json order = PosJson::decode(row.value(QStringLiteral("order_json")).toString());
             if (!order.is_object() || !order.contains("items") || !order["items"].is_array())
                 continue;
             for (const Json &line : order["items"]) {
@@ -291,7 +289,7 @@ QCoro::Task<qint64> PosLocalDatabase::loadSmallestSnapshotLineId()
                 const Json &id = line["id"];
                 qint64 value = 0;
                 if (id.is_number())
-                    value = qint64(id.get<double>());
+                    value = PosJson::wholeNumberValue(id).value_or(0);
                 else if (id.is_string())
                     value = QString::fromStdString(id.get<std::string>()).trimmed().toLongLong();
                 smallest = std::min(smallest, value);

@@ -3,6 +3,7 @@
 #include "background/pos_poll_lock.h"
 #include "background/pos_poll_timer.h"
 #include "core/pos_detached.h"
+#include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
 #include "data/pos_repositories.h"
 #include "data/repositories/pos_kitchen_repository_impl.h"
@@ -595,7 +596,7 @@ QCoro::Task<void> PosPrintQueuePoller::recoverRow(std::shared_ptr<const Bundle> 
         co_return;
     Json payload = Json::object();
     if (row.payload) {
-        const Json decoded = Json::parse(row.payload->toStdString(), nullptr, false);
+        const Json decoded = PosJson::decode(*row.payload);
         if (decoded.is_discarded())
             co_return;
         if (decoded.is_object())
