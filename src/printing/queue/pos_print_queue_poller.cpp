@@ -313,6 +313,7 @@ QCoro::Task<void> PosPrintQueuePoller::timedRecovery(std::shared_ptr<const Bundl
     // An agent standing aside leaves the retries to the main window, as it leaves the polls.
     if (m_agentMode && stations().isFullAppActive()) {
         m_recoveryTimer->start(recoveryInterval);
+        emit recoveryFinished();
         co_return;
     }
     m_recovering = true;
@@ -603,12 +604,18 @@ QCoro::Task<void> PosPrintQueuePoller::processJob(std::shared_ptr<const Bundle> 
     if (kind == QLatin1String("kitchen") || kind == QLatin1String("void")) {
         if (PosLocalPrintCoordinator::shouldSkipKitchenPoll(payload))
             co_return;
-        // Recorded before printing: a ticket whose printing failed half way is not printed again
-        // by this process.
+        // Recorded before printing, so that a job of the same content that comes meanwhile is
+        // not printed beside it. A failed print forgets it again: the job's retries, now made
+        // while the process runs, must print it, not take it for printed.
         QList<Json> tickets;
         tickets.append(payload);
         PosLocalPrintCoordinator::markKitchenPrinted(tickets);
-        co_await printer->printTickets(tickets);
+        try {
+            co_await printer->printTickets(tickets);
+        } catch (...) {
+            PosLocalPrintCoordinator::forgetKitchenPrinted(payload);
+            throw;
+        }
         co_return;
     }
     if (kind != QLatin1String("receipt"))
