@@ -179,6 +179,26 @@ private slots:
         QVERIFY(!agent.log().contains(token));
     }
 
+    // An agent started while the server cannot be reached (the main window closed as the network
+    // dropped) stays alive and tries again after its first wait; once the server answers it polls.
+    void printAgentStartedOfflinePrintsOnceTheServerAnswers()
+    {
+        PrivateSecretService secrets;
+        PosProcess agent;
+        const QString token = signInToken(QStringLiteral("owner"), QStringLiteral("owner-demo-pass"));
+        m_serverHolder->setFault(QStringLiteral("GET"), kBootstrap, standin::Response::reset());
+        if (!startAgent(agent, secrets, token))
+            QSKIP("the print agent cannot be started here (see the warning above)");
+        QVERIFY2(agent.waitForLog(QStringLiteral("trying again in 5 s")), qPrintable(agent.log()));
+        QCOMPARE(agent.process().state(), QProcess::Running);
+        QCOMPARE(requestsWithToken(kPrintQueuePoll, token), 0);
+
+        m_serverHolder->clearFaults();
+        QTRY_VERIFY_WITH_TIMEOUT(requestsWithToken(kPrintQueuePoll, token) >= 1, 20000);
+        QCOMPARE(agent.process().state(), QProcess::Running);
+        agent.stopById();
+    }
+
     // Running with the right, the agent keeps polling until the test ends it by its id.
     void printAgentPollsUntilStopped()
     {

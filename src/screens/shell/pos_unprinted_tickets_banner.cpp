@@ -64,13 +64,13 @@ QString PosUnprintedTicketsBanner::detail() const
 void PosUnprintedTicketsBanner::retranslate(const PosL10n &l10n)
 {
     m_title->setText(l10n.t(QStringLiteral("printQueue.unprintedTitle"), {{QStringLiteral("n"), QString::number(m_tickets.size())}}));
-    QStringList lines;
+    // The tickets on one line (wrapped where the window is narrow), the advice below it.
+    QStringList tickets;
     for (const PosUnprintedTicket &ticket : m_tickets.mid(0, listedTickets))
-        lines << ticketText(l10n, ticket);
+        tickets << ticketText(l10n, ticket);
     if (m_tickets.size() > listedTickets)
-        lines << l10n.t(QStringLiteral("printQueue.unprintedMore"), {{QStringLiteral("n"), QString::number(m_tickets.size() - listedTickets)}});
-    lines << l10n.t(QStringLiteral("printQueue.unprintedHint"));
-    m_detail->setText(lines.join(QLatin1Char('\n')));
+        tickets << l10n.t(QStringLiteral("printQueue.unprintedMore"), {{QStringLiteral("n"), QString::number(m_tickets.size() - listedTickets)}});
+    m_detail->setText(tickets.join(QStringLiteral("  ·  ")) + QLatin1Char('\n') + l10n.t(QStringLiteral("printQueue.unprintedHint")));
 }
 
 void PosUnprintedTicketsBanner::paintEvent(QPaintEvent *)

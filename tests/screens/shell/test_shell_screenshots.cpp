@@ -3,6 +3,7 @@
 #include "screens/shell/app_update_gate.h"
 #include "screens/shell/pos_new_order_overlay.h"
 #include "screens/shell/pos_shell_nav_bar.h"
+#include "screens/shell/pos_unprinted_tickets_banner.h"
 #include "shell_rig.h"
 #include "support/async_test.h"
 #include "support/screenshot_checks.h"
@@ -76,6 +77,13 @@ private slots:
             else
                 QVERIFY(toast.right() > rig.window->width() / 2);
             QVERIFY(shell->updateGate()->banner()->isVisible());
+            // Kitchen tickets not printed: station and table names of either script, one ticket
+            // without a station, one more than the sign lists.
+            shell->unprintedTicketsBanner()->showState({{QStringLiteral("1"), false, QStringLiteral("المشويات"), QStringLiteral("5")},
+                                                        {QStringLiteral("2"), true, QStringLiteral("Bar"), QStringLiteral("12")},
+                                                        {QStringLiteral("3"), false, QString(), QStringLiteral("VIP 2")},
+                                                        {QStringLiteral("4"), false, QStringLiteral("Grill"), QStringLiteral("7")}});
+            QVERIFY(shell->unprintedTicketsBanner()->isVisible());
             shellShot(rig.window.get(), QStringLiteral("shell-toast-banner-") + tag);
 
             rig.answerUpdate(Json{{"update_available", true}, {"phase", "forced"}, {"latest_version", "2.4.0"}});
