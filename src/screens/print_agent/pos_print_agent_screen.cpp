@@ -105,7 +105,14 @@ PosPrintAgentScreen::PosPrintAgentScreen(std::shared_ptr<const PosRepositories> 
     m_card = new PosPrintAgentStatusCard(this);
     m_card->setObjectName(QStringLiteral("printAgentStatusCard"));
     m_card->setMaximumWidth(cardMaxWidth);
-    middle->addWidget(m_card, 0, Qt::AlignHCenter);
+    m_card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Centred by stretches, not by an alignment: a widget placed by alignment gets its preferred
+    // size, and the wrapped lines of its texts would not get the height they need.
+    auto *cardRow = new QHBoxLayout;
+    cardRow->addStretch(1);
+    cardRow->addWidget(m_card, 100);
+    cardRow->addStretch(1);
+    middle->addLayout(cardRow);
     m_ring = new PosProgressRing(36, PosColors::brandRed, 3.5, this);
     middle->addWidget(m_ring, 0, Qt::AlignHCenter);
     middle->addStretch(1);
