@@ -588,8 +588,9 @@ void PosShellScreen::onTicketFailed(const PosUnprintedTicket &ticket)
     const QString station = ticket.station.isEmpty() ? l10n.t(QStringLiteral("printQueue.kitchen")) : ticket.station;
     const QString text = l10n.t(ticket.isVoid ? QStringLiteral("printQueue.voidTicketFailed") : QStringLiteral("printQueue.ticketFailed"),
                                 {{QStringLiteral("station"), station}, {QStringLiteral("table"), posTableDisplay(l10n, ticket.table)}});
-    // Over whatever page the window shows now: the table's screen the order was sent from, most often.
-    PosSnackBar::showFailure(this, text);
+    // Over whatever page the window shows now: the table's screen the order was sent from, most
+    // often. Longer than a confirmation: the shell's sign is not in sight there.
+    PosSnackBar::showFailure(this, text, ticketFailureMessageMs);
 }
 
 QCoro::Task<void> PosShellScreen::ensurePrintAgentRunning()

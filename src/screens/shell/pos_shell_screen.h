@@ -63,6 +63,7 @@ class PosShellScreen : public QWidget
 
 public:
     static constexpr int activityTickMs = 5'000;
+    static constexpr int ticketFailureMessageMs = 8'000;
 
     // The tab pages of shells built without a factory of their own. The program sets the real pages
     // here at start, since the pages live in libraries built over this one; empty: placeholders.
