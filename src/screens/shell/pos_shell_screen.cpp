@@ -585,9 +585,9 @@ void PosShellScreen::watchUnprintedTickets()
 void PosShellScreen::onTicketFailed(const PosUnprintedTicket &ticket)
 {
     const PosL10n &l10n = posL10n();
-    const QString station = ticket.station.isEmpty() ? l10n.t(QStringLiteral("printQueue.kitchen")) : ticket.station;
-    const QString text = l10n.t(ticket.isVoid ? QStringLiteral("printQueue.voidTicketFailed") : QStringLiteral("printQueue.ticketFailed"),
-                                {{QStringLiteral("station"), station}, {QStringLiteral("table"), posTableDisplay(l10n, ticket.table)}});
+    // Which ticket first (station and table), then what became of it.
+    const QString text = PosUnprintedTicketsBanner::ticketText(l10n, ticket) + QLatin1Char('\n')
+        + l10n.t(ticket.isVoid ? QStringLiteral("printQueue.voidTicketFailed") : QStringLiteral("printQueue.ticketFailed"));
     // Over whatever page the window shows now: the table's screen the order was sent from, most
     // often. Longer than a confirmation: the shell's sign is not in sight there.
     PosSnackBar::showFailure(this, text, ticketFailureMessageMs);

@@ -63,13 +63,14 @@ QString PosUnprintedTicketsBanner::detail() const
 
 void PosUnprintedTicketsBanner::retranslate(const PosL10n &l10n)
 {
-    m_title->setText(l10n.t(QStringLiteral("printQueue.unprintedTitle"), {{QStringLiteral("n"), QString::number(m_tickets.size())}}));
+    m_title->setText(l10n.t(QStringLiteral("printQueue.unprintedTitle")) + QStringLiteral(" (")
+                     + PosBidi::isolateLtr(QString::number(m_tickets.size())) + QLatin1Char(')'));
     // The tickets on one line (wrapped where the window is narrow), the advice below it.
     QStringList tickets;
     for (const PosUnprintedTicket &ticket : m_tickets.mid(0, listedTickets))
         tickets << ticketText(l10n, ticket);
     if (m_tickets.size() > listedTickets)
-        tickets << l10n.t(QStringLiteral("printQueue.unprintedMore"), {{QStringLiteral("n"), QString::number(m_tickets.size() - listedTickets)}});
+        tickets << PosBidi::isolateLtr(QLatin1Char('+') + QString::number(m_tickets.size() - listedTickets));
     m_detail->setText(tickets.join(QStringLiteral("  ·  ")) + QLatin1Char('\n') + l10n.t(QStringLiteral("printQueue.unprintedHint")));
 }
 

@@ -136,7 +136,7 @@ private slots:
         QVERIFY(bar);
         QCOMPARE(bar->kind(), PosSnackBar::Kind::failure);
         QCOMPARE(shownText(bar->text()),
-                 QStringLiteral("The %1 ticket for Table %2 did not print. It will be tried again.").arg(station, table));
+                 QStringLiteral("%1 — Table %2\nThe kitchen ticket did not print. It will be tried again automatically.").arg(station, table));
         QTRY_COMPARE(shownText(banner->title()), QStringLiteral("Tickets not printed yet (2)"));
         QVERIFY(kitchen->documents().isEmpty());
 
