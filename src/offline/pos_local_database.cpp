@@ -66,6 +66,14 @@ void upgradeLocalSchema(PosDatabaseConnection &c, int oldVersion)
         MutationQueueSql::addQueueColumns(c);
         MutationQueueSql::backfillQueueColumns(c);
     }
+    if (oldVersion < 5)
+        c.execPlain(QStringLiteral("ALTER TABLE print_job_recovery ADD COLUMN owner TEXT"));
+}
+
+// Whether another connection that is still alive marked the job's row as the one printing it.
+bool printJobHeldElsewhere(PosDatabaseConnection &c, const QVariant &owner)
+{
+    return !owner.isNull() && owner.toString() != c.ownerId() && c.isOwnerAlive(owner.toString());
 }
 
 void trimLocalEventLog(PosDatabaseConnection &c)
@@ -306,28 +314,50 @@ QCoro::Task<void> PosLocalDatabase::deleteOrderSnapshot(QString tableKey)
     });
 }
 
-QCoro::Task<bool> PosLocalDatabase::upsertPrintJob(QString jobId, QString kind, Json payload)
+QCoro::Task<PosLocalDatabase::PrintJobTake> PosLocalDatabase::upsertPrintJob(QString jobId, QString kind, Json payload)
 {
-    // A row already acknowledged stays so: the job was printed, by this process or the other one,
-    // and taking it again would print it twice.
-    return run<bool>([jobId, kind, payload = std::move(payload), now = nowText()](PosDatabaseConnection &c) {
-        return c.exec(QStringLiteral("INSERT INTO print_job_recovery "
-                                     "(job_id, kind, payload, status, retry_count, last_error, created_at, acked_at) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
-                                     "ON CONFLICT (job_id) DO UPDATE SET kind = excluded.kind, payload = excluded.payload, "
-                                     "status = excluded.status, retry_count = excluded.retry_count, "
-                                     "last_error = excluded.last_error, created_at = excluded.created_at, "
-                                     "acked_at = excluded.acked_at WHERE print_job_recovery.status <> ?"),
-                      {jobId, kind, QString::fromStdString(payload.dump()), QStringLiteral("pending"), 0, localNullText(),
-                       now, localNullText(), QStringLiteral("acked")})
-            > 0;
+    // Read and written in one write transaction, so that the two processes never both take it.
+    return run<PrintJobTake>([jobId, kind, payload = std::move(payload), now = nowText()](PosDatabaseConnection &c) {
+        return c.inTransaction([&] {
+            const QList<QVariantMap> rows =
+                c.select(QStringLiteral("SELECT status, owner FROM print_job_recovery WHERE job_id = ?"), {jobId});
+            if (!rows.isEmpty()) {
+                // Acknowledged: printed by this process or the other one, and taking it again
+                // would print it twice.
+                if (rows.first().value(QStringLiteral("status")).toString() == QLatin1String("acked"))
+                    return PrintJobTake::acknowledged;
+                if (printJobHeldElsewhere(c, rows.first().value(QStringLiteral("owner"))))
+                    return PrintJobTake::printingElsewhere;
+            }
+            c.exec(QStringLiteral("INSERT OR REPLACE INTO print_job_recovery "
+                                  "(job_id, kind, payload, status, retry_count, last_error, created_at, acked_at, owner) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {jobId, kind, QString::fromStdString(payload.dump()), QStringLiteral("pending"), 0, localNullText(), now,
+                    localNullText(), c.ownerId()});
+            return PrintJobTake::taken;
+        });
+    });
+}
+
+QCoro::Task<bool> PosLocalDatabase::claimPrintJob(QString jobId)
+{
+    return run<bool>([jobId](PosDatabaseConnection &c) {
+        return c.inTransaction([&] {
+            const QList<QVariantMap> rows =
+                c.select(QStringLiteral("SELECT status, owner FROM print_job_recovery WHERE job_id = ?"), {jobId});
+            if (rows.isEmpty() || rows.first().value(QStringLiteral("status")).toString() != QLatin1String("pending")
+                || printJobHeldElsewhere(c, rows.first().value(QStringLiteral("owner"))))
+                return false;
+            c.exec(QStringLiteral("UPDATE print_job_recovery SET owner = ? WHERE job_id = ?"), {c.ownerId(), jobId});
+            return true;
+        });
     });
 }
 
 QCoro::Task<void> PosLocalDatabase::markPrintJobAcked(QString jobId)
 {
     return run<void>([jobId, now = nowText()](PosDatabaseConnection &c) {
-        c.exec(QStringLiteral("UPDATE print_job_recovery SET status = ?, acked_at = ? WHERE job_id = ?"),
+        c.exec(QStringLiteral("UPDATE print_job_recovery SET status = ?, acked_at = ?, owner = NULL WHERE job_id = ?"),
                {QStringLiteral("acked"), now, jobId});
     });
 }
@@ -336,9 +366,10 @@ QCoro::Task<void> PosLocalDatabase::markPrintJobFailed(QString jobId, QString er
 {
     // One statement: the count is raised where it is stored, never read back and written later. An
     // acknowledged row is left as it is (a failure reported after the other process printed it).
+    // The job is nobody's any more: a later try may take it.
     return run<void>([jobId, error](PosDatabaseConnection &c) {
         c.exec(QStringLiteral("UPDATE print_job_recovery SET retry_count = COALESCE(retry_count, 0) + 1, last_error = ?, "
-                              "status = ? WHERE job_id = ? AND status <> ?"),
+                              "status = ?, owner = NULL WHERE job_id = ? AND status <> ?"),
                {error, QStringLiteral("pending"), jobId, QStringLiteral("acked")});
     });
 }
@@ -350,6 +381,16 @@ QCoro::Task<QList<QVariantMap>> PosLocalDatabase::loadPendingPrintJobs()
                                        "FROM print_job_recovery WHERE status = ?")
                             + QStringLiteral(" ORDER BY created_at ASC, rowid ASC"),
                         {QStringLiteral("pending")});
+    });
+}
+
+QCoro::Task<QList<QVariantMap>> PosLocalDatabase::loadUnprintedTickets(QDateTime since)
+{
+    return run<QList<QVariantMap>>([since = timeText(since)](PosDatabaseConnection &c) {
+        return c.select(QStringLiteral("SELECT job_id, kind, payload, retry_count, created_at FROM print_job_recovery "
+                                       "WHERE status = ? AND retry_count > 0 AND kind IN (?, ?) AND created_at >= ? "
+                                       "ORDER BY created_at ASC, rowid ASC"),
+                        {QStringLiteral("pending"), QStringLiteral("kitchen"), QStringLiteral("void"), since});
     });
 }
 
