@@ -225,6 +225,8 @@ private slots:
             QTRY_VERIFY(screen->isRunning());
             QCOMPARE(screen->stopButton()->text(), QStringLiteral("إيقاف الوكيل"));
             QCOMPARE(screen->signOutButton()->text(), QStringLiteral("Sign out"));
+            // The poller counts as running once its start-up's first poll armed the timer.
+            QTRY_VERIFY(PosPrintQueuePoller::instance().isRunning());
             rig.window->show();
             QVERIFY(!rig.window->close());
             QVERIFY(!rig.window->isVisible());
