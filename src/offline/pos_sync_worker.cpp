@@ -14,6 +14,7 @@
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
 #include "offline/pos_transaction_engine.h"
+#include "offline/pos_unsaved_deliveries.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

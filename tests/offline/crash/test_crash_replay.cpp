@@ -582,6 +582,9 @@ class TestQueueTwoProcesses : public CrashReplayRig
     Q_OBJECT
 
 private slots:
+    // Where the other crash runs print their seed, the log says that these have none.
+    void initTestCase() { qInfo("no seed: these cases make no random choices"); }
+
     // A sender whose change is held up (at the server, or the process stopped with its claim)
     // holds back its own table only: the other terminal sends every other table meanwhile.
     void aHeldUpSenderHoldsOnlyItsOwnTable_data()
