@@ -70,19 +70,29 @@ bool PosTypedDirection::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() != QEvent::Polish)
         return false;
-    if (auto *line = qobject_cast<QLineEdit *>(watched)) {
-        // Once per field: every change of its text, by typing, by a pad or by the program.
-        if (!line->property("posTypedDirection").toBool()) {
-            line->setProperty("posTypedDirection", true);
+    auto *line = qobject_cast<QLineEdit *>(watched);
+    auto *plain = qobject_cast<QPlainTextEdit *>(watched);
+    QWidget *field = line ? static_cast<QWidget *>(line) : plain;
+    if (!field)
+        return false;
+    const QVariant followed = field->property("posTypedDirection");
+    if (!followed.isValid()) {
+        // A field whose direction the program fixed (a quantity, an amount) keeps it.
+        const bool fixed = field->testAttribute(Qt::WA_SetLayoutDirection);
+        field->setProperty("posTypedDirection", !fixed);
+        if (fixed)
+            return false;
+        // Every change of its text, by typing, by a pad or by the program.
+        if (line)
             connect(line, &QLineEdit::textChanged, line, [line] { followLineEdit(line); });
-        }
-        followLineEdit(line);
-    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(watched)) {
-        if (!plain->property("posTypedDirection").toBool()) {
-            plain->setProperty("posTypedDirection", true);
+        else
             connect(plain, &QPlainTextEdit::textChanged, plain, [plain] { followPlainTextEdit(plain); });
-        }
-        followPlainTextEdit(plain);
+    } else if (!followed.toBool()) {
+        return false;
     }
+    if (line)
+        followLineEdit(line);
+    else
+        followPlainTextEdit(plain);
     return false;
 }

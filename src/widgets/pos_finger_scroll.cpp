@@ -11,13 +11,15 @@
 
 namespace {
 
-// The scroll area measures a sideways scroll from its start, which is the right edge of a
-// right-to-left page, while the drag is measured in screen coordinates from the left: the drag
-// is mirrored here for such an area, so the content follows the finger.
-class FingerScrollMirror : public QObject
+// Two corrections to how the scroll area takes a drag. A press outside the area's visible part
+// (which only a program can make) is not a drag: it goes to its widget at once. And the scroll area
+// measures a sideways scroll from its start, which is the right edge of a right-to-left page, while
+// the drag is measured in screen coordinates from the left: the drag is mirrored for such an area,
+// so the content follows the finger.
+class FingerScrollFilter : public QObject
 {
 public:
-    FingerScrollMirror(QAbstractScrollArea *area)
+    FingerScrollFilter(QAbstractScrollArea *area)
         : QObject(area)
         , m_area(area)
     {
@@ -26,6 +28,11 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        if (event->type() == QEvent::ScrollPrepare
+            && !m_area->viewport()->rect().contains(static_cast<QScrollPrepareEvent *>(event)->startPos().toPoint())) {
+            event->ignore();
+            return true;
+        }
         QScrollBar *h = m_area->horizontalScrollBar();
         if (!m_area->isRightToLeft() || h->maximum() <= 0)
             return false;
@@ -56,9 +63,9 @@ private:
 void posEnableFingerScroll(QAbstractScrollArea *area)
 {
     QWidget *viewport = area->viewport();
-    if (QScroller::hasScroller(viewport))
+    if (area->property("posFingerScroll").toBool())
         return;
-    QScroller::grabGesture(viewport, QScroller::LeftMouseButtonGesture);
+    area->setProperty("posFingerScroll", true);
     QScroller *scroller = QScroller::scroller(viewport);
     QScrollerProperties properties = scroller->scrollerProperties();
     // Widgets do not stretch past their ends: the content stops at the edge.
@@ -72,5 +79,29 @@ void posEnableFingerScroll(QAbstractScrollArea *area)
         view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     }
-    viewport->installEventFilter(new FingerScrollMirror(area));
+    viewport->installEventFilter(new FingerScrollFilter(area));
+    // The drag is taken only while there is something to scroll: elsewhere a press reaches its
+    // control at once, without the wait that tells a tap from a drag.
+    const auto follow = [area] {
+        QWidget *view = area->viewport();
+        const bool scrolls = area->verticalScrollBar()->maximum() > area->verticalScrollBar()->minimum()
+                             || area->horizontalScrollBar()->maximum() > area->horizontalScrollBar()->minimum();
+        const bool grabbed = posFingerScrollActive(area);
+        if (scrolls && !grabbed) {
+            QScroller::grabGesture(view, QScroller::LeftMouseButtonGesture);
+            area->setProperty("posFingerScrollGrabbed", true);
+        } else if (!scrolls && grabbed && QScroller::scroller(view)->state() == QScroller::Inactive) {
+            QScroller::ungrabGesture(view);
+            area->setProperty("posFingerScrollGrabbed", false);
+        }
+    };
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, area, follow);
+    QObject::connect(area->horizontalScrollBar(), &QScrollBar::rangeChanged, area, follow);
+    QObject::connect(scroller, &QScroller::stateChanged, area, follow);
+    follow();
+}
+
+bool posFingerScrollActive(const QAbstractScrollArea *area)
+{
+    return area->property("posFingerScrollGrabbed").toBool();
 }

@@ -4,6 +4,7 @@
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -97,6 +98,7 @@ TableOrderDialog::TableOrderDialog(const QString &title, const QString &subtitle
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    posEnableFingerScroll(m_scroll);
     // Handed to the scroll area once the frame has its parent: setWidget measures, and so
     // polishes, the whole body, and moving a polished tree into the overlay polishes it again.
     body->setParent(m_scroll->viewport());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/pos_finger_scroll.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -10,7 +12,6 @@
 #include <QRect>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScroller>
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
@@ -160,15 +161,17 @@ inline QStringList unreachableItems(QAbstractItemView *view)
 }
 
 // Scroll areas under `root` with more content than room that a finger drag cannot scroll. Text
-// areas keep the drag for selecting text.
-inline QStringList withoutFingerScroll(QWidget *root)
+// areas keep the drag for selecting text; the classes named in `ownDrag` pan under a finger by
+// themselves.
+inline QStringList withoutFingerScroll(QWidget *root, const QStringList &ownDrag = {})
 {
     QStringList out;
     for (QAbstractScrollArea *area : root->findChildren<QAbstractScrollArea *>()) {
-        if (!area->isVisible() || qobject_cast<QPlainTextEdit *>(area) || qobject_cast<QTextEdit *>(area))
+        if (!area->isVisible() || qobject_cast<QPlainTextEdit *>(area) || qobject_cast<QTextEdit *>(area)
+            || ownDrag.contains(QString::fromLatin1(area->metaObject()->className())))
             continue;
         const bool overflows = area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0;
-        if (overflows && !QScroller::hasScroller(area->viewport()))
+        if (overflows && !posFingerScrollActive(area))
             out << describe(area);
     }
     return out;

@@ -294,6 +294,22 @@ private slots:
         QCOMPARE(line->layoutDirection(), window->layoutDirection());
     }
 
+    // A field whose direction the program fixed (a quantity reads left to right on an Arabic page)
+    // keeps it, whatever is typed.
+    void fixedFieldsKeepTheirDirection()
+    {
+        m_env->setLocale(PosLocale::ar);
+        std::unique_ptr<QWidget> window = posTestWindow(300, 100);
+        auto *line = new QLineEdit(window.get());
+        line->setLayoutDirection(Qt::LeftToRight);
+        line->show();
+        QTest::qWait(0);
+        line->setText(QStringLiteral("12"));
+        QCOMPARE(line->layoutDirection(), Qt::LeftToRight);
+        line->setText(QStringLiteral("نص"));
+        QCOMPARE(line->layoutDirection(), Qt::LeftToRight);
+    }
+
     // A password shows nothing of what is typed, its direction included.
     void passwordsKeepThePageDirection()
     {

@@ -6,6 +6,7 @@
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_box.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -175,6 +176,7 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    posEnableFingerScroll(scroll);
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("receiptChoices"));
     auto *choices = new QVBoxLayout(inner);

@@ -100,7 +100,8 @@ public:
             m_misses << face + QStringLiteral(": no picture");
         for (const QString &miss : PosScreenshots::outside(m_window))
             m_misses << face + QStringLiteral(": outside the window: ") + miss;
-        for (const QString &miss : PosReach::withoutFingerScroll(root))
+        // The floor plan pans under a finger by itself (a press on a table moves it in the editor).
+        for (const QString &miss : PosReach::withoutFingerScroll(root, {QStringLiteral("FloorPlanCanvas")}))
             m_misses << face + QStringLiteral(": no finger scrolling: ") + miss;
         for (const QString &miss : PosReach::unreachable(root))
             m_misses << face + QStringLiteral(": ") + miss;
@@ -226,6 +227,7 @@ private slots:
         ReachShots shots(window, QStringLiteral("reach-order-") + reachRow(language, size));
 
         shots.check(QStringLiteral("ready"), window);
+
         if (size.width() < 600) {
             screen->openMenuDrawer();
             QTRY_VERIFY(screen->menuDrawerOpen());
