@@ -58,7 +58,7 @@ inline void drag(QWidget *widget, QPoint from, QPoint to, int steps = 12)
         const int before = counter.seen;
         QTest::touchEvent(window, touchScreen()).move(0, at(from + (to - from) * i / steps), window);
         if (target && QScroller::scroller(target)->state() == QScroller::Dragging)
-            QTest::qWaitFor([&] { return counter.seen > before; }, 500);
+            (void)QTest::qWaitFor([&] { return counter.seen > before; }, 500);
     }
     QTest::touchEvent(window, touchScreen()).release(0, at(to), window);
     // A flick glides on after the finger is lifted.

@@ -1,6 +1,10 @@
 #include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
 #include "platform/pos_printing_service.h"
+#include "screens/settings/pos_app_orders_history_section.h"
+#include "screens/settings/pos_debt_accounts_section.h"
+#include "screens/settings/pos_item_note_presets_section.h"
+#include "screens/settings/pos_receipt_layout_section.h"
 #include "screens/settings/pos_settings_reports_controller.h"
 #include "screens/table_order/discount_dialog.h"
 #include "screens/table_order/item_note_picker_sheet.h"
@@ -29,7 +33,9 @@
 #include "tables/tables_screen_rig.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_language_picker_dialog.h"
+#include "widgets/pos_numeric_on_screen_keyboard.h"
 #include "widgets/pos_overlay.h"
+#include "widgets/pos_printer_picker_field.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/table_order_toolbar.h"
 #include "widgets/widget_test_env.h"
@@ -37,6 +43,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -94,6 +101,8 @@ public:
 
     void check(const QString &face, QWidget *root)
     {
+        // Widgets a page replaced leave first, then what stays is laid out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PosScreenshots::settle();
         const QString file = QDir(PosScreenshots::directory()).filePath(m_prefix + QLatin1Char('-') + face + QStringLiteral(".png"));
         if (!m_window->grab().toImage().save(file))
@@ -294,6 +303,26 @@ private slots:
         open(QStringLiteral("recall"), PosRecallInvoiceDialog::show(screen));
         open(QStringLiteral("language"), PosLanguagePickerDialog::pick(screen, reachLocale(language)));
 
+        // From 1024x768 up a payment dialog shows its whole pad in every state and the receipt
+        // dialog all its choices, without scrolling.
+        const bool roomy = size.width() >= 1024 && size.height() >= 768;
+        const auto fitsWhole = [&](const QString &face, const char *frameName) {
+            if (!roomy)
+                return;
+            QWidget *frame = window->findChild<QWidget *>(QString::fromLatin1(frameName));
+            QVERIFY2(frame, frameName);
+            for (QScrollArea *area : frame->findChildren<QScrollArea *>())
+                QVERIFY2(!area->verticalScrollBar()->isVisible() && area->verticalScrollBar()->maximum() == 0,
+                         qPrintable(face + QStringLiteral(": scrolls")));
+            if (auto *pad = frame->findChild<PosNumericOnScreenKeyboard *>()) {
+                QWidget *zero = pad->keys().at(10);
+                const QRect box(zero->mapTo(window, QPoint()), zero->size());
+                QVERIFY2(window->rect().contains(box), qPrintable(face));
+                QVERIFY2(window->childAt(box.center()) == zero || zero->isAncestorOf(window->childAt(box.center())),
+                         qPrintable(face));
+            }
+        };
+
         // The settlement's dialogs one after the other, as the cashier meets them.
         screen->runAction(TableOrderToolbarAction::settle);
         shots.checkDialog(QStringLiteral("settle-mode"));
@@ -301,13 +330,16 @@ private slots:
         shots.checkDialog(QStringLiteral("settle-currency"));
         QVERIFY(reachTap(window, QStringLiteral("settleOptionFrame"), QStringLiteral("settleOption0")));
         shots.checkDialog(QStringLiteral("tender"));
+        fitsWhole(QStringLiteral("tender"), "cashTenderFrame");
         if (auto *tender = window->findChild<TableOrderCashTenderDialog *>()) {
             // A refused amount: the field emptied and continue pressed.
             tender->field()->clear();
             tender->submit();
             shots.checkDialog(QStringLiteral("tender-refused"));
+            fitsWhole(QStringLiteral("tender-refused"), "cashTenderFrame");
             tender->field()->setText(QStringLiteral("100,100"));
             shots.checkDialog(QStringLiteral("tender-drawer-note"));
+            fitsWhole(QStringLiteral("tender-drawer-note"), "cashTenderFrame");
         }
         PosOverlay::closeAll(window);
         QTRY_VERIFY(!screen->controller()->settling());
@@ -315,12 +347,15 @@ private slots:
         QVERIFY(reachTap(window, QStringLiteral("settleModeFrame"), QStringLiteral("settleTile0")));
         QVERIFY(reachTap(window, QStringLiteral("settleOptionFrame"), QStringLiteral("settleOption1")));
         shots.checkDialog(QStringLiteral("dual"));
+        fitsWhole(QStringLiteral("dual"), "dualCurrencyFrame");
         if (auto *dual = window->findChild<TableOrderDualCurrencyPaymentDialog *>()) {
             QTest::keyClicks(dual->foreignField(), QStringLiteral("42.1"));
             shots.checkDialog(QStringLiteral("dual-surplus"));
+            fitsWhole(QStringLiteral("dual-surplus"), "dualCurrencyFrame");
             dual->foreignField()->clear();
             dual->submit();
             shots.checkDialog(QStringLiteral("dual-refused"));
+            fitsWhole(QStringLiteral("dual-refused"), "dualCurrencyFrame");
         }
         PosOverlay::closeAll(window);
         QTRY_VERIFY(!screen->controller()->settling());
@@ -333,6 +368,8 @@ private slots:
         QTRY_VERIFY(!screen->controller()->settling());
         screen->runAction(TableOrderToolbarAction::print);
         shots.checkDialog(QStringLiteral("receipt"));
+        if (size == QSize(1366, 768))
+            fitsWhole(QStringLiteral("receipt"), "receiptPrint");
         PosOverlay::closeAll(window);
         QTRY_VERIFY(!screen->controller()->busy());
         qInfo("%d faces", shots.faces());
@@ -395,13 +432,34 @@ private slots:
             {PosSettingsNav::itemNotes, "item-notes"},      {PosSettingsNav::receiptLayout, "receipt-layout"},
             {PosSettingsNav::shiftTax, "shift-tax"},        {PosSettingsNav::printStations, "print-stations"},
             {PosSettingsNav::categories, "categories"}};
+        // A page is drawn on a later turn and then loads what it shows, which is drawn on a later
+        // turn again: waited for twice over.
+        const auto idle = [&rig] {
+            for (int pass = 0; pass < 2; ++pass) {
+                PosScreenshots::settle();
+                QVERIFY(rig.waitIdle());
+                QVERIFY(QTest::qWaitFor([&rig] {
+                    auto *notes = rig.screen->section<PosItemNotePresetsSection>();
+                    auto *accounts = rig.screen->section<PosDebtAccountsSection>();
+                    auto *history = rig.screen->section<PosAppOrdersHistorySection>();
+                    auto *receipt = rig.screen->section<PosReceiptLayoutSection>();
+                    if ((history && history->isLoading()) || (receipt && receipt->loading()))
+                        return false;
+                    for (PosPrinterPickerField *picker : rig.window->findChildren<PosPrinterPickerField *>())
+                        if (picker->isVisible() && picker->isLoading())
+                            return false;
+                    return !rig.screen->printStore()->loading() && !(notes && notes->isLoading())
+                           && !(accounts && accounts->isLoading());
+                }));
+            }
+        };
         for (const auto &[nav, face] : pages) {
             runTask(screen->selectNav(nav));
-            QVERIFY(rig.waitIdle());
+            idle();
             shots.check(QString::fromLatin1(face), window);
         }
         screen->openCategory(4);
-        QVERIFY(rig.waitIdle());
+        idle();
         shots.check(QStringLiteral("category-open"), window);
         qInfo("%d faces", shots.faces());
         report(shots);
