@@ -1,9 +1,12 @@
+#include "application/cart_flow_handler.h"
+#include "application/table_order_flow_bundle.h"
 #include "screens/settings/pos_layout_editor_kit.h"
 #include "screens/table_order/cart_line_list.h"
 #include "screens/table_order/table_order_screen.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
 #include "screens/tables/floor_plan_options_sidebar.h"
 #include "screens/tables/tables_overview_screen.h"
+#include "support/async_test.h"
 #include "support/finger_drag.h"
 #include "support/test_registry.h"
 #include "table_order/table_order_screen_rig.h"
@@ -24,6 +27,12 @@ namespace {
 QPoint centreIn(QAbstractScrollArea *area, QWidget *widget)
 {
     return widget->mapTo(area->viewport(), widget->rect().center());
+}
+
+// True when the whole of `widget` shows in `area`'s viewport.
+bool wholeIn(QAbstractScrollArea *area, QWidget *widget)
+{
+    return area->viewport()->rect().contains(QRect(widget->mapTo(area->viewport(), QPoint()), widget->size()));
 }
 
 // True when a tap at the centre of `widget` lands on it.
@@ -102,6 +111,81 @@ private slots:
         PosFinger::drag(cart->viewport(), middle + QPoint(0, 100), middle - QPoint(0, 100));
         QVERIFY(cart->verticalScrollBar()->value() > 50);
         QVERIFY(PosOverlay::openIn(rig.window.get()).isEmpty());
+    }
+
+    void cartShowsSeveralLines_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("least");
+        QTest::newRow("1366x768") << QSize(1366, 768) << 5;
+        QTest::newRow("800x600") << QSize(800, 600) << 2;
+    }
+    // One-line items take no more height than they need: several show whole at once.
+    void cartShowsSeveralLines()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, least);
+        TableOrderScreenRig rig;
+        rig.seedOrder(9);
+        TableOrderScreenRig::Open how;
+        how.size = size;
+        rig.open(how);
+        auto *cart = rig.window->findChild<CartLineList *>();
+        QVERIFY(cart);
+        QTRY_COMPARE(cart->cards().size(), 9);
+        const auto whole = [cart] {
+            const QList<CartLineCard *> cards = cart->cards();
+            return int(std::count_if(cards.begin(), cards.end(), [cart](CartLineCard *card) { return wholeIn(cart, card); }));
+        };
+        QTRY_VERIFY2(whole() >= least, qPrintable(QString::number(whole())));
+    }
+
+    void cartRevealsTheLineTouched_data()
+    {
+        QTest::addColumn<bool>("added");
+        QTest::newRow("a line added at the end") << true;
+        QTest::newRow("the first line's quantity changed") << false;
+    }
+    // The line just added, or whose quantity changed, is scrolled into sight on a long order
+    // scrolled the other way.
+    void cartRevealsTheLineTouched()
+    {
+        QFETCH(bool, added);
+        TableOrderScreenRig rig;
+        rig.seedOrder(9);
+        TableOrderScreenRig::Open how;
+        how.size = QSize(800, 600);
+        TableOrderScreen *screen = rig.open(how);
+        auto *cart = rig.window->findChild<CartLineList *>();
+        QVERIFY(cart);
+        QTRY_COMPARE(cart->cards().size(), 9);
+        QScrollBar *bar = cart->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QHash<CartLineCard *, double> before;
+        for (CartLineCard *card : cart->cards())
+            before.insert(card, card->line().qty());
+        if (added) {
+            bar->setValue(0);
+            screen->flow()->cart()->addItemsFast({Json{{"item_id", 101}, {"qty", 1}}},
+                                                 {OptimisticAddLineDisplay(QStringLiteral("Kebab"), 5000)},
+                                                 screen->orderId());
+        } else {
+            bar->setValue(bar->maximum());
+            CartLineCard *first = cart->cards().first();
+            QVERIFY(!wholeIn(cart, first));
+            runTask(screen->flow()->cart()->updateLine(first->line().id(), 3.0));
+        }
+        const auto touched = [&]() -> CartLineCard * {
+            for (CartLineCard *card : cart->cards())
+                if (!before.contains(card) || before.value(card) != card->line().qty())
+                    return card;
+            return nullptr;
+        };
+        QTRY_VERIFY(touched());
+        QTRY_VERIFY(wholeIn(cart, touched()));
+        // Still in sight once the server has answered.
+        QTRY_VERIFY(!screen->flow()->cart()->isBusy());
+        QTRY_VERIFY(touched() && wholeIn(cart, touched()));
     }
 
     // The floor-plan options follow a finger; the wheel over the grid-size slider scrolls the
