@@ -2,7 +2,9 @@
 
 #include "theme/pos_colors.h"
 #include "theme/pos_font_assets.h"
+#include "theme/pos_typed_direction.h"
 #include "theme/pos_typography.h"
+#include "theme/pos_wheel_guard.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -98,6 +100,9 @@ void PosTheme::applyTo(QApplication &app) const
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         fusionSet = true;
     }
+    // How the controls of every page take the wheel and typed text, with the look.
+    PosWheelGuard::install(app);
+    PosTypedDirection::install(app);
     QApplication::setPalette(m_palette);
     QApplication::setFont(m_font);
     app.setStyleSheet(m_styleSheet);

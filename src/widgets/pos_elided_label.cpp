@@ -1,5 +1,7 @@
 #include "widgets/pos_elided_label.h"
 
+#include "theme/pos_typed_direction.h"
+
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -145,15 +147,7 @@ double PosElidedLabel::lineStep() const
 // on an Arabic page keeps its full stop at the end); text without letters follows the widget.
 Qt::LayoutDirection PosElidedLabel::textDirection() const
 {
-    for (const QChar c : m_text) {
-        switch (c.direction()) {
-        case QChar::DirL: return Qt::LeftToRight;
-        case QChar::DirR:
-        case QChar::DirAL: return Qt::RightToLeft;
-        default: break;
-        }
-    }
-    return layoutDirection();
+    return PosTypedDirection::of(m_text).value_or(layoutDirection());
 }
 
 int PosElidedLabel::heightForWidth(int width) const

@@ -6,6 +6,7 @@
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_current_user_chip.h"
 #include "widgets/pos_elided_label.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -367,6 +368,7 @@ QScrollArea *PosSettingsUi::settingsScrollPage(QWidget *content, std::optional<Q
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    posEnableFingerScroll(scroll);
     auto *page = new QWidget;
     page->setAttribute(Qt::WA_StyledBackground);
     setPosRole(page, PosRoles::settingsPage);

@@ -66,6 +66,9 @@ PosSnackBar::PosSnackBar(QWidget *window, Kind kind, const QString &text, const 
     , m_text(text)
 {
     setObjectName(kSnackName);
+    // It only tells: a tap goes through to the control under it (on a low window the message lies
+    // over a dialog's buttons).
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(look.padding);
     const char *role = look.textRole ? look.textRole : PosRoles::snackText;

@@ -9,7 +9,7 @@ class QLabel;
 
 // The floating message at the bottom of a window: failures on the danger red, confirmations on
 // dark grey. One at a time per window (a new one replaces the shown one); it hides itself after a
-// while. The text is always plain: failures carry server text.
+// while. The text is always plain: failures carry server text. Taps pass through it.
 class PosSnackBar : public QFrame
 {
     Q_OBJECT

@@ -4,6 +4,8 @@
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
+#include "widgets/pos_finger_scroll.h"
+#include "widgets/pos_fitting_scroll_area.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -23,42 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// A vertical scroll area as tall as its content, so that the dialog shrinks to short bodies and
-// only scrolls when the window is too low.
-class DialogBodyScroll : public QScrollArea
-{
-public:
-    using QScrollArea::QScrollArea;
-
-    QSize sizeHint() const override
-    {
-        const QWidget *content = widget();
-        return content ? content->sizeHint() : QScrollArea::sizeHint();
-    }
-    QSize minimumSizeHint() const override { return {0, 48}; }
-    bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
-    // The scroll area shows its bar once the viewport is below the content's minimum height, even
-    // when the height for its width is less: asking for both keeps a body that fits from
-    // scrolling, and the bar from narrowing it into wrapping and a real need to scroll.
-    int heightForWidth(int width) const override
-    {
-        return std::max(widget()->heightForWidth(width), widget()->minimumSizeHint().height());
-    }
-
-protected:
-    // The body grew or shrank (a helper line appeared): the dialog is sized again, not scrolled.
-    bool viewportEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return QScrollArea::viewportEvent(event);
-    }
-};
-
-} // namespace
 
 TableOrderDialog::TableOrderDialog(const QString &title, const QString &subtitle, const QString &iconGlyph,
                                    QWidget *body, QWidget *actions, double maxWidth, QWidget *parent)
@@ -92,11 +58,12 @@ TableOrderDialog::TableOrderDialog(const QString &title, const QString &subtitle
     m_column->addWidget(m_subtitle);
     m_column->addSpacing(16);
 
-    m_scroll = new DialogBodyScroll(this);
+    m_scroll = new PosFittingScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    posEnableFingerScroll(m_scroll);
     // Handed to the scroll area once the frame has its parent: setWidget measures, and so
     // polishes, the whole body, and moving a polished tree into the overlay polishes it again.
     body->setParent(m_scroll->viewport());

@@ -15,7 +15,12 @@ std::vector<PosTestRegistry::Entry> &PosTestRegistry::entries()
 // Usage: <suite> [ClassName [QtTest arguments...]]; without a class name every class runs.
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // The plain offscreen platform has one screen of 800x600, smaller than the tills' windows: a
+    // press that a scroll area holds back until it knows a tap from a drag is handed on to the
+    // widget found at its place on a screen, and none lies beyond that screen.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + POS_OFFSCREEN_SCREENS);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora-pos-tests"));
     // Keeps tests away from a developer's real preferences and data.

@@ -10,6 +10,7 @@
 #include "widgets/app_orders_empty.h"
 #include "widgets/app_orders_ui.h"
 #include "widgets/pos_icon_view.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_progress_ring.h"
@@ -21,6 +22,9 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScrollEvent>
+#include <QScroller>
+#include <QScrollerProperties>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -73,6 +77,7 @@ QScrollArea *appOrdersScrollArea(QWidget *parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
+    posEnableFingerScroll(scroll);
     return scroll;
 }
 
@@ -148,6 +153,30 @@ AppOrdersList::AppOrdersList(Actions actions, QWidget *parent, Timekeeping time)
     column->addStretch(1);
     m_scroll->setWidget(page);
     m_stack->addWidget(m_scroll);
+    // A list longer than the window scrolls under the finger: pulled down from its top, it
+    // stretches past its start by as much as the finger travels (at the scroller's own drag
+    // resistance, since the stretch moves the view under the finger), and the pull is read from
+    // that stretch while the finger is down. A list that fits takes the pull from the mouse below.
+    QScroller *scroller = QScroller::scroller(m_scroll->viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootWhenScrollable));
+    scroller->setScrollerProperties(properties);
+    connect(scroller, &QScroller::stateChanged, this, [this](QScroller::State state) {
+        if (state == QScroller::Dragging) {
+            // The scroller has the drag: the mouse's own pull sees no more of it.
+            m_pullStart.reset();
+            m_fingerPull = m_scroll->verticalScrollBar()->value() == 0;
+            return;
+        }
+        if (!m_fingerPull)
+            return;
+        m_fingerPull = false;
+        const int distance = m_pull;
+        endPull();
+        if (distance >= pullThreshold)
+            runRefresh();
+    });
     m_scroll->viewport()->installEventFilter(this);
 
     m_ringHolder = new AppOrdersPullDisc(this);
@@ -247,6 +276,11 @@ bool AppOrdersList::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_scroll->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Scroll:
+        // How far a finger has stretched a scrolling list past its top.
+        if (m_fingerPull)
+            pullTo(-qRound(static_cast<QScrollEvent *>(event)->overshootDistance().y()));
+        break;
     case QEvent::MouseButtonPress: {
         auto *press = static_cast<QMouseEvent *>(event);
         // Only a drag that starts at the top of the list pulls.

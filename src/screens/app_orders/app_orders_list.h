@@ -98,6 +98,8 @@ private:
     QWidget *m_ringHolder;
     PosProgressRing *m_ring;
     std::optional<QPoint> m_pullStart;
+    // A finger drag that began at the top of a list that scrolls.
+    bool m_fingerPull = false;
     int m_pull = 0;
     bool m_refreshing = false;
     int m_refreshes = 0;

@@ -17,6 +17,7 @@
 #include "util/pos_money_text.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_decorated_field.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -104,6 +105,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    posEnableFingerScroll(m_scroll);
     m_scroll->viewport()->installEventFilter(this);
     outer->addWidget(m_scroll);
     auto *page = new QWidget;

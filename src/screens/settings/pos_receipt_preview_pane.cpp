@@ -6,6 +6,7 @@
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_progress_ring.h"
 
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScroller>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -113,7 +113,7 @@ PosReceiptPreviewPane::PosReceiptPreviewPane(Inputs inputs, Renderer renderer, Q
     // The pages are exactly as wide as the pane: a scroll bar would cover the receipt's edge, so the
     // list scrolls by dragging and by the wheel.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(m_scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    posEnableFingerScroll(m_scroll);
     m_list = new QWidget;
     m_listColumn = new QVBoxLayout(m_list);
     m_listColumn->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,7 @@
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_elided_label.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScroller>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -148,7 +148,7 @@ void PosSettingsReportsScreen::buildFrame()
     navScroll->setFrameShape(QFrame::NoFrame);
     navScroll->setWidgetResizable(true);
     navScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(navScroll->viewport(), QScroller::LeftMouseButtonGesture);
+    posEnableFingerScroll(navScroll);
     auto *navHolder = new QWidget;
     navHolder->setObjectName(QStringLiteral("sidebarNav"));
     navHolder->setAttribute(Qt::WA_StyledBackground);
@@ -196,7 +196,7 @@ void PosSettingsReportsScreen::buildFrame()
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    QScroller::grabGesture(chipScroll->viewport(), QScroller::LeftMouseButtonGesture);
+    posEnableFingerScroll(chipScroll);
     m_chipRow = new QWidget;
     m_chipRow->setAttribute(Qt::WA_StyledBackground);
     setPosRole(m_chipRow, PosRoles::settingsPage);

@@ -6,6 +6,7 @@
 #include "util/pos_network_errors.h"
 #include "widgets/pos_elided_label.h"
 #include "services/pos_api.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_language_button.h"
 #include "widgets/pos_overlay.h"
@@ -37,6 +38,7 @@ PosSignInCard::PosSignInCard(QWidget *page)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    posEnableFingerScroll(m_scroll);
     m_root->addWidget(m_scroll);
 
     auto *holder = new QWidget;

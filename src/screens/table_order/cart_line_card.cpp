@@ -19,12 +19,95 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const QColor kCardGreen{0x10, 0xB9, 0x81};
 const QColor kCardDarkAmber{0xD9, 0x77, 0x06};
+
+// The card's last row: the amount at the start and the line controls at the end, on one line when
+// both fit, else the controls on a line of their own under the amount; a card takes no more height
+// than that needs.
+class CartLineTailLayout : public QLayout
+{
+public:
+    CartLineTailLayout(QLayout *lead, QWidget *tail)
+        : m_lead(lead)
+        , m_tail(new QWidgetItem(tail))
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(2);
+        addChildLayout(lead);
+    }
+    ~CartLineTailLayout() override
+    {
+        delete m_tail;
+    }
+
+    void addItem(QLayoutItem *) override {}
+    int count() const override { return 2; }
+    QLayoutItem *itemAt(int index) const override
+    {
+        return index == 0 ? static_cast<QLayoutItem *>(m_lead) : index == 1 ? m_tail : nullptr;
+    }
+    QLayoutItem *takeAt(int) override { return nullptr; }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QSize lead = m_lead->sizeHint();
+        const QSize tail = m_tail->sizeHint();
+        if (oneLine(width))
+            return std::max(lead.height(), tail.height());
+        return lead.height() + spacing() + tail.height();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize lead = m_lead->sizeHint();
+        const QSize tail = m_tail->sizeHint();
+        return {lead.width() + gap + tail.width(), std::max(lead.height(), tail.height())};
+    }
+    QSize minimumSize() const override
+    {
+        const QSize lead = m_lead->minimumSize();
+        const QSize tail = m_tail->minimumSize();
+        return {std::max(lead.width(), tail.width()), lead.height() + spacing() + tail.height()};
+    }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        const QSize lead = m_lead->sizeHint();
+        const QSize tail = m_tail->sizeHint();
+        const Qt::LayoutDirection direction = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
+        const auto place = [&](QLayoutItem *item, const QRect &box) {
+            item->setGeometry(QStyle::visualRect(direction, rect, box));
+        };
+        if (oneLine(rect.width())) {
+            const int height = std::max(lead.height(), tail.height());
+            place(m_lead, QRect(rect.left(), rect.top() + (height - lead.height()) / 2,
+                                rect.width() - tail.width() - gap, lead.height()));
+            place(m_tail, QRect(rect.right() + 1 - tail.width(), rect.top() + (height - tail.height()) / 2,
+                                tail.width(), tail.height()));
+        } else {
+            place(m_lead, QRect(rect.left(), rect.top(), rect.width(), lead.height()));
+            place(m_tail, QRect(rect.right() + 1 - std::min(tail.width(), rect.width()),
+                                rect.top() + lead.height() + spacing(), std::min(tail.width(), rect.width()),
+                                tail.height()));
+        }
+    }
+
+private:
+    static constexpr int gap = 8;
+
+    bool oneLine(int width) const { return m_lead->sizeHint().width() + gap + m_tail->sizeHint().width() <= width; }
+
+    QLayout *m_lead;
+    QLayoutItem *m_tail;
+};
 
 } // namespace
 
@@ -35,7 +118,7 @@ CartLineCard::CartLineCard(const PosOrderLineView &line, const CartLineCardFacts
 {
     setObjectName(QStringLiteral("cartLineCard"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 8, 10, 6);
+    column->setContentsMargins(10, 6, 10, 5);
     column->setSpacing(2);
 
     auto *first = new QHBoxLayout;
@@ -45,6 +128,8 @@ CartLineCard::CartLineCard(const PosOrderLineView &line, const CartLineCardFacts
     first->addWidget(m_check);
     m_name = new PosElidedLabel(QString(), 1, this);
     m_name->setObjectName(QStringLiteral("cartLineName"));
+    // The interface font's own line spacing is twice its size; a name's glyphs need far less.
+    m_name->setLineHeight(1.4);
     QFont bold = m_name->font();
     bold.setBold(true);
     m_name->setFont(bold);
@@ -68,8 +153,15 @@ CartLineCard::CartLineCard(const PosOrderLineView &line, const CartLineCardFacts
 
     m_variant = new PosElidedLabel(QString(), 1, this);
     m_variant->setObjectName(QStringLiteral("cartLineVariant"));
+    m_variant->setLineHeight(1.4);
     PosKit::setRole(m_variant, PosRoles::optionSubtitle);
     column->addWidget(m_variant);
+
+    m_note = new PosElidedLabel(QString(), 1, this);
+    m_note->setObjectName(QStringLiteral("cartLineNote"));
+    m_note->setLineHeight(1.4);
+    PosKit::setRole(m_note, PosRoles::optionSubtitle);
+    column->addWidget(m_note);
 
     auto *amountRow = new QHBoxLayout;
     amountRow->setSpacing(6);
@@ -80,17 +172,13 @@ CartLineCard::CartLineCard(const PosOrderLineView &line, const CartLineCardFacts
     amountRow->addWidget(m_amount);
     amountRow->addWidget(m_qtyLabel);
     amountRow->addStretch(1);
-    column->addLayout(amountRow);
-
-    m_note = new PosElidedLabel(QString(), 1, this);
-    m_note->setObjectName(QStringLiteral("cartLineNote"));
-    PosKit::setRole(m_note, PosRoles::optionSubtitle);
-    column->addWidget(m_note);
-
-    m_controls = new QHBoxLayout;
+    auto *controlsBox = new QWidget(this);
+    controlsBox->setObjectName(QStringLiteral("cartLineControls"));
+    m_controls = new QHBoxLayout(controlsBox);
+    m_controls->setContentsMargins(0, 0, 0, 0);
     m_controls->setSpacing(2);
     m_controls->addStretch(1);
-    column->addLayout(m_controls);
+    column->addLayout(new CartLineTailLayout(amountRow, controlsBox));
 
     connect(m_check, &QCheckBox::clicked, this, [this](bool checked) {
         if (selectable() && !m_facts.lineBusy && m_actions.togglePrintLine)

@@ -2,6 +2,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_theme.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_kit.h"
 
 #include <QLabel>
@@ -19,6 +20,7 @@ CartLineList::CartLineList(LinesSource lines, FactsSource facts, CartLineCardAct
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    posEnableFingerScroll(this);
     m_column = new QWidget;
     m_layout = new QVBoxLayout(m_column);
     m_layout->setContentsMargins(8, 4, 8, 4);
@@ -52,6 +54,10 @@ void CartLineList::reconcile()
     QHash<CardKey, CartLineCard *> next;
     QList<CartLineCard *> order;
     order.reserve(lines.size());
+    // The line just added, or whose quantity changed, is scrolled into sight; not the lines of a
+    // table just opened.
+    const bool opening = m_cards.isEmpty();
+    CartLineCard *reveal = nullptr;
     for (const PosOrderLineView &line : lines) {
         const CardKey key{line.id(), seen[line.id()]++};
         const CartLineCardFacts facts = m_facts ? m_facts(line.id()) : CartLineCardFacts{};
@@ -59,7 +65,11 @@ void CartLineList::reconcile()
         if (!card) {
             card = new CartLineCard(line, facts, m_actions, m_column);
             ++m_created;
+            if (!opening)
+                reveal = card;
         } else if (!(card->line().fields() == line.fields()) || !(card->facts() == facts)) {
+            if (card->line().qty() != line.qty())
+                reveal = card;
             card->update(line, facts);
         }
         next.insert(key, card);
@@ -81,6 +91,14 @@ void CartLineList::reconcile()
     }
     m_order = order;
     PosKit::setShown(m_empty, order.isEmpty());
+    if (reveal) {
+        m_reveal = reveal;
+        // Once the list has laid the card out.
+        QTimer::singleShot(0, this, [this] {
+            if (m_reveal)
+                ensureWidgetVisible(m_reveal, 0, 4);
+        });
+    }
 }
 
 void CartLineList::refreshAll()

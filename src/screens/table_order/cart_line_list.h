@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QScrollArea>
 
 #include <functional>
@@ -60,4 +61,5 @@ private:
     QWidget *m_column;
     QVBoxLayout *m_layout;
     QLabel *m_empty;
+    QPointer<CartLineCard> m_reveal;
 };

@@ -6,6 +6,8 @@
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_box.h"
+#include "widgets/pos_finger_scroll.h"
+#include "widgets/pos_fitting_scroll_area.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -28,24 +30,30 @@
 
 namespace {
 
-PosButtonLook receiptChipLook(bool selected)
+constexpr int receiptTileCompactPadding = 6;
+
+// Windows lower than this take the compact choices: the full ones need about 650 of the 560 the
+// dialog may take there.
+constexpr double receiptCompactBelowHeight = 900;
+
+PosButtonLook receiptChipLook(bool selected, bool compact)
 {
     PosButtonLook look;
     look.background = selected ? PosColors::brandRed : PosColors::pageBackground;
     look.foreground = selected ? PosColors::white : PosColors::darkText;
     look.radius = 10;
-    look.verticalPadding = 8;
+    look.verticalPadding = compact ? 6 : 8;
     look.horizontalPadding = 12;
     return look;
 }
 
-PosButtonLook receiptTileLook(bool selected)
+PosButtonLook receiptTileLook(bool selected, bool compact)
 {
     PosButtonLook look;
     look.background = selected ? PosColors::withAlpha(PosColors::brandRed, 0.08) : PosColors::pageBackground;
     look.foreground = PosColors::darkText;
     look.radius = 8;
-    look.verticalPadding = 12;
+    look.verticalPadding = compact ? receiptTileCompactPadding : 12;
     look.horizontalPadding = 12;
     return look;
 }
@@ -55,15 +63,16 @@ PosButtonLook receiptTileLook(bool selected)
 class ReceiptCurrencyTile : public PosStyledButton
 {
 public:
-    ReceiptCurrencyTile(const QString &text, const QString &glyph, QWidget *parent)
-        : PosStyledButton(text, receiptTileLook(false), parent)
+    ReceiptCurrencyTile(const QString &text, const QString &glyph, bool compact, QWidget *parent)
+        : PosStyledButton(text, receiptTileLook(false, compact), parent)
         , m_tileGlyph(glyph)
+        , m_compact(compact)
     {
     }
 
     void setSelected(bool selected)
     {
-        setLook(receiptTileLook(selected));
+        setLook(receiptTileLook(selected, m_compact));
         if (selected == m_selected)
             return;
         m_selected = selected;
@@ -75,7 +84,7 @@ public:
         const QFontMetrics metrics(font());
         const int width = 2 * receiptTilePadding + 2 * (receiptTileGlyph + receiptTileGap)
                           + metrics.horizontalAdvance(text()) + 1;
-        return {width, std::max(metrics.height(), receiptTileGlyph) + 2 * receiptTilePadding};
+        return {width, std::max(metrics.height(), receiptTileGlyph) + 2 * look().verticalPadding};
     }
     QSize minimumSizeHint() const override
     {
@@ -118,14 +127,16 @@ private:
     static constexpr int receiptTileGap = 10;
 
     QString m_tileGlyph;
+    bool m_compact;
     bool m_selected = false;
 };
 
 } // namespace
 
 ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QString baseCode, QString baseName,
-                                       QString baseSymbol, QWidget *parent)
+                                       QString baseSymbol, bool compact, QWidget *parent)
     : QFrame(parent)
+    , m_compact(compact)
 {
     setObjectName(QStringLiteral("receiptPrint"));
     PosKit::setRole(this, PosRoles::dialogFrame);
@@ -136,7 +147,8 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
     m_currency = code;
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 18, 22, 16);
+    // The compact form also closes up the gaps between the dialog's parts.
+    column->setContentsMargins(22, compact ? 14 : 18, 22, compact ? 12 : 16);
     column->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
@@ -156,7 +168,7 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
     close->setObjectName(QStringLiteral("close"));
     header->addWidget(close);
     column->addLayout(header);
-    column->addSpacing(6);
+    column->addSpacing(compact ? 4 : 6);
     QLabel *hint = PosKit::label(l10n.t(QStringLiteral("receipt.printHint")), PosRoles::receiptHint, this);
     hint->setWordWrap(true);
     column->addWidget(hint);
@@ -169,34 +181,36 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
         m_partial->setWordWrap(true);
         column->addWidget(m_partial);
     }
-    column->addSpacing(14);
+    column->addSpacing(compact ? 10 : 14);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new PosFittingScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    posEnableFingerScroll(scroll);
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("receiptChoices"));
     auto *choices = new QVBoxLayout(inner);
     choices->setContentsMargins(0, 0, 0, 0);
-    choices->setSpacing(8);
+    const int gap = compact ? 6 : 8;
+    choices->setSpacing(gap);
     choices->addWidget(PosKit::label(l10n.t(QStringLiteral("receipt.printLanguage")), PosRoles::receiptSection, inner));
     auto *chips = new QWidget(inner);
-    auto *flow = new PosFlowLayout(chips, 8, 8);
+    auto *flow = new PosFlowLayout(chips, gap, gap);
     for (const PosLocale locale : {PosLocale::ar, PosLocale::ku, PosLocale::fa, PosLocale::en, PosLocale::tr}) {
         const QString langCode = PosLocales::code(locale);
-        auto *chip = new PosStyledButton(PosLocales::nativeName(locale), receiptChipLook(false), chips);
+        auto *chip = new PosStyledButton(PosLocales::nativeName(locale), receiptChipLook(false, compact), chips);
         chip->setObjectName(QStringLiteral("lang_") + langCode);
         PosKit::setRole(chip, PosRoles::receiptChoice);
         chip->setAutoDefault(false);
-        chip->setMinimumHeight(40);
+        chip->setMinimumHeight(compact ? 36 : 40);
         flow->addWidget(chip);
         m_chips.append(chip);
         m_langCodes.append(langCode);
         connect(chip, &QPushButton::clicked, this, [this, langCode] { setLang(langCode); });
     }
     choices->addWidget(chips);
-    choices->addSpacing(8);
+    choices->addSpacing(gap);
     choices->addWidget(PosKit::label(l10n.t(QStringLiteral("receipt.printCurrency")), PosRoles::receiptSection, inner));
     const QString sign = baseSymbol.isEmpty() ? code : baseSymbol;
     const QList<std::pair<QString, QString>> tiles = {
@@ -209,11 +223,11 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
                         QStringLiteral("swap_horiz"), QStringLiteral("swap_horiz")};
     for (int i = 0; i < tiles.size(); ++i) {
         const QString tileCode = tiles[i].first;
-        auto *tile = new ReceiptCurrencyTile(tiles[i].second, m_currencyGlyphs[i], inner);
+        auto *tile = new ReceiptCurrencyTile(tiles[i].second, m_currencyGlyphs[i], compact, inner);
         tile->setObjectName(QStringLiteral("currency_") + tileCode);
         PosKit::setRole(tile, PosRoles::receiptChoice);
         tile->setAutoDefault(false);
-        tile->setMinimumHeight(46);
+        tile->setMinimumHeight(compact ? 40 : 46);
         choices->addWidget(tile);
         m_tiles.append(tile);
         m_currencyCodes.append(tileCode);
@@ -224,7 +238,7 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
     scroll->viewport()->setAutoFillBackground(false);
     inner->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
-    column->addSpacing(18);
+    column->addSpacing(compact ? 12 : 18);
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(10);
@@ -260,7 +274,8 @@ QCoro::Task<std::optional<ReceiptPrintDialog::Answer>> ReceiptPrintDialog::show(
 {
     if (!context)
         co_return std::nullopt;
-    auto *dialog = new ReceiptPrintDialog(partialLineCount, baseCode, baseName, baseSymbol);
+    auto *dialog = new ReceiptPrintDialog(partialLineCount, baseCode, baseName, baseSymbol,
+                                          PosLayout::of(context).height() < receiptCompactBelowHeight);
     PosOverlayOptions options;
     options.insets = [](const PosLayout &) { return QMargins(32, 40, 32, 40); };
     options.maxSize = [](const PosLayout &layout) {
@@ -298,7 +313,7 @@ void ReceiptPrintDialog::submit()
 void ReceiptPrintDialog::refresh()
 {
     for (int i = 0; i < m_chips.size(); ++i)
-        m_chips[i]->setLook(receiptChipLook(m_langCodes[i] == m_lang));
+        m_chips[i]->setLook(receiptChipLook(m_langCodes[i] == m_lang, m_compact));
     for (int i = 0; i < m_tiles.size(); ++i)
         static_cast<ReceiptCurrencyTile *>(m_tiles[i])->setSelected(m_currencyCodes[i] == m_currency);
 }

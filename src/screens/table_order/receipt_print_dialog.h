@@ -23,8 +23,9 @@ public:
         QString lang;
     };
 
+    // `compact`: lower chips and tiles with smaller gaps, for windows too low for the full ones.
     ReceiptPrintDialog(std::optional<int> partialLineCount, QString baseCode, QString baseName, QString baseSymbol,
-                       QWidget *parent = nullptr);
+                       bool compact = false, QWidget *parent = nullptr);
 
     static QCoro::Task<std::optional<Answer>> show(QWidget *context, QString baseCode, QString baseName,
                                                    QString baseSymbol, std::optional<int> partialLineCount);
@@ -34,6 +35,7 @@ public:
     void setLang(const QString &code);
     void setCurrency(const QString &code);
     void submit();
+    bool isCompact() const { return m_compact; }
 
     const QList<PosStyledButton *> &languageChips() const { return m_chips; }
     const QList<PosStyledButton *> &currencyTiles() const { return m_tiles; }
@@ -44,6 +46,7 @@ public:
 private:
     void refresh();
 
+    bool m_compact;
     QString m_lang;
     QString m_currency;
     QStringList m_langCodes;

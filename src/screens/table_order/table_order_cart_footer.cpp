@@ -261,7 +261,7 @@ bool TableOrderCartFooter::enabled(TableOrderToolbarAction action) const
 void TableOrderCartFooter::refreshButtons()
 {
     QList<TableOrderToolbarAction> present;
-    if (!m_mode.phoneMode) {
+    if (!m_mode.phoneMode && !m_mode.withoutButtons) {
         const PosPermissions &p = m_screen->perms();
         if (p.hasExplicit(QStringLiteral("pos.tables.cancel")))
             present << TableOrderToolbarAction::cancel;
@@ -332,6 +332,9 @@ void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &
         int row = 0;
         for (TableOrderToolbarAction a : present)
             grid->addWidget(make(a), row++, 0);
+        // The second column of the two-row form is gone: the one column takes the whole width.
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 0);
     } else {
         // Cancel and settle share the first row; print and send share the second.
         int column = 0;

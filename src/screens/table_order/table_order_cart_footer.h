@@ -22,6 +22,9 @@ struct CartFooterMode
     // The buttons one per line (a compact layout or a cart narrower than 360).
     bool narrow = false;
     bool phonePrimary = false;
+    // A side cart on a window too low for the buttons one per line and two order lines: the
+    // buttons stay in the toolbar only, as on phones.
+    bool withoutButtons = false;
     int verticalMargin = 12;
 
     bool operator==(const CartFooterMode &) const = default;

@@ -11,6 +11,7 @@
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_kit.h"
 
@@ -69,6 +70,7 @@ TableOrderCartPanel::TableOrderCartPanel(TableOrderScreen *screen, CartLineCardA
     m_footerScroll->setWidgetResizable(true);
     m_footerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_footerScroll->setWidget(m_footer);
+    posEnableFingerScroll(m_footerScroll);
     column->addWidget(m_footerScroll);
     connect(m_footer, &TableOrderCartFooter::contentChanged, this, [this] { fitFooter(); });
     // Styled sizes are known only once the footer is polished: fit again whenever it lays out.
@@ -117,6 +119,9 @@ void TableOrderCartPanel::placeFooter()
     mode.phoneMode = layout.isPhone() && (bottomLayout || phonePrimary);
     mode.narrow = (layout.compactCartFooter() || width() < 360) && !mode.phoneMode;
     mode.verticalMargin = mode.phoneMode ? 8 : 12;
+    // Four buttons one per line take about 200 of a side cart that a 600-high window leaves 540
+    // high, and the lines would get one card's room.
+    mode.withoutButtons = !bottomLayout && mode.narrow && area.height() < kStackedButtonsMinHeight;
     // Docked under the menu, the footer gives way and scrolls; elsewhere it keeps its height.
     m_footerShrinks = bottomLayout && !phonePrimary;
     m_footer->setMode(mode);

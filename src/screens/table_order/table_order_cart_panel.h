@@ -33,6 +33,9 @@ public:
     // The card facts of one line at this moment.
     CartLineCardFacts factsFor(qint64 lineId) const;
 
+    // The body height below which a side cart's footer leaves its buttons to the toolbar.
+    static constexpr int kStackedButtonsMinHeight = 600;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

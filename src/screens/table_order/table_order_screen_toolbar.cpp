@@ -12,11 +12,11 @@
 #include "widgets/pos_kit.h"
 #include "widgets/pos_language_button.h"
 #include "widgets/pos_progress_ring.h"
+#include "widgets/pos_scroll_strip.h"
 #include "widgets/table_order_toolbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -95,13 +95,10 @@ TableOrderScreenToolbar::TableOrderScreenToolbar(TableOrderScreen *screen, QWidg
     languageRow->addWidget(m_language, 0, Qt::AlignCenter);
     m_table = new TableOrderTableSegment(this);
 
-    m_actionScroll = new QScrollArea(this);
+    // Scrolls under a finger or the wheel when the window is too narrow for every action, with a
+    // chevron at the edge beyond which more lie.
+    m_actionScroll = new PosScrollStrip(this);
     m_actionScroll->setObjectName(QStringLiteral("toolbar.actions"));
-    m_actionScroll->setFrameShape(QFrame::NoFrame);
-    m_actionScroll->setWidgetResizable(true);
-    m_actionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_actionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_actionScroll->viewport()->setAutoFillBackground(false);
     m_actionRow = new QWidget;
     m_actionRow->setObjectName(QStringLiteral("toolbar.actionRow"));
     auto *actionRow = new QHBoxLayout(m_actionRow);
@@ -121,8 +118,7 @@ TableOrderScreenToolbar::TableOrderScreenToolbar(TableOrderScreen *screen, QWidg
     m_guests = new TableOrderToolbarGuestsSegment({}, m_actionRow);
     m_guests->setObjectName(QStringLiteral("toolbar.guests"));
     actionRow->addWidget(m_guests);
-    m_actionScroll->setWidget(m_actionRow);
-    m_actionScroll->widget()->setAutoFillBackground(false);
+    m_actionScroll->setRow(m_actionRow);
     // The last controls are visible first, and again whenever the strip's range changes.
     connect(m_actionScroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
             [this](int, int max) { m_actionScroll->horizontalScrollBar()->setValue(max); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/table_order/table_order_toolbar_actions.h"
+#include "widgets/pos_scroll_strip.h"
 
 #include <QFrame>
 #include <QHash>
@@ -9,7 +10,6 @@
 class PosElidedLabel;
 class PosLanguageButton;
 class QLabel;
-class QScrollArea;
 class TableOrderScreen;
 class TableOrderToolbarButton;
 class TableOrderToolbarGuestsSegment;
@@ -65,7 +65,7 @@ public:
     TableOrderToolbarButton *actionButton(TableOrderToolbarAction action) const;
     TableOrderToolbarGuestsSegment *guests() const { return m_guests; }
     QWidget *busyMark() const { return m_busy; }
-    QScrollArea *actionStrip() const { return m_actionScroll; }
+    PosScrollStrip *actionStrip() const { return m_actionScroll; }
     QWidget *startStrip() const;
 
 private:
@@ -85,7 +85,7 @@ private:
     QHash<TableOrderToolbarAction, TableOrderToolbarButton *> m_actions;
     TableOrderToolbarGuestsSegment *m_guests;
     QFrame *m_busy;
-    QScrollArea *m_actionScroll;
+    PosScrollStrip *m_actionScroll;
     QWidget *m_actionRow;
     QPointer<QWidget> m_arrangement;
 };

@@ -6,6 +6,7 @@
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_box.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
@@ -94,6 +95,7 @@ QCoro::Task<std::optional<int>> pickOption(QWidget *context, QString title, QStr
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        posEnableFingerScroll(scroll);
         list = new QWidget;
         list->setObjectName(QStringLiteral("settleOptionList"));
         column = new QVBoxLayout(list);

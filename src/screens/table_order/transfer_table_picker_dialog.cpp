@@ -5,6 +5,7 @@
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/table_order_dialog.h"
@@ -273,6 +274,7 @@ TransferTablePickerDialog::TransferTablePickerDialog(const QList<PosTablePickerV
     column->addWidget(new PosDecoratedField(m_search, decoration, this));
 
     m_scroll = new TransferPickerScroll(this);
+    posEnableFingerScroll(m_scroll);
     m_scroll->setObjectName(QStringLiteral("transferScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);

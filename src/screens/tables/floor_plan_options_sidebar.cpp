@@ -5,6 +5,7 @@
 #include "screens/tables/floor_plan_edit_rules.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -431,6 +432,7 @@ void FloorPlanOptionsSidebar::build()
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(content);
+    posEnableFingerScroll(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     root->addWidget(m_scroll, 1);

@@ -12,6 +12,7 @@
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"
 #include "util/pos_money_text.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -476,6 +477,7 @@ void ShiftTablesSummaryDialog::build()
     m_rowsArea->setFrameShape(QFrame::NoFrame);
     m_rowsArea->setWidgetResizable(true);
     m_rowsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    posEnableFingerScroll(m_rowsArea);
     m_rowsHolder = new QWidget;
     m_rowsColumn = new QVBoxLayout(m_rowsHolder);
     m_rowsColumn->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/app_orders/app_orders_list.h"
 #include "screens/app_orders/app_orders_stats_row.h"
+#include "support/finger_drag.h"
 #include "support/test_registry.h"
 #include "widgets/app_order_card.h"
 #include "widgets/app_order_card_grid.h"
@@ -327,6 +328,8 @@ private slots:
         QPointer<AppOrderCard> second = list->card(2);
         QVERIFY(first && second);
         QCOMPARE(first->objectName(), QStringLiteral("order-1"));
+        // Tapped once the list is drawn, as a person would.
+        QTRY_VERIFY(first->findChild<QPushButton *>(QStringLiteral("toggle"))->isVisible());
         QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("toggle")), Qt::LeftButton);
         QVERIFY(first->isExpanded());
         b["total"] = 2500;
@@ -408,6 +411,8 @@ private slots:
         column->addWidget(list);
         list->setOrders({viewsOrder(Json{{"id", 1}, {"status", "pending"}})}, 0, QStringLiteral("pending"));
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // One order fits the window: the list has nothing to scroll once laid out.
+        QTRY_COMPARE(list->scrollArea()->verticalScrollBar()->maximum(), 0);
         QWidget *viewport = list->scrollArea()->viewport();
         // On the hint bar, which lets the press through.
         const QPoint start = list->hintText()->mapTo(viewport, list->hintText()->rect().center());
@@ -426,6 +431,52 @@ private slots:
         list->setOrders({}, 0, QStringLiteral("pending"));
         QVERIFY(list->emptyPanel());
         QCOMPARE(list->emptyPanel()->textLabel()->text(), QStringLiteral("No new orders"));
+    }
+
+    // A list longer than the window scrolls under a finger; back at its top, a finger pulled down
+    // far enough refreshes it once, a short pull does not.
+    void longListScrollsAndPullsUnderAFinger_data()
+    {
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("far") << 160 << 1;
+        QTest::newRow("short") << 40 << 0;
+    }
+    void longListScrollsAndPullsUnderAFinger()
+    {
+        QFETCH(int, distance);
+        QFETCH(int, refreshes);
+        auto window = posTestWindow(480, 600);
+        auto *column = new QVBoxLayout(window.get());
+        int ran = 0;
+        AppOrdersList::Actions actions;
+        actions.onRefresh = [&ran]() -> QCoro::Task<void> {
+            ++ran;
+            co_return;
+        };
+        auto *list = new AppOrdersList(actions, window.get());
+        column->addWidget(list);
+        QList<PosOrderSummaryEntity> orders;
+        for (int id = 1; id <= 8; ++id)
+            orders << viewsOrder(Json{{"id", id}, {"status", "pending"}, {"phone", "0770 000 0000"}});
+        list->setOrders(orders, 0, QStringLiteral("pending"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QScrollBar *bar = list->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        QWidget *viewport = list->scrollArea()->viewport();
+        const QPoint middle = viewport->rect().center();
+        PosFinger::drag(viewport, middle, middle - QPoint(0, 200));
+        QVERIFY2(bar->value() > 100, qPrintable(QString::number(bar->value())));
+        QCOMPARE(ran, 0);
+        bar->setValue(0);
+        QSignalSpy finished(list, &AppOrdersList::refreshFinished);
+        const QPoint top(middle.x(), 40);
+        PosFinger::drag(viewport, top, top + QPoint(0, distance));
+        if (refreshes)
+            QVERIFY(finished.count() > 0 || finished.wait());
+        QCoreApplication::processEvents();
+        QCOMPARE(ran, refreshes);
+        QVERIFY(!list->pullRing()->isVisible());
     }
 
     void statsRow()

@@ -129,7 +129,10 @@ private slots:
         m_env->setLocale(PosLocale::tr);
         PosItemNotePresetsSection *notes = notesSection(rig);
         rig.forgetRequests();
-        QTest::mouseClick(notes->suggestionsButton(), Qt::LeftButton);
+        // Tapped once the page is laid out again in Turkish, where a person sees the button.
+        QWidget *button = notes->suggestionsButton();
+        QTRY_VERIFY(rig.window->childAt(button->mapTo(rig.window.get(), button->rect().center())) == button);
+        QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(notes->filledPresets(), PosItemNotePresetsSection::suggestions(QStringLiteral("tr")));
         QCOMPARE(notes->filledPresets().first(), QStringLiteral("Şekersiz"));
         QCOMPARE(notes->rows().size(), 10);

@@ -249,6 +249,8 @@ private slots:
         section.setInputs(in);
         section.resize(900, 700);
         section.show();
+        // Tapped once drawn, where a person sees them.
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
         QVERIFY(!section.printButton()->isEnabled());
         QVERIFY(!section.drawerPrintButton()->isEnabled());
         QVERIFY(section.debtsButton()->isEnabled());

@@ -9,6 +9,7 @@
 #include "util/pos_menu_color.h"
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_elided_label.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -218,6 +219,7 @@ VariantPickerFrame::VariantPickerFrame(Look look, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    posEnableFingerScroll(m_scroll);
     m_body = new QWidget;
     m_bodyBox = new QVBoxLayout(m_body);
     m_bodyBox->setContentsMargins(16, 14, 16, 14);
@@ -522,6 +524,7 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QString &itemName, const QL
     swatchScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     swatchScroll->setWidgetResizable(true);
     swatchScroll->setFocusPolicy(Qt::NoFocus);
+    posEnableFingerScroll(swatchScroll);
     auto *swatchLine = new QWidget;
     auto *swatchBox = new QHBoxLayout(swatchLine);
     swatchBox->setContentsMargins(0, 4, 0, 4);

@@ -3,6 +3,7 @@
 #include "screens/table_order/menu/menu_image_cache.h"
 
 #include "theme/pos_layout.h"
+#include "widgets/pos_finger_scroll.h"
 
 #include <QScrollBar>
 #include <QStyle>
@@ -33,6 +34,7 @@ MenuGridView::MenuGridView(MenuGridModel *model, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    posEnableFingerScroll(this);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
         emit tileTapped(index.data(MenuGridModel::IdRole).toLongLong(),
                         index.data(MenuGridModel::IndexRowRole).toInt());

@@ -1,0 +1,158 @@
+#include "widgets/pos_scroll_strip.h"
+
+#include "theme/pos_colors.h"
+#include "widgets/pos_finger_scroll.h"
+#include "widgets/pos_icons.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+PosScrollStrip::Sign::Sign(bool atStart, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_atStart(atStart)
+{
+    setObjectName(atStart ? QStringLiteral("moreAtStart") : QStringLiteral("moreAtEnd"));
+    setCursor(Qt::PointingHandCursor);
+    // A tap scrolls the strip and leaves the focus where it was (a scanner types into a field).
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QSize PosScrollStrip::Sign::sizeHint() const
+{
+    return {signWidth, 24};
+}
+
+void PosScrollStrip::Sign::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), PosColors::white);
+    // The line between the chevron and the row, on the row's side.
+    const bool rowOnRight = m_atStart != isRightToLeft();
+    painter.fillRect(QRect(rowOnRight ? width() - 1 : 0, 0, 1, height()), PosColors::cardBorder);
+    // The chevron points the way the hidden controls lie: outward.
+    const bool pointsLeft = rowOnRight;
+    PosIcons::paint(painter, QRectF(rect()), pointsLeft ? PosIcons::chevronLeft : PosIcons::chevronRight,
+                    isDown() ? PosColors::brandRed : PosColors::darkText, 22);
+}
+
+PosScrollStrip::PosScrollStrip(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    posEnableFingerScroll(this);
+    m_start = new Sign(true, this);
+    m_end = new Sign(false, this);
+    m_glide = new QVariantAnimation(this);
+    m_glide->setDuration(200);
+    m_glide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_glide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { horizontalScrollBar()->setValue(value.toInt()); });
+    connect(m_start, &QAbstractButton::clicked, this, [this] { page(-1); });
+    connect(m_end, &QAbstractButton::clicked, this, [this] { page(1); });
+    QScrollBar *bar = horizontalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { refreshSigns(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { refreshSigns(); });
+    fit();
+}
+
+void PosScrollStrip::setRow(QWidget *row)
+{
+    setWidget(row);
+    row->setAutoFillBackground(false);
+    row->installEventFilter(this);
+    fit();
+}
+
+bool PosScrollStrip::moreAtStart() const
+{
+    return m_overflows && horizontalScrollBar()->value() > horizontalScrollBar()->minimum();
+}
+
+bool PosScrollStrip::moreAtEnd() const
+{
+    return m_overflows && horizontalScrollBar()->value() < horizontalScrollBar()->maximum();
+}
+
+void PosScrollStrip::page(int pages)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const int step = std::max(1, int(viewport()->width() * 0.8));
+    const int target = std::clamp(bar->value() + pages * step, bar->minimum(), bar->maximum());
+    m_glide->stop();
+    m_glide->setStartValue(bar->value());
+    m_glide->setEndValue(target);
+    m_glide->start();
+}
+
+bool PosScrollStrip::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        fit();
+    return QScrollArea::event(event);
+}
+
+bool PosScrollStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    // The row gained or lost controls, or their captions changed width.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        fit();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void PosScrollStrip::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    fit();
+}
+
+void PosScrollStrip::wheelEvent(QWheelEvent *event)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    if (bar->maximum() <= bar->minimum()) {
+        event->ignore();
+        return;
+    }
+    // Either way of the wheel moves the row along: down and right toward the end.
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    const int along = !pixels.isNull() ? (std::abs(pixels.y()) >= std::abs(pixels.x()) ? pixels.y() : pixels.x())
+                                       : (std::abs(angle.y()) >= std::abs(angle.x()) ? angle.y() : angle.x()) * 2 / 3;
+    m_glide->stop();
+    bar->setValue(bar->value() - along);
+    event->accept();
+}
+
+void PosScrollStrip::fit()
+{
+    const QWidget *row = widget();
+    const bool overflows = row && row->minimumSizeHint().width() > width();
+    if (overflows != m_overflows) {
+        m_overflows = overflows;
+        const int side = overflows ? signWidth : 0;
+        setViewportMargins(side, 0, side, 0);
+    }
+    const QRect startBox = QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, signWidth, height()));
+    const QRect endBox = QStyle::visualRect(layoutDirection(), rect(), QRect(width() - signWidth, 0, signWidth, height()));
+    m_start->setGeometry(startBox);
+    m_end->setGeometry(endBox);
+    refreshSigns();
+}
+
+void PosScrollStrip::refreshSigns()
+{
+    m_start->setVisible(moreAtStart());
+    m_end->setVisible(moreAtEnd());
+    m_start->raise();
+    m_end->raise();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QScrollArea>
+
+class QVariantAnimation;
+
+// A row of controls that scrolls sideways when it is wider than its room: under a finger drag
+// (kinetic), under the wheel turned either way, and a page at a time from a chevron at each edge,
+// shown while more controls lie beyond that edge. The chevrons stand in room of their own beside the
+// row, never over a control.
+class PosScrollStrip : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    // The chevron at one edge of the strip.
+    class Sign : public QAbstractButton
+    {
+    public:
+        Sign(bool atStart, QWidget *parent);
+        bool atStart() const { return m_atStart; }
+        QSize sizeHint() const override;
+
+    protected:
+        void paintEvent(QPaintEvent *event) override;
+
+    private:
+        bool m_atStart;
+    };
+
+    static constexpr int signWidth = 24;
+
+    explicit PosScrollStrip(QWidget *parent = nullptr);
+
+    // The row of controls; the strip takes it over.
+    void setRow(QWidget *row);
+    // The row is wider than the strip.
+    bool overflows() const { return m_overflows; }
+    // More controls lie beyond the start (left, or right on a right-to-left page) or the end.
+    bool moreAtStart() const;
+    bool moreAtEnd() const;
+    Sign *startSign() const { return m_start; }
+    Sign *endSign() const { return m_end; }
+    // Scrolls by most of a strip's width toward the start (negative) or the end (positive).
+    void page(int pages);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void fit();
+    void refreshSigns();
+
+    Sign *m_start;
+    Sign *m_end;
+    QVariantAnimation *m_glide;
+    bool m_overflows = false;
+};
