@@ -43,7 +43,7 @@ private slots:
         QTest::addColumn<int>("tables");
         QTest::newRow("dine_in") << QStringLiteral("dine_in")
                                  << QStringList{QStringLiteral("الصالة الرئيسية"), QStringLiteral("التراس")} << 6;
-        QTest::newRow("delivery") << QStringLiteral("delivery") << QStringList{QStringLiteral("التوصيل")} << 3;
+        QTest::newRow("delivery") << QStringLiteral("delivery") << QStringList{QStringLiteral("الدلفري")} << 3;
     }
     void firstLoadShowsTheSection()
     {
