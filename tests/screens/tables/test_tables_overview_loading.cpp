@@ -64,6 +64,27 @@ private slots:
         QCOMPARE(rig.floorPlanGets(), 1);
     }
 
+    // A floor without a name is called a floor in the interface language, not in Arabic whatever
+    // the language.
+    void unnamedFloorInTheLanguage_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Turkish") << PosLocale::tr << QStringLiteral("Kat");
+        QTest::newRow("English") << PosLocale::en << QStringLiteral("Floor");
+        QTest::newRow("Arabic") << PosLocale::ar << QStringLiteral("أرضية");
+    }
+    void unnamedFloorInTheLanguage()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, shown);
+        m_env->setLocale(locale);
+        FloorStrip strip;
+        strip.setFloors({QString(), QStringLiteral("التراس")}, 0);
+        m_env->setLocale(PosLocale::en);
+        QCOMPARE(strip.tabTexts(), (QStringList{shown, QStringLiteral("التراس")}));
+    }
+
     // A section without floors: counts 0, 0, 0, an empty strip and an empty canvas.
     void emptySection()
     {
