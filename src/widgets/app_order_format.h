@@ -32,6 +32,9 @@ public:
     // An order's currency in the form every screen of the interface language writes it ("د.ع" in
     // Arabic script, "IQD" in Latin); empty stays empty.
     static QString currency(const QString &currency);
+    // The moment at which timeAgo of the same value next reads differently; none when it never
+    // will (a day or more ago, or no readable date and time).
+    static std::optional<QDateTime> timeAgoChangesAt(const std::optional<Json> &createdAt, const QDateTime &now);
     // The card's amount: "#,###" and the currency as above, or the bare whole number without a
     // currency.
     static QString amount(double total, const QString &currency);

@@ -124,15 +124,23 @@ QString PdfProbe::artefactFolder()
 QStringList PdfProbe::renderPng(const QByteArray &pdf, const QString &name, int dpi)
 {
     const QString prefix = artefactFolder() + QLatin1Char('/') + name;
+    // Only this rendering's pages: a page left by an earlier, longer one is not this document's.
+    const QRegularExpression page(QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("-\\d+\\.png$"));
+    QDir dir(artefactFolder());
+    const auto pages = [&dir, &page] {
+        QStringList out;
+        for (const QString &f : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+            if (page.match(f).hasMatch())
+                out << dir.filePath(f);
+        return out;
+    };
+    for (const QString &old : pages())
+        QFile::remove(old);
     QFile kept(prefix + QStringLiteral(".pdf"));
     if (kept.open(QIODevice::WriteOnly))
         kept.write(pdf);
     runPopplerTool(QStringLiteral("pdftoppm"),
                    {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("{pdf}"), prefix},
                    pdf);
-    QDir dir(artefactFolder());
-    QStringList files;
-    for (const QString &f : dir.entryList({name + QStringLiteral("-*.png")}, QDir::Files, QDir::Name))
-        files << dir.filePath(f);
-    return files;
+    return pages();
 }

@@ -2,7 +2,10 @@
 
 #include "domain/mappers/receipt_layout_mapper.h"
 #include "printing/receipt/pos_receipt_printer.h"
+#include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "support/async_test.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +29,90 @@ Json receiptEnglishLabels()
                 {"tax_state", "State tax"},     {"tax_service", "Service charge"}};
 }
 
+Json receiptKurdishLabels()
+{
+    return Json{{"captain_prefix", "کاپتن"},          {"table_prefix", "مێز"},              {"service_takeaway", "بردنەوە"},
+                {"guests_prefix", "ژمارەی کەسەکان"},  {"invoice_no_prefix", "ژ.پسوولە"},   {"cashier_prefix", "کاشێر"},
+                {"date_prefix", "بەروار"},            {"time_prefix", "کات"},               {"phone_prefix", "تەلەفۆن"},
+                {"line_hospitality", "میوانداری"},    {"col_price", "نرخ"},                 {"col_qty", "ژمارە"},
+                {"col_item", "ناوی کاڵا"},            {"col_total", "کۆ"},                  {"invoice_total", "کۆی پسوولە"},
+                {"discount", "داشکاندن"},             {"final_total", "کۆی گشتی"},          {"paid", "دراو"},
+                {"change", "باقی"},                   {"table_note", "تێبینی مێز"},         {"thanks", "سوپاس بۆ سەردانەکەتان"},
+                {"tax_state", "باجی دەوڵەت"},         {"tax_service", "باجی خزمەتگوزاری"}};
+}
+
+Json receiptPersianLabels()
+{
+    return Json{{"captain_prefix", "کاپیتان"},      {"table_prefix", "میز"},            {"service_takeaway", "بیرون‌بر"},
+                {"guests_prefix", "تعداد نفرات"},   {"invoice_no_prefix", "ش.فاکتور"},  {"cashier_prefix", "صندوقدار"},
+                {"date_prefix", "تاریخ"},           {"time_prefix", "ساعت"},            {"phone_prefix", "تلفن"},
+                {"line_hospitality", "پذیرایی"},    {"col_price", "قیمت"},              {"col_qty", "تعداد"},
+                {"col_item", "نام کالا"},           {"col_total", "جمع"},               {"invoice_total", "جمع فاکتور"},
+                {"discount", "تخفیف"},              {"final_total", "مبلغ نهایی"},      {"paid", "پرداختی"},
+                {"change", "باقیمانده"},            {"table_note", "یادداشت میز"},      {"thanks", "از حضور شما سپاسگزاریم"},
+                {"tax_state", "مالیات دولت"},       {"tax_service", "هزینه خدمات"}};
+}
+
+Json receiptTurkishLabels()
+{
+    return Json{{"captain_prefix", "Kaptan"},        {"table_prefix", "Masa"},          {"service_takeaway", "Paket"},
+                {"guests_prefix", "Kişi sayısı"},    {"invoice_no_prefix", "Fatura no"}, {"cashier_prefix", "Kasiyer"},
+                {"date_prefix", "Tarih"},            {"time_prefix", "Saat"},            {"phone_prefix", "Tel"},
+                {"line_hospitality", "İkram"},       {"col_price", "Fiyat"},             {"col_qty", "Adet"},
+                {"col_item", "Ürün"},                {"col_total", "Tutar"},             {"invoice_total", "Ara toplam"},
+                {"discount", "İndirim"},             {"final_total", "Genel toplam"},    {"paid", "Ödenen"},
+                {"change", "Para üstü"},             {"table_note", "Masa notu"},        {"thanks", "Ziyaretiniz için teşekkür ederiz"},
+                {"tax_state", "Devlet vergisi"},     {"tax_service", "Servis ücreti"}};
+}
+
+// What a receipt prints in one language, beside its labels.
+struct ReceiptWords
+{
+    const char *restaurant;
+    const char *longItem;
+    const char *note;
+    const char *kebab;
+    const char *colour;
+    const char *size;
+    const char *tea;
+    const char *tableNote;
+    const char *serviceType;
+    const char *table;
+    const char *cashier;
+    const char *captain;
+};
+
+ReceiptWords receiptWordsIn(const QString &lang)
+{
+    if (lang == QLatin1String("en"))
+        return {"Velmora Grill", "Chicken shawarma plate with fries and garlic sauce", "no onion", "Kebab", "Red", "Large",
+                "Tea", "By the window", "Dine-in", "Table 12", "Ahmed", "Ali"};
+    if (lang == QLatin1String("ku"))
+        return {"چێشتخانەی ڤێلمۆرا", "شاورمای مریشک لەگەڵ پەتاتەی سوورکراو و سۆسی سیر", "بێ پیاز", "کەباب", "سوور", "گەورە",
+                "چا", "نزیک پەنجەرە", "ناو هۆڵ", "مێز 12", "ئەحمەد", "عەلی"};
+    if (lang == QLatin1String("fa"))
+        return {"رستوران ولمورا", "شاورمای مرغ با سیب‌زمینی سرخ‌کرده و سس سیر", "بدون پیاز", "کباب", "قرمز", "بزرگ", "چای",
+                "کنار پنجره", "سالن", "میز 12", "احمد", "علی"};
+    if (lang == QLatin1String("tr"))
+        return {"Velmora Izgara", "Patates kızartması ve sarımsak soslu tavuk döner tabağı", "soğansız", "Kebap", "Kırmızı",
+                "Büyük", "Çay", "Pencere kenarı", "Salon", "Masa 12", "Ahmet", "Ali"};
+    return {"مطعم فيلمورا", "شاورما دجاج عربي مع بطاطا مقلية وصلصة الثوم", "بدون بصل", "کەباب", "أحمر", "كبير", "شاي",
+            "قرب النافذة", "صالة", "طاولة 12", "أحمد", "علي"};
+}
+
+Json receiptLabelsIn(const QString &lang)
+{
+    if (lang == QLatin1String("en"))
+        return receiptEnglishLabels();
+    if (lang == QLatin1String("ku"))
+        return receiptKurdishLabels();
+    if (lang == QLatin1String("fa"))
+        return receiptPersianLabels();
+    if (lang == QLatin1String("tr"))
+        return receiptTurkishLabels();
+    return receiptArabicLabels();
+}
+
 } // namespace
 
 QDateTime ReceiptTestPayloads::fixedNow()
@@ -40,33 +127,38 @@ Json ReceiptTestPayloads::line(const QString &name, double qty, double unitPrice
 
 Json ReceiptTestPayloads::whole(bool arabic)
 {
+    return wholeIn(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+}
+
+Json ReceiptTestPayloads::wholeIn(const QString &lang)
+{
+    const ReceiptWords w = receiptWordsIn(lang);
     Json items = Json::array();
-    Json first = line(arabic ? QStringLiteral("شاورما دجاج عربي مع بطاطا مقلية وصلصة الثوم")
-                             : QStringLiteral("Chicken shawarma plate with fries and garlic sauce"),
-                      2, 4500, 9000);
-    first["notes"] = arabic ? "بدون بصل" : "no onion";
+    Json first = line(QString::fromUtf8(w.longItem), 2, 4500, 9000);
+    first["notes"] = w.note;
     items.push_back(first);
-    Json second = line(arabic ? QStringLiteral("کەباب") : QStringLiteral("Kebab"), 1, 7500, 7500);
-    second["color"] = arabic ? "أحمر" : "Red";
-    second["size"] = arabic ? "كبير" : "Large";
+    Json second = line(QString::fromUtf8(w.kebab), 1, 7500, 7500);
+    second["color"] = w.colour;
+    second["size"] = w.size;
     items.push_back(second);
     items.push_back(line(QStringLiteral("Pepsi 330ml"), 3, 1000, 3000));
-    Json tea = line(arabic ? QStringLiteral("شاي") : QStringLiteral("Tea"), 1.5, 1000, 1500);
+    Json tea = line(QString::fromUtf8(w.tea), 1.5, 1000, 1500);
     tea["is_hospitality"] = true;
     items.push_back(tea);
 
+    const std::string kitchenEntry = lang == QLatin1String("ar") ? "[2025-03-05 21:00] أرسل للمطبخ" : "[2025-03-05 21:00] sent";
     const Json order{{"id", 1042},
                      {"items", items},
                      {"subtotal", 19500},
                      {"total", 21000},
                      {"currency", "IQD"},
-                     {"notes", arabic ? "قرب النافذة\n[2025-03-05 21:00] أرسل للمطبخ" : "By the window\n[2025-03-05 21:00] sent"},
+                     {"notes", std::string(w.tableNote) + "\n" + kitchenEntry},
                      {"created_at", "2025-03-05T21:07:00"},
                      {"service_type", "dine_in"},
                      {"guest_count", 4},
-                     {"captain_name", arabic ? "علي" : "Ali"}};
-    const Json receipt{{"lang", arabic ? "ar" : "en"},
-                       {"labels", arabic ? receiptArabicLabels() : receiptEnglishLabels()},
+                     {"captain_name", w.captain}};
+    const Json receipt{{"lang", lang.toStdString()},
+                       {"labels", receiptLabelsIn(lang)},
                        {"currency_symbol", "د.ع"},
                        {"subtotal", 19500},
                        {"discount_amount", 1500},
@@ -79,18 +171,34 @@ Json ReceiptTestPayloads::whole(bool arabic)
                                                 Json{{"label", "دينار"}, {"amount", 19500}, {"symbol", "د.ع"}}})},
                        {"printed_at", "2025-03-05T21:30:00"},
                        {"is_draft", false},
-                       {"service_type_label", arabic ? "صالة" : "Dine-in"},
-                       {"table_label", arabic ? "طاولة 12" : "Table 12"},
+                       {"service_type_label", w.serviceType},
+                       {"table_label", w.table},
                        {"order_number", 1042},
-                       {"cashier_name", arabic ? "أحمد" : "Ahmed"},
+                       {"cashier_name", w.cashier},
                        {"captain_name", nullptr},
                        {"received_iqd", 20000},
                        {"paid_iqd", 19500},
                        {"change_iqd", 500}};
-    Json payload{{"restaurant", Json{{"name", arabic ? "مطعم فيلمورا" : "Velmora Grill"}, {"phone", "07701234567"}, {"logo", nullptr}}},
+    Json payload{{"restaurant", Json{{"name", w.restaurant}, {"phone", "07701234567"}, {"logo", nullptr}}},
                  {"order", order},
                  {"receipt", receipt}};
     return withLayout(payload, {{"show_phone", true}});
+}
+
+Json ReceiptTestPayloads::withLines(Json payload, int count)
+{
+    const bool arabicScript = PosReceiptPdfText::containsArabic(
+        QString::fromStdString(payload["restaurant"].value("name", std::string())));
+    Json items = Json::array();
+    for (int i = 1; i <= count; ++i) {
+        Json item = line((arabicScript ? QStringLiteral("صنف رقم %1 مع وصف أطول قليلاً") : QStringLiteral("Item number %1 with a longer description")).arg(i),
+                         1 + i % 3, 250 * i, 250 * i * (1 + i % 3));
+        if (i % 7 == 0)
+            item["notes"] = arabicScript ? "بدون بصل، مع صلصة إضافية" : "no onion, extra sauce";
+        items.push_back(item);
+    }
+    payload["order"]["items"] = items;
+    return payload;
 }
 
 Json ReceiptTestPayloads::minimal()
@@ -124,17 +232,17 @@ std::unique_ptr<PosPdfDocument> ReceiptTestPayloads::layOut(const Json &payload)
     return runTask(PosReceiptPrinter::buildReceiptDocument(payload, fixedNow()));
 }
 
-QList<QStringList> ReceiptTestPayloads::rowsAfterTable(const PosPdfLaidOut &root)
+namespace {
+
+// The rows of these children of a receipt column, as rowsAfterTable() reads them.
+void receiptRowsOf(const std::vector<PosPdfLaidOut> &children, QList<QStringList> &rows)
 {
-    QList<QStringList> rows;
-    bool afterTable = false;
-    for (const PosPdfLaidOut &child : root.children) {
-        if (child.kind == PosPdfKind::Table) {
-            afterTable = true;
+    for (const PosPdfLaidOut &child : children) {
+        // The A4 tail that goes to a page whole.
+        if (child.kind == PosPdfKind::Column && child.keepTogether) {
+            receiptRowsOf(child.children, rows);
             continue;
         }
-        if (!afterTable)
-            continue;
         // The A4 totals: a box at the right of a row, holding the rows one under the other.
         if (child.kind == PosPdfKind::Row && child.children.size() == 1 && child.children[0].kind == PosPdfKind::Box
             && !child.children[0].children.empty()) {
@@ -147,6 +255,17 @@ QList<QStringList> ReceiptTestPayloads::rowsAfterTable(const PosPdfLaidOut &root
         if (!texts.isEmpty())
             rows << texts;
     }
+}
+
+} // namespace
+
+QList<QStringList> ReceiptTestPayloads::rowsAfterTable(const PosPdfLaidOut &root)
+{
+    const auto table = std::find_if(root.children.begin(), root.children.end(),
+                                    [](const PosPdfLaidOut &child) { return child.kind == PosPdfKind::Table; });
+    QList<QStringList> rows;
+    if (table != root.children.end())
+        receiptRowsOf(std::vector<PosPdfLaidOut>(table + 1, root.children.end()), rows);
     return rows;
 }
 

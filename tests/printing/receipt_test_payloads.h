@@ -21,6 +21,11 @@ QDateTime fixedNow();
 // A whole receipt of four lines (a long name with a note, a variant, a fraction, a free line),
 // with the breakdown, two currencies, a table note and the paid amounts; Arabic or English.
 Json whole(bool arabic);
+// The same in a receipt language: "ar", "ku", "fa", "en" or "tr", names and labels in it.
+Json wholeIn(const QString &lang);
+// The payload with `count` item lines of its restaurant's script in place of its own, every
+// seventh with a note.
+Json withLines(Json payload, int count);
 // Only what a receipt needs to print, with the default layout map.
 Json minimal();
 Json line(const QString &name, double qty, double unitPrice, double lineTotal);

@@ -34,7 +34,14 @@ struct LaidTicket
     std::unique_ptr<PosPdfDocument> doc;
     const PosPdfLaidOut *root = nullptr;
 
-    const PosPdfLaidOut *text(const QString &t) const { return root->findText(t); }
+    // The text node that reads `t`, its no-break spaces (a time kept with its mark) as blanks.
+    const PosPdfLaidOut *text(const QString &t) const
+    {
+        const auto found = root->findAll([&t](const PosPdfLaidOut &n) {
+            return n.kind == PosPdfKind::Text && QString(n.text).replace(QChar(QChar::Nbsp), QLatin1Char(' ')) == t;
+        });
+        return found.empty() ? nullptr : found.front();
+    }
     QStringList texts() const { return root->texts(); }
 };
 
@@ -136,13 +143,13 @@ private slots:
     {
         QTest::addColumn<Json>("fontSize");
         QTest::addColumn<double>("title");
-        QTest::addColumn<double>("time");
+        QTest::addColumn<double>("time"); // 0: its date wider than the roll, set smaller
         QTest::addColumn<double>("body");
         QTest::addColumn<double>("nameHeader"); // 0: too wide for its column, set smaller
         QTest::newRow("default 13") << Json() << 14.0 << 12.0 << 12.0 << 13.0;
         QTest::newRow("13") << Json(13) << 14.0 << 12.0 << 12.0 << 13.0;
         QTest::newRow("10") << Json(10) << 11.0 << 9.0 << 10.0 << 10.0;
-        QTest::newRow("not clamped") << Json(40.5) << 41.5 << 39.5 << 39.5 << 0.0;
+        QTest::newRow("not clamped") << Json(40.5) << 41.5 << 0.0 << 39.5 << 0.0;
     }
     void sizesFollowTheBase()
     {
@@ -156,7 +163,13 @@ private slots:
             payload["font_size"] = fontSize;
         const LaidTicket t = layTicket(payload);
         QCOMPARE(t.text(QStringLiteral("مطبخ المشاوي"))->style.fontSize, title);
-        QCOMPARE(t.text(QStringLiteral("08-03-2025 9:07 م"))->style.fontSize, time);
+        const auto *orderTime = t.text(QStringLiteral("08-03-2025 9:07 م"));
+        if (time > 0) {
+            QCOMPARE(orderTime->style.fontSize, time);
+        } else {
+            QVERIFY(orderTime->style.fontSize < title - 1);
+            QVERIFY2(orderTime->lines().filter(QStringLiteral("08-03-2025")).size() == 1, qPrintable(orderTime->lines().join('|')));
+        }
         QCOMPARE(t.text(QStringLiteral("كباب لحم"))->style.fontSize, body);
         const auto *name = t.text(QStringLiteral("اسم المادة"));
         if (nameHeader > 0)

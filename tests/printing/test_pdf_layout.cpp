@@ -5,7 +5,10 @@
 #include "theme/pos_font_assets.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,10 +102,89 @@ private slots:
         QVERIFY(fitted->rect.width() <= room + 0.001);
         QVERIFY2(fitted->lineRects().value(0).width() <= room + 0.01, qPrintable(QString::number(fitted->lineRects().value(0).width())));
         QCOMPARE(fitted->style.fontSize < 9, shrinks);
-        // Unfitted text breaks the figure instead, where its room is short.
-        QCOMPARE(plain->lineCount > 1, shrinks);
-        if (shrinks)
-            QVERIFY(fitted->style.fontSize > 9 * room / 60);
+        // Plain text keeps the figure whole as well, in the same smaller type: never "1," on one
+        // line and "512,250" on the next.
+        QCOMPARE(plain->lines(), QStringList{figure});
+        QVERIFY(plain->lineRects().value(0).width() <= room + 0.01);
+        QVERIFY2(qAbs(plain->style.fontSize - fitted->style.fontSize) < 0.01, qPrintable(QString::number(plain->style.fontSize)));
+        // The largest whole size that fits (the font engine draws whole sizes): one more is too wide.
+        if (shrinks) {
+            QCOMPARE(fitted->style.fontSize, std::round(fitted->style.fontSize));
+            const LayoutLaid larger = layOut(PosPdf::column({PosPdf::fittedText(figure, layoutTestStyle(fitted->style.fontSize + 1))}));
+            QVERIFY(larger.root->findAll(PosPdfKind::Text).front()->rect.width() > room);
+        }
+    }
+
+    // Lines break only at blanks: a word, a figure or a date is never cut; where one is wider than
+    // its room the whole text is set smaller, and words that fit wrap at full size.
+    void aWordIsNeverBroken_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("room");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("a figure after a caption") << QStringLiteral("Total 1,512,250") << 60.0 << false;
+        QTest::newRow("a figure wider than its room") << QStringLiteral("Total 1,512,250") << 40.0 << true;
+        QTest::newRow("a hyphenated name") << QStringLiteral("Chicken-shawarma-plate with rice") << 80.0 << true;
+        QTest::newRow("a long Arabic word") << QStringLiteral("بالبطاطاوالصلصةالحارة جدا") << 50.0 << true;
+        QTest::newRow("a date beside its caption") << QStringLiteral("التاريخ: 05-03-2025") << 50.0 << true;
+        QTest::newRow("a time joined to its mark") << QStringLiteral("الوقت: 9:07\u00A0م") << 42.0 << false;
+        QTest::newRow("words that fit wrap at full size") << QStringLiteral("شاورما دجاج عربي مع بطاطا مقلية") << 60.0 << false;
+    }
+
+    void aWordIsNeverBroken()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, room);
+        QFETCH(bool, smaller);
+        PosPdfBoxOptions box;
+        box.width = room;
+        box.align = PosPdfAlign::Right;
+        const Qt::LayoutDirection direction = text.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]")))
+                                                  ? Qt::RightToLeft
+                                                  : Qt::LeftToRight;
+        const LayoutLaid laid =
+            layOut(PosPdf::column({PosPdf::box(PosPdf::text(text, layoutTestStyle(), PosPdfAlign::Right, direction), box)}));
+        const PosPdfLaidOut *t = laid.root->findAll(PosPdfKind::Text).front();
+        const QStringList lines = t->lines();
+        QCOMPARE(t->lineCount, int(lines.size()));
+        for (const QString &word : text.split(QLatin1Char(' ')))
+            QVERIFY2(std::any_of(lines.begin(), lines.end(), [&word](const QString &line) { return line.split(' ').contains(word); }),
+                     qPrintable(word + QStringLiteral(" is broken: ") + lines.join(QStringLiteral(" | "))));
+        for (const QRectF &line : t->lineRects())
+            QVERIFY2(line.width() <= room + 0.01, qPrintable(QString::number(line.width())));
+        QCOMPARE(t->style.fontSize < 12, smaller);
+        QVERIFY(t->style.fontSize > 4);
+    }
+
+    // A document set closer keeps the type size and centres each font box on its closer line.
+    void closerLinesKeepTheTypeSize_data()
+    {
+        QTest::addColumn<double>("lineHeight");
+        QTest::addColumn<double>("height"); // < 0: the font's own, three lines of it
+        QTest::newRow("the font's own") << 0.0 << -1.0;
+        QTest::newRow("1.5 times the size") << 1.5 << 3 * 18.0;
+        QTest::newRow("never further apart than the font's own") << 4.0 << -1.0;
+    }
+
+    void closerLinesKeepTheTypeSize()
+    {
+        QFETCH(double, lineHeight);
+        QFETCH(double, height);
+        const PosPdfNode node = PosPdf::column({PosPdf::text(QStringLiteral("شاي\nقهوة\nماء"), layoutTestStyle(12), PosPdfAlign::Right,
+                                                             Qt::RightToLeft)});
+        PosPdfDocument own(layoutTestRoll());
+        const double ownHeight = own.layout(node).findAll(PosPdfKind::Text).front()->rect.height();
+        PosPdfDocument doc(layoutTestRoll());
+        doc.setLineHeight(lineHeight);
+        const PosPdfLaidOut *t = doc.layout(node).findAll(PosPdfKind::Text).front();
+        QCOMPARE(t->style.fontSize, 12.0);
+        QCOMPARE(t->lines(), (QStringList{QStringLiteral("شاي"), QStringLiteral("قهوة"), QStringLiteral("ماء")}));
+        QCOMPARE(t->rect.height(), height < 0 ? ownHeight : height);
+        // Each line's glyph box is centred on its share of the text's height.
+        const QList<QRectF> lines = t->lineRects();
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QVERIFY2(qAbs(lines[i].center().y() - (t->rect.top() + t->rect.height() * (2 * i + 1) / 6)) < 0.01,
+                     qPrintable(QString::number(lines[i].center().y())));
     }
 
     void measuringUsesTheWritersMetricsWhateverTheScreen()
@@ -368,6 +450,34 @@ private slots:
         }
         QVERIFY(doc.pages().size() >= 4);
         QVERIFY(!doc.toPdf().isEmpty());
+    }
+
+    // A column kept together goes to the next page whole, where a plain one is divided.
+    void aKeptTogetherColumnGoesToTheNextPageWhole_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<double>("firstBottom");
+        QTest::newRow("kept together") << true << 600.0;
+        QTest::newRow("a plain column") << false << 660.0;
+    }
+
+    void aKeptTogetherColumnGoesToTheNextPageWhole()
+    {
+        QFETCH(bool, kept);
+        QFETCH(double, firstBottom);
+        const std::vector<PosPdfNode> tail{PosPdf::gap(10, 60), PosPdf::gap(10, 60)};
+        PosPdfDocument doc(PosPdfPageFormat{595.28, 800, QMarginsF(50, 50, 50, 50)});
+        doc.layout(PosPdf::column({PosPdf::gap(10, 600), kept ? PosPdf::keepTogether(tail) : PosPdf::column(tail)}));
+        QCOMPARE(doc.pages().size(), std::size_t(2));
+        QCOMPARE(doc.pages()[0].bottom, firstBottom);
+        QCOMPARE(doc.pages()[1].top, firstBottom);
+        QCOMPARE(doc.pages()[1].bottom, 720.0);
+
+        // Taller than a page, it is cut where the page ends.
+        PosPdfDocument tall(PosPdfPageFormat{595.28, 800, QMarginsF(50, 50, 50, 50)});
+        tall.layout(PosPdf::column({PosPdf::keepTogether({PosPdf::gap(10, 500), PosPdf::gap(10, 500)})}));
+        QCOMPARE(tall.pages().size(), std::size_t(2));
+        QCOMPARE(tall.pages()[0].bottom, 700.0);
     }
 
     void aBlockTallerThanAPageIsCutWhereThePageEnds()

@@ -69,8 +69,8 @@ private slots:
         const QByteArray pdf =
             receiptPdf(RT::withLayout(RT::whole(arabic), {{"paper_mm", paper}, {"font_size_pt", paper == 58 ? 10 : 13}}));
         const QStringList pngs = PdfProbe::renderPng(pdf, QString::fromLatin1(QTest::currentDataTag()), 200);
-        // A roll is one page; on A4 the big type of the default layout may need a second sheet.
-        QVERIFY(paper == 210 ? !pngs.isEmpty() : pngs.size() == 1);
+        // A roll is one page, and so is this four-line receipt on A4.
+        QCOMPARE(pngs.size(), 1);
         qInfo().noquote() << "rendered" << pngs.join(QLatin1Char(' '));
 
         const QString text = PdfProbe::normalized(PdfProbe::text(pdf));

@@ -1,6 +1,8 @@
 // Receipts on rolls and on A4, read from the laid-out tree: sizes, the lines table, the totals,
 // the meta block, the brand block and the order of the captions.
 #include "domain/mappers/receipt_layout_mapper.h"
+#include "printing/pdf_probe.h"
+#include "printing/print_run_check.h"
 #include "printing/print_test_support.h"
 #include "printing/receipt/pos_receipt_a4_layout.h"
 #include "printing/receipt/pos_receipt_data.h"
@@ -44,11 +46,12 @@ const PosPdfLaidOut *receiptMetaEntry(const PosPdfLaidOut &root, const QString &
     return found.empty() ? nullptr : found.front();
 }
 
-// Whether a text of the tree shows the value (values sit in directional isolates).
+// Whether a text of the tree shows the value (values sit in directional isolates, and a time
+// keeps its mark with a no-break space).
 bool receiptShows(const PosPdfLaidOut &root, const QString &value)
 {
     for (const QString &t : root.texts())
-        if (t.contains(value))
+        if (QString(t).replace(QChar(QChar::Nbsp), QLatin1Char(' ')).contains(value))
             return true;
     return false;
 }
@@ -92,8 +95,8 @@ private slots:
                                    << 10.0 << 12.0 << 11.0;
         QTest::newRow("paper 100 is the 80 mm roll") << Json{{"paper_mm", 100}} << roll80 << 17.0 << true << 12.0 << 11.0
                                                      << 12.0 << 14.0 << 13.0;
-        QTest::newRow("compact density") << Json{{"density", "compact"}, {"font_size_pt", 25}} << roll80 << 27.0 << true
-                                         << 22.0 << 21.0 << 22.0 << 24.0 << 23.0;
+        QTest::newRow("compact density") << Json{{"density", "compact"}, {"font_size_pt", 25}, {"paper_mm", 210}} << 595.28
+                                         << 29.0 << true << 23.0 << 22.0 << 22.0 << 23.0 << 24.0;
         QTest::newRow("A4, 13") << Json{{"paper_mm", 210}} << 595.28 << 19.0 << true << 13.0 << 12.0 << 12.0 << 13.0 << 14.0;
     }
 
@@ -133,6 +136,104 @@ private slots:
         QCOMPARE(receiptText(root, QStringLiteral("ضيافة الطاولة")).style.fontSize, freeOrder);
         QVERIFY(receiptText(root, QStringLiteral("ضيافة الطاولة")).style.isBold());
         QCOMPARE(receiptText(root, QStringLiteral("شكراً لزيارتكم")).style.fontSize, thanks);
+    }
+
+    // A receipt whose content fits a sheet prints on one, in every language, at the layout's type
+    // sizes: only the line height, which the layout leaves open, is closer.
+    void aShortA4ReceiptIsOneSheet_data()
+    {
+        QTest::addColumn<QString>("lang");
+        for (const char *lang : {"ar", "ku", "fa", "en", "tr"})
+            QTest::newRow(lang) << QString::fromLatin1(lang);
+    }
+
+    void aShortA4ReceiptIsOneSheet()
+    {
+        QFETCH(QString, lang);
+        const Json payload = RT::withLayout(RT::wholeIn(lang), {{"paper_mm", 210}});
+        const auto doc = RT::layOut(payload);
+        QCOMPARE(doc->pages().size(), std::size_t(1));
+        const PosPdfLaidOut &root = doc->laidOut();
+        const QString thanks = QString::fromStdString(payload["receipt"]["labels"]["thanks"].get<std::string>());
+        QCOMPARE(receiptText(root, thanks).style.fontSize, 14.0);
+        QCOMPARE(receiptText(root, QString::fromStdString(payload["restaurant"]["name"].get<std::string>())).style.fontSize, 19.0);
+        // Nothing set smaller than the layout's sizes: 13 for the table and totals, 12 for notes.
+        for (const PosPdfLaidOut *text : root.findAll(PosPdfKind::Text))
+            QVERIFY2(text->style.fontSize >= 12, qPrintable(text->text + QLatin1Char(' ') + QString::number(text->style.fontSize)));
+        QVERIFY(receiptText(root, QStringLiteral("9,000")).style.fontSize == 13.0);
+    }
+
+    // Longer receipts flow over sheets between the rows of the lines table, and the totals, the
+    // other currencies, the note and the thanks go to a sheet together, wherever the break falls.
+    void aLongA4ReceiptBreaksBetweenRows_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("sheets"); // at least
+        for (const char *lang : {"ar", "ku", "en"}) {
+            QTest::addRow("%s, 60 lines", lang) << QString::fromLatin1(lang) << 60 << 2;
+            for (const int lines : {6, 26, 45})
+                QTest::addRow("%s, %d lines", lang, lines) << QString::fromLatin1(lang) << lines << 1;
+        }
+    }
+
+    void aLongA4ReceiptBreaksBetweenRows()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, lines);
+        QFETCH(int, sheets);
+        const Json payload = RT::withLines(RT::withLayout(RT::wholeIn(lang), {{"paper_mm", 210}}), lines);
+        const auto doc = RT::layOut(payload);
+        const std::vector<PosPdfPageWindow> &pages = doc->pages();
+        QVERIFY2(int(pages.size()) >= sheets, qPrintable(QString::number(pages.size())));
+        const auto pageOf = [&pages](const QRectF &rect) {
+            for (std::size_t i = 0; i < pages.size(); ++i)
+                if (rect.top() >= pages[i].top - 0.01 && rect.bottom() <= pages[i].bottom + 0.01)
+                    return int(i);
+            return -1;
+        };
+        const PosPdfLaidOut &root = doc->laidOut();
+        const PosPdfLaidOut *table = root.findAll(PosPdfKind::Table).front();
+        QCOMPARE(int(table->children.size()), lines + 1);
+        for (const PosPdfLaidOut &row : table->children)
+            QVERIFY2(pageOf(row.rect) >= 0, qPrintable(row.texts().join(QLatin1Char(' '))));
+        const QString thanks = QString::fromStdString(payload["receipt"]["labels"]["thanks"].get<std::string>());
+        const int thanksPage = pageOf(receiptText(root, thanks).rect);
+        QVERIFY(thanksPage >= 0);
+        const QString finalTotal = PosReceiptData::fromPayload(payload, RT::fixedNow()).caption("final_total");
+        QCOMPARE(pageOf(receiptText(root, finalTotal).rect), thanksPage);
+        // The sheets are used: none but the last is left less than half full.
+        for (std::size_t i = 0; i + 1 < pages.size(); ++i)
+            QVERIFY2(pages[i].bottom - pages[i].top > 400, qPrintable(QString::number(pages[i].bottom - pages[i].top)));
+    }
+
+    // On every paper and in every language, no date, no time with its mark and no figure with its
+    // currency sign is broken over two lines; the time stands whole beside or under its caption.
+    void noTimeFigureOrDateIsBroken_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("paper");
+        for (const int paper : {58, 80, 210})
+            for (const char *lang : {"ar", "ku", "fa", "en", "tr"})
+                QTest::addRow("%d, %s", paper, lang) << QString::fromLatin1(lang) << paper;
+    }
+
+    void noTimeFigureOrDateIsBroken()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, paper);
+        const Json payload = RT::withLayout(RT::wholeIn(lang), {{"paper_mm", paper}});
+        const auto doc = RT::layOut(payload);
+        const PosPdfLaidOut &root = doc->laidOut();
+        const QStringList broken = PrintRunCheck::brokenRuns(root);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+
+        const QString caption = QString::fromStdString(payload["receipt"]["labels"]["time_prefix"].get<std::string>());
+        const PosPdfLaidOut *time = receiptMetaEntry(root, caption + QLatin1Char(':'));
+        QVERIFY(time);
+        const QString last = PdfProbe::normalized(time->lines().constLast());
+        QVERIFY2(last == QStringLiteral("9:07 م") || last == caption + QStringLiteral(": 9:07 م"),
+                 qPrintable(time->lines().join(QStringLiteral(" | "))));
     }
 
     void withoutLinesTheTablePrintsItsHeaderAndOneRowOfDashes_data()

@@ -9,6 +9,7 @@
 #include "domain/services/pos_report_format.h"
 #include "l10n/pos_locale_controller.h"
 #include "printing/pdf_probe.h"
+#include "printing/print_run_check.h"
 #include "printing/print_test_support.h"
 #include "printing/report_test_support.h"
 #include "printing/reports/pos_app_orders_history_report.h"
@@ -78,8 +79,9 @@ struct BuiltReport
     QStringList words;
 };
 
-// The six reports as the screen makes them from the stand-in's answers.
-QList<BuiltReport> buildFromStandin(ServicesFixture &fx, const PosL10n &l10n)
+// The six reports as the screen makes them from the stand-in's answers; those printed on the
+// report layout's paper on `paperMm` when given.
+QList<BuiltReport> buildFromStandin(ServicesFixture &fx, const PosL10n &l10n, std::optional<int> paperMm = std::nullopt)
 {
     const QDateTime now = reportTestNow();
     const PosDateFormatLabels labels = PosReportFormat::labels(&l10n);
@@ -92,7 +94,9 @@ QList<BuiltReport> buildFromStandin(ServicesFixture &fx, const PosL10n &l10n)
     const PosReportEntity printEntity = PosReportPrintPayloadDomain::toEntity(
         runTask(reports.fetchReportPrintPayload(std::nullopt, std::nullopt, std::nullopt)));
     const Json fields = ReportMapper::entityPrintFields(printEntity);
-    const PosReceiptLayout layout = ReceiptLayoutMapper::fromMap(fields["layout"]);
+    PosReceiptLayout::Changes paper;
+    paper.paperMm = paperMm;
+    const PosReceiptLayout layout = ReceiptLayoutMapper::fromMap(fields["layout"]).copyWith(paper);
     const Json payload = ReceiptLayoutMapper::applyLayoutFields(fields, layout);
     const Json summary = payload["report"]["summary"];
     const QString total = PosReceiptFormat::formatAmount(summary["completed_total"].get<double>());
@@ -153,6 +157,15 @@ QList<BuiltReport> buildFromStandin(ServicesFixture &fx, const PosL10n &l10n)
                  QStringLiteral("07701234567"),
                  PosReceiptFormat::formatAmount(PosJsonReader::tolerant(orders.value(0)).number("total", -1))}});
     return out;
+}
+
+// The interface switched to the language, the stand-in's restaurant seeded with the shift above.
+const PosL10n &interfaceIn(PosLocale locale, ServicesFixture &fx)
+{
+    PosLocaleController *controller = runTask(PosLocaleController::load());
+    runTask(controller->setLocale(locale));
+    seedFiveLanguages(fx.restaurant);
+    return controller->l10n();
 }
 
 // The phrase as a pattern that stands on its own in extracted text. Qt's PDF writer maps every
@@ -223,12 +236,10 @@ private slots:
         QFETCH(int, locale);
         QFETCH(QStringList, periodWords);
         ServicesFixture fx;
-        PosLocaleController *controller = runTask(PosLocaleController::load());
-        runTask(controller->setLocale(PosLocale(locale)));
-        seedFiveLanguages(fx.restaurant);
+        const PosL10n &l10n = interfaceIn(PosLocale(locale), fx);
 
         QStringList periodSeen;
-        for (const BuiltReport &report : buildFromStandin(fx, controller->l10n())) {
+        for (const BuiltReport &report : buildFromStandin(fx, l10n)) {
             const QByteArray pdf = report.document.toPdf();
             PdfProbe::renderPng(pdf, QStringLiteral("report-lang-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()), report.name), 100);
             for (const PdfProbe::Font &font : PdfProbe::fonts(pdf)) {
@@ -252,6 +263,29 @@ private slots:
         }
         for (const QString &word : periodWords)
             QVERIFY2(periodSeen.join(QLatin1Char('\n')).contains(langPhrasePattern(word)), qPrintable(word + QLatin1Char('\n') + periodSeen.join(QLatin1Char('\n'))));
+    }
+
+    // On both rolls, in every interface language, no date, no time with its morning or evening
+    // word and no figure with its currency sign is broken over two lines of any report.
+    void noTimeFigureOrDateIsBroken_data()
+    {
+        QTest::addColumn<int>("locale");
+        QTest::addColumn<int>("paper");
+        for (const int paper : {58, 80})
+            for (const PosLocale locale : PosLocales::all)
+                QTest::addRow("%d mm, %s", paper, qPrintable(PosLocales::code(locale))) << int(locale) << paper;
+    }
+
+    void noTimeFigureOrDateIsBroken()
+    {
+        QFETCH(int, locale);
+        QFETCH(int, paper);
+        ServicesFixture fx;
+        for (const BuiltReport &report : buildFromStandin(fx, interfaceIn(PosLocale(locale), fx), paper)) {
+            const LaidReport laid(report.document);
+            const QStringList broken = PrintRunCheck::brokenRuns(*laid.root);
+            QVERIFY2(broken.isEmpty(), qPrintable(report.name + QLatin1Char('\n') + broken.join(QLatin1Char('\n'))));
+        }
     }
 };
 

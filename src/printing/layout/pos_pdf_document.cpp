@@ -22,6 +22,8 @@ void collectPdfBreaks(const PosPdfLaidOut &node, std::vector<double> &out)
 {
     switch (node.kind) {
     case PosPdfKind::Column:
+        if (node.keepTogether)
+            break;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             if (i > 0)
                 out.push_back(node.children[i].rect.top());
@@ -111,6 +113,7 @@ struct PosPdfDocument::Impl
     std::optional<PosPdfLaidOut> root;
     QSizeF pageSize;
     std::vector<PosPdfPageWindow> pages;
+    double lineHeight = 0;
     bool painted = false;
 };
 
@@ -137,7 +140,7 @@ double PosPdfDocument::contentWidth() const
 
 const PosPdfLaidOut &PosPdfDocument::layout(const PosPdfNode &root)
 {
-    const PosPdfLayoutEngine engine(d->writer.get());
+    const PosPdfLayoutEngine engine(d->writer.get(), d->lineHeight);
     const double width = contentWidth();
     d->root = engine.measure(root, width, width);
     const double total = d->root->rect.height();
@@ -170,6 +173,16 @@ const PosPdfLaidOut &PosPdfDocument::layout(const PosPdfNode &root)
         top = cut;
     }
     return *d->root;
+}
+
+void PosPdfDocument::setLineHeight(double timesTheSize)
+{
+    d->lineHeight = timesTheSize;
+}
+
+double PosPdfDocument::lineHeight() const
+{
+    return d->lineHeight;
 }
 
 const PosPdfLaidOut &PosPdfDocument::laidOut() const

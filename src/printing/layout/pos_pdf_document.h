@@ -31,8 +31,9 @@ struct PosPdfPageWindow
 
 // One PDF document: measures an element tree against the page's content width with the writer's
 // own metrics, cuts it into pages, and paints it with QPainter on a QPdfWriter at 72 dpi, so one
-// unit is one point. Fixed pages break between column children and between table rows (a block
-// taller than a page is cut where the page ends). Use once per document.
+// unit is one point. Fixed pages break between column children and between table rows, never
+// inside a column kept together (a block taller than a page is cut where the page ends). Use once
+// per document.
 class PosPdfDocument
 {
 public:
@@ -40,6 +41,12 @@ public:
     ~PosPdfDocument();
     PosPdfDocument(const PosPdfDocument &) = delete;
     PosPdfDocument &operator=(const PosPdfDocument &) = delete;
+
+    // Before layout(): lines of text at most `timesTheSize` times their type size apart, for a
+    // document that must fit fewer sheets; 0, the default, keeps the fonts' own line height
+    // (Noto Sans Arabic's is about 2.1 times the size).
+    void setLineHeight(double timesTheSize);
+    double lineHeight() const;
 
     // The root is given the exact content width (page width less the side margins).
     const PosPdfLaidOut &layout(const PosPdfNode &root);

@@ -31,6 +31,11 @@ PosPdfNode PosPdf::column(std::vector<PosPdfNode> children, PosPdfCrossAlign cro
     return makePdfNode(PosPdfColumnSpec{std::move(children), cross});
 }
 
+PosPdfNode PosPdf::keepTogether(std::vector<PosPdfNode> children, PosPdfCrossAlign cross)
+{
+    return makePdfNode(PosPdfColumnSpec{std::move(children), cross, true});
+}
+
 PosPdfNode PosPdf::flexible(PosPdfNode child, int flex)
 {
     return makePdfNode(PosPdfFlexibleSpec{std::move(child), flex > 0 ? flex : 1});

@@ -74,6 +74,8 @@ struct PosPdfColumnSpec
 {
     std::vector<PosPdfNode> children;
     PosPdfCrossAlign cross = PosPdfCrossAlign::Left;
+    // No page break between the children (nor inside them) unless the column is taller than a page.
+    bool keepTogether = false;
 };
 struct PosPdfTableSpec
 {
@@ -131,8 +133,11 @@ private:
 // whole tree against the page, then paints it.
 namespace PosPdf {
 
-// Plain text (never markup), wrapped at the width it gets. The alignment is visual; the direction
-// is the paragraph's base direction for the bidi algorithm.
+// Plain text (never markup), wrapped at the blanks between words at the width it gets; a word is
+// never broken (not at a hyphen, nor at the comma of a figure): where one is wider than that width
+// the whole text is drawn smaller until it fits. A no-break space (U+00A0) joins two words into
+// one. The alignment is visual; the direction is the paragraph's base direction for the bidi
+// algorithm.
 PosPdfNode text(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align = PosPdfAlign::Left,
                 Qt::LayoutDirection direction = Qt::LeftToRight);
 // One line that is never broken (a figure in a narrow column): smaller type where the room is short.
@@ -141,6 +146,9 @@ PosPdfNode fittedText(const QString &text, const PosPdfTextStyle &style, PosPdfA
 PosPdfNode row(std::vector<PosPdfNode> children, PosPdfRowOptions options = {});
 // Children stacked from the top; a page may break between them.
 PosPdfNode column(std::vector<PosPdfNode> children, PosPdfCrossAlign cross = PosPdfCrossAlign::Left);
+// A column that goes to the next page whole rather than be divided (one taller than a page is
+// still cut where the page ends).
+PosPdfNode keepTogether(std::vector<PosPdfNode> children, PosPdfCrossAlign cross = PosPdfCrossAlign::Stretch);
 // A row child that takes what its fixed siblings leave, shared by flex.
 PosPdfNode flexible(PosPdfNode child, int flex = 1);
 // A page may break between rows; a missing cell is empty.

@@ -55,6 +55,23 @@ double PosPdfLaidOut::lineShift() const
     return (paint->layoutWidth - rect.width()) * posPdfAlignFraction(align);
 }
 
+QStringList PosPdfLaidOut::lines() const
+{
+    QStringList out;
+    if (kind != PosPdfKind::Text || !paint || !paint->textLayout)
+        return out;
+    const QString shaped = paint->textLayout->text();
+    for (int i = 0; i < paint->textLayout->lineCount(); ++i) {
+        const QTextLine line = paint->textLayout->lineAt(i);
+        QString part = shaped.mid(line.textStart(), line.textLength());
+        part.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        while (!part.isEmpty() && part.back().isSpace())
+            part.chop(1);
+        out << part;
+    }
+    return out;
+}
+
 QList<QRectF> PosPdfLaidOut::lineRects() const
 {
     QList<QRectF> out;

@@ -34,6 +34,8 @@ public:
     PosPdfAlign align = PosPdfAlign::Left;
     Qt::LayoutDirection direction = Qt::LeftToRight;
     int lineCount = 0;
+    // Column only: pages never break inside it.
+    bool keepTogether = false;
 
     // Every node of the kind (all nodes when none is given), depth first in document order.
     std::vector<const PosPdfLaidOut *> findAll(std::optional<PosPdfKind> kind = std::nullopt) const;
@@ -44,6 +46,8 @@ public:
     QStringList texts() const;
     // Text only: where each line's glyphs stand, from its first to its last advance.
     QList<QRectF> lineRects() const;
+    // Text only: the text of each line as it was broken, without the spaces at its end.
+    QStringList lines() const;
     // Text only: how far painting moves the lines, which were aligned at `layoutWidth`, to align
     // them inside `rect`.
     double lineShift() const;

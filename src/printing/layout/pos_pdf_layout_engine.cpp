@@ -40,10 +40,47 @@ void placePdfChild(PosPdfLaidOut &parent, PosPdfLaidOut child, QPointF at)
     parent.children.push_back(std::move(child));
 }
 
+// A blank a line may end after; a no-break space is none.
+bool isPdfBreakBlank(QChar c)
+{
+    return c.isSpace() && c != QChar(QChar::Nbsp);
+}
+
+// Lays the line out at the width, but ends it only after a blank: Qt would also break after a
+// hyphen, a slash or the comma of "1,512,250". A word that does not fit a line of its own stays
+// whole on a line as wide as the word, which the caller answers with smaller type.
+void breakPdfLineAtBlank(QTextLine &line, const QString &text, double width)
+{
+    line.setLineWidth(width);
+    const qsizetype start = line.textStart();
+    const qsizetype end = start + line.textLength();
+    if (end >= text.size() || end <= start || isPdfBreakBlank(text.at(end - 1)))
+        return;
+    qsizetype cut = end;
+    while (cut > start && !isPdfBreakBlank(text.at(cut - 1)))
+        --cut;
+    if (cut > start) {
+        line.setNumColumns(int(cut - start), width);
+        return;
+    }
+    // One word from the start of the line: all of it, with the blanks after it.
+    cut = end;
+    while (cut < text.size() && !isPdfBreakBlank(text.at(cut)))
+        ++cut;
+    while (cut < text.size() && isPdfBreakBlank(text.at(cut)))
+        if (text.at(cut++) == QChar::LineSeparator)
+            break;
+    // Qt still breaks at the width given, so the line gets the word's own width.
+    const int columns = int(cut - start);
+    line.setNumColumns(columns, 1e6);
+    line.setNumColumns(columns, line.naturalTextWidth() + 1.0 / 64);
+}
+
 } // namespace
 
-PosPdfLayoutEngine::PosPdfLayoutEngine(QPaintDevice *device)
+PosPdfLayoutEngine::PosPdfLayoutEngine(QPaintDevice *device, double lineHeight)
     : m_device(device)
+    , m_lineHeight(std::max(0.0, lineHeight))
 {
 }
 
@@ -111,11 +148,15 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
     const auto shape = [&](const PosPdfTextStyle &style) {
         Shaped out;
         const QFont font = style.font();
+        // The font's own line box, or less where the document sets its lines closer.
+        const auto lineBox = [&](double own) {
+            return m_lineHeight > 0 ? std::min(own, m_lineHeight * style.fontSize) : own;
+        };
         out.layout = std::make_shared<QTextLayout>(shaped, font, m_device);
         QTextOption option;
         option.setTextDirection(spec.direction);
         option.setAlignment(qtPdfAlignOf(spec.align));
-        option.setWrapMode(spec.shrinkToFit ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(spec.shrinkToFit ? QTextOption::NoWrap : QTextOption::WordWrap);
         option.setUseDesignMetrics(true);
         out.layout->setTextOption(option);
         out.layout->setCacheEnabled(true);
@@ -124,22 +165,35 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
             QTextLine line = out.layout->createLine();
             if (!line.isValid())
                 break;
-            line.setLineWidth(maxWidth);
-            line.setPosition(QPointF(0, out.height));
-            out.height += line.ascent() + line.descent() + line.leading();
+            if (spec.shrinkToFit)
+                line.setLineWidth(maxWidth);
+            else
+                breakPdfLineAtBlank(line, shaped, maxWidth);
+            const double own = line.ascent() + line.descent() + line.leading();
+            const double box = lineBox(own);
+            line.setPosition(QPointF(0, out.height - (own - box) / 2));
+            out.height += box;
             out.natural = std::max(out.natural, line.naturalTextWidth());
             ++out.lines;
         }
         out.layout->endLayout();
         if (out.lines == 0)
-            out.height = QFontMetricsF(font, m_device).height();
+            out.height = lineBox(QFontMetricsF(font, m_device).height());
         return out;
     };
 
     Shaped result = shape(n.style);
-    // Type size and advance go together (design metrics), so a pass or two brings the line in.
-    for (int pass = 0; spec.shrinkToFit && pass < 3 && result.natural > maxWidth + 0.001 && maxWidth > 0; ++pass) {
-        n.style = n.style.withSize(n.style.fontSize * maxWidth / result.natural * 0.999);
+    // A line wider than the room holds a word that cannot be broken: smaller type. The font engine
+    // draws whole sizes (72 dpi: a pixel is a point), so the nearest whole size to the proportional
+    // one is tried, then one smaller at a time until the line fits.
+    for (int pass = 0; pass < 4 && result.natural > maxWidth + 0.001 && maxWidth > 0; ++pass) {
+        const double drawn = std::round(n.style.fontSize);
+        double next = std::round(n.style.fontSize * maxWidth / result.natural);
+        if (next >= drawn)
+            next = drawn - 1;
+        if (next < 1)
+            break;
+        n.style = n.style.withSize(next);
         result = shape(n.style);
     }
 
@@ -258,6 +312,7 @@ PosPdfLaidOut PosPdfLayoutEngine::measureColumn(const PosPdfColumnSpec &spec, do
         factor = 1;
 
     PosPdfLaidOut n = pdfLeaf(PosPdfKind::Column, QSizeF(width, 0));
+    n.keepTogether = spec.keepTogether;
     double y = 0;
     for (PosPdfLaidOut &p : parts) {
         const double h = p.rect.height();

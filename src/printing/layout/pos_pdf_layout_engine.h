@@ -11,7 +11,9 @@ class QPaintDevice;
 class PosPdfLayoutEngine
 {
 public:
-    explicit PosPdfLayoutEngine(QPaintDevice *device);
+    // `lineHeight` above 0: lines of text at most that many times their type size apart, the
+    // font's own line box centred on each; 0 keeps the fonts' own line height.
+    explicit PosPdfLayoutEngine(QPaintDevice *device, double lineHeight = 0);
 
     // The node at (0, 0), its descendants placed inside it.
     PosPdfLaidOut measure(const PosPdfNode &node, double minWidth, double maxWidth) const;
@@ -25,4 +27,5 @@ private:
     PosPdfLaidOut measureImage(const PosPdfImageSpec &spec, double minWidth, double maxWidth) const;
 
     QPaintDevice *m_device;
+    double m_lineHeight;
 };

@@ -71,16 +71,42 @@ PosPdfNode PosReceiptA4Layout::build(const PosReceiptData &data)
     PosPdfRowOptions atRight;
     atRight.main = PosPdfMainAlign::End;
     atRight.fullWidth = true;
-    out.push_back(PosPdf::row({PosPdf::box(PosPdf::column(std::move(totals), PosPdfCrossAlign::Stretch), box)}, atRight));
+    // The totals, the other currencies, the note and the thanks go to a page together: a sheet
+    // never ends with the thanks alone.
+    std::vector<PosPdfNode> tail{
+        PosPdf::row({PosPdf::box(PosPdf::column(std::move(totals), PosPdfCrossAlign::Stretch), box)}, atRight)};
 
     const QList<PosReceiptForeignAmount> foreign = data.foreignAmounts();
     if (!foreign.isEmpty()) {
-        out.push_back(spacing.v(3));
+        tail.push_back(spacing.v(3));
         for (const PosReceiptForeignAmount &f : foreign)
-            out.push_back(PosReceiptPdfText::totalAmountRow(f.amount, f.label, PosReceiptData::style(b), f.symbol,
-                                                            QMarginsF(0, 0, 0, 4), true));
+            tail.push_back(PosReceiptPdfText::totalAmountRow(f.amount, f.label, PosReceiptData::style(b), f.symbol,
+                                                             QMarginsF(0, 0, 0, 4), true));
     }
     for (PosPdfNode &line : PosReceiptHeader::closingLines(data, 2.5, 5, b + 1, PosPdfAlign::Center))
-        out.push_back(std::move(line));
+        tail.push_back(std::move(line));
+    out.push_back(PosPdf::keepTogether(std::move(tail)));
     return PosPdf::column(std::move(out), PosPdfCrossAlign::Stretch);
+}
+
+std::unique_ptr<PosPdfDocument> PosReceiptA4Layout::layOut(const PosReceiptData &data)
+{
+    const PosPdfNode body = build(data);
+    const auto lay = [&data, &body](double lineHeight) {
+        auto document = std::make_unique<PosPdfDocument>(data.pageFormat());
+        document->setLineHeight(lineHeight);
+        document->layout(body);
+        return document;
+    };
+    // The fonts' own line height where the receipt fits as few sheets that way; closer lines only
+    // where they save a sheet.
+    std::unique_ptr<PosPdfDocument> best = lay(0);
+    for (const double lineHeight : closerLineHeights) {
+        if (best->pages().size() == 1)
+            break;
+        std::unique_ptr<PosPdfDocument> closer = lay(lineHeight);
+        if (closer->pages().size() < best->pages().size())
+            best = std::move(closer);
+    }
+    return best;
 }

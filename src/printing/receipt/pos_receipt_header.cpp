@@ -1,6 +1,7 @@
 #include "printing/receipt/pos_receipt_header.h"
 
 #include "l10n/pos_bidi_isolate.h"
+#include "printing/toolkit/pos_receipt_format.h"
 #include "printing/toolkit/pos_receipt_logo.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
@@ -55,7 +56,7 @@ PosPdfNode PosReceiptHeader::labelValue(const QString &caption, const QString &v
     const QString isolated = direction == Qt::RightToLeft ? PosBidi::isolate(v) : PosBidi::isolateLtr(v);
     const QString line = label.isEmpty() ? v : v.isEmpty() ? label + QLatin1Char(':')
                                                            : label + QStringLiteral(": ") + isolated;
-    return PosPdf::text(line, PosReceiptPdfFonts::apply(style), align, direction);
+    return PosPdf::text(PosReceiptFormat::keepRunsWhole(line), PosReceiptPdfFonts::apply(style), align, direction);
 }
 
 std::vector<PosPdfNode> PosReceiptHeader::thermal(const PosReceiptData &data)

@@ -14,9 +14,10 @@ namespace {
 
 std::unique_ptr<PosPdfDocument> layOutReceipt(const PosReceiptData &data)
 {
-    const PosReceiptLayout &layout = data.layout();
+    if (data.layout().isA4())
+        return PosReceiptA4Layout::layOut(data);
     auto document = std::make_unique<PosPdfDocument>(data.pageFormat());
-    document->layout(layout.isA4() ? PosReceiptA4Layout::build(data) : PosReceiptThermalLayout::build(data));
+    document->layout(PosReceiptThermalLayout::build(data));
     return document;
 }
 

@@ -1,9 +1,12 @@
 #include "printing/toolkit/pos_receipt_format.h"
 
 #include "core/pos_json_reader.h"
+#include "l10n/pos_l10n.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,6 +44,42 @@ QString receiptDecimalText(double value)
     return value < 0 && !zero ? QLatin1Char('-') + grouped : grouped;
 }
 
+// Invisible marks that may stand around the blank of a run: isolates, embeddings, LRM/RLM, ALM.
+const QString kRunMarks = QStringLiteral("[\\x{2066}-\\x{2069}\\x{202A}-\\x{202E}\\x{200E}\\x{200F}\\x{061C}]*");
+
+// The morning and evening words of the times printed: each interface language's, and the Arabic
+// forms reports and receipts use, as one alternation, longest first.
+QString receiptMeridiemAlternation()
+{
+    QSet<QString> words{QStringLiteral("ص"),     QStringLiteral("م"),      QStringLiteral("صباحاً"),
+                        QStringLiteral("صباحا"), QStringLiteral("مساءً"),   QStringLiteral("مساءاً"),
+                        QStringLiteral("مساءا"), QStringLiteral("مساء"),    QStringLiteral("AM"),
+                        QStringLiteral("PM")};
+    for (const PosLocale locale : PosLocales::all) {
+        const PosL10n l10n(locale);
+        words << l10n.t(QStringLiteral("time.am")) << l10n.t(QStringLiteral("time.pm"));
+    }
+    QStringList sorted(words.begin(), words.end());
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    for (QString &w : sorted)
+        w = QRegularExpression::escape(w);
+    return sorted.join(QLatin1Char('|'));
+}
+
+// The blanks of the first group of every match of the pattern made no-break spaces.
+QString receiptJoinBlanks(QString text, const QRegularExpression &pattern)
+{
+    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        for (qsizetype i = m.capturedStart(1); i < m.capturedEnd(1); ++i)
+            text[i] = QChar(QChar::Nbsp);
+    }
+    return text;
+}
+
 } // namespace
 
 const QString PosReceiptFormat::iqdSymbol = QStringLiteral("د.ع");
@@ -74,6 +113,23 @@ QString PosReceiptFormat::currencySymbolForLang(const QString &symbol, const QSt
     if ((lang == QLatin1String("en") || lang == QLatin1String("tr")) && (s.isEmpty() || s == iqdSymbol))
         return QStringLiteral("IQD");
     return s;
+}
+
+QString PosReceiptFormat::keepRunsWhole(const QString &text)
+{
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        return text;
+    const auto options = QRegularExpression::UseUnicodePropertiesOption;
+    // Group 1 is the blank between the two halves of the run.
+    static const QRegularExpression timeRun(QStringLiteral("(?<![\\d:])\\d{1,2}:\\d{2}(?::\\d{2})?") + kRunMarks
+                                                + QStringLiteral("([ \\t]+)") + kRunMarks + QStringLiteral("(?:")
+                                                + receiptMeridiemAlternation() + QStringLiteral(")(?![\\p{L}\\p{M}])"),
+                                            options | QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression figureRun(QStringLiteral("(?<![\\p{L}\\d])[-+]?\\d(?:[\\d,.]*\\d)?") + kRunMarks
+                                                  + QStringLiteral("([ \\t]+)") + kRunMarks
+                                                  + QStringLiteral("(?:د\\.ع|ع\\.د|[A-Z]{3}|[$€£₺])(?![\\p{L}\\p{M}])"),
+                                              options);
+    return receiptJoinBlanks(receiptJoinBlanks(text, timeRun), figureRun);
 }
 
 QPair<QString, QString> PosReceiptFormat::dateTimeParts12(const QDateTime &moment)

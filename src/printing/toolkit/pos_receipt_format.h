@@ -25,6 +25,12 @@ public:
     // English and Turkish paper shows "IQD" for the dinar (and for no symbol).
     static QString currencySymbolForLang(const QString &symbol, const QString &langCode);
 
+    // A line breaks between words; these runs print whole: the blanks inside a time and its
+    // morning or evening word (in any of the five languages, "ص" and "م" too) and between a figure
+    // and its currency sign ("د.ع", "$", "€", a three-letter code) become no-break spaces
+    // (U+00A0), which print as blanks. Dates (DD-MM-YYYY) and figures are single words already.
+    static QString keepRunsWhole(const QString &text);
+
     // DD-MM-YYYY and h:mm with "ص" before noon, else "م", in local time.
     static QPair<QString, QString> dateTimeParts12(const QDateTime &moment);
     static QString formatDateTime12(const QDateTime &moment);

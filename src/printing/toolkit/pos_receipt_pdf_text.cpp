@@ -26,17 +26,18 @@ PosPdfNode PosReceiptPdfText::text(const QString &text, const PosPdfTextStyle &s
 {
     const Qt::LayoutDirection direction = directionFor(text);
     const PosPdfAlign align = textAlign.value_or(direction == Qt::RightToLeft ? PosPdfAlign::Right : PosPdfAlign::Left);
-    return PosPdf::text(text, PosReceiptPdfFonts::apply(style), align, direction);
+    return PosPdf::text(PosReceiptFormat::keepRunsWhole(text), PosReceiptPdfFonts::apply(style), align, direction);
 }
 
 PosPdfNode PosReceiptPdfText::ltr(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align)
 {
-    return PosPdf::text(text, PosReceiptPdfFonts::apply(style), align, Qt::LeftToRight);
+    return PosPdf::text(PosReceiptFormat::keepRunsWhole(text), PosReceiptPdfFonts::apply(style), align, Qt::LeftToRight);
 }
 
 PosPdfNode PosReceiptPdfText::fitted(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align)
 {
-    return PosPdf::fittedText(text, PosReceiptPdfFonts::apply(style), align, directionFor(text));
+    return PosPdf::fittedText(PosReceiptFormat::keepRunsWhole(text), PosReceiptPdfFonts::apply(style), align,
+                              directionFor(text));
 }
 
 PosPdfNode PosReceiptPdfText::money(double amount, const PosPdfTextStyle &style, const QString &currencySymbol,
@@ -88,7 +89,8 @@ PosPdfNode PosReceiptPdfText::itemName(const QString &name, const PosPdfTextStyl
         PosPdfRowOptions options;
         options.direction = Qt::RightToLeft;
         options.cross = PosPdfVAlign::Center;
-        content = PosPdf::row({PosPdf::text(n, applied, PosPdfAlign::Right, directionFor(n)), PosPdf::gap(4, 0), labelNode},
+        content = PosPdf::row({PosPdf::text(PosReceiptFormat::keepRunsWhole(n), applied, PosPdfAlign::Right, directionFor(n)),
+                               PosPdf::gap(4, 0), labelNode},
                               options);
     }
     PosPdfBoxOptions place;
@@ -103,9 +105,10 @@ PosPdfNode PosReceiptPdfText::rtlLabelValue(PosPdfAlign align, const QString &la
 {
     const PosPdfTextStyle applied = PosReceiptPdfFonts::apply(style);
     const QString v = value.trimmed();
-    std::vector<PosPdfNode> parts{PosPdf::text(label, applied, PosPdfAlign::Right, directionFor(label))};
+    std::vector<PosPdfNode> parts{
+        PosPdf::text(PosReceiptFormat::keepRunsWhole(label), applied, PosPdfAlign::Right, directionFor(label))};
     if (!v.isEmpty())
-        parts.push_back(PosPdf::text(v, applied, PosPdfAlign::Right, directionFor(v)));
+        parts.push_back(PosPdf::text(PosReceiptFormat::keepRunsWhole(v), applied, PosPdfAlign::Right, directionFor(v)));
     PosPdfRowOptions options;
     options.direction = Qt::RightToLeft;
     options.cross = PosPdfVAlign::Center;

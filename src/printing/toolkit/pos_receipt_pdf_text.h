@@ -10,7 +10,9 @@
 // Text elements of printed documents. Every element takes its direction from its content (right to
 // left when it holds a character of the Arabic block) and its style through
 // PosReceiptPdfFonts::apply. An amount with its sign, a date or a time is always an element of its
-// own, so the bidi algorithm of a surrounding Arabic line cannot reorder it.
+// own, so the bidi algorithm of a surrounding Arabic line cannot reorder it. Lines break only
+// between words, and never inside a time with its mark or a figure with its currency sign
+// (PosReceiptFormat::keepRunsWhole); a word longer than its room is set smaller.
 class PosReceiptPdfText
 {
 public:
