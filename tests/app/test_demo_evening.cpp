@@ -220,6 +220,24 @@ QString eveningCartButton(TableOrderToolbarAction action)
     return QStringLiteral("cart.") + TableOrderToolbarActions::name(action);
 }
 
+// True once every shown online order card shows its amount: a language change builds the cards'
+// contents again, and a new content is only shown on the next turn of the event loop.
+bool eveningCardsShown(QWidget *window)
+{
+    int cards = 0;
+    for (AppOrderCard *card : window->findChildren<AppOrderCard *>()) {
+        if (!card->isVisible())
+            continue;
+        ++cards;
+        bool amount = false;
+        for (QLabel *label : card->findChildren<QLabel *>(QStringLiteral("amount")))
+            amount = amount || (label->isVisible() && !label->text().isEmpty());
+        if (!amount)
+            return false;
+    }
+    return cards > 0;
+}
+
 bool eveningPrintDialogShown()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -408,7 +426,7 @@ private slots:
         shell->choose(int(shell->tabs().indexOf(PosShellTab::appOrders)));
         for (PosLocale locale : {PosLocale::ar, PosLocale::fa, PosLocale::tr}) {
             runTask(PosLocaleController::instance().setLocale(locale));
-            QTRY_VERIFY_WITH_TIMEOUT(eveningShown<AppOrderCard>(f.window()), kEveningWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(eveningCardsShown(f.window()), kEveningWaitMs);
             f.shot(QStringLiteral("evening_online_orders_") + PosLocales::code(locale));
             QCOMPARE(eveningWrongWord(eveningShownTexts(f.window()), eveningWrongWords(locale)), QString());
         }
