@@ -188,8 +188,9 @@ void Restaurant::seed()
     m_eurRate = 1420.0;
     m_otherFx = {{QStringLiteral("TRY"), QStringLiteral("Turkish lira"), QStringLiteral("₺"), 40.0}};
     m_settleCurrencies = {QStringLiteral("IQD"), QStringLiteral("both"), QStringLiteral("both_eur")};
-    // The taxes keep their default names: every terminal and receipt writes them in its own language.
-    m_stateTax = {false, 5.0, QString()};
+    // The service charge keeps its default name: every terminal and receipt writes it in its own
+    // language. The state tax is off, so its own name is never on a bill.
+    m_stateTax = {false, 5.0, QStringLiteral("ضريبة المبيعات")};
     m_serviceTax = {true, 10.0, QString()};
     m_notePresets = {QStringLiteral("بدون بصل"), QStringLiteral("حار"), QStringLiteral("بدون ثلج"),
                      QStringLiteral("إضافة جبن")};
