@@ -30,6 +30,7 @@ int main(int argc, char **argv)
 
     standin::Restaurant restaurant;
     restaurant.seedDemoActivity();
+    restaurant.seedDemoPrinting();
     standin::Server server;
     standin::installRestaurantRoutes(server, restaurant);
     if (!server.listen(quint16(port))) {

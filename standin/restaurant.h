@@ -69,6 +69,10 @@ public:
     // A few settled orders, an open table and a void, so that reports and the floor plan of the demo
     // show something. Tests start without it.
     void seedDemoActivity();
+    // Points the print routing at the demo's printers (the kitchen and bar stations at theirs, the
+    // cashier station at the receipt printer) and prints receipts straight to the register's
+    // printer, without the print dialog.
+    void seedDemoPrinting();
     // Grows the menu to a realistic size: `categories` categories and `items` items in all (the
     // seeded ones included), every third new item with two to four variants, names in Arabic and
     // English, a few sold by weight or with barcodes. Deterministic.
@@ -250,7 +254,8 @@ public:
     Json rangeReport(QDate from, QDate to, std::optional<qint64> registerId) const;
     Json invoicesReport(std::optional<QDate> from, std::optional<QDate> to, std::optional<qint64> registerId,
                         int limit) const;
-    Json debtsReport(std::optional<QDate> from, std::optional<QDate> to, std::optional<qint64> registerId) const;
+    Json debtsReport(std::optional<QDate> from, std::optional<QDate> to, std::optional<qint64> registerId,
+                     const QString &lang = QStringLiteral("ar")) const;
     Json reportPrintPayload(std::optional<QDate> from, std::optional<QDate> to,
                             std::optional<qint64> registerId) const;
     Json shiftTables() const;
@@ -271,10 +276,13 @@ public:
     void setPosPrinters(Json printers) { m_posPrinters = std::move(printers); }
     Json updatePrintConfig(const Json &stations, const Json &categories, const Json &items, const Json &reportLayout);
     Json receiptSample(const QString &lang) const;
-    Json debtAccounts(bool activeOnly) const;
-    Json createDebtAccount(const QString &name, const QString &type, const QString &notes);
+    // The type labels are written in the request's language, as the server writes them.
+    Json debtAccounts(bool activeOnly, const QString &lang = QStringLiteral("ar")) const;
+    Json createDebtAccount(const QString &name, const QString &type, const QString &notes,
+                           const QString &lang = QStringLiteral("ar"));
     Json updateDebtAccount(qint64 id, std::optional<QString> name, std::optional<QString> type,
-                           std::optional<QString> notes, std::optional<bool> active);
+                           std::optional<QString> notes, std::optional<bool> active,
+                           const QString &lang = QStringLiteral("ar"));
     static bool isDebtAccountType(const QString &type);
     bool hasCategory(qint64 id) const;
     bool hasMenuItem(qint64 id) const;
@@ -573,8 +581,8 @@ private:
 
     // restaurant_settings.cpp
     Json receiptLabels(const QString &lang) const;
-    QString debtTypeLabel(const QString &type) const;
-    Json debtAccountJson(const DebtAccount &a) const;
+    static QString debtTypeLabel(const QString &type, const QString &lang);
+    Json debtAccountJson(const DebtAccount &a, const QString &lang) const;
     const DebtAccount *debtAccount(qint64 id) const;
 
     void announce(const QString &event, const Json &payload) const;

@@ -296,7 +296,7 @@ Json Restaurant::receiptJson(const Order &o, const QList<Line> &lines, bool part
                  {"hospitality_label", o.free ? labels.value("hospitality", Json("")) : Json(nullptr)},
                  {"is_debt", o.payment && o.payment->type == QLatin1String("debt")},
                  {"debt_label", o.payment && o.payment->type == QLatin1String("debt") ? Json(english ? "On account" : "آجل") : Json(nullptr)},
-                 {"service_type_label", o.serviceType == QLatin1String("delivery") ? (english ? "Delivery" : "توصيل") : (english ? "Dine-in" : "صالة")},
+                 {"service_type_label", o.serviceType == QLatin1String("delivery") ? (english ? "Delivery" : "دلفري") : (english ? "Dine-in" : "صالة")},
                  {"table_label", s(tableLabel(o.tableId))},
                  {"order_number", o.id},
                  {"cashier_name", ju::textOrNull(o.cashierName)},

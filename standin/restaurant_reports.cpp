@@ -241,8 +241,8 @@ Json Restaurant::invoicesReport(std::optional<QDate> from, std::optional<QDate> 
     return j;
 }
 
-Json Restaurant::debtsReport(std::optional<QDate> from, std::optional<QDate> to,
-                             std::optional<qint64> registerId) const
+Json Restaurant::debtsReport(std::optional<QDate> from, std::optional<QDate> to, std::optional<qint64> registerId,
+                             const QString &lang) const
 {
     const Window w = dateWindow(from, to);
     Json accounts = Json::array();
@@ -268,7 +268,7 @@ Json Restaurant::debtsReport(std::optional<QDate> from, std::optional<QDate> to,
         accounts.push_back(Json{{"account_id", a.id},
                                 {"account_name", s(a.name)},
                                 {"account_type", s(a.type)},
-                                {"account_type_label", s(debtTypeLabel(a.type))},
+                                {"account_type_label", s(debtTypeLabel(a.type, lang))},
                                 {"orders_count", invoices.size()},
                                 {"debt_total", total},
                                 {"invoices", invoices}});

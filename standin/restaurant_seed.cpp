@@ -3,6 +3,7 @@
 #include "standin/restaurant.h"
 
 #include "standin/asset_files.h"
+#include "standin/demo_printer_names.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -150,7 +151,7 @@ void Restaurant::seed()
     m_floors = {
         {1, QStringLiteral("الصالة الرئيسية"), QStringLiteral("dine_in"), true, true, 48, QStringLiteral("gray"), 0},
         {2, QStringLiteral("التراس"), QStringLiteral("dine_in"), true, true, 48, QStringLiteral("white"), 0},
-        {3, QStringLiteral("التوصيل"), QStringLiteral("delivery"), true, true, 48, QStringLiteral("gray"), 0},
+        {3, QStringLiteral("الدلفري"), QStringLiteral("delivery"), true, true, 48, QStringLiteral("gray"), 0},
         {4, QStringLiteral("R1"), QStringLiteral("dine_in"), true, true, 48, QStringLiteral("gray"), 1},
         {5, QStringLiteral("R2"), QStringLiteral("dine_in"), true, true, 48, QStringLiteral("gray"), 2},
     };
@@ -187,8 +188,10 @@ void Restaurant::seed()
     m_eurRate = 1420.0;
     m_otherFx = {{QStringLiteral("TRY"), QStringLiteral("Turkish lira"), QStringLiteral("₺"), 40.0}};
     m_settleCurrencies = {QStringLiteral("IQD"), QStringLiteral("both"), QStringLiteral("both_eur")};
+    // The service charge keeps its default name: every terminal and receipt writes it in its own
+    // language. The state tax is off, so its own name is never on a bill.
     m_stateTax = {false, 5.0, QStringLiteral("ضريبة المبيعات")};
-    m_serviceTax = {true, 10.0, QStringLiteral("خدمة")};
+    m_serviceTax = {true, 10.0, QString()};
     m_notePresets = {QStringLiteral("بدون بصل"), QStringLiteral("حار"), QStringLiteral("بدون ثلج"),
                      QStringLiteral("إضافة جبن")};
     m_receiptLayout = Json{{"paper_mm", 80},
@@ -404,6 +407,14 @@ void Restaurant::seedDemoActivity()
                      QStringLiteral("07701234567"), QStringLiteral("الكرادة، شارع 62"));
     placeOnlineOrder(QStringLiteral("dine_in"), 7, {{401, 1, std::nullopt}});
     m_changes.clear();
+}
+
+void Restaurant::seedDemoPrinting()
+{
+    m_stations = Json::array({station("kitchen", "المطبخ", demo_printers::kitchen.toUtf8().constData()),
+                              station("bar", "البار", demo_printers::bar.toUtf8().constData()),
+                              station("cashier", "الكاشير", demo_printers::receipt.toUtf8().constData())});
+    m_receiptLayout["print_method"] = "direct";
 }
 
 void Restaurant::seedLargeFloorPlan(int tables, int floors)

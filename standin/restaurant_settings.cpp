@@ -179,12 +179,14 @@ Json Restaurant::receiptLabels(const QString &lang) const
                     {"line_hospitality", "Free"},   {"total", "Total"},               {"thanks", "Thank you for your visit"},
                     {"col_price", "Price"},         {"col_qty", "Qty"},               {"col_item", "Item"},
                     {"col_total", "Total"},         {"invoice_total", "Subtotal"},    {"final_total", "Grand total"},
-                    {"paid", "Paid"},               {"change", "Change"},             {"table_note", "Table note"}};
+                    {"paid", "Paid"},               {"change", "Change"},             {"table_note", "Table note"},
+                    {"tax_state", "State tax"},     {"tax_service", "Service tax"}};
     return Json{{"captain_prefix", "الكابتن"},      {"table_prefix", "طاولة"},          {"service_takeaway", "سفري"},
                 {"guests_prefix", "ع.الأشخاص"},     {"invoice_no_prefix", "ر.فاتورة"},  {"cashier_prefix", "الكاشير"},
                 {"date_prefix", "التاريخ"},         {"time_prefix", "الوقت"},           {"phone_prefix", "هاتف"},
                 {"partial_invoice", "فاتورة جزئية"}, {"hospitality", "ضيافة"},
-                {"line_hospitality", "ضيافة"},      {"total", "المجموع"},               {"thanks", "شكراً لزيارتكم"}};
+                {"line_hospitality", "ضيافة"},      {"total", "المجموع"},               {"thanks", "شكراً لزيارتكم"},
+                {"tax_state", "ضريبة الدولة"},      {"tax_service", "ضريبة الخدمة"}};
 }
 
 Json Restaurant::receiptSample(const QString &lang) const
@@ -226,13 +228,29 @@ Json Restaurant::receiptSample(const QString &lang) const
     return receiptJson(o, o.lines, false, lang, QString());
 }
 
-QString Restaurant::debtTypeLabel(const QString &type) const
+QString Restaurant::debtTypeLabel(const QString &type, const QString &lang)
 {
+    struct Labels
+    {
+        const char *lang;
+        const char *person;
+        const char *company;
+        const char *owner;
+    };
+    static const Labels labels[] = {
+        {"ar", "شخص", "شركة", "المالك"},           {"ku", "کەس", "کۆمپانیا", "خاوەن"},
+        {"fa", "شخص", "شرکت", "مالک"},             {"en", "Person", "Company", "Owner"},
+        {"tr", "Kişi", "Şirket", "Sahip"},
+    };
+    const Labels *chosen = &labels[0];
+    for (const Labels &l : labels)
+        if (lang == QLatin1String(l.lang))
+            chosen = &l;
     if (type == QLatin1String("company"))
-        return QStringLiteral("شركة");
+        return QString::fromUtf8(chosen->company);
     if (type == QLatin1String("owner"))
-        return QStringLiteral("المالك");
-    return QStringLiteral("شخص");
+        return QString::fromUtf8(chosen->owner);
+    return QString::fromUtf8(chosen->person);
 }
 
 bool Restaurant::isDebtAccountType(const QString &type)
@@ -248,7 +266,7 @@ const Restaurant::DebtAccount *Restaurant::debtAccount(qint64 id) const
     return nullptr;
 }
 
-Json Restaurant::debtAccountJson(const DebtAccount &a) const
+Json Restaurant::debtAccountJson(const DebtAccount &a, const QString &lang) const
 {
     double balance = 0;
     for (const auto &[id, o] : m_orders)
@@ -258,38 +276,38 @@ Json Restaurant::debtAccountJson(const DebtAccount &a) const
     return Json{{"id", a.id},
                 {"name", s(a.name)},
                 {"type", s(a.type)},
-                {"type_label", s(debtTypeLabel(a.type))},
+                {"type_label", s(debtTypeLabel(a.type, lang))},
                 {"notes", ju::textOrNull(a.notes)},
                 {"is_active", a.active},
                 {"balance", balance}};
 }
 
-Json Restaurant::debtAccounts(bool activeOnly) const
+Json Restaurant::debtAccounts(bool activeOnly, const QString &lang) const
 {
     Json accounts = Json::array();
     for (const auto &a : m_debtAccounts)
         if (a.active || !activeOnly)
-            accounts.push_back(debtAccountJson(a));
+            accounts.push_back(debtAccountJson(a, lang));
     if (!m_debtTypesInAnswer)
         return Json{{"accounts", accounts}};
     return Json{{"accounts", accounts},
-                {"types", Json{{"person", s(debtTypeLabel(QStringLiteral("person")))},
-                               {"company", s(debtTypeLabel(QStringLiteral("company")))},
-                               {"owner", s(debtTypeLabel(QStringLiteral("owner")))}}}};
+                {"types", Json{{"person", s(debtTypeLabel(QStringLiteral("person"), lang))},
+                               {"company", s(debtTypeLabel(QStringLiteral("company"), lang))},
+                               {"owner", s(debtTypeLabel(QStringLiteral("owner"), lang))}}}};
 }
 
-Json Restaurant::createDebtAccount(const QString &name, const QString &type, const QString &notes)
+Json Restaurant::createDebtAccount(const QString &name, const QString &type, const QString &notes, const QString &lang)
 {
     for (const auto &a : m_debtAccounts)
         if (a.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
             throw Refusal::invalid(QStringLiteral("name"), QStringLiteral("A debt account with this name exists."));
     DebtAccount a{m_nextAccountId++, name.trimmed(), type, notes.trimmed(), true};
     m_debtAccounts.append(a);
-    return Json{{"message", "Debt account created."}, {"account", debtAccountJson(a)}};
+    return Json{{"message", "Debt account created."}, {"account", debtAccountJson(a, lang)}};
 }
 
 Json Restaurant::updateDebtAccount(qint64 id, std::optional<QString> name, std::optional<QString> type,
-                                   std::optional<QString> notes, std::optional<bool> active)
+                                   std::optional<QString> notes, std::optional<bool> active, const QString &lang)
 {
     for (auto &a : m_debtAccounts) {
         if (a.id != id)
@@ -302,7 +320,7 @@ Json Restaurant::updateDebtAccount(qint64 id, std::optional<QString> name, std::
             a.notes = notes->trimmed();
         if (active)
             a.active = *active;
-        return Json{{"message", "Debt account updated."}, {"account", debtAccountJson(a)}};
+        return Json{{"message", "Debt account updated."}, {"account", debtAccountJson(a, lang)}};
     }
     throw Refusal::notFound(QStringLiteral("Debt account not found."));
 }

@@ -59,7 +59,7 @@ void installReportRoutes(Server &server, Restaurant &restaurant)
         const std::optional<QDate> from = queryDate(req, "from");
         const std::optional<QDate> to = queryDate(req, "to");
         checkOrder(from, to);
-        return r.debtsReport(from, to, registerOf(req));
+        return r.debtsReport(from, to, registerOf(req), requestLang(req));
     });
 
     authedRoute(server, r, QStringLiteral("GET"), reportsPath("/print"), reports, [&r](const Request &req, const Caller &) {

@@ -134,7 +134,8 @@ void installSettingsRoutes(Server &server, Restaurant &restaurant)
 
     authedRoute(server, r, QStringLiteral("GET"), posPath("/debt-accounts"), Need::signedIn(),
                 [&r](const Request &req, const Caller &) {
-                    return r.debtAccounts(req.queryValue(QStringLiteral("active_only")).trimmed() == QLatin1String("1"));
+                    return r.debtAccounts(req.queryValue(QStringLiteral("active_only")).trimmed() == QLatin1String("1"),
+                                          requestLang(req));
                 });
 
     authedRoute(
@@ -147,7 +148,7 @@ void installSettingsRoutes(Server &server, Restaurant &restaurant)
                 f.fail(QStringLiteral("type"), QStringLiteral("The type must be person, company or owner."));
             const std::optional<QString> notes = f.text("notes", false, 500);
             f.finish();
-            return r.createDebtAccount(*name, *type, notes.value_or(QString()));
+            return r.createDebtAccount(*name, *type, notes.value_or(QString()), requestLang(req));
         },
         201);
 
@@ -162,7 +163,7 @@ void installSettingsRoutes(Server &server, Restaurant &restaurant)
                     const std::optional<QString> notes = f.text("notes", false, 500);
                     const std::optional<bool> active = f.boolean("is_active");
                     f.finish();
-                    return r.updateDebtAccount(id, name, type, notes, active);
+                    return r.updateDebtAccount(id, name, type, notes, active, requestLang(req));
                 });
 }
 

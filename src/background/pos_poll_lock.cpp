@@ -2,7 +2,16 @@
 
 #include <QCoroSignal>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QPointer>
+
+namespace {
+
+// Every poll takes and frees its lock, several times a second: the lines are for a developer who
+// turns them on (QT_LOGGING_RULES="velmora.poll_lock.debug=true"), not for the normal log.
+Q_LOGGING_CATEGORY(lcPosPollLock, "velmora.poll_lock", QtInfoMsg)
+
+} // namespace
 
 PosPollLock::PosPollLock(QString name, QObject *parent)
     : QObject(parent)
@@ -56,5 +65,5 @@ QCoro::Task<void> PosPollLock::waitUntilFree()
 
 void PosPollLock::log(const QString &message) const
 {
-    qDebug().noquote() << QStringLiteral("POLL_LOCK[") + m_name + QStringLiteral("] ") + message;
+    qCDebug(lcPosPollLock).noquote() << QStringLiteral("POLL_LOCK[") + m_name + QStringLiteral("] ") + message;
 }

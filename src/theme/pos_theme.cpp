@@ -70,7 +70,7 @@ QString buildStyleSheet(double scale)
                "QPushButton[posRole=\"filled\"]:disabled { background-color: %4; color: %3; }\n"
                "QWidget[posRole=\"navBar\"] { background-color: #ffffff; border: none; }\n"
                "QToolButton[posRole=\"navItem\"] { %6 color: %3; background-color: transparent; border: none;"
-               " border-radius: 16px; padding: 4px 12px; }\n"
+               " border-radius: 16px; padding: 2px 12px 0px 12px; }\n"
                "QToolButton[posRole=\"navItem\"]:checked { color: %1; background-color: %8; }\n")
         .arg(red, dark, grey, border, appBarTitle, navLabel, posCssColor(PosColors::brandRed.darker(115)),
              posCssColor(indicator));

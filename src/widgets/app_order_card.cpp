@@ -327,8 +327,8 @@ void AppOrderCard::rebuild()
     pill->setObjectName(QStringLiteral("status"));
     head->addWidget(pill, 0, Qt::AlignVCenter);
     head->addStretch(1);
-    const QString amount = AppOrderFormat::amount(view.total, view.currency);
-    QLabel *amountLabel = appOrderLabel(PosBidi::isolateLtr(amount), 17, QFont::Black, PosColors::brandRed, m_content);
+    QLabel *amountLabel = appOrderLabel(AppOrderFormat::amountLabel(view.total, view.currency, layoutDirection()), 17,
+                                        QFont::Black, PosColors::brandRed, m_content);
     amountLabel->setObjectName(QStringLiteral("amount"));
     head->addWidget(amountLabel);
     column->addLayout(head);

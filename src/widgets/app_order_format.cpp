@@ -1,7 +1,9 @@
 #include "widgets/app_order_format.h"
 
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "theme/pos_colors.h"
+#include "util/pos_currency_display.h"
 #include "util/pos_money_text.h"
 
 #include <QLocale>
@@ -92,10 +94,22 @@ std::optional<QString> AppOrderFormat::timeAgo(const PosL10n &l10n, const std::o
     return QLocale(QLocale::English).toString(at.time(), QStringLiteral("HH:mm"));
 }
 
+QString AppOrderFormat::currency(const QString &currency)
+{
+    return currency.isEmpty() ? currency : PosCurrencyDisplay::localizeSymbol(currency, currency);
+}
+
+QString AppOrderFormat::amountLabel(double total, const QString &currency, Qt::LayoutDirection direction)
+{
+    if (currency.isEmpty())
+        return PosBidi::isolateLtr(amount(total, currency));
+    return PosBidi::isolateAmount(PosMoneyText::grouped(total), AppOrderFormat::currency(currency), direction);
+}
+
 QString AppOrderFormat::amount(double total, const QString &currency)
 {
     if (!currency.isEmpty())
-        return PosMoneyText::withCurrency(total, currency);
+        return PosMoneyText::withCurrency(total, AppOrderFormat::currency(currency));
     if (!std::isfinite(total))
         return QStringLiteral("0");
     return QString::number(qint64(std::llround(total)));

@@ -29,9 +29,16 @@ public:
     // readable date and time.
     static std::optional<QString> timeAgo(const PosL10n &l10n, const std::optional<Json> &createdAt,
                                           const QDateTime &now = QDateTime::currentDateTime());
+    // An order's currency in the form every screen of the interface language writes it ("د.ع" in
+    // Arabic script, "IQD" in Latin); empty stays empty.
+    static QString currency(const QString &currency);
     // The moment at which timeAgo of the same value next reads differently; none when it never
     // will (a day or more ago, or no readable date and time).
     static std::optional<QDateTime> timeAgoChangesAt(const std::optional<Json> &createdAt, const QDateTime &now);
-    // The card's amount: "#,###" and the currency, or the bare whole number without a currency.
+    // The card's amount: "#,###" and the currency as above, or the bare whole number without a
+    // currency.
     static QString amount(double total, const QString &currency);
+    // The same for a label of a page of that direction: the figure keeps its order and, on a
+    // right-to-left page, reads before its currency ("9,000 د.ع").
+    static QString amountLabel(double total, const QString &currency, Qt::LayoutDirection direction);
 };

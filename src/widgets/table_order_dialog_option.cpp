@@ -7,6 +7,7 @@
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -56,10 +57,23 @@ TableOrderDialogOption::TableOrderDialogOption(const QString &title, const QStri
         texts->addWidget(subtitleLabel);
     }
     row->addLayout(texts, 1);
-    auto *chevron = new PosIconView(PosIcons::chevronLeft, 20, PosColors::greyText, this);
-    chevron->setObjectName(QStringLiteral("chevron"));
-    row->addWidget(chevron, 0, Qt::AlignVCenter);
+    m_chevron = new PosIconView(PosIcons::chevronLeft, 20, PosColors::greyText, this);
+    m_chevron->setObjectName(QStringLiteral("chevron"));
+    pointChevronForward();
+    row->addWidget(m_chevron, 0, Qt::AlignVCenter);
     PosKit::passTapsThrough(this);
+}
+
+void TableOrderDialogOption::pointChevronForward()
+{
+    m_chevron->setGlyph(layoutDirection() == Qt::RightToLeft ? PosIcons::chevronLeft : PosIcons::chevronRight);
+}
+
+void TableOrderDialogOption::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        pointChevronForward();
+    QAbstractButton::changeEvent(event);
 }
 
 void TableOrderDialogOption::paintEvent(QPaintEvent *)

@@ -9,7 +9,8 @@ class PosIconView;
 class QLabel;
 
 // A full-width choice in a picker dialog: the icon, the title with an optional second line, and a
-// left-pointing chevron at the end (forward in right-to-left pages).
+// chevron at the end pointing forward in the page's reading direction (left in right-to-left
+// pages, right in left-to-right ones).
 class TableOrderDialogOption : public QAbstractButton
 {
     Q_OBJECT
@@ -20,6 +21,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void pointChevronForward();
+
+    PosIconView *m_chevron = nullptr;
 };
 
 // A large tappable tile tinted with its colour: the icon above the caption.

@@ -1,9 +1,11 @@
 #include "background/pos_poll_lock.h"
 #include "support/async_test.h"
+#include "support/log_capture.h"
 #include "support/test_gate.h"
 #include "support/test_registry.h"
 
 #include <QCoroSignal>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -28,6 +30,10 @@ class TestPosPollLock : public QObject
     Q_OBJECT
 
 private slots:
+    // The lock's lines are debug lines of their own category, off by default; these tests read them.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("velmora.poll_lock.debug=true")); }
+    void cleanupTestCase() { QLoggingCategory::setFilterRules(QString()); }
+
     void theThreeLocksAreNamed()
     {
         QCOMPARE(PosPollLock::appOrders().name(), QStringLiteral("app_orders"));
@@ -99,6 +105,29 @@ private slots:
         // An action without a result tells whether it ran.
         QVERIFY(runTask(lock.runExclusive([]() -> QCoro::Task<void> { co_return; })));
         runTask(lock.waitUntilFree());
+    }
+
+    // Taking and freeing a lock several times a second must not fill the normal log: without the
+    // category turned on nothing is written; turned on, the lines read as always.
+    void theLinesStayOutOfTheNormalLog_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("default") << QString() << QStringList();
+        QTest::newRow("turned on") << QStringLiteral("velmora.poll_lock.debug=true")
+                                   << QStringList{QStringLiteral("POLL_LOCK[print_queue] acquired depth=1"),
+                                                  QStringLiteral("POLL_LOCK[print_queue] released")};
+    }
+    void theLinesStayOutOfTheNormalLog()
+    {
+        QFETCH(QString, rules);
+        QFETCH(QStringList, expected);
+        QLoggingCategory::setFilterRules(rules);
+        PosPollLock lock(QStringLiteral("print_queue"));
+        LogCapture log;
+        QVERIFY(runTask(lock.runExclusive([]() -> QCoro::Task<void> { co_return; })));
+        QLoggingCategory::setFilterRules(QStringLiteral("velmora.poll_lock.debug=true"));
+        QCOMPARE(log.linesStartingWith(QStringLiteral("POLL_LOCK[")), expected);
     }
 
     // The coroutine holding the lock is destroyed while its action waits: the lock is free, and a

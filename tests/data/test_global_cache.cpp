@@ -254,6 +254,28 @@ private slots:
         QCOMPARE(f.gets(CacheFixture::debtAccountsPath), requests + 1);
     }
 
+    // The server writes the account types in the request's language: after the interface language
+    // changed, the held accounts are read again in the new one, not shown in the old one.
+    void debtAccountsFollowTheLanguage()
+    {
+        CacheFixture f;
+        auto cache = f.newCache();
+        const auto firstType = [](const QList<PosDebtAccountEntity> &accounts) { return accounts.first().typeLabel(); };
+        QCOMPARE(firstType(runTask(cache->getDebtAccounts())), QStringLiteral("شخص"));
+        QCOMPARE(runTask(cache->getDebtAccountsMeta()).accounts().first().typeLabel(), QStringLiteral("شخص"));
+        QCOMPARE(f.gets(CacheFixture::debtAccountsPath), 2);
+        {
+            ScopedUiLang tr(QStringLiteral("tr"));
+            QCOMPARE(firstType(runTask(cache->getDebtAccounts())), QStringLiteral("Kişi"));
+            QCOMPARE(runTask(cache->getDebtAccountsMeta()).accounts().first().typeLabel(), QStringLiteral("Kişi"));
+            QCOMPARE(f.gets(CacheFixture::debtAccountsPath), 4);
+            // Held for this language now.
+            runTask(cache->getDebtAccounts());
+            runTask(cache->getDebtAccountsMeta());
+            QCOMPARE(f.gets(CacheFixture::debtAccountsPath), 4);
+        }
+    }
+
     // A value that is not Base64 is removed on the first read and the settings come from the
     // server, whose answer then replaces it.
     void undecodableSettingsCopyIsReplacedFromTheServer()

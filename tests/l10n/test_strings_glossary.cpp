@@ -35,6 +35,7 @@ struct GlossaryWords
     QStringList chosenWords;
     QList<std::pair<QString, QRegularExpression>> notInConcept; // ruled out where the concept is named
     QList<std::pair<QString, QRegularExpression>> never;        // ruled out in every written row
+    QList<std::pair<QString, QRegularExpression>> wrong;        // ruled out in every row, fixed ones too
 };
 
 struct GlossaryConcept
@@ -61,8 +62,8 @@ GlossaryWords parseGlossaryCell(const QString &cell, std::size_t column)
     }
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QString label = parts[i].section(QLatin1Char(':'), 0, 0).trimmed();
-        auto &target = label == QLatin1String("never") ? w.never : w.notInConcept;
-        if (label != QLatin1String("never") && label != QLatin1String("not"))
+        auto &target = label == QLatin1String("never") ? w.never : label == QLatin1String("wrong") ? w.wrong : w.notInConcept;
+        if (label != QLatin1String("never") && label != QLatin1String("not") && label != QLatin1String("wrong"))
             qFatal("glossary: unknown label %s", qPrintable(label));
         for (const QString &word : words(parts[i].section(QLatin1Char(':'), 1)))
             target.append({word, glossaryWordPattern(word, column)});
@@ -122,10 +123,24 @@ QStringList glossaryViolations(const QList<GlossaryConcept> &concepts, const l10
                                      + QStringLiteral(" (") + c.name + QLatin1Char(')');
             };
             check(w.never);
+            check(w.wrong);
             if (named)
                 check(w.notInConcept);
         }
     }
+    return found;
+}
+
+// Every word of another meaning that the row uses, fixed rows included.
+QStringList glossaryWrongWords(const QList<GlossaryConcept> &concepts, const l10nfix::Row &row)
+{
+    QStringList found;
+    for (const GlossaryConcept &c : concepts)
+        for (std::size_t i = 0; i < 5; ++i)
+            for (const auto &[word, p] : c.words[i].wrong)
+                if (glossaryMatches(p, row.texts[i]))
+                    found << row.key + QLatin1Char(' ') + QLatin1String(l10nfix::kColumnNames[i]) + QStringLiteral(": ") + word
+                                 + QStringLiteral(" (") + c.name + QLatin1Char(')');
     return found;
 }
 
@@ -199,6 +214,22 @@ private slots:
         for (const l10nfix::Row &r : written)
             found << glossaryViolations(concepts, r);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // A word that means something else (the Persian class for an item, accounting for settling)
+    // is mended wherever it stood, in the rows fixed word for word too.
+    void noRowUsesAWordOfAnotherMeaning()
+    {
+        const QList<GlossaryConcept> concepts = readGlossary();
+        QStringList found;
+        for (const l10nfix::Row &r : l10nfix::tableRows())
+            found << glossaryWrongWords(concepts, r);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        QCOMPARE(glossaryWrongWords(concepts, glossaryRow("order.itemsCount", "{n} صنف", "{n} خواردن", "{n} items", "کلاس {n}",
+                                                          "{n} ürün")),
+                 QStringList{QStringLiteral("order.itemsCount fa: کلاس (item)")});
+        QCOMPARE(glossaryWrongWords(concepts, glossaryRow("order.settle", "محاسبة", "ژمێریاری", "Settle", "حسابداری", "Hesapla")),
+                 QStringList{QStringLiteral("order.settle fa: حسابداری (settle)")});
     }
 
     // Persian is written with spaces where a zero-width non-joiner could stand ("می شود"), as in

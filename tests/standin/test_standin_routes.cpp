@@ -572,6 +572,53 @@ private slots:
         QVERIFY(errors[field.toStdString()].is_array() && errors[field.toStdString()][0].is_string());
         QCOMPARE(h.call(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/tables/3"), nullptr, h.ownerToken()).body, before);
     }
+
+    // The words the server writes for the terminal come in the language the request names: a
+    // Turkish till shows no Arabic account types, and its receipts name the taxes in the receipt's
+    // language when the restaurant gave them no name of its own.
+    void writesItsWordsInTheRequestLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("types"); // person, company, owner
+        QTest::addColumn<QString>("serviceTax");
+        QTest::newRow("Arabic") << "ar" << QStringList{QStringLiteral("شخص"), QStringLiteral("شركة"), QStringLiteral("المالك")}
+                                << QStringLiteral("ضريبة الخدمة");
+        QTest::newRow("Turkish") << "tr" << QStringList{QStringLiteral("Kişi"), QStringLiteral("Şirket"), QStringLiteral("Sahip")}
+                                 << QStringLiteral("Service tax");
+        QTest::newRow("English") << "en" << QStringList{QStringLiteral("Person"), QStringLiteral("Company"), QStringLiteral("Owner")}
+                                 << QStringLiteral("Service tax");
+        QTest::newRow("Persian") << "fa" << QStringList{QStringLiteral("شخص"), QStringLiteral("شرکت"), QStringLiteral("مالک")}
+                                 << QStringLiteral("ضريبة الخدمة");
+    }
+    void writesItsWordsInTheRequestLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, types);
+        QFETCH(QString, serviceTax);
+        StandinHarness h;
+        const auto text = [](const Json &v) { return QString::fromStdString(v.get<std::string>()); };
+        const Json accounts =
+            h.call(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/debt-accounts?active_only=0&lang=") + lang, nullptr,
+                   h.ownerToken())
+                .body;
+        QCOMPARE((QStringList{text(accounts["types"]["person"]), text(accounts["types"]["company"]),
+                              text(accounts["types"]["owner"])}),
+                 types);
+        QCOMPARE((QStringList{text(accounts["accounts"][0]["type_label"]), text(accounts["accounts"][1]["type_label"]),
+                              text(accounts["accounts"][2]["type_label"])}),
+                 types);
+        const Json created = h.call(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/debt-accounts?lang=") + lang,
+                                    Json{{"name", "Nour"}, {"type", "company"}}, h.ownerToken())
+                                 .body;
+        QCOMPARE(text(created["account"]["type_label"]), types.at(1));
+
+        baseOrder(h);
+        const Json receipt =
+            h.call(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/orders/1001/receipt?lang=") + lang, nullptr, h.ownerToken())
+                .body;
+        QCOMPARE(text(receipt["receipt"]["tax_service_label"]), QString());
+        QCOMPARE(text(receipt["receipt"]["labels"]["tax_service"]), serviceTax);
+    }
 };
 
 POS_TEST(TestStandinRoutes)

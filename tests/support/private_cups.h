@@ -1,42 +1,23 @@
 #pragma once
 
+#include "standin/private_scheduler.h"
+#include "standin/raw_printer_listener.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QProcess;
 class QPrintDialog;
-class QTcpServer;
 
-// The far end of a raw socket queue: a listener on loopback that keeps every document the CUPS
-// socket backend delivers (one connection, one document, complete when the backend closes).
-class RawPrinterListener : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit RawPrinterListener(QObject *parent = nullptr);
-    ~RawPrinterListener() override;
-
-    bool listen();
-    quint16 port() const;
-    QList<QByteArray> documents() const { return m_documents; }
-
-signals:
-    void documentReceived(const QByteArray &bytes);
-
-private:
-    QTcpServer *m_server;
-    QList<QByteArray> m_documents;
-};
+// The far end of a raw socket queue (one connection, one document), shared with the demo.
+using RawPrinterListener = standin::RawPrinterListener;
 
 // A CUPS scheduler of the test's own: `cupsd -f` with every file in a temporary folder, listening
 // only on a socket there, and CUPS_SERVER pointed at that socket for this process (restored when
@@ -82,8 +63,7 @@ private:
     bool runAdmin(const QStringList &arguments);
     bool pointsAtOwnSocket();
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_cupsd;
+    standin::PrivateScheduler m_scheduler;
     std::vector<std::unique_ptr<RawPrinterListener>> m_listeners;
     QByteArray m_previousServer;
     bool m_hadPreviousServer = false;

@@ -306,6 +306,32 @@ private slots:
         QCOMPARE(segments.at(2)->x(), segments.at(1)->geometry().right() + 2);
     }
 
+    // The option's chevron points the way the page reads on: left on right-to-left pages, right on
+    // left-to-right ones, also after the language (and with it the direction) changes.
+    void optionChevronPointsForward_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("forward");
+        QTest::addColumn<QString>("afterSwitch");
+        QTest::newRow("left to right") << Qt::LeftToRight << PosIcons::chevronRight << PosIcons::chevronLeft;
+        QTest::newRow("right to left") << Qt::RightToLeft << PosIcons::chevronLeft << PosIcons::chevronRight;
+    }
+    void optionChevronPointsForward()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, forward);
+        QFETCH(QString, afterSwitch);
+        auto window = posTestWindow(400, 200);
+        window->setLayoutDirection(direction);
+        auto *option = new TableOrderDialogOption(QStringLiteral("Cash"), QString(), PosIcons::people, window.get());
+        option->show();
+        auto *chevron = option->findChild<PosIconView *>(QStringLiteral("chevron"));
+        QVERIFY(chevron);
+        QCOMPARE(chevron->glyph(), forward);
+        window->setLayoutDirection(direction == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight);
+        QCOMPARE(chevron->glyph(), afterSwitch);
+    }
+
     void cartLineIconButton_data()
     {
         QTest::addColumn<bool>("withTap");

@@ -168,6 +168,7 @@ QCoro::Task<void> PosGlobalCache::warmUp(std::weak_ptr<PosGlobalCache> weak)
         self->m_debtMeta = std::move(*meta);
         self->m_debtMetaAt = metaAt;
         self->m_debtMetaDirty = false;
+        self->m_debtMetaLanguage = menuLanguage();
     }
 }
 
@@ -422,7 +423,9 @@ QCoro::Task<PosDebtAccountsEntity> PosGlobalCache::getDebtAccountsMeta()
     const auto self = shared_from_this();
     co_await warmFromDisk();
     const qint64 takenAt = now();
-    if (m_debtMeta && !m_debtMetaDirty && cacheCopyIsFresh(m_debtMetaAt, takenAt, debtAccountsMetaMaxAgeMs))
+    const QString language = menuLanguage();
+    if (m_debtMeta && !m_debtMetaDirty && m_debtMetaLanguage == language
+        && cacheCopyIsFresh(m_debtMetaAt, takenAt, debtAccountsMetaMaxAgeMs))
         co_return PosDebtAccountsEntity(*m_debtMeta);
 
     const quint64 started = generation(DebtMetaDomain);
@@ -432,6 +435,7 @@ QCoro::Task<PosDebtAccountsEntity> PosGlobalCache::getDebtAccountsMeta()
     m_debtMeta = meta;
     m_debtMetaDirty = false;
     m_debtMetaAt = takenAt;
+    m_debtMetaLanguage = language;
     // Here a copy that cannot be written reaches the caller.
     PosCacheDiskStore::Encoder encode = [meta] {
         return JsonSnapshot(PosCacheEntityCodec::debtAccountsMetaToJson(meta));
@@ -443,12 +447,15 @@ QCoro::Task<PosDebtAccountsEntity> PosGlobalCache::getDebtAccountsMeta()
 QCoro::Task<QList<PosDebtAccountEntity>> PosGlobalCache::getDebtAccounts()
 {
     const auto self = shared_from_this();
-    if (m_debtAccounts)
+    const QString language = menuLanguage();
+    if (m_debtAccounts && m_debtAccountsLanguage == language)
         co_return QList<PosDebtAccountEntity>(*m_debtAccounts);
     const quint64 started = generation(DebtListDomain);
     QList<PosDebtAccountEntity> accounts = co_await m_useCases->queries.getDebtAccounts.execute();
-    if (generation(DebtListDomain) == started)
+    if (generation(DebtListDomain) == started) {
         m_debtAccounts = accounts;
+        m_debtAccountsLanguage = language;
+    }
     co_return accounts;
 }
 

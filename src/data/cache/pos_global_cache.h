@@ -75,6 +75,8 @@ public:
     QCoro::Task<PosFloorPlanEntity> getFloorPlan(bool force = false);
     QCoro::Task<JsonSnapshot> getPrintConfig(bool force = false);
     QCoro::Task<PosSettingsEntity> getPosSettings(bool force = false);
+    // The server writes the account types in the request's language: a list held for another
+    // interface language is fetched again.
     QCoro::Task<PosDebtAccountsEntity> getDebtAccountsMeta();
     QCoro::Task<QList<PosDebtAccountEntity>> getDebtAccounts();
     QCoro::Task<PosReportEntity> getShiftTablesSnapshot();
@@ -174,7 +176,9 @@ private:
     std::optional<PosDebtAccountsEntity> m_debtMeta;
     std::optional<qint64> m_debtMetaAt;
     bool m_debtMetaDirty = true;
+    QString m_debtMetaLanguage;
     std::optional<QList<PosDebtAccountEntity>> m_debtAccounts;
+    QString m_debtAccountsLanguage;
 
     std::optional<PosReportEntity> m_shiftSnapshot;
     std::optional<qint64> m_shiftSnapshotAt;

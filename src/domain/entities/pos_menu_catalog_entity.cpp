@@ -39,3 +39,8 @@ QString PosMenuCatalogEntity::currencySymbol() const
 {
     return m_snapshot.reader().text("currency_symbol", QStringLiteral("د.ع"));
 }
+
+QString PosMenuCatalogEntity::currencyCode() const
+{
+    return m_snapshot.reader().text("currency", QString());
+}

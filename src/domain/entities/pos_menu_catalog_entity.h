@@ -35,6 +35,8 @@ public:
     QStringList itemNotePresets() const;
     // "currency_symbol" as text, "د.ع" when missing or null.
     QString currencySymbol() const;
+    // "currency" (the ISO code) as text, empty when missing or null.
+    QString currencyCode() const;
 
 private:
     QList<JsonSnapshot> m_categories;

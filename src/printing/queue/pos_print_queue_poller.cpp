@@ -23,9 +23,15 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <typeinfo>
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#endif
 
 // What the poller talks to the server through, from the repositories given to start.
 struct PosPrintQueuePoller::Bundle
@@ -59,13 +65,31 @@ QString queueErrorText(const std::exception_ptr &error)
     }
 }
 
+// The class name as written in the code: GCC and Clang give the mangled name ("20PosPrintingException"),
+// MSVC "class PosPrintingException".
+QString queueErrorTypeName(const std::type_info &type)
+{
+#if defined(__GNUG__)
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void *)> readable(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                            std::free);
+    if (status == 0 && readable)
+        return QString::fromLatin1(readable.get());
+#endif
+    QString name = QString::fromLatin1(type.name());
+    for (const QLatin1String keyword : {QLatin1String("class "), QLatin1String("struct ")})
+        if (name.startsWith(keyword))
+            name.remove(0, keyword.size());
+    return name;
+}
+
 // C++ keeps no stack of a thrown error; its type is what tells where it came from.
 QString queueErrorOrigin(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return QString::fromLatin1(typeid(e).name());
+        return queueErrorTypeName(typeid(e));
     } catch (...) {
         return QStringLiteral("unknown");
     }

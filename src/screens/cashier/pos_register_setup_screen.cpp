@@ -221,7 +221,9 @@ QWidget *PosRegisterSetupScreen::buildHeader()
     setPosRole(bar, PosRoles::card);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 8, 6);
-    m_back = PosKit::iconButton(PosIcons::arrowBack, PosColors::darkText, 24, l10n.t(QStringLiteral("common.back")), bar);
+    // Points back the way the page reads.
+    const QString backGlyph = layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack;
+    m_back = PosKit::iconButton(backGlyph, PosColors::darkText, 24, l10n.t(QStringLiteral("common.back")), bar);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setMinimumSize(48, 48);
     connect(m_back, &QToolButton::clicked, this, [this] { leave(false); });

@@ -8,6 +8,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "printing/receipt/pos_receipt_printer.h"
 #include "widgets/app_order_card.h"
+#include "widgets/app_order_format.h"
 #include "widgets/app_orders_empty.h"
 #include "screens/settings/pos_date_input_field.h"
 #include "screens/settings/pos_report_section_parts.h"
@@ -366,7 +367,7 @@ void PosAppOrdersHistorySection::setStatus(const QString &status)
 
 QString PosAppOrdersHistorySection::formatMoney(std::optional<double> amount) const
 {
-    return PosMoneyText::withCurrency(amount.value_or(0.0), m_view ? m_view->currency : QString());
+    return PosMoneyText::withCurrency(amount.value_or(0.0), AppOrderFormat::currency(m_view ? m_view->currency : QString()));
 }
 
 QCoro::Task<void> PosAppOrdersHistorySection::printReport()

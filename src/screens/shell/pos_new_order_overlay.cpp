@@ -6,7 +6,7 @@
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
-#include "util/pos_money_text.h"
+#include "widgets/app_order_format.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -29,13 +29,6 @@ namespace {
 
 // Room around the card for its soft shadow.
 constexpr int kToastShadow = 8;
-
-QString toastAmountText(const PosAppOrderDetailView &view)
-{
-    if (!view.currency.isEmpty())
-        return PosMoneyText::withCurrency(view.total, view.currency);
-    return std::isfinite(view.total) ? QString::number(std::llround(view.total)) : QStringLiteral("0");
-}
 
 } // namespace
 
@@ -136,7 +129,7 @@ void PosNewOrderOverlay::retranslate()
     const PosAppOrderDetailView view = AppOrderMapper::fromEntity(m_order);
     m_title->setText(l10n.t(QStringLiteral("orders.orderTitle"),
                             {{QStringLiteral("id"), PosBidi::isolateLtr(QString::number(view.id))}}));
-    m_detail->setText(PosBidi::isolateLtr(view.phone) + QStringLiteral(" · ") + PosBidi::isolateLtr(toastAmountText(view)));
+    m_detail->setText(PosBidi::isolateLtr(view.phone) + QStringLiteral(" · ") + AppOrderFormat::amountLabel(view.total, view.currency, layoutDirection()));
     m_count->setText(l10n.t(QStringLiteral("orders.newCountBanner"),
                             {{QStringLiteral("n"), PosBidi::isolateLtr(QString::number(m_pendingCount))}}));
     PosKit::setShown(m_count, m_pendingCount > 1);

@@ -61,7 +61,9 @@ PosShellNavBar::PosShellNavBar(QList<PosShellTab> tabs, QWidget *parent)
     setPosRole(this, PosRoles::navigationBar);
     setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 8, 4);
+    // Little room above and below: the label's Arabic letters reach far below the line (the dots
+    // of a final yeh), and the bar's height is fixed.
+    row->setContentsMargins(8, 2, 8, 2);
     row->setSpacing(8);
     m_group->setExclusive(true);
     for (int i = 0; i < m_tabs.size(); ++i) {

@@ -26,6 +26,7 @@
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
 #include "util/app_error.h"
+#include "util/pos_currency_display.h"
 #include "util/pos_money_text.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_app_error_state.h"
@@ -340,7 +341,10 @@ QCoro::Task<void> TableOrderScreen::bootstrap(bool background)
             m_items = std::move(items);
             m_menuIndex = std::make_shared<const MenuBrowserIndex>(m_categories, m_items);
             m_itemNotePresets = data.itemNotePresets;
-            m_currencyUnit = data.currencySymbol;
+            m_menuCurrencySymbol = data.currencySymbol;
+            m_menuCurrencyCode = data.menu.currencyCode();
+            // Written as every screen of the interface language writes it ("د.ع" or "IQD").
+            m_currencyUnit = PosCurrencyDisplay::localizeSymbol(m_menuCurrencySymbol, m_menuCurrencyCode);
 
             const bool scanning = data.menu.barcodeScanningEnabled();
             const bool weights = data.menu.weightSellingEnabled();
@@ -418,6 +422,9 @@ void TableOrderScreen::onUiLocaleChanged()
 {
     if (!m_mounted)
         return;
+    m_currencyUnit = PosCurrencyDisplay::localizeSymbol(m_menuCurrencySymbol, m_menuCurrencyCode);
+    if (m_flow)
+        m_flow->updateCurrencySymbol(m_currencyUnit);
     rebuildPage();
     QPointer<TableOrderScreen> self(this);
     const std::shared_ptr<const PosRepositories> repositories = m_inputs.repositories;

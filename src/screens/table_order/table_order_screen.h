@@ -298,6 +298,9 @@ private:
     QList<PosMenuItemView> m_items;
     QStringList m_itemNotePresets;
     QString m_currencyUnit = QStringLiteral("د.ع");
+    // The menu's currency as the server gave it; the unit is its form in the interface language.
+    QString m_menuCurrencySymbol = QStringLiteral("د.ع");
+    QString m_menuCurrencyCode;
     std::optional<qint64> m_selectedCategoryId;
     QString m_searchQuery;
     std::shared_ptr<const MenuBrowserIndex> m_menuIndex = std::make_shared<const MenuBrowserIndex>();

@@ -1,5 +1,7 @@
 #include "screens/table_order/table_soft_lock_banner.h"
 
+#include "l10n/pos_l10n.h"
+#include "l10n/pos_locale_controller.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
@@ -31,6 +33,7 @@ void TableSoftLockBanner::setEditor(const QString &tableKey, const std::optional
 {
     m_tableKey = tableKey;
     const QString name = editorName.value_or(QString()).trimmed();
+    const QString lead = PosLocaleController::instance().l10n().t(QStringLiteral("order.remoteEditorLead"));
     m_text->setText(name.isEmpty() ? QString() : lead + QLatin1Char(' ') + name);
     PosKit::setShown(this, !name.isEmpty());
 }

@@ -15,11 +15,10 @@ class TableSoftLockBanner : public QFrame
     Q_OBJECT
 
 public:
-    static inline const QString lead = QStringLiteral("الطاولة قيد التعديل من كاشير آخر:");
-
     explicit TableSoftLockBanner(QWidget *parent = nullptr);
 
-    // Shows the band for the name, or hides it for none or a blank one.
+    // Shows the band for the name, or hides it for none or a blank one; the lead before the name
+    // is in the interface language of the moment.
     void setEditor(const QString &tableKey, const std::optional<QString> &editorName);
 
     const QString &tableKey() const { return m_tableKey; }

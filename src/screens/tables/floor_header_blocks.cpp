@@ -1,5 +1,7 @@
 #include "screens/tables/floor_header_blocks.h"
 
+#include "l10n/pos_l10n.h"
+#include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_typography.h"
 
@@ -189,8 +191,9 @@ FloorStrip::FloorStrip(QWidget *parent)
 void FloorStrip::setFloors(const QStringList &names, int current)
 {
     QStringList shown;
+    const QString unnamed = PosLocaleController::instance().l10n().t(QStringLiteral("tables.floor"));
     for (const QString &name : names)
-        shown << (name.isEmpty() ? QStringLiteral("أرضية") : name);
+        shown << (name.isEmpty() ? unnamed : name);
     if (shown == m_names && current == m_current)
         return;
     m_names = shown;

@@ -57,7 +57,7 @@ class FloorStrip : public QWidget
 public:
     explicit FloorStrip(QWidget *parent = nullptr);
 
-    // A floor without a name is shown as "أرضية".
+    // A floor without a name is shown as the interface language's word for a floor.
     void setFloors(const QStringList &names, int current);
     void setScale(double scale);
     void setOnSelect(std::function<void(int)> onSelect) { m_onSelect = std::move(onSelect); }

@@ -1,5 +1,7 @@
 #include "screens/tables/floor_plan_canvas.h"
 
+#include "l10n/pos_l10n.h"
+#include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_typography.h"
 #include "widgets/pos_icons.h"
@@ -328,7 +330,7 @@ void FloorPlanCanvas::paintChip(QPainter &painter, int index, const QRectF &rect
             QString text;
             QFont font;
             QColor color;
-            // The item count reads right to left in every language: the count, then its word.
+            // The item count reads in the interface language's direction: the count, then its word.
             bool rightToLeft = false;
         };
         QList<Line> lines;
@@ -339,8 +341,10 @@ void FloorPlanCanvas::paintChip(QPainter &painter, int index, const QRectF &rect
         if (!table.occupiedBy().isEmpty() && h >= 44)
             lines.append({table.occupiedBy(), canvasFont(9, QFont::Normal), QColor(255, 255, 255, 217)});
         if (table.isOpen() && table.itemsCount() > 0 && h >= 64)
-            lines.append({QString::number(table.itemsCount()) + QStringLiteral(" صنف"), canvasFont(9, QFont::Normal),
-                          QColor(255, 255, 255, 217), true});
+            lines.append({PosLocaleController::instance().l10n().t(QStringLiteral("order.itemsCount"),
+                                                                   {{QStringLiteral("n"), table.itemsCount()}}),
+                          canvasFont(9, QFont::Normal), QColor(255, 255, 255, 217),
+                          QApplication::layoutDirection() == Qt::RightToLeft});
         double total = 0;
         for (const Line &line : lines)
             total += QFontMetricsF(line.font).height();

@@ -113,18 +113,23 @@ private slots:
 
     // A receipt job fails when its order id is no number, or when it names no language and the
     // interface language is not loaded yet; the failure is recorded and reported, the job stays.
+    // The log names the error's class as it is written in the code.
     void aReceiptThatCannotBeFetchedFails_data()
     {
         QTest::addColumn<Json>("payload");
         QTest::addColumn<QString>("error");
-        QTest::newRow("order id as text") << Json{{"order_id", "12"}, {"receipt_lang", "en"}} << "\"order_id\" is not a number";
-        QTest::newRow("no language yet") << Json{{"order_id", 1001}} << "PosLocaleController not initialized";
-        QTest::newRow("unknown order") << Json{{"order_id", 999}, {"receipt_lang", "en"}} << "";
+        QTest::addColumn<QString>("type");
+        QTest::newRow("order id as text") << Json{{"order_id", "12"}, {"receipt_lang", "en"}} << "\"order_id\" is not a number"
+                                          << "std::runtime_error";
+        QTest::newRow("no language yet") << Json{{"order_id", 1001}} << "PosLocaleController not initialized"
+                                         << "std::logic_error";
+        QTest::newRow("unknown order") << Json{{"order_id", 999}, {"receipt_lang", "en"}} << "" << "PosApiException";
     }
     void aReceiptThatCannotBeFetchedFails()
     {
         QFETCH(Json, payload);
         QFETCH(QString, error);
+        QFETCH(QString, type);
         f->openOrder();
         const qint64 id = f->restaurant.queuePrintJob(QStringLiteral("receipt"), payload);
         LogCapture log;
@@ -137,6 +142,7 @@ private slots:
         const QStringList failures = log.linesStartingWith(QStringLiteral("PosPrintQueuePoller job %1 failed: ").arg(id));
         QCOMPARE(failures.size(), 1);
         QVERIFY2(failures.first().contains(error), qPrintable(failures.first()));
+        QCOMPARE(failures.first().section(QLatin1Char('\n'), 1), type);
     }
 
     // Jobs that cannot be read are passed over (a readable id is reported failed); the jobs

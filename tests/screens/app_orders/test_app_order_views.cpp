@@ -148,22 +148,31 @@ private slots:
         QCOMPARE(AppOrderFormat::timeAgo(PosL10n(PosLocale::en), created, QDateTime::currentDateTime()), std::nullopt);
     }
 
+    // The currency reads as on every other screen of the language: the dinar sign in Arabic script,
+    // the code in Latin.
     void amount_data()
     {
+        QTest::addColumn<PosLocale>("locale");
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no currency") << QString() << QStringLiteral("12500");
-        QTest::newRow("IQD") << QStringLiteral("IQD") << QStringLiteral("12,500 IQD");
+        QTest::newRow("no currency") << PosLocale::en << QString() << QStringLiteral("12500");
+        QTest::newRow("IQD") << PosLocale::en << QStringLiteral("IQD") << QStringLiteral("12,500 IQD");
+        QTest::newRow("IQD in Turkish") << PosLocale::tr << QStringLiteral("IQD") << QStringLiteral("12,500 IQD");
+        QTest::newRow("IQD in Arabic") << PosLocale::ar << QStringLiteral("IQD") << QStringLiteral("12,500 د.ع");
+        QTest::newRow("IQD in Persian") << PosLocale::fa << QStringLiteral("iqd") << QStringLiteral("12,500 د.ع");
+        QTest::newRow("dollars in Arabic") << PosLocale::ar << QStringLiteral("USD") << QStringLiteral("12,500 $");
     }
 
     void amount()
     {
+        QFETCH(PosLocale, locale);
         QFETCH(QString, currency);
         QFETCH(QString, expected);
+        m_env->setLocale(locale);
         QCOMPARE(AppOrderFormat::amount(12500, currency), expected);
         AppOrderCard card(viewsOrder(Json{{"id", 5}, {"status", "pending"}, {"total", 12500}, {"currency", currency.toStdString()}}),
                           QStringLiteral("pending"));
-        QVERIFY(card.findChild<QLabel *>(QStringLiteral("amount"))->text().contains(expected));
+        QCOMPARE(viewsPlain(card.findChild<QLabel *>(QStringLiteral("amount"))->text()), expected);
     }
 
     void status_data()

@@ -10,7 +10,9 @@
 #include "support/read_only_file.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
+#include "theme/pos_colors.h"
 #include "widgets/pos_elided_label.h"
+#include "widgets/pos_icons.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/widget_test_env.h"
@@ -109,6 +111,10 @@ private slots:
             QVERIFY(back.center().x() > size.width() / 2);
         else
             QVERIFY(back.center().x() < size.width() / 2);
+        // Its arrow points back the way the page reads.
+        const QString backGlyph = arabic ? PosIcons::arrowForward : PosIcons::arrowBack;
+        QCOMPARE(page->backButton()->icon().pixmap(QSize(24, 24)).toImage(),
+                 PosIcons::icon(backGlyph, PosColors::darkText).pixmap(QSize(24, 24)).toImage());
         QVERIFY(rig.window->grab().save(stem + QStringLiteral("register_setup.png")));
 
         // A profile that refuses the save: the failure line above the save button.

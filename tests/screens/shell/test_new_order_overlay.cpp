@@ -52,15 +52,16 @@ class TestNewOrderOverlay : public QObject
     Q_OBJECT
 
 private slots:
-    // Two lines with one order waiting; the count line in red with more.
+    // Two lines with one order waiting; the count line in red with more. The dinar reads as on
+    // every other English screen ("IQD"), whatever sign the server sent.
     void lines_data()
     {
         QTest::addColumn<Json>("order");
         QTest::addColumn<qint64>("pending");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("count");
-        QTest::newRow("one") << kToastOrder << qint64(1) << "0770 123 4567 · 12,375 د.ع" << "";
-        QTest::newRow("three") << kToastOrder << qint64(3) << "0770 123 4567 · 12,375 د.ع" << "3 new orders from app";
+        QTest::newRow("one") << kToastOrder << qint64(1) << "0770 123 4567 · 12,375 IQD" << "";
+        QTest::newRow("three") << kToastOrder << qint64(3) << "0770 123 4567 · 12,375 IQD" << "3 new orders from app";
         QTest::newRow("no currency") << Json{{"id", 42}, {"total", 12500}} << qint64(1) << "— · 12500" << "";
     }
     void lines()

@@ -15,7 +15,12 @@
 #include "widgets/pos_window_controller.h"
 
 #include <QDir>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtTest>
@@ -33,6 +38,55 @@ void shellShot(QWidget *window, const QString &name)
     QVERIFY2(window->grab().save(file), qPrintable(file));
     const QStringList outside = PosScreenshots::outside(window);
     QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char('\n'))));
+}
+
+// How many rows, from the first to the last, hold ink: a pixel far from the image's most common
+// colour (its background).
+int shellInkHeight(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int far = std::max({std::abs(qRed(p) - qRed(background)), std::abs(qGreen(p) - qGreen(background)),
+                                      std::abs(qBlue(p) - qBlue(background))});
+            if (far > 60) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// Whether the destination shows its label whole: its ink, with the icon left blank, is as tall as
+// the same text drawn with room to spare (the dots under an Arabic final yeh are the first to go).
+bool shellLabelWhole(QToolButton *destination)
+{
+    const QIcon icon = destination->icon();
+    QPixmap blank(destination->iconSize());
+    blank.fill(Qt::transparent);
+    destination->setIcon(QIcon(blank));
+    const int shown = shellInkHeight(destination->grab().toImage());
+    destination->setIcon(icon);
+    QImage alone(destination->width(), 200, QImage::Format_ARGB32);
+    alone.fill(Qt::white);
+    QPainter painter(&alone);
+    painter.setFont(destination->font());
+    painter.setPen(Qt::black);
+    painter.drawText(alone.rect(), Qt::AlignCenter, destination->text());
+    painter.end();
+    return shown >= shellInkHeight(alone) - 1;
 }
 
 const Json kShotSnapshot = Json{{"lines",
@@ -70,6 +124,10 @@ private slots:
             rig.answerUpdate(Json{{"update_available", true}, {"phase", "grace"}, {"latest_version", "2.4.0"},
                                   {"seconds_remaining", 5400}});
             PosShellScreen *shell = rig.open(ShellRig::owner(), size);
+            // Every destination's label whole, before a badge stands over one of them.
+            PosScreenshots::settle();
+            for (int i = 0; shell->navBar()->destination(i); ++i)
+                QVERIFY2(shellLabelWhole(shell->navBar()->destination(i)), qPrintable(shell->navBar()->destination(i)->text()));
             rig.placeOrder(QStringLiteral("delivery"), std::nullopt);
             rig.placeOrder(QStringLiteral("dine_in"), 3);
             QTRY_VERIFY(shell->toast());

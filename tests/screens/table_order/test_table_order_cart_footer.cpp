@@ -22,10 +22,11 @@ using FooterAction = TableOrderToolbarAction;
 
 namespace {
 
+// An English page writes the dinar as every English screen does: "IQD".
 QString footerRow(const char *key, double amount)
 {
     return posL10n().t(QString::fromLatin1(key)) + u'='
-           + PosBidi::isolateAmount(TableOrderScreen::fmt(amount), QStringLiteral("د.ع"), Qt::LeftToRight);
+           + PosBidi::isolateAmount(TableOrderScreen::fmt(amount), QStringLiteral("IQD"), Qt::LeftToRight);
 }
 
 QString footerDivider()

@@ -498,7 +498,7 @@ private slots:
         QVERIFY(band->isHidden());
         rig.claimElsewhere();
         QTRY_VERIFY_WITH_TIMEOUT(!band->isHidden(), 15000);
-        QCOMPARE(band->text(), TableSoftLockBanner::lead + QStringLiteral(" Omar Cashier"));
+        QCOMPARE(band->text(), QStringLiteral("Another cashier is editing this table: Omar Cashier"));
         QCOMPARE(band->textLabel()->text(), band->text());
         QVERIFY(band->geometry().bottom() < screen->toolbar()->mapTo(band->parentWidget(), QPoint()).y());
         // Nothing is blocked by it.

@@ -43,7 +43,7 @@ private slots:
         QTest::addColumn<int>("tables");
         QTest::newRow("dine_in") << QStringLiteral("dine_in")
                                  << QStringList{QStringLiteral("الصالة الرئيسية"), QStringLiteral("التراس")} << 6;
-        QTest::newRow("delivery") << QStringLiteral("delivery") << QStringList{QStringLiteral("التوصيل")} << 3;
+        QTest::newRow("delivery") << QStringLiteral("delivery") << QStringList{QStringLiteral("الدلفري")} << 3;
     }
     void firstLoadShowsTheSection()
     {
@@ -62,6 +62,27 @@ private slots:
         QCOMPARE(screen->statsBlock()->busyCount(), section == QLatin1String("dine_in") ? 1 : 0);
         QVERIFY(!screen->loadingView()->isVisible());
         QCOMPARE(rig.floorPlanGets(), 1);
+    }
+
+    // A floor without a name is called a floor in the interface language, not in Arabic whatever
+    // the language.
+    void unnamedFloorInTheLanguage_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Turkish") << PosLocale::tr << QStringLiteral("Kat");
+        QTest::newRow("English") << PosLocale::en << QStringLiteral("Floor");
+        QTest::newRow("Arabic") << PosLocale::ar << QStringLiteral("أرضية");
+    }
+    void unnamedFloorInTheLanguage()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, shown);
+        m_env->setLocale(locale);
+        FloorStrip strip;
+        strip.setFloors({QString(), QStringLiteral("التراس")}, 0);
+        m_env->setLocale(PosLocale::en);
+        QCOMPARE(strip.tabTexts(), (QStringList{shown, QStringLiteral("التراس")}));
     }
 
     // A section without floors: counts 0, 0, 0, an empty strip and an empty canvas.

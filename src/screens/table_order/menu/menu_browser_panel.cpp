@@ -11,6 +11,7 @@
 #include "widgets/pos_kit.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,9 +36,12 @@ MenuBrowserPanel::MenuBrowserPanel(QLineEdit *searchField, MoneyText money, QWid
     m_header->setCursor(Qt::PointingHandCursor);
     auto *headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(12, 6, 12, 6);
-    auto *arrow = new PosIconView(PosIcons::arrowBack, 22, PosColors::darkText, m_header);
-    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    headerRow->addWidget(arrow);
+    // Points back the way the page reads: left in left-to-right pages, right in right-to-left ones.
+    m_headerArrow = new PosIconView(PosIcons::arrowBack, 22, PosColors::darkText, m_header);
+    m_headerArrow->setGlyph(layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack);
+    m_headerArrow->setObjectName(QStringLiteral("menuCategoryBack"));
+    m_headerArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    headerRow->addWidget(m_headerArrow);
     m_headerName = PosKit::label(QString(), PosRoles::orderDrawerTitle, m_header);
     m_headerName->setObjectName(QStringLiteral("menuCategoryName"));
     m_headerName->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -87,6 +91,13 @@ MenuBrowserPanel::MenuBrowserPanel(QLineEdit *searchField, MoneyText money, QWid
     m_column->addWidget(m_stack, 1);
 
     PosKit::onLanguage(this, [this](const PosL10n &) { retranslate(); });
+}
+
+void MenuBrowserPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        m_headerArrow->setGlyph(layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack);
+    QFrame::changeEvent(event);
 }
 
 void MenuBrowserPanel::mousePressEvent(QMouseEvent *event)

@@ -59,6 +59,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void retranslate();
@@ -72,6 +73,7 @@ private:
     Mode m_mode = Mode::CategoryGrid;
     QVBoxLayout *m_column;
     QFrame *m_header;
+    PosIconView *m_headerArrow;
     QLabel *m_headerName;
     QLabel *m_headerCategories;
     QWidget *m_searchRow;

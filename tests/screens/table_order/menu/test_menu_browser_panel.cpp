@@ -3,6 +3,8 @@
 #include "screens/table_order/menu/menu_grid_view.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
 #include "widgets/widget_test_env.h"
 
 #include <QLabel>
@@ -126,6 +128,32 @@ private slots:
         QCOMPARE(item.at(0).at(0).toInt(), 2);
         QTest::mouseClick(panel.header(), Qt::LeftButton, {}, panel.header()->rect().center());
         QCOMPARE(back.size(), 1);
+    }
+
+    // The open category's back arrow points back the way the page reads, also after the language
+    // (and with it the direction) changes.
+    void backArrowPointsBack_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("glyph");
+        QTest::addColumn<QString>("afterSwitch");
+        QTest::newRow("English") << PosLocale::en << PosIcons::arrowBack << PosIcons::arrowForward;
+        QTest::newRow("Arabic") << PosLocale::ar << PosIcons::arrowForward << PosIcons::arrowBack;
+    }
+    void backArrowPointsBack()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, glyph);
+        QFETCH(QString, afterSwitch);
+        m_env->setLocale(locale);
+        MenuBrowserPanel panel(new QLineEdit, {});
+        panel.setMenu(panelMenu());
+        panel.showState({qint64(2), QString(), false, QStringLiteral("IQD")});
+        auto *arrow = panel.header()->findChild<PosIconView *>(QStringLiteral("menuCategoryBack"));
+        QVERIFY(arrow);
+        QCOMPARE(arrow->glyph(), glyph);
+        m_env->setLocale(locale == PosLocale::ar ? PosLocale::en : PosLocale::ar);
+        QCOMPARE(arrow->glyph(), afterSwitch);
     }
 };
 
