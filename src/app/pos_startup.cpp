@@ -92,11 +92,15 @@ void startupInstallRealtimeFeed()
     });
 }
 
-// A token the main window handed over to the running agent replaces the agent's session.
-QCoro::Task<void> startupTakeHandedToken(std::weak_ptr<PosApi> agentApi, QString token)
+// A token the main window handed over to the running agent replaces the agent's session; an
+// agent that stopped on a failure or was signed out boots again with it.
+QCoro::Task<void> startupTakeHandedToken(std::weak_ptr<PosApi> agentApi, std::shared_ptr<QPointer<VelmoraPosApp>> root,
+                                         QString token)
 {
     if (const std::shared_ptr<PosApi> api = agentApi.lock())
         co_await api->saveToken(std::move(token));
+    if (*root)
+        (*root)->takeHandedToken();
 }
 
 // A secondary window of this process: the customer display when its arguments say so; anything
@@ -196,10 +200,12 @@ QCoro::Task<PosStarted> posStart(PosStartOptions options)
         co_await api->saveToken(token);
         if (!window)
             co_return started;
+        const auto root = std::make_shared<QPointer<VelmoraPosApp>>();
         if (agentClaim) {
             // A later sign-in of the main window hands this agent its new token.
             const std::weak_ptr<PosApi> agentApi = api;
-            agentClaim->takeHandoffs([agentApi](QString next) { return startupTakeHandedToken(agentApi, std::move(next)); });
+            agentClaim->takeHandoffs(
+                [agentApi, root](QString next) { return startupTakeHandedToken(agentApi, root, std::move(next)); });
             // Held for the agent's life; the window goes last.
             agentClaim.release()->setParent(window);
         }
@@ -207,6 +213,7 @@ QCoro::Task<PosStarted> posStart(PosStartOptions options)
         const QPointer<QWidget> agentWindow = window;
         VelmoraPosApp::ExitQuietly exitQuietly = [agentWindow, exit] { startupExitQuietly(agentWindow, exit); };
         started.root = new VelmoraPosApp(*localeController, api, printAgent, std::move(exitQuietly), window);
+        *root = started.root;
         started.window = window;
         co_return started;
     } catch (const std::exception &e) {

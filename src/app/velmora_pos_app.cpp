@@ -116,6 +116,16 @@ VelmoraPosApp::VelmoraPosApp(PosLocaleController &localeController, std::shared_
     }
 }
 
+void VelmoraPosApp::takeHandedToken()
+{
+    if (!m_printAgent)
+        return;
+    const auto *agent = qobject_cast<const PosPrintAgentScreen *>(m_pages->current());
+    if (agent && !agent->hasFailed())
+        return;
+    m_pages->pushAndClear(new PosAutoHomePage(PosRepositoriesFactory::load(m_api), m_exitQuietly));
+}
+
 VelmoraPosApp::~VelmoraPosApp()
 {
     qApp->removeEventFilter(this);

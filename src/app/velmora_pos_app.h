@@ -35,6 +35,11 @@ public:
     PosPageStack *pageStack() const { return m_pages; }
     PosTextScaler *textScaler() const { return m_scaler; }
 
+    // The print agent was handed a new token (the main window signed in again): an agent screen
+    // that stopped on a failure, or the login page after a sign-out, gives way to a new boot with
+    // it. A screen that runs, boots or waits to try again goes on with the new token.
+    void takeHandedToken();
+
     // "Velmora — محطة الطباعة" in the print agent, else the translation of "app.title".
     static QString applicationTitle(bool printAgent, const PosL10n &l10n);
     // The toolkit's own language: the locale's, Arabic for Kurdish.

@@ -131,13 +131,11 @@ int OrderFlowHandler::beginKitchenDispatch()
 {
     const PosTableOrderEntity entity = m_applier->requireEntity();
     m_dispatchSnapshot = entity;
+    // A line already sent whose ticket has not printed yet is not new: sending again with nothing
+    // new counts nothing.
     int count = entity.kitchenPendingLineCount();
-    if (count == 0) {
-        if (const auto &state = m_session->orderState.state())
-            for (const PosOrderLineView &line : state->lines())
-                if (line.kitchenPending() || !line.kitchenPrinted())
-                    ++count;
-    }
+    if (count == 0)
+        count = m_session->orderState.kitchenPendingLineCount();
     m_applier->apply(entity.withOptimisticKitchenDispatch(), /*force=*/true);
     m_session->orderState.applyKitchenLinesDispatched();
     PosFloorPlanLiveSync::instance().applyFromOrderState(m_repositories->globalCache, m_applier->tableId(),

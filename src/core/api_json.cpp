@@ -1,6 +1,7 @@
 #include "core/api_json.h"
 
 #include "core/pos_api_exception.h"
+#include "core/pos_json_decode.h"
 
 PosHeaderList apiJsonHeaders(bool json)
 {
@@ -27,7 +28,8 @@ Json safeJsonDecodeMap(const QString &body, int status)
         return Json::object();
     if (isLikelyHtmlResponse(body))
         throw ApiJsonException(status == 403 ? PosApiTexts::firewall403 : PosApiTexts::unreachableNetwork);
-    Json parsed = Json::parse(body.toStdString(), nullptr, /*allow_exceptions=*/false);
+    // Nesting beyond any real answer is refused as text that is not JSON.
+    Json parsed = PosJson::decode(body);
     if (parsed.is_discarded())
         throw ApiJsonException(PosApiTexts::invalidAnswer);
     if (!parsed.is_object())

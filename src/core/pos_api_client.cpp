@@ -3,6 +3,7 @@
 #include "core/api_json.h"
 #include "core/pos_api_exception.h"
 #include "core/pos_api_settings.h"
+#include "core/pos_format_exception.h"
 #include "core/pos_network_exception.h"
 #include "core/pos_uuid.h"
 
@@ -244,11 +245,13 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
 
         RawReply raw;
         try {
-            raw = co_await transmit(req, request.method, payload, -1, m_attemptTimeout);
+            raw = co_await transmit(req, request.method, payload, answerLimit, m_attemptTimeout);
         } catch (const PosNetworkException &e) {
             if (!e.isRepeatable() || attempt >= attempts)
                 throw;
             continue;
+        } catch (const std::length_error &) {
+            throw PosAnswerTooLargeException(answerLimit);
         }
 
         bool notJson = false;

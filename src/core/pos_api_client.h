@@ -81,6 +81,9 @@ public:
 
     static constexpr std::chrono::milliseconds defaultAttemptTimeout{10000};
     static constexpr qint64 externalAnswerLimit = PosExternalOptions{}.sizeLimit;
+    // Far above the largest menu; a larger answer fails the request (PosAnswerTooLargeException)
+    // before it is read whole, and is not sent again.
+    static constexpr qint64 answerLimit = 32 * 1024 * 1024;
 
     // Without a base, the vendor's default origin. Either way it is normalised and resolved.
     static std::shared_ptr<PosApiClient> create(std::optional<QString> base = std::nullopt);

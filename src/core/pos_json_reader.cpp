@@ -1,6 +1,7 @@
 #include "core/pos_json_reader.h"
 
 #include "core/pos_json_type_error.h"
+#include "core/pos_whole_number.h"
 
 #include <charconv>
 #include <cmath>
@@ -14,9 +15,6 @@ bool isAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
-
-// 2^63 as a double: the first real above the 64-bit range.
-constexpr double kWholeLimit = 9223372036854775808.0;
 
 } // namespace
 
@@ -121,12 +119,8 @@ std::optional<qint64> wholeNumberValue(const Json &value)
             return std::nullopt;
         return qint64(u);
     }
-    if (value.is_number_float()) {
-        const double d = std::trunc(value.get<double>());
-        if (!std::isfinite(d) || d >= kWholeLimit || d < -kWholeLimit)
-            return std::nullopt;
-        return qint64(d);
-    }
+    if (value.is_number_float())
+        return PosWholeNumber::truncated<qint64>(value.get<double>());
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "devices/pos_scale_service.h"
 
+#include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
 #include "platform/pos_preferences.h"
 #include "platform/pos_serial_reader.h"
@@ -51,7 +52,7 @@ QCoro::Task<void> PosScaleService::load()
     const std::optional<QString> stored = PosPreferences::instance().getString(settingsKey);
     if (!stored || stored->isEmpty())
         co_return;
-    const Json decoded = Json::parse(stored->toStdString(), nullptr, false);
+    const Json decoded = PosJson::decode(*stored);
     if (!decoded.is_object())
         co_return;
     try {

@@ -1,8 +1,10 @@
 #include "offline/pos_local_database.h"
 
+#include "core/pos_json_decode.h"
+#include "core/pos_json_reader.h"
 #include "observability/pos_local_timestamp.h"
-#include "offline/pos_database_exception.h"
 #include "offline/mutation_queue_sql.h"
+#include "offline/pos_database_exception.h"
 #include "platform/pos_preferences.h"
 
 #include <QCoreApplication>
@@ -64,6 +66,14 @@ void upgradeLocalSchema(PosDatabaseConnection &c, int oldVersion)
         MutationQueueSql::addQueueColumns(c);
         MutationQueueSql::backfillQueueColumns(c);
     }
+    if (oldVersion < 5)
+        c.execPlain(QStringLiteral("ALTER TABLE print_job_recovery ADD COLUMN owner TEXT"));
+}
+
+// Whether another connection that is still alive marked the job's row as the one printing it.
+bool printJobHeldElsewhere(PosDatabaseConnection &c, const QVariant &owner)
+{
+    return !owner.isNull() && owner.toString() != c.ownerId() && c.isOwnerAlive(owner.toString());
 }
 
 void trimLocalEventLog(PosDatabaseConnection &c)
@@ -169,7 +179,7 @@ void PosLocalDatabase::scheduleOpen()
     const std::optional<QString> text = preferences().getString(legacyQueueKey);
     if (text && !text->isEmpty()) {
         try {
-            const Json list = Json::parse(text->toStdString());
+            const Json list = PosJson::decode(*text);
             if (list.is_array()) {
                 QList<PosMutationRecord> rows;
                 for (const Json &element : list) {
@@ -266,14 +276,10 @@ QCoro::Task<std::optional<Json>> PosLocalDatabase::loadOrderSnapshot(QString tab
             return std::nullopt;
         const QVariant value = rows.first().value(QStringLiteral("order_json"));
         const QString text = value.isNull() ? QStringLiteral("{}") : value.toString();
-        try {
-            Json order = Json::parse(text.toStdString());
-            if (!order.is_object())
-                return std::nullopt;
-            return order;
-        } catch (const Json::exception &) {
+        Json order = PosJson::decode(text);
+        if (!order.is_object())
             return std::nullopt;
-        }
+        return order;
     });
 }
 
@@ -282,7 +288,7 @@ QCoro::Task<qint64> PosLocalDatabase::loadSmallestSnapshotLineId()
     return run<qint64>([](PosDatabaseConnection &c) -> qint64 {
         qint64 smallest = 0;
         for (const QVariantMap &row : c.select(QStringLiteral("SELECT order_json FROM local_order_snapshots"))) {
-            const Json order = Json::parse(row.value(QStringLiteral("order_json")).toString().toStdString(), nullptr, false);
+            const Json order = PosJson::decode(row.value(QStringLiteral("order_json")).toString());
             if (!order.is_object() || !order.contains("items") || !order["items"].is_array())
                 continue;
             for (const Json &line : order["items"]) {
@@ -291,7 +297,7 @@ QCoro::Task<qint64> PosLocalDatabase::loadSmallestSnapshotLineId()
                 const Json &id = line["id"];
                 qint64 value = 0;
                 if (id.is_number())
-                    value = qint64(id.get<double>());
+                    value = PosJson::wholeNumberValue(id).value_or(0);
                 else if (id.is_string())
                     value = QString::fromStdString(id.get<std::string>()).trimmed().toLongLong();
                 smallest = std::min(smallest, value);
@@ -308,28 +314,50 @@ QCoro::Task<void> PosLocalDatabase::deleteOrderSnapshot(QString tableKey)
     });
 }
 
-QCoro::Task<bool> PosLocalDatabase::upsertPrintJob(QString jobId, QString kind, Json payload)
+QCoro::Task<PosLocalDatabase::PrintJobTake> PosLocalDatabase::upsertPrintJob(QString jobId, QString kind, Json payload)
 {
-    // A row already acknowledged stays so: the job was printed, by this process or the other one,
-    // and taking it again would print it twice.
-    return run<bool>([jobId, kind, payload = std::move(payload), now = nowText()](PosDatabaseConnection &c) {
-        return c.exec(QStringLiteral("INSERT INTO print_job_recovery "
-                                     "(job_id, kind, payload, status, retry_count, last_error, created_at, acked_at) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
-                                     "ON CONFLICT (job_id) DO UPDATE SET kind = excluded.kind, payload = excluded.payload, "
-                                     "status = excluded.status, retry_count = excluded.retry_count, "
-                                     "last_error = excluded.last_error, created_at = excluded.created_at, "
-                                     "acked_at = excluded.acked_at WHERE print_job_recovery.status <> ?"),
-                      {jobId, kind, QString::fromStdString(payload.dump()), QStringLiteral("pending"), 0, localNullText(),
-                       now, localNullText(), QStringLiteral("acked")})
-            > 0;
+    // Read and written in one write transaction, so that the two processes never both take it.
+    return run<PrintJobTake>([jobId, kind, payload = std::move(payload), now = nowText()](PosDatabaseConnection &c) {
+        return c.inTransaction([&] {
+            const QList<QVariantMap> rows =
+                c.select(QStringLiteral("SELECT status, owner FROM print_job_recovery WHERE job_id = ?"), {jobId});
+            if (!rows.isEmpty()) {
+                // Acknowledged: printed by this process or the other one, and taking it again
+                // would print it twice.
+                if (rows.first().value(QStringLiteral("status")).toString() == QLatin1String("acked"))
+                    return PrintJobTake::acknowledged;
+                if (printJobHeldElsewhere(c, rows.first().value(QStringLiteral("owner"))))
+                    return PrintJobTake::printingElsewhere;
+            }
+            c.exec(QStringLiteral("INSERT OR REPLACE INTO print_job_recovery "
+                                  "(job_id, kind, payload, status, retry_count, last_error, created_at, acked_at, owner) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {jobId, kind, QString::fromStdString(payload.dump()), QStringLiteral("pending"), 0, localNullText(), now,
+                    localNullText(), c.ownerId()});
+            return PrintJobTake::taken;
+        });
+    });
+}
+
+QCoro::Task<bool> PosLocalDatabase::claimPrintJob(QString jobId)
+{
+    return run<bool>([jobId](PosDatabaseConnection &c) {
+        return c.inTransaction([&] {
+            const QList<QVariantMap> rows =
+                c.select(QStringLiteral("SELECT status, owner FROM print_job_recovery WHERE job_id = ?"), {jobId});
+            if (rows.isEmpty() || rows.first().value(QStringLiteral("status")).toString() != QLatin1String("pending")
+                || printJobHeldElsewhere(c, rows.first().value(QStringLiteral("owner"))))
+                return false;
+            c.exec(QStringLiteral("UPDATE print_job_recovery SET owner = ? WHERE job_id = ?"), {c.ownerId(), jobId});
+            return true;
+        });
     });
 }
 
 QCoro::Task<void> PosLocalDatabase::markPrintJobAcked(QString jobId)
 {
     return run<void>([jobId, now = nowText()](PosDatabaseConnection &c) {
-        c.exec(QStringLiteral("UPDATE print_job_recovery SET status = ?, acked_at = ? WHERE job_id = ?"),
+        c.exec(QStringLiteral("UPDATE print_job_recovery SET status = ?, acked_at = ?, owner = NULL WHERE job_id = ?"),
                {QStringLiteral("acked"), now, jobId});
     });
 }
@@ -338,9 +366,10 @@ QCoro::Task<void> PosLocalDatabase::markPrintJobFailed(QString jobId, QString er
 {
     // One statement: the count is raised where it is stored, never read back and written later. An
     // acknowledged row is left as it is (a failure reported after the other process printed it).
+    // The job is nobody's any more: a later try may take it.
     return run<void>([jobId, error](PosDatabaseConnection &c) {
         c.exec(QStringLiteral("UPDATE print_job_recovery SET retry_count = COALESCE(retry_count, 0) + 1, last_error = ?, "
-                              "status = ? WHERE job_id = ? AND status <> ?"),
+                              "status = ?, owner = NULL WHERE job_id = ? AND status <> ?"),
                {error, QStringLiteral("pending"), jobId, QStringLiteral("acked")});
     });
 }
@@ -352,6 +381,16 @@ QCoro::Task<QList<QVariantMap>> PosLocalDatabase::loadPendingPrintJobs()
                                        "FROM print_job_recovery WHERE status = ?")
                             + QStringLiteral(" ORDER BY created_at ASC, rowid ASC"),
                         {QStringLiteral("pending")});
+    });
+}
+
+QCoro::Task<QList<QVariantMap>> PosLocalDatabase::loadUnprintedTickets(QDateTime since)
+{
+    return run<QList<QVariantMap>>([since = timeText(since)](PosDatabaseConnection &c) {
+        return c.select(QStringLiteral("SELECT job_id, kind, payload, retry_count, created_at FROM print_job_recovery "
+                                       "WHERE status = ? AND retry_count > 0 AND kind IN (?, ?) AND created_at >= ? "
+                                       "ORDER BY created_at ASC, rowid ASC"),
+                        {QStringLiteral("pending"), QStringLiteral("kitchen"), QStringLiteral("void"), since});
     });
 }
 

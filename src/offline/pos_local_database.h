@@ -36,7 +36,8 @@ public:
     static inline const QString lastPollIdKey = QStringLiteral("pos_print_last_poll_id");
     static inline const QString legacyQueueKey = QStringLiteral("velmora_pos_mutation_queue_v1");
     // 4: the queue keeps its order, tables and claimant in columns.
-    static constexpr int schemaVersion = 4;
+    // 5: a print job's row names the claimant printing it.
+    static constexpr int schemaVersion = 5;
 
     explicit PosLocalDatabase(QString filePath, QObject *parent = nullptr);
     ~PosLocalDatabase() override;
@@ -83,12 +84,25 @@ public:
     QCoro::Task<qint64> loadSmallestSnapshotLineId();
 
     // --- print_job_recovery
-    // A new row ("pending", no retries), replacing a pending one of the same job; a row already
-    // "acked" is kept as it is. True when the job is pending now, false when it was acknowledged.
-    QCoro::Task<bool> upsertPrintJob(QString jobId, QString kind, Json payload);
+    // A job taken for printing is marked as this connection's until it is acknowledged or its
+    // failure recorded; the mark lapses when the connection's process ends.
+    enum class PrintJobTake {
+        taken,        // the row is new or written afresh, and this connection prints the job
+        acknowledged, // printed and acknowledged before: the row is kept as it is
+        printingElsewhere, // a live connection (the other process) is printing it now
+    };
+    // A new row ("pending", no retries), replacing a pending one of the same job that no other
+    // live connection is printing.
+    QCoro::Task<PrintJobTake> upsertPrintJob(QString jobId, QString kind, Json payload);
+    // Marks a pending row as this connection's, for printing it again; false when it is not
+    // pending or a live connection (the other process) is printing it.
+    QCoro::Task<bool> claimPrintJob(QString jobId);
     QCoro::Task<void> markPrintJobAcked(QString jobId);
     QCoro::Task<void> markPrintJobFailed(QString jobId, QString error);
     QCoro::Task<QList<QVariantMap>> loadPendingPrintJobs();
+    // Kitchen and void tickets that failed at least once and are still pending, written at or
+    // after `since`, oldest first.
+    QCoro::Task<QList<QVariantMap>> loadUnprintedTickets(QDateTime since);
     QCoro::Task<QSet<QString>> loadAckedPrintJobIds();
     QCoro::Task<qint64> loadLastPollId();
     QCoro::Task<void> saveLastPollId(qint64 id);

@@ -1,6 +1,8 @@
 #include "offline/pos_mutation_record.h"
 
 #include "core/pos_format_exception.h"
+#include "core/pos_json_decode.h"
+#include "core/pos_whole_number.h"
 #include "observability/pos_local_timestamp.h"
 
 #include <cmath>
@@ -24,12 +26,7 @@ int truncatedCount(double value)
 {
     if (!std::isfinite(value))
         throw PosFormatException("retry_count is not a finite number");
-    const double t = std::trunc(value);
-    if (t > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (t < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return int(t);
+    return PosWholeNumber::truncatedClamped<int>(value);
 }
 
 } // namespace
@@ -121,11 +118,7 @@ PosMutationRecord PosMutationRecord::fromRow(const QVariantMap &row)
     Json payload = Json::object();
     const QVariant payloadValue = row.value(QStringLiteral("payload"));
     const QString payloadText = payloadValue.isNull() ? QStringLiteral("{}") : payloadValue.toString();
-    try {
-        payload = objectOrEmpty(Json::parse(payloadText.toStdString()));
-    } catch (const Json::exception &) {
-        payload = Json::object();
-    }
+    payload = objectOrEmpty(PosJson::decode(payloadText));
 
     const QVariant retry = row.value(QStringLiteral("retry_count"));
     const QVariant lastError = row.value(QStringLiteral("last_error"));

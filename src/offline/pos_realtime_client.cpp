@@ -2,6 +2,7 @@
 
 #include "core/pos_api_client.h"
 #include "core/pos_detached.h"
+#include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
 #include "offline/pos_event_cursor.h"
 #include "offline/pos_realtime_transport.h"
@@ -92,7 +93,7 @@ QUrl PosRealtimeClient::replayUrl() const
 QCoro::Task<void> PosRealtimeClient::start(qint64 latestEventId)
 {
     m_savedCursor = PosEventCursor::load(prefs());
-    m_cursor = std::max(m_savedCursor, latestEventId);
+    m_cursor = PosEventCursor::startingPoint(m_savedCursor, latestEventId);
     co_await attempt();
 }
 
@@ -182,15 +183,20 @@ QCoro::Task<std::optional<QList<Json>>> PosRealtimeClient::fetchReplay(qint64 af
     const int code = status.toInt();
     if (code < 200 || code > 299)
         co_return QList<Json>();
-    const Json body = Json::parse(reply->readAll().toStdString(), nullptr, false);
-    if (body.is_discarded())
-        co_return std::nullopt;
+    co_return replayEvents(reply->readAll());
+}
+
+std::optional<QList<Json>> PosRealtimeClient::replayEvents(QByteArrayView body)
+{
+    const Json page = PosJson::decode(body);
+    if (page.is_discarded())
+        return std::nullopt;
     QList<Json> out;
-    if (body.is_object() && body.contains("events") && body.at("events").is_array())
-        for (const Json &element : body.at("events"))
+    if (page.is_object() && page.contains("events") && page.at("events").is_array())
+        for (const Json &element : page.at("events"))
             if (element.is_object())
                 out.append(element);
-    co_return out;
+    return out;
 }
 
 void PosRealtimeClient::connectTransport()
@@ -243,7 +249,17 @@ void PosRealtimeClient::onTransportEvent(quint64 generation, Json event)
     if (generation != m_generation || m_stopped)
         return;
     if (m_buffering) {
-        m_buffer.append(std::move(event));
+        if (m_buffer.size() < maxBufferedEvents) {
+            m_buffer.append(std::move(event));
+            return;
+        }
+        // More than a catch-up can hold: drop it all and let the next attempt replay the gap.
+        qWarning().noquote() << QString::fromLatin1(kRealtimeLogPrefix)
+                + QStringLiteral("more than %1 live events during catch-up; replaying instead").arg(maxBufferedEvents);
+        ++m_generation;
+        dropTransport();
+        requestReconnect();
+        emit connectionLost();
         return;
     }
     ingest(event);
@@ -322,7 +338,11 @@ void PosRealtimeClient::ingest(const Json &event)
         m_seen.remove(m_seenOrder.front());
         m_seenOrder.pop_front();
     }
-    m_cursor = std::max(m_cursor, *id);
+    if (PosEventCursor::follows(m_cursor, *id))
+        m_cursor = *id;
+    else if (*id > m_cursor)
+        qWarning().noquote() << QString::fromLatin1(kRealtimeLogPrefix)
+                + QStringLiteral("event id %1 is too far past the cursor %2; the cursor stays").arg(*id).arg(m_cursor);
     dispatch(*id, event);
 }
 

@@ -3,6 +3,7 @@
 #include "core/json.h"
 
 #include <QCoroTask>
+#include <QByteArrayView>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -56,6 +57,8 @@ public:
     static constexpr int replayLimit = 200;
     static constexpr int seenLimit = 5000;
     static constexpr qint64 maxReplayBytes = 8 * 1024 * 1024;
+    // Live frames held back during the catch-up replay; more than this is treated as a gap.
+    static constexpr int maxBufferedEvents = 1000;
 
     struct Options
     {
@@ -84,6 +87,8 @@ public:
     QString address() const { return m_address; }
     // The replay address actually used: the configured path only when it stays on the origin.
     QUrl replayUrl() const;
+    // The object events of a replay page, in page order; none when the body is not JSON.
+    static std::optional<QList<Json>> replayEvents(QByteArrayView body);
 
 signals:
     // An event was dispatched (after its signals were sent).

@@ -1,22 +1,18 @@
 #include "offline/pos_realtime_transport.h"
 
+#include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
 #include "offline/pos_realtime_url.h"
 
 #include <QWebSocket>
 
-namespace {
-
-// A frame as a JSON object; none for anything else.
-std::optional<Json> realtimeFrameObject(const QString &text)
+std::optional<Json> PosRealtimeTransport::frameObject(const QString &text)
 {
-    Json frame = Json::parse(text.toStdString(), nullptr, false);
+    Json frame = PosJson::decode(text);
     if (frame.is_discarded() || !frame.is_object())
         return std::nullopt;
     return frame;
 }
-
-} // namespace
 
 PosRealtimeTransport::PosRealtimeTransport(QString address, Handlers handlers, Timing timing, QObject *parent)
     : QObject(parent)
@@ -40,21 +36,29 @@ void PosRealtimeTransport::openSocket(const QUrl &url)
     m_awaitingPong = false;
     m_socket = std::make_unique<QWebSocket>();
     QWebSocket *socket = m_socket.get();
+    // Refused while it arrives, not after the whole message has been assembled in memory.
+    socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
     connect(socket, &QWebSocket::connected, this, [this] {
         noteActivity();
         onOpened();
     });
     connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
         noteActivity();
-        if (text.size() > maxFrameChars)
-            return;
-        onText(text);
+        receiveText(text);
     });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this] { noteActivity(); });
     connect(socket, &QWebSocket::pong, this, [this] { noteActivity(); });
     connect(socket, &QWebSocket::disconnected, this, &PosRealtimeTransport::ended);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &PosRealtimeTransport::ended);
     socket->open(url);
+}
+
+void PosRealtimeTransport::receiveText(const QString &text)
+{
+    if (text.size() > maxFrameChars)
+        return;
+    onText(text);
 }
 
 void PosRealtimeTransport::disconnectSocket()
@@ -142,14 +146,14 @@ void PosPusherReverbTransport::connectSocket()
 
 void PosPusherReverbTransport::onText(const QString &text)
 {
-    const std::optional<Json> frame = realtimeFrameObject(text);
+    const std::optional<Json> frame = frameObject(text);
     if (!frame)
         return;
     const PosJsonReader reader = PosJsonReader::tolerant(*frame);
     const QString event = reader.text("event", QString());
     if (event == QLatin1String("pusher:connection_established")) {
         // The announced activity timeout (seconds, in the data text) sets the liveness check.
-        if (const std::optional<Json> data = realtimeFrameObject(reader.string("data", QString()))) {
+        if (const std::optional<Json> data = frameObject(reader.string("data", QString()))) {
             const std::optional<double> seconds = PosJsonReader::tolerant(*data).number("activity_timeout");
             if (seconds && *seconds > 0 && *seconds < 86400)
                 setActivityTimeout(std::chrono::milliseconds(qint64(*seconds * 1000)));
@@ -174,7 +178,7 @@ void PosPusherReverbTransport::onText(const QString &text)
     const Json *data = reader.value("data");
     std::optional<Json> payload;
     if (data && data->is_string())
-        payload = realtimeFrameObject(QString::fromStdString(data->get<std::string>()));
+        payload = frameObject(QString::fromStdString(data->get<std::string>()));
     else if (data && data->is_object())
         payload = *data;
     if (payload && payload->contains("id") && payload->contains("event"))
@@ -197,7 +201,7 @@ void PosBridgeTransport::connectSocket()
 
 void PosBridgeTransport::onText(const QString &text)
 {
-    if (std::optional<Json> event = realtimeFrameObject(text))
+    if (std::optional<Json> event = frameObject(text))
         emitEvent(std::move(*event));
 }
 

@@ -10,19 +10,22 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWebSocket;
 
 // One connection attempt of the real-time client over a WebSocket. It reports events, the moment
 // live frames flow (subscribed, or open for the bridge) and, once, the end of the connection. A
 // silent line is noticed: after the activity timeout without a frame it pings, and it ends the
-// connection when nothing comes within the pong wait. Frames above 1 MiB are dropped.
+// connection when nothing comes within the pong wait. A message above 1 MiB ends the connection
+// (the socket refuses it before assembling more), so that a reconnect replays what it held.
 class PosRealtimeTransport : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr qsizetype maxFrameChars = 1024 * 1024;
+    static constexpr quint64 maxMessageBytes = 1024 * 1024;
 
     struct Handlers
     {
@@ -44,6 +47,11 @@ public:
     // Closes the socket without reporting a disconnect.
     void disconnectSocket();
     bool isSubscribed() const { return m_subscribed; }
+    // One text message as it came off the socket.
+    void receiveText(const QString &text);
+
+    // A frame's text as a JSON object; none for anything else (deep nesting included).
+    static std::optional<Json> frameObject(const QString &text);
 
 protected:
     void openSocket(const QUrl &url);

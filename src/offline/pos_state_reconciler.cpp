@@ -1,5 +1,6 @@
 #include "offline/pos_state_reconciler.h"
 
+#include "core/pos_json_reader.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_sync_events.h"
@@ -12,10 +13,8 @@ namespace {
 
 std::optional<qint64> integerOf(const Json &value)
 {
-    if (value.is_number_integer())
-        return value.get<qint64>();
     if (value.is_number())
-        return qint64(value.get<double>());
+        return PosJson::wholeNumberValue(value);
     if (value.is_string()) {
         bool ok = false;
         const qint64 n = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);

@@ -1,11 +1,11 @@
-// Windows: PlaySoundW plays the file asynchronously; Beep runs on a worker thread, since each call
-// returns only when its tone has ended.
+// Windows: PlaySoundW plays the file asynchronously; Beep runs on a worker thread of its own, since
+// each call returns only when its tone has ended.
 #include "platform/pos_alert_player.h"
 
-#include <QCoroFuture>
+#include "platform/pos_blocking_call.h"
+
 #include <QDebug>
 #include <QDir>
-#include <QtConcurrent>
 
 #include <windows.h>
 #include <mmsystem.h>
@@ -25,7 +25,7 @@ public:
 
     QCoro::Task<bool> playTones(QList<PosAlertTone> tones) override
     {
-        co_return co_await QtConcurrent::run([tones] {
+        return PosBlockingCall::run<bool>([tones] {
             for (const PosAlertTone &tone : tones) {
                 if (!::Beep(DWORD(tone.frequencyHz), DWORD(tone.durationMs))) {
                     qWarning().noquote() << QStringLiteral("PosOrderAlert: Beep failed: ") + QString::number(::GetLastError());

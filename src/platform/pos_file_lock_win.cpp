@@ -32,6 +32,22 @@ void fileUnlock(HANDLE file)
     UnlockFileEx(file, 0, 1, 0, &where);
 }
 
+// Whether the name still leads to the file open as `file`.
+bool fileNamedBy(HANDLE file, const std::wstring &name)
+{
+    const HANDLE named = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION ours{};
+    BY_HANDLE_FILE_INFORMATION theirs{};
+    const bool same = GetFileInformationByHandle(file, &ours) && GetFileInformationByHandle(named, &theirs)
+                      && ours.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber
+                      && ours.nFileIndexHigh == theirs.nFileIndexHigh && ours.nFileIndexLow == theirs.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
 } // namespace
 
 PosFileLock::PosFileLock(QString path, std::unique_ptr<Handle> handle)
@@ -48,11 +64,14 @@ PosFileLock::~PosFileLock()
 
 std::unique_ptr<PosFileLock> PosFileLock::create(const QString &path)
 {
-    const HANDLE file = CreateFileW(lockNativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const std::wstring name = lockNativePath(path);
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return nullptr;
-    if (!fileLockNow(file)) {
+    // Another process may have found the new file unlocked and removed it before our lock: the
+    // name must still lead to the file we locked.
+    if (!fileLockNow(file) || !fileNamedBy(file, name)) {
         CloseHandle(file);
         return nullptr;
     }
@@ -76,7 +95,19 @@ bool PosFileLock::isHeld(const QString &path)
 
 bool PosFileLock::removeIfFree(const QString &path)
 {
-    if (isHeld(path))
-        return false;
-    return DeleteFileW(lockNativePath(path).c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+    // Removed through the handle that holds the lock, never by name after the lock is let go: a
+    // holder that took the file in between would lose its name.
+    const HANDLE file = CreateFileW(lockNativePath(path).c_str(), GENERIC_READ | DELETE, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    bool removed = false;
+    if (fileLockNow(file)) {
+        FILE_DISPOSITION_INFO dispose{};
+        dispose.DeleteFile = TRUE;
+        removed = SetFileInformationByHandle(file, FileDispositionInfo, &dispose, DWORD(sizeof dispose)) != 0;
+        fileUnlock(file);
+    }
+    CloseHandle(file);
+    return removed;
 }

@@ -2,6 +2,7 @@
 // not answer is told apart from one without printers.
 #include "platform/pos_blocking_call.h"
 #include "platform/pos_printing_backend.h"
+#include "platform/pos_spooler_job.h"
 
 #include <QPrinter>
 
@@ -94,37 +95,70 @@ QString posCupsDefaultPrinter(http_t *http)
     throw PosPrintingException("No default printer is set");
 }
 
+// A job of a CUPS queue: created, its one document streamed, finished; cancelled on failure.
+class PosCupsJob final : public PosSpoolerJob
+{
+public:
+    PosCupsJob(http_t *http, const QString &printer, const QString &jobName, const char *format, int copies)
+        : m_http(http)
+        , m_queue(printer.toUtf8())
+        , m_title(jobName.toUtf8())
+        , m_what(QStringLiteral("Printer %1").arg(printer))
+        , m_format(format)
+        , m_copies(copies)
+    {
+    }
+
+    void start() override
+    {
+        int optionCount = 0;
+        cups_option_t *options = nullptr;
+        if (m_copies > 1)
+            optionCount = cupsAddOption("copies", QByteArray::number(m_copies).constData(), optionCount, &options);
+        m_job = cupsCreateJob(m_http, m_queue.constData(), m_title.constData(), optionCount, options);
+        cupsFreeOptions(optionCount, options);
+        if (m_job <= 0)
+            posCupsFail(m_what);
+        if (cupsStartDocument(m_http, m_queue.constData(), m_job, m_title.constData(), m_format, 1) != HTTP_STATUS_CONTINUE)
+            posCupsFail(m_what);
+    }
+
+    qint64 write(const char *data, qint64 size) override
+    {
+        if (cupsWriteRequestData(m_http, data, size_t(size)) != HTTP_STATUS_CONTINUE)
+            posCupsFail(m_what);
+        return size;
+    }
+
+    void finish() override
+    {
+        if (cupsFinishDocument(m_http, m_queue.constData()) > IPP_STATUS_OK_CONFLICTING)
+            posCupsFail(m_what);
+        m_job = 0; // the scheduler has it now
+    }
+
+    void cancel() noexcept override
+    {
+        if (m_job > 0)
+            cupsCancelJob2(m_http, m_queue.constData(), m_job, 0);
+        m_job = 0;
+    }
+
+private:
+    http_t *m_http;
+    QByteArray m_queue;
+    QByteArray m_title;
+    QString m_what;
+    const char *m_format;
+    int m_copies;
+    int m_job = 0;
+};
+
 void posCupsSubmit(http_t *http, const QString &printer, const QByteArray &bytes, const QString &jobName,
                 const char *format, int copies)
 {
-    const QByteArray queue = printer.toUtf8();
-    const QByteArray title = jobName.toUtf8();
-    const QString what = QStringLiteral("Printer %1").arg(printer);
-
-    int optionCount = 0;
-    cups_option_t *options = nullptr;
-    if (copies > 1)
-        optionCount = cupsAddOption("copies", QByteArray::number(copies).constData(), optionCount, &options);
-    const int job = cupsCreateJob(http, queue.constData(), title.constData(), optionCount, options);
-    cupsFreeOptions(optionCount, options);
-    if (job <= 0)
-        posCupsFail(what);
-
-    const auto abandon = [&] {
-        const QString reason = posCupsErrorText();
-        cupsCancelJob2(http, queue.constData(), job, 0);
-        throw PosPrintingException((what + QStringLiteral(": ") + reason).toStdString());
-    };
-    if (cupsStartDocument(http, queue.constData(), job, title.constData(), format, 1) != HTTP_STATUS_CONTINUE)
-        abandon();
-    constexpr qsizetype chunk = 64 * 1024;
-    for (qsizetype offset = 0; offset < bytes.size(); offset += chunk) {
-        const qsizetype n = std::min(chunk, bytes.size() - offset);
-        if (cupsWriteRequestData(http, bytes.constData() + offset, size_t(n)) != HTTP_STATUS_CONTINUE)
-            abandon();
-    }
-    if (cupsFinishDocument(http, queue.constData()) > IPP_STATUS_OK_CONFLICTING)
-        posCupsFail(what);
+    PosCupsJob job(http, printer, jobName, format, copies);
+    PosSpoolerJob::send(job, bytes);
 }
 
 class PosCupsPrintingService final : public PosPrintingService

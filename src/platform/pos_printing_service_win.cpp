@@ -3,6 +3,7 @@
 #include "platform/pos_blocking_call.h"
 #include "platform/pos_pdf_pages.h"
 #include "platform/pos_printing_backend.h"
+#include "platform/pos_spooler_job.h"
 
 #include <QPrinter>
 
@@ -94,36 +95,71 @@ private:
     HANDLE m_handle = nullptr;
 };
 
+// A raw job of winspool: one document of one page, its bytes passed on as they are.
+class PosWinRawJob final : public PosSpoolerJob
+{
+public:
+    PosWinRawJob(HANDLE printer, const QString &printerName, const QString &jobName)
+        : m_printer(printer)
+        , m_what(QStringLiteral("Printer %1").arg(printerName))
+        , m_document(jobName.toStdWString())
+    {
+    }
+
+    void start() override
+    {
+        DOC_INFO_1W info{};
+        info.pDocName = m_document.data();
+        info.pOutputFile = nullptr;
+        info.pDatatype = m_dataType.data();
+        if (StartDocPrinterW(m_printer, 1, reinterpret_cast<LPBYTE>(&info)) == 0)
+            failWinPrint(m_what, GetLastError());
+        m_started = true;
+        if (!StartPagePrinter(m_printer))
+            failWinPrint(m_what, GetLastError());
+    }
+
+    qint64 write(const char *data, qint64 size) override
+    {
+        DWORD written = 0;
+        if (!WritePrinter(m_printer, const_cast<char *>(data), DWORD(size), &written))
+            failWinPrint(m_what, GetLastError());
+        return qint64(written);
+    }
+
+    void finish() override
+    {
+        if (!EndPagePrinter(m_printer))
+            failWinPrint(m_what, GetLastError());
+        if (!EndDocPrinter(m_printer))
+            failWinPrint(m_what, GetLastError());
+        m_started = false;
+    }
+
+    void cancel() noexcept override
+    {
+        // Deletes the spool file: a job cut short must not reach the printer in part.
+        if (m_started)
+            AbortPrinter(m_printer);
+        m_started = false;
+    }
+
+private:
+    HANDLE m_printer;
+    QString m_what;
+    std::wstring m_document;
+    std::wstring m_dataType = L"RAW";
+    bool m_started = false;
+};
+
 void winSendRaw(const QString &wanted, const QByteArray &bytes, const QString &jobName)
 {
     const QString name = wanted.trimmed().isEmpty() ? winDefaultPrinter() : wanted;
     if (name.isEmpty())
         throw PosPrintingException("No default printer is set");
-    const QString what = QStringLiteral("Printer %1").arg(name);
     PosWinPrinterHandle printer(name);
-
-    std::wstring document = jobName.toStdWString();
-    std::wstring dataType = L"RAW";
-    DOC_INFO_1W info{};
-    info.pDocName = document.data();
-    info.pOutputFile = nullptr;
-    info.pDatatype = dataType.data();
-    if (StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&info)) == 0)
-        failWinPrint(what, GetLastError());
-    if (!StartPagePrinter(printer.get())) {
-        const DWORD code = GetLastError();
-        EndDocPrinter(printer.get());
-        failWinPrint(what, code);
-    }
-    DWORD written = 0;
-    const BOOL ok = WritePrinter(printer.get(), const_cast<char *>(bytes.constData()), DWORD(bytes.size()), &written);
-    const DWORD code = GetLastError();
-    EndPagePrinter(printer.get());
-    EndDocPrinter(printer.get());
-    if (!ok)
-        failWinPrint(what, code);
-    if (written != DWORD(bytes.size()))
-        throw PosPrintingException((what + QStringLiteral(": not every byte was written")).toStdString());
+    PosWinRawJob job(printer.get(), name, jobName);
+    PosSpoolerJob::send(job, bytes);
 }
 
 class PosWinPrintingService final : public PosPrintingService

@@ -1,5 +1,7 @@
 #include "platform/pos_protected_file.h"
 
+#include "platform/pos_protected_file_form.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,10 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// What a file of this form begins with: a file of another form is not taken for a secret.
-const QByteArray kProtectedFileMark = QByteArrayLiteral("velmora-protected-1\n");
-constexpr qint64 kProtectedFileMaxBytes = 64 * 1024;
 
 QString protectedFileErrno(const char *what)
 {
@@ -48,7 +46,7 @@ bool PosProtectedFile::write(const QString &path, const QByteArray &secret, QStr
             *error = protectedFileErrno("create");
         return false;
     }
-    const QByteArray content = kProtectedFileMark + secret;
+    const QByteArray content = PosProtectedFileForm::wrap(PosProtectedFileForm::userOnlyMark, secret);
     const bool written = protectedFileWriteAll(fd, content) && ::fsync(fd) == 0;
     const QString failure = written ? QString() : protectedFileErrno("write");
     ::close(fd);
@@ -69,7 +67,7 @@ std::optional<QByteArray> PosProtectedFile::read(const QString &path)
     struct stat st{};
     // Only a plain file of this user that nobody else may read or write counts as protected.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0
-        || st.st_size > kProtectedFileMaxBytes) {
+        || st.st_size > PosProtectedFileForm::maxBytes) {
         ::close(fd);
         return std::nullopt;
     }
@@ -84,7 +82,7 @@ std::optional<QByteArray> PosProtectedFile::read(const QString &path)
         done += n;
     }
     ::close(fd);
-    if (done != content.size() || !content.startsWith(kProtectedFileMark))
+    if (done != content.size())
         return std::nullopt;
-    return content.mid(kProtectedFileMark.size());
+    return PosProtectedFileForm::unwrap(PosProtectedFileForm::userOnlyMark, content);
 }

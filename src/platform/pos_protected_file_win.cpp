@@ -1,5 +1,7 @@
 #include "platform/pos_protected_file.h"
 
+#include "platform/pos_protected_file_form.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -7,8 +9,6 @@
 #include <dpapi.h>
 
 namespace {
-
-constexpr qint64 kProtectedFileMaxBytes = 64 * 1024;
 
 // The bytes protected with DPAPI for the current user: only a process of the same Windows user
 // removes the protection again.
@@ -39,8 +39,9 @@ bool PosProtectedFile::write(const QString &path, const QByteArray &secret, QStr
             *error = QStringLiteral("CryptProtectData failed (%1)").arg(GetLastError());
         return false;
     }
+    const QByteArray content = PosProtectedFileForm::wrap(PosProtectedFileForm::dpapiMark, *blob);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*blob) != blob->size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;
@@ -51,7 +52,11 @@ bool PosProtectedFile::write(const QString &path, const QByteArray &secret, QStr
 std::optional<QByteArray> PosProtectedFile::read(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kProtectedFileMaxBytes)
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return protectedFileTransform(file.readAll(), false);
+    const std::optional<QByteArray> blob =
+        PosProtectedFileForm::unwrap(PosProtectedFileForm::dpapiMark, file.read(PosProtectedFileForm::maxBytes + 1));
+    if (!blob)
+        return std::nullopt;
+    return protectedFileTransform(*blob, false);
 }

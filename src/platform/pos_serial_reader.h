@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 
 // The device could not be opened or read, or sent nothing in time; the text says which.
@@ -12,6 +13,13 @@ class PosSerialException : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// What one wait on the device gave.
+struct PosSerialWait
+{
+    QByteArray bytes; // what arrived; empty when the wait ran out first
+    bool ended = false; // the device reported its end: nothing more will come
 };
 
 // Reads a serial device as a file, with the line settings it already has: no baud rate, parity or
@@ -29,4 +37,12 @@ public:
     static QCoro::Task<QByteArray> readFirstBlock(QString devicePath, std::chrono::milliseconds limit);
     // The same, blocking the calling thread.
     static QByteArray readFirstBlockNow(const QString &devicePath, std::chrono::milliseconds limit);
+
+    // The rule of every system: wait on the device, each time for at most what is left of the
+    // limit, until bytes arrive (the block is at most maxBlockBytes of them), the device ends or
+    // the limit passes. A wait may come back early with nothing. `elapsed` is the time since the
+    // reading began. Raises PosSerialException; whatever `wait` raises passes on.
+    static QByteArray firstBlock(const QString &devicePath, std::chrono::milliseconds limit,
+                                 const std::function<PosSerialWait(std::chrono::milliseconds left)> &wait,
+                                 const std::function<std::chrono::milliseconds()> &elapsed);
 };

@@ -49,27 +49,25 @@ QByteArray PosSerialReader::readFirstBlockNow(const QString &devicePath, std::ch
 
     QElapsedTimer clock;
     clock.start();
-    for (;;) {
-        const qint64 left = qint64(limit.count()) - clock.elapsed();
-        if (left <= 0)
-            throw PosSerialException(QStringLiteral("%1: nothing arrived in time").arg(devicePath).toStdString());
+    const auto wait = [&](std::chrono::milliseconds left) -> PosSerialWait {
         pollfd p{fd.get(), POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(std::min<qint64>(left, 60000)));
+        const int ready = ::poll(&p, 1, int(std::min<qint64>(left.count(), 60000)));
         if (ready < 0) {
             if (errno == EINTR)
-                continue;
+                return {};
             posSerialFail(devicePath, "cannot wait", errno);
         }
         if (ready == 0)
-            continue;
+            return {};
         char buffer[maxBlockBytes];
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n > 0)
-            return QByteArray(buffer, qsizetype(n));
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
+            return {QByteArray(buffer, qsizetype(n))};
         if (n == 0)
-            throw PosSerialException(QStringLiteral("%1: the device closed").arg(devicePath).toStdString());
+            return {QByteArray(), true};
+        if (errno == EAGAIN || errno == EINTR)
+            return {};
         posSerialFail(devicePath, "cannot read", errno);
-    }
+    };
+    return firstBlock(devicePath, limit, wait, [&] { return std::chrono::milliseconds(clock.elapsed()); });
 }

@@ -42,25 +42,28 @@ QByteArray PosSerialReader::readFirstBlockNow(const QString &devicePath, std::ch
     if (port.get() == INVALID_HANDLE_VALUE)
         posSerialFailWin(devicePath, "cannot open");
 
-    // Read time-outs only, no line setting: ReadFile returns as soon as a byte is there, with what
-    // has arrived, or empty once the limit passed. A device that is no port keeps its own.
-    COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-    const qint64 ms = std::max<qint64>(1, limit.count());
-    timeouts.ReadTotalTimeoutConstant = DWORD(std::min<qint64>(ms, MAXDWORD - 1));
-    const bool isPort = SetCommTimeouts(port.get(), &timeouts) != 0;
+    // A device that takes no time-outs is no port: it is read as a file, whose empty read is its end.
+    COMMTIMEOUTS probe{};
+    const bool isPort = GetCommTimeouts(port.get(), &probe) != 0;
 
     QElapsedTimer clock;
     clock.start();
-    char buffer[maxBlockBytes];
-    for (;;) {
+    const auto wait = [&](std::chrono::milliseconds left) -> PosSerialWait {
+        if (isPort) {
+            // Read time-outs only, no line setting: ReadFile returns as soon as a byte is there,
+            // with what has arrived, or empty once what is left of the limit has passed.
+            COMMTIMEOUTS timeouts{};
+            timeouts.ReadIntervalTimeout = MAXDWORD;
+            timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+            timeouts.ReadTotalTimeoutConstant = DWORD(std::clamp<qint64>(left.count(), 1, MAXDWORD - 1));
+            if (!SetCommTimeouts(port.get(), &timeouts))
+                posSerialFailWin(devicePath, "cannot set the read time-out");
+        }
+        char buffer[maxBlockBytes];
         DWORD got = 0;
         if (!ReadFile(port.get(), buffer, DWORD(sizeof buffer), &got, nullptr))
             posSerialFailWin(devicePath, "cannot read");
-        if (got > 0)
-            return QByteArray(buffer, qsizetype(got));
-        if (!isPort || clock.elapsed() >= ms)
-            throw PosSerialException(QStringLiteral("%1: nothing arrived in time").arg(devicePath).toStdString());
-    }
+        return {QByteArray(buffer, qsizetype(got)), got == 0 && !isPort};
+    };
+    return firstBlock(devicePath, limit, wait, [&] { return std::chrono::milliseconds(clock.elapsed()); });
 }

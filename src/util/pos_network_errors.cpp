@@ -1,14 +1,32 @@
 #include "util/pos_network_errors.h"
 
 #include "core/pos_api_exception.h"
+#include "core/pos_device_binding.h"
 #include "core/pos_network_exception.h"
 #include "l10n/pos_locale_controller.h"
 #include "util/app_error.h"
 #include "util/pos_outage_rules.h"
 
 
+namespace {
+
+bool networkErrorsIsBindingSave(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PosDeviceBinding::SaveFailed &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 QString PosNetworkErrors::friendlyMessage(const std::exception_ptr &error)
 {
+    if (error && networkErrorsIsBindingSave(error))
+        return posL10n().t(QStringLiteral("binding.saveFailed"));
     const ClassifiedAppError c = classifyAppError(error);
     if (c.kind == AppErrorKind::offline || c.kind == AppErrorKind::timeout)
         return posL10n().t(QStringLiteral("login.connectionError"));

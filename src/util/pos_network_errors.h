@@ -6,7 +6,8 @@
 
 namespace PosNetworkErrors {
 // The one line shown under sign-in forms: the connection-error text for an outage or a time-out,
-// else the classified message, else the error's own text cut to 240 characters.
+// the save-failed text when the profile refused the terminal binding, else the classified message,
+// else the error's own text cut to 240 characters.
 QString friendlyMessage(const std::exception_ptr &error);
 // True for a network outage worth one more try; never for a time-out or a server answer.
 bool isTransient(const std::exception_ptr &error);

@@ -44,6 +44,13 @@ public:
         setAccessibleName(text);
     }
     const QString &text() const { return m_text; }
+    void setText(const QString &text)
+    {
+        m_text = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
     QSize sizeHint() const override
     {
         const int glyphWidth = m_glyph.isEmpty() ? 0 : 18;
@@ -241,6 +248,24 @@ void AppOrderCard::setNow(std::function<QDateTime()> now)
     rebuild();
 }
 
+bool AppOrderCard::refreshTime()
+{
+    auto *chip = static_cast<AppOrderTag *>(m_timeChip.data());
+    if (!chip)
+        return false;
+    const std::optional<QString> time =
+        AppOrderFormat::timeAgo(posL10n(), AppOrderMapper::fromEntity(m_order).createdAt, m_now());
+    if (!time || *time == chip->text())
+        return false;
+    chip->setText(*time);
+    return true;
+}
+
+std::optional<QDateTime> AppOrderCard::timeChangesAt() const
+{
+    return AppOrderFormat::timeAgoChangesAt(AppOrderMapper::fromEntity(m_order).createdAt, m_now());
+}
+
 int AppOrderCard::heightForWidth(int width) const
 {
     return m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width) : m_column->totalSizeHint().height();
@@ -332,10 +357,12 @@ void AppOrderCard::rebuild()
                                       grey, PosColors::chipGrey, std::nullopt, chips);
         count->setObjectName(QStringLiteral("itemCount"));
         flow->addWidget(count);
+        m_timeChip = nullptr;
         if (time) {
             auto *clock = new AppOrderTag(PosIcons::schedule, *time, grey, PosColors::chipGrey, std::nullopt, chips);
             clock->setObjectName(QStringLiteral("time"));
             flow->addWidget(clock);
+            m_timeChip = clock;
         }
         column->addWidget(chips);
     }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -46,8 +47,13 @@ public:
     // Times the card was rebuilt for a changed order (tests, bench).
     int rebuildsForChanges() const { return m_rebuilds; }
     static constexpr int animationMs = 200;
-    // The clock of the time chip (tests).
+    // The clock of the time chip.
     void setNow(std::function<QDateTime()> now);
+    // Brings the time chip's text up to the clock without building the card again; true when it
+    // changed.
+    bool refreshTime();
+    // When the time chip will next read differently; none when it never will.
+    std::optional<QDateTime> timeChangesAt() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -65,6 +71,7 @@ private:
     std::function<QDateTime()> m_now;
     QWidget *m_content = nullptr;
     QPointer<QWidget> m_details;
+    QPointer<QWidget> m_timeChip;
     QVariantAnimation *m_frameAnimation;
     QVariantAnimation *m_detailsAnimation;
     double m_frame = 0.0;

@@ -61,6 +61,8 @@ void AppOrderCardGrid::setOrders(const QList<PosOrderSummaryEntity> &orders, con
         }
         auto *card = new AppOrderCard(order, m_mode, m_actionsFor ? m_actionsFor(id) : AppOrderCard::Actions{}, this);
         card->setObjectName(m_keyPrefix + QString::number(id));
+        if (m_now)
+            card->setNow(m_now);
         m_cards.insert(id, card);
     }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
@@ -76,6 +78,29 @@ void AppOrderCardGrid::setOrders(const QList<PosOrderSummaryEntity> &orders, con
     for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
         PosKit::setShown(it.value(), m_visible.contains(it.key()));
     place();
+}
+
+void AppOrderCardGrid::setNow(std::function<QDateTime()> now)
+{
+    m_now = std::move(now);
+    for (AppOrderCard *card : std::as_const(m_cards))
+        card->setNow(m_now ? m_now : std::function<QDateTime()>([] { return QDateTime::currentDateTime(); }));
+}
+
+std::optional<QDateTime> AppOrderCardGrid::refreshTimes()
+{
+    bool changed = false;
+    std::optional<QDateTime> next;
+    for (AppOrderCard *card : visibleCards()) {
+        changed = card->refreshTime() || changed;
+        const std::optional<QDateTime> at = card->timeChangesAt();
+        if (at && (!next || *at < *next))
+            next = at;
+    }
+    // A longer text may wrap a chip onto a line of its own.
+    if (changed)
+        place();
+    return next;
 }
 
 QList<AppOrderCard *> AppOrderCardGrid::visibleCards() const

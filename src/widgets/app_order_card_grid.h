@@ -3,12 +3,14 @@
 #include "domain/entities/pos_order_summary_entity.h"
 #include "widgets/app_order_card.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMargins>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // Online-order cards in rows: a card per order id, kept while its order stays in the list (so its
 // expanded flag stays) and only redrawn when its order changed; as many columns as the width
@@ -40,6 +42,11 @@ public:
     // visible ones shown in the order given; all of them when `visibleIds` is none.
     void setOrders(const QList<PosOrderSummaryEntity> &orders, const std::optional<QList<qint64>> &visibleIds = std::nullopt);
     AppOrderCard *card(qint64 orderId) const { return m_cards.value(orderId); }
+    // The clock of the cards' time chips; none: the system clock.
+    void setNow(std::function<QDateTime()> now);
+    // Brings the time chips of the visible cards up to the clock, without building a card again;
+    // the moment the first of them will change next, none when none will.
+    std::optional<QDateTime> refreshTimes();
     QList<AppOrderCard *> visibleCards() const;
     int columns() const { return m_columns; }
     void place();
@@ -59,6 +66,7 @@ private:
     QString m_keyPrefix;
     ActionsFor m_actionsFor;
     ColumnsFor m_columnsFor;
+    std::function<QDateTime()> m_now;
     QMargins m_margins{0, 0, 0, 0};
     QHash<qint64, AppOrderCard *> m_cards;
     QList<qint64> m_visible;

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 QString AppOrderFormat::serviceLabel(const PosL10n &l10n, const QString &serviceType)
@@ -37,8 +38,10 @@ AppOrderFormat::Status AppOrderFormat::status(const PosL10n &l10n, const QString
     return {PosColors::greyText, status};
 }
 
-std::optional<QString> AppOrderFormat::timeAgo(const PosL10n &l10n, const std::optional<Json> &createdAt,
-                                               const QDateTime &now)
+namespace {
+
+// The value read as an ISO 8601 date and time, in local time; none when it does not read.
+std::optional<QDateTime> appOrderCreatedAt(const std::optional<Json> &createdAt)
 {
     if (!createdAt || createdAt->is_null())
         return std::nullopt;
@@ -52,7 +55,31 @@ std::optional<QString> AppOrderFormat::timeAgo(const PosL10n &l10n, const std::o
         at = QDateTime::fromString(text.trimmed(), Qt::ISODate);
     if (!at.isValid())
         return std::nullopt;
-    at = at.toLocalTime();
+    return at.toLocalTime();
+}
+
+} // namespace
+
+std::optional<QDateTime> AppOrderFormat::timeAgoChangesAt(const std::optional<Json> &createdAt, const QDateTime &now)
+{
+    const std::optional<QDateTime> at = appOrderCreatedAt(createdAt);
+    if (!at)
+        return std::nullopt;
+    const qint64 seconds = at->secsTo(now);
+    if (seconds < 3600)
+        return at->addSecs((std::max<qint64>(seconds / 60, 0) + 1) * 60);
+    if (seconds < 24 * 3600)
+        return at->addSecs((seconds / 3600 + 1) * 3600);
+    return std::nullopt;
+}
+
+std::optional<QString> AppOrderFormat::timeAgo(const PosL10n &l10n, const std::optional<Json> &createdAt,
+                                               const QDateTime &now)
+{
+    const std::optional<QDateTime> created = appOrderCreatedAt(createdAt);
+    if (!created)
+        return std::nullopt;
+    const QDateTime at = *created;
     const qint64 seconds = at.secsTo(now);
     const qint64 minutes = seconds / 60;
     if (minutes < 1)

@@ -29,6 +29,9 @@ public:
     // readable date and time.
     static std::optional<QString> timeAgo(const PosL10n &l10n, const std::optional<Json> &createdAt,
                                           const QDateTime &now = QDateTime::currentDateTime());
+    // The moment at which timeAgo of the same value next reads differently; none when it never
+    // will (a day or more ago, or no readable date and time).
+    static std::optional<QDateTime> timeAgoChangesAt(const std::optional<Json> &createdAt, const QDateTime &now);
     // The card's amount: "#,###" and the currency, or the bare whole number without a currency.
     static QString amount(double total, const QString &currency);
 };

@@ -5,6 +5,7 @@
 #include "offline/connectivity_probe.h"
 #include "platform/pos_protected_file.h"
 #include "pos_process.h"
+#include "printing/queue/pos_print_agent_instance.h"
 #include "printing/queue/pos_print_agent_launcher.h"
 #include "standin/restaurant.h"
 #include "standin/restaurant_routes.h"
@@ -177,6 +178,51 @@ private slots:
         QVERIFY2(agent.waitForExit(), qPrintable(agent.log()));
         QCOMPARE(agent.process().exitCode(), 0);
         QVERIFY(!agent.log().contains(token));
+    }
+
+    // An agent started while the server cannot be reached (the main window closed as the network
+    // dropped) stays alive and tries again after its first wait; once the server answers it polls.
+    void printAgentStartedOfflinePrintsOnceTheServerAnswers()
+    {
+        PrivateSecretService secrets;
+        PosProcess agent;
+        const QString token = signInToken(QStringLiteral("owner"), QStringLiteral("owner-demo-pass"));
+        m_serverHolder->setFault(QStringLiteral("GET"), kBootstrap, standin::Response::reset());
+        if (!startAgent(agent, secrets, token))
+            QSKIP("the print agent cannot be started here (see the warning above)");
+        QVERIFY2(agent.waitForLog(QStringLiteral("trying again in 5 s")), qPrintable(agent.log()));
+        QCOMPARE(agent.process().state(), QProcess::Running);
+        QCOMPARE(requestsWithToken(kPrintQueuePoll, token), 0);
+
+        m_serverHolder->clearFaults();
+        QTRY_VERIFY_WITH_TIMEOUT(requestsWithToken(kPrintQueuePoll, token) >= 1, 20000);
+        QCOMPARE(agent.process().state(), QProcess::Running);
+        agent.stopById();
+    }
+
+    // An agent whose boot the server refused stays with its error until the main window signs in
+    // again and hands it a new token: then it boots with that token and polls.
+    void aFailedAgentBootsAgainWithANewToken()
+    {
+        PrivateSecretService secrets;
+        PosProcess agent;
+        const QString first = signInToken(QStringLiteral("owner"), QStringLiteral("owner-demo-pass"));
+        m_serverHolder->setFault(QStringLiteral("GET"), kBootstrap,
+                                 standin::Response::json(standin::Json{{"message", "Server error"}}, 500), 1);
+        if (!startAgent(agent, secrets, first))
+            QSKIP("the print agent cannot be started here (see the warning above)");
+        QVERIFY2(agent.waitForLog(QStringLiteral("the boot failed")), qPrintable(agent.log()));
+        QCOMPARE(agent.process().state(), QProcess::Running);
+
+        // The main window's launcher finds the agent's place taken: it leaves the token and nudges.
+        const QString second = signInToken(QStringLiteral("owner"), QStringLiteral("owner-demo-pass"));
+        QString why;
+        QVERIFY2(entryWriteHandoff(agent, second, &why), qPrintable(why));
+        QVERIFY(!PosPrintAgentInstance::claim(agent.dataDir()));
+        QTRY_VERIFY_WITH_TIMEOUT(requestsWithToken(kPrintQueuePoll, second) >= 1, 20000);
+        QCOMPARE(requestsWithToken(kPrintQueuePoll, first), 0);
+        QCOMPARE(agent.process().state(), QProcess::Running);
+        agent.stopById();
     }
 
     // Running with the right, the agent keeps polling until the test ends it by its id.

@@ -4,6 +4,7 @@
 #include "core/pos_device_binding.h"
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
+#include "platform/pos_preferences.h"
 #include "screens/customer_display/customer_display_window.h"
 #include "screens/shell/pos_shell_screen.h"
 #include "screens/sign_in/change_restaurant_dialog.h"
@@ -14,6 +15,7 @@
 #include "services/pos_api.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
+#include "support/read_only_file.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 #include "theme/pos_text_scaler.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -197,6 +200,63 @@ private slots:
         QCOMPARE(binding->restaurantId, storedId);
         QCOMPARE(binding->restaurantSlug, storedSlug);
         QCOMPARE(binding->restaurantName, storedName);
+    }
+
+    // A profile that does not take the binding: the page stays with the failure in words, nothing
+    // is bound in this run or in the file, and once the profile takes it the same tap binds.
+    void activationOnARefusingProfile()
+    {
+        f->start();
+        QTRY_VERIFY(f->activation());
+        PosDeviceActivationScreen *screen = f->activation();
+        {
+            const ReadOnlyFile locked(f->prefs.path());
+            if (!locked.active())
+                QSKIP(qPrintable(locked.failure()));
+            activateWith(QStringLiteral("velmora-demo"), QStringLiteral("activate-demo"));
+            QTRY_VERIFY(!screen->isBusy() && screen->errorText()->isVisible());
+            QCOMPARE(screen->errorText()->text(),
+                     PosLocaleController::instance().l10n().t(QStringLiteral("binding.saveFailed")));
+            QCOMPARE(f->activation(), screen);
+            QVERIFY(!runTask(PosDeviceBinding::load()));
+        }
+        QVERIFY(!PosPreferences(f->prefs.path()).contains(PosDeviceBinding::restaurantIdKey));
+        QTest::mouseClick(screen->activateButton(), Qt::LeftButton);
+        QTRY_VERIFY(f->login());
+        QCOMPARE(runTask(PosDeviceBinding::load())->restaurantId, f->restaurant.id());
+    }
+
+    // Activated for another restaurant, the terminal forgets the old restaurant's register (the
+    // cashier tab then asks for one) and keeps this computer's receipt printer.
+    void anotherRestaurantClearsTheRegister()
+    {
+        f->bind();
+        f->server.decorate(QStringLiteral("POST"), AppFixture::activatePath, [](standin::Response r) {
+            standin::Json body = standin::Json::parse(r.body.toStdString());
+            body["restaurant"] = standin::Json{{"id", 99}, {"slug", "other-place"}, {"name", "Other place"}};
+            r.body = QByteArray::fromStdString(body.dump());
+            return r;
+        });
+        f->start();
+        QTRY_VERIFY(f->login() && f->login()->binding());
+        QPointer<QWidget> loginPage = f->currentPage();
+        QTest::mouseClick(f->login()->changeRestaurantButton(), Qt::LeftButton);
+        QTRY_VERIFY(openDialog(f->window()));
+        ChangeRestaurantDialog *dialog = openDialog(f->window());
+        QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("activate-demo"));
+        QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
+        QTRY_VERIFY(f->activation());
+        PosDeviceActivationScreen *activation = f->activation();
+        signInType(activation->passwordEdit(), QStringLiteral("activate-demo"));
+        QTest::mouseClick(activation->activateButton(), Qt::LeftButton);
+        QTRY_VERIFY(f->login() && f->currentPage() != loginPage);
+        const std::optional<PosDeviceBinding> binding = runTask(PosDeviceBinding::load());
+        QVERIFY(binding);
+        QCOMPARE(binding->restaurantId, qint64(99));
+        QCOMPARE(binding->restaurantSlug, QStringLiteral("other-place"));
+        QCOMPARE(binding->registerId, std::nullopt);
+        QCOMPARE(binding->registerName, QString());
+        QCOMPARE(binding->receiptPrinter, QStringLiteral("Front printer"));
     }
 
     // Activation stores the binding and a login page takes its place, showing the name (or the

@@ -60,17 +60,29 @@ QCoro::Task<void> applicationFixtureRecordWait(QList<std::chrono::milliseconds> 
 ApplicationFixture::ApplicationFixture()
     : services(std::make_shared<RecordingFlowServices>())
 {
+    repositories = makeRepositories();
+    TableFlowOptions o;
+    // No beat unless a test asks for them.
+    o.heartbeatPeriod = std::chrono::hours(1);
+    rebuildCoordinator(o);
+}
+
+std::shared_ptr<const PosRepositories> ApplicationFixture::makeRepositories()
+{
     TableOrderApplicationUseCases::Options appOptions;
     appOptions.bootstrapRetryDelay = [this](std::chrono::milliseconds wait) {
         if (onBootstrapPause)
             onBootstrapPause();
         return applicationFixtureRecordWait(&bootstrapWaits, wait);
     };
-    repositories = PosRepositoriesFactory::load(api, cacheOptions(), appOptions);
-    TableFlowOptions o;
-    // No beat unless a test asks for them.
-    o.heartbeatPeriod = std::chrono::hours(1);
-    rebuildCoordinator(o);
+    return PosRepositoriesFactory::load(api, cacheOptions(), appOptions);
+}
+
+void ApplicationFixture::reloadRepositories()
+{
+    coordinator.reset();
+    repositories = makeRepositories();
+    rebuildCoordinator(options());
 }
 
 ApplicationFixture::~ApplicationFixture()

@@ -59,6 +59,9 @@ public:
     std::unique_ptr<PosConcurrencyGuard> impatientGuard;
     std::unique_ptr<PosCoordinator> coordinator;
 
+    // A new repository bundle with a new cache over the same facade and disk copies, as after a
+    // restart; the coordinator is built again over it.
+    void reloadRepositories();
     // The options the coordinator was built with; change and call rebuildCoordinator().
     TableFlowOptions options();
     void rebuildCoordinator(TableFlowOptions options);
@@ -86,4 +89,7 @@ public:
                       const QList<OptimisticAddLineDisplay> &shown, std::optional<qint64> orderId);
     // Replays the queue through the facade until nothing is pending.
     void replayQueue();
+
+private:
+    std::shared_ptr<const PosRepositories> makeRepositories();
 };

@@ -1,5 +1,6 @@
 #include "core/api_json.h"
 #include "core/pos_api_exception.h"
+#include "core/pos_json_decode.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
@@ -30,6 +31,24 @@ private slots:
         QTest::newRow("number") << "42" << 200 << PosApiTexts::unexpectedAnswer << Json();
         QTest::newRow("text") << "\"ok\"" << 200 << PosApiTexts::unexpectedAnswer << Json();
         QTest::newRow("null") << "null" << 500 << PosApiTexts::unexpectedAnswer << Json();
+
+        // Nesting: as deep as the decoder allows is an answer, one level more is no JSON at all,
+        // however it is nested and however deep (copying a value recurses once per level).
+        const auto nested = [](int levels, const char *open, const char *close) {
+            return QStringLiteral("{\"a\":") + QString::fromLatin1(open).repeated(levels - 1) + QStringLiteral("1")
+                + QString::fromLatin1(close).repeated(levels - 1) + QStringLiteral("}");
+        };
+        Json deepest = 1;
+        for (int i = 1; i < PosJson::maxNestingDepth; ++i)
+            deepest = Json::array({deepest});
+        QTest::newRow("arrays at the nesting limit") << nested(PosJson::maxNestingDepth, "[", "]") << 200 << QString()
+                                                     << Json{{"a", deepest}};
+        QTest::newRow("arrays past the nesting limit")
+            << nested(PosJson::maxNestingDepth + 1, "[", "]") << 200 << PosApiTexts::invalidAnswer << Json();
+        QTest::newRow("objects past the nesting limit")
+            << nested(PosJson::maxNestingDepth + 1, "{\"b\":", "}") << 200 << PosApiTexts::invalidAnswer << Json();
+        QTest::newRow("a deep answer of an error status")
+            << nested(100000, "[", "]") << 500 << PosApiTexts::invalidAnswer << Json();
     }
 
     void decode()

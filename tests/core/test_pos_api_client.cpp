@@ -1,5 +1,6 @@
 #include "core/pos_api_client.h"
 #include "core/pos_api_exception.h"
+#include "core/pos_format_exception.h"
 #include "core/pos_network_exception.h"
 #include "standin/standin_server.h"
 #include "support/async_test.h"
@@ -505,6 +506,19 @@ private slots:
             return Response::raw(200, QByteArray(int(PosApiClient::externalAnswerLimit) + 1024, 'x'), "image/png");
         });
         expectThrow<std::length_error>(m_client->getExternal(QUrl(m_server->origin() + QStringLiteral("/huge.png"))));
+    }
+
+    void anAnswerAboveTheLimitFailsTheRequestOnce()
+    {
+        // A well-formed answer that is simply too large: refused, and not asked for a second time.
+        m_client->setAttemptTimeout(PosApiClient::defaultAttemptTimeout);
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/menu"), [](const standin::Request &) {
+            QByteArray body = QByteArrayLiteral("{\"items\":\"");
+            body.append(QByteArray(qsizetype(PosApiClient::answerLimit), 'x')).append("\"}");
+            return Response::raw(200, body, "application/json");
+        });
+        expectThrow<PosAnswerTooLargeException>(m_client->get(QStringLiteral("/api/v1/pos/menu")));
+        QCOMPARE(attemptIds(m_server->requests()).size(), 1);
     }
 
     void externalDownloadTakesLimitsPerCall()

@@ -104,17 +104,25 @@ private slots:
         }
     }
 
-    void bindingSavesTrimmedAndKeepsTheRegisterOnReactivation()
+    // Re-activation for the same restaurant keeps its register; another restaurant clears it (it
+    // was the old restaurant's) and keeps this computer's receipt printer.
+    void bindingSavesTrimmedAndKeepsTheRegisterOfTheSameRestaurantOnly()
     {
         runTask(PosDeviceBinding::save(7, QStringLiteral(" Grill House "), QStringLiteral(" grill ")));
         runTask(PosDeviceBinding::saveRegister(QStringLiteral(" EPSON TM-T20 "), 3, QStringLiteral(" Front ")));
-        runTask(PosDeviceBinding::save(8, QStringLiteral("Cafe"), QStringLiteral("cafe")));
+        runTask(PosDeviceBinding::save(7, QStringLiteral("Grill"), QStringLiteral("grill")));
         auto b = runTask(PosDeviceBinding::load());
+        QVERIFY(b);
+        QCOMPARE(b->restaurantName, QStringLiteral("Grill"));
+        QCOMPARE(b->registerId, std::optional<qint64>(3));
+        QCOMPARE(b->registerName, QStringLiteral("Front"));
+        runTask(PosDeviceBinding::save(8, QStringLiteral("Cafe"), QStringLiteral("cafe")));
+        b = runTask(PosDeviceBinding::load());
         QVERIFY(b);
         QCOMPARE(b->restaurantId, qint64(8));
         QCOMPARE(b->restaurantSlug, QStringLiteral("cafe"));
-        QCOMPARE(b->registerId, std::optional<qint64>(3));
-        QCOMPARE(b->registerName, QStringLiteral("Front"));
+        QCOMPARE(b->registerId, std::nullopt);
+        QCOMPARE(b->registerName, QString());
         QCOMPARE(b->receiptPrinter, QStringLiteral("EPSON TM-T20"));
 
         runTask(PosDeviceBinding::saveReceiptPrinter(QStringLiteral("  Kitchen 1 ")));

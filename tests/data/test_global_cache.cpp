@@ -113,8 +113,8 @@ private slots:
         QCOMPARE(CacheFixture::menuMarker(runTask(cache->getMenuCatalog())), marker);
     }
 
-    // The warm-up takes a floor-plan copy younger than 60 seconds only: with the server gone, a
-    // plan stored 59 seconds ago is still shown, one of 61 seconds or without its time is not.
+    // The warm-up takes a floor-plan copy younger than 60 seconds only: one of 59 seconds serves
+    // without a request, one of 61 seconds or without its time leaves the read to the server.
     void floorPlanCopyIsTakenWhileYoungerThanAMinute_data()
     {
         QTest::addColumn<std::optional<qint64>>("ageMs");
@@ -131,12 +131,67 @@ private slots:
         CacheFixture f;
         const std::optional<qint64> storedAt = ageMs ? std::optional<qint64>(f.nowMs - *ageMs) : std::nullopt;
         f.plantCopy(PosGlobalCache::floorPlanKey, cacheTestPlan(QStringLiteral("disk")), storedAt);
-        f.takeServerDown();
         auto cache = f.newCache();
-        const std::exception_ptr error = taskError(cache->getFloorPlan());
-        QCOMPARE(!error, taken);
-        if (taken)
-            QCOMPARE(runTask(cache->getFloorPlan()).snapshot().snapshot().value("marker", std::string()), "disk");
+        const Json plan = runTask(cache->getFloorPlan()).snapshot().snapshot();
+        QCOMPARE(plan.value("marker", std::string("server")), taken ? "disk" : "server");
+        QCOMPARE(f.gets(CacheFixture::floorPlanPath), taken ? 0 : 1);
+    }
+
+    // A restart while the server cannot be reached: the newest copies on disk serve whatever their
+    // age (a copy without a time included), for the floor plan and the print configuration alike.
+    // A server that answers with a refusal is no reason for an old copy: its failure reaches the
+    // caller, as does the lack of any copy.
+    void oldCopiesServeWhileTheServerIsUnreachable_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<std::optional<qint64>>("ageMs");
+        QTest::addColumn<int>("failure"); // 0 the connection is refused, 1 it breaks mid-answer, 2 a 503
+        QTest::addColumn<bool>("served");
+        const QString plan = PosGlobalCache::floorPlanKey;
+        const QString config = PosGlobalCache::printConfigKey;
+        const std::optional<qint64> week(7 * kCacheTestDayMs);
+        QTest::newRow("plan, 61 s") << plan << std::optional<qint64>(61'000) << 0 << true;
+        QTest::newRow("plan, a week") << plan << week << 0 << true;
+        QTest::newRow("plan, no time") << plan << std::optional<qint64>() << 0 << true;
+        QTest::newRow("plan, broken answer") << plan << week << 1 << true;
+        QTest::newRow("plan, server refuses") << plan << week << 2 << false;
+        QTest::newRow("print config, 5 min") << config << std::optional<qint64>(300'000) << 0 << true;
+        QTest::newRow("print config, no time") << config << std::optional<qint64>() << 1 << true;
+        QTest::newRow("print config, server refuses") << config << week << 2 << false;
+    }
+
+    void oldCopiesServeWhileTheServerIsUnreachable()
+    {
+        QFETCH(QString, key);
+        QFETCH(std::optional<qint64>, ageMs);
+        QFETCH(int, failure);
+        QFETCH(bool, served);
+        CacheFixture f;
+        const bool isPlan = key == PosGlobalCache::floorPlanKey;
+        const QString path = isPlan ? CacheFixture::floorPlanPath : CacheFixture::printConfigPath;
+        const std::optional<qint64> storedAt = ageMs ? std::optional<qint64>(f.nowMs - *ageMs) : std::nullopt;
+        f.plantCopy(key, isPlan ? cacheTestPlan(QStringLiteral("disk")) : Json{{"marker", "disk"}}, storedAt);
+        const standin::Response answers[] = {standin::Response::reset(), standin::Response::garbage(),
+                                             standin::Response::json(Json{{"message", "down"}}, 503)};
+        f.server.setFaultForAll(answers[failure]);
+        auto cache = f.newCache();
+        const auto read = [&cache, isPlan]() -> QCoro::Task<Json> {
+            if (isPlan)
+                co_return (co_await cache->getFloorPlan()).snapshot().snapshot();
+            co_return (co_await cache->getPrintConfig()).snapshot();
+        };
+        const std::exception_ptr error = taskError(read());
+        QCOMPARE(!error, served);
+        if (!served)
+            return;
+        const int asked = f.gets(path);
+        QCOMPARE(runTask(read()).value("marker", std::string()), "disk");
+        // Held, not fresh: the next read asks the server again.
+        QVERIFY(f.gets(path) > asked);
+        // Without any copy on disk the failure reaches the caller.
+        runTask(f.store->remove(QStringList{key}));
+        cache = f.newCache();
+        QVERIFY(taskError(read()));
     }
 
     // Settings have no time limit: a copy of a week ago serves without a request until forced.
@@ -154,8 +209,8 @@ private slots:
         QVERIFY(!f.storedCopy(PosGlobalCache::settingsKey)->contains("marker"));
     }
 
-    // With the server unreachable a forced read returns the plan held, however old; with none held
-    // the failure reaches the caller.
+    // With the server unreachable a forced read returns the plan held, however old; a new cache
+    // with none held finds the copy on disk.
     void heldPlanServesWhileTheServerIsUnreachable()
     {
         CacheFixture f;
@@ -164,7 +219,7 @@ private slots:
         f.takeServerDown();
         f.nowMs += kCacheTestDayMs;
         QCOMPARE(runTask(cache->getFloorPlan(true)), fetched);
-        QVERIFY(taskError(f.newCache()->getFloorPlan(true)));
+        QCOMPARE(runTask(f.newCache()->getFloorPlan(true)), fetched);
     }
 
     // The debt metadata starts dirty: a read goes to the server even beside a fresh copy, unless

@@ -112,8 +112,6 @@ private slots:
         const Json noStations = Json::array();
         QTest::newRow("a bound name contained in a queue's name")
             << QStringLiteral("receipt") << noStations << none << QString() << QStringLiteral("bar-receipt");
-        QTest::newRow("a bound name that contains a queue's name")
-            << QStringLiteral("Kitchen-Printer-Main") << noStations << none << QString() << QStringLiteral("kitchen");
         QTest::newRow("the cashier station")
             << QString() << Json::array({Json{{"key", "kitchen"}, {"printer", "kitchen"}}, Json{{"key", "cashier"}, {"printer", "front"}}})
             << Json{{"cashier", "kitchen"}} << QString() << QStringLiteral("front");
@@ -155,6 +153,12 @@ private slots:
         QTest::newRow("a name that matches no printer")
             << true << QStringLiteral("Bar 2")
             << QStringLiteral("لم تُعثر على الطابعة «Bar 2». راجع نقطة الكاشير أو إعدادات الطباعة");
+        // Neither may send the pulse to a neighbouring queue.
+        QTest::newRow("a name that only holds a queue's name")
+            << true << QStringLiteral("Front-Desk-Main")
+            << QStringLiteral("لم تُعثر على الطابعة «Front-Desk-Main». راجع نقطة الكاشير أو إعدادات الطباعة");
+        QTest::newRow("one letter of a queue's name")
+            << true << QStringLiteral("f") << QStringLiteral("لم تُعثر على الطابعة «f». راجع نقطة الكاشير أو إعدادات الطباعة");
     }
 
     void failures()

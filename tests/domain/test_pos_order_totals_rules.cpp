@@ -1,4 +1,3 @@
-#include "core/pos_json_type_error.h"
 #include "domain/mappers/order_state_mapper.h"
 #include "domain/mappers/pos_response_domain.h"
 #include "domain/services/pos_order_totals_rules.h"
@@ -145,6 +144,12 @@ private slots:
         QTest::newRow("other kinds count as missing")
             << R"({"items":[{"line_total":"abc"},{"line_total":[1]},{"line_total":true},{"line_total":2000}],"discount_type":"fixed","discount_value":{}})"
             << R"({"items":[{"line_total":2000}],"discount_type":"fixed"})";
+        QTest::newRow("tax rates as text")
+            << R"({"items":[{"line_total":12345}],"taxes":{"state":{"enabled":true,"rate":"5"},"service":{"enabled":true,"rate":" 10 "}}})"
+            << R"({"items":[{"line_total":12345}],"taxes":{"state":{"enabled":true,"rate":5},"service":{"enabled":true,"rate":10}}})";
+        QTest::newRow("tax rates of other kinds count as 0")
+            << R"({"items":[{"line_total":12345}],"taxes":{"state":{"enabled":true,"rate":"abc"},"service":{"enabled":true,"rate":[10]}}})"
+            << R"({"items":[{"line_total":12345}],"taxes":{"state":{"enabled":true},"service":{"enabled":true}}})";
     }
     void amountsAreReadAsTheOrderMappingReadsThem()
     {
@@ -156,18 +161,6 @@ private slots:
         const PosOrderStateEntity mapped = OrderStateMapper::fromEntity(PosTableOrderResponseDomain::toEntity(
             PosTableOrderResponse::fromJson(Json{{"order", order}})));
         QCOMPARE(mapped.totals().discount(), PosOrderTotalsRules::compute(order, true).discountAmount);
-    }
-
-    // Tax rates stay strict: a rate that is not a JSON number is a type error for the caller to show.
-    void taxRateAsTextIsATypeError()
-    {
-        try {
-            PosOrderTotalsRules::compute(
-                Json::parse(R"({"items":[{"line_total":1}],"taxes":{"state":{"enabled":true,"rate":"5"}}})"), true);
-            QFAIL("no type error");
-        } catch (const PosJsonTypeError &e) {
-            QCOMPARE(QString::fromStdString(e.key()), QStringLiteral("rate"));
-        }
     }
 
     // A rate that is not applied is not read.

@@ -268,8 +268,11 @@ private slots:
             A::prepareUpdateDebtAccount(3, false, std::nullopt, QStringLiteral(" "), QStringLiteral(" company "));
         QCOMPARE(updated.name, std::nullopt);
         QCOMPARE(updated.type, std::optional<QString>(QStringLiteral("company")));
-        // Blank notes leave the account's notes as they are.
-        QCOMPARE(updated.notes, std::nullopt);
+        // Blank notes are sent empty, which clears them; absent notes stay as they are.
+        QCOMPARE(updated.notes, std::optional<QString>(QString()));
+        QCOMPARE(A::prepareUpdateDebtAccount(3, true, std::nullopt, std::nullopt, std::nullopt).notes, std::nullopt);
+        QCOMPARE(A::prepareUpdateDebtAccount(3, std::nullopt, std::nullopt, QStringLiteral(" late "), std::nullopt).notes,
+                 std::optional<QString>(QStringLiteral("late")));
         QCOMPARE(updated.isActive, std::optional<bool>(false));
     }
 

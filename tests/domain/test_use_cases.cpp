@@ -250,7 +250,7 @@ const QList<GoodUseCaseCall> &goodCalls()
          R"(S ["createDebtAccount","Ali","pays monthly","person"])"},
         {"update debt account",
          [](const PosUseCases &u) -> QCoro::Task<void> { co_await u.commands.updateDebtAccount.execute(3, false, std::nullopt, QStringLiteral(" ")); },
-         R"(S ["updateDebtAccount",3,false,null,null,null])"},
+         R"(S ["updateDebtAccount",3,false,null,"",null])"},
         {"update print config",
          [](const PosUseCases &u) -> QCoro::Task<void> {
              co_await u.commands.updatePrintConfig.execute(useCaseList(R"([{"id":1}])"), Json::parse(R"({"paper_mm":58})"), {},

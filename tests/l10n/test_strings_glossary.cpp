@@ -194,7 +194,7 @@ private slots:
     {
         const QList<GlossaryConcept> concepts = readGlossary();
         const QList<l10nfix::Row> written = glossaryWrittenRows();
-        QCOMPARE(written.size(), 799 - 155);
+        QCOMPARE(written.size(), 806 - 155);
         QStringList found;
         for (const l10nfix::Row &r : written)
             found << glossaryViolations(concepts, r);

@@ -27,6 +27,8 @@ const QString kPrintDdl = QStringLiteral(
     "CREATE TABLE print_job_recovery (job_id TEXT PRIMARY KEY, kind TEXT NOT NULL, payload TEXT NOT NULL, "
     "status TEXT NOT NULL DEFAULT 'pending', retry_count INTEGER NOT NULL DEFAULT 0, last_error TEXT, "
     "created_at TEXT NOT NULL, acked_at TEXT)");
+// Version 5: the claimant printing a job.
+const QString kPrintDdl5 = QString(kPrintDdl).replace(QStringLiteral("acked_at TEXT)"), QStringLiteral("acked_at TEXT, owner TEXT)"));
 const QString kSnapshotsDdl = QStringLiteral(
     "CREATE TABLE local_order_snapshots (table_key TEXT PRIMARY KEY, order_json TEXT NOT NULL, updated_at TEXT NOT NULL)");
 const QString kEventsDdl = QStringLiteral(
@@ -69,21 +71,21 @@ class TestPosLocalDatabase : public QObject
     Q_OBJECT
 
 private slots:
-    void freshFileHasTheWholeSchemaAtVersionFour()
+    void freshFileHasTheWholeSchemaAtVersionFive()
     {
         TempDatabase t;
         runTask(t.db().database());
         QVERIFY(QFile::exists(t.path()));
 
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
         QCOMPARE(sql.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         const auto schema = sql.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"));
         QList<QVariantList> expected{
             {QStringLiteral("table"), QStringLiteral("mutation_queue"), kQueueDdl4},
             {QStringLiteral("index"), QStringLiteral("idx_mutation_queue_status_created"), kQueueIndexDdl},
             {QStringLiteral("table"), QStringLiteral("conflict_log"), kConflictDdl},
-            {QStringLiteral("table"), QStringLiteral("print_job_recovery"), kPrintDdl},
+            {QStringLiteral("table"), QStringLiteral("print_job_recovery"), kPrintDdl5},
             {QStringLiteral("table"), QStringLiteral("local_order_snapshots"), kSnapshotsDdl},
             {QStringLiteral("table"), QStringLiteral("pos_events"), kEventsDdl},
             {QStringLiteral("index"), QStringLiteral("idx_pos_events_type_created"), kEventsIndexDdl},
@@ -107,7 +109,7 @@ private slots:
         p.start(tool, {t.path(), QStringLiteral(".schema")});
         QVERIFY(p.waitForFinished(30000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        for (const QString &ddl : QStringList{kQueueDdl4, kQueueIndexDdl, kConflictDdl, kPrintDdl, kSnapshotsDdl, kEventsDdl, kEventsIndexDdl} + kQueueIndexes4)
+        for (const QString &ddl : QStringList{kQueueDdl4, kQueueIndexDdl, kConflictDdl, kPrintDdl5, kSnapshotsDdl, kEventsDdl, kEventsIndexDdl} + kQueueIndexes4)
             QVERIFY2(out.contains(ddl + QLatin1Char(';')), qPrintable(out));
     }
 
@@ -157,8 +159,9 @@ private slots:
             QCOMPARE(runTask(t.db().loadOrderSnapshot(QStringLiteral("4"))), std::optional<Json>(Json{{"id", 9}}));
 
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
         QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'mutation_queue'")).toString(), kQueueDdl4);
+        QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'print_job_recovery'")).toString(), kPrintDdl5);
         for (const QString &ddl : kQueueIndexes4)
             QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {ddl.section(QLatin1Char(' '), 2, 2)}).toString(), ddl);
         // The rows know their tables, and a claim left by the older program is free again.
@@ -187,12 +190,12 @@ private slots:
         t.reopen();
         {
             SqlInspector sql(t.path());
-            sql.exec(QStringLiteral("PRAGMA user_version = 5"));
+            sql.exec(QStringLiteral("PRAGMA user_version = 6"));
         }
         t.reopen();
         runTask(t.queue().enqueue(record(QStringLiteral("a"), fixedNow())));
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
         QCOMPARE(sql.value(QStringLiteral("SELECT count(*) FROM mutation_queue")).toInt(), 1);
     }
 
@@ -452,7 +455,8 @@ private slots:
         QCOMPARE(sql.value(QStringLiteral("SELECT count(*) FROM print_job_recovery")).toInt(), 2);
 
         // Taking the job again starts it afresh.
-        QVERIFY(runTask(t.db().upsertPrintJob(QStringLiteral("41"), QStringLiteral("kitchen"), Json::object())));
+        QCOMPARE(runTask(t.db().upsertPrintJob(QStringLiteral("41"), QStringLiteral("kitchen"), Json::object())),
+                 PosLocalDatabase::PrintJobTake::taken);
         QCOMPARE(runTask(t.db().loadPendingPrintJobs()).first().value(QStringLiteral("retry_count")).toInt(), 0);
     }
 
@@ -461,11 +465,14 @@ private slots:
     void anAcknowledgedJobNeverTurnsPendingAgain()
     {
         TempDatabase t;
-        QVERIFY(runTask(t.db().upsertPrintJob(QStringLiteral("40"), QStringLiteral("kitchen"), Json{{"lines", 1}})));
+        QCOMPARE(runTask(t.db().upsertPrintJob(QStringLiteral("40"), QStringLiteral("kitchen"), Json{{"lines", 1}})),
+                 PosLocalDatabase::PrintJobTake::taken);
         runTask(t.db().markPrintJobAcked(QStringLiteral("40")));
 
         const auto other = t.openAnother();
-        QVERIFY(!runTask(other->upsertPrintJob(QStringLiteral("40"), QStringLiteral("void"), Json::object())));
+        QCOMPARE(runTask(other->upsertPrintJob(QStringLiteral("40"), QStringLiteral("void"), Json::object())),
+                 PosLocalDatabase::PrintJobTake::acknowledged);
+        QVERIFY(!runTask(other->claimPrintJob(QStringLiteral("40"))));
         runTask(other->markPrintJobFailed(QStringLiteral("40"), QStringLiteral("late failure report")));
 
         QVERIFY(runTask(t.db().loadPendingPrintJobs()).isEmpty());
@@ -474,6 +481,65 @@ private slots:
         QCOMPARE(sql.value(QStringLiteral("SELECT kind || ' ' || payload || ' ' || retry_count || ' ' || "
                                           "COALESCE(last_error, 'none') FROM print_job_recovery")).toString(),
                  QStringLiteral("kitchen {\"lines\":1} 0 none"));
+    }
+
+    // A job one connection took for printing is that connection's until it is acknowledged or its
+    // failure recorded: the other process neither takes it from the queue again nor retries it
+    // meanwhile. The mark lapses with the connection that made it.
+    void aJobBeingPrintedIsNoOtherConnectionsToTake()
+    {
+        using Take = PosLocalDatabase::PrintJobTake;
+        TempDatabase t;
+        auto printing = t.openAnother();
+        auto other = t.openAnother();
+        QCOMPARE(runTask(printing->upsertPrintJob(QStringLiteral("40"), QStringLiteral("receipt"), Json{{"order_id", 7}})),
+                 Take::taken);
+        QCOMPARE(runTask(other->upsertPrintJob(QStringLiteral("40"), QStringLiteral("receipt"), Json{{"order_id", 7}})),
+                 Take::printingElsewhere);
+        QVERIFY(!runTask(other->claimPrintJob(QStringLiteral("40"))));
+        // Its own connection may take it up again.
+        QVERIFY(runTask(printing->claimPrintJob(QStringLiteral("40"))));
+
+        // A recorded failure frees it for a retry, by either process.
+        runTask(printing->markPrintJobFailed(QStringLiteral("40"), QStringLiteral("paper out")));
+        QVERIFY(runTask(other->claimPrintJob(QStringLiteral("40"))));
+        QVERIFY(!runTask(printing->claimPrintJob(QStringLiteral("40"))));
+        QCOMPARE(runTask(printing->upsertPrintJob(QStringLiteral("40"), QStringLiteral("receipt"), Json::object())),
+                 Take::printingElsewhere);
+        runTask(other->markPrintJobAcked(QStringLiteral("40")));
+        QVERIFY(!runTask(printing->claimPrintJob(QStringLiteral("40"))));
+
+        // The process printing a job ends before it is done: the job is free again.
+        QCOMPARE(runTask(printing->upsertPrintJob(QStringLiteral("41"), QStringLiteral("kitchen"), Json::object())),
+                 Take::taken);
+        printing.reset();
+        QVERIFY(runTask(other->claimPrintJob(QStringLiteral("41"))));
+        QCOMPARE(runTask(t.db().upsertPrintJob(QStringLiteral("41"), QStringLiteral("kitchen"), Json::object())),
+                 Take::printingElsewhere);
+        other.reset();
+        QCOMPARE(runTask(t.db().upsertPrintJob(QStringLiteral("41"), QStringLiteral("kitchen"), Json::object())), Take::taken);
+    }
+
+    // A version-4 file gains the print jobs' claimant; its rows stay and can be retried.
+    void aVersionFourFileGainsThePrintJobClaimant()
+    {
+        TempDatabase t;
+        runTask(t.db().database());
+        t.reopen();
+        {
+            SqlInspector old(t.path());
+            old.exec(QStringLiteral("ALTER TABLE print_job_recovery DROP COLUMN owner"));
+            old.exec(QStringLiteral("INSERT INTO print_job_recovery (job_id, kind, payload, retry_count, created_at) VALUES "
+                                    "('77', 'kitchen', '{}', 2, '2025-03-01T09:00:00.000')"));
+            old.exec(QStringLiteral("PRAGMA user_version = 4"));
+        }
+        t.reopen();
+        QCOMPARE(runTask(t.db().loadPendingPrintJobs()).size(), 1);
+        QVERIFY(runTask(t.db().claimPrintJob(QStringLiteral("77"))));
+        SqlInspector sql(t.path());
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'print_job_recovery'")).toString(), kPrintDdl5);
+        QCOMPARE(sql.value(QStringLiteral("SELECT retry_count FROM print_job_recovery WHERE job_id = '77'")).toInt(), 2);
     }
 
     void lastPollIdIsAPreference()

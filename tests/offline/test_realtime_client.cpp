@@ -1,5 +1,6 @@
 #include "core/pos_api_client.h"
 #include "offline/pos_event_cursor.h"
+#include "offline/pos_realtime_transport.h"
 #include "realtime_fixture.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
@@ -112,7 +113,8 @@ private slots:
         rig.feed.sendEventFrame(QStringLiteral("table.updated"), QStringLiteral(R"([{"id":9,"event":"table.updated"}])"));
         rig.feed.sendEventFrame(QStringLiteral("table.updated"), QStringLiteral("not json"));
         rig.feed.sendEventFrame(QStringLiteral("table.updated"), QStringLiteral(R"({"id":-4,"event":"table.updated"})"));
-        // A frame above 1 MiB is dropped whole, and so are the protocol's other frames.
+        // A frame above 1 MiB is refused with its line (the replay of the next attempt makes up for
+        // anything the line held); the protocol's other frames are dropped.
         const QString pad(1024 * 1024, QLatin1Char('x'));
         rig.feed.sendEventFrame(QStringLiteral("table.updated"),
                                 QStringLiteral(R"({"id":77,"event":"table.updated","payload":{"pad":"%1"}})").arg(pad));
@@ -323,6 +325,92 @@ private slots:
         QCOMPARE(lost.count(), 0);
         QCOMPARE(rig.replays().size(), 2); // the default path, before and after subscribing
         QCOMPARE(rig.feed.connectionCount(), 1);
+    }
+
+    // An id near the top of the range is dispatched like any event, but the cursor stays where
+    // it was: saved, it would leave every later replay empty.
+    void aHugeEventIdLeavesTheCursor_data() { replayThenLiveOnce_data(); }
+    void aHugeEventIdLeavesTheCursor()
+    {
+        QFETCH(QString, transport);
+        RealtimeRig rig;
+        const qint64 first = rig.feed.publish(QStringLiteral("table.updated"), Json{{"table_id", 1}});
+        rig.makeClient(transport);
+        realtimeGoLive(rig, first);
+        const qint64 huge = 9223372036854775000;
+        rig.feed.sendEventFrame(QStringLiteral("order.updated"),
+                                QStringLiteral(R"({"id":9223372036854775000,"event":"order.updated","payload":{"table_id":4,"order_id":88}})"));
+        QTRY_COMPARE(rig.dispatched, QList<qint64>{huge});
+        QCOMPARE(rig.client->cursor(), first);
+        const qint64 next = rig.feed.publish(QStringLiteral("table.updated"), Json{{"table_id", 2}});
+        QTRY_COMPARE(rig.dispatched, (QList<qint64>{huge, next}));
+        runTask(rig.client->stop());
+        QCOMPARE(PosEventCursor::load(*rig.prefs), next);
+    }
+
+    // A cursor saved past the server's latest id by more than any real gap is not believed: the
+    // replay starts from the server's latest id.
+    void aCursorFarPastTheServersIsNotBelieved()
+    {
+        RealtimeRig rig;
+        for (int i = 1; i <= 3; ++i)
+            rig.feed.publish(QStringLiteral("table.updated"), Json{{"table_id", i}});
+        PosEventCursor::save(*rig.prefs, 9223372036854775000);
+        rig.makeClient(QStringLiteral("bridge"));
+        realtimeGoLive(rig, 2);
+        QCOMPARE(rig.replays().first().queryValue(QStringLiteral("after_id")), QStringLiteral("2"));
+        QCOMPARE(rig.dispatched, QList<qint64>{3});
+        QCOMPARE(rig.client->cursor(), 3);
+    }
+
+    // Live frames held back while the catch-up replay runs are bounded: one more than the buffer
+    // holds drops them all, and the next attempt replays the gap from the cursor.
+    void aFloodDuringCatchUpIsReplayedInstead()
+    {
+        RealtimeRig rig;
+        const qint64 first = rig.feed.publish(QStringLiteral("table.updated"), Json{{"table_id", 1}});
+        // The catch-up replay (the second) hangs; without the bound the client would wait on it.
+        bool held = false;
+        QObject::connect(&rig.feed, &standin::EventFeed::replayServed, [&] {
+            if (!std::exchange(held, true))
+                rig.server.setFault(QStringLiteral("GET"), standin::EventFeed::replayPath, standin::Response::hang(), 1);
+        });
+        PosRealtimeClient::Options o = RealtimeRig::fastOptions();
+        o.replayTimeout = std::chrono::hours(1);
+        rig.makeClient(QStringLiteral("bridge"), o);
+        QSignalSpy lost(rig.client.get(), &PosRealtimeClient::connectionLost);
+        QSignalSpy live(rig.client.get(), &PosRealtimeClient::live);
+        runTask(rig.client->start(first));
+        QTRY_COMPARE(rig.replays().size(), 2);
+
+        QList<qint64> flood;
+        for (int i = 0; i <= PosRealtimeClient::maxBufferedEvents; ++i)
+            flood << rig.feed.publish(QStringLiteral("table.updated"), Json{{"table_id", 2}});
+        QVERIFY(lost.count() > 0 || lost.wait());
+        QVERIFY(live.count() > 0 || live.wait());
+        // One page of the gap came by the replay, in order, each event once.
+        QCOMPARE(rig.dispatched, flood.mid(0, rig.dispatched.size()));
+        QVERIFY(rig.dispatched.size() >= PosRealtimeClient::replayLimit);
+        QCOMPARE(rig.replays().at(2).queryValue(QStringLiteral("after_id")), QString::number(first));
+    }
+
+    // The socket refuses a message above 1 MiB while it arrives; the line is dropped and the next
+    // attempt replays whatever it may have held.
+    void aMessageAboveTheLimitDropsTheLine_data() { replayThenLiveOnce_data(); }
+    void aMessageAboveTheLimitDropsTheLine()
+    {
+        QFETCH(QString, transport);
+        RealtimeRig rig;
+        const qint64 first = rig.feed.publish(QStringLiteral("table.updated"), Json{{"table_id", 1}});
+        rig.makeClient(transport);
+        realtimeGoLive(rig, first);
+        QSignalSpy lost(rig.client.get(), &PosRealtimeClient::connectionLost);
+        QSignalSpy live(rig.client.get(), &PosRealtimeClient::live);
+        rig.feed.sendRaw(QString(int(PosRealtimeTransport::maxMessageBytes) + 16, QLatin1Char(' ')));
+        QVERIFY(lost.count() > 0 || lost.wait());
+        const qint64 next = rig.feed.publish(QStringLiteral("table.updated"), Json{{"table_id", 2}});
+        QVERIFY(live.count() > 0 || live.wait());
+        QTRY_COMPARE(rig.dispatched, QList<qint64>{next});
     }
 };
 

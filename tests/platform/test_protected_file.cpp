@@ -1,4 +1,5 @@
 #include "platform/pos_protected_file.h"
+#include "platform/pos_protected_file_form.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -97,6 +98,34 @@ private slots:
         QCOMPARE(PosProtectedFile::read(real), std::optional<QByteArray>(QByteArrayLiteral("token")));
     }
 #endif
+
+    // The form both systems write: only content of this system's mark, within the size, is read
+    // back, and the Linux and the Windows (DPAPI) forms are never taken for one another.
+    void theFormIsReadBackOnlyWhole_data()
+    {
+        using namespace PosProtectedFileForm;
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<std::optional<QByteArray>>("body");
+        const QByteArray blob("\x01\x00\x00\x00\xd0\x8c\x9d\xdf", 8);
+        QTest::newRow("dpapi blob") << dpapiMark << wrap(dpapiMark, blob) << std::optional<QByteArray>(blob);
+        QTest::newRow("empty body") << userOnlyMark << wrap(userOnlyMark, {}) << std::optional<QByteArray>(QByteArray());
+        QTest::newRow("largest") << dpapiMark << wrap(dpapiMark, QByteArray(maxBytes - dpapiMark.size(), 'x'))
+                                 << std::optional<QByteArray>(QByteArray(maxBytes - dpapiMark.size(), 'x'));
+        QTest::newRow("one byte too large") << dpapiMark << wrap(dpapiMark, QByteArray(maxBytes - dpapiMark.size() + 1, 'x'))
+                                            << std::optional<QByteArray>();
+        QTest::newRow("bare blob") << dpapiMark << blob << std::optional<QByteArray>();
+        QTest::newRow("the other system's") << dpapiMark << wrap(userOnlyMark, blob) << std::optional<QByteArray>();
+        QTest::newRow("mark cut short") << userOnlyMark << userOnlyMark.chopped(1) << std::optional<QByteArray>();
+        QTest::newRow("empty file") << userOnlyMark << QByteArray() << std::optional<QByteArray>();
+    }
+    void theFormIsReadBackOnlyWhole()
+    {
+        QFETCH(QByteArray, mark);
+        QFETCH(QByteArray, content);
+        QFETCH(std::optional<QByteArray>, body);
+        QCOMPARE(PosProtectedFileForm::unwrap(mark, content), body);
+    }
 };
 
 POS_TEST(TestProtectedFile)

@@ -86,14 +86,13 @@ private slots:
         PosPrinterCache::clear();
     }
 
-    // A printer name picks the queue of that name, else the first listed that contains it or that
-    // it contains, whatever the case; the ticket goes there as "Document", unchanged.
+    // A printer name picks the queue of that name, else the first listed that holds it as whole
+    // words, whatever the case; the ticket goes there as "Document", unchanged.
     void theNamedPrinterIsChosen_data()
     {
         QTest::addColumn<QString>("wanted");
         QTest::addColumn<QString>("queue");
         QTest::newRow("contained") << QStringLiteral("kitchen") << QStringLiteral("Kitchen_Printer");
-        QTest::newRow("containing") << QStringLiteral("Kitchen_Printer_2") << QStringLiteral("Kitchen_Printer");
         QTest::newRow("exact, other case") << QStringLiteral(" BAR ") << QStringLiteral("Bar");
     }
     void theNamedPrinterIsChosen()
@@ -117,7 +116,8 @@ private slots:
     }
 
     // No printer name, or one that matches nothing, opens the dialog under the station's name; a
-    // cancelled dialog is no failure and prints nothing.
+    // cancelled dialog is no failure and prints nothing. A name that merely holds a queue's name,
+    // or one letter of it, matches nothing: the ticket is not routed to a neighbouring queue.
     void theDialogOpensWithoutAMatch_data()
     {
         QTest::addColumn<Json>("changes");
@@ -125,6 +125,9 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("no name, accepted") << Json::object() << true << QStringLiteral("Grill.pdf");
         QTest::newRow("unknown name, accepted") << Json{{"printer_name", "Cellar"}} << true << QStringLiteral("Grill.pdf");
+        QTest::newRow("a name holding a queue's name") << Json{{"printer_name", "Kitchen_Printer_2"}} << true
+                                                        << QStringLiteral("Grill.pdf");
+        QTest::newRow("one letter of a queue's name") << Json{{"printer_name", "a"}} << true << QStringLiteral("Grill.pdf");
         QTest::newRow("no station label") << Json{{"station_label", nullptr}} << true << QStringLiteral("ticket.pdf");
         QTest::newRow("cancelled") << Json{{"printer_name", ""}} << false << QString();
     }

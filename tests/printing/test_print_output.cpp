@@ -40,8 +40,22 @@ private slots:
         QTest::newRow("no name matches") << frontAndCashier << QStringLiteral("Bar") << QString();
         QTest::newRow("case is ignored") << frontAndCashier << QStringLiteral("cashier printer")
                                          << QStringLiteral("Cashier Printer");
-        QTest::newRow("an installed name contained in the wanted one")
-            << frontAndCashier << QStringLiteral("Cashier Printer (USB)") << QStringLiteral("Cashier Printer");
+        QTest::newRow("an installed name contained in the wanted one is not taken")
+            << frontAndCashier << QStringLiteral("Cashier Printer (USB)") << QString();
+        QTest::newRow("one letter finds no queue that merely holds it")
+            << frontAndCashier << QStringLiteral("a") << QString();
+        QTest::newRow("one letter finds a queue of exactly that name")
+            << QStringList{QStringLiteral("Bar"), QStringLiteral("A")} << QStringLiteral("a") << QStringLiteral("A");
+        QTest::newRow("part of a word is not a match")
+            << QStringList{QStringLiteral("Kitchenette"), QStringLiteral("Bar")} << QStringLiteral("Kitchen") << QString();
+        QTest::newRow("whole words in the middle of a name")
+            << QStringList{QStringLiteral("Kitchenette"), QStringLiteral("Main Kitchen-Hot (USB)")}
+            << QStringLiteral("kitchen-hot") << QStringLiteral("Main Kitchen-Hot (USB)");
+        QTest::newRow("a later whole-word occurrence counts")
+            << QStringList{QStringLiteral("Barista Bar")} << QStringLiteral("bar") << QStringLiteral("Barista Bar");
+        QTest::newRow("an Arabic station name")
+            << QStringList{QStringLiteral("طابعة المطبخ"), QStringLiteral("المطبخ2")} << QStringLiteral("المطبخ")
+            << QStringLiteral("طابعة المطبخ");
         QTest::newRow("the first of several in the system's order")
             << QStringList{QStringLiteral("Kitchen 2"), QStringLiteral("Kitchen 1")} << QStringLiteral("kitchen")
             << QStringLiteral("Kitchen 2");

@@ -23,10 +23,18 @@ namespace {
 
 constexpr int kReportSpoolWaitMs = 20000;
 
+// Runs a print to its end and keeps what it answered (printed, or cancelled).
+QCoro::Task<void> keepOutcome(QCoro::Task<bool> print, std::shared_ptr<std::optional<bool>> outcome)
+{
+    const bool printed = co_await std::move(print);
+    if (outcome)
+        *outcome = printed;
+}
+
 // One report as the screen asks for it, and the document it must print.
 struct ReportPrintCase
 {
-    std::function<QCoro::Task<void>()> print;
+    std::function<QCoro::Task<bool>()> print;
     PosReportDocument expected;
 };
 
@@ -137,12 +145,15 @@ private slots:
         const ReportPrintCase c = reportPrintCase(report);
         QCOMPARE(c.expected.jobName, jobName);
         bool chosen = false;
+        const auto printed = std::make_shared<std::optional<bool>>();
         const std::exception_ptr error = PrintDialogDriver::runAnswering(
-            c.print, [&chosen](QPrintDialog *dialog) { chosen = PrintDialogDriver::accept(dialog, QStringLiteral("Reports")); },
+            [c, printed] { return keepOutcome(c.print(), printed); },
+            [&chosen](QPrintDialog *dialog) { chosen = PrintDialogDriver::accept(dialog, QStringLiteral("Reports")); },
             kReportSpoolWaitMs);
         QVERIFY(chosen);
         if (error)
             std::rethrow_exception(error);
+        QCOMPARE(*printed, std::optional<bool>(true));
         QTRY_COMPARE_WITH_TIMEOUT(m_reports->documents().size(), 1, kReportSpoolWaitMs);
         QCOMPARE(PdfProbe::withoutCreationTime(m_reports->documents().first()), PdfProbe::withoutCreationTime(c.expected.toPdf()));
         QVERIFY(m_front->documents().isEmpty());
@@ -152,13 +163,17 @@ private slots:
         QCOMPARE(jobs.first().title, jobName);
     }
 
+    // A cancel is no error, and it is told apart from a print: no one may be told "printed".
     void aCancelledDialogEndsWithoutErrorAndPrintsNothing()
     {
+        const ReportPrintCase c = reportPrintCase(QStringLiteral("kitchen voids"));
+        const auto printed = std::make_shared<std::optional<bool>>();
         const std::exception_ptr error = PrintDialogDriver::runAnswering(
-            reportPrintCase(QStringLiteral("kitchen voids")).print, [](QPrintDialog *dialog) { PrintDialogDriver::cancel(dialog); },
-            kReportSpoolWaitMs);
+            [c, printed] { return keepOutcome(c.print(), printed); },
+            [](QPrintDialog *dialog) { PrintDialogDriver::cancel(dialog); }, kReportSpoolWaitMs);
         if (error)
             std::rethrow_exception(error);
+        QCOMPARE(*printed, std::optional<bool>(false));
         QVERIFY(m_cups->jobs().isEmpty());
         QVERIFY(m_front->documents().isEmpty() && m_reports->documents().isEmpty());
     }
@@ -181,14 +196,16 @@ private slots:
         Json station = kPrintStation;
         station["revenue_total"] = "60000";
         const std::function<QCoro::Task<void>()> prints[] = {
-            [drawer] { return PosReceiptPrinter::printCashDrawerReport(drawer); },
+            [drawer] { return keepOutcome(PosReceiptPrinter::printCashDrawerReport(drawer), nullptr); },
             [station] {
-                return PosReceiptPrinter::printSingleStationSales(QStringLiteral("د.ع"), PosReceiptLayout(), QString(),
-                                                                  QStringLiteral("R"), station);
+                return keepOutcome(PosReceiptPrinter::printSingleStationSales(QStringLiteral("د.ع"), PosReceiptLayout(), QString(),
+                                                                              QStringLiteral("R"), station),
+                                   nullptr);
             },
             [] {
-                return PosReceiptPrinter::printAppOrdersHistoryReport(QStringLiteral("IQD"), {}, QString(), QStringLiteral("R"),
-                                                                      Json{{"cash_usd", "12"}});
+                return keepOutcome(PosReceiptPrinter::printAppOrdersHistoryReport(QStringLiteral("IQD"), {}, QString(),
+                                                                                  QStringLiteral("R"), Json{{"cash_usd", "12"}}),
+                                   nullptr);
             },
         };
         // No answer: a dialog that opened would keep the print from ending.

@@ -1,5 +1,6 @@
 #include "data/cache/pos_cache_disk_store.h"
 
+#include "core/pos_json_decode.h"
 #include "platform/pos_preferences.h"
 
 #include <QDir>
@@ -116,8 +117,8 @@ std::optional<Json> PosCacheDiskStore::decode(QByteArrayView text)
     const std::optional<QByteArray> utf8 = gunzip(*base64);
     if (!utf8)
         return std::nullopt;
-    // The parser also refuses text that is not UTF-8.
-    Json parsed = Json::parse(utf8->constBegin(), utf8->constEnd(), nullptr, false);
+    // Also refuses text that is not UTF-8, and nesting that no copy of ours holds.
+    Json parsed = PosJson::decode(QByteArrayView(*utf8));
     if (parsed.is_discarded())
         return std::nullopt;
     return parsed;

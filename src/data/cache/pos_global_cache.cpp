@@ -6,6 +6,7 @@
 #include "data/cache/pos_cache_entity_codec.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "domain/services/pos_cache_domain_hash.h"
+#include "util/pos_outage_rules.h"
 
 #include <QCoroTimer>
 #include <QDateTime>
@@ -23,6 +24,19 @@ const QString kCacheCopyLogPrefix = QStringLiteral("PosGlobalCache: floor plan c
 bool cacheCopyIsFresh(const std::optional<qint64> &takenAt, qint64 now, qint64 maxAgeMs)
 {
     return takenAt && now - *takenAt < maxAgeMs;
+}
+
+// The fetch got no answer at all: the server cannot be reached (no connection, a broken exchange,
+// a time-out), as opposed to a server that answered with a refusal.
+bool cacheServerUnreachable(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return PosOutageRules::forErrorView(e) != PosOutageRules::Outage::none;
+    } catch (...) {
+        return false;
+    }
 }
 
 // The patch value under the key, 0 when it is missing.
@@ -267,6 +281,17 @@ QCoro::Task<void> PosGlobalCache::writeCopyLogged(std::shared_ptr<PosCacheDiskSt
     }
 }
 
+template<class T>
+QCoro::Task<std::optional<PosGlobalCache::DiskCopy<T>>> PosGlobalCache::readCopyAnyAge(QString key, T (*decode)(Json))
+{
+    const auto self = shared_from_this();
+    std::optional<T> value = co_await m_store->read<T>(key, decode);
+    if (!value)
+        co_return std::nullopt;
+    const std::optional<qint64> timeMs = co_await m_store->readTimestamp(key);
+    co_return DiskCopy<T>{std::move(*value), timeMs};
+}
+
 QCoro::Task<PosSettingsEntity> PosGlobalCache::getPosSettings(bool force)
 {
     const auto self = shared_from_this();
@@ -314,6 +339,14 @@ QCoro::Task<PosFloorPlanEntity> PosGlobalCache::getFloorPlan(bool force)
         failure = std::current_exception();
     }
     if (failure) {
+        // Nothing held and the server out of reach: the newest copy on disk, however old.
+        if (!m_floorPlan && cacheServerUnreachable(failure)) {
+            auto copy = co_await readCopyAnyAge<PosFloorPlanEntity>(floorPlanKey, &PosCacheEntityCodec::floorPlanFromJson);
+            if (copy && !m_floorPlan && generation(FloorPlanDomain) == started) {
+                m_floorPlan = std::move(copy->value);
+                m_floorPlanAt = copy->timeMs;
+            }
+        }
         if (m_floorPlan)
             co_return PosFloorPlanEntity(*m_floorPlan);
         std::rethrow_exception(failure);
@@ -358,6 +391,14 @@ QCoro::Task<JsonSnapshot> PosGlobalCache::getPrintConfig(bool force)
         failure = std::current_exception();
     }
     if (failure) {
+        // Nothing held and the server out of reach: the newest copy on disk, however old.
+        if (!m_printConfig && cacheServerUnreachable(failure)) {
+            auto copy = co_await readCopyAnyAge<JsonSnapshot>(printConfigKey, &PosCacheEntityCodec::printConfigFromJson);
+            if (copy && !m_printConfig && generation(PrintConfigDomain) == started) {
+                m_printConfig = std::move(copy->value);
+                m_printConfigAt = copy->timeMs;
+            }
+        }
         if (m_printConfig)
             co_return JsonSnapshot(*m_printConfig);
         std::rethrow_exception(failure);

@@ -27,7 +27,9 @@
 // by shared_ptr; see create). Menu (one language at a time), settings, floor plan, print
 // configuration, debt accounts and the shift tables snapshot are each a domain with its own time
 // limit; the first five have a copy on disk, so that a restarted terminal shows them before the
-// server answers and keeps working on them while the server cannot be reached.
+// server answers and keeps working on them while the server cannot be reached. The warm-up takes
+// the floor plan and print configuration copies only while young, but a fetch that cannot reach
+// the server falls back on them whatever their age.
 //
 // UI thread only. Every clear starts a new generation of its domain: a fetch or copy write started
 // before a clear neither holds nor stores its result after it (a caller awaiting that fetch still
@@ -139,6 +141,15 @@ private:
     static QCoro::Task<PosMenuCatalogEntity> fetchMenu(std::weak_ptr<PosGlobalCache> weak, QString language);
     static QCoro::Task<void> refreshMenuBehind(std::weak_ptr<PosGlobalCache> weak, QString language);
     QCoro::Task<bool> loadMenuFromDisk(QString language);
+    template<class T>
+    struct DiskCopy
+    {
+        T value;
+        std::optional<qint64> timeMs;
+    };
+    // The copy under the key and its time, whatever its age; none when there is no copy.
+    template<class T>
+    QCoro::Task<std::optional<DiskCopy<T>>> readCopyAnyAge(QString key, T (*decode)(Json));
     // Writes a copy; a failure is logged under the prefix, not raised. Static: the work nobody
     // waits for calls it without holding the cache.
     static QCoro::Task<void> writeCopyLogged(std::shared_ptr<PosCacheDiskStore> store, QString key,

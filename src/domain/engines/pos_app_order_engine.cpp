@@ -134,8 +134,12 @@ UpdateDebtAccountCommand PosAppOrderEngine::prepareUpdateDebtAccount(qint64 id, 
     std::optional<QString> checkedType;
     if (type)
         checkedType = appOrderEngineDebtType(*type);
+    // Given notes are sent trimmed, also when empty: an empty note is how the server clears one.
+    std::optional<QString> checkedNotes;
+    if (notes)
+        checkedNotes = notes->trimmed();
     return UpdateDebtAccountCommand{
-        .id = id, .name = checkedName, .type = checkedType, .notes = appOrderEngineNotes(notes), .isActive = isActive};
+        .id = id, .name = checkedName, .type = checkedType, .notes = checkedNotes, .isActive = isActive};
 }
 
 SaveFloorPlanCommand PosAppOrderEngine::prepareSaveFloorPlan(const Json &floors)

@@ -25,7 +25,8 @@ public:
                                                               const QString &to);
     static CreateDebtAccountCommand prepareCreateDebtAccount(const QString &name, const std::optional<QString> &notes,
                                                              const QString &type);
-    // A field that is none stays unchanged; blank notes count as none.
+    // A field that is none stays unchanged; given notes are sent trimmed, blank ones as empty (which
+    // clears them).
     static UpdateDebtAccountCommand prepareUpdateDebtAccount(qint64 id, std::optional<bool> isActive,
                                                              const std::optional<QString> &name,
                                                              const std::optional<QString> &notes,

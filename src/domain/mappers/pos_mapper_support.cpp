@@ -1,6 +1,7 @@
 #include "domain/mappers/pos_mapper_support.h"
 
 #include "core/pos_json_type_error.h"
+#include "core/pos_whole_number.h"
 
 #include <cmath>
 #include <limits>
@@ -38,12 +39,7 @@ qint64 roundHalfAway(double value)
 {
     if (!std::isfinite(value))
         return 0;
-    const double r = std::round(value);
-    if (r >= 9.2e18)
-        return std::numeric_limits<qint64>::max();
-    if (r <= -9.2e18)
-        return std::numeric_limits<qint64>::min();
-    return qint64(r);
+    return PosWholeNumber::roundedClamped<qint64>(value);
 }
 
 } // namespace PosMapperSupport

@@ -24,7 +24,7 @@ TaxSetting taxSetting(const Json *taxes, const char *kind)
     const Json *member = PosJsonReader::tolerant(*taxes).object(kind);
     if (!member)
         return {};
-    const auto read = PosJsonReader::strict(*member);
+    const auto read = PosOrderTotalsRules::amountReader(*member);
     if (!read.isTrue("enabled"))
         return {};
     return {true, read.number("rate", 0)};

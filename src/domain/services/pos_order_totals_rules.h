@@ -36,8 +36,8 @@ public:
 
     // The figures of an order object. `taxDefault` is the caller's notion of a dine-in order when
     // the order names no service type. Line totals and the discount value are read as the order
-    // state mapping reads them (amountReader). Tax rates must be JSON numbers: missing or null
-    // counts as 0, another kind raises PosJsonTypeError.
+    // state mapping reads them (amountReader), and so are the tax rates: a number or numeric text,
+    // anything else counting as 0.
     static PosOrderFigures compute(const Json &order, bool taxDefault);
 
     // How amounts of an order and of its lines are read, here and by the order state mapping, so

@@ -1,5 +1,6 @@
 #include "domain/value_objects/floor_plan_table_patch.h"
 
+#include "core/pos_whole_number.h"
 #include "domain/mappers/order_state_mapper.h"
 
 #include <cmath>
@@ -19,8 +20,8 @@ FloorPlanTablePatch FloorPlanTablePatch::fromOrderState(const PosOrderStateEntit
     Fields f;
     f.isOpen = !state.lines().isEmpty();
     f.total = state.totals().total();
-    // std::round takes halves away from zero.
-    f.itemsCount = static_cast<qint64>(std::round(qty));
+    // Halves away from zero; a sum beyond the range is held to it.
+    f.itemsCount = PosWholeNumber::roundedClamped<qint64>(qty);
     f.unprintedCount = countUnprintedLines(state.lines());
     f.awaitingAccept = false;
     return FloorPlanTablePatch(f);

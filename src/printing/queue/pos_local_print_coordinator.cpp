@@ -76,6 +76,11 @@ void PosLocalPrintCoordinator::markKitchenPrinted(const QList<Json> &payloads)
         kitchenFingerprints().insert(kitchenJobFingerprint(payload));
 }
 
+void PosLocalPrintCoordinator::forgetKitchenPrinted(const Json &payload)
+{
+    kitchenFingerprints().remove(kitchenJobFingerprint(payload));
+}
+
 bool PosLocalPrintCoordinator::shouldSkipKitchenPoll(const Json &payload)
 {
     return kitchenFingerprints().contains(kitchenJobFingerprint(payload));

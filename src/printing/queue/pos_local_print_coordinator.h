@@ -27,6 +27,8 @@ public:
     // "|"; numbers in the server's text form, so 2 and 2.0 differ.
     static QString kitchenJobFingerprint(const Json &payload);
     static void markKitchenPrinted(const QList<Json> &payloads);
+    // A ticket whose printing failed: its retry prints it.
+    static void forgetKitchenPrinted(const Json &payload);
     static bool shouldSkipKitchenPoll(const Json &payload);
 
 private:

@@ -37,3 +37,8 @@ QCoro::Task<void> PosPrintJobStore::addCompleted(QString jobId)
 {
     return m_db.markPrintJobAcked(std::move(jobId));
 }
+
+QCoro::Task<QList<QVariantMap>> PosPrintJobStore::loadUnprintedTickets(QDateTime since)
+{
+    return m_db.loadUnprintedTickets(std::move(since));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -28,6 +29,8 @@ public:
     QCoro::Task<void> saveLastPollId(qint64 id);
     // Marks the job's row acknowledged.
     QCoro::Task<void> addCompleted(QString jobId);
+    // The kitchen and void tickets that failed and are not printed yet, taken since `since`.
+    QCoro::Task<QList<QVariantMap>> loadUnprintedTickets(QDateTime since);
 
 private:
     PosLocalDatabase &m_db;

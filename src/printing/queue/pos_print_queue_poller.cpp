@@ -3,6 +3,7 @@
 #include "background/pos_poll_lock.h"
 #include "background/pos_poll_timer.h"
 #include "core/pos_detached.h"
+#include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
 #include "data/pos_repositories.h"
 #include "data/repositories/pos_kitchen_repository_impl.h"
@@ -126,8 +127,17 @@ PosPrintQueuePoller::PosPrintQueuePoller(Options options, QObject *parent)
 {
     if (!m_options.printer)
         m_options.printer = std::make_shared<PosQueuedJobPrinter>();
-    m_timer = m_options.makeTimer ? m_options.makeTimer() : std::make_unique<PosPollTimer>();
+    const auto makeTimer = [this](const std::function<std::unique_ptr<PosPollTimer>()> &make) {
+        if (make)
+            return make();
+        return m_options.makeTimer ? m_options.makeTimer() : std::make_unique<PosPollTimer>();
+    };
+    m_timer = makeTimer({});
+    m_recoveryTimer = makeTimer(m_options.makeRecoveryTimer);
+    m_heartbeatTimer = makeTimer(m_options.makeHeartbeatTimer);
     connect(m_timer.get(), &PosPollTimer::timeout, this, &PosPrintQueuePoller::onTimer);
+    connect(m_recoveryTimer.get(), &PosPollTimer::timeout, this, &PosPrintQueuePoller::onRecoveryTimer);
+    connect(m_heartbeatTimer.get(), &PosPollTimer::timeout, this, &PosPrintQueuePoller::onHeartbeatTimer);
 }
 
 PosPrintQueuePoller::~PosPrintQueuePoller() = default;
@@ -175,8 +185,10 @@ void PosPrintQueuePoller::start(std::shared_ptr<const PosRepositories> repositor
     m_agentMode = agentMode;
     if (!repositories || !repositories->api || !repositories->useCases)
         return;
-    if (m_bundle && m_bundle->repositories == repositories && m_scheduled)
+    if (m_bundle && m_bundle->repositories == repositories && m_scheduled) {
+        syncHeartbeat();
         return;
+    }
     auto bundle = std::make_shared<Bundle>();
     bundle->repositories = repositories;
     bundle->api = repositories->api;
@@ -184,6 +196,8 @@ void PosPrintQueuePoller::start(std::shared_ptr<const PosRepositories> repositor
     bundle->kitchen = std::make_shared<PosKitchenRepositoryImpl>(repositories->api);
     stop(false);
     m_bundle = bundle;
+    m_started = true;
+    syncHeartbeat();
     posRunDetached(startUp(bundle, m_run), kQueueErrorPrefix);
 }
 
@@ -191,10 +205,33 @@ void PosPrintQueuePoller::stop(bool clearPersistedProcessing)
 {
     ++m_run;
     m_scheduled = false;
+    m_started = false;
     m_timer->stop();
+    m_recoveryTimer->stop();
+    syncHeartbeat();
     m_repeat = false;
     if (clearPersistedProcessing)
         m_inFlight.clear();
+}
+
+void PosPrintQueuePoller::syncHeartbeat()
+{
+    if (!m_started || m_agentMode) {
+        m_heartbeatTimer->stop();
+        return;
+    }
+    if (m_heartbeatTimer->isActive())
+        return;
+    stations().touchFullAppHeartbeat();
+    m_heartbeatTimer->start(heartbeatInterval);
+}
+
+void PosPrintQueuePoller::onHeartbeatTimer()
+{
+    if (!m_started || m_agentMode)
+        return;
+    stations().touchFullAppHeartbeat();
+    m_heartbeatTimer->start(heartbeatInterval);
 }
 
 QCoro::Task<void> PosPrintQueuePoller::startUp(std::shared_ptr<const Bundle> bundle, quint64 run)
@@ -210,6 +247,8 @@ QCoro::Task<void> PosPrintQueuePoller::startUp(std::shared_ptr<const Bundle> bun
     if (run != m_run)
         co_return;
     m_inFlight.clear();
+    // A new start prints again what it finds unacknowledged, as a restart of the program would.
+    m_printedUnacked.clear();
     try {
         const QSet<QString> completed = co_await store().loadCompleted();
         if (!self)
@@ -236,16 +275,56 @@ QCoro::Task<void> PosPrintQueuePoller::startUp(std::shared_ptr<const Bundle> bun
         co_return;
     armTimer();
     emit started();
+    co_await runRecovery(bundle, pending, run);
+}
 
+QCoro::Task<void> PosPrintQueuePoller::runRecovery(std::shared_ptr<const Bundle> bundle, QList<RecoveryRow> rows,
+                                                   quint64 run)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    m_recovering = true;
     try {
-        co_await recoveryPass(bundle, pending, run);
+        co_await recoveryPass(bundle, rows, run);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self)
             qWarning().noquote() << kQueueErrorPrefix + queueErrorText(error);
     }
-    if (self)
+    if (!self)
+        co_return;
+    m_recovering = false;
+    // The next pass 30 s after this one's end, however long its waits took.
+    if (run == m_run && m_scheduled)
+        m_recoveryTimer->start(recoveryInterval);
+    emit recoveryFinished();
+}
+
+void PosPrintQueuePoller::onRecoveryTimer()
+{
+    if (!m_bundle || !m_scheduled)
+        return;
+    posRunDetached(timedRecovery(m_bundle, m_run), kQueueErrorPrefix);
+}
+
+QCoro::Task<void> PosPrintQueuePoller::timedRecovery(std::shared_ptr<const Bundle> bundle, quint64 run)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    if (m_recovering)
+        co_return;
+    // An agent standing aside leaves the retries to the main window, as it leaves the polls.
+    if (m_agentMode && stations().isFullAppActive()) {
+        m_recoveryTimer->start(recoveryInterval);
         emit recoveryFinished();
+        co_return;
+    }
+    m_recovering = true;
+    const QList<RecoveryRow> pending = co_await loadRecoveryRows();
+    if (!self)
+        co_return;
+    m_recovering = false;
+    if (run != m_run)
+        co_return;
+    co_await runRecovery(bundle, pending, run);
 }
 
 void PosPrintQueuePoller::armTimer()
@@ -429,34 +508,63 @@ QCoro::Task<void> PosPrintQueuePoller::handleJob(std::shared_ptr<const Bundle> b
         payload = *payloadIt;
     }
 
-    const bool taken = co_await database().upsertPrintJob(jobId, kind, payload);
+    const PosLocalDatabase::PrintJobTake take = co_await database().upsertPrintJob(jobId, kind, payload);
     if (!self)
         co_return;
-    if (!taken) {
+    if (take == PosLocalDatabase::PrintJobTake::acknowledged) {
         // Printed and acknowledged by the other process of this terminal.
         m_completed.insert(jobId);
         queueLog(QStringLiteral("skip completed job ") + jobId);
         renewAcknowledgement(bundle, *id);
         co_return;
     }
+    if (take == PosLocalDatabase::PrintJobTake::printingElsewhere) {
+        // The other process took it and is printing it now; it acknowledges it, or records its
+        // failure for the retries.
+        queueLog(QStringLiteral("skip job printed by the other process ") + jobId);
+        co_return;
+    }
 
     std::exception_ptr failure;
     try {
-        co_await processJob(bundle, kind, payload);
-        if (!self)
-            co_return;
-        co_await bundle->kitchen->ackPrintJob(*id);
-        if (!self)
-            co_return;
-        m_completed.insert(jobId);
-        co_await store().addCompleted(jobId);
+        co_await printAndAcknowledge(bundle, *id, kind, payload);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !failure)
+    if (!self)
         co_return;
+    if (!failure) {
+        emit jobsChanged();
+        co_return;
+    }
     queueLogFailure(QStringLiteral("job ") + jobId + QStringLiteral(" failed: "), failure);
+    // Printed, only its acknowledgement failed: the retry acknowledges it.
+    const bool printed = m_printedUnacked.contains(jobId);
     co_await recordFailure(bundle, *id, queueErrorText(failure));
+    if (!self)
+        co_return;
+    emit jobsChanged();
+    if (!printed && (kind == QLatin1String("kitchen") || kind == QLatin1String("void")))
+        emit ticketFailed(PosUnprintedTicket::fromJob(jobId, kind, payload));
+}
+
+QCoro::Task<void> PosPrintQueuePoller::printAndAcknowledge(std::shared_ptr<const Bundle> bundle, qint64 id, QString kind,
+                                                           Json payload)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    const QString jobId = PosJson::numberText(id);
+    if (!m_printedUnacked.contains(jobId)) {
+        co_await processJob(bundle, kind, payload);
+        if (!self)
+            co_return;
+        m_printedUnacked.insert(jobId);
+    }
+    co_await bundle->kitchen->ackPrintJob(id);
+    if (!self)
+        co_return;
+    m_printedUnacked.remove(jobId);
+    m_completed.insert(jobId);
+    co_await store().addCompleted(jobId);
 }
 
 QCoro::Task<void> PosPrintQueuePoller::recordFailure(std::shared_ptr<const Bundle> bundle, qint64 id, QString error)
@@ -497,12 +605,18 @@ QCoro::Task<void> PosPrintQueuePoller::processJob(std::shared_ptr<const Bundle> 
     if (kind == QLatin1String("kitchen") || kind == QLatin1String("void")) {
         if (PosLocalPrintCoordinator::shouldSkipKitchenPoll(payload))
             co_return;
-        // Recorded before printing: a ticket whose printing failed half way is not printed again
-        // by this process.
+        // Recorded before printing, so that a job of the same content that comes meanwhile is
+        // not printed beside it. A failed print forgets it again: the job's retries, now made
+        // while the process runs, must print it, not take it for printed.
         QList<Json> tickets;
         tickets.append(payload);
         PosLocalPrintCoordinator::markKitchenPrinted(tickets);
-        co_await printer->printTickets(tickets);
+        try {
+            co_await printer->printTickets(tickets);
+        } catch (...) {
+            PosLocalPrintCoordinator::forgetKitchenPrinted(payload);
+            throw;
+        }
         co_return;
     }
     if (kind != QLatin1String("receipt"))
@@ -595,7 +709,7 @@ QCoro::Task<void> PosPrintQueuePoller::recoverRow(std::shared_ptr<const Bundle> 
         co_return;
     Json payload = Json::object();
     if (row.payload) {
-        const Json decoded = Json::parse(row.payload->toStdString(), nullptr, false);
+        const Json decoded = PosJson::decode(*row.payload);
         if (decoded.is_discarded())
             co_return;
         if (decoded.is_object())
@@ -605,22 +719,22 @@ QCoro::Task<void> PosPrintQueuePoller::recoverRow(std::shared_ptr<const Bundle> 
         co_return;
 
     std::exception_ptr recordError;
+    bool handled = false;
     {
         // Counted as busy until the job has left the in-flight set again.
         ++m_recoveryJobs;
         InFlightEntry entry(this, jobId);
         std::exception_ptr failure;
         try {
-            co_await processJob(bundle, row.kind, payload);
-            if (self) {
-                co_await bundle->kitchen->ackPrintJob(*id);
-                if (self) {
-                    m_completed.insert(jobId);
-                    co_await store().addCompleted(jobId);
-                }
+            // Not while the other process prints it (nor once it is acknowledged).
+            if (co_await database().claimPrintJob(jobId)) {
+                handled = true;
+                if (self)
+                    co_await printAndAcknowledge(bundle, *id, row.kind, payload);
             }
         } catch (...) {
             failure = std::current_exception();
+            handled = true;
         }
         if (self && failure) {
             queueLogFailure(QStringLiteral("recovery job ") + jobId + QStringLiteral(" failed: "), failure);
@@ -635,6 +749,8 @@ QCoro::Task<void> PosPrintQueuePoller::recoverRow(std::shared_ptr<const Bundle> 
         co_return;
     --m_recoveryJobs;
     noteWorkEnded();
+    if (handled)
+        emit jobsChanged();
     // A failure that could not be recorded ends the pass.
     if (recordError)
         std::rethrow_exception(recordError);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "printing/queue/pos_unprinted_tickets.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -46,8 +47,11 @@ public:
 
 // The station printing loop of a process: fetches the server's print queue every 900 ms, prints
 // each job once, acknowledges it, and keeps a recovery row per job in the local database, so that
-// a job that failed is tried again at the next start. Runs in the main window, or in the print
-// agent, which stays idle while the main window's heartbeat is fresh.
+// a job that failed is tried again: at the next start and every 30 s while the loop runs. Runs in
+// the main window, or in the print agent, which stays idle while the main window's heartbeat is
+// fresh. The main window writes its heartbeat on a timer of its own, so that a poll held up (by a
+// print dialog left open) does not make it look gone. A job being printed is marked in its row as
+// this process's, so that the other process never prints it at the same time.
 //
 // Never lets an error out: failures are logged with "PosPrintQueuePoller " and "POLL_ERROR: ".
 class PosPrintQueuePoller : public QObject
@@ -58,6 +62,11 @@ public:
     using DelayFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
 
     static constexpr std::chrono::milliseconds interval{900};
+    // The pause between the end of one recovery pass and the next, while the loop runs.
+    static constexpr std::chrono::milliseconds recoveryInterval{30000};
+    // How often the main window tells the agent that it prints: well within the heartbeat's
+    // 12 seconds of freshness.
+    static constexpr std::chrono::milliseconds heartbeatInterval{4000};
     // The recovery pass leaves rows that failed this often, or that are older than a day, in the
     // table without printing them: a ticket that late helps no cook, and their waits would hold
     // the pass for minutes.
@@ -71,6 +80,9 @@ public:
         PosPollLock *lock = nullptr;                       // null: the "print_queue" lock
         std::shared_ptr<PosPrintJobPrinter> printer;       // null: PosQueuedJobPrinter
         std::function<std::unique_ptr<PosPollTimer>()> makeTimer; // null: a real timer
+        // The recovery pass's and the heartbeat's timers; null: as makeTimer.
+        std::function<std::unique_ptr<PosPollTimer>()> makeRecoveryTimer;
+        std::function<std::unique_ptr<PosPollTimer>()> makeHeartbeatTimer;
         std::function<QDateTime()> clock;                  // null: the local time now
         DelayFunction delay;                               // null: a real wait
     };
@@ -104,10 +116,14 @@ signals:
     void pollFinished();
     // A start-up armed the timer.
     void started();
-    // A start-up's recovery pass ended.
+    // A recovery pass ended (the start-up's or a timed one).
     void recoveryFinished();
     // Neither a poll nor a recovery job runs.
     void idle();
+    // A job was printed and acknowledged, or its failure recorded.
+    void jobsChanged();
+    // A kitchen or void ticket the queue handed out failed to print; it waits for the retries.
+    void ticketFailed(const PosUnprintedTicket &ticket);
 
 private:
     struct Bundle;
@@ -119,6 +135,9 @@ private:
     QCoro::Task<void> pollBody(std::shared_ptr<const Bundle> bundle);
     QCoro::Task<void> handleJob(std::shared_ptr<const Bundle> bundle, Json element);
     QCoro::Task<void> processJob(std::shared_ptr<const Bundle> bundle, QString kind, Json payload);
+    // Prints the job (unless this run printed it already and only its acknowledgement failed),
+    // acknowledges it and marks it completed. Failures propagate.
+    QCoro::Task<void> printAndAcknowledge(std::shared_ptr<const Bundle> bundle, qint64 id, QString kind, Json payload);
     // One recovery row, read off the database's map before any wait.
     struct RecoveryRow
     {
@@ -131,11 +150,18 @@ private:
     QCoro::Task<QList<RecoveryRow>> loadRecoveryRows();
     static QList<RecoveryRow> toRecoveryRows(const QList<QVariantMap> &rows);
     QCoro::Task<void> recoveryPass(std::shared_ptr<const Bundle> bundle, QList<RecoveryRow> rows, quint64 run);
+    // The start-up's pass and the timed ones: one at a time, each ending with recoveryFinished.
+    QCoro::Task<void> runRecovery(std::shared_ptr<const Bundle> bundle, QList<RecoveryRow> rows, quint64 run);
+    QCoro::Task<void> timedRecovery(std::shared_ptr<const Bundle> bundle, quint64 run);
     QCoro::Task<void> recoverRow(std::shared_ptr<const Bundle> bundle, RecoveryRow row, quint64 run);
     QCoro::Task<void> recordFailure(std::shared_ptr<const Bundle> bundle, qint64 id, QString error);
     void renewAcknowledgement(std::shared_ptr<const Bundle> bundle, qint64 id);
     void onTimer();
     void armTimer();
+    void onRecoveryTimer();
+    void onHeartbeatTimer();
+    // The main window's heartbeat runs while the loop is started; the agent has none of its own.
+    void syncHeartbeat();
     void noteWorkEnded();
     bool isBusy() const { return m_polling || m_recoveryJobs > 0; }
     QDateTime now() const;
@@ -146,6 +172,8 @@ private:
 
     Options m_options;
     std::unique_ptr<PosPollTimer> m_timer;
+    std::unique_ptr<PosPollTimer> m_recoveryTimer;
+    std::unique_ptr<PosPollTimer> m_heartbeatTimer;
     std::shared_ptr<const Bundle> m_bundle;
     bool m_agentMode = false;
     qint64 m_lastId = 0;
@@ -154,7 +182,13 @@ private:
     bool m_polling = false;
     bool m_repeat = false;
     bool m_scheduled = false;
+    // Between start and stop: the loop writes the main window's heartbeat, or runs the recovery.
+    bool m_started = false;
+    bool m_recovering = false;
     int m_recoveryJobs = 0;
+    // Printed by this run but not acknowledged yet: a retry only acknowledges them, so that a
+    // receipt is not printed at every retry while the server refuses its acknowledgement.
+    QSet<QString> m_printedUnacked;
     // Raised by every stop and start-up: a timed poll, a start-up or a recovery pass of an earlier
     // run ends at its next step.
     quint64 m_run = 0;

@@ -1,5 +1,6 @@
 #include "printing/receipt/pos_receipt_data.h"
 
+#include "core/pos_whole_number.h"
 #include "printing/toolkit/pos_report_blocks.h"
 
 #include "core/pos_json_reader.h"
@@ -314,8 +315,8 @@ QString PosReceiptData::tableNote() const
 
 QString PosReceiptData::quantityText(double qty)
 {
-    const double whole = std::round(qty);
-    if (std::abs(qty - whole) <= 0.001)
-        return QString::number(qint64(whole));
+    const std::optional<qint64> whole = PosWholeNumber::rounded<qint64>(qty);
+    if (whole && std::abs(qty - double(*whole)) <= 0.001)
+        return QString::number(*whole);
     return QString::number(qty, 'f', QLocale::FloatingPointShortest);
 }

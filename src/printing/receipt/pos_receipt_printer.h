@@ -47,25 +47,27 @@ public:
 
     // Reports (pos_receipt_printer_reports.cpp). Each loads the fonts when they are not ready,
     // builds its document, then hands it to the system print dialog under its job name and
-    // completes when the dialog has closed; a cancelled dialog is no error. A build failure (a
-    // number given as text) reaches the caller before any dialog opens, so nothing is printed.
-    // `now` is the printed-at moment where a report has none of its own (the present moment).
+    // completes when the dialog has closed: true when the report went to the chosen printer,
+    // false when the dialog was cancelled (no error, and nothing to confirm to the user). A build
+    // failure (a number given as text) reaches the caller before any dialog opens, so nothing is
+    // printed. `now` is the printed-at moment where a report has none of its own (the present
+    // moment).
 
     // The report print payload {"layout", "restaurant", "report"} on the paper of its layout.
-    static QCoro::Task<void> printCashDrawerReport(Json payload, std::optional<QDateTime> now = std::nullopt);
-    static QCoro::Task<void> printDailyReport(Json payload, std::optional<QDateTime> now = std::nullopt);
+    static QCoro::Task<bool> printCashDrawerReport(Json payload, std::optional<QDateTime> now = std::nullopt);
+    static QCoro::Task<bool> printDailyReport(Json payload, std::optional<QDateTime> now = std::nullopt);
     // The station-sales answer, "station-sales.pdf".
-    static QCoro::Task<void> printStationSalesReport(QString currencySymbol, PosReceiptLayout layout, Json report,
+    static QCoro::Task<bool> printStationSalesReport(QString currencySymbol, PosReceiptLayout layout, Json report,
                                                      QString restaurantName, std::optional<QDateTime> now = std::nullopt);
     // One station's entry of that answer, "station-<key>.pdf".
-    static QCoro::Task<void> printSingleStationSales(QString currencySymbol, PosReceiptLayout layout, QString periodLabel,
+    static QCoro::Task<bool> printSingleStationSales(QString currencySymbol, PosReceiptLayout layout, QString periodLabel,
                                                      QString restaurantName, Json station,
                                                      std::optional<QDateTime> now = std::nullopt);
     // The kitchen-voids answer on the 80 mm roll, "kitchen-voids.pdf".
-    static QCoro::Task<void> printKitchenVoidsReport(QString currencySymbol, QString periodLabel, Json report,
+    static QCoro::Task<bool> printKitchenVoidsReport(QString currencySymbol, QString periodLabel, Json report,
                                                      QString restaurantName, std::optional<QDateTime> now = std::nullopt);
     // The online orders' print maps and totals on the 80 mm roll, "app-orders-history.pdf".
-    static QCoro::Task<void> printAppOrdersHistoryReport(QString currency, QList<Json> orders, QString periodLabel,
+    static QCoro::Task<bool> printAppOrdersHistoryReport(QString currency, QList<Json> orders, QString periodLabel,
                                                          QString restaurantName, Json summary,
                                                          std::optional<QDateTime> now = std::nullopt);
     // A built report to the print dialog with its paper and job name; false when cancelled.

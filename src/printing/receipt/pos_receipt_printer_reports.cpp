@@ -14,14 +14,14 @@
 namespace {
 
 // The fonts first, then the document (read and checked whole before the dialog opens), then the
-// dialog. The outcome of the dialog is not examined: a cancel is no error.
-QCoro::Task<void> printBuiltReport(std::function<PosReportDocument(const QDateTime &)> build, std::optional<QDateTime> now)
+// dialog. A cancel is no error; it is told apart from a print so that no one is told "printed".
+QCoro::Task<bool> printBuiltReport(std::function<PosReportDocument(const QDateTime &)> build, std::optional<QDateTime> now)
 {
     if (!PosReceiptPdfFonts::fontsReady())
         co_await PosReceiptPdfFonts::warmUp();
     co_await PosReceiptPdfFonts::theme();
     const PosReportDocument report = build(now.value_or(QDateTime::currentDateTime()));
-    co_await PosReceiptPrinter::printReportWithDialog(report);
+    co_return co_await PosReceiptPrinter::printReportWithDialog(report);
 }
 
 } // namespace
@@ -32,17 +32,17 @@ QCoro::Task<bool> PosReceiptPrinter::printReportWithDialog(PosReportDocument rep
     co_return co_await PosPrintingService::printPdfWithDialog(pdf, report.jobName, report.paper());
 }
 
-QCoro::Task<void> PosReceiptPrinter::printCashDrawerReport(Json payload, std::optional<QDateTime> now)
+QCoro::Task<bool> PosReceiptPrinter::printCashDrawerReport(Json payload, std::optional<QDateTime> now)
 {
     return printBuiltReport([payload](const QDateTime &at) { return PosCashDrawerReport::build(payload, at); }, now);
 }
 
-QCoro::Task<void> PosReceiptPrinter::printDailyReport(Json payload, std::optional<QDateTime> now)
+QCoro::Task<bool> PosReceiptPrinter::printDailyReport(Json payload, std::optional<QDateTime> now)
 {
     return printBuiltReport([payload](const QDateTime &at) { return PosDailyReport::build(payload, at); }, now);
 }
 
-QCoro::Task<void> PosReceiptPrinter::printStationSalesReport(QString currencySymbol, PosReceiptLayout layout, Json report,
+QCoro::Task<bool> PosReceiptPrinter::printStationSalesReport(QString currencySymbol, PosReceiptLayout layout, Json report,
                                                              QString restaurantName, std::optional<QDateTime> now)
 {
     return printBuiltReport(
@@ -50,7 +50,7 @@ QCoro::Task<void> PosReceiptPrinter::printStationSalesReport(QString currencySym
         now);
 }
 
-QCoro::Task<void> PosReceiptPrinter::printSingleStationSales(QString currencySymbol, PosReceiptLayout layout,
+QCoro::Task<bool> PosReceiptPrinter::printSingleStationSales(QString currencySymbol, PosReceiptLayout layout,
                                                              QString periodLabel, QString restaurantName, Json station,
                                                              std::optional<QDateTime> now)
 {
@@ -61,7 +61,7 @@ QCoro::Task<void> PosReceiptPrinter::printSingleStationSales(QString currencySym
         now);
 }
 
-QCoro::Task<void> PosReceiptPrinter::printKitchenVoidsReport(QString currencySymbol, QString periodLabel, Json report,
+QCoro::Task<bool> PosReceiptPrinter::printKitchenVoidsReport(QString currencySymbol, QString periodLabel, Json report,
                                                              QString restaurantName, std::optional<QDateTime> now)
 {
     return printBuiltReport(
@@ -69,7 +69,7 @@ QCoro::Task<void> PosReceiptPrinter::printKitchenVoidsReport(QString currencySym
         now);
 }
 
-QCoro::Task<void> PosReceiptPrinter::printAppOrdersHistoryReport(QString currency, QList<Json> orders, QString periodLabel,
+QCoro::Task<bool> PosReceiptPrinter::printAppOrdersHistoryReport(QString currency, QList<Json> orders, QString periodLabel,
                                                                  QString restaurantName, Json summary,
                                                                  std::optional<QDateTime> now)
 {

@@ -2,6 +2,7 @@
 
 #include "core/pos_json_reader.h"
 #include "core/pos_json_type_error.h"
+#include "core/pos_whole_number.h"
 #include "domain/value_objects/pos_receipt_layout.h"
 #include "platform/pos_printing_service.h"
 #include "printing/output/pos_printer_cache.h"
@@ -246,7 +247,7 @@ std::unique_ptr<PosPdfDocument> PosKitchenPrinter::buildTicketDocument(const Jso
 
 QString PosKitchenPrinter::quantityText(double qty)
 {
-    const double whole = std::round(qty);
-    const QString figure = std::abs(qty - whole) <= 0.001 ? PosJson::numberText(qint64(whole)) : PosJson::numberText(qty);
+    const std::optional<qint64> whole = PosWholeNumber::rounded<qint64>(qty);
+    const QString figure = whole && std::abs(qty - double(*whole)) <= 0.001 ? PosJson::numberText(*whole) : PosJson::numberText(qty);
     return figure + QStringLiteral(" ×");
 }

@@ -1,6 +1,7 @@
 #include "printing/toolkit/pos_report_blocks.h"
 
 #include "core/pos_json_reader.h"
+#include "core/pos_whole_number.h"
 #include "domain/mappers/report_mapper.h"
 #include "domain/services/pos_date_format_core.h"
 #include "domain/services/pos_report_format.h"
@@ -180,7 +181,9 @@ PosReportBlocks::Elements PosReportBlocks::reportShiftStatsLines(const Json &sum
     const std::optional<double> guests = r.number("guests_count");
     if (!tables && !guests)
         return {};
-    const auto count = [](double value) { return PosBidi::isolateLtr(QString::number(qint64(std::trunc(value)))); };
+    const auto count = [](double value) {
+        return PosBidi::isolateLtr(QString::number(PosWholeNumber::truncatedClamped<qint64>(value)));
+    };
     const QString tablesText = tables ? QStringLiteral("عدد الطاولات: ") + count(*tables) : QString();
     const QString guestsText = guests ? QStringLiteral("عدد الأشخاص: ") + count(*guests) : QString();
     if (tables && guests)

@@ -1,5 +1,6 @@
 #include "screens/app_orders/app_orders_list.h"
 
+#include "background/pos_poll_timer.h"
 #include "core/pos_detached.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
@@ -22,6 +23,9 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -74,10 +78,13 @@ QScrollArea *appOrdersScrollArea(QWidget *parent)
 
 } // namespace
 
-AppOrdersList::AppOrdersList(Actions actions, QWidget *parent)
+AppOrdersList::AppOrdersList(Actions actions, QWidget *parent, Timekeeping time)
     : QWidget(parent)
     , m_actions(std::move(actions))
+    , m_now(time.now ? std::move(time.now) : std::function<QDateTime()>([] { return QDateTime::currentDateTime(); }))
+    , m_timeTimer(time.makeTimer ? time.makeTimer() : std::make_unique<PosPollTimer>())
 {
+    connect(m_timeTimer.get(), &PosPollTimer::timeout, this, [this] { keepTimes(); });
     setObjectName(QStringLiteral("appOrdersList"));
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -113,6 +120,7 @@ AppOrdersList::AppOrdersList(Actions actions, QWidget *parent)
     column->addWidget(m_hint);
     m_grid = new AppOrderCardGrid(QStringLiteral("pending"), QStringLiteral("order-"), page);
     m_grid->setObjectName(QStringLiteral("ordersGrid"));
+    m_grid->setNow(m_now);
     m_grid->setActionsFor([this](qint64 id) {
         QPointer<AppOrdersList> self(this);
         AppOrderCard::Actions card;
@@ -154,6 +162,19 @@ AppOrdersList::AppOrdersList(Actions actions, QWidget *parent)
     PosKit::onLanguage(this, [this](const PosL10n &) { retranslate(); });
 }
 
+AppOrdersList::~AppOrdersList() = default;
+
+void AppOrdersList::keepTimes()
+{
+    // One timer for the list, set for the first card whose age reads differently next.
+    const std::optional<QDateTime> next = m_grid->refreshTimes();
+    if (!next) {
+        m_timeTimer->stop();
+        return;
+    }
+    m_timeTimer->start(std::chrono::milliseconds(std::max<qint64>(m_now().msecsTo(*next), 1)));
+}
+
 AppOrderCard *AppOrdersList::card(qint64 orderId) const
 {
     return m_grid->card(orderId);
@@ -178,6 +199,9 @@ void AppOrdersList::setOrders(const QList<PosOrderSummaryEntity> &orders, int se
     }
     m_grid->setMode(mode);
     m_grid->setOrders(orders);
+    // A poll hands unchanged orders back without building their cards again: their ages still
+    // move on.
+    keepTimes();
     PosKit::setShown(m_hint, segment < 2);
     m_hintIcon->setGlyph(segment == 0 ? PosIcons::touchApp : PosIcons::tableRestaurant);
     retranslate();

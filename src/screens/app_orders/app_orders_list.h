@@ -3,17 +3,20 @@
 #include "domain/entities/pos_order_summary_entity.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QPoint>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppOrderCard;
 class AppOrderCardGrid;
 class AppOrdersEmpty;
 class PosIconView;
+class PosPollTimer;
 class PosProgressRing;
 class QLabel;
 class QScrollArea;
@@ -38,7 +41,16 @@ public:
         std::function<QCoro::Task<void>()> onRefresh;
     };
 
-    explicit AppOrdersList(Actions actions, QWidget *parent = nullptr);
+    // The clock of the cards' time chips, and the one timer that brings them up to it as time
+    // passes; empty: the system clock and a real timer.
+    struct Timekeeping
+    {
+        std::function<QDateTime()> now;
+        std::function<std::unique_ptr<PosPollTimer>()> makeTimer;
+    };
+
+    explicit AppOrdersList(Actions actions, QWidget *parent = nullptr, Timekeeping time = {});
+    ~AppOrdersList() override;
 
     // The orders, the segment (0 pending, 1 active) and the mode handed to the cards.
     void setOrders(const QList<PosOrderSummaryEntity> &orders, int segment, const QString &mode);
@@ -68,6 +80,8 @@ private:
     void pullTo(int distance);
     void endPull();
     void runRefresh();
+    // The visible cards' time chips brought up to now; the timer set for the next change.
+    void keepTimes();
 
     Actions m_actions;
     int m_segment = -1;
@@ -87,4 +101,6 @@ private:
     int m_pull = 0;
     bool m_refreshing = false;
     int m_refreshes = 0;
+    std::function<QDateTime()> m_now;
+    std::unique_ptr<PosPollTimer> m_timeTimer;
 };

@@ -216,7 +216,7 @@ void PosHomeScreen::buildPage()
         if (self)
             co_await self->refresh();
     };
-    m_list = new AppOrdersList(std::move(listActions), body);
+    m_list = new AppOrdersList(std::move(listActions), body, m_options.time);
     m_body->addWidget(m_list);
     column->addWidget(body, 1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/pos_order_summary_entity.h"
+#include "screens/app_orders/app_orders_list.h"
 #include "screens/shell/pos_shell_tab.h"
 #include "widgets/pos_app_error_state.h"
 
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <QWidget>
 
-class AppOrdersList;
 class AppOrdersStatsRow;
 class PosActivityTracker;
 
@@ -35,6 +35,8 @@ public:
         // Null: the process-wide online-order store and activity tracker.
         PosAppOrderPoller *orders = nullptr;
         PosActivityTracker *tracker = nullptr;
+        // The clock and timer of the cards' ages; empty: the system clock and a real timer.
+        AppOrdersList::Timekeeping time;
     };
 
     explicit PosHomeScreen(PosShellTabInputs inputs, QWidget *parent = nullptr);

@@ -7,6 +7,7 @@
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
+#include "util/pos_network_errors.h"
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_editable_text.h"
 #include "widgets/pos_icon_view.h"
@@ -73,6 +74,7 @@ QCoro::Task<void> PosRegisterSetupScreen::load()
     const std::shared_ptr<PosApi> api = m_api;
     m_loading = true;
     m_error = nullptr;
+    m_saveErrorText.clear();
     redraw();
     std::optional<PosDeviceBinding> binding;
     QList<PosRegisterInfo> registers;
@@ -121,18 +123,21 @@ QCoro::Task<void> PosRegisterSetupScreen::save()
     QPointer<PosRegisterSetupScreen> self(this);
     const QString name = m_registers.at(m_selected).name();
     setSaving(true);
-    bool saved = false;
+    setSaveError(QString());
+    std::exception_ptr failure;
     // Built before the try: GCC 12 destroys temporaries of an awaited call inside a try twice.
     QCoro::Task<void> save = PosDeviceBinding::saveRegister(m_printer->text().trimmed(), *id, name);
     try {
         co_await std::move(save);
-        saved = true;
     } catch (...) {
-        // What was stored before the failure stays stored; the page stays for another try.
+        // Nothing of it was stored; the page stays, saying why, for another try.
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (saved) {
+    if (failure) {
+        setSaveError(PosNetworkErrors::friendlyMessage(failure));
+    } else {
         PosPageStack *stack = PosPageStack::of(this);
         if (stack && stack->count() > 1 && stack->current() == this) {
             leave(true);
@@ -140,6 +145,15 @@ QCoro::Task<void> PosRegisterSetupScreen::save()
         }
     }
     setSaving(false);
+}
+
+void PosRegisterSetupScreen::setSaveError(const QString &text)
+{
+    m_saveErrorText = text;
+    if (m_saveError) {
+        m_saveError->setText(text);
+        PosKit::setShown(m_saveError, !text.isEmpty());
+    }
 }
 
 void PosRegisterSetupScreen::leave(bool result)
@@ -168,6 +182,7 @@ void PosRegisterSetupScreen::redraw()
     m_cancel = nullptr;
     m_dropdown = nullptr;
     m_save = nullptr;
+    m_saveError = nullptr;
     m_retry = nullptr;
     m_printerField = nullptr;
 
@@ -326,6 +341,13 @@ QWidget *PosRegisterSetupScreen::buildForm()
         m_printerField->setObjectName(QStringLiteral("printerField"));
         printerColumn->addWidget(m_printerField);
         column->addWidget(numberedCard(2, l10n.t(QStringLiteral("register.receiptPrinter")), printerBody));
+
+        m_saveError = PosKit::label(QString(), PosRoles::formError, columnHost);
+        m_saveError->setObjectName(QStringLiteral("saveError"));
+        m_saveError->setWordWrap(true);
+        PosKit::setAlignment(m_saveError, Qt::AlignCenter);
+        column->addWidget(m_saveError);
+        setSaveError(m_saveErrorText);
 
         m_save = new PosBusyButton(l10n.t(QStringLiteral("common.save")), columnHost);
         m_save->setObjectName(QStringLiteral("saveButton"));

@@ -15,6 +15,7 @@ class PosBusyButton;
 class PosEditableText;
 class PosPrinterPickerField;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -52,6 +53,9 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
     QComboBox *registerDropdown() const { return m_dropdown; }
     PosBusyButton *saveButton() const { return m_save; }
+    // The failure of the last save, in the error colour above the save button; hidden after a
+    // save that went through.
+    QLabel *saveErrorText() const { return m_saveError; }
     QPushButton *retryButton() const { return m_retry; }
     PosPrinterPickerField *printerField() const { return m_printerField; }
 
@@ -66,6 +70,7 @@ private:
     QWidget *numberedCard(int number, const QString &title, QWidget *body);
     void leave(bool result);
     void setSaving(bool saving);
+    void setSaveError(const QString &text);
 
     std::shared_ptr<PosApi> m_api;
     const bool m_offerCancel;
@@ -75,6 +80,7 @@ private:
     int m_selected = -1;
     PosEditableText *m_printer;
     bool m_saving = false;
+    QString m_saveErrorText;
 
     QVBoxLayout *m_root;
     QWidget *m_body = nullptr;
@@ -82,6 +88,7 @@ private:
     QPushButton *m_cancel = nullptr;
     QComboBox *m_dropdown = nullptr;
     PosBusyButton *m_save = nullptr;
+    QLabel *m_saveError = nullptr;
     QPushButton *m_retry = nullptr;
     PosPrinterPickerField *m_printerField = nullptr;
 };

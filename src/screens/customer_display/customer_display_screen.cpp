@@ -1,5 +1,6 @@
 #include "screens/customer_display/customer_display_screen.h"
 
+#include "core/pos_whole_number.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "theme/pos_colors.h"
 #include "util/pos_money_text.h"
@@ -254,8 +255,8 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
 
 QString CustomerDisplayScreen::quantityLabel(double qty)
 {
-    const bool whole = std::isfinite(qty) && qty == std::floor(qty);
-    return QStringLiteral("×") + (whole ? QString::number(qint64(qty)) : QString::number(qty, 'f', 2));
+    const std::optional<qint64> whole = qty == std::floor(qty) ? PosWholeNumber::truncated<qint64>(qty) : std::nullopt;
+    return QStringLiteral("×") + (whole ? QString::number(*whole) : QString::number(qty, 'f', 2));
 }
 
 QString CustomerDisplayScreen::moneyText(double amount, const QString &currency)

@@ -1,6 +1,8 @@
 #include "screens/customer_display/customer_display_window.h"
 
 #include "core/json.h"
+#include "core/pos_format_exception.h"
+#include "core/pos_json_decode.h"
 #include "devices/pos_customer_display_service.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/customer_display/customer_display_screen.h"
@@ -54,12 +56,14 @@ QVariant CustomerDisplayApp::handleChannel(const QString &method, const QVariant
         PosWindowChannels::refuse(method);
     Json decoded;
     if (argument.typeId() == QMetaType::QVariantMap) {
-        decoded = Json::parse(QJsonDocument::fromVariant(argument).toJson(QJsonDocument::Compact).toStdString());
+        decoded = PosJson::decode(QByteArrayView(QJsonDocument::fromVariant(argument).toJson(QJsonDocument::Compact)));
     } else if (argument.typeId() == QMetaType::QString || argument.typeId() == QMetaType::QByteArray) {
-        // Fails on text that is no JSON; the snapshot stays.
         const QByteArray text = argument.typeId() == QMetaType::QString ? argument.toString().toUtf8() : argument.toByteArray();
-        decoded = Json::parse(text.toStdString());
+        decoded = PosJson::decode(QByteArrayView(text));
     }
+    // Fails on text that is no JSON; the snapshot stays.
+    if (decoded.is_discarded())
+        throw PosFormatException("the snapshot is not JSON");
     m_value->setSnapshot(decoded.is_object() ? CustomerDisplaySnapshot::fromJson(decoded) : CustomerDisplaySnapshot());
     return {};
 }

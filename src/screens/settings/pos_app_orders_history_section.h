@@ -42,7 +42,7 @@ class PosAppOrdersHistorySection : public QWidget
 
 public:
     // Currency, the orders' print maps, the period label, the restaurant name and the summary map.
-    using PrintHistory = std::function<QCoro::Task<void>(QString, QList<Json>, QString, QString, Json)>;
+    using PrintHistory = std::function<QCoro::Task<bool>(QString, QList<Json>, QString, QString, Json)>;
 
     struct Options
     {

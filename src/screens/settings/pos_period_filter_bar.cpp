@@ -5,6 +5,7 @@
 #include "screens/settings/pos_date_input_field.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
+#include "widgets/pos_decorated_field.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"

@@ -11,6 +11,7 @@ class PosEditableText;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 // Pieces the settings forms share: fields bound to a text holder, cards with a coloured top
@@ -26,9 +27,9 @@ PosDecoratedField *boundField(const QString &label, const QString &hint, PosEdit
 void useDecimalKeyboard(QLineEdit *edit);
 
 // A dialog's column: its margins, and the title with a close button on top.
-QVBoxLayout *dialogColumn(QFrame *dialog, const QString &title, class QToolButton **close);
+QVBoxLayout *dialogColumn(QFrame *dialog, const QString &title, QToolButton **close);
 // The cancel and confirm buttons at the end of a dialog's column; close and cancel dismiss it.
-QPushButton *dialogActions(QFrame *dialog, QVBoxLayout *column, class QToolButton *close, const QString &confirmText,
+QPushButton *dialogActions(QFrame *dialog, QVBoxLayout *column, QToolButton *close, const QString &confirmText,
                            const QString &confirmName, QPushButton **cancel = nullptr);
 // A centred progress ring on a page of its own.
 QWidget *ringPage(QWidget *parent = nullptr);

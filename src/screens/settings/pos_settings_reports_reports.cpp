@@ -685,13 +685,12 @@ QCoro::Task<void> PosSettingsReportsScreen::printDrawerOrDaily(bool drawer)
         if (!self)
             co_return;
         const Json fields = ReceiptLayoutMapper::applyLayoutFields(ReportMapper::entityPrintFields(payload), layout);
-        if (drawer)
-            co_await printer.printCashDrawerReport(fields);
-        else
-            co_await printer.printDailyReport(fields);
+        const bool printed = drawer ? co_await printer.printCashDrawerReport(fields) : co_await printer.printDailyReport(fields);
         if (!self)
             co_return;
-        snack(posL10n().t(drawer ? QStringLiteral("reports.cashDrawerPrintSent") : QStringLiteral("reports.reportPrintSent")));
+        // A cancelled dialog was the user's own choice: nothing to tell, and never "sent".
+        if (printed)
+            snack(posL10n().t(drawer ? QStringLiteral("reports.cashDrawerPrintSent") : QStringLiteral("reports.reportPrintSent")));
     } catch (...) {
         if (!self)
             co_return;
@@ -710,17 +709,19 @@ void PosSettingsReportsScreen::setSectionPrinting(PosSettingsNav nav, bool print
     (m_controller->*slot.setBusy)(*slot.loadRunning || printing);
 }
 
-// A section's print: the section busy while it runs, then the confirmation or the failure's text.
-QCoro::Task<void> PosSettingsReportsScreen::runSectionPrint(PosSettingsNav nav, std::function<QCoro::Task<void>()> print,
+// A section's print: the section busy while it runs, then the confirmation or the failure's text;
+// nothing when the dialog was cancelled.
+QCoro::Task<void> PosSettingsReportsScreen::runSectionPrint(PosSettingsNav nav, std::function<QCoro::Task<bool>()> print,
                                                             QString sent)
 {
     QPointer<PosSettingsReportsScreen> self(this);
     setSectionPrinting(nav, true);
     try {
-        co_await print();
+        const bool printed = co_await print();
         if (!self)
             co_return;
-        snack(sent);
+        if (printed)
+            snack(sent);
     } catch (...) {
         if (!self)
             co_return;
@@ -750,12 +751,12 @@ QCoro::Task<void> PosSettingsReportsScreen::printStationSalesReport()
     const QString symbol = view->currencySymbol.isEmpty() ? displayCurrencySymbol() : view->currencySymbol;
     const QString restaurant = view->restaurantName;
     // Named before the co_await: GCC 12 destroys temporaries of an awaited call twice.
-    std::function<QCoro::Task<void>()> print = [self = QPointer<PosSettingsReportsScreen>(this), printer, report, symbol,
-                                                restaurant]() -> QCoro::Task<void> {
+    std::function<QCoro::Task<bool>()> print = [self = QPointer<PosSettingsReportsScreen>(this), printer, report, symbol,
+                                                restaurant]() -> QCoro::Task<bool> {
         if (!self)
-            co_return;
+            co_return false;
         const PosReceiptLayout layout = co_await self->reportReceiptLayout();
-        co_await printer.printStationSalesReport(symbol, layout, ReportMapper::entityPrintFields(*report), restaurant);
+        co_return co_await printer.printStationSalesReport(symbol, layout, ReportMapper::entityPrintFields(*report), restaurant);
     };
     const QString sent = posL10n().t(QStringLiteral("reports.reportPrintSent"));
     co_await runSectionPrint(PosSettingsNav::stationSales, std::move(print), sent);
@@ -788,12 +789,12 @@ QCoro::Task<void> PosSettingsReportsScreen::printSingleStationSales(StationSales
     // Named before the co_await: GCC 12 destroys temporaries of an awaited call twice.
     const PosL10nParams label{{QStringLiteral("label"), station.label}};
     const QString sent = posL10n().t(QStringLiteral("reports.stationPrintSent"), label);
-    std::function<QCoro::Task<void>()> print = [self = QPointer<PosSettingsReportsScreen>(this), printer, part, period,
-                                                symbol, restaurant]() -> QCoro::Task<void> {
+    std::function<QCoro::Task<bool>()> print = [self = QPointer<PosSettingsReportsScreen>(this), printer, part, period,
+                                                symbol, restaurant]() -> QCoro::Task<bool> {
         if (!self)
-            co_return;
+            co_return false;
         const PosReceiptLayout layout = co_await self->reportReceiptLayout();
-        co_await printer.printSingleStationSales(symbol, layout, period, restaurant, *part);
+        co_return co_await printer.printSingleStationSales(symbol, layout, period, restaurant, *part);
     };
     co_await runSectionPrint(PosSettingsNav::stationSales, std::move(print), sent);
 }
@@ -819,9 +820,9 @@ QCoro::Task<void> PosSettingsReportsScreen::printKitchenVoidsReport()
     const QString period = filterPeriodLabel(view->period);
     const ReportPrintContextView context = ReportMapper::printContext(*report, displayCurrencySymbol(), period);
     // Named before the co_await: GCC 12 destroys temporaries of an awaited call twice.
-    std::function<QCoro::Task<void>()> print = [printer, report, context, period]() -> QCoro::Task<void> {
-        co_await printer.printKitchenVoidsReport(context.currencySymbol, period, ReportMapper::entityPrintFields(*report),
-                                                 context.restaurantName);
+    std::function<QCoro::Task<bool>()> print = [printer, report, context, period]() -> QCoro::Task<bool> {
+        co_return co_await printer.printKitchenVoidsReport(context.currencySymbol, period, ReportMapper::entityPrintFields(*report),
+                                                           context.restaurantName);
     };
     const QString sent = posL10n().t(QStringLiteral("reports.voidsPrintSent"));
     co_await runSectionPrint(PosSettingsNav::kitchenVoids, std::move(print), sent);

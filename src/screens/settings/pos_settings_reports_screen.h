@@ -249,7 +249,7 @@ private:
         void (PosSettingsReportsController::*setBusy)(bool);
     };
     SectionSlot sectionSlot(PosSettingsNav nav);
-    QCoro::Task<void> runSectionPrint(PosSettingsNav nav, std::function<QCoro::Task<void>()> print, QString sent);
+    QCoro::Task<void> runSectionPrint(PosSettingsNav nav, std::function<QCoro::Task<bool>()> print, QString sent);
 
     const std::shared_ptr<const PosRepositories> m_repos;
     const PosPermissions m_perms;

@@ -11,13 +11,16 @@
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "printing/queue/pos_print_agent_launcher.h"
+#include "printing/queue/pos_print_job_store.h"
 #include "printing/queue/pos_print_queue_poller.h"
+#include "printing/queue/pos_unprinted_tickets.h"
 #include "screens/pos_page_route.h"
 #include "screens/settings/pos_settings_reports_screen.h"
 #include "screens/shell/app_update_gate.h"
 #include "screens/shell/pos_new_order_overlay.h"
 #include "screens/shell/pos_shell_nav_bar.h"
 #include "screens/shell/pos_shell_tab_placeholder.h"
+#include "screens/shell/pos_unprinted_tickets_banner.h"
 #include "screens/sign_in/login_screen.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
@@ -25,6 +28,7 @@
 #include "widgets/pos_awaited_outcome.h"
 #include "widgets/pos_close_guard.h"
 #include "widgets/pos_kit.h"
+#include "widgets/pos_snack_bar.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -107,6 +111,9 @@ PosShellScreen::PosShellScreen(std::shared_ptr<const PosRepositories> repositori
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    m_unprintedBanner = new PosUnprintedTicketsBanner(this);
+    column->addWidget(m_unprintedBanner);
+
     // 1.
     m_tabs = PosShellTabs::build(m_perms, false);
     rebuildContent();
@@ -116,6 +123,7 @@ PosShellScreen::PosShellScreen(std::shared_ptr<const PosRepositories> repositori
     posRunDetached(resolveMarketMode(), kShellLog);
     posRunDetached(checkAppUpdate(), kShellLog);
     // 3.
+    watchUnprintedTickets();
     syncPollers();
     // 4.
     m_tick = m_options.makeTimer ? m_options.makeTimer() : std::make_unique<PosPollTimer>();
@@ -558,6 +566,31 @@ void PosShellScreen::syncPollers()
     } else {
         PosPrintQueuePoller::instance().stop();
     }
+}
+
+void PosShellScreen::watchUnprintedTickets()
+{
+    if (!m_perms.canPrintStationKitchen())
+        return;
+    PosPrintJobStore &store = m_options.printJobs ? *m_options.printJobs : PosPrintJobStore::instance();
+    m_unprinted = new PosUnprintedTickets(store, {}, this);
+    connect(m_unprinted, &PosUnprintedTickets::changed, this, [this] { m_unprintedBanner->showState(m_unprinted->tickets()); });
+    PosPrintQueuePoller &poller = PosPrintQueuePoller::instance();
+    m_unprinted->follow(poller);
+    connect(&poller, &PosPrintQueuePoller::ticketFailed, this, &PosShellScreen::onTicketFailed);
+    // Tickets the print agent could not print before this window opened are on the sign at once.
+    posRunDetached(m_unprinted->refresh(), kShellLog);
+}
+
+void PosShellScreen::onTicketFailed(const PosUnprintedTicket &ticket)
+{
+    const PosL10n &l10n = posL10n();
+    // Which ticket first (station and table), then what became of it.
+    const QString text = PosUnprintedTicketsBanner::ticketText(l10n, ticket) + QLatin1Char('\n')
+        + l10n.t(ticket.isVoid ? QStringLiteral("printQueue.voidTicketFailed") : QStringLiteral("printQueue.ticketFailed"));
+    // Over whatever page the window shows now: the table's screen the order was sent from, most
+    // often. Longer than a confirmation: the shell's sign is not in sight there.
+    PosSnackBar::showFailure(this, text, ticketFailureMessageMs);
 }
 
 QCoro::Task<void> PosShellScreen::ensurePrintAgentRunning()

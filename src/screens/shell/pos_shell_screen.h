@@ -19,6 +19,10 @@
 class AppUpdateGate;
 class PosAppOrderPoller;
 class PosPollTimer;
+class PosPrintJobStore;
+class PosUnprintedTickets;
+class PosUnprintedTicketsBanner;
+struct PosUnprintedTicket;
 class PosRepositories;
 class PosSettingsReportsScreen;
 class PosShellNavBar;
@@ -41,13 +45,17 @@ struct PosShellScreenOptions
     PosShellTabFactory makeTab;
     // Null: the process-wide store of online orders.
     PosAppOrderPoller *orders = nullptr;
+    // Where the unprinted tickets are read; null: the process-wide print-job rows.
+    PosPrintJobStore *printJobs = nullptr;
 };
 
 // The page of the signed-in period. It shows the tabs the user's rights and the restaurant's mode
 // allow, the bottom bar with the pending online orders, the new-order toast and the update gate;
 // it runs the session's background work (online orders, the print queue and the print agent, the
-// activity tick); it ends the session on sign-out and when the server rejects the token, and it
-// keeps the window's close button until the print agent is made sure of. Rights only shape the
+// activity tick); it tells of kitchen tickets that fail to print (a message when one fails, a
+// sign across the top while any is unprinted, from the print-job rows both printing processes
+// share); it ends the session on sign-out and when the server rejects the token, and it keeps the
+// window's close button until the print agent is made sure of. Rights only shape the
 // interface: the server decides what each request may do.
 class PosShellScreen : public QWidget
 {
@@ -55,6 +63,7 @@ class PosShellScreen : public QWidget
 
 public:
     static constexpr int activityTickMs = 5'000;
+    static constexpr int ticketFailureMessageMs = 8'000;
 
     // The tab pages of shells built without a factory of their own. The program sets the real pages
     // here at start, since the pages live in libraries built over this one; empty: placeholders.
@@ -82,6 +91,7 @@ public:
     PosShellNavBar *navBar() const { return m_bar; }
     AppUpdateGate *updateGate() const { return m_gate; }
     PosNewOrderOverlay *toast() const { return m_toast; }
+    PosUnprintedTicketsBanner *unprintedTicketsBanner() const { return m_unprintedBanner; }
     PosSettingsReportsScreen *settingsScreen() const { return m_settings; }
     QWidget *noPermissionsPage() const { return m_noPermissions; }
     QWidget *tabPage(PosShellTab tab) const;
@@ -127,6 +137,9 @@ private:
     // The cashier's or the delivery table to open, handed to its page too.
     void setTableToOpen(PosShellTab tab, std::optional<qint64> tableId);
     void onOrdersChanged();
+    // The kitchen-printing station's sign and messages, for a user who prints kitchen tickets.
+    void watchUnprintedTickets();
+    void onTicketFailed(const PosUnprintedTicket &ticket);
     void placeToast();
     void showLogin();
     PosShellTabInputs inputsFor(PosShellTab tab);
@@ -147,6 +160,8 @@ private:
     std::unique_ptr<PosPollTimer> m_tick;
     QPointer<QWidget> m_window;
 
+    PosUnprintedTickets *m_unprinted = nullptr;
+    PosUnprintedTicketsBanner *m_unprintedBanner = nullptr;
     QWidget *m_content = nullptr;
     AppUpdateGate *m_gate = nullptr;
     QWidget *m_body = nullptr;

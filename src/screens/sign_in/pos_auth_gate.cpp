@@ -1,6 +1,7 @@
 #include "screens/sign_in/pos_auth_gate.h"
 
 #include "core/pos_detached.h"
+#include "l10n/pos_locale_controller.h"
 #include "screens/pos_page_route.h"
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pos_device_activation_screen.h"

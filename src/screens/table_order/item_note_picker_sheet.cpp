@@ -11,6 +11,7 @@
 #include "widgets/table_order_ui.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>

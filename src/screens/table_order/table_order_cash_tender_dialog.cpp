@@ -49,12 +49,16 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
     m_field->setObjectName(QStringLiteral("tenderReceived"));
     TableOrderTenderParts::prepareAmountField(m_field, sizing.padShown);
     m_field->setText(m_inputs.formatAmount(m_inputs.amountDue));
+    // Selected, so that the first key replaces the amount due instead of being added to it.
+    m_field->selectAll();
     auto decoration = TableOrderUi::dialogFieldDecoration(l10n.t(QStringLiteral("order.receivedFromCustomer"), labelArg));
     column->addWidget(new PosDecoratedField(m_field, decoration, this));
 
     if (sizing.padShown) {
         column->addSpacing(sizing.tight ? 8 : 10);
         m_pad = new PosNumericOnScreenKeyboard(l10n.t(QStringLiteral("order.amountReceived")), sizing.tight, this);
+        // A tap on a key leaves the focus, and so the selection, in the field.
+        m_pad->setFocusProxy(m_field);
         column->addWidget(m_pad);
         connect(m_pad, &PosNumericOnScreenKeyboard::keyPressed, this,
                 [this](const QString &key) { posKeyboardInsertText(m_field, key); });

@@ -20,11 +20,14 @@
 #include "widgets/table_order_ui.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs inputs,
                                                                          TableOrderTenderParts::Sizing sizing,
@@ -98,6 +101,8 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
             m_pad->layout()->setContentsMargins(margins);
         }
         column->addWidget(m_pad);
+        // A tap on a key leaves the focus, and so the selection, in the active field.
+        m_pad->setFocusProxy(m_foreign);
         connect(m_pad, &PosNumericOnScreenKeyboard::keyPressed, this, [this](const QString &key) {
             posKeyboardInsertText(m_activeField == Field::foreign ? m_foreign : m_received, key);
         });
@@ -283,11 +288,30 @@ void TableOrderDualCurrencyPaymentDialog::setActive(Field field)
     if (m_activeField == field)
         return;
     m_activeField = field;
+    if (m_pad)
+        m_pad->setFocusProxy(field == Field::foreign ? m_foreign : m_received);
     refresh();
 }
 
 bool TableOrderDualCurrencyPaymentDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    // The dinars filled in for the cashier are selected when the field is entered, so that the
+    // first key replaces them instead of being added to them. A tap selects on its release: the
+    // press itself places the caret.
+    if (watched == m_received) {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::MouseFocusReason)
+                m_selectReceivedOnRelease = true;
+            else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_receivedEdited)
+                m_received->selectAll();
+        } else if (event->type() == QEvent::MouseButtonPress && m_activeField != Field::receivedIqd) {
+            m_selectReceivedOnRelease = true;
+        } else if (event->type() == QEvent::MouseButtonRelease && std::exchange(m_selectReceivedOnRelease, false)
+                   && !m_receivedEdited) {
+            m_received->selectAll();
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
         if (watched == m_foreign)
             setActive(Field::foreign);

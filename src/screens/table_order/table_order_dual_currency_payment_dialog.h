@@ -95,6 +95,8 @@ private:
     Field m_activeField = Field::foreign;
     bool m_receivedEdited = false;
     bool m_filling = false;
+    // A tap that moves the pad to the dinars received selects the filled-in due on its release.
+    bool m_selectReceivedOnRelease = false;
     bool m_compact = false;
 
     TableOrderDialog *m_frame = nullptr;

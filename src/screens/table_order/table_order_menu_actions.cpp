@@ -12,6 +12,7 @@
 #include "screens/table_order/table_order_screen.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/weight/weight_entry_dialog.h"
+#include "util/app_error.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -91,7 +92,13 @@ QCoro::Task<bool> TableOrderScreen::addItem(PosMenuItemView item, AddItemOptions
         co_return false;
 
     const MenuAddLine line = MenuAddLine::build(item, qty, variant, m_weightSellingEnabled);
-    m_flow->cart()->addItemsFast({line.request}, {line.display}, orderId());
+    try {
+        m_flow->cart()->addItemsFast({line.request}, {line.display}, orderId());
+    } catch (...) {
+        // Nothing was queued: the cashier reads why the item did not appear.
+        snack(posErrorText(std::current_exception()));
+        co_return false;
+    }
     if (self && m_mounted) {
         m_controller->notifyCartUi();
         m_controller->notifyOrderPresence();

@@ -24,6 +24,7 @@
 #include "screens/table_order/table_order_settle_options.h"
 #include "screens/table_order/table_order_typed_amount.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
 #include "util/app_error.h"
 
 #include <QDebug>
@@ -304,6 +305,16 @@ QString settleBillText(const TableOrderScreen &screen, const TableOrderSettleDet
     return text;
 }
 
+// Why the settlement could not start: in words for a server out of reach with nothing saved to
+// settle on, else the failure's own text.
+QString settleStartFailureText(const std::exception_ptr &failure)
+{
+    const AppErrorKind kind = classifyAppError(failure).kind;
+    if (kind == AppErrorKind::offline || kind == AppErrorKind::timeout)
+        return settleText(QStringLiteral("order.settleContextUnavailable"));
+    return posErrorText(failure);
+}
+
 // Just before sending: the server's order against what the cashier confirmed. False (and
 // "order.settleStateChanged") when they differ; a fetch that cannot reach the server lets the
 // settlement go on, to be queued.
@@ -364,7 +375,10 @@ QCoro::Task<void> TableOrderScreen::settleTable()
         QCoro::Task<void> prefetch = payment->prefetchSettlementContext();
         co_await std::move(prefetch);
     } catch (...) {
-        qWarning().noquote() << kSettleLog + posErrorText(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        qWarning().noquote() << kSettleLog + posErrorText(failure);
+        if (self && self->m_mounted)
+            snack(settleStartFailureText(failure));
         co_return;
     }
     if (!self || !m_mounted)
@@ -377,7 +391,10 @@ QCoro::Task<void> TableOrderScreen::settleTable()
             QCoro::Task<std::optional<TableOrderSettleDetails>> collect = settleCollectDetails(this);
             collected = co_await std::move(collect);
         } catch (...) {
-            qWarning().noquote() << kSettleLog + posErrorText(std::current_exception());
+            const std::exception_ptr failure = std::current_exception();
+            qWarning().noquote() << kSettleLog + posErrorText(failure);
+            if (self && self->m_mounted)
+                snack(settleStartFailureText(failure));
             co_return;
         }
         if (!self || !m_mounted || !collected)

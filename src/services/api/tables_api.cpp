@@ -1,6 +1,7 @@
 #include "services/api/tables_api.h"
 
 #include "core/pos_api_exception.h"
+#include "core/pos_json_reader.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_transaction_engine.h"
 #include "services/api/pos_api_path.h"
@@ -17,7 +18,7 @@ std::optional<qint64> floorId(const Json &value)
 {
     std::optional<qint64> id;
     if (value.is_number()) {
-        id = qint64(std::trunc(value.get<double>()));
+        id = PosJson::wholeNumberValue(value);
     } else if (!value.is_null()) {
         const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
         bool ok = false;

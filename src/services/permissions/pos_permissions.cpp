@@ -1,5 +1,6 @@
 #include "services/permissions/pos_permissions.h"
 
+#include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
 #include "platform/pos_secure_store.h"
 
@@ -88,8 +89,7 @@ QCoro::Task<PosPermissions> PosPermissions::load(PosSecureStore *store)
         co_return PosPermissions({}, role);
 
     QStringList permissions;
-    const QByteArray utf8 = stored->toUtf8();
-    const Json list = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    const Json list = PosJson::decode(*stored);
     if (list.is_array()) {
         for (const Json &element : list)
             if (std::optional<QString> text = PosJson::textOf(element))

@@ -48,7 +48,8 @@ PrintQueueFixture::PrintQueueFixture()
     repositories = newRepositories();
     stations = std::make_unique<PosPrintStationCoordinator>(heartbeatDir.path(), [this] { return now; });
     jobStore = std::make_unique<PosPrintJobStore>(db());
-    poller = newPoller(nullptr, &timer);
+    poller = newPoller(PollerParts{}, &timers);
+    timer = timers.poll;
 }
 
 PrintQueueFixture::~PrintQueueFixture()
@@ -67,23 +68,37 @@ std::shared_ptr<const PosRepositories> PrintQueueFixture::newRepositories()
 std::unique_ptr<PosPrintQueuePoller> PrintQueueFixture::newPoller(PosLocalDatabase *database, ManualPollTimer **timerOut,
                                                                   bool realPrinters)
 {
+    PollerTimers made;
+    auto p = newPoller(PollerParts{database, realPrinters, nullptr, nullptr}, &made);
+    if (timerOut)
+        *timerOut = made.poll;
+    return p;
+}
+
+std::unique_ptr<PosPrintQueuePoller> PrintQueueFixture::newPoller(const PollerParts &parts, PollerTimers *timers)
+{
     PosPrintQueuePoller::Options o;
-    if (database) {
-        m_stores.push_back(std::make_unique<PosPrintJobStore>(*database));
+    if (parts.db) {
+        m_stores.push_back(std::make_unique<PosPrintJobStore>(*parts.db));
         o.store = m_stores.back().get();
     } else {
         o.store = jobStore.get();
     }
     o.stations = stations.get();
-    o.lock = &lock;
-    if (!realPrinters)
-        o.printer = printer;
-    o.makeTimer = [timerOut]() {
-        auto t = std::make_unique<ManualPollTimer>();
-        if (timerOut)
-            *timerOut = t.get();
-        return t;
+    o.lock = parts.lock ? parts.lock : &lock;
+    if (!parts.realPrinters)
+        o.printer = parts.printer ? parts.printer : printer;
+    const auto manual = [timers](ManualPollTimer *PollerTimers::*slot) {
+        return [timers, slot]() -> std::unique_ptr<PosPollTimer> {
+            auto t = std::make_unique<ManualPollTimer>();
+            if (timers)
+                timers->*slot = t.get();
+            return t;
+        };
     };
+    o.makeTimer = manual(&PollerTimers::poll);
+    o.makeRecoveryTimer = manual(&PollerTimers::recovery);
+    o.makeHeartbeatTimer = manual(&PollerTimers::heartbeat);
     o.clock = [this] { return now; };
     o.delay = [this](std::chrono::milliseconds wait) -> QCoro::Task<void> {
         delays << wait;

@@ -74,6 +74,22 @@ public:
     // backend, or through the kitchen and receipt printers and the printing service.
     std::unique_ptr<PosPrintQueuePoller> newPoller(PosLocalDatabase *db = nullptr, ManualPollTimer **timerOut = nullptr,
                                                    bool realPrinters = false);
+    // The same, with more of another process's own: its "print_queue" lock and print backend
+    // when given; its three timers handed out.
+    struct PollerParts
+    {
+        PosLocalDatabase *db = nullptr;
+        bool realPrinters = false;
+        PosPollLock *lock = nullptr;
+        std::shared_ptr<RecordingJobPrinter> printer;
+    };
+    struct PollerTimers
+    {
+        ManualPollTimer *poll = nullptr;
+        ManualPollTimer *recovery = nullptr;
+        ManualPollTimer *heartbeat = nullptr;
+    };
+    std::unique_ptr<PosPrintQueuePoller> newPoller(const PollerParts &parts, PollerTimers *timers);
 
     // A ticket payload that carries `marker` and a line of its own, so that no two fingerprints
     // are alike.
@@ -112,6 +128,8 @@ public:
     bool holdDelays = false;
     void releaseDelays() { m_delayGate.open(); }
     ManualPollTimer *timer = nullptr;
+    // The poller's recovery and heartbeat timers.
+    PollerTimers timers;
     std::unique_ptr<PosPrintQueuePoller> poller;
 
 private:

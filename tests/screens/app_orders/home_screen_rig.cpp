@@ -72,6 +72,12 @@ PosHomeScreen *HomeScreenRig::open(const PosPermissions &perms, QSize size)
     PosHomeScreen::Options options;
     options.orders = orders.get();
     options.tracker = &tracker;
+    options.time.now = [this] { return clock ? *clock : QDateTime::currentDateTime(); };
+    options.time.makeTimer = [this] {
+        auto timer = std::make_unique<ManualPollTimer>();
+        timeTimer = timer.get();
+        return timer;
+    };
     screen = new PosHomeScreen(std::move(inputs), options);
     stack->replace(screen);
     if (!QTest::qWaitFor([this] { return screen && !screen->controller()->loading(); }))

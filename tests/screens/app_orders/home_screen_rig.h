@@ -8,7 +8,9 @@
 #include "offline/pos_sync_events.h"
 #include "screens/app_orders/pos_home_screen.h"
 #include "services/permissions/pos_permissions.h"
+#include "support/manual_poll_timer.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -56,6 +58,9 @@ public:
     PosPollLock lock{QStringLiteral("app_orders")};
     PosSyncEvents events;
     std::unique_ptr<PosAppOrderPoller> orders;
+    // The clock of the cards' ages when set, and the timer that keeps them up to it.
+    std::optional<QDateTime> clock;
+    QPointer<ManualPollTimer> timeTimer;
     QList<qint64> cashierTables;
     QList<qint64> deliveryTables;
     std::unique_ptr<QWidget> window;

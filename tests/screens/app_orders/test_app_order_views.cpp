@@ -96,6 +96,40 @@ private slots:
         QCOMPARE(viewsPlain(*text), expected);
     }
 
+    // The moment the text next changes: the next whole minute of age below an hour (a time ahead
+    // reads "Just now" until a minute after it), the next whole hour below a day, then never. At
+    // that moment the text indeed differs from the one before it.
+    void timeAgoChangesAt_data()
+    {
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<qint64>("changesAfter"); // seconds after the order was placed; -1: never
+        QTest::newRow("in the future") << qint64(-300) << qint64(60);
+        QTest::newRow("just placed") << qint64(0) << qint64(60);
+        QTest::newRow("59 seconds") << qint64(59) << qint64(60);
+        QTest::newRow("65 seconds") << qint64(65) << qint64(120);
+        QTest::newRow("59:59") << qint64(59 * 60 + 59) << qint64(3600);
+        QTest::newRow("one hour") << qint64(3600) << qint64(7200);
+        QTest::newRow("23:59:59") << qint64(24 * 3600 - 1) << qint64(24 * 3600);
+        QTest::newRow("a day") << qint64(24 * 3600) << qint64(-1);
+    }
+
+    void timeAgoChangesAt()
+    {
+        QFETCH(qint64, secondsAgo);
+        QFETCH(qint64, changesAfter);
+        const QDateTime now(QDate(2026, 3, 10), QTime(9, 15, 30));
+        const QDateTime at = now.addSecs(-secondsAgo);
+        const Json created = at.toUTC().toString(Qt::ISODate).toStdString();
+        const std::optional<QDateTime> next = AppOrderFormat::timeAgoChangesAt(created, now);
+        QCOMPARE(next.has_value(), changesAfter >= 0);
+        if (!next)
+            return;
+        QCOMPARE(*next, at.addSecs(changesAfter));
+        const PosL10n l10n(PosLocale::en);
+        QCOMPARE(AppOrderFormat::timeAgo(l10n, created, next->addMSecs(-1)), AppOrderFormat::timeAgo(l10n, created, now));
+        QVERIFY(AppOrderFormat::timeAgo(l10n, created, *next) != AppOrderFormat::timeAgo(l10n, created, now));
+    }
+
     void timeAgoWithoutADate_data()
     {
         QTest::addColumn<QString>("kind");

@@ -1,6 +1,8 @@
 #include "../shell/shell_rig.h"
 #include "core/pos_detached.h"
+#include "domain/mappers/app_order_mapper.h"
 #include "home_screen_rig.h"
+#include "l10n/pos_locale_controller.h"
 #include "screens/app_orders/app_order_reject_dialog.h"
 #include "screens/app_orders/app_orders_list.h"
 #include "screens/app_orders/app_orders_stats_row.h"
@@ -18,7 +20,9 @@
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_styled_button.h"
 
+#include <QDateTime>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -47,6 +51,27 @@ AppOrderRejectDialog *homeRejectDialog(QWidget *window)
         if (auto *dialog = qobject_cast<AppOrderRejectDialog *>(overlay->content()))
             return dialog;
     return nullptr;
+}
+
+// When the order was placed, as the card reads it.
+QDateTime homeCreatedAt(const PosOrderSummaryEntity &order)
+{
+    const std::optional<Json> at = AppOrderMapper::fromEntity(order).createdAt;
+    return at && at->is_string()
+               ? QDateTime::fromString(QString::fromStdString(at->get<std::string>()), Qt::ISODateWithMs).toLocalTime()
+               : QDateTime();
+}
+
+QString homeMinutesAgo(qint64 minutes)
+{
+    return posL10n().t(QStringLiteral("orders.timeMinutes"), {{QStringLiteral("n"), minutes}});
+}
+
+// The text of the card's time chip; empty without one.
+QString homeCardAge(AppOrderCard *card)
+{
+    const QWidget *chip = card ? card->findChild<QWidget *>(QStringLiteral("time")) : nullptr;
+    return chip ? chip->accessibleName() : QString();
 }
 
 } // namespace
@@ -90,6 +115,39 @@ private slots:
         QCOMPARE(screen->list()->segment(), 1);
         delete screen;
         QCOMPARE(rig.tracker.foregroundScreen(), QString());
+    }
+
+    // The cards' ages move on with the clock: the list's one timer is set for the minute at which
+    // the first visible age changes, and the chips follow without a card being built again; a poll
+    // that hands the same orders back brings them up to the clock as well.
+    void agesFollowTheClock()
+    {
+        HomeScreenRig rig;
+        const PosOrderSummaryEntity order = rig.orders->pending().first();
+        const qint64 id = order.id().value_or(0);
+        const QDateTime created = homeCreatedAt(order);
+        QVERIFY(created.isValid());
+        rig.clock = created.addSecs(65);
+        PosHomeScreen *screen = rig.open();
+        QVERIFY(screen);
+        AppOrderCard *card = screen->list()->card(id);
+        QVERIFY(card);
+        QCOMPARE(homeCardAge(card), homeMinutesAgo(1));
+        const QPointer<QWidget> chip = card->findChild<QWidget *>(QStringLiteral("time"));
+        QVERIFY(rig.timeTimer && rig.timeTimer->isActive());
+        QVERIFY(rig.timeTimer->intervals.last() > 0 && rig.timeTimer->intervals.last() <= 55'000);
+
+        rig.clock = created.addSecs(9 * 60 + 5);
+        QVERIFY(rig.timeTimer->fire());
+        QCOMPARE(homeCardAge(card), homeMinutesAgo(9));
+        QVERIFY(rig.timeTimer->isActive());
+
+        rig.clock = created.addSecs(10 * 60 + 5);
+        rig.refresh();
+        QCOMPARE(screen->list()->card(id), card);
+        QCOMPARE(homeCardAge(card), homeMinutesAgo(10));
+        QCOMPARE(card->findChild<QWidget *>(QStringLiteral("time")), chip.data());
+        QCOMPARE(card->rebuildsForChanges(), 0);
     }
 
     void rightsShapeTheHeader()

@@ -3,8 +3,11 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/cashier/cashier_screen.h"
 #include "screens/cashier/pos_owner_password_dialog.h"
+#include "platform/pos_preferences.h"
 #include "screens/cashier/pos_register_setup_screen.h"
+#include "screens/sign_in/pos_busy_button.h"
 #include "support/manual_poll_timer.h"
+#include "support/read_only_file.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "widgets/pos_elided_label.h"
@@ -107,6 +110,16 @@ private slots:
         else
             QVERIFY(back.center().x() < size.width() / 2);
         QVERIFY(rig.window->grab().save(stem + QStringLiteral("register_setup.png")));
+
+        // A profile that refuses the save: the failure line above the save button.
+        const ReadOnlyFile locked(PosPreferences::instance().filePath());
+        if (!locked.active())
+            QSKIP(qPrintable(locked.failure()));
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isSaving() && page->saveErrorText()->isVisible());
+        PosScreenshots::settle();
+        QVERIFY2(PosScreenshots::outside(rig.window.get()).isEmpty(), qPrintable(PosScreenshots::outside(rig.window.get()).join(u',')));
+        QVERIFY(rig.window->grab().save(stem + QStringLiteral("register_setup_save_failed.png")));
     }
 };
 

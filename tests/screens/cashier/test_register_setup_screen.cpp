@@ -1,14 +1,18 @@
 #include "../../data/data_fixture.h"
 #include "core/pos_detached.h"
 #include "core/pos_device_binding.h"
+#include "l10n/pos_locale_controller.h"
+#include "platform/pos_preferences.h"
 #include "screens/cashier/pos_register_setup_screen.h"
 #include "screens/sign_in/pos_busy_button.h"
 #include "support/async_test.h"
+#include "support/read_only_file.h"
 #include "support/test_registry.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/widget_test_env.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -159,6 +163,40 @@ private slots:
         QCOMPARE(stored->registerId, std::optional<qint64>(20));
         QCOMPARE(stored->registerName, QStringLiteral("Second"));
         QCOMPARE(stored->receiptPrinter, QStringLiteral("Counter printer"));
+    }
+
+    // A profile that does not take the save: the page stays and says so in the error colour, and
+    // nothing of the save is stored, in this run or in the file. Once the profile takes it again,
+    // the same tap saves and leaves.
+    void aRefusedSaveSaysSoAndStays()
+    {
+        m_f->bind(10);
+        answerRegisters(Json::array({setupRegister(10, "First", 1), setupRegister(20, "Second", 2)}));
+        PosRegisterSetupScreen *page = push(false);
+        QVERIFY(page);
+        page->registerDropdown()->setCurrentIndex(1);
+        page->setPrinterText(QStringLiteral("Counter printer"));
+        const QString file = PosPreferences::instance().filePath();
+        {
+            const ReadOnlyFile locked(file);
+            if (!locked.active())
+                QSKIP(qPrintable(locked.failure()));
+            QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+            QTRY_VERIFY(!page->isSaving());
+            QCOMPARE(m_stack->current(), page);
+            QVERIFY(!m_result->has_value());
+            QTRY_VERIFY(page->saveErrorText()->isVisible());
+            QCOMPARE(page->saveErrorText()->text(), posL10n().t(QStringLiteral("binding.saveFailed")));
+            QCOMPARE(binding()->registerId, std::optional<qint64>(10));
+            QCOMPARE(binding()->receiptPrinter, QString());
+        }
+        const PosPreferences onDisk(file);
+        QCOMPARE(onDisk.getInt(PosDeviceBinding::registerIdKey), std::optional<qint64>(10));
+        QCOMPARE(onDisk.getString(PosDeviceBinding::receiptPrinterKey), std::optional<QString>(QString()));
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(m_result->has_value());
+        QCOMPARE(**m_result, std::optional<bool>(true));
+        QCOMPARE(PosPreferences(file).getInt(PosDeviceBinding::registerIdKey), std::optional<qint64>(20));
     }
 
     void onlyPageStaysAfterSave()

@@ -14,12 +14,12 @@
 
 namespace {
 
-QCoro::Task<void> recordedPrint(RecordingPrinter *printer, RecordingPrinter::Call call)
+QCoro::Task<bool> recordedPrint(RecordingPrinter *printer, RecordingPrinter::Call call)
 {
     printer->calls.append(std::move(call));
     if (printer->failWith)
         throw std::runtime_error(printer->failWith->toStdString());
-    co_return;
+    co_return !printer->cancelled;
 }
 
 } // namespace

@@ -29,6 +29,8 @@ struct RecordingPrinter
     };
     QList<Call> calls;
     std::optional<QString> failWith;
+    // The print dialog is answered with its cancel button.
+    bool cancelled = false;
 
     PosReportPrinterPort port();
 };

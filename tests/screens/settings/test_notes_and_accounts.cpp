@@ -259,8 +259,9 @@ private slots:
                      QString(QChar(0x2068) + QStringLiteral("owner") + QChar(0x2069)));
     }
 
-    // Emptying a note in the edit dialog leaves the server's note alone.
-    void emptiedNoteIsNotSent()
+    // Emptying a note in the edit dialog sends it empty, which clears it on the server; the list
+    // read again shows the account without it.
+    void emptiedNoteIsSentEmpty()
     {
         SettingsScreenRig rig;
         rig.open(SettingsScreenRig::owner());
@@ -275,9 +276,18 @@ private slots:
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(rig.requestsTo(QStringLiteral("PATCH"), accountsPath + QStringLiteral("/1")).size(), 1);
         const Json body = rig.requestsTo(QStringLiteral("PATCH"), accountsPath + QStringLiteral("/1")).first().json();
-        QVERIFY(!body.contains("notes"));
+        QCOMPARE(body["notes"], Json(""));
         QVERIFY(!body.contains("is_active"));
         QCOMPARE(body["type"], Json("person"));
+        QTRY_COMPARE(settingsSnackText(rig.screen), posL10n().t(QStringLiteral("debtAccounts.saved")));
+        const Json onServer = rig.f.restaurant.debtAccounts(false);
+        for (const Json &a : onServer["accounts"])
+            if (a["id"] == 1)
+                QVERIFY(a["notes"].is_null());
+        const auto shown = std::find_if(accounts->accounts().cbegin(), accounts->accounts().cend(),
+                                        [](const PosDebtAccountEntity &a) { return a.id() == 1; });
+        QVERIFY(shown != accounts->accounts().cend());
+        QCOMPARE(shown->notes(), QString());
     }
 
     // A dialog tapped away while its save runs: the save still lands, and the list shows it

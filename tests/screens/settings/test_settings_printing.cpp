@@ -14,8 +14,8 @@
 #include <memory>
 
 // The screen's daily report through the terminal's own printing service and the system print
-// dialog, to a queue of a private CUPS: printed when the dialog is accepted, nothing and no error
-// when it is cancelled.
+// dialog, to a queue of a private CUPS: printed and confirmed when the dialog is accepted; nothing
+// printed, no error and no confirmation when it is cancelled.
 class TestSettingsPrinting : public QObject
 {
     Q_OBJECT
@@ -65,9 +65,12 @@ private slots:
         QVERIFY(!error);
         QVERIFY(chosen);
         QVERIFY(!screen->controller()->saving());
-        // A cancel is no failure: no danger-red snack.
+        // Printed: "sent to printer". Cancelled: no failure and no claim that it was sent.
         PosSnackBar *bar = PosSnackBar::current(screen);
-        QVERIFY(bar && bar->kind() == PosSnackBar::Kind::message);
+        if (accept)
+            QVERIFY(bar && bar->kind() == PosSnackBar::Kind::message && bar->text() == QStringLiteral("Report sent to printer"));
+        else
+            QVERIFY2(!bar, qPrintable(bar ? bar->text() : QString()));
         if (accept) {
             QTRY_COMPARE_WITH_TIMEOUT(m_queue.listener->documents().size(), 1, 20000);
             QVERIFY(m_queue.listener->documents().first().startsWith("%PDF"));

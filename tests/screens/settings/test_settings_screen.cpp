@@ -453,14 +453,18 @@ private slots:
     {
         QTest::addColumn<bool>("drawer");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("daily") << false << false;
-        QTest::newRow("drawer") << true << false;
-        QTest::newRow("daily, printer fails") << false << true;
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("daily") << false << false << false;
+        QTest::newRow("drawer") << true << false << false;
+        QTest::newRow("daily, printer fails") << false << true << false;
+        QTest::newRow("daily, dialog cancelled") << false << false << true;
+        QTest::newRow("drawer, dialog cancelled") << true << false << true;
     }
     void dailyAndDrawerPrints()
     {
         QFETCH(bool, drawer);
         QFETCH(bool, fails);
+        QFETCH(bool, cancelled);
         SettingsScreenRig rig;
         rig.f.restaurant.updatePrintConfig(rig.f.restaurant.printConfig()["stations"], Json::array(), Json::array(),
                                            Json{{"paper_mm", 58}, {"font_size_pt", 11}, {"line_spacing", 2},
@@ -469,6 +473,7 @@ private slots:
         PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner());
         if (fails)
             rig.printer.failWith = QStringLiteral("The printer is out of paper");
+        rig.printer.cancelled = cancelled;
         runTask(drawer ? screen->printCashDrawerReport() : screen->printDailyReport());
         QCOMPARE(rig.printer.calls.size(), 1);
         const RecordingPrinter::Call &call = rig.printer.calls.first();
@@ -479,10 +484,46 @@ private slots:
         QCOMPARE(call.payload["layout"]["paper_mm"], 58);
         // The rest is the server's payload as it came.
         QCOMPARE(call.payload.value("report_type", std::string()), "daily");
-        QCOMPARE(settingsSnackText(screen), fails ? QStringLiteral("The printer is out of paper")
-                                  : drawer ? QStringLiteral("Drawer report sent")
-                                           : QStringLiteral("Report sent to printer"));
+        // A cancelled dialog is told nothing, and never that the report was sent.
+        QCOMPARE(settingsSnackText(screen), fails       ? QStringLiteral("The printer is out of paper")
+                                            : cancelled ? QString()
+                                            : drawer    ? QStringLiteral("Drawer report sent")
+                                                        : QStringLiteral("Report sent to printer"));
         QVERIFY(!screen->controller()->saving());
+    }
+
+    // The section prints: a cancelled dialog confirms nothing and leaves the section ready again.
+    void aCancelledSectionPrintConfirmsNothing_data()
+    {
+        QTest::addColumn<QString>("print");
+        QTest::newRow("all stations") << "stations";
+        QTest::newRow("one station") << "station";
+        QTest::newRow("kitchen voids") << "voids";
+    }
+    void aCancelledSectionPrintConfirmsNothing()
+    {
+        QFETCH(QString, print);
+        SettingsScreenRig rig;
+        rig.f.restaurant.setClock([] { return screenMidShift(); });
+        rig.f.restaurant.seedDemoActivity();
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner());
+        const bool voids = print == QLatin1String("voids");
+        runTask(screen->selectNav(voids ? PosSettingsNav::kitchenVoids : PosSettingsNav::stationSales));
+        QVERIFY(rig.waitIdle());
+        rig.printer.cancelled = true;
+        if (print == QLatin1String("stations")) {
+            runTask(screen->printStationSalesReport());
+        } else if (print == QLatin1String("station")) {
+            QTRY_VERIFY(screen->section<PosStationSalesSection>());
+            const QList<StationSalesStationView> stations = screen->section<PosStationSalesSection>()->inputs().stations;
+            QVERIFY(!stations.isEmpty());
+            runTask(screen->printSingleStationSales(stations.first()));
+        } else {
+            runTask(screen->printKitchenVoidsReport());
+        }
+        QCOMPARE(rig.printer.calls.size(), 1);
+        QCOMPARE(settingsSnackText(screen), QString());
+        QTRY_VERIFY(!screen->controller()->stationSalesLoading() && !screen->controller()->kitchenVoidsLoading());
     }
 
     // Empty or missing reports print nothing and ask the server nothing.

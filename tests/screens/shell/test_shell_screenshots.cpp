@@ -1,8 +1,11 @@
 #include "devices/pos_customer_display_service.h"
+#include "printing/queue/pos_print_queue_poller.h"
 #include "screens/customer_display/customer_display_window.h"
+#include "screens/print_agent/pos_print_agent_screen.h"
 #include "screens/shell/app_update_gate.h"
 #include "screens/shell/pos_new_order_overlay.h"
 #include "screens/shell/pos_shell_nav_bar.h"
+#include "screens/shell/pos_unprinted_tickets_banner.h"
 #include "shell_rig.h"
 #include "support/async_test.h"
 #include "support/screenshot_checks.h"
@@ -11,6 +14,8 @@
 #include "widgets/pos_window_controller.h"
 
 #include <QDir>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtTest>
 
@@ -76,6 +81,13 @@ private slots:
             else
                 QVERIFY(toast.right() > rig.window->width() / 2);
             QVERIFY(shell->updateGate()->banner()->isVisible());
+            // Kitchen tickets not printed: station and table names of either script, one ticket
+            // without a station, one more than the sign lists.
+            shell->unprintedTicketsBanner()->showState({{QStringLiteral("1"), false, QStringLiteral("المشويات"), QStringLiteral("5")},
+                                                        {QStringLiteral("2"), true, QStringLiteral("Bar"), QStringLiteral("12")},
+                                                        {QStringLiteral("3"), false, QString(), QStringLiteral("VIP 2")},
+                                                        {QStringLiteral("4"), false, QStringLiteral("Grill"), QStringLiteral("7")}});
+            QVERIFY(shell->unprintedTicketsBanner()->isVisible());
             shellShot(rig.window.get(), QStringLiteral("shell-toast-banner-") + tag);
 
             rig.answerUpdate(Json{{"update_available", true}, {"phase", "forced"}, {"latest_version", "2.4.0"}});
@@ -102,6 +114,46 @@ private slots:
             shellShot(window, QStringLiteral("customer-display-empty-") + tag);
             PosWindowChannels::invokeWindow(window, PosCustomerDisplayService::closeMethod);
             QTRY_VERIFY(!window);
+        }
+    }
+
+    // The print agent's screen, its error card and its running card, down to the narrowest window:
+    // the title bar's two actions stay on screen and a finger's size.
+    void printAgentShots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (const QSize &size : {QSize(1366, 768), QSize(800, 600), QSize(480, 800)})
+                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
+    }
+    void printAgentShots()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString tag = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        for (const bool running : {false, true}) {
+            ShellRig rig(language == QLatin1String("ar") ? PosLocale::ar : PosLocale::en);
+            if (!running)
+                rig.f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/bootstrap"),
+                                      standin::Response::json(Json{{"message", "The restaurant's subscription has ended."}}, 403));
+            std::unique_ptr<QWidget> window = posTestWindow(size.width(), size.height());
+            auto *column = new QVBoxLayout(window.get());
+            column->setContentsMargins(0, 0, 0, 0);
+            auto *screen = new PosPrintAgentScreen(rig.bundle, [] {}, window.get());
+            column->addWidget(screen);
+            window->show();
+            QTRY_VERIFY(running ? screen->isRunning() : screen->hasFailed());
+            // A running agent hides its window; shown again for the picture.
+            window->show();
+            for (QPushButton *action : {screen->stopButton(), screen->signOutButton()}) {
+                const QRect at(action->mapTo(window.get(), QPoint()), action->size());
+                QVERIFY2(window->rect().contains(at), qPrintable(tag));
+                QVERIFY(action->height() >= 40);
+            }
+            shellShot(window.get(), (running ? QStringLiteral("print-agent-running-") : QStringLiteral("print-agent-error-")) + tag);
+            delete screen;
+            PosPrintQueuePoller::instance().stop();
         }
     }
 };

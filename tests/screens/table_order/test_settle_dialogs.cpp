@@ -271,6 +271,39 @@ private slots:
         QVERIFY(rig.dialog->shortNote()->isVisible());
     }
 
+    // The field opens with the due selected: the first key, from the pad or the keyboard,
+    // replaces it, and a backspace empties it.
+    void firstKeyReplacesTheDue_data()
+    {
+        QTest::addColumn<bool>("pad");
+        QTest::addColumn<bool>("backspace");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("pad digit") << true << false << QStringLiteral("6") << QStringLiteral("0 د.ع");
+        QTest::newRow("typed digit") << false << false << QStringLiteral("6") << QStringLiteral("0 د.ع");
+        QTest::newRow("pad backspace") << true << true << QString() << QStringLiteral("—");
+        QTest::newRow("typed backspace") << false << true << QString() << QStringLiteral("—");
+    }
+
+    void firstKeyReplacesTheDue()
+    {
+        QFETCH(bool, pad);
+        QFETCH(bool, backspace);
+        QFETCH(QString, text);
+        QFETCH(QString, change);
+        SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(53250); });
+        QVERIFY(rig.dialog->pad());
+        QLineEdit *field = rig.dialog->field();
+        if (pad)
+            QTest::mouseClick(backspace ? rig.dialog->pad()->backspaceKey() : rig.dialog->pad()->keys()[5],
+                              Qt::LeftButton);
+        else
+            QTest::keyClick(field, backspace ? Qt::Key_Backspace : Qt::Key_6);
+        QCOMPARE(field->text(), text);
+        QCOMPARE(settleShown(rig.dialog->changeValue()), change);
+        QCOMPARE(rig.dialog->shortNote()->isVisible(), !backspace);
+    }
+
     void cancelAnswersNothing()
     {
         SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(12500); });
@@ -372,6 +405,42 @@ private slots:
         QCOMPARE(d->receivedField()->text(), QStringLiteral("87,000"));
         SettleDialogRig<TableOrderDualCurrencyPaymentDialog>::retype(d->receivedField(), QStringLiteral("1"));
         QVERIFY(d->shortNote()->isVisible());
+    }
+
+    // The dinars filled in for the cashier are selected when the field is tapped: the first key
+    // replaces them. Once the cashier has typed there, a tap places the caret as usual.
+    void firstKeyReplacesTheFilledDinars_data()
+    {
+        QTest::addColumn<bool>("pad");
+        QTest::newRow("pad") << true;
+        QTest::newRow("keyboard") << false;
+    }
+
+    void firstKeyReplacesTheFilledDinars()
+    {
+        QFETCH(bool, pad);
+        SettleDialogRig<TableOrderDualCurrencyPaymentDialog> rig(&dollarsWithDinars);
+        TableOrderDualCurrencyPaymentDialog *d = rig.dialog;
+        const QList<QPushButton *> keys = d->pad()->keys();
+        QTest::mouseClick(keys[4], Qt::LeftButton); // 5
+        QTest::mouseClick(keys[10], Qt::LeftButton); // 0
+        QCOMPARE(d->receivedField()->text(), QStringLiteral("34,500"));
+        QTest::mouseClick(d->receivedField(), Qt::LeftButton);
+        QCOMPARE(d->activeField(), TableOrderDualCurrencyPaymentDialog::Field::receivedIqd);
+        auto press = [&](int digit) {
+            if (pad)
+                QTest::mouseClick(keys[digit == 0 ? 10 : digit - 1], Qt::LeftButton);
+            else
+                QTest::keyClick(d->receivedField(), char('0' + digit));
+        };
+        for (int digit : {4, 0, 0, 0, 0})
+            press(digit);
+        QCOMPARE(d->receivedField()->text(), QStringLiteral("40000"));
+        QCOMPARE(settleShown(d->changeValue()), QStringLiteral("5,500 د.ع"));
+        QTest::mouseClick(d->foreignField(), Qt::LeftButton);
+        QTest::mouseClick(d->receivedField(), Qt::LeftButton);
+        press(5);
+        QCOMPARE(d->receivedField()->text(), QStringLiteral("400005"));
     }
 
     // The pad types into the field last tapped; a new foreign amount refills the dinars.

@@ -146,6 +146,25 @@ private slots:
         QCOMPARE(rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/dispatch"))).size(), 1);
     }
 
+    // Sent again before the kitchen printed the tickets: nothing new goes, and the message says so
+    // instead of counting the lines already sent.
+    void sendingAgainWithNothingNewSaysSo()
+    {
+        TableOrderScreenRig rig;
+        rig.seedOrder(2, false);
+        TableOrderScreen *screen = rig.open();
+        rig.forgetRequests();
+        actionsTap(rig, TableOrderToolbarAction::sendKitchen);
+        QTRY_COMPARE(rig.snackText(), actionsText("order.kitchenSentCount", {{QStringLiteral("n"), 2}}));
+        QTRY_VERIFY(!screen->dispatching());
+        const int tickets = rig.f.restaurant.queuedPrintJobCount();
+        QVERIFY(tickets > 0);
+        actionsTap(rig, TableOrderToolbarAction::sendKitchen);
+        QTRY_COMPARE(rig.snackText(), actionsText("order.noNewKitchenItems"));
+        QCOMPARE(rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/dispatch"))).size(), 2);
+        QCOMPARE(rig.f.restaurant.queuedPrintJobCount(), tickets);
+    }
+
     void dispatchIgnoredWhileBusy_data()
     {
         QTest::addColumn<bool>("lineBusy");

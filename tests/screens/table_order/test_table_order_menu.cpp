@@ -1,6 +1,7 @@
 #include "application/cart_flow_handler.h"
 #include "application/table_order_flow_bundle.h"
 #include "domain/models/pos_order_state_model.h"
+#include "domain/services/iqd_finance_service.h"
 #include "screens/table_order/menu/item_variant_picker_dialog.h"
 #include "screens/table_order/menu/menu_browser_panel.h"
 #include "screens/table_order/menu/menu_grid_model.h"
@@ -118,6 +119,25 @@ Picker *menuOpenPicker(const TableOrderScreenRig &rig)
     return rig.window ? rig.window->findChild<Picker *>() : nullptr;
 }
 
+// The stand-in's answers about the rig's table carry their tax rates as numeric text ("10").
+void menuTaxRatesAsText(TableOrderScreenRig &rig)
+{
+    const auto asText = [](standin::Response answer) {
+        standin::Json body = standin::Json::parse(answer.body.toStdString(), nullptr, false);
+        if (!body.is_object() || !body.contains("order") || !body["order"].is_object())
+            return answer;
+        standin::Json &taxes = body["order"]["taxes"];
+        for (const char *kind : {"state", "service"})
+            if (taxes.is_object() && taxes.contains(kind) && taxes[kind]["rate"].is_number())
+                taxes[kind]["rate"] = QString::number(taxes[kind]["rate"].get<double>()).toStdString();
+        answer.body = QByteArray::fromStdString(body.dump());
+        return answer;
+    };
+    rig.f.server.decorate(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QStringLiteral("/claim")), asText);
+    rig.f.server.decorate(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString()), asText);
+    rig.f.server.decorate(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/items")), asText);
+}
+
 } // namespace
 
 class TestTableOrderMenu : public QObject
@@ -157,6 +177,28 @@ private slots:
             const standin::Json item = standin::Json::parse(sent.toStdString());
             QVERIFY2(!item.contains("variant_id") && item.at("qty").get<double>() >= 1.0, qPrintable(sent));
         }
+    }
+
+    // Tax rates that the server writes as numeric text are read as numbers: the tapped item shows
+    // at once with the service tax in its provisional total, reaches the server, and the total then
+    // shown is the server's.
+    void taxRatesAsTextStillAdd()
+    {
+        TableOrderScreenRig rig;
+        rig.seedOrder(1);
+        menuTaxRatesAsText(rig);
+        TableOrderScreen *screen = rig.open();
+        const QStringList before = menuStandinLines(rig);
+        QCOMPARE(before.size(), 1);
+        screen->openCategory(1);
+        QVERIFY(menuTapItem(rig, 102));
+        QCOMPARE(screen->orderState().state()->lines().size(), 2);
+        const double base = screen->subtotal();
+        QCOMPARE(screen->total(), IqdFinanceService::roundToQuarterDinar(base + IqdFinanceService::roundToQuarterDinar(base * 0.1)));
+        QVERIFY(menuSettled(rig, before + QStringList{QStringLiteral("102:1")}));
+        const standin::Json order = rig.f.restaurant.tableOrder(TableOrderScreenRig::tableId).at("order");
+        QTRY_COMPARE(screen->total(), order.at("total").get<double>());
+        QVERIFY(rig.snackText().isEmpty());
     }
 
     void tapAddsNothingWhileSettlingOrWhileADialogWaits()

@@ -338,6 +338,51 @@ private slots:
         QCOMPARE(s.settleChanges(), 1);
     }
 
+    // Restarted while the server cannot be reached: a new bundle and cache over the disk copies an
+    // earlier run left five minutes before. The settings and print configuration copies serve
+    // whatever their age; the settlement is queued, the screen closes, and it reaches the server
+    // once when the server is back. Without a print configuration copy the cashier is told why
+    // nothing happens, and nothing is queued.
+    void restartedOfflineSettlesOnTheSavedCopies_data()
+    {
+        QTest::addColumn<bool>("configCopy");
+        QTest::newRow("copies on disk") << true;
+        QTest::newRow("no print configuration copy") << false;
+    }
+
+    void restartedOfflineSettlesOnTheSavedCopies()
+    {
+        QFETCH(bool, configCopy);
+        TableOrderScreenRig rig;
+        rig.seedOrder(1);
+        runTask(rig.f.repositories->globalCache->prefetchSettlementContext());
+        if (!configCopy)
+            runTask(rig.f.store->remove(QStringList{PosGlobalCache::printConfigKey}));
+        rig.f.nowMs += 5 * 60 * 1000;
+        rig.f.reloadRepositories();
+        TableOrderScreen *screen = rig.open();
+        rig.f.takeNetworkDown();
+        rig.f.takeServerDown();
+        screen->runAction(TableOrderToolbarAction::settle);
+        SettleSteps s{rig};
+        if (!configCopy) {
+            QTRY_COMPARE(rig.snackText(), settleT(QStringLiteral("order.settleContextUnavailable")));
+            QVERIFY(!screen->controller()->settling());
+            QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
+            QVERIFY(runTask(rig.f.ServicesFixture::store->loadPending()).isEmpty());
+            return;
+        }
+        QVERIFY(s.cashAsDue());
+        QVERIFY(s.confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
+        QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDone")));
+        QCOMPARE(s.settleChanges(), 0);
+        rig.f.server.clearFaults();
+        rig.f.replayQueue();
+        QCOMPARE(s.settleChanges(), 1);
+        QCOMPARE(s.settles().size(), 1);
+    }
+
     void refusedSettlementKeepsTheOrderAndTakesANewIdNextTime()
     {
         TableOrderScreenRig rig;

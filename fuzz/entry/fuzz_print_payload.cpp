@@ -1,0 +1,82 @@
+#include "fuzz/entry/pos_fuzz_entry.h"
+
+#include "core/pos_json_decode.h"
+#include "core/pos_json_reader.h"
+#include "platform/pos_protected_file.h"
+#include "printing/layout/pos_pdf_document.h"
+#include "printing/output/pos_printer_match.h"
+#include "printing/receipt/pos_receipt_data.h"
+#include "printing/tickets/pos_kitchen_printer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTimeZone>
+
+namespace {
+
+const QList<PosPrinterInfo> kFuzzPrinters{{QStringLiteral("Kitchen"), false},
+                                          {QStringLiteral("Bar"), false},
+                                          {QStringLiteral("Cashier Printer"), true}};
+
+QString printTicketOutcome(const Json &payload)
+{
+    QStringList quantities;
+    const PosJsonReader reader = PosJsonReader::tolerant(payload);
+    if (const Json *lines = reader.array("lines"))
+        for (const Json &line : *lines)
+            if (line.is_object())
+                quantities << PosKitchenPrinter::quantityText(PosJsonReader::tolerant(line).number("qty", 1));
+    try {
+        PosKitchenPrinter::buildTicketDocument(payload);
+    } catch (const std::exception &) {
+        return QStringLiteral("refused");
+    }
+    return quantities.join(QLatin1Char(','));
+}
+
+QString printReceiptOutcome(const Json &payload)
+{
+    try {
+        const QDateTime now(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc());
+        const PosReceiptData data = PosReceiptData::fromPayload(payload, now);
+        QStringList quantities;
+        for (const PosReceiptLine &line : data.lines())
+            quantities << PosReceiptData::quantityText(line.qty);
+        return quantities.join(QLatin1Char(','));
+    } catch (const std::exception &) {
+        return QStringLiteral("refused");
+    }
+}
+
+// The bytes as a hand-off file: readable by this user alone, as the main window leaves it.
+QString printHandoffOutcome(QByteArrayView bytes)
+{
+    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                             .filePath(QStringLiteral("velmora-fuzz-handoff-%1").arg(QCoreApplication::applicationPid()));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("unwritable");
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(bytes.data(), bytes.size());
+    file.close();
+    const std::optional<QByteArray> secret = PosProtectedFile::read(path);
+    QFile::remove(path);
+    return secret ? QString::number(QString::fromUtf8(*secret).trimmed().size()) : QStringLiteral("none");
+}
+
+} // namespace
+
+QString PosFuzzEntry::printPayload(QByteArrayView bytes)
+{
+    const QString handoff = printHandoffOutcome(bytes);
+    const Json payload = PosJson::decode(bytes);
+    if (!payload.is_object())
+        return QStringLiteral("refused; handoff ") + handoff;
+    const QString wanted = PosJsonReader::tolerant(payload).text("printer_name", QString()).trimmed();
+    const std::optional<PosPrinterInfo> printer = PosPrinterMatch::byName(kFuzzPrinters, wanted);
+    return QStringLiteral("printer %1; ticket %2; receipt %3; handoff %4")
+        .arg(printer ? printer->name : QStringLiteral("none"), printTicketOutcome(payload), printReceiptOutcome(payload),
+             handoff);
+}

@@ -1,0 +1,80 @@
+#include "fuzz/entry/pos_fuzz_entry.h"
+
+#include "core/api_json.h"
+#include "domain/mappers/app_order_mapper.h"
+#include "domain/mappers/floor_plan_mapper.h"
+#include "domain/mappers/order_snapshot_hash.h"
+#include "domain/mappers/order_state_mapper.h"
+#include "domain/mappers/pos_response_domain.h"
+#include "domain/mappers/pos_settings_mapper.h"
+#include "domain/mappers/print_config_mapper.h"
+#include "domain/mappers/receipt_layout_mapper.h"
+#include "domain/mappers/report_mapper.h"
+#include "domain/value_objects/floor_plan_table_patch.h"
+#include "domain/view_models/customer_display_snapshot.h"
+#include "models/pos_json_response.h"
+#include "models/pos_menu_response.h"
+#include "models/pos_order_summary.h"
+#include "models/pos_table_order_response.h"
+
+#include <functional>
+
+namespace {
+
+// A mapper that refuses a value of the wrong kind does so with an exception the screen reports;
+// that is the normal outcome for a malformed answer.
+void serverAnswerStep(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+QString PosFuzzEntry::serverAnswer(QByteArrayView bytes)
+{
+    bool notJson = false;
+    const Json body = posJsonDecodeMap(QString::fromUtf8(bytes), 200, &notJson);
+    if (notJson)
+        return QStringLiteral("refused: ") + QString::fromStdString(body.value("message", std::string()));
+
+    QString items = QStringLiteral("none");
+    serverAnswerStep([&] {
+        const PosTableOrderEntity entity = PosTableOrderResponseDomain::toEntity(PosTableOrderResponse::fromJson(body));
+        OrderSnapshotHash::hash(entity.response().snapshot());
+        OrderStateMapper::fromEntity(entity);
+        items = QString::number(FloorPlanTablePatch::fromOrderEntity(entity).itemsCount());
+    });
+    serverAnswerStep([&] { FloorPlanMapper::floorsFromEntity(PosFloorPlanResponseDomain::toEntity(PosFloorPlanResponse::fromJson(body))); });
+    serverAnswerStep([&] { PosSettingsMapper::fromEntity(PosSettingsResponseDomain::toEntity(PosSettingsResponse::fromJson(body))); });
+    serverAnswerStep([&] { PrintConfigMapper::fromSnapshot(JsonSnapshot(body)); });
+    serverAnswerStep([&] { ReceiptLayoutMapper::fromMap(body); });
+    serverAnswerStep([&] { ReceiptSampleMapper::fromSnapshot(JsonSnapshot(body)); });
+    serverAnswerStep([&] { PosMenuResponseDomain::toEntity(PosMenuResponse::fromJson(body)); });
+    serverAnswerStep([&] { CustomerDisplaySnapshot::fromJson(body); });
+
+    const ReportMoneyFormatter money = ReportMapper::moneyFormatter();
+    serverAnswerStep([&] { ReportMapper::dailyReport(PosDailyReportDomain::toEntity(PosDailyReportResponse::fromJson(body))); });
+    serverAnswerStep([&] { ReportMapper::rangeReport(PosRangeReportDomain::toEntity(PosRangeReportResponse::fromJson(body))); });
+    serverAnswerStep([&] {
+        ReportMapper::invoicesReport(PosInvoicesReportDomain::toEntity(PosInvoicesReportResponse::fromJson(body)), money);
+    });
+    serverAnswerStep([&] {
+        ReportMapper::kitchenVoids(PosKitchenVoidsReportDomain::toEntity(PosKitchenVoidsReportResponse::fromJson(body)), money);
+    });
+    serverAnswerStep([&] {
+        ReportMapper::stationSales(PosStationSalesReportDomain::toEntity(PosStationSalesReportResponse::fromJson(body)), money);
+    });
+    serverAnswerStep([&] { ReportMapper::debtSummary(PosDebtsReportDomain::toEntity(PosDebtsReportResponse::fromJson(body)), money); });
+    serverAnswerStep([&] { ReportMapper::shiftTablesSummary(PosShiftTablesDomain::toEntity(PosShiftTablesResponse::fromJson(body))); });
+    serverAnswerStep([&] { ReportMapper::invoiceDetailFromReceipt(JsonSnapshot(body)); });
+
+    serverAnswerStep([&] { AppOrderMapper::fromEntity(PosOrderSummaryDomain::toEntity(PosOrderSummary::fromJson(body))); });
+    serverAnswerStep([&] {
+        const JsonSnapshot history = PosOrdersHistoryResponseDomain::toSnapshot(PosOrdersHistoryResponse::fromJson(body));
+        OrderHistoryMapper::fromEntity(PosOrdersHistorySnapshotMapper::toOrdersHistoryEntity(history));
+    });
+    return QStringLiteral("accepted; items ") + items;
+}
