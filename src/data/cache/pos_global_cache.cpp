@@ -343,8 +343,7 @@ QCoro::Task<PosFloorPlanEntity> PosGlobalCache::getFloorPlan(bool force)
         if (!m_floorPlan && cacheServerUnreachable(failure)) {
             auto copy = co_await readCopyAnyAge<PosFloorPlanEntity>(floorPlanKey, &PosCacheEntityCodec::floorPlanFromJson);
             if (copy && !m_floorPlan && generation(FloorPlanDomain) == started) {
-                m_floorPlan = std::move(copy->value);
-                m_floorPlanAt = copy->timeMs;
+                holdFloorPlan(copy->value.snapshot(), copy->timeMs);
             }
         }
         if (m_floorPlan)
@@ -489,7 +488,7 @@ QCoro::Task<void> PosGlobalCache::prefetchSettlementContext()
 
 // ---- floor-plan patches ------------------------------------------------------------------------
 
-void PosGlobalCache::holdFloorPlan(JsonSnapshot plan, qint64 timeMs)
+void PosGlobalCache::holdFloorPlan(JsonSnapshot plan, std::optional<qint64> timeMs)
 {
     m_floorPlan = std::move(plan);
     m_floorPlanAt = timeMs;

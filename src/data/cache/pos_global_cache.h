@@ -156,7 +156,7 @@ private:
                                              PosCacheDiskStore::Encoder encode, qint64 timeMs,
                                              PosCacheWriteGuard guard,
                                              QString logPrefix = QStringLiteral("PosGlobalCache: "));
-    void holdFloorPlan(JsonSnapshot plan, qint64 timeMs);
+    void holdFloorPlan(JsonSnapshot plan, std::optional<qint64> timeMs);
     void indexFloorTables();
     Json &floorPlanForChange();
     void scheduleFloorPlanCopy();
