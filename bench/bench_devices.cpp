@@ -3,7 +3,7 @@
 //    window channel, decoded by the window) against applying the same snapshot to the same view
 //    directly; budget at most 1.3 times, under one 16.7 ms frame (it runs at each tap);
 //  - the weight dialog opened in its overlay and painted against a bare QWidget holding the same
-//    children; budget at most 1.5 times.
+//    children over a plain dimming layer; budget at most 1.5 times.
 // The display view here is a plain list of reused rows standing in for the shell's window; the
 // measured difference is the service and its message.
 #include "bench_support.h"
@@ -183,13 +183,15 @@ void BM_KitFrameEmptyBody(benchmark::State &state)
 }
 
 // The dialog's children (badge, title, close, item name, price line, field, read and settings
-// buttons, the preview's two labels, in a scroll area, cancel and confirm) in a plain widget: no
-// frame, overlay, window watch or language scope.
+// buttons, the preview's two labels, in a scroll area, cancel and confirm) in a plain widget over a
+// plain dimming layer: no kit frame, window watch or language scope.
 void BM_BareWidgetSameChildren(benchmark::State &state)
 {
     auto window = benchDevicesWindow();
     for (auto _ : state) {
-        auto *frame = new QWidget(window.get());
+        auto *layer = new BenchScrim(window.get());
+        layer->setGeometry(window->rect());
+        auto *frame = new QWidget(layer);
         auto *column = new QVBoxLayout(frame);
         auto *header = new QHBoxLayout;
         auto *badge = new PosIconView(QStringLiteral("scale"), 22, Qt::red);
@@ -222,10 +224,10 @@ void BM_BareWidgetSameChildren(benchmark::State &state)
         actions->addWidget(new QPushButton(QStringLiteral("Confirm")));
         column->addLayout(actions);
         frame->setGeometry(470, 140, 428, 480);
-        frame->show();
+        layer->show();
         benchUiFlush();
         state.PauseTiming();
-        delete frame;
+        delete layer;
         benchUiFlush();
         state.ResumeTiming();
     }

@@ -1,8 +1,8 @@
 // The settings and reports screen against bare Qt, under the application theme: a sidebar tile
-// tapped until the section it opens, loaded before, is painted (the shift-and-tax form and the
-// reports with their period filter, one after the other), against a bare QWidget holding the same
-// kinds of children created and shown. Budget: at most 1.5 times the bare figure, and at most
-// 33 ms (two frames at 60 Hz).
+// tapped until the section it opens, loaded and built before, is painted (the shift-and-tax form
+// and the reports with their period filter, one after the other), against a bare QWidget that
+// switches between two kept pages holding the same kinds of children. Budget: at most 1.5 times
+// the bare figure, and at most 33 ms (two frames at 60 Hz).
 #include "bench_screen_env.h"
 #include "bench_support.h"
 #include "data/pos_repositories.h"
@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,25 +112,74 @@ QWidget *benchSettingsBarePage(QWidget *parent)
     return page;
 }
 
-void BM_BareWidgetSameChildren(benchmark::State &state)
+// What the reports section shows with no sale yet, as plain widgets: the period filter (two mode
+// buttons, the period, today), the headline card (title, total, two buttons), four key figures and
+// the invoices card with its empty line; in a scroll area like the section.
+QWidget *benchSettingsBareReports(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *outer = new QVBoxLayout(page);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    auto *filter = new QHBoxLayout;
+    filter->addWidget(new QPushButton(QStringLiteral("Current shift")));
+    filter->addWidget(new QPushButton(QStringLiteral("Date range")));
+    filter->addWidget(new QLabel(QStringLiteral("Shift: 8:00 AM - 2:00 AM")), 1);
+    filter->addWidget(new QPushButton(QStringLiteral("Today")));
+    column->addLayout(filter);
+    auto *headline = new QFrame;
+    auto *headlineColumn = new QVBoxLayout(headline);
+    headlineColumn->addWidget(new QLabel(QStringLiteral("Sales total")));
+    headlineColumn->addWidget(new QLabel(QStringLiteral("0 IQD")));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(new QPushButton(QStringLiteral("Debts")));
+    buttons->addWidget(new QPushButton(QStringLiteral("Print daily report")));
+    headlineColumn->addLayout(buttons);
+    column->addWidget(headline);
+    auto *metrics = new QHBoxLayout;
+    for (const QString &metric : {QStringLiteral("Orders"), QStringLiteral("Discounts"), QStringLiteral("Taxes"),
+                                  QStringLiteral("Average")}) {
+        auto *card = new QFrame;
+        auto *cardColumn = new QVBoxLayout(card);
+        cardColumn->addWidget(new QLabel(metric));
+        cardColumn->addWidget(new QLabel(QStringLiteral("0")));
+        metrics->addWidget(card);
+    }
+    column->addLayout(metrics);
+    auto *invoices = new QFrame;
+    auto *invoicesColumn = new QVBoxLayout(invoices);
+    invoicesColumn->addWidget(new QLabel(QStringLiteral("Invoices")));
+    invoicesColumn->addWidget(new QLabel(QStringLiteral("No invoices in this shift yet")));
+    column->addWidget(invoices);
+    column->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    page->setGeometry(272, 0, 1094, 768);
+    return page;
+}
+
+// Both pages built once and kept; a tap hides the one shown and shows the other.
+void BM_BareKeptPagesSwitch(benchmark::State &state)
 {
     auto window = std::make_unique<QWidget>();
     window->resize(1366, 768);
+    QWidget *pages[] = {benchSettingsBarePage(window.get()), benchSettingsBareReports(window.get())};
+    pages[1]->hide();
     window->show();
     benchSettingsFlush();
+    int shown = 0;
     for (auto _ : state) {
-        QWidget *page = benchSettingsBarePage(window.get());
-        page->show();
+        pages[shown]->hide();
+        shown = 1 - shown;
+        pages[shown]->show();
         benchSettingsFlush();
-        state.PauseTiming();
-        delete page;
-        benchSettingsFlush();
-        state.ResumeTiming();
     }
 }
 
 BENCHMARK(BM_SidebarTileTap)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareWidgetSameChildren)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareKeptPagesSwitch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -164,7 +214,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < 20; ++i)
             benchSettingsFlush();
     }
-    const int result = runBenchmarksWithRatios(argc, argv, {{"BM_SidebarTileTap", "BM_BareWidgetSameChildren"}});
+    const int result = runBenchmarksWithRatios(argc, argv, {{"BM_SidebarTileTap", "BM_BareKeptPagesSwitch"}});
     rig.window.reset();
     benchSettingsFlush();
     return result;

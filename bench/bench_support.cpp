@@ -19,8 +19,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean")
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean") {
+                // By name, and by name and arguments ("BM_Patch/800") for benchmarks run per size.
                 realTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
+                if (!r.run_name.args.empty())
+                    realTimes[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
+            }
         }
     }
 };

@@ -1,13 +1,16 @@
-// The tables overview against bare painting, under the application theme, over a 200-table plan on
-// one floor (1366 x 768): the screen opened over a warm cache until its canvas has painted, against
-// a bare widget that paints a grid of the same cards (frame, label, amount) when shown; and one
-// committed table patch until its card is repainted, against recolouring one card of a bare widget
-// until it is repainted. Targets: opening at most 2 times the bare grid; a patch at most 4 ms (a
-// quarter frame at 60 Hz).
+// The tables overview against bare painting, under the application theme, over a plan on one floor
+// (1366 x 768): the screen opened over a warm cache until its canvas has painted (200 tables),
+// against a bare widget that paints a grid of the same cards (frame, label, amount) when shown; and
+// one committed table patch until its card is repainted, on plans of 50, 200 and 800 tables, against
+// recolouring one card of a bare widget until it is repainted. Targets: opening at most 2 times the
+// bare grid; a patch at most 4 ms (a quarter frame at 60 Hz), the same on every plan's size.
 #include "bench_screen_env.h"
 #include "bench_support.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "data/pos_repositories.h"
+#include "data/cache/pos_global_cache.h"
+#include "domain/mappers/floor_plan_mapper.h"
+#include "domain/value_objects/floor_plan_table_patch.h"
 #include "l10n/pos_locale_controller.h"
 #include "offline_bench_rig.h"
 #include "platform/pos_preferences.h"
@@ -40,9 +43,30 @@ struct BenchTablesRig
     std::shared_ptr<const PosRepositories> bundle;
     std::unique_ptr<QWidget> window;
     QVBoxLayout *column = nullptr;
+    int planTables = 0;
 };
 
 BenchTablesRig *g_tablesBench = nullptr;
+
+// The stand-in's plan and the warm cache hold that many tables on one floor.
+void benchTablesSeed(int tables)
+{
+    BenchTablesRig &rig = *g_tablesBench;
+    if (rig.planTables == tables)
+        return;
+    rig.restaurant.seedLargeFloorPlan(tables, 1);
+    QCoro::waitFor(rig.bundle->cachedQueries.getFloorPlan(true));
+    rig.planTables = tables;
+}
+
+TablesOverviewScreen::Inputs benchTablesInputs()
+{
+    TablesOverviewScreen::Inputs in;
+    in.repositories = g_tablesBench->bundle;
+    in.restaurantName = QStringLiteral("Bench");
+    in.permissions = PosPermissions({}, PosPermissions::ownerRole, QStringLiteral("Bench"));
+    return in;
+}
 
 // The same cards as plain painting: 200 rounded rectangles in rows of twenty, each with its label
 // and amount, drawn straight on every paint.
@@ -90,12 +114,9 @@ void benchTablesWait(const std::function<bool()> &done)
 void BM_OpenPlan200(benchmark::State &state)
 {
     BenchTablesRig &rig = *g_tablesBench;
+    benchTablesSeed(200);
     for (auto _ : state) {
-        TablesOverviewScreen::Inputs in;
-        in.repositories = rig.bundle;
-        in.restaurantName = QStringLiteral("Bench");
-        in.permissions = PosPermissions({}, PosPermissions::ownerRole, QStringLiteral("Bench"));
-        auto *screen = new TablesOverviewScreen(in, rig.window.get());
+        auto *screen = new TablesOverviewScreen(benchTablesInputs(), rig.window.get());
         bool painted = false;
         QObject::connect(screen->canvas(), &FloorPlanCanvas::painted, [&painted, screen] {
             painted = painted || !screen->canvas()->tables().isEmpty();
@@ -127,13 +148,42 @@ void BM_BarePaintedGrid(benchmark::State &state)
     }
 }
 
-TablesOverviewScreen *g_patchScreen = nullptr;
+// A screen over a plan of that many tables, loaded and painted, in a window of its own.
+struct BenchPatchScreen
+{
+    std::unique_ptr<QWidget> window;
+    TablesOverviewScreen *screen = nullptr;
+
+    explicit BenchPatchScreen(int tables)
+    {
+        benchTablesSeed(tables);
+        window = std::make_unique<QWidget>();
+        window->resize(1366, 768);
+        auto *column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        screen = new TablesOverviewScreen(benchTablesInputs(), window.get());
+        column->addWidget(screen);
+        bool painted = false;
+        const auto connection =
+            QObject::connect(screen->canvas(), &FloorPlanCanvas::painted, [&painted] { painted = true; });
+        window->show();
+        benchTablesWait([&] { return !screen->controller()->loading() && painted; });
+        QObject::disconnect(connection);
+    }
+};
 
 void BM_PatchRepaint(benchmark::State &state)
 {
     BenchTablesRig &rig = *g_tablesBench;
-    FloorPlanCanvas *canvas = g_patchScreen->canvas();
+    const BenchPatchScreen patched(int(state.range(0)));
+    FloorPlanCanvas *canvas = patched.screen->canvas();
+    if (canvas->tables().size() != state.range(0)) {
+        state.SkipWithError("the plan did not load");
+        return;
+    }
     const qint64 tableId = *canvas->tables().at(0).id();
+    const qint64 copies = rig.bundle->globalCache->floorPlanPatchCopies();
+    const int layouts = canvas->layoutPasses();
     bool open = false;
     for (auto _ : state) {
         open = !open;
@@ -147,13 +197,43 @@ void BM_PatchRepaint(benchmark::State &state)
         benchTablesWait([&] { return painted && canvas->chipUpdates() > before; });
         QObject::disconnect(connection);
         state.PauseTiming();
-        // Let the card's colour fade end before the next change.
+        // Let the card's colour fade end, and the cache's copy be written, before the next change.
         QElapsedTimer settle;
         settle.start();
         while (settle.elapsed() < 250)
             QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    // Work besides the one card, over all the patches: plan copies in the cache, board layouts.
+    state.counters["plan_copies"] = double(rig.bundle->globalCache->floorPlanPatchCopies() - copies);
+    state.counters["layouts"] = double(canvas->layoutPasses() - layouts);
+    PosFloorPlanLiveSync::instance().clearPatch(tableId);
+}
+
+// The cache's part alone: one table's patch written into the held plan.
+void BM_CachePatch(benchmark::State &state)
+{
+    BenchTablesRig &rig = *g_tablesBench;
+    benchTablesSeed(int(state.range(0)));
+    const std::shared_ptr<PosGlobalCache> &cache = rig.bundle->globalCache;
+    const QList<PosFloorView> floors = FloorPlanMapper::filterSection(
+        FloorPlanMapper::floorsFromEntity(QCoro::waitFor(rig.bundle->cachedQueries.getFloorPlan())), QStringLiteral("dine_in"));
+    if (floors.isEmpty() || floors.first().tables().size() != state.range(0)) {
+        state.SkipWithError("the plan did not load");
+        return;
+    }
+    const qint64 tableId = *floors.first().tables().first().id();
+    qint64 i = 0;
+    for (auto _ : state) {
+        ++i;
+        FloorPlanTablePatch::Fields f;
+        f.isOpen = i % 2 == 1;
+        f.total = 1000.0 * double(i);
+        f.itemsCount = i % 7 + 1;
+        if (!cache->patchFloorTable(tableId, FloorPlanTablePatch(f).toMap()))
+            state.SkipWithError("the patch found no table");
+    }
+    QCoreApplication::processEvents();
 }
 
 BenchBareGrid *g_bareGrid = nullptr;
@@ -172,7 +252,8 @@ void BM_BareChipRecolour(benchmark::State &state)
 
 BENCHMARK(BM_OpenPlan200)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BarePaintedGrid)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PatchRepaint)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PatchRepaint)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CachePatch)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareChipRecolour)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
@@ -186,14 +267,13 @@ int main(int argc, char **argv)
     BenchScreenEnvironment environment(app);
     BenchTablesRig rig;
     g_tablesBench = &rig;
-    rig.restaurant.seedLargeFloorPlan(200, 1);
     standin::installRestaurantRoutes(rig.offline.server, rig.restaurant);
     if (!rig.offline.ready())
         return 1;
     benchSignInOwner(rig.offline);
     rig.bundle = benchRepositories(rig.offline);
     // The cache warm: the first fetch is not measured.
-    QCoro::waitFor(rig.bundle->cachedQueries.getFloorPlan(true));
+    benchTablesSeed(200);
     rig.window = std::make_unique<QWidget>();
     rig.window->resize(1366, 768);
     rig.column = new QVBoxLayout(rig.window.get());
@@ -201,20 +281,7 @@ int main(int argc, char **argv)
     rig.window->show();
     QCoreApplication::processEvents();
 
-    // The patch benchmarks: a screen of their own, and a bare grid, each in a window of its own.
-    auto patchWindow = std::make_unique<QWidget>();
-    patchWindow->resize(1366, 768);
-    auto *patchColumn = new QVBoxLayout(patchWindow.get());
-    patchColumn->setContentsMargins(0, 0, 0, 0);
-    TablesOverviewScreen::Inputs in;
-    in.repositories = rig.bundle;
-    in.restaurantName = QStringLiteral("Bench");
-    in.permissions = PosPermissions({}, PosPermissions::ownerRole, QStringLiteral("Bench"));
-    g_patchScreen = new TablesOverviewScreen(in, patchWindow.get());
-    patchColumn->addWidget(g_patchScreen);
-    patchWindow->show();
-    while (g_patchScreen->controller()->loading() || g_patchScreen->canvas()->tables().isEmpty())
-        QCoreApplication::processEvents();
+    // The bare grid of the patch benchmarks, in a window of its own.
     auto bareWindow = std::make_unique<QWidget>();
     bareWindow->resize(1366, 768);
     auto *bareColumn = new QVBoxLayout(bareWindow.get());
@@ -225,9 +292,13 @@ int main(int argc, char **argv)
     while (!g_bareGrid->painted)
         QCoreApplication::processEvents();
 
-    const int result = runBenchmarksWithRatios(
-        argc, argv, {{"BM_OpenPlan200", "BM_BarePaintedGrid"}, {"BM_PatchRepaint", "BM_BareChipRecolour"}});
-    patchWindow.reset();
+    const int result = runBenchmarksWithRatios(argc, argv,
+                                               {{"BM_OpenPlan200", "BM_BarePaintedGrid"},
+                                                {"BM_PatchRepaint/50", "BM_BareChipRecolour"},
+                                                {"BM_PatchRepaint/200", "BM_BareChipRecolour"},
+                                                {"BM_PatchRepaint/800", "BM_BareChipRecolour"},
+                                                {"BM_PatchRepaint/800", "BM_PatchRepaint/50"},
+                                                {"BM_CachePatch/800", "BM_CachePatch/50"}});
     bareWindow.reset();
     rig.window.reset();
     QCoreApplication::processEvents();

@@ -180,28 +180,14 @@ void BM_BareWidgetSameChildren(benchmark::State &state)
     }
 }
 
-// The same over a plain widget that dims the whole window, as any modal dialog must: what bare Qt
-// pays for what the overlay does.
-class BenchKitScrim : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 89));
-    }
-};
-
+// The same over a plain widget that dims the whole window, as any modal dialog must.
 void BM_BareWidgetOverScrim(benchmark::State &state)
 {
     auto window = benchKitWindow();
     window->show();
     benchUiFlush();
     for (auto _ : state) {
-        auto *scrim = new BenchKitScrim(window.get());
+        auto *scrim = new BenchScrim(window.get());
         scrim->setGeometry(window->rect());
         benchKitBareDialog(scrim);
         scrim->show();

@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 
@@ -21,6 +23,21 @@ inline void benchUiFlush()
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
+
+// A plain widget that dims the whole window under it, as any modal dialog's overlay must: what
+// bare Qt pays for what the overlay does.
+class BenchScrim : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 89));
+    }
+};
 
 class BenchUiApp
 {

@@ -6,7 +6,8 @@
 #include <memory>
 
 // An immutable copy of one raw server JSON object. Copies of a snapshot share the same data, which
-// nobody changes after it is wrapped: whoever wants to change it takes toJson() and builds anew.
+// nobody changes after it is wrapped: whoever wants to change it takes toJson() and builds anew, or,
+// as the only holder, changes it in place through detach().
 class JsonSnapshot
 {
 public:
@@ -22,6 +23,11 @@ public:
     // A new copy that the caller may change.
     Json toJson() const { return *m_data; }
 
+    // The data to change in place. It is copied first unless this snapshot is its only holder, so
+    // that no other copy of the snapshot ever sees a change. Only the holder's own thread may call
+    // it (a copy on another thread that is being let go makes it copy, which is merely slower).
+    Json &detach();
+
     PosJsonReader reader() const { return PosJsonReader::tolerant(*m_data); }
     PosJsonReader strictReader() const { return PosJsonReader::strict(*m_data); }
 
@@ -31,5 +37,5 @@ public:
     }
 
 private:
-    std::shared_ptr<const Json> m_data;
+    std::shared_ptr<Json> m_data;
 };

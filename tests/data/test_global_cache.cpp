@@ -418,6 +418,73 @@ private slots:
         QCOMPARE(f.store->stats().writes, writes);
         QCOMPARE(runTask(cache->getFloorPlan()).snapshot().snapshot(), held);
     }
+
+    // A patch changes its table in place, whatever the plan's size: a plan the cache holds alone
+    // is never copied; one a caller still holds is copied once, and the caller's keeps what it
+    // had. A table whose id stands on two floors is patched on both.
+    void patchesChangeTheirTableInPlace_data()
+    {
+        QTest::addColumn<int>("tables");
+        QTest::newRow("40 tables") << 40;
+        QTest::newRow("800 tables") << 800;
+    }
+    void patchesChangeTheirTableInPlace()
+    {
+        QFETCH(int, tables);
+        CacheFixture f;
+        auto cache = f.newCache();
+        Json floors = Json::array();
+        for (int floor = 0; floor < 2; ++floor) {
+            Json list = Json::array();
+            for (int i = 0; i < tables / 2; ++i)
+                list.push_back(Json{{"id", 1000 * floor + i}, {"label", std::to_string(i)}, {"is_open", false},
+                                    {"total", 0}, {"items_count", 0}, {"unprinted_count", 0}});
+            // The same table on both floors.
+            list.push_back(Json{{"id", 70000}, {"label", "70000"}, {"is_open", false}, {"total", 0}});
+            floors.push_back(Json{{"id", floor + 1}, {"tables", list}});
+        }
+        const Json plan{{"floors", floors}};
+        QVERIFY(cache->commitFloorPlanSnapshot(plan));
+        QTRY_COMPARE(f.storedCopy(PosGlobalCache::floorPlanKey), std::optional<Json>(plan));
+        runTask(f.store->remove(QStringList()));
+
+        FloorPlanTablePatch::Fields p;
+        p.isOpen = true;
+        p.total = 5000.0;
+        p.itemsCount = 2;
+        {
+            const PosFloorPlanEntity held = runTask(cache->getFloorPlan());
+            QVERIFY(cache->patchFloorTable(70000, FloorPlanTablePatch(p).toMap()));
+            QCOMPARE(cache->floorPlanPatchCopies(), 1);
+            QCOMPARE(held.snapshot().snapshot(), plan);
+        }
+        QTRY_VERIFY(f.storedCopy(PosGlobalCache::floorPlanKey) != std::optional<Json>(plan));
+        runTask(f.store->remove(QStringList()));
+        for (int i = 1; i <= 20; ++i) {
+            p.total = 5000.0 + i;
+            QVERIFY(cache->patchFloorTable(i % 2 ? 70000 : 3, FloorPlanTablePatch(p).toMap()));
+        }
+        QCOMPARE(cache->floorPlanPatchCopies(), 1);
+
+        const Json held = runTask(cache->getFloorPlan()).snapshot().snapshot();
+        QCOMPARE(f.gets(CacheFixture::floorPlanPath), 0);
+        Json expected = plan;
+        for (Json &floor : expected["floors"]) {
+            Json &twice = floor["tables"].back();
+            twice["total"] = 5019.0;
+            twice["is_open"] = true;
+            twice["items_count"] = 2;
+            twice["unprinted_count"] = 0;
+            twice["awaiting_accept"] = false;
+        }
+        Json &three = expected["floors"][0]["tables"][3];
+        three["is_open"] = true;
+        three["total"] = 5020.0;
+        three["items_count"] = 2;
+        three["awaiting_accept"] = false;
+        QCOMPARE(held, expected);
+        QTRY_COMPARE(f.storedCopy(PosGlobalCache::floorPlanKey), std::optional<Json>(expected));
+    }
 };
 
 POS_TEST(TestGlobalCache)

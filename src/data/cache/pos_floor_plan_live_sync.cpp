@@ -38,6 +38,13 @@ const FloorPlanTablePatch *PosFloorPlanLiveSync::patchFor(qint64 tableId) const
     return nullptr;
 }
 
+std::optional<FloorPlanTablePatch> PosFloorPlanLiveSync::patchOf(qint64 tableId) const
+{
+    if (const FloorPlanTablePatch *patch = patchFor(tableId))
+        return *patch;
+    return std::nullopt;
+}
+
 void PosFloorPlanLiveSync::storePatch(qint64 tableId, const FloorPlanTablePatch &patch)
 {
     // A newer patch replaces the table's older one in its place.
@@ -61,6 +68,7 @@ void PosFloorPlanLiveSync::commitPatch(const std::shared_ptr<PosGlobalCache> &ca
     storePatch(tableId, patch);
     if (cache)
         posRunDetached(patchCacheAfterWarmUp(cache, tableId, patch), kLiveSyncLogPrefix);
+    emit tablePatched(tableId);
     emit changed();
 }
 

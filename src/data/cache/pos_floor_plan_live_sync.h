@@ -50,6 +50,8 @@ public:
 
     // One patch per table, in the order the tables were first patched.
     QList<TablePatch> patches() const { return m_patches; }
+    // The table's patch, if it has one.
+    std::optional<FloorPlanTablePatch> patchOf(qint64 tableId) const;
     const std::optional<qint64> &lastTableId() const { return m_lastTableId; }
     // The most recently committed patch; a closed one makes the floor plan screen refetch.
     const std::optional<FloorPlanTablePatch> &lastPatch() const { return m_lastPatch; }
@@ -58,6 +60,8 @@ public:
     void clearPatch(qint64 tableId);
 
 signals:
+    // A table's patch was committed: tablePatched for that table, then changed.
+    void tablePatched(qint64 tableId);
     void changed();
 
 private:

@@ -8,9 +8,12 @@
 #include "domain/services/pos_cache_domain_hash.h"
 #include "util/pos_outage_rules.h"
 
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QDebug>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace {
@@ -45,33 +48,27 @@ Json cachePatchNumber(const Json &patch, const char *key)
     return *it;
 }
 
-void cachePatchTable(Json &table, const Json &patch)
+// Sets the key; false when it already held that very value (an integer and a real of the same
+// value count as different, as their texts do).
+bool cacheSetKey(Json &table, const char *key, Json value)
 {
-    table["is_open"] = PosJson::isTrue(patch.value("is_open", Json()));
-    table["total"] = cachePatchNumber(patch, "total");
-    table["items_count"] = cachePatchNumber(patch, "items_count");
-    table["unprinted_count"] = cachePatchNumber(patch, "unprinted_count");
-    if (patch.contains("awaiting_accept"))
-        table["awaiting_accept"] = PosJson::isTrue(patch["awaiting_accept"]);
+    const auto it = table.find(key);
+    if (it != table.end() && it->type() == value.type() && *it == value)
+        return false;
+    table[key] = std::move(value);
+    return true;
 }
 
-// A copy of the table list with every table of that id patched; elements that are not objects are
-// dropped.
-Json cachePatchedTables(const Json &tables, qint64 tableId, const Json &patch, bool &matched)
+// Writes the patch into one table object; false when it changed nothing.
+bool cachePatchTable(Json &table, const Json &patch)
 {
-    Json out = Json::array();
-    for (const Json &table : tables) {
-        if (!table.is_object())
-            continue;
-        out.push_back(table);
-        Json &copy = out.back();
-        const auto id = copy.find("id");
-        if (id != copy.end() && id->is_number() && PosJson::wholeNumberValue(*id) == tableId) {
-            cachePatchTable(copy, patch);
-            matched = true;
-        }
-    }
-    return out;
+    bool changed = cacheSetKey(table, "is_open", PosJson::isTrue(patch.value("is_open", Json())));
+    changed = cacheSetKey(table, "total", cachePatchNumber(patch, "total")) || changed;
+    changed = cacheSetKey(table, "items_count", cachePatchNumber(patch, "items_count")) || changed;
+    changed = cacheSetKey(table, "unprinted_count", cachePatchNumber(patch, "unprinted_count")) || changed;
+    if (patch.contains("awaiting_accept"))
+        changed = cacheSetKey(table, "awaiting_accept", PosJson::isTrue(patch["awaiting_accept"])) || changed;
+    return changed;
 }
 
 } // namespace
@@ -143,10 +140,10 @@ QCoro::Task<void> PosGlobalCache::warmUp(std::weak_ptr<PosGlobalCache> weak)
     const std::optional<qint64> planAt = plan ? co_await store->readTimestamp(floorPlanKey) : std::nullopt;
     self = weak.lock();
     if (mayTake(FloorPlanDomain) && plan && planAt && !self->m_floorPlan
-        && cacheCopyIsFresh(planAt, self->now(), floorPlanMaxAgeMs)) {
-        self->m_floorPlan = std::move(*plan);
-        self->m_floorPlanAt = planAt;
-    }
+        && cacheCopyIsFresh(planAt, self->now(), floorPlanMaxAgeMs))
+        self->holdFloorPlan(plan->snapshot(), *planAt);
+    // Held alone from here on.
+    plan.reset();
     self.reset();
 
     auto config = co_await store->read<JsonSnapshot>(printConfigKey, &PosCacheEntityCodec::printConfigFromJson);
@@ -347,8 +344,7 @@ QCoro::Task<PosFloorPlanEntity> PosGlobalCache::getFloorPlan(bool force)
         if (!m_floorPlan && cacheServerUnreachable(failure)) {
             auto copy = co_await readCopyAnyAge<PosFloorPlanEntity>(floorPlanKey, &PosCacheEntityCodec::floorPlanFromJson);
             if (copy && !m_floorPlan && generation(FloorPlanDomain) == started) {
-                m_floorPlan = std::move(copy->value);
-                m_floorPlanAt = copy->timeMs;
+                holdFloorPlan(copy->value.snapshot(), copy->timeMs);
             }
         }
         if (m_floorPlan)
@@ -358,14 +354,15 @@ QCoro::Task<PosFloorPlanEntity> PosGlobalCache::getFloorPlan(bool force)
     if (generation(FloorPlanDomain) != started)
         co_return *fetched;
 
-    m_floorPlan = *fetched;
-    m_floorPlanAt = takenAt;
+    // Held alone, so that the live patches below change it in place.
+    holdFloorPlan(fetched->snapshot(), takenAt);
+    fetched.reset();
     // This terminal's own table changes win over what the server has processed so far.
     m_takingLivePatches = true;
     PosFloorPlanLiveSync::instance().applyPatchesToCache(*this);
     m_takingLivePatches = false;
 
-    const PosFloorPlanEntity held = *m_floorPlan;
+    const PosFloorPlanEntity held(*m_floorPlan);
     const JsonSnapshot snapshot = held.snapshot();
     // This copy is the newest: an older one waiting to be written is dropped.
     m_floorPlanCopyWaiting.reset();
@@ -498,43 +495,87 @@ QCoro::Task<void> PosGlobalCache::prefetchSettlementContext()
 
 // ---- floor-plan patches ------------------------------------------------------------------------
 
+void PosGlobalCache::holdFloorPlan(JsonSnapshot plan, std::optional<qint64> timeMs)
+{
+    m_floorPlan = std::move(plan);
+    m_floorPlanAt = timeMs;
+    m_floorTables.reset();
+}
+
+void PosGlobalCache::indexFloorTables()
+{
+    FloorTableIndex index;
+    const Json &plan = m_floorPlan->snapshot();
+    const auto floors = plan.find("floors");
+    if (floors != plan.end() && floors->is_array()) {
+        for (qsizetype f = 0; f < qsizetype(floors->size()); ++f) {
+            const Json &floor = (*floors)[std::size_t(f)];
+            if (!floor.is_object())
+                continue;
+            const auto tables = floor.find("tables");
+            if (tables == floor.end() || !tables->is_array())
+                continue;
+            for (qsizetype t = 0; t < qsizetype(tables->size()); ++t) {
+                const Json &table = (*tables)[std::size_t(t)];
+                if (!table.is_object()) {
+                    index.tidy = false;
+                    continue;
+                }
+                const auto id = table.find("id");
+                const std::optional<qint64> whole =
+                    id != table.end() && id->is_number() ? PosJson::wholeNumberValue(*id) : std::nullopt;
+                if (whole)
+                    index.places.insert(*whole, {f, t});
+            }
+        }
+    }
+    m_floorTables = std::move(index);
+}
+
+Json &PosGlobalCache::floorPlanForChange()
+{
+    const Json *before = &m_floorPlan->snapshot();
+    Json &plan = m_floorPlan->detach();
+    if (&plan != before)
+        ++m_floorPlanPatchCopies;
+    return plan;
+}
+
 bool PosGlobalCache::patchFloorTable(qint64 tableId, const Json &patch)
 {
     if (!m_floorPlan)
         return false;
-    const Json &plan = m_floorPlan->snapshot().snapshot();
-    const auto floorsIt = plan.find("floors");
-    if (floorsIt == plan.end() || !floorsIt->is_array())
+    if (!m_floorTables)
+        indexFloorTables();
+    if (!m_floorTables->places.contains(tableId))
         return false;
 
-    bool matched = false;
-    Json floors = Json::array();
-    for (const Json &floor : *floorsIt) {
-        if (!floor.is_object()) {
-            floors.push_back(floor);
-            continue;
+    Json &plan = floorPlanForChange();
+    bool changed = false;
+    if (!m_floorTables->tidy) {
+        // A patched plan keeps only the tables that are objects, on every floor; once tidied, the
+        // places are those of the tidy lists.
+        for (Json &floor : plan["floors"]) {
+            if (!floor.is_object() || !floor.contains("tables") || !floor["tables"].is_array())
+                continue;
+            Json &tables = floor["tables"];
+            const auto end = std::remove_if(tables.begin(), tables.end(), [](const Json &t) { return !t.is_object(); });
+            tables.erase(end, tables.end());
         }
-        // Each key copied once; the tables come from the patched list.
-        Json copy = Json::object();
-        for (auto it = floor.begin(); it != floor.end(); ++it) {
-            if (it.key() == "tables" && it->is_array())
-                copy[it.key()] = cachePatchedTables(*it, tableId, patch, matched);
-            else
-                copy[it.key()] = it.value();
-        }
-        floors.push_back(std::move(copy));
+        changed = true;
+        indexFloorTables();
     }
-    if (!matched)
-        return false;
-
-    Json snapshot = Json::object();
-    for (auto it = plan.begin(); it != plan.end(); ++it) {
-        if (it.key() == "floors")
-            snapshot[it.key()] = std::move(floors);
-        else
-            snapshot[it.key()] = it.value();
-    }
-    commitFloorPlanSnapshot(std::move(snapshot));
+    // Every table of that id, on any floor, in its place: the rest of the plan is not touched.
+    Json &floors = plan["floors"];
+    for (const auto &[floor, table] : m_floorTables->places.values(tableId))
+        changed = cachePatchTable(floors[std::size_t(floor)]["tables"][std::size_t(table)], patch) || changed;
+    if (!changed)
+        return true;
+    // The text recorded for the plan is that of the plan before this change.
+    PosCacheDomainHash::reset(floorPlanHashDomain);
+    m_floorPlanAt = now();
+    if (!m_takingLivePatches)
+        scheduleFloorPlanCopy();
     return true;
 }
 
@@ -542,8 +583,7 @@ bool PosGlobalCache::commitFloorPlanSnapshot(Json snapshot)
 {
     if (!PosCacheDomainHash::markChanged(floorPlanHashDomain, snapshot))
         return false;
-    m_floorPlan = PosFloorPlanEntity(JsonSnapshot(std::move(snapshot)));
-    m_floorPlanAt = now();
+    holdFloorPlan(JsonSnapshot(std::move(snapshot)), now());
     if (!m_takingLivePatches)
         scheduleFloorPlanCopy();
     return true;
@@ -551,8 +591,10 @@ bool PosGlobalCache::commitFloorPlanSnapshot(Json snapshot)
 
 void PosGlobalCache::scheduleFloorPlanCopy()
 {
-    // Latest wins: a snapshot still waiting is replaced, not queued behind.
-    m_floorPlanCopyWaiting = FloorPlanCopy{m_floorPlan->snapshot(), *m_floorPlanAt, generation(FloorPlanDomain)};
+    // Latest wins: a copy still waiting is replaced, not queued behind. The plan itself is taken
+    // when the write starts, so that a plan waiting here is never shared, and so never copied, by
+    // the patches that follow.
+    m_floorPlanCopyWaiting = FloorPlanCopy{*m_floorPlanAt, generation(FloorPlanDomain)};
     if (m_floorPlanCopyRunning)
         return;
     m_floorPlanCopyRunning = true;
@@ -561,6 +603,9 @@ void PosGlobalCache::scheduleFloorPlanCopy()
 
 QCoro::Task<void> PosGlobalCache::drainFloorPlanCopies(std::weak_ptr<PosGlobalCache> weak)
 {
+    // From the next turn of the event loop: the patches of one turn change the plan in place and
+    // are written once.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     while (true) {
         std::shared_ptr<PosGlobalCache> self = weak.lock();
         if (!self)
@@ -570,10 +615,13 @@ QCoro::Task<void> PosGlobalCache::drainFloorPlanCopies(std::weak_ptr<PosGlobalCa
             co_return;
         }
         const FloorPlanCopy copy = *std::exchange(self->m_floorPlanCopyWaiting, std::nullopt);
+        // A clear since: nothing of that plan is written.
+        if (!self->m_floorPlan || self->generation(FloorPlanDomain) != copy.generation)
+            continue;
+        const JsonSnapshot snapshot = *self->m_floorPlan;
         const auto store = self->m_store;
         const PosCacheWriteGuard guard = self->writeGuard(FloorPlanDomain, copy.generation);
         self.reset();
-        const JsonSnapshot snapshot = copy.snapshot;
         PosCacheDiskStore::Encoder encode = [snapshot] { return snapshot; };
         QCoro::Task<void> write =
             writeCopyLogged(store, floorPlanKey, std::move(encode), copy.timeMs, guard, kCacheCopyLogPrefix);
@@ -614,6 +662,7 @@ QCoro::Task<void> PosGlobalCache::clearFloorPlan()
     startGeneration(FloorPlanDomain);
     m_floorPlan.reset();
     m_floorPlanAt.reset();
+    m_floorTables.reset();
     m_floorPlanCopyWaiting.reset();
     PosCacheDomainHash::reset(floorPlanHashDomain);
     const QStringList keys{floorPlanKey};

@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The terminal's reference data between server requests, one cache per repository bundle (held
 // by shared_ptr; see create). Menu (one language at a time), settings, floor plan, print
@@ -88,8 +90,12 @@ public:
     QCoro::Task<void> warmFromDisk();
 
     // Writes one table tile's live state (the keys of FloorPlanTablePatch::toMap) into the held
-    // floor plan. False when no plan is held or no table of it has that id.
+    // floor plan, in place: the cost is that of the table, not of the plan. False when no plan is
+    // held or no table of it has that id; a patch that changes nothing stores and writes nothing.
     bool patchFloorTable(qint64 tableId, const Json &patch);
+    // Whole-plan copies that patches had to make because the plan was shared (an entity a caller
+    // still holds, a copy being written); none while the cache holds the plan alone.
+    qint64 floorPlanPatchCopies() const { return m_floorPlanPatchCopies; }
     // Holds a changed floor-plan snapshot and schedules its copy; false when it equals the last
     // floor plan recorded.
     bool commitFloorPlanSnapshot(Json snapshot);
@@ -114,9 +120,16 @@ private:
 
     struct FloorPlanCopy
     {
-        JsonSnapshot snapshot;
         qint64 timeMs = 0;
         quint64 generation = 0;
+    };
+
+    // Where the tables of the held floor plan lie: table id to (floor, position in its list).
+    struct FloorTableIndex
+    {
+        QMultiHash<qint64, std::pair<qsizetype, qsizetype>> places;
+        // Every element of every table list is an object.
+        bool tidy = true;
     };
 
     PosGlobalCache(std::shared_ptr<const PosUseCases> useCases, Options options);
@@ -145,6 +158,9 @@ private:
                                              PosCacheDiskStore::Encoder encode, qint64 timeMs,
                                              PosCacheWriteGuard guard,
                                              QString logPrefix = QStringLiteral("PosGlobalCache: "));
+    void holdFloorPlan(JsonSnapshot plan, std::optional<qint64> timeMs);
+    void indexFloorTables();
+    Json &floorPlanForChange();
     void scheduleFloorPlanCopy();
     static QCoro::Task<void> drainFloorPlanCopies(std::weak_ptr<PosGlobalCache> weak);
 
@@ -162,8 +178,11 @@ private:
 
     std::optional<PosSettingsEntity> m_settings;
 
-    std::optional<PosFloorPlanEntity> m_floorPlan;
+    std::optional<JsonSnapshot> m_floorPlan;
     std::optional<qint64> m_floorPlanAt;
+    // Built at the first patch after a plan is held.
+    std::optional<FloorTableIndex> m_floorTables;
+    qint64 m_floorPlanPatchCopies = 0;
     // Floor-plan copies: one write at a time, the newest snapshot waiting behind it.
     std::optional<FloorPlanCopy> m_floorPlanCopyWaiting;
     bool m_floorPlanCopyRunning = false;

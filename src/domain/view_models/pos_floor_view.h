@@ -42,6 +42,9 @@ public:
     }
 
     PosFloorView copyWith(const Changes &changes) const;
+    // This floor with one table replaced, taking this floor's own values: its table list is
+    // copied only when another view still shares it. An index outside the list changes nothing.
+    PosFloorView withTable(qsizetype index, PosFloorTableView table) &&;
 
     const Fields &fields() const { return m_f; }
     const std::optional<qint64> &id() const { return m_f.id; }

@@ -30,3 +30,11 @@ PosFloorView PosFloorView::copyWith(const Changes &c) const
         f.tables = *c.tables;
     return PosFloorView(std::move(f));
 }
+
+PosFloorView PosFloorView::withTable(qsizetype index, PosFloorTableView table) &&
+{
+    Fields f = std::move(m_f);
+    if (index >= 0 && index < f.tables.size())
+        f.tables[index] = std::move(table);
+    return PosFloorView(std::move(f));
+}

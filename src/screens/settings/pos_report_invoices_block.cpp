@@ -218,9 +218,23 @@ void PosReportInvoicesBlock::toggle(qint64 orderId)
     posRunDetached(fetchDetail(orderId), QStringLiteral("PosReportInvoicesBlock: "));
 }
 
+void PosReportInvoicesBlock::startAfresh()
+{
+    const std::optional<qint64> previous = m_expandedId;
+    ++m_fetchEpoch;
+    m_expandedId.reset();
+    m_loadingId.reset();
+    m_detailError = nullptr;
+    m_details.clear();
+    if (previous)
+        m_rows->openChanged(previous, std::nullopt);
+    m_rows->finishAnimations();
+}
+
 QCoro::Task<void> PosReportInvoicesBlock::fetchDetail(qint64 orderId)
 {
     QPointer<PosReportInvoicesBlock> self(this);
+    const quint64 epoch = m_fetchEpoch;
     const DetailLoader load = m_loadDetail;
     std::optional<ReportInvoiceDetailView> detail;
     std::exception_ptr failure;
@@ -234,6 +248,10 @@ QCoro::Task<void> PosReportInvoicesBlock::fetchDetail(qint64 orderId)
     // A row closed or replaced meanwhile, or a block that is gone, takes nothing from this answer.
     if (!self)
         co_return;
+    if (epoch != m_fetchEpoch) {
+        emit detailSettled(orderId);
+        co_return;
+    }
     if (m_expandedId == orderId) {
         if (detail)
             m_details.insert(orderId, *detail);

@@ -40,6 +40,9 @@ public:
 
     // Opens the row of the order id, or closes it when it is the open one.
     void toggle(qint64 orderId);
+    // Closes the open row at once and forgets the fetched details; an answer still on its way is
+    // dropped.
+    void startAfresh();
 
     std::optional<qint64> expandedId() const { return m_expandedId; }
     std::optional<qint64> loadingId() const { return m_loadingId; }
@@ -68,6 +71,8 @@ private:
     std::optional<qint64> m_expandedId;
     QHash<qint64, ReportInvoiceDetailView> m_details;
     std::optional<qint64> m_loadingId;
+    // Counts the fresh starts; a fetch begun before the last one stores nothing.
+    quint64 m_fetchEpoch = 0;
     std::exception_ptr m_detailError;
 
     QLabel *m_title;

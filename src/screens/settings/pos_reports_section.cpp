@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -26,6 +27,12 @@ const QColor reportsBlue{0x3B, 0x82, 0xF6};
 const QColor reportsOrange{0xD9, 0x77, 0x06};
 
 } // namespace
+
+void PosReportsSection::startAfresh()
+{
+    m_invoices->startAfresh();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
 
 PosReportsSection::PosReportsSection(QWidget *parent)
     : QWidget(parent)

@@ -26,6 +26,8 @@ public:
     explicit PosReportsSection(QWidget *parent = nullptr);
     void setInputs(const PosReportsSectionInputs &inputs);
     const PosReportsSectionInputs &inputs() const { return m_inputs; }
+    // As when first shown: no invoice open, no fetched detail kept, scrolled to the top.
+    void startAfresh();
 
     PosPeriodFilterBar *filterBar() const { return m_filter; }
     ReportHeadline *headline() const { return m_headline; }

@@ -561,15 +561,19 @@ void PosSettingsReportsScreen::refreshBody(QWidget *body)
 QCoro::Task<void> PosSettingsReportsScreen::selectNav(PosSettingsNav nav)
 {
     // The reports' open invoice with its cached details, and the order history with its dates,
-    // status and search, start afresh when the user comes back to them.
-    if (m_nav && *m_nav != nav && (*m_nav == PosSettingsNav::reports || *m_nav == PosSettingsNav::orderHistory)) {
+    // status and search, start afresh when the user comes back to them. The reports section stays
+    // built, so that coming back is a switch.
+    if (m_nav && *m_nav != nav && *m_nav == PosSettingsNav::reports) {
+        if (auto *reports = qobject_cast<PosReportsSection *>(m_bodyByNav.value(int(*m_nav))))
+            reports->startAfresh();
+    }
+    if (m_nav && *m_nav != nav && *m_nav == PosSettingsNav::orderHistory) {
         if (QWidget *stale = m_bodyByNav.take(int(*m_nav))) {
             m_bodies->removeWidget(stale);
             stale->hide();
             stale->deleteLater();
         }
-        if (*m_nav == PosSettingsNav::orderHistory)
-            m_history = nullptr;
+        m_history = nullptr;
     }
     m_nav = nav;
     if (nav != PosSettingsNav::categories)

@@ -34,6 +34,9 @@ public:
     // Raised after every change of the floors, the current floor or the selection.
     int revision() const { return m_revision; }
     void bump();
+    // Raises the revision for a change the page has already drawn itself (one table's live state),
+    // without a redraw of the page.
+    void bumpDrawn() { ++m_revision; }
     // The menu refresh runs.
     bool menuRefreshing() const { return m_menuRefreshing; }
     void setMenuRefreshing(bool value);

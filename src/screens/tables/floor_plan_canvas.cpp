@@ -109,20 +109,55 @@ void FloorPlanCanvas::setTables(const QList<PosFloorTableView> &tables)
         viewport()->update();
         return;
     }
-    const QPointF offset = areaOffset();
-    for (qsizetype i = 0; i < m_tables.size(); ++i) {
-        const QSizeF size = m_layout.chips[i].size();
-        const FloorPlanBoard::Card was = FloorPlanBoard::cardFor(before[i], size);
-        const FloorPlanBoard::Card now = FloorPlanBoard::cardFor(m_tables[i], size);
-        if (was == now)
-            continue;
-        if (was.color != now.color && before[i].id() == m_tables[i].id())
-            startFade(int(i), was.color, now.color);
-        const double pad = canvasShadowPad(std::max(was.elevation, now.elevation)) * m_layout.scale;
-        const QRectF r = m_layout.toArea(m_layout.chips[i]).translated(-offset).adjusted(-pad, -pad, pad, pad);
-        ++m_chipUpdates;
-        viewport()->update(r.toAlignedRect());
+    for (qsizetype i = 0; i < m_tables.size(); ++i)
+        repaintCard(int(i), before[i]);
+}
+
+void FloorPlanCanvas::repaintCard(int index, const PosFloorTableView &before)
+{
+    const QSizeF size = m_layout.chips[index].size();
+    const FloorPlanBoard::Card was = FloorPlanBoard::cardFor(before, size);
+    const FloorPlanBoard::Card now = FloorPlanBoard::cardFor(m_tables[index], size);
+    if (was == now)
+        return;
+    if (was.color != now.color && before.id() == m_tables[index].id())
+        startFade(index, was.color, now.color);
+    const double pad = canvasShadowPad(std::max(was.elevation, now.elevation)) * m_layout.scale;
+    const QRectF r = m_layout.toArea(m_layout.chips[index]).translated(-areaOffset()).adjusted(-pad, -pad, pad, pad);
+    ++m_chipUpdates;
+    viewport()->update(r.toAlignedRect());
+}
+
+void FloorPlanCanvas::setTable(int index, const PosFloorTableView &table)
+{
+    if (index < 0 || index >= m_tables.size())
+        return;
+    const PosFloorTableView before = m_tables[index];
+    if (before == table)
+        return;
+    const bool samePlace = before.posX() == table.posX() && before.posY() == table.posY()
+                           && before.width() == table.width() && before.height() == table.height();
+    if (!samePlace || dragKey(index, before) != dragKey(index, table)) {
+        // The board's geometry or a drag's key moves: the whole list, as a new one.
+        QList<PosFloorTableView> tables = m_tables;
+        tables[index] = table;
+        setTables(tables);
+        return;
     }
+    if (m_homeMode) {
+        m_tables[index] = table;
+        repaintCard(index, before);
+        return;
+    }
+    const EditorLook drawn = editorLook(index);
+    m_tables[index] = table;
+    const EditorLook target = editorTarget(index);
+    if (target.size != drawn.size || target.color != drawn.color)
+        startTween(index, drawn);
+    const QRectF chip = m_layout.toArea(m_layout.chips[index]);
+    const double pad = canvasShadowPad(3) + 3;
+    ++m_chipUpdates;
+    viewport()->update(chip.translated(-areaOffset()).adjusted(-pad, -pad, pad, pad).toAlignedRect());
 }
 
 void FloorPlanCanvas::setHomeMode(bool home)
@@ -206,6 +241,7 @@ QPointF FloorPlanCanvas::areaOffset() const
 
 void FloorPlanCanvas::relayout()
 {
+    ++m_layoutPasses;
     if (m_homeMode) {
         m_layout = FloorPlanBoard::layoutFor(m_tables, QSizeF(viewport()->size()));
     } else {

@@ -35,6 +35,9 @@ public:
 
     // The floor's tables; cards whose drawn values did not change are not repainted.
     void setTables(const QList<PosFloorTableView> &tables);
+    // One table changed: only its card is repainted, and the board is laid out again only when the
+    // table moved or was resized. An index outside the list changes nothing.
+    void setTable(int index, const PosFloorTableView &table);
     const QList<PosFloorTableView> &tables() const { return m_tables; }
 
     // Home mode (the view boards) or the editor's board, which the editor fills in.
@@ -73,6 +76,8 @@ public:
     int chipUpdates() const { return m_chipUpdates; }
     int fullUpdates() const { return m_fullUpdates; }
     int paintedChips() const { return m_paintedChips; }
+    // Layouts of the whole board (every card placed again).
+    int layoutPasses() const { return m_layoutPasses; }
     int cachedFrames() const { return int(m_frames.size()); }
     // Editor chips whose size, colour or border is animating now.
     int animatingChips() const { return int(m_tweens.size()); }
@@ -139,6 +144,9 @@ private:
     void updateScrollRanges();
     QPointF areaOffset() const;
     void paintChip(QPainter &painter, int index, const QRectF &rect);
+    // The home-mode card at the index, drawn from `before` until now, repainted when it looks
+    // different.
+    void repaintCard(int index, const PosFloorTableView &before);
     QPixmap frameFor(const QColor &color, const QSizeF &size, double radius, int elevation, double dpr);
     static void drawFrame(QPainter &painter, const QColor &color, const QSizeF &size, double radius, int elevation,
                           double pad);
@@ -179,4 +187,5 @@ private:
     int m_chipUpdates = 0;
     int m_fullUpdates = 0;
     int m_paintedChips = 0;
+    int m_layoutPasses = 0;
 };

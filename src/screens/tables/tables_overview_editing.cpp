@@ -324,6 +324,7 @@ QCoro::Task<void> TablesOverviewScreen::save()
         if (PosPageRoute::isShown(this)) {
             m_floors = FloorPlanMapper::filterSection(
                 FloorPlanMapper::deepCopyFloors(FloorPlanMapper::floorsFromEntity(saved)), section);
+            m_floorsUnpatched = true;
             if (m_floorIndex >= m_floors.size())
                 m_floorIndex = 0;
             syncNameField();

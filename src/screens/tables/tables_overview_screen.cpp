@@ -83,6 +83,8 @@ TablesOverviewScreen::TablesOverviewScreen(Inputs inputs, QWidget *parent, Optio
     buildPage();
     connect(m_controller, &FloorOverviewController::changed, this, &TablesOverviewScreen::redraw);
     connect(m_timer.get(), &PosPollTimer::timeout, this, &TablesOverviewScreen::onTimer);
+    connect(&PosFloorPlanLiveSync::instance(), &PosFloorPlanLiveSync::tablePatched, this,
+            &TablesOverviewScreen::applyLivePatch);
     connect(&PosFloorPlanLiveSync::instance(), &PosFloorPlanLiveSync::changed, this,
             &TablesOverviewScreen::applyLivePatches);
     auto onSync = [this] {
@@ -370,11 +372,7 @@ void TablesOverviewScreen::redraw()
     }
 
     const PosFloorView floor = currentFloor();
-    int open = 0;
-    for (const PosFloorTableView &t : floor.tables())
-        open += t.isOpen() ? 1 : 0;
-    const int total = int(floor.tables().size());
-    m_stats->setCounts(total - open, open, total);
+    refreshStats(floor);
     QStringList names;
     for (const PosFloorView &f : m_floors)
         names << f.name();
@@ -395,6 +393,15 @@ void TablesOverviewScreen::redraw()
     m_canvas->setTables(floor.tables());
     redrawSidebar();
     emit redrawn();
+}
+
+void TablesOverviewScreen::refreshStats(const PosFloorView &floor)
+{
+    int open = 0;
+    for (const PosFloorTableView &t : floor.tables())
+        open += t.isOpen() ? 1 : 0;
+    const int total = int(floor.tables().size());
+    m_stats->setCounts(total - open, open, total);
 }
 
 void TablesOverviewScreen::updateHeaderScale()
@@ -485,10 +492,51 @@ void TablesOverviewScreen::applyFloors(QList<PosFloorView> floors)
 
 void TablesOverviewScreen::applyLivePatches()
 {
-    if (!PosPageRoute::isShown(this) || PosFloorPlanLiveSync::instance().patches().isEmpty())
+    // The floors carry every patch but the one applyLivePatch has just laid over them, unless they
+    // came without patches (a save's answer): then all of them, here.
+    if (!m_floorsUnpatched || !PosPageRoute::isShown(this) || PosFloorPlanLiveSync::instance().patches().isEmpty())
         return;
+    m_floorsUnpatched = false;
     m_floors = PosFloorPlanLiveSync::instance().mergeIntoFloors(m_floors);
     m_controller->bump();
+}
+
+void TablesOverviewScreen::applyLivePatch(qint64 tableId)
+{
+    if (m_floorsUnpatched || !PosPageRoute::isShown(this))
+        return;
+    const std::optional<FloorPlanTablePatch> patch = PosFloorPlanLiveSync::instance().patchOf(tableId);
+    if (!patch)
+        return;
+    PosFloorTableView::Changes c;
+    c.isOpen = patch->isOpen();
+    c.total = patch->total();
+    c.itemsCount = patch->itemsCount();
+    c.unprintedCount = patch->unprintedCount();
+    c.awaitingAccept = patch->awaitingAccept();
+    // Only that table changes, in its place; the canvas repaints its card alone.
+    bool changed = false;
+    for (qsizetype f = 0; f < m_floors.size(); ++f) {
+        for (qsizetype i = 0; i < m_floors.at(f).tables().size(); ++i) {
+            const PosFloorTableView &table = m_floors.at(f).tables().at(i);
+            if (table.id() != tableId)
+                continue;
+            PosFloorTableView patched = table.copyWith(c);
+            if (patched == table)
+                continue;
+            changed = true;
+            const bool shown = f == m_floorIndex && i < m_canvas->tables().size()
+                               && m_canvas->tables().at(i).id() == tableId;
+            m_floors[f] = std::move(m_floors[f]).withTable(i, patched);
+            if (shown)
+                m_canvas->setTable(int(i), patched);
+        }
+    }
+    if (!changed)
+        return;
+    refreshStats(currentFloor());
+    m_controller->bumpDrawn();
+    emit redrawn();
 }
 
 QCoro::Task<void> TablesOverviewScreen::load(bool background, bool force)
@@ -555,6 +603,7 @@ QCoro::Task<TablesOverviewScreen::Attempt> TablesOverviewScreen::fetchUnderLock(
                                                               FloorPlanMapper::toSavePayload(fresh)))
                     co_return;
                 self->m_floors = PosFloorPlanLiveSync::instance().mergeIntoFloors(fresh);
+                self->m_floorsUnpatched = false;
                 if (self->m_floorIndex >= self->m_floors.size())
                     self->m_floorIndex = 0;
                 self->m_controller->setError(std::nullopt);
@@ -617,10 +666,12 @@ QCoro::Task<void> TablesOverviewScreen::syncFloorsFromCache()
         const PosFloorPlanEntity plan = co_await repos->cachedQueries.getFloorPlan(force);
         if (!self || !PosPageRoute::isShown(this))
             co_return;
+        m_floorsUnpatched = false;
         applyFloors(PosFloorPlanLiveSync::instance().mergeIntoFloors(sectionFloors(plan)));
     } catch (...) {
         if (!self || !PosPageRoute::isShown(this))
             co_return;
+        m_floorsUnpatched = false;
         m_floors = PosFloorPlanLiveSync::instance().mergeIntoFloors(m_floors);
         m_controller->bump();
     }

@@ -188,6 +188,8 @@ private:
     void redraw();
     void retranslate();
     void applyLivePatches();
+    void applyLivePatch(qint64 tableId);
+    void refreshStats(const PosFloorView &floor);
     void syncNameField();
     // A layout change may run: editing with the explicit right, and a floor to change.
     bool layoutEditable() const;
@@ -230,6 +232,8 @@ private:
     bool m_recalling = false;
     bool m_started = false;
     bool m_firstLoadDone = false;
+    // The floors are a save's answer, without the live patches laid over them.
+    bool m_floorsUnpatched = false;
     std::optional<qint64> m_handledOpenTableId;
 
     QStackedLayout *m_pages = nullptr;

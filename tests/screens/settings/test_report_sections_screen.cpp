@@ -122,8 +122,8 @@ private slots:
         POS_VERIFY_PLAIN_TEXT(screen);
     }
 
-    // Another section and back: no open row, no cache; a receipt that answers after the block went
-    // changes nothing.
+    // Another section and back: the same section, with no open row and no cache; a receipt that
+    // answers after the user left changes nothing.
     void leavingTheReportsStartsAfresh()
     {
         PeriodRig period(20);
@@ -140,11 +140,17 @@ private slots:
         block->toggle(b);
         QVERIFY(held.count() == 1 || held.wait());
         runTask(screen->selectNav(PosSettingsNav::debts));
-        QTRY_VERIFY(!block);
+        QVERIFY(block);
+        QVERIFY(!block->expandedId());
+        QVERIFY(!block->hasCachedDetail(a));
+        QSignalSpy settled(block.data(), &PosReportInvoicesBlock::detailSettled);
         period.rig.f.server.releaseHeld();
+        QVERIFY(settled.wait());
+        QVERIFY(!block->hasCachedDetail(b));
         runTask(screen->selectNav(PosSettingsNav::reports));
         QTRY_VERIFY(screen->section<PosReportsSection>());
         PosReportInvoicesBlock *fresh = screen->section<PosReportsSection>()->invoicesBlock();
+        QCOMPARE(fresh, block.data());
         QTRY_COMPARE(fresh->invoices().size(), 20);
         QVERIFY(!fresh->expandedId());
         QVERIFY(!fresh->hasCachedDetail(a));

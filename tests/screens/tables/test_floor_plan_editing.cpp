@@ -1,3 +1,4 @@
+#include "data/cache/pos_floor_plan_live_sync.h"
 #include "domain/mappers/floor_plan_mapper.h"
 #include "screens/tables/floor_overview_controller.h"
 #include "screens/tables/floor_plan_canvas.h"
@@ -185,6 +186,31 @@ private slots:
         }
         QVERIFY(shown);
         QVERIFY(rig.snackText().contains(markup));
+    }
+
+    // A save's answer comes without this terminal's live patches: the next live change lays all
+    // of them over it again, not only the table it names.
+    void livePatchesReturnAfterASave()
+    {
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        screen->toggleEditor();
+        const qint64 first = rig.tableIds().at(0);
+        const qint64 second = rig.tableIds().at(1);
+        PosFloorPlanLiveSync &live = PosFloorPlanLiveSync::instance();
+        live.applyAwaitingWebTableOrder(nullptr, 2, first, 7000);
+        rig.settle();
+        QVERIFY(screen->currentFloor().tables().at(0).awaitingAccept());
+        runTask(screen->save());
+        rig.settle();
+        QVERIFY(!screen->currentFloor().tables().at(0).awaitingAccept());
+        live.applyAwaitingWebTableOrder(nullptr, 1, second, 3000);
+        rig.settle();
+        QVERIFY(screen->currentFloor().tables().at(0).awaitingAccept());
+        QVERIFY(screen->currentFloor().tables().at(1).awaitingAccept());
+        QCOMPARE(screen->canvas()->tables(), screen->currentFloor().tables());
+        live.clearPatch(first);
+        live.clearPatch(second);
     }
 
     // A save from one tab leaves the other section's floors as they were on the stand-in.

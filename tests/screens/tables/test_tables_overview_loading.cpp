@@ -293,6 +293,53 @@ private slots:
         PosFloorPlanLiveSync::instance().clearPatch(tableId);
     }
 
+    // One table's live patch changes that table in its place and repaints its card alone: the
+    // board is not laid out again and no other card is repainted; a table of another floor
+    // changes on that floor only.
+    void aLivePatchRepaintsItsCardAlone_data()
+    {
+        QTest::addColumn<int>("floor");
+        QTest::newRow("on the floor shown") << 0;
+        QTest::newRow("on another floor") << 1;
+    }
+    void aLivePatchRepaintsItsCardAlone()
+    {
+        QFETCH(int, floor);
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        const qint64 tableId = rig.tableIds(floor).at(0);
+        FloorPlanCanvas *canvas = screen->canvas();
+        const QList<PosFloorView> before = screen->floors();
+        const int layouts = canvas->layoutPasses();
+        const int chips = canvas->chipUpdates();
+        const int full = canvas->fullUpdates();
+        const int revision = screen->controller()->revision();
+        const int busy = screen->statsBlock()->busyCount();
+        PosFloorPlanLiveSync::instance().applyAwaitingWebTableOrder(nullptr, 2, tableId, 7000);
+        rig.settle();
+        QCOMPARE(canvas->layoutPasses(), layouts);
+        QCOMPARE(canvas->fullUpdates(), full);
+        QCOMPARE(canvas->chipUpdates(), chips + (floor == 0 ? 1 : 0));
+        QCOMPARE(screen->controller()->revision(), revision + 1);
+        QCOMPARE(screen->statsBlock()->busyCount(), busy + (floor == 0 ? 1 : 0));
+        QCOMPARE(screen->floors().size(), before.size());
+        for (qsizetype f = 0; f < before.size(); ++f) {
+            const QList<PosFloorTableView> &tables = screen->floors().at(f).tables();
+            QCOMPARE(tables.size(), before.at(f).tables().size());
+            for (qsizetype i = 0; i < tables.size(); ++i) {
+                if (tables.at(i).id() != tableId) {
+                    QCOMPARE(tables.at(i), before.at(f).tables().at(i));
+                    continue;
+                }
+                QVERIFY(tables.at(i).awaitingAccept());
+                QVERIFY(tables.at(i).isOpen());
+                QCOMPARE(tables.at(i).total(), 7000.0);
+            }
+        }
+        QCOMPARE(canvas->tables(), screen->currentFloor().tables());
+        PosFloorPlanLiveSync::instance().clearPatch(tableId);
+    }
+
     // Loads turned away by the lock: the timer's is skipped; forced and foreground ones wait for
     // its release and share one follow-up, forced since one of them was.
     void lockedOutLoadsShareOneFollowUp()
