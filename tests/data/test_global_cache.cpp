@@ -459,6 +459,8 @@ private slots:
             QCOMPARE(held.snapshot().snapshot(), plan);
         }
         QTRY_VERIFY(f.storedCopy(PosGlobalCache::floorPlanKey) != std::optional<Json>(plan));
+        // The write lets go of the plan a turn after the copy is on disk.
+        QTRY_VERIFY(!cache->floorPlanCopyRunning());
         runTask(f.store->remove(QStringList()));
         for (int i = 1; i <= 20; ++i) {
             p.total = 5000.0 + i;

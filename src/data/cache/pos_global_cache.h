@@ -96,6 +96,8 @@ public:
     // Whole-plan copies that patches had to make because the plan was shared (an entity a caller
     // still holds, a copy being written); none while the cache holds the plan alone.
     qint64 floorPlanPatchCopies() const { return m_floorPlanPatchCopies; }
+    // While true, a disk copy of the plan may still share it.
+    bool floorPlanCopyRunning() const { return m_floorPlanCopyRunning; }
     // Holds a changed floor-plan snapshot and schedules its copy; false when it equals the last
     // floor plan recorded.
     bool commitFloorPlanSnapshot(Json snapshot);
