@@ -573,6 +573,8 @@ private slots:
         picker->choose(QStringLiteral("5"));
         QTRY_COMPARE(rig.f.serverLines(5).size(), 1);
         QTRY_COMPARE(screen->orderState().state()->lines().size(), 2);
+        // The transfer still writes its local copy after the lines show; the rig must outlive it.
+        QTRY_VERIFY(!screen->controller()->busy());
     }
 
     void transferRefusedMovesNothing()
