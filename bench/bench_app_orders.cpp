@@ -1,7 +1,9 @@
 // The online-order list against bare Qt, under the application theme, each until the window has
-// repainted: 40 orders opened in the list against a bare QWidget holding the same 40 cards in a
-// grid layout (budget: at most 1.5 times the bare figure); a poll that changes one of 40 orders
-// against the same card changed on its own (budget: under 4 ms, a quarter frame).
+// repainted: 40 orders opened in the list against bare Qt showing the same: 40 cards of plain
+// labels and buttons (number, status, amount, three chips, phone, address, reject and accept, the
+// details toggle), three to a row in a scroll area (budget: at most 1.5 times the bare figure); a
+// poll that changes one of 40 orders against the same card changed on its own (budget: under 4 ms,
+// a quarter frame).
 #include "bench_support.h"
 #include "bench_ui_support.h"
 #include "domain/entities/pos_order_summary_entity.h"
@@ -9,6 +11,10 @@
 #include "widgets/app_order_card.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -63,15 +69,50 @@ void BM_ListOpen40(benchmark::State &state)
     }
 }
 
-void BM_BareWidgetSameCards(benchmark::State &state)
+// What one pending order's card shows, in plain widgets.
+QFrame *benchBareOrderCard(int id, double total, QWidget *parent)
 {
-    const QList<PosOrderSummaryEntity> orders = benchAppOrders();
+    auto *card = new QFrame(parent);
+    card->setFrameShape(QFrame::StyledPanel);
+    auto *column = new QVBoxLayout(card);
+    auto *head = new QHBoxLayout;
+    head->addWidget(new QLabel(QStringLiteral("#%1").arg(id), card));
+    head->addWidget(new QLabel(QStringLiteral("Pending"), card));
+    head->addStretch(1);
+    head->addWidget(new QLabel(QStringLiteral("%1 IQD").arg(total, 0, 'f', 0), card));
+    column->addLayout(head);
+    auto *chips = new QHBoxLayout;
+    for (const QString &chip : {id % 2 ? QStringLiteral("Delivery") : QStringLiteral("Dine in"), QStringLiteral("3 items"),
+                                QStringLiteral("5 min ago")})
+        chips->addWidget(new QLabel(chip, card));
+    chips->addStretch(1);
+    column->addLayout(chips);
+    column->addWidget(new QLabel(QStringLiteral("0770 123 4567"), card));
+    auto *address = new QLabel(QStringLiteral("Karrada, street 62"), card);
+    address->setWordWrap(true);
+    column->addWidget(address);
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(new QPushButton(QStringLiteral("Reject"), card), 1);
+    actions->addWidget(new QPushButton(QStringLiteral("Accept"), card), 2);
+    column->addLayout(actions);
+    column->addWidget(new QPushButton(QStringLiteral("Show details"), card));
+    return card;
+}
+
+void BM_BareScrollSameCards(benchmark::State &state)
+{
     for (auto _ : state) {
         auto window = benchAppOrdersWindow();
-        auto *grid = new QGridLayout(window.get());
+        auto *column = new QVBoxLayout(window.get());
+        auto *scroll = new QScrollArea(window.get());
+        scroll->setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *grid = new QGridLayout(page);
         grid->setSpacing(12);
-        for (int i = 0; i < orders.size(); ++i)
-            grid->addWidget(new AppOrderCard(orders.at(i), QStringLiteral("pending"), {}, window.get()), i / 3, i % 3);
+        for (int i = 0; i < kBenchOrders; ++i)
+            grid->addWidget(benchBareOrderCard(i + 1, 1000.0 * (i + 1), page), i / 3, i % 3);
+        scroll->setWidget(page);
+        column->addWidget(scroll);
         window->show();
         benchUiFlush();
         window->repaint();
@@ -113,7 +154,7 @@ void BM_BareCardRelabel(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ListOpen40)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareWidgetSameCards)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareScrollSameCards)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PollChangesOneOf40)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareCardRelabel)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -121,6 +162,6 @@ int main(int argc, char **argv)
 {
     BenchUiApp app(argc, argv);
     return runBenchmarksWithRatios(argc, argv,
-                                   {{"BM_ListOpen40", "BM_BareWidgetSameCards"},
+                                   {{"BM_ListOpen40", "BM_BareScrollSameCards"},
                                     {"BM_PollChangesOneOf40", "BM_BareCardRelabel"}});
 }

@@ -4,21 +4,26 @@
 //    directly; budget at most 1.3 times, under one 16.7 ms frame (it runs at each tap);
 //  - the weight dialog opened in its overlay and painted against a bare QWidget holding the same
 //    children over a plain dimming layer; budget at most 1.5 times.
-// The display view here is a plain list of reused rows standing in for the shell's window; the
-// measured difference is the service and its message.
+// Both display figures use the real customer display window, opened in this process as the
+// cashier's window opens it; the measured difference is the service and its message.
 #include "bench_support.h"
 #include "bench_ui_support.h"
 #include "devices/pos_customer_display_service.h"
 #include "devices/pos_scale_service.h"
+#include "screens/customer_display/customer_display_screen.h"
+#include "screens/customer_display/customer_display_window.h"
+#include "screens/customer_display/pos_in_process_secondary_windows.h"
 #include "screens/table_order/weight/weight_entry_dialog.h"
+#include "theme/pos_window_channels.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_overlay.h"
+#include "widgets/pos_window_controller.h"
 #include "widgets/table_order_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -30,68 +35,29 @@
 
 namespace {
 
-// The customer's view: one reused row per line, and the totals.
-class BenchDisplayView : public QWidget
+// The customer display window as the cashier's window opens it (1920 x 1080), and its root view.
+class BenchDisplayWindow
 {
 public:
-    BenchDisplayView()
+    BenchDisplayWindow()
     {
-        auto *column = new QVBoxLayout(this);
-        m_list = new QListWidget(this);
-        m_total = new QLabel(this);
-        m_total->setTextFormat(Qt::PlainText);
-        column->addWidget(m_list, 1);
-        column->addWidget(m_total);
-        resize(1920, 1080);
+        PosWindowController::setSecondaryEntry(&runCustomerDisplayWindow);
+        windows = std::make_shared<PosInProcessSecondaryWindows>();
+        const PosSecondaryWindows::WindowId id = windows->create(PosCustomerDisplayService::encodeArguments(QRectF(0, 0, 1920, 1080)));
+        windows->show(id);
+        benchUiFlush();
+        for (const PosWindowChannels::SecondaryWindow &open : PosWindowChannels::secondaryWindows())
+            if (open.window)
+                window = open.window;
+        app = window ? window->findChild<CustomerDisplayApp *>() : nullptr;
+        if (!app)
+            qFatal("the customer display window did not open");
     }
+    ~BenchDisplayWindow() { delete window.data(); }
 
-    void apply(const CustomerDisplaySnapshot &s)
-    {
-        while (m_list->count() > s.lines().size())
-            delete m_list->takeItem(m_list->count() - 1);
-        for (qsizetype i = 0; i < s.lines().size(); ++i) {
-            const CustomerDisplayLine &line = s.lines()[i];
-            const QString text = QStringLiteral("×%1  %2  %3").arg(line.qty()).arg(line.name()).arg(line.lineTotal(), 0, 'f', 0);
-            if (i < m_list->count())
-                m_list->item(int(i))->setText(text);
-            else
-                m_list->addItem(text);
-        }
-        m_total->setText(QString::number(s.total(), 'f', 0) + QLatin1Char(' ') + s.currencySymbol());
-    }
-
-private:
-    QListWidget *m_list;
-    QLabel *m_total;
-};
-
-// One display window in this process, answering "update" as the real one does: JSON text decoded
-// into a snapshot, then shown.
-class BenchDisplayWindows : public PosSecondaryWindows
-{
-public:
-    QList<Listed> list() override
-    {
-        if (!view)
-            return {};
-        return {{1, arguments}};
-    }
-    WindowId create(const QString &args) override
-    {
-        arguments = args;
-        view = std::make_unique<BenchDisplayView>();
-        return 1;
-    }
-    void show(WindowId) override { view->show(); }
-    void hide(WindowId) override { view->hide(); }
-    void invoke(WindowId, const QString &channel, const QString &method, const QString &argument) override
-    {
-        if (channel == PosCustomerDisplayService::channelName && method == PosCustomerDisplayService::updateMethod)
-            view->apply(CustomerDisplaySnapshot::fromJson(Json::parse(argument.toStdString())));
-    }
-
-    QString arguments;
-    std::unique_ptr<BenchDisplayView> view;
+    std::shared_ptr<PosInProcessSecondaryWindows> windows;
+    QPointer<QWidget> window;
+    CustomerDisplayApp *app = nullptr;
 };
 
 CustomerDisplaySnapshot benchDisplaySnapshot(int round)
@@ -106,12 +72,9 @@ CustomerDisplaySnapshot benchDisplaySnapshot(int round)
 
 void BM_DisplayPublishThroughService(benchmark::State &state)
 {
-    auto windows = std::make_shared<BenchDisplayWindows>();
+    BenchDisplayWindow display;
     auto service = std::make_shared<PosCustomerDisplayService>();
-    service->start(windows);
-    windows->create(PosCustomerDisplayService::encodeArguments(QRectF(0, 0, 1920, 1080)));
-    windows->show(1);
-    benchUiFlush();
+    service->start(display.windows);
     const CustomerDisplaySnapshot a = benchDisplaySnapshot(0), b = benchDisplaySnapshot(1);
     int round = 0;
     for (auto _ : state) {
@@ -122,13 +85,11 @@ void BM_DisplayPublishThroughService(benchmark::State &state)
 
 void BM_DisplayApplyDirectly(benchmark::State &state)
 {
-    BenchDisplayView view;
-    view.show();
-    benchUiFlush();
+    BenchDisplayWindow display;
     const CustomerDisplaySnapshot a = benchDisplaySnapshot(0), b = benchDisplaySnapshot(1);
     int round = 0;
     for (auto _ : state) {
-        view.apply(++round % 2 ? a : b);
+        display.app->snapshotValue()->setSnapshot(++round % 2 ? a : b);
         benchUiFlush();
     }
 }

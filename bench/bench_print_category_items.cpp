@@ -1,8 +1,10 @@
 // One open menu section of 200 items under the application theme, against bare Qt: opening it
-// until painted, and one search keystroke. The baseline is a bare scroll area holding 200 cards of
-// the same widgets (a name and two dropdowns), all built at once. The section builds its cards as
-// they scroll into view and the search only hides and shows them. Targets: opening at most 100 ms,
-// a keystroke under one frame (16 ms).
+// until painted, and one search keystroke. The baseline is bare Qt showing what the section shows
+// on opening: a scroll area with the section's head, its defaults (a dropdown, a printer field and
+// a line), the search field, and only the item cards that fit in the view (a name, a station
+// dropdown and a printer field each). The section builds its cards as they scroll into view and
+// the search only hides and shows them. Targets: opening at most 100 ms, a keystroke under one
+// frame (16 ms).
 #include "bench_support.h"
 #include "l10n/pos_locale_controller.h"
 #include "platform/pos_preferences.h"
@@ -12,7 +14,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -72,7 +76,21 @@ void BM_CategoryItemsOpen(benchmark::State &state)
     }
 }
 
-void BM_BareScrollArea200(benchmark::State &state)
+// A caption over its control, as every field of the section reads.
+void benchItemsField(QVBoxLayout *column, const QString &caption, QWidget *control)
+{
+    column->addWidget(new QLabel(caption));
+    column->addWidget(control);
+}
+
+QComboBox *benchItemsStations()
+{
+    auto *combo = new QComboBox;
+    combo->addItems({QStringLiteral("Inherits"), QStringLiteral("kitchen"), QStringLiteral("bar"), QStringLiteral("grill")});
+    return combo;
+}
+
+void BM_BareScrollAreaVisibleCards(benchmark::State &state)
 {
     auto window = benchItemsWindow();
     for (auto _ : state) {
@@ -80,17 +98,34 @@ void BM_BareScrollArea200(benchmark::State &state)
         scroll->setWidgetResizable(true);
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
-        for (int i = 0; i < benchItemCount; ++i) {
+        column->addWidget(new QLabel(QStringLiteral("Items in section: Mains (200)")));
+        column->addWidget(new QLabel(QStringLiteral("Items 200 · Custom 50")));
+        benchItemsField(column, QStringLiteral("Print station"), benchItemsStations());
+        benchItemsField(column, QStringLiteral("Section printer (optional)"), new QLineEdit);
+        column->addWidget(new QLabel(QStringLiteral("Prints on Printer kitchen, from the station")));
+        benchItemsField(column, QStringLiteral("Search"), new QLineEdit);
+        column->addWidget(new QLabel(QStringLiteral("Items")));
+        // Cards until the view is full, as far as a cashier sees without scrolling.
+        const int viewHeight = window->height();
+        int used = column->sizeHint().height();
+        for (int i = 0; i < benchItemCount && used < viewHeight; ++i) {
             auto *card = new QFrame;
             auto *cardColumn = new QVBoxLayout(card);
-            cardColumn->addWidget(new QLabel(QStringLiteral("Dish %1").arg(i)));
-            for (int box = 0; box < 2; ++box) {
-                auto *combo = new QComboBox;
-                combo->addItems({QStringLiteral("Inherits"), QStringLiteral("kitchen"), QStringLiteral("bar")});
-                cardColumn->addWidget(combo);
-            }
+            auto *name = new QLabel(QStringLiteral("Dish %1").arg(i));
+            name->setWordWrap(true);
+            cardColumn->addWidget(name);
+            auto *controls = new QHBoxLayout;
+            auto *station = new QVBoxLayout;
+            benchItemsField(station, QStringLiteral("Station"), benchItemsStations());
+            controls->addLayout(station, 1);
+            auto *printer = new QVBoxLayout;
+            benchItemsField(printer, QStringLiteral("Printer (optional)"), new QLineEdit);
+            controls->addLayout(printer, 1);
+            cardColumn->addLayout(controls);
             column->addWidget(card);
+            used += card->sizeHint().height() + column->spacing();
         }
+        column->addStretch(1);
         scroll->setWidget(page);
         window->layout()->addWidget(scroll);
         benchItemsFlush();
@@ -123,7 +158,7 @@ void BM_CategorySearchKeystroke(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_CategoryItemsOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareScrollArea200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareScrollAreaVisibleCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CategorySearchKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -138,5 +173,5 @@ int main(int argc, char **argv)
     PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
     QCoro::waitFor(locale->setLocale(PosLocale::en));
     buildPosTheme(1.0).applyTo(app);
-    return runBenchmarksWithRatios(argc, argv, {{"BM_CategoryItemsOpen", "BM_BareScrollArea200"}});
+    return runBenchmarksWithRatios(argc, argv, {{"BM_CategoryItemsOpen", "BM_BareScrollAreaVisibleCards"}});
 }

@@ -1,15 +1,20 @@
 // The transfer table picker over a 200-table plan (four floors of 50 and three delivery tables),
-// until the window has repainted: opened in its overlay against a bare QWidget with 200
-// QPushButtons in a QGridLayout (budget: at most 1.5 times the bare figure), and one search
-// keystroke until the grid has repainted (budget: under one 16.7 ms frame).
+// until the window has repainted: opened in its overlay against bare Qt doing the same visible work
+// (a dimming layer, a panel with a title, a subtitle and a search field, and a scroll area holding
+// the same five titled sections of 203 buttons, seven to a row, all built at once as the picker
+// builds them; budget: at most 1.5 times the bare figure), and one search keystroke until the grid
+// has repainted (budget: under one 16.7 ms frame).
 #include "bench_support.h"
 #include "bench_ui_support.h"
 #include "screens/table_order/transfer_table_picker_dialog.h"
 #include "widgets/pos_overlay.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <optional>
@@ -65,25 +70,55 @@ void BM_TransferPickerOpen(benchmark::State &state)
     }
 }
 
-void BM_BareGridOfButtons(benchmark::State &state)
+void BM_BareScrollOfSections(benchmark::State &state)
 {
     auto window = benchPickerWindow();
     window->show();
     benchUiFlush();
+    QList<QPair<QString, QStringList>> sections;
+    for (const TransferFloorSectionView &floor : benchPickerFloors()) {
+        QStringList labels;
+        for (const PosTablePickerView &table : floor.tables())
+            labels << table.label();
+        sections.append({floor.floorName(), labels});
+    }
+    QStringList delivery;
+    for (const PosTablePickerView &table : benchPickerDelivery())
+        delivery << table.label();
+    sections.append({QStringLiteral("Delivery"), delivery});
     for (auto _ : state) {
-        auto *panel = new QWidget(window.get());
-        auto *grid = new QGridLayout(panel);
-        grid->setSpacing(8);
-        for (int i = 0; i < 200; ++i) {
-            auto *button = new QPushButton(QString::number(i + 1));
-            button->setFixedSize(64, 64);
-            grid->addWidget(button, i / 5, i % 5);
+        auto *layer = new BenchScrim(window.get());
+        layer->setGeometry(window->rect());
+        auto *panel = new QFrame(layer);
+        auto *column = new QVBoxLayout(panel);
+        column->addWidget(new QLabel(QStringLiteral("Transfer to"), panel));
+        column->addWidget(new QLabel(QStringLiteral("From Table 3"), panel));
+        auto *search = new QLineEdit(panel);
+        search->setPlaceholderText(QStringLiteral("Search tables"));
+        column->addWidget(search);
+        auto *scroll = new QScrollArea(panel);
+        scroll->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *rows = new QVBoxLayout(content);
+        for (const auto &[name, labels] : std::as_const(sections)) {
+            rows->addWidget(new QLabel(name, content));
+            auto *grid = new QGridLayout;
+            grid->setSpacing(8);
+            for (int i = 0; i < labels.size(); ++i) {
+                auto *button = new QPushButton(labels.at(i), content);
+                button->setFixedSize(64, 64);
+                grid->addWidget(button, i / 7, i % 7);
+            }
+            rows->addLayout(grid);
         }
-        panel->setGeometry(463, 40, 440, 688);
-        panel->show();
+        rows->addStretch(1);
+        scroll->setWidget(content);
+        column->addWidget(scroll, 1);
+        panel->setGeometry(403, 40, 560, 688);
+        layer->show();
         benchUiFlush();
         state.PauseTiming();
-        delete panel;
+        delete layer;
         benchUiFlush();
         state.ResumeTiming();
     }
@@ -114,7 +149,7 @@ void BM_PickerSearchKeystroke(benchmark::State &state)
 }
 
 BENCHMARK(BM_TransferPickerOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareGridOfButtons)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareScrollOfSections)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PickerSearchKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
@@ -122,5 +157,5 @@ BENCHMARK(BM_PickerSearchKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(
 int main(int argc, char **argv)
 {
     BenchUiApp app(argc, argv);
-    return runBenchmarksWithRatios(argc, argv, {{"BM_TransferPickerOpen", "BM_BareGridOfButtons"}});
+    return runBenchmarksWithRatios(argc, argv, {{"BM_TransferPickerOpen", "BM_BareScrollOfSections"}});
 }
