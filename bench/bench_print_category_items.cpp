@@ -63,6 +63,7 @@ void BM_CategoryItemsOpen(benchmark::State &state)
     PosPrintConfigStore store(nullptr);
     store.applyDocument(benchItemsDocument());
     auto window = benchItemsWindow();
+    qsizetype cards = 0;
     for (auto _ : state) {
         auto *section = new PosPrintCategoryItemsSection(&store, 1);
         section->setInputs({[] {}, false});
@@ -70,10 +71,12 @@ void BM_CategoryItemsOpen(benchmark::State &state)
         benchItemsFlush();
         window->repaint();
         state.PauseTiming();
+        cards = section->builtCards().size();
         delete section;
         benchItemsFlush();
         state.ResumeTiming();
     }
+    state.counters["cards"] = double(cards);
 }
 
 // A caption over its control, as every field of the section reads.
@@ -93,7 +96,9 @@ QComboBox *benchItemsStations()
 void BM_BareScrollAreaVisibleCards(benchmark::State &state)
 {
     auto window = benchItemsWindow();
+    int cards = 0;
     for (auto _ : state) {
+        cards = 0;
         auto *scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         auto *page = new QWidget;
@@ -124,6 +129,7 @@ void BM_BareScrollAreaVisibleCards(benchmark::State &state)
             cardColumn->addLayout(controls);
             column->addWidget(card);
             used += card->sizeHint().height() + column->spacing();
+            ++cards;
         }
         column->addStretch(1);
         scroll->setWidget(page);
@@ -135,6 +141,7 @@ void BM_BareScrollAreaVisibleCards(benchmark::State &state)
         benchItemsFlush();
         state.ResumeTiming();
     }
+    state.counters["cards"] = cards;
 }
 
 void BM_CategorySearchKeystroke(benchmark::State &state)
