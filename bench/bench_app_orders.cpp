@@ -1,7 +1,8 @@
 // The online-order list against bare Qt, under the application theme, each until the window has
-// repainted: 40 orders opened in the list against bare Qt showing the same: 40 cards of plain
-// labels and buttons (number, status, amount, three chips, phone, address, reject and accept, the
-// details toggle), three to a row in a scroll area (budget: at most 1.5 times the bare figure); a
+// repainted: 40 orders opened in the list against bare Qt showing the same: a hint line over 40
+// cards of plain labels, icons and buttons (number, status, amount, three chips, phone, address,
+// reject and accept, the details toggle), three to a row in a scroll area (budget: at most 1.5
+// times the bare figure); a
 // poll that changes one of 40 orders against the same card changed on its own (budget: under 4 ms,
 // a quarter frame).
 #include "bench_support.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -69,6 +71,17 @@ void BM_ListOpen40(benchmark::State &state)
     }
 }
 
+// A 16 px icon before a text, as the card's chips, phone and address show one.
+QHBoxLayout *benchBareIconRow(const QString &text, QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    auto *icon = new QLabel(parent);
+    icon->setPixmap(parent->style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
+    row->addWidget(icon);
+    row->addWidget(new QLabel(text, parent));
+    return row;
+}
+
 // What one pending order's card shows, in plain widgets.
 QFrame *benchBareOrderCard(int id, double total, QWidget *parent)
 {
@@ -84,13 +97,11 @@ QFrame *benchBareOrderCard(int id, double total, QWidget *parent)
     auto *chips = new QHBoxLayout;
     for (const QString &chip : {id % 2 ? QStringLiteral("Delivery") : QStringLiteral("Dine in"), QStringLiteral("3 items"),
                                 QStringLiteral("5 min ago")})
-        chips->addWidget(new QLabel(chip, card));
+        chips->addLayout(benchBareIconRow(chip, card));
     chips->addStretch(1);
     column->addLayout(chips);
-    column->addWidget(new QLabel(QStringLiteral("0770 123 4567"), card));
-    auto *address = new QLabel(QStringLiteral("Karrada, street 62"), card);
-    address->setWordWrap(true);
-    column->addWidget(address);
+    column->addLayout(benchBareIconRow(QStringLiteral("0770 123 4567"), card));
+    column->addLayout(benchBareIconRow(QStringLiteral("Karrada, street 62"), card));
     auto *actions = new QHBoxLayout;
     actions->addWidget(new QPushButton(QStringLiteral("Reject"), card), 1);
     actions->addWidget(new QPushButton(QStringLiteral("Accept"), card), 2);
@@ -107,10 +118,13 @@ void BM_BareScrollSameCards(benchmark::State &state)
         auto *scroll = new QScrollArea(window.get());
         scroll->setWidgetResizable(true);
         auto *page = new QWidget;
-        auto *grid = new QGridLayout(page);
+        auto *rows = new QVBoxLayout(page);
+        rows->addLayout(benchBareIconRow(QStringLiteral("Tap an order to accept or reject it  40"), page));
+        auto *grid = new QGridLayout;
         grid->setSpacing(12);
         for (int i = 0; i < kBenchOrders; ++i)
             grid->addWidget(benchBareOrderCard(i + 1, 1000.0 * (i + 1), page), i / 3, i % 3);
+        rows->addLayout(grid);
         scroll->setWidget(page);
         column->addWidget(scroll);
         window->show();
