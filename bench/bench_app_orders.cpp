@@ -11,6 +11,7 @@
 #include "screens/app_orders/app_orders_list.h"
 #include "widgets/app_order_card.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,19 +72,20 @@ void BM_ListOpen40(benchmark::State &state)
     }
 }
 
-// A 16 px icon before a text, as the card's chips, phone and address show one.
-QHBoxLayout *benchBareIconRow(const QString &text, QWidget *parent)
+// A 16 px icon before a text, as the card's chips, phone and address show one. The icon is drawn
+// once beforehand, as the list's icon font is loaded once.
+QHBoxLayout *benchBareIconRow(const QString &text, const QPixmap &glyph, QWidget *parent)
 {
     auto *row = new QHBoxLayout;
     auto *icon = new QLabel(parent);
-    icon->setPixmap(parent->style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
+    icon->setPixmap(glyph);
     row->addWidget(icon);
     row->addWidget(new QLabel(text, parent));
     return row;
 }
 
 // What one pending order's card shows, in plain widgets.
-QFrame *benchBareOrderCard(int id, double total, QWidget *parent)
+QFrame *benchBareOrderCard(int id, double total, const QPixmap &glyph, QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setFrameShape(QFrame::StyledPanel);
@@ -97,11 +99,11 @@ QFrame *benchBareOrderCard(int id, double total, QWidget *parent)
     auto *chips = new QHBoxLayout;
     for (const QString &chip : {id % 2 ? QStringLiteral("Delivery") : QStringLiteral("Dine in"), QStringLiteral("3 items"),
                                 QStringLiteral("5 min ago")})
-        chips->addLayout(benchBareIconRow(chip, card));
+        chips->addLayout(benchBareIconRow(chip, glyph, card));
     chips->addStretch(1);
     column->addLayout(chips);
-    column->addLayout(benchBareIconRow(QStringLiteral("0770 123 4567"), card));
-    column->addLayout(benchBareIconRow(QStringLiteral("Karrada, street 62"), card));
+    column->addLayout(benchBareIconRow(QStringLiteral("0770 123 4567"), glyph, card));
+    column->addLayout(benchBareIconRow(QStringLiteral("Karrada, street 62"), glyph, card));
     auto *actions = new QHBoxLayout;
     actions->addWidget(new QPushButton(QStringLiteral("Reject"), card), 1);
     actions->addWidget(new QPushButton(QStringLiteral("Accept"), card), 2);
@@ -112,6 +114,7 @@ QFrame *benchBareOrderCard(int id, double total, QWidget *parent)
 
 void BM_BareScrollSameCards(benchmark::State &state)
 {
+    const QPixmap glyph = QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
     for (auto _ : state) {
         auto window = benchAppOrdersWindow();
         auto *column = new QVBoxLayout(window.get());
@@ -119,11 +122,11 @@ void BM_BareScrollSameCards(benchmark::State &state)
         scroll->setWidgetResizable(true);
         auto *page = new QWidget;
         auto *rows = new QVBoxLayout(page);
-        rows->addLayout(benchBareIconRow(QStringLiteral("Tap an order to accept or reject it  40"), page));
+        rows->addLayout(benchBareIconRow(QStringLiteral("Tap an order to accept or reject it  40"), glyph, page));
         auto *grid = new QGridLayout;
         grid->setSpacing(12);
         for (int i = 0; i < kBenchOrders; ++i)
-            grid->addWidget(benchBareOrderCard(i + 1, 1000.0 * (i + 1), page), i / 3, i % 3);
+            grid->addWidget(benchBareOrderCard(i + 1, 1000.0 * (i + 1), glyph, page), i / 3, i % 3);
         rows->addLayout(grid);
         scroll->setWidget(page);
         column->addWidget(scroll);
