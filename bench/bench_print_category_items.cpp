@@ -1,8 +1,8 @@
 // One open menu section of 200 items under the application theme, against bare Qt: opening it
-// until painted, and one search keystroke. The baseline is a bare scroll area holding 200 cards of
-// the same widgets (a name and two dropdowns), all built at once. The section builds its cards as
-// they scroll into view and the search only hides and shows them. Targets: opening at most 100 ms,
-// a keystroke under one frame (16 ms).
+// until painted, and one search keystroke. The section builds its cards as they scroll into view and
+// the search only hides and shows them; the baseline is a bare scroll area holding as many cards of
+// the same widgets (a name and two dropdowns) as the section builds on opening. Targets: opening at
+// most 100 ms, a keystroke under one frame (16 ms).
 #include "bench_support.h"
 #include "l10n/pos_locale_controller.h"
 #include "platform/pos_preferences.h"
@@ -18,11 +18,14 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
 
 constexpr int benchItemCount = 200;
+// The cards the section builds on opening, counted once before the runs.
+int g_openedCards = 0;
 
 void benchItemsFlush()
 {
@@ -72,7 +75,7 @@ void BM_CategoryItemsOpen(benchmark::State &state)
     }
 }
 
-void BM_BareScrollArea200(benchmark::State &state)
+void BM_BareScrollAreaOpened(benchmark::State &state)
 {
     auto window = benchItemsWindow();
     for (auto _ : state) {
@@ -80,7 +83,7 @@ void BM_BareScrollArea200(benchmark::State &state)
         scroll->setWidgetResizable(true);
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
-        for (int i = 0; i < benchItemCount; ++i) {
+        for (int i = 0; i < g_openedCards; ++i) {
             auto *card = new QFrame;
             auto *cardColumn = new QVBoxLayout(card);
             cardColumn->addWidget(new QLabel(QStringLiteral("Dish %1").arg(i)));
@@ -123,7 +126,7 @@ void BM_CategorySearchKeystroke(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_CategoryItemsOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareScrollArea200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareScrollAreaOpened)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CategorySearchKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -138,5 +141,16 @@ int main(int argc, char **argv)
     PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
     QCoro::waitFor(locale->setLocale(PosLocale::en));
     buildPosTheme(1.0).applyTo(app);
-    return runBenchmarksWithRatios(argc, argv, {{"BM_CategoryItemsOpen", "BM_BareScrollArea200"}});
+    {
+        PosPrintConfigStore store(nullptr);
+        store.applyDocument(benchItemsDocument());
+        auto window = benchItemsWindow();
+        auto *section = new PosPrintCategoryItemsSection(&store, 1);
+        section->setInputs({[] {}, false});
+        window->layout()->addWidget(section);
+        benchItemsFlush();
+        g_openedCards = int(section->builtCards().size());
+        std::printf("cards built on opening: %d of %d\n", g_openedCards, benchItemCount);
+    }
+    return runBenchmarksWithRatios(argc, argv, {{"BM_CategoryItemsOpen", "BM_BareScrollAreaOpened"}});
 }
