@@ -5,9 +5,14 @@
 #include "widgets/pos_icons.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QLabel>
+#include <QList>
+#include <QMargins>
 #include <QStyle>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -23,6 +28,27 @@ public:
         applyAlignment();
     }
 
+    // A wrapped text is shaped again on every question a layout asks (several per pass); the
+    // answer is kept for the last widths, as long as the text and what measures it stay the same.
+    int heightForWidth(int width) const override
+    {
+        if (!wordWrap() || text().isEmpty())
+            return QLabel::heightForWidth(width);
+        const HeightKey key{text(), font(), contentsMargins(), margin(), indent(), alignment(), textFormat()};
+        if (!(key == m_heightKey)) {
+            m_heightKey = key;
+            m_heights.clear();
+        }
+        for (const auto &[known, height] : std::as_const(m_heights))
+            if (known == width)
+                return height;
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() >= 4)
+            m_heights.removeFirst();
+        m_heights.append({width, height});
+        return height;
+    }
+
 protected:
     void changeEvent(QEvent *event) override
     {
@@ -32,9 +58,24 @@ protected:
     }
 
 private:
+    struct HeightKey
+    {
+        QString text;
+        QFont font;
+        QMargins contents;
+        int margin = 0;
+        int indent = 0;
+        Qt::Alignment alignment;
+        Qt::TextFormat format = Qt::PlainText;
+
+        bool operator==(const HeightKey &) const = default;
+    };
+
     void applyAlignment() { QLabel::setAlignment(QStyle::visualAlignment(layoutDirection(), m_logical)); }
 
     Qt::Alignment m_logical = Qt::AlignLeading | Qt::AlignVCenter;
+    mutable HeightKey m_heightKey;
+    mutable QList<std::pair<int, int>> m_heights;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_settings_ui.h"
@@ -550,6 +551,50 @@ private slots:
         QVERIFY(!view->retryButton());
         std::unique_ptr<QLabel> head(PosSettingsUi::tableHead(QStringLiteral("Amount"), true));
         QVERIFY(head->alignment() & Qt::AlignRight);
+    }
+
+    // A wrapped label keeps its measured heights: asked again after a change, it answers for what
+    // it shows now, as a label never measured before does.
+    void wrappedLabelHeightFollowsItsChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("text") << QStringLiteral("text");
+        QTest::newRow("font") << QStringLiteral("font");
+        QTest::newRow("margins") << QStringLiteral("margins");
+        QTest::newRow("indent") << QStringLiteral("indent");
+    }
+
+    void wrappedLabelHeightFollowsItsChanges()
+    {
+        QFETCH(QString, change);
+        const auto made = [](const QString &text) {
+            std::unique_ptr<QLabel> label(PosKit::label(text, nullptr));
+            label->setWordWrap(true);
+            return label;
+        };
+        const auto apply = [&change](QLabel *label) {
+            if (change == QStringLiteral("text")) {
+                label->setText(label->text() + QStringLiteral(" with rice, salad and a sauce of the house"));
+            } else if (change == QStringLiteral("font")) {
+                QFont font = label->font();
+                font.setPixelSize(40);
+                label->setFont(font);
+            } else if (change == QStringLiteral("margins")) {
+                label->setContentsMargins(0, 20, 0, 20);
+            } else {
+                label->setIndent(60);
+            }
+        };
+        const QString text = QStringLiteral("Grilled chicken plate");
+        const int width = 160;
+        std::unique_ptr<QLabel> measured = made(text);
+        const int before = measured->heightForWidth(width);
+        QCOMPARE(measured->heightForWidth(width), before);
+        apply(measured.get());
+        std::unique_ptr<QLabel> fresh = made(text);
+        apply(fresh.get());
+        QVERIFY(fresh->heightForWidth(width) != before);
+        QCOMPARE(measured->heightForWidth(width), fresh->heightForWidth(width));
     }
 };
 

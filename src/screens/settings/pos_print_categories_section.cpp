@@ -345,7 +345,8 @@ void PosPrintCategoryItemsSection::build()
     delete m_scroll;
     m_scroll = nullptr;
     m_cards.clear();
-    m_header = m_metrics = m_noMatch = nullptr;
+    m_header = m_noMatch = nullptr;
+    m_metrics = nullptr;
     m_headSignature.clear();
     m_stationsSignature.clear();
     m_noMatchKey.clear();
@@ -445,23 +446,30 @@ void PosPrintCategoryItemsSection::refreshHead()
     const PosL10n &l10n = posL10n();
     const auto matched = m_store->itemsForCategory(m_categoryId, m_search);
     const int custom = int(std::count_if(matched.cbegin(), matched.cend(), [](const auto &r) { return r->isCustomised(); }));
-    const QString signature = QStringList{m_category->name, QString::number(matched.size()), QString::number(custom),
-                                          l10n.t(QStringLiteral("printCategories.itemsInSection"))}
+    const QString signature = QStringList{m_category->name, l10n.t(QStringLiteral("printCategories.itemsInSection"))}
                                   .join(QLatin1Char('\x1f'));
-    if (signature == m_headSignature)
+    if (signature != m_headSignature) {
+        m_headSignature = signature;
+        delete m_header;
+        delete m_metrics;
+        m_header = PosSettingsUi::summaryHeader(l10n.t(QStringLiteral("printCategories.itemsInSection")), m_category->name,
+                                                QString::number(matched.size()));
+        m_header->setObjectName(QStringLiteral("summary"));
+        m_metrics = PosSettingsUi::metricsRow(
+            {{PosColors::brandRed, l10n.t(QStringLiteral("printCategories.items")), QString::number(matched.size())},
+             {PosColors::amber, l10n.t(QStringLiteral("printCategories.custom")), QString::number(custom)}});
+        m_metrics->setObjectName(QStringLiteral("metrics"));
+        m_column->insertWidget(0, m_header);
+        m_column->insertWidget(2, m_metrics);
         return;
-    m_headSignature = signature;
-    delete m_header;
-    delete m_metrics;
-    m_header = PosSettingsUi::summaryHeader(l10n.t(QStringLiteral("printCategories.itemsInSection")), m_category->name,
-                                            QString::number(matched.size()));
-    m_header->setObjectName(QStringLiteral("summary"));
-    m_metrics = PosSettingsUi::metricsRow(
-        {{PosColors::brandRed, l10n.t(QStringLiteral("printCategories.items")), QString::number(matched.size())},
-         {PosColors::amber, l10n.t(QStringLiteral("printCategories.custom")), QString::number(custom)}});
-    m_metrics->setObjectName(QStringLiteral("metrics"));
-    m_column->insertWidget(0, m_header);
-    m_column->insertWidget(2, m_metrics);
+    }
+    // A keystroke changes only the counts: the header keeps its widgets.
+    const QList<QWidget *> boxes = m_metrics->boxes();
+    for (const auto &[holder, value] : {std::pair<QWidget *, int>{m_header, int(matched.size())},
+                                        {boxes.value(0), int(matched.size())},
+                                        {boxes.value(1), custom}})
+        if (QLabel *count = holder ? holder->findChild<QLabel *>(QStringLiteral("value")) : nullptr)
+            count->setText(QString::number(value));
 }
 
 void PosPrintCategoryItemsSection::refreshDefaults()
@@ -517,12 +525,16 @@ void PosPrintCategoryItemsSection::applySearch()
 {
     const QString needle = m_search.trimmed().toLower();
     int matched = 0;
+    // Each card shown would lay the whole page out again at once; the page is laid out once, after.
+    m_column->setEnabled(false);
     for (const auto &row : std::as_const(m_rows)) {
         const bool shown = needle.isEmpty() || row->name.toLower().contains(needle);
         matched += shown ? 1 : 0;
         if (PosPrintItemCard *card = m_cards.value(row.get()))
             PosKit::setShown(card, shown);
     }
+    m_column->setEnabled(true);
+    m_column->activate();
     const QString emptyKey = matched > 0 ? QString()
                              : needle.isEmpty() ? QStringLiteral("printCategories.noItemsInSection")
                                                 : QStringLiteral("printCategories.noSearchResults");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class PosMetricsRow;
 class PosPrintConfigStore;
 class PosPrinterPickerField;
 class QComboBox;
@@ -143,7 +144,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_header = nullptr;
-    QWidget *m_metrics = nullptr;
+    PosMetricsRow *m_metrics = nullptr;
     QString m_headSignature;
     QComboBox *m_sectionStation = nullptr;
     PosPrinterPickerField *m_sectionPrinter = nullptr;

@@ -14,9 +14,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStyleHints>
 #include <QTextOption>
 #include <QTouchEvent>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -364,41 +366,40 @@ void FloorPlanCanvas::paintChip(QPainter &painter, int index, const QRectF &rect
         struct Line
         {
             QString text;
-            QFont font;
+            double pixelSize;
+            QFont::Weight weight;
             QColor color;
             // The item count reads in the interface language's direction: the count, then its word.
             bool rightToLeft = false;
         };
         QList<Line> lines;
-        lines.append({table.label(), canvasFont(std::min(0.26 * w, 16.0), QFont::Black), Qt::white});
+        lines.append({table.label(), std::min(0.26 * w, 16.0), QFont::Black, Qt::white});
         if (table.isOpen() && h >= 52)
-            lines.append({FloorPlanBoard::cardFor(table, size).amount, canvasFont(10, QFont::Bold),
-                          QColor(255, 255, 255, 230)});
+            lines.append({FloorPlanBoard::cardFor(table, size).amount, 10, QFont::Bold, QColor(255, 255, 255, 230)});
         if (!table.occupiedBy().isEmpty() && h >= 44)
-            lines.append({table.occupiedBy(), canvasFont(9, QFont::Normal), QColor(255, 255, 255, 217)});
+            lines.append({table.occupiedBy(), 9, QFont::Normal, QColor(255, 255, 255, 217)});
         if (table.isOpen() && table.itemsCount() > 0 && h >= 64)
             lines.append({PosLocaleController::instance().l10n().t(QStringLiteral("order.itemsCount"),
                                                                    {{QStringLiteral("n"), table.itemsCount()}}),
-                          canvasFont(9, QFont::Normal), QColor(255, 255, 255, 217),
+                          9, QFont::Normal, QColor(255, 255, 255, 217),
                           QApplication::layoutDirection() == Qt::RightToLeft});
+        const double lineWidth = std::max(1.0, w - 8);
+        QVarLengthArray<ShapedLine, 4> shaped;
         double total = 0;
-        for (const Line &line : lines)
-            total += QFontMetricsF(line.font).height();
-        double y = std::max(0.0, (h - total) / 2);
         for (const Line &line : lines) {
-            const QFontMetricsF fm(line.font);
+            shaped.append(shapedLine(line.text, line.pixelSize, line.weight, lineWidth, line.rightToLeft));
+            total += shaped.back().height;
+        }
+        double y = std::max(0.0, (h - total) / 2);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const ShapedLine &line = shaped[i];
             painter.setFont(line.font);
-            painter.setPen(line.color);
-            const QRectF box(4, y, std::max(1.0, w - 8), fm.height());
-            const QString fitted = fm.elidedText(line.text, Qt::ElideRight, std::max(1.0, w - 8));
-            if (line.rightToLeft) {
-                QTextOption option(Qt::AlignCenter);
-                option.setTextDirection(Qt::RightToLeft);
-                painter.drawText(box, fitted, option);
-            } else {
-                painter.drawText(box, Qt::AlignCenter, fitted);
-            }
-            y += fm.height();
+            painter.setPen(lines[i].color);
+            // Centred in the line's box, as a centred drawText places it.
+            const QSizeF extent = line.text.size();
+            painter.drawStaticText(QPointF(4 + (lineWidth - extent.width()) / 2, y + (line.height - extent.height()) / 2),
+                                   line.text);
+            y += line.height;
         }
         painter.restore();
         return;
@@ -519,6 +520,39 @@ QPixmap FloorPlanCanvas::frameFor(const QColor &color, const QSizeF &size, doubl
         m_frames.clear();
     m_frames.insert(key, pixmap);
     return pixmap;
+}
+
+FloorPlanCanvas::ShapedLine FloorPlanCanvas::shapedLine(const QString &text, double pixelSize,
+                                                               QFont::Weight weight, double width, bool rightToLeft)
+{
+    const QFont font = canvasFont(pixelSize, weight);
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5\x1f")
+                            .arg(font.pixelSize())
+                            .arg(int(weight))
+                            .arg(width, 0, 'f', 2)
+                            .arg(rightToLeft ? 1 : 0)
+                            .arg(font.family())
+                        + text;
+    const auto found = m_shapedLines.constFind(key);
+    if (found != m_shapedLines.cend())
+        return *found;
+    // Texts change only with the plan or the language; the cache stays small.
+    if (m_shapedLines.size() > 2048)
+        m_shapedLines.clear();
+    const QFontMetricsF metrics(font);
+    ShapedLine line;
+    line.font = font;
+    line.height = metrics.height();
+    line.text.setTextFormat(Qt::PlainText);
+    if (rightToLeft) {
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        line.text.setTextOption(option);
+    }
+    line.text.setText(metrics.elidedText(text, Qt::ElideRight, width));
+    line.text.prepare(QTransform(), font);
+    m_shapedLines.insert(key, line);
+    return line;
 }
 
 void FloorPlanCanvas::startFade(int index, const QColor &from, const QColor &to)

@@ -5,10 +5,12 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
+#include <QStaticText>
 #include <QTimer>
 
 #include <functional>
@@ -147,6 +149,15 @@ private:
     // The home-mode card at the index, drawn from `before` until now, repainted when it looks
     // different.
     void repaintCard(int index, const PosFloorTableView &before);
+    // One line of an editor chip, elided to the width and shaped once, then drawn from the cache.
+    struct ShapedLine
+    {
+        QFont font;
+        double height = 0;
+        QStaticText text;
+    };
+    ShapedLine shapedLine(const QString &text, double pixelSize, QFont::Weight weight, double width,
+                                 bool rightToLeft);
     QPixmap frameFor(const QColor &color, const QSizeF &size, double radius, int elevation, double dpr);
     static void drawFrame(QPainter &painter, const QColor &color, const QSizeF &size, double radius, int elevation,
                           double pad);
@@ -170,6 +181,7 @@ private:
     TableMoved m_onMoved;
 
     QHash<QString, QPixmap> m_frames;
+    QHash<QString, ShapedLine> m_shapedLines;
     QHash<int, Fade> m_fades;
     QHash<int, Tween> m_tweens;
     QTimer m_fadeTimer;

@@ -326,6 +326,15 @@ private slots:
         QTest::keyClicks(items->searchEdit(), QStringLiteral("ALAF"));
         QCOMPARE(items->shownCards().size(), 1);
         QCOMPARE(items->shownCards().first()->row()->id, 202);
+        // The header counts what the search shows.
+        const auto count = [items](const char *holder, int box) {
+            QWidget *parent = items->findChild<QWidget *>(QLatin1String(holder));
+            if (box >= 0)
+                parent = static_cast<PosMetricsRow *>(parent)->boxes().at(box);
+            return parent->findChild<QLabel *>(QStringLiteral("value"))->text();
+        };
+        QCOMPARE(count("summary", -1), QStringLiteral("1"));
+        QCOMPARE(count("metrics", 0), QStringLiteral("1"));
         QVERIFY(items->findChild<QWidget *>(QStringLiteral("noItems")) == nullptr);
         items->searchEdit()->clear();
         items->setSearch(QStringLiteral("zzz"));
@@ -334,6 +343,8 @@ private slots:
         items->setSearch(QString());
         QCOMPARE(items->shownCards().size(), 3);
         QCOMPARE(items->builtCards(), before);
+        QCOMPARE(count("summary", -1), QStringLiteral("3"));
+        QCOMPARE(count("metrics", 0), QStringLiteral("3"));
     }
 
     // A print section the first time, on a terminal with registers: the configuration is read
