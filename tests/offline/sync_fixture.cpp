@@ -125,3 +125,22 @@ int SyncFixture::countEvents(const QString &type) const
 {
     return int(eventTypes().count(type));
 }
+
+QList<double> SyncFixture::appliedQuantities(const QString &table)
+{
+    QList<double> out;
+    for (const standin::AppliedChange &c : restaurant.changesFor(table))
+        if (c.kind == QLatin1String("add_items"))
+            out << c.body["items"][0]["qty"].get<double>();
+    return out;
+}
+
+Json SyncFixture::items(double qty)
+{
+    return Json::array({Json{{"item_id", 101}, {"qty", qty}}});
+}
+
+Json SyncFixture::addition(const QString &table, double qty)
+{
+    return Json{{"table", table.toStdString()}, {"items", items(qty)}};
+}

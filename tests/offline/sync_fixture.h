@@ -37,6 +37,12 @@ public:
     // Adds `n` single items to the table as queued additions.
     QList<PosMutationRecord> enqueueAdditions(const QString &table, int n);
     std::optional<PosMutationRecord> row(const QString &id);
+    // The quantities of the additions the stand-in applied to the table, in the order it applied them.
+    QList<double> appliedQuantities(const QString &table);
+    // One item (101) of the given quantity, as the table's add call takes it; and as a queued
+    // addition's payload.
+    static Json items(double qty);
+    static Json addition(const QString &table, double qty);
     QString status(const QString &id);
     int retryCount(const QString &id);
     void flush();

@@ -18,25 +18,6 @@ namespace {
 const QString kSecondItemsRoute = QStringLiteral("/api/v1/pos/tables/{table}/items");
 const QString kSecondSettleRoute = QStringLiteral("/api/v1/pos/tables/{table}/settle");
 
-Json secondItems(double qty)
-{
-    return Json::array({Json{{"item_id", 101}, {"qty", qty}}});
-}
-
-Json secondAddition(const QString &table, double qty)
-{
-    return Json{{"table", table.toStdString()}, {"items", secondItems(qty)}};
-}
-
-QList<double> secondAppliedQuantities(SyncFixture &f, const QString &table)
-{
-    QList<double> out;
-    for (const standin::AppliedChange &c : f.restaurant.changesFor(table))
-        if (c.kind == QLatin1String("add_items"))
-            out << c.body["items"][0]["qty"].get<double>();
-    return out;
-}
-
 // A pass or a call that meets the locked file may end with the database's error; what it left
 // behind is what the tests look at.
 template<typename T>
@@ -72,8 +53,8 @@ private slots:
     {
         SyncFixture f;
         f.db().setBusyTimeout(100ms);
-        const PosMutationRecord first = f.enqueue(PosMutationType::createOrder, secondAddition(QStringLiteral("3"), 1));
-        const PosMutationRecord second = f.enqueue(PosMutationType::createOrder, secondAddition(QStringLiteral("3"), 2));
+        const PosMutationRecord first = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 1));
+        const PosMutationRecord second = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 2));
         // Another process, frozen in the middle of a transaction.
         auto frozen = std::make_shared<SqlInspector>(f.temp.path());
         std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
@@ -83,18 +64,18 @@ private slots:
             co_return answer;
         });
         secondRunDespiteLock(f.worker->flush());
-        QCOMPARE(secondAppliedQuantities(f, QStringLiteral("3")), QList<double>{1});
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{1});
 
         // Asked again while the file is still locked: nothing is sent.
         secondRunDespiteLock(f.worker->flush());
-        QCOMPARE(secondAppliedQuantities(f, QStringLiteral("3")), QList<double>{1});
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{1});
 
         frozen->exec(QStringLiteral("ROLLBACK"));
         f.makeWorker();
         QTRY_COMPARE_WITH_TIMEOUT(f.status(first.id()), QStringLiteral("synced"), 10000);
         f.flush();
         QCOMPARE(f.status(second.id()), QStringLiteral("synced"));
-        QCOMPARE(secondAppliedQuantities(f, QStringLiteral("3")), (QList<double>{1, 2}));
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), (QList<double>{1, 2}));
     }
 
     // The same on the live path: the cashier's change comes back as the server's answer, not as a
@@ -106,7 +87,7 @@ private slots:
         QSignalSpy held(&f.server, &standin::Server::requestHeld);
         QSignalSpy notSaved(&PosSyncEvents::instance(), &PosSyncEvents::deliveredNotSaved);
         f.server.setFault(QStringLiteral("POST"), kSecondItemsRoute, standin::Response::held(), 1);
-        QCoro::Task<PosTableOrderResponse> adding = f.tables->addTableItems(QStringLiteral("3"), secondItems(1), 0, std::nullopt);
+        QCoro::Task<PosTableOrderResponse> adding = f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(1), 0, std::nullopt);
         QVERIFY(held.wait(10000));
         SqlInspector frozen(f.temp.path());
         // The server applies the change and answers; before the terminal reads the answer, another
@@ -120,12 +101,12 @@ private slots:
         QTRY_COMPARE(notSaved.count(), 1);
         QCOMPARE(notSaved.first().first().toString(), QStringLiteral("3"));
         secondRunDespiteLock(f.worker->flush());
-        QCOMPARE(secondAppliedQuantities(f, QStringLiteral("3")), QList<double>{1});
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{1});
 
         frozen.exec(QStringLiteral("ROLLBACK"));
         QTRY_COMPARE_WITH_TIMEOUT(int(runTask(f.store->loadPending()).size()), 0, 10000);
         f.flush();
-        QCOMPARE(secondAppliedQuantities(f, QStringLiteral("3")), QList<double>{1});
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{1});
     }
 
     // A settlement written again under its id while its first version is on the wire: the new
@@ -177,7 +158,7 @@ private slots:
     {
         SyncFixture f;
         QVERIFY(runTask(f.worker->finishBeforeExit(5s)));
-        const PosTableOrderResponse queued = runTask(f.tables->addTableItems(QStringLiteral("3"), secondItems(1), 0, std::nullopt));
+        const PosTableOrderResponse queued = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(1), 0, std::nullopt));
         QCOMPARE(queued.json()["offline_queued"], Json(true));
         f.flush();
         QVERIFY(f.replays().isEmpty());

@@ -17,26 +17,6 @@ namespace {
 
 const QString kAttackItemsRoute = QStringLiteral("/api/v1/pos/tables/{table}/items");
 
-Json attackItems(double qty)
-{
-    return Json::array({Json{{"item_id", 101}, {"qty", qty}}});
-}
-
-Json attackAddition(const QString &table, double qty)
-{
-    return Json{{"table", table.toStdString()}, {"items", attackItems(qty)}};
-}
-
-// The quantities of the additions the stand-in applied to the table, in the order it applied them.
-QList<double> appliedQuantities(SyncFixture &f, const QString &table)
-{
-    QList<double> out;
-    for (const standin::AppliedChange &c : f.restaurant.changesFor(table))
-        if (c.kind == QLatin1String("add_items"))
-            out << c.body["items"][0]["qty"].get<double>();
-    return out;
-}
-
 int attackPendingRows(SyncFixture &f)
 {
     return int(runTask(f.store->loadPending()).size());
@@ -57,8 +37,8 @@ private slots:
     void anEmptyClaimFileBlocksNothing()
     {
         SyncFixture f;
-        const PosMutationRecord first = f.enqueue(PosMutationType::createOrder, attackAddition(QStringLiteral("3"), 1));
-        const PosMutationRecord second = f.enqueue(PosMutationType::createOrder, attackAddition(QStringLiteral("3"), 2));
+        const PosMutationRecord first = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 1));
+        const PosMutationRecord second = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 2));
         SqlInspector(f.temp.path()).exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing' WHERE id = ?"), {first.id()});
         const QByteArray hash = QCryptographicHash::hash(first.id().toUtf8(), QCryptographicHash::Sha1).toHex();
         QFile empty(f.temp.path() + QStringLiteral(".claim-") + QString::fromLatin1(hash) + QStringLiteral(".lock"));
@@ -68,7 +48,7 @@ private slots:
         f.flush();
         QCOMPARE(f.status(first.id()), QStringLiteral("synced"));
         QCOMPARE(f.status(second.id()), QStringLiteral("synced"));
-        QCOMPARE(appliedQuantities(f, QStringLiteral("3")), (QList<double>{1, 2}));
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), (QList<double>{1, 2}));
     }
 
     // A change queued behind the row a pass is sending right now is not stranded: the wake-up it
@@ -80,20 +60,20 @@ private slots:
         QTRY_VERIFY(!f.worker->isFlushing());
         QSignalSpy held(&f.server, &standin::Server::requestHeld);
         f.server.setFault(QStringLiteral("POST"), kAttackItemsRoute, standin::Response::held(), 1);
-        const PosMutationRecord first = f.enqueue(PosMutationType::createOrder, attackAddition(QStringLiteral("3"), 1));
+        const PosMutationRecord first = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 1));
         PosSyncEvents::instance().notifyQueueChanged();
         QVERIFY(held.wait(10000));
         QVERIFY(f.worker->isFlushing());
 
         // The cashier adds more while the first is on its way: it waits behind it.
-        const PosTableOrderResponse queued = runTask(f.tables->addTableItems(QStringLiteral("3"), attackItems(2), 0, std::nullopt));
+        const PosTableOrderResponse queued = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(2), 0, std::nullopt));
         QCOMPARE(queued.json()["offline_queued"], Json(true));
         f.server.releaseHeld();
 
         QTRY_COMPARE_WITH_TIMEOUT(attackPendingRows(f), 0, 10000);
         QTRY_VERIFY(!f.worker->isFlushing());
         QCOMPARE(f.status(first.id()), QStringLiteral("synced"));
-        QCOMPARE(appliedQuantities(f, QStringLiteral("3")), (QList<double>{1, 2}));
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), (QList<double>{1, 2}));
     }
 
     // A proxy's error page while the server restarts is not the server's refusal: the change
@@ -112,7 +92,7 @@ private slots:
         QFETCH(int, status);
         SyncFixture f;
         f.server.setFault(QStringLiteral("POST"), kAttackItemsRoute, standin::Response::html(status));
-        const PosTableOrderResponse live = runTask(f.tables->addTableItems(QStringLiteral("3"), attackItems(1), 0, std::nullopt));
+        const PosTableOrderResponse live = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(1), 0, std::nullopt));
         QCOMPARE(live.json()["offline_queued"], Json(true));
         const QString id = QString::fromStdString(live.json()["mutation_id"].get<std::string>());
         for (int trigger = 0; trigger < 7; ++trigger) {
@@ -126,7 +106,7 @@ private slots:
         f.server.clearFaults();
         f.flush();
         QCOMPARE(f.status(id), QStringLiteral("synced"));
-        QCOMPARE(appliedQuantities(f, QStringLiteral("3")), QList<double>{1});
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{1});
     }
 
     // The queue is replayed in the order the changes were written, whatever the clock said: a
@@ -137,17 +117,17 @@ private slots:
         QDateTime now = QDateTime::currentDateTime();
         f.offline->clock = [&now] { return now; };
         f.takeNetworkDown();
-        runTask(f.tables->addTableItems(QStringLiteral("3"), attackItems(1), 0, std::nullopt));
+        runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(1), 0, std::nullopt));
         now = now.addSecs(-3600); // the clock is corrected backwards
-        runTask(f.tables->addTableItems(QStringLiteral("3"), attackItems(2), 0, std::nullopt));
+        runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(2), 0, std::nullopt));
         f.server.clearFaults();
         // Made after the correction with the network back: it waits behind the two before it.
-        const PosTableOrderResponse live = runTask(f.tables->addTableItems(QStringLiteral("3"), attackItems(3), 0, std::nullopt));
+        const PosTableOrderResponse live = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(3), 0, std::nullopt));
         QCOMPARE(live.json()["offline_queued"], Json(true));
 
         f.flush();
         QCOMPARE(attackPendingRows(f), 0);
-        QCOMPARE(appliedQuantities(f, QStringLiteral("3")), (QList<double>{1, 2, 3}));
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), (QList<double>{1, 2, 3}));
     }
 
     // Failures of a live write that carry no answer of the server keep the change, uncounted, and
@@ -167,7 +147,7 @@ private slots:
         const standin::Response answer = fault == 401 ? standin::Response::json(Json{{"message", "Unauthenticated."}}, 401)
                                                       : standin::Response::garbage();
         f.server.setFault(QStringLiteral("POST"), kAttackItemsRoute, answer, fault == 401 ? 1 : -1);
-        const PosTableOrderResponse live = runTask(f.tables->addTableItems(QStringLiteral("3"), attackItems(1), 0, std::nullopt));
+        const PosTableOrderResponse live = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(1), 0, std::nullopt));
         QCOMPARE(live.json()["offline_queued"], Json(true));
         QCOMPARE(f.syncState.statusOf(QStringLiteral("order:3")), std::optional<PosSyncStatus>(PosSyncStatus::localPending));
         const QString id = QString::fromStdString(live.json()["mutation_id"].get<std::string>());
@@ -183,7 +163,7 @@ private slots:
         }
         f.flush();
         QCOMPARE(f.status(id), QStringLiteral("synced"));
-        QCOMPARE(appliedQuantities(f, QStringLiteral("3")), QList<double>{1});
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{1});
     }
 
     // A server that applies the change but prints a notice before its JSON: each such answer
@@ -195,12 +175,12 @@ private slots:
             r.body.prepend("<br />\nNotice: Undefined index: lang in /srv/app/index.php on line 12<br />\n");
             return r;
         });
-        const PosMutationRecord r = f.enqueue(PosMutationType::createOrder, attackAddition(QStringLiteral("3"), 1));
+        const PosMutationRecord r = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 1));
         for (int trigger = 1; trigger <= 8; ++trigger)
             f.flush();
         QCOMPARE(f.status(r.id()), QStringLiteral("failed"));
         QCOMPARE(f.retryCount(r.id()), PosSyncWorker::maxAttempts);
-        QCOMPARE(appliedQuantities(f, QStringLiteral("3")).size(), qsizetype(PosSyncWorker::maxAttempts));
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")).size(), qsizetype(PosSyncWorker::maxAttempts));
     }
 
     // The line and payment marks of queued changes go once their changes are done.
@@ -245,7 +225,7 @@ private slots:
                          {QStringLiteral("e-%1").arg(i), QStringLiteral("2026-12-14T10:00:00.000")});
             sql.exec(QStringLiteral("COMMIT"));
         }
-        f.enqueue(PosMutationType::createOrder, attackAddition(QStringLiteral("3"), 1));
+        f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 1));
         f.flush();
         SqlInspector sql(f.temp.path());
         QVERIFY(sql.value(QStringLiteral("SELECT COUNT(*) FROM pos_events")).toInt() <= limit);

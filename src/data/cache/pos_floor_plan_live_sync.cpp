@@ -111,6 +111,17 @@ void PosFloorPlanLiveSync::applyPatchesToCache(PosGlobalCache &cache) const
         cache.patchFloorTable(p.first, p.second.toMap());
 }
 
+PosFloorTableView::Changes PosFloorPlanLiveSync::tileChanges(const FloorPlanTablePatch &patch)
+{
+    PosFloorTableView::Changes c;
+    c.isOpen = patch.isOpen();
+    c.total = patch.total();
+    c.itemsCount = patch.itemsCount();
+    c.unprintedCount = patch.unprintedCount();
+    c.awaitingAccept = patch.awaitingAccept();
+    return c;
+}
+
 QList<PosFloorView> PosFloorPlanLiveSync::mergeIntoFloors(const QList<PosFloorView> &floors) const
 {
     if (m_patches.isEmpty())
@@ -127,13 +138,7 @@ QList<PosFloorView> PosFloorPlanLiveSync::mergeIntoFloors(const QList<PosFloorVi
                 continue;
             if (!tables)
                 tables = given;
-            PosFloorTableView::Changes c;
-            c.isOpen = patch->isOpen();
-            c.total = patch->total();
-            c.itemsCount = patch->itemsCount();
-            c.unprintedCount = patch->unprintedCount();
-            c.awaitingAccept = patch->awaitingAccept();
-            (*tables)[i] = table.copyWith(c);
+            (*tables)[i] = table.copyWith(tileChanges(*patch));
         }
         if (tables) {
             PosFloorView::Changes c;

@@ -52,6 +52,8 @@ public:
     QList<TablePatch> patches() const { return m_patches; }
     // The table's patch, if it has one.
     std::optional<FloorPlanTablePatch> patchOf(qint64 tableId) const;
+    // What a patch changes on a table's tile.
+    static PosFloorTableView::Changes tileChanges(const FloorPlanTablePatch &patch);
     const std::optional<qint64> &lastTableId() const { return m_lastTableId; }
     // The most recently committed patch; a closed one makes the floor plan screen refetch.
     const std::optional<FloorPlanTablePatch> &lastPatch() const { return m_lastPatch; }

@@ -508,12 +508,7 @@ void TablesOverviewScreen::applyLivePatch(qint64 tableId)
     const std::optional<FloorPlanTablePatch> patch = PosFloorPlanLiveSync::instance().patchOf(tableId);
     if (!patch)
         return;
-    PosFloorTableView::Changes c;
-    c.isOpen = patch->isOpen();
-    c.total = patch->total();
-    c.itemsCount = patch->itemsCount();
-    c.unprintedCount = patch->unprintedCount();
-    c.awaitingAccept = patch->awaitingAccept();
+    const PosFloorTableView::Changes c = PosFloorPlanLiveSync::tileChanges(*patch);
     // Only that table changes, in its place; the canvas repaints its card alone.
     bool changed = false;
     for (qsizetype f = 0; f < m_floors.size(); ++f) {
