@@ -18,6 +18,12 @@ A file that passed is not compiled again while its command and the content of ev
 (the compiler's dependency list) stay the same. The record is kept outside the clone, like
 ccache's, with the clone's and the build folder's paths taken out, so that another clone of the
 same sources (a CI run) reuses it; POS_SYNTAX_CHECK_CACHE names its folder.
+
+Parsing one source alone costs seconds, so a machine without the record (or a change to a header
+that every screen reads) would spend many minutes on the alone check. --budget bounds that: files
+are taken newest-changed first (by git history, uncommitted changes before all), no file is
+started once the budget is spent, and the files not reached are checked by the next run, which
+keeps what passed. A failure is always reported; only unreached files pass unchecked for now.
 """
 
 import argparse
@@ -173,18 +179,61 @@ def compile_one(argv, cwd, depfile):
     return run.returncode, run.stdout + run.stderr, deps
 
 
-def run_all(jobs, cache, work):
-    """work: (label, argv, cwd). Prints failures; true when every file compiled."""
+def newest_first(source_dir, labels):
+    """The labels (paths from the source folder) ordered by their last change or their own header's:
+    uncommitted ones first, then by the time of the newest commit touching them; outside git, as
+    given."""
+    def git(*args):
+        run = subprocess.run(["git", "-C", str(source_dir), *args], capture_output=True, text=True,
+                             errors="replace")
+        return run.stdout if run.returncode == 0 else ""
+
+    changed = {}
+    for line in git("status", "--porcelain", "--no-renames").splitlines():
+        changed.setdefault(line[3:].strip(), float("inf"))
+    when = 0
+    for line in git("log", "--format=@%ct", "--name-only", "--no-renames").splitlines():
+        if line.startswith("@"):
+            when = int(line[1:])
+        elif line:
+            changed.setdefault(line, when)
+    order = {label: i for i, label in enumerate(labels)}
+
+    def last_change(label):
+        return max(changed.get(label, 0), changed.get(os.path.splitext(label)[0] + ".h", 0))
+
+    return sorted(labels, key=lambda label: (-last_change(label), order[label]))
+
+
+def run_all(jobs, cache, work, budget=0, source_dir=None):
+    """work: (label, argv, cwd). Prints failures; true when every file compiled. With a budget in
+    seconds, no file is started after it is spent."""
     pending = [w for w in work if not cache.fresh(w[1])]
+    if budget > 0 and source_dir is not None:
+        rank = {label: i for i, label in enumerate(newest_first(source_dir, [w[0] for w in pending]))}
+        pending.sort(key=lambda w: rank[w[0]])
     print(f"syntax check: {len(work)} files, {len(work) - len(pending)} passed before unchanged, "
-          f"{len(pending)} to compile with {jobs} jobs", flush=True)
+          f"{len(pending)} to compile with {jobs} jobs"
+          + (f" within {budget:.0f} s, newest changed first" if budget > 0 else ""), flush=True)
+    deadline = time.monotonic() + budget if budget > 0 else None
+
+    def within_budget(argv, cwd, depfile):
+        if deadline is not None and time.monotonic() > deadline:
+            return None
+        return compile_one(argv, cwd, depfile)
+
     failures = []
+    unreached = 0
     with tempfile.TemporaryDirectory() as tmp, concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        futures = {pool.submit(compile_one, argv, cwd, os.path.join(tmp, f"{i}.d")): (label, argv)
+        futures = {pool.submit(within_budget, argv, cwd, os.path.join(tmp, f"{i}.d")): (label, argv)
                    for i, (label, argv, cwd) in enumerate(pending)}
         for future in concurrent.futures.as_completed(futures):
             label, argv = futures[future]
-            code, output, deps = future.result()
+            result = future.result()
+            if result is None:
+                unreached += 1
+                continue
+            code, output, deps = result
             if code == 0:
                 cache.remember(argv, deps)
                 continue
@@ -199,9 +248,15 @@ def run_all(jobs, cache, work):
     if pending:
         usage = resource.getrusage(resource.RUSAGE_CHILDREN)
         print(f"syntax check: the compilers used {usage.ru_utime + usage.ru_stime:.0f} s of processor time")
+    if unreached:
+        print(f"syntax check: {unreached} files not reached within {budget:.0f} s; the next run checks them "
+              f"(this record keeps the {len(pending) - unreached} compiled now)")
     if failures:
         print(f"syntax check: {len(failures)} of {len(work)} files fail: " + ", ".join(sorted(failures)))
         return False
+    if unreached:
+        print(f"syntax check: the {len(work) - unreached} files checked compile")
+        return True
     print(f"syntax check: all {len(work)} files compile")
     return True
 
@@ -298,6 +353,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("only", nargs="*", help="check only these files (paths from the source folder)")
     parser.add_argument("--compiler", default=MINGW_CXX, help="the cross compiler of the windows check")
+    parser.add_argument("--budget", type=float, default=0,
+                        help="seconds after which no further file is started (0: no limit)")
     opts = parser.parse_intermixed_args()
     source_dir = opts.source_dir.resolve()
     build_dir = opts.build_dir.resolve()
@@ -319,7 +376,7 @@ def main():
         strays = [s for s in strays if s in wanted]
     for stray in strays:
         print(f"syntax check: {stray} {problem}")
-    ok = run_all(max(1, opts.jobs), cache, work)
+    ok = run_all(max(1, opts.jobs), cache, work, opts.budget, source_dir)
     return 0 if ok and not strays else 1
 
 
