@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMargins>
+
+// The spacing, padding and tap-height steps the screens are built from. A screen names a step
+// instead of writing its pixels, so that gaps line up across screens and a step changes in one place.
+
+// Gaps between the items of a row or column.
+namespace PosSpace {
+inline constexpr int none = 0;
+inline constexpr int hairline = 2; // a caption under its value
+inline constexpr int tight = 4;
+inline constexpr int snug = 6;
+inline constexpr int small = 8;    // chips, buttons of one row
+inline constexpr int regular = 10; // fields of a form
+inline constexpr int medium = 12;  // the blocks of a dialog
+inline constexpr int wide = 14;
+inline constexpr int large = 16;   // the sections of a panel
+inline constexpr int page = 24;
+} // namespace PosSpace
+
+// Padding inside a box (left, top, right, bottom).
+namespace PosPadding {
+inline constexpr QMargins none{0, 0, 0, 0};
+inline constexpr QMargins chip{12, 8, 12, 8};     // a pill, a small tinted box
+inline constexpr QMargins box{12, 10, 12, 10};    // an info box, a list row
+inline constexpr QMargins boxWide{14, 10, 14, 10};
+inline constexpr QMargins panel{14, 12, 14, 12};  // a card's content
+inline constexpr QMargins card{16, 16, 16, 16};
+inline constexpr QMargins dialog{22, 18, 22, 18}; // a dialog panel on a desktop
+inline constexpr QMargins page{24, 24, 24, 24};
+} // namespace PosPadding
+
+// Least heights of what a finger taps.
+namespace PosTap {
+inline constexpr int minimum = 44; // any control
+inline constexpr int action = 46;  // the buttons of a dialog's or form's action row
+inline constexpr int large = 48;   // a page's main action, a full-width bar button
+} // namespace PosTap
