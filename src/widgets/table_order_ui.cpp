@@ -1,29 +1,13 @@
 #include "widgets/table_order_ui.h"
 
 #include "theme/pos_colors.h"
-
-QColor TableOrderUi::dialogBarrierColor()
-{
-    return QColor::fromRgbF(0, 0, 0, 0.35f);
-}
+#include "widgets/pos_form_dialog.h"
 
 int TableOrderUi::sizeIndex(const PosLayout &layout)
 {
     if (layout.isPhone())
         return 0;
     return layout.isCompact() ? 1 : 2;
-}
-
-QMargins TableOrderUi::dialogInsetPadding(const PosLayout &layout)
-{
-    static const QMargins insets[] = {{10, 12, 10, 12}, {16, 20, 16, 20}, {32, 40, 32, 40}};
-    return insets[sizeIndex(layout)];
-}
-
-QMargins TableOrderUi::dialogContentPadding(const PosLayout &layout)
-{
-    static const QMargins padding[] = {{14, 12, 14, 12}, {18, 14, 18, 14}, {22, 18, 22, 16}};
-    return padding[sizeIndex(layout)];
 }
 
 double TableOrderUi::dialogTitleFontSize(const PosLayout &layout)
@@ -46,15 +30,12 @@ double TableOrderUi::dialogStepButtonSize(const PosLayout &layout)
 
 PosButtonLook TableOrderUi::cartFilledBtn(const QColor &background)
 {
-    return PosButtonLook{.background = background, .foreground = PosColors::white, .border = std::nullopt,
-                         .radius = 8, .verticalPadding = 12, .horizontalPadding = 0};
+    return PosFormDialog::filledAction(background);
 }
 
 PosButtonLook TableOrderUi::cartOutlinedBtn(const QColor &foreground, std::optional<QColor> border)
 {
-    return PosButtonLook{.background = Qt::transparent, .foreground = foreground,
-                         .border = border.value_or(foreground), .radius = 8, .verticalPadding = 12,
-                         .horizontalPadding = 0};
+    return PosFormDialog::outlinedAction(foreground, border);
 }
 
 PosFieldDecoration TableOrderUi::dialogFieldDecoration(const QString &label, std::optional<QColor> fillColor,

@@ -29,9 +29,6 @@ class TableOrderUi
 public:
     TableOrderUi() = delete;
 
-    static QColor dialogBarrierColor();
-    static QMargins dialogInsetPadding(const PosLayout &layout);
-    static QMargins dialogContentPadding(const PosLayout &layout);
     static double dialogTitleFontSize(const PosLayout &layout);
     static double dialogQtyFontSize(const PosLayout &layout);
     static double dialogStepButtonSize(const PosLayout &layout);

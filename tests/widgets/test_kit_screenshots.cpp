@@ -24,7 +24,7 @@
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_text_field_with_keyboard.h"
 #include "widgets/shift_time_picker_dialog.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_dialog_option.h"
 #include "widgets/table_order_toolbar.h"
 #include "widgets/widget_test_env.h"
@@ -247,7 +247,7 @@ ShotScene shotTableOrder(QWidget *window, ShotSize size)
     column->addWidget(strip);
     column->addStretch(1);
 
-    auto *dialog = new TableOrderDialog(QStringLiteral("Settle table 12"),
+    auto *dialog = new PosDialogFrame(QStringLiteral("Settle table 12"),
                                         QStringLiteral("Total: ") + PosBidi::isolateAmount(QStringLiteral("-5,000"), QStringLiteral("د.ع"), QGuiApplication::layoutDirection()),
                                         QStringLiteral("payments"), shotOptionsBody(), nullptr, 520);
     dialog->open(page);

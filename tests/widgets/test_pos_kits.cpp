@@ -11,7 +11,7 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_settings_ui.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_dialog_option.h"
 #include "widgets/table_order_toolbar.h"
 #include "widgets/table_order_ui.h"
@@ -85,12 +85,12 @@ private slots:
 
         auto page = posTestWindow(window.width(), window.height());
         auto *actions = new QPushButton(QStringLiteral("Apply"));
-        auto *dialog = new TableOrderDialog(QStringLiteral("Settle"), QStringLiteral("Pick a way to pay"),
+        auto *dialog = new PosDialogFrame(QStringLiteral("Settle"), QStringLiteral("Pick a way to pay"),
                                             PosIcons::people, kitOptionsBody(options), actions, maxWidth);
         PosOverlay *overlay = dialog->open(page.get());
         QVERIFY(overlay);
-        QCOMPARE(overlay->options().barrier, TableOrderUi::dialogBarrierColor());
-        QCOMPARE(TableOrderUi::dialogInsetPadding(PosLayout::of(page.get())), inset);
+        QCOMPARE(overlay->options().barrier, PosDialogFrame::barrierColor());
+        QCOMPARE(PosDialogFrame::insetPadding(PosLayout::of(page.get())), inset);
         QCoreApplication::processEvents();
         QCOMPARE(dialog->width(), width);
         QVERIFY(dialog->height() <= int(heightShare * window.height()));
@@ -127,7 +127,7 @@ private slots:
         QFETCH(int, badge);
         QFETCH(QMargins, padding);
         auto page = posTestWindow(width, 800);
-        auto *dialog = new TableOrderDialog(QStringLiteral("T"), QStringLiteral("S"), PosIcons::people, kitOptionsBody(2));
+        auto *dialog = new PosDialogFrame(QStringLiteral("T"), QStringLiteral("S"), PosIcons::people, kitOptionsBody(2));
         PosOverlay *overlay = dialog->open(page.get());
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("title"))->font().pixelSize(), titlePx);
         QCOMPARE(dialog->findChild<PosElidedLabel *>(QStringLiteral("subtitle"))->font().pixelSize(), subtitlePx);

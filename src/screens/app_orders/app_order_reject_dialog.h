@@ -1,31 +1,29 @@
 #pragma once
 
+#include "widgets/pos_form_dialog.h"
+
 #include <QCoroTask>
-#include <QFrame>
 #include <QString>
 
 #include <optional>
 
 class PosPlainTextEdit;
-class PosStyledButton;
 class QPushButton;
 
 // Asks why an online order is rejected: one optional reason of up to two lines. A tap beside it,
 // Escape or "Cancel" closes it without an answer.
-class AppOrderRejectDialog : public QFrame
+class AppOrderRejectDialog : public PosFormDialog
 {
     Q_OBJECT
 
 public:
     static constexpr int maxReasonLength = 500;
 
-    explicit AppOrderRejectDialog(qint64 orderId, QWidget *parent = nullptr);
+    explicit AppOrderRejectDialog(QWidget *parent = nullptr);
 
     // Opens the dialog over the opener's window; the typed text (untrimmed) once "Reject" is
     // tapped, none in every other case.
     static QCoro::Task<std::optional<QString>> ask(QWidget *opener, qint64 orderId);
-
-    QSize sizeHint() const override;
 
     PosPlainTextEdit *reasonEdit() const { return m_reason; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -33,6 +31,6 @@ public:
 
 private:
     PosPlainTextEdit *m_reason;
-    QPushButton *m_cancel;
+    PosStyledButton *m_cancel;
     PosStyledButton *m_reject;
 };

@@ -4,11 +4,12 @@
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_ui.h"
 
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ PosButtonLook discountChipLook(bool selected)
 } // namespace
 
 DiscountDialog::DiscountDialog(const QString &initialType, double initialValue, QWidget *parent)
-    : TableOrderFormDialog(parent)
+    : PosFormDialog(parent)
     , m_type(initialType == kDiscountFixed ? kDiscountFixed : kDiscountPercent)
 {
     const PosL10n &l10n = posL10n();
@@ -52,7 +53,7 @@ DiscountDialog::DiscountDialog(const QString &initialType, double initialValue, 
     for (PosStyledButton *chip : {m_percent, m_fixed}) {
         chip->setCheckable(true);
         chip->setAutoDefault(false);
-        chip->setMinimumHeight(44);
+        chip->setMinimumHeight(PosTap::minimum);
         chips->addWidget(chip, 1);
     }
     column->addLayout(chips);

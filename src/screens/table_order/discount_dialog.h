@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/table_order/table_order_form_dialog.h"
+#include "widgets/pos_form_dialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -21,7 +21,7 @@ struct DiscountDialogResult
 
 // The order discount: the kind by two chips and the value typed. Checks only that the text is a
 // number; every limit is the order flow's.
-class DiscountDialog : public TableOrderFormDialog
+class DiscountDialog : public PosFormDialog
 {
     Q_OBJECT
 

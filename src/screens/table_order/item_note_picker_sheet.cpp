@@ -3,11 +3,12 @@
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_ui.h"
 
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ PosButtonLook noteChipLook(bool selected)
 } // namespace
 
 ItemNotePickerSheet::ItemNotePickerSheet(const QString &currentNote, const QStringList &presets, QWidget *parent)
-    : QWidget(parent)
+    : PosFormDialog(parent)
     , m_presets(presets)
 {
     const PosL10n &l10n = posL10n();
@@ -60,7 +61,7 @@ ItemNotePickerSheet::ItemNotePickerSheet(const QString &currentNote, const QStri
             chip->setObjectName(QStringLiteral("notePreset"));
             chip->setCheckable(true);
             chip->setAutoDefault(false);
-            chip->setMinimumHeight(44);
+            chip->setMinimumHeight(PosTap::minimum);
             flow->addWidget(chip);
             m_chips.append(chip);
             connect(chip, &QPushButton::clicked, this, [this, preset] { togglePreset(preset); });
@@ -75,31 +76,13 @@ ItemNotePickerSheet::ItemNotePickerSheet(const QString &currentNote, const QStri
     m_free->setFixedHeight(m_free->fontMetrics().lineSpacing() * 2 + 24);
     column->addWidget(m_free);
 
-    m_actions = new QWidget;
-    auto *actions = new QHBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(10);
-    m_none = new PosStyledButton(l10n.t(QStringLiteral("note.none")),
-                                 TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), m_actions);
-    m_none->setObjectName(QStringLiteral("noteNone"));
-    m_confirm = new PosStyledButton(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
-                                    m_actions);
-    m_confirm->setObjectName(QStringLiteral("confirm"));
-    for (PosStyledButton *b : {m_none, m_confirm}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(46);
-        actions->addWidget(b, 1);
-    }
+    m_none = addAction(l10n.t(QStringLiteral("note.none")),
+                       TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("noteNone"));
+    m_confirm = addAction(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                          QStringLiteral("confirm"));
     connect(m_none, &QPushButton::clicked, this, [this] { finish(QString()); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { finish(buildNote(m_selected, m_free->toPlainText())); });
     refreshChips();
-}
-
-ItemNotePickerSheet::~ItemNotePickerSheet()
-{
-    // The actions belong to the frame once shown; alone they would be left behind.
-    if (!m_frame)
-        delete m_actions;
 }
 
 QCoro::Task<std::optional<QString>> ItemNotePickerSheet::show(QWidget *context, QString currentNote,
@@ -111,11 +94,8 @@ QCoro::Task<std::optional<QString>> ItemNotePickerSheet::show(QWidget *context, 
     const QString title = itemName ? l10n.t(QStringLiteral("note.titleItem"), {{QStringLiteral("name"), *itemName}})
                                    : l10n.t(QStringLiteral("note.title"));
     auto *sheet = new ItemNotePickerSheet(currentNote, presets);
-    const QMargins padding = TableOrderUi::dialogContentPadding(PosLayout::of(context));
-    sheet->m_frame = new TableOrderDialog(title, QString(), kNoteSheetGlyph, sheet, sheet->m_actions,
-                                          kNoteSheetContentWidth + padding.left() + padding.right());
-    sheet->m_frame->setObjectName(QStringLiteral("itemNotePickerFrame"));
-    PosOverlay *overlay = sheet->m_frame->open(context);
+    PosOverlay *overlay = sheet->openFramed(context, title, QString(), kNoteSheetGlyph, kNoteSheetContentWidth);
+    sheet->frame()->setObjectName(QStringLiteral("itemNotePickerFrame"));
     QPointer<ItemNotePickerSheet> alive = sheet;
     QCoro::Task<std::optional<QString>> answer = PosOverlay::result<QString>(
         overlay, [alive]() -> std::optional<QString> { return alive ? alive->m_result : std::nullopt; });
@@ -183,6 +163,5 @@ void ItemNotePickerSheet::refreshChips()
 void ItemNotePickerSheet::finish(const QString &note)
 {
     m_result = note;
-    if (PosOverlay *overlay = PosOverlay::of(this))
-        overlay->accept();
+    acceptDialog();
 }

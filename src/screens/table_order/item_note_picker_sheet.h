@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/pos_styled_button.h"
+#include "widgets/pos_form_dialog.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -11,11 +11,10 @@
 #include <optional>
 
 class QPlainTextEdit;
-class TableOrderDialog;
 
 // Composes the note of one order line from the restaurant's preset notes, picked as chips, and a
 // free text, joined with the Arabic comma.
-class ItemNotePickerSheet : public QWidget
+class ItemNotePickerSheet : public PosFormDialog
 {
     Q_OBJECT
 
@@ -28,7 +27,6 @@ public:
     };
 
     ItemNotePickerSheet(const QString &currentNote, const QStringList &presets, QWidget *parent = nullptr);
-    ~ItemNotePickerSheet() override;
 
     // Opens the sheet over the context's window; the composed note (possibly empty: "none"
     // clears), or none when it was closed without a choice or the window went away.
@@ -47,7 +45,6 @@ public:
     QPlainTextEdit *freeTextField() const { return m_free; }
     QPushButton *noneButton() const { return m_none; }
     QPushButton *confirmButton() const { return m_confirm; }
-    TableOrderDialog *frame() const { return m_frame; }
 
     void togglePreset(const QString &preset);
 
@@ -59,10 +56,8 @@ private:
     QStringList m_selected;
     std::optional<QString> m_result;
 
-    TableOrderDialog *m_frame = nullptr;
     QList<PosStyledButton *> m_chips;
     QPlainTextEdit *m_free;
-    QWidget *m_actions;
     PosStyledButton *m_none;
     PosStyledButton *m_confirm;
 };

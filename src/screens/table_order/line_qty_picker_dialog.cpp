@@ -4,6 +4,7 @@
 #include "screens/table_order/table_order_qty_field.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_qty_text.h"
 #include "widgets/pos_decorated_field.h"
@@ -11,7 +12,7 @@
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_ui.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ constexpr double kQtyPickerUpper = 99;
 } // namespace
 
 LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidget *parent)
-    : QWidget(parent)
+    : PosFormDialog(parent)
     , m_min(std::max(minQty, 0.001))
 {
     m_initial = std::max(initialQty, m_min);
@@ -67,11 +68,9 @@ LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidg
     row->addWidget(m_plus);
     column->addLayout(row);
 
-    m_error = PosKit::label(QString(), PosRoles::fieldError, this);
-    m_error->setObjectName(QStringLiteral("qtyError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    column->addWidget(m_error);
+    errorLabel()->setObjectName(QStringLiteral("qtyError"));
+    errorLabel()->setWordWrap(true);
+    column->addWidget(errorLabel());
 
     const QList<double> presets = presetsFor(m_min);
     if (!presets.isEmpty()) {
@@ -83,7 +82,7 @@ LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidg
                                              TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), chips);
             chip->setObjectName(QStringLiteral("qtyPreset"));
             chip->setAutoDefault(false);
-            chip->setMinimumSize(48, 44);
+            chip->setMinimumSize(PosTap::large, PosTap::minimum);
             flow->addWidget(chip);
             m_chips.append(chip);
             connect(chip, &QPushButton::clicked, this, [this, preset] { setQty(preset); });
@@ -91,22 +90,10 @@ LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidg
         column->addWidget(chips);
     }
 
-    m_actions = new QWidget;
-    auto *actions = new QHBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(10);
-    m_cancel = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
-                                   TableOrderUi::cartOutlinedBtn(PosColors::greyText, PosColors::cardBorder), m_actions);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_confirm = new PosStyledButton(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
-                                    m_actions);
-    m_confirm->setObjectName(QStringLiteral("confirm"));
-    for (PosStyledButton *b : {m_cancel, m_confirm}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(46);
-    }
-    actions->addWidget(m_cancel, 1);
-    actions->addWidget(m_confirm, 2);
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                         TableOrderUi::cartOutlinedBtn(PosColors::greyText, PosColors::cardBorder), QStringLiteral("cancel"));
+    m_confirm = addAction(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                          QStringLiteral("confirm"), 2);
 
     connect(m_field, &QLineEdit::textChanged, this, [this] {
         setError(QString());
@@ -116,18 +103,8 @@ LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidg
     connect(m_minus, &QPushButton::clicked, this, [this] { nudge(-1); });
     connect(m_plus, &QPushButton::clicked, this, [this] { nudge(1); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     refreshSteps();
-}
-
-LineQtyPickerDialog::~LineQtyPickerDialog()
-{
-    // The actions belong to the frame once shown; alone they would be left behind.
-    if (!m_frame)
-        delete m_actions;
 }
 
 QCoro::Task<std::optional<double>> LineQtyPickerDialog::show(QWidget *context, double initialQty, double minQty)
@@ -135,12 +112,9 @@ QCoro::Task<std::optional<double>> LineQtyPickerDialog::show(QWidget *context, d
     if (!context)
         co_return std::nullopt;
     auto *dialog = new LineQtyPickerDialog(initialQty, minQty);
-    const QMargins padding = TableOrderUi::dialogContentPadding(PosLayout::of(context));
-    dialog->m_frame = new TableOrderDialog(posL10n().t(QStringLiteral("order.qtyPickTitle")), QString(), kQtyPickerGlyph,
-                                           dialog, dialog->m_actions,
-                                           kQtyPickerContentWidth + padding.left() + padding.right());
-    dialog->m_frame->setObjectName(QStringLiteral("lineQtyPickerFrame"));
-    PosOverlay *overlay = dialog->m_frame->open(context);
+    PosOverlay *overlay = dialog->openFramed(context, posL10n().t(QStringLiteral("order.qtyPickTitle")), QString(),
+                                             kQtyPickerGlyph, kQtyPickerContentWidth);
+    dialog->frame()->setObjectName(QStringLiteral("lineQtyPickerFrame"));
     dialog->m_field->setFocus();
     dialog->m_field->selectAll();
     QPointer<LineQtyPickerDialog> alive = dialog;
@@ -168,11 +142,6 @@ QList<double> LineQtyPickerDialog::presetsFor(double minQty)
 double LineQtyPickerDialog::currentValue() const
 {
     return TableOrderQtyField::read(m_field->text()).value_or(m_initial);
-}
-
-QString LineQtyPickerDialog::errorText() const
-{
-    return m_error->isHidden() ? QString() : m_error->text();
 }
 
 QString LineQtyPickerDialog::hintText() const
@@ -213,21 +182,6 @@ void LineQtyPickerDialog::confirm()
         setError(l10n.t(QStringLiteral("order.qtyRangeError")));
     else
         setError(l10n.t(QStringLiteral("order.qtyRangeErrorWeight")));
-}
-
-bool LineQtyPickerDialog::event(QEvent *event)
-{
-    const bool handled = QWidget::event(event);
-    // The frame sizes itself to the content once; a shown error line asks again.
-    if (event->type() == QEvent::LayoutRequest && m_frame)
-        m_frame->scrollArea()->updateGeometry();
-    return handled;
-}
-
-void LineQtyPickerDialog::setError(const QString &text)
-{
-    m_error->setText(text);
-    PosKit::setShown(m_error, !text.isEmpty());
 }
 
 void LineQtyPickerDialog::refreshSteps()

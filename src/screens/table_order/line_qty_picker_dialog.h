@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/pos_styled_button.h"
+#include "widgets/pos_form_dialog.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -11,18 +11,16 @@
 
 class QLabel;
 class QLineEdit;
-class TableOrderDialog;
 
 // The dialog in which the cashier sets the quantity of one cart line: typed, stepped by one or
 // picked from the presets, between the caller's minimum and 99. It knows nothing of orders.
-class LineQtyPickerDialog : public QWidget
+class LineQtyPickerDialog : public PosFormDialog
 {
     Q_OBJECT
 
 public:
     // The minimum is at least 0.001 and the initial quantity at least the minimum.
     LineQtyPickerDialog(double initialQty, double minQty, QWidget *parent = nullptr);
-    ~LineQtyPickerDialog() override;
 
     // Opens the dialog over the context's window; the confirmed quantity exactly as typed, or none
     // when it was cancelled or the window went away.
@@ -38,7 +36,6 @@ public:
     double maxQty() const { return m_max; }
     // The field read as a number, else the initial quantity.
     double currentValue() const;
-    QString errorText() const;
     QString hintText() const;
 
     QLineEdit *field() const { return m_field; }
@@ -47,18 +44,13 @@ public:
     const QList<PosStyledButton *> &presetChips() const { return m_chips; }
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
-    TableOrderDialog *frame() const { return m_frame; }
     std::optional<double> result() const { return m_result; }
 
     void setQty(double value);
     void nudge(double delta);
     void confirm();
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
-    void setError(const QString &text);
     void refreshSteps();
 
     double m_initial;
@@ -66,14 +58,11 @@ private:
     double m_max;
     std::optional<double> m_result;
 
-    TableOrderDialog *m_frame = nullptr;
     QLabel *m_hint;
     QLineEdit *m_field;
     PosStyledButton *m_minus;
     PosStyledButton *m_plus;
     QList<PosStyledButton *> m_chips;
-    QLabel *m_error;
-    QWidget *m_actions;
     PosStyledButton *m_cancel;
     PosStyledButton *m_confirm;
 };

@@ -8,7 +8,7 @@
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_ui.h"
 
 #include <QHBoxLayout>
@@ -53,7 +53,7 @@ public:
 } // namespace
 
 PosRecallInvoiceDialog::PosRecallInvoiceDialog(QWidget *parent)
-    : TableOrderFormDialog(parent)
+    : PosFormDialog(parent)
 {
     const PosL10n &l10n = posL10n();
     setObjectName(QStringLiteral("recallInvoiceDialog"));
@@ -100,7 +100,7 @@ QCoro::Task<std::optional<qint64>> PosRecallInvoiceDialog::show(QWidget *context
         co_return std::nullopt;
     auto *dialog = new PosRecallInvoiceDialog;
     const PosL10n &l10n = posL10n();
-    const QMargins padding = TableOrderUi::dialogContentPadding(PosLayout::of(context));
+    const QMargins padding = PosDialogFrame::contentPadding(PosLayout::of(context));
     PosOverlay *overlay = dialog->openFramed(context, l10n.t(QStringLiteral("tables.recallInvoice")),
                                              l10n.t(QStringLiteral("tables.recallInvoiceHint")),
                                              QStringLiteral("restore_page"), kRecallContentWidth,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/table_order/table_order_form_dialog.h"
+#include "widgets/pos_form_dialog.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -11,7 +11,7 @@ class QLineEdit;
 
 // Asks the number of a settled invoice to reopen; answers it as a whole number of at least 1.
 // The field takes ASCII digits only, typed or pasted.
-class PosRecallInvoiceDialog : public TableOrderFormDialog
+class PosRecallInvoiceDialog : public PosFormDialog
 {
     Q_OBJECT
 

@@ -5,7 +5,7 @@
 #include "theme/pos_theme.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_text_field_with_keyboard.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_ui.h"
 
 #include <QHBoxLayout>
@@ -19,7 +19,7 @@ constexpr int kTableNoteContentWidth = 440;
 } // namespace
 
 TableNoteDialog::TableNoteDialog(const QString &initialText, const PosLayout &layout, QWidget *parent)
-    : TableOrderFormDialog(parent)
+    : PosFormDialog(parent)
 {
     const PosL10n &l10n = posL10n();
     const bool phone = layout.isPhone();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "theme/pos_layout.h"
-#include "screens/table_order/table_order_form_dialog.h"
+#include "widgets/pos_form_dialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -13,7 +13,7 @@ class PosTextFieldWithKeyboard;
 
 // Edits the table note in a multi-line field with the touch keyboard of large terminals; answers
 // the trimmed text (empty clears the note). Saves nothing itself.
-class TableNoteDialog : public TableOrderFormDialog
+class TableNoteDialog : public PosFormDialog
 {
     Q_OBJECT
 

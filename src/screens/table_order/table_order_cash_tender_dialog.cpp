@@ -16,7 +16,7 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_ui.h"
 
 #include <QLabel>
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<TableOrderCashTenderDialog::Answer>> TableOrderCashTen
                                     {{QStringLiteral("amount"), inputs.formatAmount(inputs.amountDue)},
                                      {QStringLiteral("unit"), inputs.unit}});
     auto *dialog = new TableOrderCashTenderDialog(std::move(inputs), TableOrderTenderParts::sizingFor(layout));
-    dialog->m_frame = new TableOrderDialog(l10n.t(QStringLiteral("order.amountReceived")), subtitle,
+    dialog->m_frame = new PosDialogFrame(l10n.t(QStringLiteral("order.amountReceived")), subtitle,
                                            QStringLiteral("payments"), dialog, dialog->m_actions, 420);
     dialog->m_frame->setObjectName(QStringLiteral("cashTenderFrame"));
     PosOverlay *overlay = dialog->m_frame->open(context);

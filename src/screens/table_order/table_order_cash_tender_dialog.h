@@ -14,7 +14,7 @@ class PosNumericOnScreenKeyboard;
 class PosStyledButton;
 class QLabel;
 class QLineEdit;
-class TableOrderDialog;
+class PosDialogFrame;
 
 // Cash in one currency: the cashier types what the customer handed over and sees the change while
 // typing; an amount short of the bill is refused. The payment query does the arithmetic.
@@ -61,7 +61,7 @@ public:
     QLabel *shortNote() const { return m_shortNote; }
     PosStyledButton *confirmButton() const { return m_confirm; }
     PosStyledButton *cancelButton() const { return m_cancel; }
-    TableOrderDialog *frame() const { return m_frame; }
+    PosDialogFrame *frame() const { return m_frame; }
 
 private:
     void refresh();
@@ -70,7 +70,7 @@ private:
     Inputs m_inputs;
     std::optional<Answer> m_result;
     bool m_answered = false;
-    TableOrderDialog *m_frame = nullptr;
+    PosDialogFrame *m_frame = nullptr;
     QWidget *m_actions = nullptr;
     QLineEdit *m_field = nullptr;
     PosNumericOnScreenKeyboard *m_pad = nullptr;

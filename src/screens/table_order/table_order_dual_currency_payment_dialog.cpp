@@ -16,7 +16,7 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_ui.h"
 
 #include <QEvent>
@@ -191,7 +191,7 @@ TableOrderDualCurrencyPaymentDialog::show(QWidget *context, Inputs inputs)
                                                       context->layoutDirection());
     const TableOrderTenderParts::Sizing sizing = TableOrderTenderParts::sizingFor(layout);
     auto *dialog = new TableOrderDualCurrencyPaymentDialog(std::move(inputs), sizing);
-    dialog->m_frame = new TableOrderDialog(l10n.t(QStringLiteral("order.dualSettle")), subtitle,
+    dialog->m_frame = new PosDialogFrame(l10n.t(QStringLiteral("order.dualSettle")), subtitle,
                                            QStringLiteral("currency_exchange"), dialog, dialog->m_actions, 520);
     dialog->m_frame->setObjectName(QStringLiteral("dualCurrencyFrame"));
     // Its two rows of fields and the pad fill a short window: the frame's padding gives way too.

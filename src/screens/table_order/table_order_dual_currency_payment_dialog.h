@@ -15,7 +15,7 @@ class PosNumericOnScreenKeyboard;
 class PosStyledButton;
 class QLabel;
 class QLineEdit;
-class TableOrderDialog;
+class PosDialogFrame;
 
 // Dinars with a second currency: the cashier types the foreign amount first; the dinars still due
 // (rounded up to the 250 step) fill the dinars-received field until the cashier edits it, and the
@@ -71,7 +71,7 @@ public:
     QLabel *shortNote() const { return m_shortNote; }
     PosStyledButton *confirmButton() const { return m_confirm; }
     PosStyledButton *cancelButton() const { return m_cancel; }
-    TableOrderDialog *frame() const { return m_frame; }
+    PosDialogFrame *frame() const { return m_frame; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,7 +99,7 @@ private:
     bool m_selectReceivedOnRelease = false;
     bool m_compact = false;
 
-    TableOrderDialog *m_frame = nullptr;
+    PosDialogFrame *m_frame = nullptr;
     QWidget *m_actions = nullptr;
     QLabel *m_rate = nullptr;
     QLineEdit *m_foreign = nullptr;

@@ -10,7 +10,7 @@
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_dialog_option.h"
 
 #include <QApplication>
@@ -41,7 +41,7 @@ public:
     int chosen = -1;
 };
 
-QCoro::Task<std::optional<int>> settleAwaitChoice(QWidget *context, TableOrderDialog *frame, SettleChoiceBody *body)
+QCoro::Task<std::optional<int>> settleAwaitChoice(QWidget *context, PosDialogFrame *frame, SettleChoiceBody *body)
 {
     PosOverlay *overlay = frame->open(context);
     QPointer<SettleChoiceBody> alive = body;
@@ -73,7 +73,7 @@ QCoro::Task<std::optional<int>> pickTile(QWidget *context, QString title, QStrin
         row->addWidget(tile, 1);
         QObject::connect(tile, &QAbstractButton::clicked, body, [body, i] { body->choose(i); });
     }
-    auto *frame = new TableOrderDialog(title, subtitle, glyph, body, nullptr, PosLayout::of(context).dialogMaxWidth());
+    auto *frame = new PosDialogFrame(title, subtitle, glyph, body, nullptr, PosLayout::of(context).dialogMaxWidth());
     frame->setObjectName(QStringLiteral("settleModeFrame"));
     QCoro::Task<std::optional<int>> answer = settleAwaitChoice(context, frame, body);
     co_return co_await std::move(answer);
@@ -117,7 +117,7 @@ QCoro::Task<std::optional<int>> pickOption(QWidget *context, QString title, QStr
         const int wanted = list->sizeHint().height();
         list->parentWidget()->parentWidget()->setMinimumHeight(std::min(wanted, scrollAbove));
     }
-    auto *frame = new TableOrderDialog(title, subtitle, glyph, body, nullptr, maxWidth);
+    auto *frame = new PosDialogFrame(title, subtitle, glyph, body, nullptr, maxWidth);
     frame->setObjectName(QStringLiteral("settleOptionFrame"));
     QCoro::Task<std::optional<int>> answer = settleAwaitChoice(context, frame, body);
     co_return co_await std::move(answer);
@@ -159,7 +159,7 @@ QCoro::Task<bool> confirm(QWidget *context, QString title, QString subtitle, QSt
             return;
         body->choose(1);
     });
-    auto *frame = new TableOrderDialog(title, subtitle, QStringLiteral("point_of_sale"), body, buttons.row,
+    auto *frame = new PosDialogFrame(title, subtitle, QStringLiteral("point_of_sale"), body, buttons.row,
                                        PosLayout::of(context).dialogMaxWidth());
     frame->setObjectName(QStringLiteral("settleConfirmFrame"));
     QCoro::Task<std::optional<int>> answer = settleAwaitChoice(context, frame, body);

@@ -9,7 +9,7 @@
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_text_field_with_keyboard.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_ui.h"
 
 #include <QHBoxLayout>
@@ -33,7 +33,7 @@ QColor releaseTint(const QColor &accent, int alpha)
 
 TableReleaseDialog::TableReleaseDialog(bool counterWording, TableReleaseMode mode, const QString &tableText,
                                        int itemsCount, QWidget *parent)
-    : TableOrderFormDialog(parent)
+    : PosFormDialog(parent)
 {
     const PosL10n &l10n = posL10n();
     const bool cancel = mode == TableReleaseMode::cancelOrder;

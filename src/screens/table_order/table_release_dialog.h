@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/table_order/table_order_form_dialog.h"
+#include "widgets/pos_form_dialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -15,7 +15,7 @@ enum class TableReleaseMode { closeEmpty, cancelOrder };
 
 // Asks why a table is freed without payment: an empty table being closed (amber) or an order being
 // cancelled (red). Answers the trimmed reason of at least 2 characters; sends nothing itself.
-class TableReleaseDialog : public TableOrderFormDialog
+class TableReleaseDialog : public PosFormDialog
 {
     Q_OBJECT
 

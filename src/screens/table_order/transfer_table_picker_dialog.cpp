@@ -8,7 +8,7 @@
 #include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_ui.h"
 
 #include <QHBoxLayout>
@@ -341,7 +341,7 @@ QCoro::Task<std::optional<QString>> TransferTablePickerDialog::show(QWidget *con
     auto *dialog = new TransferTablePickerDialog(deliveryTables, dineInSections);
     const PosLayout layout = PosLayout::of(context);
     const double maxWidth = layout.isPhone() ? layout.dialogMaxWidth() : kTransferMaxWidth;
-    dialog->m_frame = new TableOrderDialog(l10n.t(QStringLiteral("order.transferTo")),
+    dialog->m_frame = new PosDialogFrame(l10n.t(QStringLiteral("order.transferTo")),
                                            l10n.t(QStringLiteral("order.transferFrom"),
                                                   {{QStringLiteral("table"), currentTableText}}),
                                            QStringLiteral("swap_horiz"), dialog, nullptr, maxWidth);

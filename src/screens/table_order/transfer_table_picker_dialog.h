@@ -14,7 +14,7 @@
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class TableOrderDialog;
+class PosDialogFrame;
 
 // One target table: its label centred on a square, green or red by whether it has an open order
 // (blue tones for delivery tables).
@@ -98,7 +98,7 @@ public:
     QStringList visibleSectionTitles() const;
     QList<TransferTableGrid *> grids() const;
     bool emptyShown() const;
-    TableOrderDialog *frame() const { return m_frame; }
+    PosDialogFrame *frame() const { return m_frame; }
 
     void setQuery(const QString &text);
     void choose(const QString &tableId);
@@ -123,7 +123,7 @@ private:
     QList<Section> m_sections;
     QString m_query;
     std::optional<QString> m_result;
-    TableOrderDialog *m_frame = nullptr;
+    PosDialogFrame *m_frame = nullptr;
     QLineEdit *m_search;
     QScrollArea *m_scroll;
     QWidget *m_content;

@@ -5,13 +5,14 @@
 #include "screens/table_order/table_order_qty_field.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_ui.h"
 
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ PosButtonLook voidChipLook(bool selected)
 } // namespace
 
 VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget *parent)
-    : QWidget(parent)
+    : PosFormDialog(parent)
     , m_lineQty(lineQty)
     // A weight line below 0.25 must still be voidable: the bound never exceeds the line.
     , m_lower(std::min(0.25, lineQty))
@@ -101,7 +102,7 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
         chip->setObjectName(QStringLiteral("voidPreset"));
         chip->setCheckable(true);
         chip->setAutoDefault(false);
-        chip->setMinimumSize(48, 44);
+        chip->setMinimumSize(PosTap::large, PosTap::minimum);
         flow->addWidget(chip);
         m_chips.append(chip);
         const double value = i < m_chipValues.size() ? m_chipValues.at(i) : lineQty;
@@ -130,22 +131,10 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
     m_reasonError->hide();
     column->addWidget(m_reasonError);
 
-    m_actions = new QWidget;
-    auto *actions = new QHBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(10);
-    m_cancel = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
-                                   TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), m_actions);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_confirm = new PosStyledButton(QString(), TableOrderUi::cartFilledBtn(PosColors::dangerRed), m_actions);
-    m_confirm->setObjectName(QStringLiteral("confirm"));
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
+    m_confirm = addAction(QString(), TableOrderUi::cartFilledBtn(PosColors::dangerRed), QStringLiteral("confirm"), 2);
     m_confirm->setGlyph(kVoidGlyph, 18);
-    for (PosStyledButton *b : {m_cancel, m_confirm}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(46);
-    }
-    actions->addWidget(m_cancel, 1);
-    actions->addWidget(m_confirm, 2);
 
     connect(m_field, &QLineEdit::textChanged, this, [this] { onQtyTyped(); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(); });
@@ -153,18 +142,8 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
     connect(m_minus, &QPushButton::clicked, this, [this] { setVoidQty(m_chosen - 1); });
     connect(m_plus, &QPushButton::clicked, this, [this] { setVoidQty(m_chosen + 1); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     refreshSelection();
-}
-
-VoidLineDialog::~VoidLineDialog()
-{
-    // The actions belong to the frame once shown; alone they would be left behind.
-    if (!m_frame)
-        delete m_actions;
 }
 
 QCoro::Task<std::optional<VoidLineDialogResult>> VoidLineDialog::show(QWidget *context, QString itemName, double lineQty)
@@ -172,11 +151,9 @@ QCoro::Task<std::optional<VoidLineDialogResult>> VoidLineDialog::show(QWidget *c
     if (!context)
         co_return std::nullopt;
     auto *dialog = new VoidLineDialog(itemName, lineQty);
-    const QMargins padding = TableOrderUi::dialogContentPadding(PosLayout::of(context));
-    dialog->m_frame = new TableOrderDialog(posL10n().t(QStringLiteral("order.voidConfirmTitle")), QString(), kVoidGlyph,
-                                           dialog, dialog->m_actions, kVoidContentWidth + padding.left() + padding.right());
-    dialog->m_frame->setObjectName(QStringLiteral("voidLineFrame"));
-    PosOverlay *overlay = dialog->m_frame->open(context);
+    PosOverlay *overlay = dialog->openFramed(context, posL10n().t(QStringLiteral("order.voidConfirmTitle")), QString(),
+                                             kVoidGlyph, kVoidContentWidth);
+    dialog->frame()->setObjectName(QStringLiteral("voidLineFrame"));
     QPointer<VoidLineDialog> alive = dialog;
     QCoro::Task<std::optional<VoidLineDialogResult>> answer = PosOverlay::result<VoidLineDialogResult>(
         overlay, [alive]() -> std::optional<VoidLineDialogResult> { return alive ? alive->m_result : std::nullopt; });
@@ -227,15 +204,6 @@ void VoidLineDialog::submit()
     m_result = VoidLineDialogResult{*qty, reason};
     if (PosOverlay *overlay = PosOverlay::of(this))
         overlay->accept();
-}
-
-bool VoidLineDialog::event(QEvent *event)
-{
-    const bool handled = QWidget::event(event);
-    // The frame sizes itself to the content once; a shown error line asks again.
-    if (event->type() == QEvent::LayoutRequest && m_frame)
-        m_frame->scrollArea()->updateGeometry();
-    return handled;
 }
 
 void VoidLineDialog::refreshSelection()

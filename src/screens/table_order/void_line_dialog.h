@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/pos_styled_button.h"
+#include "widgets/pos_form_dialog.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -12,7 +12,6 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class TableOrderDialog;
 
 struct VoidLineDialogResult
 {
@@ -22,13 +21,12 @@ struct VoidLineDialogResult
 };
 
 // Asks how much of a line the kitchen already has is to be voided, and why. Sends nothing itself.
-class VoidLineDialog : public QWidget
+class VoidLineDialog : public PosFormDialog
 {
     Q_OBJECT
 
 public:
     VoidLineDialog(const QString &itemName, double lineQty, QWidget *parent = nullptr);
-    ~VoidLineDialog() override;
 
     // Opens the dialog over the context's window; the quantity and reason, or none when it was
     // cancelled or the window went away.
@@ -49,13 +47,9 @@ public:
     const QList<PosStyledButton *> &presetChips() const { return m_chips; }
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
-    TableOrderDialog *frame() const { return m_frame; }
 
     void setVoidQty(double value);
     void submit();
-
-protected:
-    bool event(QEvent *event) override;
 
 private:
     void onQtyTyped();
@@ -68,7 +62,6 @@ private:
     QList<double> m_chipValues;
     std::optional<VoidLineDialogResult> m_result;
 
-    TableOrderDialog *m_frame = nullptr;
     QLineEdit *m_field;
     PosStyledButton *m_minus;
     PosStyledButton *m_plus;
@@ -76,7 +69,6 @@ private:
     QLabel *m_qtyError;
     QPlainTextEdit *m_reason;
     QLabel *m_reasonError;
-    QWidget *m_actions;
     PosStyledButton *m_cancel;
     PosStyledButton *m_confirm;
 };

@@ -4,7 +4,11 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/pos_page_route.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layouting.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_page_stack.h"
@@ -15,6 +19,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// As wide as the field was at least.
+constexpr int kRecallContentWidth = 280;
+
+} // namespace
+
 PendingTableOrderPage::PendingTableOrderPage(TableOrderScreenArgs args, QWidget *parent)
     : QWidget(parent)
     , m_args(std::move(args))
@@ -22,11 +33,11 @@ PendingTableOrderPage::PendingTableOrderPage(TableOrderScreenArgs args, QWidget 
     PosActivityTracker::instance().openTableOrderScreen();
     setObjectName(QStringLiteral("pendingTableOrderPage"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(PosPadding::page);
     auto *back = new QPushButton(posL10n().t(QStringLiteral("common.back")), this);
     back->setObjectName(QStringLiteral("back"));
     setPosRole(back, PosRoles::outlinedButton);
-    back->setMinimumHeight(44);
+    back->setMinimumHeight(PosTap::minimum);
     connect(back, &QPushButton::clicked, this, [this] { PosPageStack::popPage(this, true); });
     column->addWidget(back, 0, Qt::AlignLeading);
     auto *title = PosKit::label(posL10n().t(QStringLiteral("tables.table")) + QLatin1Char(' ')
@@ -43,42 +54,26 @@ PendingTableOrderPage::~PendingTableOrderPage()
 }
 
 PendingRecallInvoiceDialog::PendingRecallInvoiceDialog(QWidget *parent)
-    : QFrame(parent)
+    : PosFormDialog(parent)
 {
     const PosL10n &l10n = posL10n();
-    setPosRole(this, PosRoles::dialogFrame);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(22, 18, 22, 16);
-    root->setSpacing(12);
-    root->addWidget(PosKit::label(l10n.t(QStringLiteral("tables.recallInvoice")), PosRoles::dialogTitleDesktop, this));
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("invoiceNumber"));
     m_field->setPlaceholderText(l10n.t(QStringLiteral("tables.invoiceNumber")));
-    m_field->setMinimumHeight(44);
-    m_field->setMinimumWidth(280);
+    m_field->setMinimumHeight(PosTap::minimum);
     // Digits read left to right in every language.
     m_field->setLayoutDirection(Qt::LeftToRight);
-    root->addWidget(m_field);
-    m_error = PosKit::label(QString(), PosRoles::fieldError, this);
-    m_error->setObjectName(QStringLiteral("error"));
-    m_error->hide();
-    root->addWidget(m_error);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *cancel = new QPushButton(l10n.t(QStringLiteral("common.cancel")), this);
-    setPosRole(cancel, PosRoles::textButton);
-    auto *ok = new QPushButton(l10n.t(QStringLiteral("tables.recall")), this);
-    ok->setObjectName(QStringLiteral("confirm"));
-    setPosRole(ok, PosRoles::filledButton);
-    for (QPushButton *b : {cancel, ok})
-        b->setMinimumHeight(44);
-    row->addWidget(cancel);
-    row->addWidget(ok);
-    root->addLayout(row);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
+    errorLabel()->setObjectName(QStringLiteral("error"));
+    using namespace PosLayouting;
+    Column{Spacing{PosSpace::medium}, m_field, errorLabel()}.attachTo(this);
+    PosStyledButton *cancel =
+        addAction(l10n.t(QStringLiteral("common.cancel")),
+                  outlinedAction(PosColors::darkText, PosColors::cardBorder),
+                  QStringLiteral("cancel"));
+    PosStyledButton *ok = addAction(l10n.t(QStringLiteral("tables.recall")),
+                                    filledAction(PosColors::brandRed),
+                                    QStringLiteral("confirm"));
+    connect(cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     connect(ok, &QPushButton::clicked, this, &PendingRecallInvoiceDialog::confirm);
     connect(m_field, &QLineEdit::returnPressed, this, &PendingRecallInvoiceDialog::confirm);
 }
@@ -95,20 +90,21 @@ std::optional<qint64> PendingRecallInvoiceDialog::number() const
 void PendingRecallInvoiceDialog::confirm()
 {
     if (!number()) {
-        m_error->setText(posL10n().t(QStringLiteral("tables.enterValidInvoice")));
-        m_error->show();
+        setError(posL10n().t(QStringLiteral("tables.enterValidInvoice")));
         return;
     }
-    if (PosOverlay *overlay = PosOverlay::of(this))
-        overlay->accept();
+    acceptDialog();
 }
 
 QCoro::Task<std::optional<qint64>> PendingRecallInvoiceDialog::show(QWidget *opener)
 {
+    if (!opener)
+        co_return std::nullopt;
     auto *dialog = new PendingRecallInvoiceDialog;
-    PosOverlay *overlay = PosOverlay::open(opener, dialog);
+    PosOverlay *overlay = dialog->openFramed(opener, posL10n().t(QStringLiteral("tables.recallInvoice")), QString(),
+                                             QString(), kRecallContentWidth);
     if (!overlay) {
-        delete dialog;
+        delete dialog->frame();
         co_return std::nullopt;
     }
     dialog->m_field->setFocus();

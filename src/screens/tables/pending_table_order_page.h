@@ -1,15 +1,14 @@
 #pragma once
 
 #include "screens/tables/tables_overview_openers.h"
+#include "widgets/pos_form_dialog.h"
 
 #include <QCoroTask>
-#include <QFrame>
 #include <QWidget>
 
 #include <optional>
 
 class QLineEdit;
-class QLabel;
 
 // Stands in for the table-order screen until it is wired: it takes the same inputs, shows which
 // table was opened with a way back, and counts as an open table-order screen while it exists.
@@ -29,7 +28,7 @@ private:
 
 // Stands in for the invoice-recall dialog: an overlay asking for an invoice number; invalid input
 // keeps it open with "tables.enterValidInvoice".
-class PendingRecallInvoiceDialog : public QFrame
+class PendingRecallInvoiceDialog : public PosFormDialog
 {
     Q_OBJECT
 
@@ -46,5 +45,4 @@ private:
     void confirm();
 
     QLineEdit *m_field;
-    QLabel *m_error;
 };

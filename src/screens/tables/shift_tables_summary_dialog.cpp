@@ -12,6 +12,7 @@
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"
 #include "util/pos_money_text.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_icons.h"
@@ -165,7 +166,7 @@ QCoro::Task<void> ShiftTablesSummaryDialog::show(QWidget *opener, std::shared_pt
         co_return;
     auto *dialog = new ShiftTablesSummaryDialog(std::move(repositories));
     PosOverlayOptions options;
-    options.barrier = TableOrderUi::dialogBarrierColor();
+    options.barrier = PosDialogFrame::barrierColor();
     options.insets = [](const PosLayout &) { return QMargins(16, 16, 16, 16); };
     options.maxSize = [](const PosLayout &layout) {
         return dialogSize(QSize(int(layout.width()), int(layout.height())));

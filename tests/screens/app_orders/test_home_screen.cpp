@@ -14,6 +14,7 @@
 #include "widgets/app_order_card.h"
 #include "widgets/app_order_card_grid.h"
 #include "widgets/pos_app_error_state.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_plain_text_edit.h"
@@ -48,7 +49,7 @@ QPushButton *homeCardButton(PosHomeScreen *screen, qint64 orderId, const QString
 AppOrderRejectDialog *homeRejectDialog(QWidget *window)
 {
     for (PosOverlay *overlay : PosOverlay::openIn(window))
-        if (auto *dialog = qobject_cast<AppOrderRejectDialog *>(overlay->content()))
+        if (auto *dialog = overlay->findChild<AppOrderRejectDialog *>())
             return dialog;
     return nullptr;
 }
@@ -268,7 +269,7 @@ private slots:
         QTest::mouseClick(homeCardButton(screen, id, QStringLiteral("reject")), Qt::LeftButton);
         QTRY_VERIFY(homeRejectDialog(rig.window.get()));
         AppOrderRejectDialog *dialog = homeRejectDialog(rig.window.get());
-        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("title"))->text().contains(QString::number(id)));
+        QVERIFY(dialog->frame()->findChild<QLabel *>(QStringLiteral("title"))->text().contains(QString::number(id)));
         dialog->reasonEdit()->setPlainText(typed);
         if (close == QLatin1String("reject")) {
             QTest::mouseClick(dialog->rejectButton(), Qt::LeftButton);

@@ -3,7 +3,7 @@
 #include "screens/table_order/item_note_picker_sheet.h"
 #include "support/test_registry.h"
 #include "widgets/pos_overlay.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/widget_test_env.h"
 
 #include <QPlainTextEdit>

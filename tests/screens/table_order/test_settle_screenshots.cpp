@@ -9,7 +9,7 @@
 #include "support/test_registry.h"
 #include "table_order_screen_rig.h"
 #include "widgets/pos_numeric_on_screen_keyboard.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/widget_test_env.h"
 
 #include <QAbstractButton>

@@ -11,7 +11,7 @@
 #include "table_order_screen_rig.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_text_field_with_keyboard.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/widget_test_env.h"
 
 #include <QDir>
@@ -93,7 +93,7 @@ private slots:
         else
             keep(PosRecallInvoiceDialog::show(screen));
         QVERIFY(QTest::qWaitFor([&] { return !PosOverlay::openIn(window).isEmpty(); }, 10000));
-        auto *frame = qobject_cast<TableOrderDialog *>(PosOverlay::openIn(window).last()->content());
+        auto *frame = qobject_cast<PosDialogFrame *>(PosOverlay::openIn(window).last()->content());
         QVERIFY(frame);
         if (dialog == QLatin1String("picker-search"))
             QTest::keyClicks(window->findChild<TransferTablePickerDialog *>()->searchField(), QStringLiteral("5"));

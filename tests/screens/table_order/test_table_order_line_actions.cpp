@@ -15,7 +15,7 @@
 #include "support/test_registry.h"
 #include "table_order_screen_rig.h"
 #include "widgets/cart_line_icon_button.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/widget_test_env.h"
 
 #include <QCheckBox>

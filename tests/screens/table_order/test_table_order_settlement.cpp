@@ -16,7 +16,7 @@
 #include "table_order_screen_rig.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_toolbar.h"
 #include "widgets/widget_test_env.h"
 

@@ -8,6 +8,7 @@
 #include "theme/pos_typography.h"
 #include "util/pos_menu_color.h"
 #include "widgets/pos_decorated_box.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_flow_layout.h"
@@ -179,7 +180,7 @@ QCoro::Task<std::optional<PosMenuItemVariantView>> ItemVariantPickerDialog::show
     else
         frame = new ColorSizeVariantPicker(itemName, variants, currencyUnit, formatMoney);
     PosOverlayOptions options;
-    options.barrier = TableOrderUi::dialogBarrierColor();
+    options.barrier = PosDialogFrame::barrierColor();
     options.insets = [weightOnly](const PosLayout &) {
         return weightOnly ? QMargins(28, 40, 28, 40) : QMargins(24, 36, 24, 36);
     };

@@ -7,6 +7,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/weight/scale_settings_panel.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"
@@ -18,7 +19,7 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_ui.h"
 
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ const QString kWeightLogPrefix = QStringLiteral("WeightEntryDialog: ");
 
 WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &currencySymbol, MoneyFormatter formatter,
                                      std::optional<double> startingKg, Options options, QWidget *parent)
-    : QWidget(parent)
+    : PosFormDialog(parent)
     , m_scale(options.scale ? options.scale : PosScaleService::instance().shared_from_this())
     , m_options(std::move(options))
     , m_unitPrice(unitPricePerKg)
@@ -83,7 +84,7 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     m_read->setObjectName(QStringLiteral("scaleRead"));
     m_read->setGlyph(kWeightScaleGlyph, 20);
     m_read->setAutoDefault(false);
-    m_read->setMinimumHeight(48);
+    m_read->setMinimumHeight(PosTap::large);
     m_readRing = new PosProgressRing(18, PosColors::darkText, 2.2, m_read);
     m_readRing->setObjectName(QStringLiteral("scaleReadRing"));
     m_readRing->hide();
@@ -99,11 +100,9 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     m_column = column;
     m_panelIndex = column->count();
 
-    m_error = PosKit::label(QString(), PosRoles::fieldError, this);
-    m_error->setObjectName(QStringLiteral("weightError"));
-    m_error->setWordWrap(true);
-    m_error->hide();
-    column->addWidget(m_error);
+    errorLabel()->setObjectName(QStringLiteral("weightError"));
+    errorLabel()->setWordWrap(true);
+    column->addWidget(errorLabel());
 
     m_previewBox = new PosDecoratedBox(PosBoxLook{}, this);
     m_previewBox->setObjectName(QStringLiteral("weightPreviewBox"));
@@ -119,40 +118,22 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     previewColumn->addWidget(m_preview);
     column->addWidget(m_previewBox);
 
-    m_actions = new QWidget;
-    auto *actions = new QHBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(10);
-    m_cancel = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
-                                   TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), m_actions);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_confirm = new PosStyledButton(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
-                                    m_actions);
-    m_confirm->setObjectName(QStringLiteral("confirm"));
-    for (QPushButton *b : {m_cancel, m_confirm}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(48);
-        actions->addWidget(b, 1);
-    }
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
+    m_confirm = addAction(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                          QStringLiteral("confirm"));
+    // A scale is used standing, often with a glove: the taller row.
+    for (QPushButton *b : {m_cancel, m_confirm})
+        b->setMinimumHeight(PosTap::large);
 
     connect(m_field, &QLineEdit::textChanged, this, [this] { refreshPreview(); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { confirm(); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     connect(m_read, &QPushButton::clicked, this, [this] { posRunDetached(readScale(), kWeightLogPrefix); });
     connect(m_settingsButton, &QToolButton::clicked, this, [this] { posRunDetached(toggleSettings(), kWeightLogPrefix); });
     refreshPreview();
     refreshScaleControls();
-}
-
-WeightEntryDialog::~WeightEntryDialog()
-{
-    // The actions belong to the frame once shown; alone they would be left behind.
-    if (!m_frame)
-        delete m_actions;
 }
 
 QCoro::Task<std::optional<double>> WeightEntryDialog::show(QWidget *context, QString itemName, double unitPricePerKg,
@@ -162,12 +143,9 @@ QCoro::Task<std::optional<double>> WeightEntryDialog::show(QWidget *context, QSt
     if (!context)
         co_return std::nullopt;
     auto *dialog = new WeightEntryDialog(unitPricePerKg, currencySymbol, std::move(formatter), startingKg, std::move(options));
-    const QMargins padding = TableOrderUi::dialogContentPadding(PosLayout::of(context));
-    dialog->m_frame = new TableOrderDialog(posL10n().t(QStringLiteral("order.enterWeightTitle")), itemName,
-                                           kWeightScaleGlyph, dialog, dialog->m_actions,
-                                           kWeightContentWidth + padding.left() + padding.right());
-    dialog->m_frame->setObjectName(QStringLiteral("weightEntryFrame"));
-    PosOverlay *overlay = dialog->m_frame->open(context, false);
+    PosOverlay *overlay = dialog->openFramed(context, posL10n().t(QStringLiteral("order.enterWeightTitle")), itemName,
+                                             kWeightScaleGlyph, kWeightContentWidth, 0, false);
+    dialog->frame()->setObjectName(QStringLiteral("weightEntryFrame"));
     dialog->m_field->setFocus();
     QPointer<WeightEntryDialog> alive = dialog;
     QCoro::Task<std::optional<double>> answer = PosOverlay::result<double>(overlay, [alive]() -> std::optional<double> {
@@ -194,23 +172,9 @@ QString WeightEntryDialog::formatKg(double kg)
     return text;
 }
 
-QString WeightEntryDialog::errorText() const
-{
-    return m_error->isHidden() ? QString() : m_error->text();
-}
-
 QString WeightEntryDialog::previewText() const
 {
     return m_preview->text();
-}
-
-bool WeightEntryDialog::event(QEvent *event)
-{
-    const bool handled = QWidget::event(event);
-    // The frame sizes itself to the content once; a shown error line or panel asks again.
-    if (event->type() == QEvent::LayoutRequest && m_frame)
-        m_frame->scrollArea()->updateGeometry();
-    return handled;
 }
 
 void WeightEntryDialog::paintEvent(QPaintEvent *event)
@@ -232,7 +196,7 @@ void WeightEntryDialog::confirm()
     // Checked as typed; returned with three decimals, which must still be a weight.
     const double rounded = kg ? readTypedKg(QString::number(*kg, 'f', 3)).value_or(0) : 0;
     if (!kg || *kg <= 0 || *kg > 99 || rounded <= 0) {
-        setError(QStringLiteral("order.weightInvalid"));
+        showErrorKey(QStringLiteral("order.weightInvalid"));
         return;
     }
     m_result = rounded;
@@ -247,7 +211,7 @@ QCoro::Task<void> WeightEntryDialog::readScale()
     QPointer<WeightEntryDialog> self = this;
     const std::shared_ptr<PosScaleService> scale = m_scale;
     m_reading = true;
-    m_error->hide();
+    setError(QString());
     refreshScaleControls();
     std::optional<double> kg;
     try {
@@ -269,7 +233,7 @@ QCoro::Task<void> WeightEntryDialog::readScale()
     if (kg && *kg > 0)
         m_field->setText(formatKg(*kg));
     else
-        setError(QStringLiteral("order.scaleReadFailed"));
+        showErrorKey(QStringLiteral("order.scaleReadFailed"));
     m_reading = false;
     refreshScaleControls();
 }
@@ -304,10 +268,9 @@ QCoro::Task<void> WeightEntryDialog::saveSettings()
     refreshScaleControls();
 }
 
-void WeightEntryDialog::setError(const QString &key)
+void WeightEntryDialog::showErrorKey(const QString &key)
 {
-    m_error->setText(posL10n().t(key));
-    m_error->show();
+    setError(posL10n().t(key));
 }
 
 void WeightEntryDialog::refreshPreview()

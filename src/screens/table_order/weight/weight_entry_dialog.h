@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/pos_scale_settings.h"
+#include "widgets/pos_form_dialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -14,13 +15,11 @@
 class PosDecoratedBox;
 class PosProgressRing;
 class PosScaleService;
-class PosStyledButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 class ScaleSettingsPanel;
-class TableOrderDialog;
 class QVBoxLayout;
 
 // What tests replace in the weight dialog.
@@ -35,7 +34,7 @@ struct WeightEntryOptions
 // Asks for the weight in kilograms of an item sold by weight: typed, or read from the scale, with
 // the line price shown while it is entered. An inline panel chooses the scale's port and protocol
 // or simulated readings. A tap beside the dialog does not close it.
-class WeightEntryDialog : public QWidget
+class WeightEntryDialog : public PosFormDialog
 {
     Q_OBJECT
 
@@ -47,7 +46,6 @@ public:
     // The content; show() frames it with the title and the item's name.
     WeightEntryDialog(double unitPricePerKg, const QString &currencySymbol, MoneyFormatter formatter,
                       std::optional<double> startingKg, Options options = WeightEntryOptions(), QWidget *parent = nullptr);
-    ~WeightEntryDialog() override;
 
     // Opens the dialog over the context's window; the weight (at most three decimals), or none when
     // it was cancelled or the window went away.
@@ -64,7 +62,6 @@ public:
     bool isReading() const { return m_reading; }
     bool settingsOpen() const { return m_settingsOpen; }
     const PosScaleSettings &workingSettings() const { return m_working; }
-    QString errorText() const;
     QString previewText() const;
 
     QLineEdit *weightField() const { return m_field; }
@@ -74,13 +71,11 @@ public:
     ScaleSettingsPanel *settingsPanel() const { return m_panel; }
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
-    TableOrderDialog *frame() const { return m_frame; }
 
     // The weight the dialog closed with.
     std::optional<double> result() const { return m_result; }
 
 protected:
-    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -88,7 +83,7 @@ private:
     QCoro::Task<void> readScale();
     QCoro::Task<void> toggleSettings();
     QCoro::Task<void> saveSettings();
-    void setError(const QString &key);
+    void showErrorKey(const QString &key);
     void refreshPreview();
     void refreshScaleControls();
     void ensurePanel();
@@ -106,7 +101,6 @@ private:
     std::optional<double> m_result;
     PosScaleSettings m_working;
 
-    TableOrderDialog *m_frame = nullptr;
     QLineEdit *m_field;
     PosStyledButton *m_read;
     PosProgressRing *m_readRing;
@@ -114,11 +108,9 @@ private:
     ScaleSettingsPanel *m_panel = nullptr;
     QVBoxLayout *m_column;
     int m_panelIndex = 0;
-    QLabel *m_error;
     PosDecoratedBox *m_previewBox;
     QLabel *m_previewTitle;
     QLabel *m_preview;
     QPushButton *m_cancel;
     QPushButton *m_confirm;
-    QWidget *m_actions;
 };

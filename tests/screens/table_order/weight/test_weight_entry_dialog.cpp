@@ -11,7 +11,7 @@
 #include "support/visual_text.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 
 #include <QApplication>
 #include <QCheckBox>

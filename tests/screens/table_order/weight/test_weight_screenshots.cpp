@@ -8,7 +8,7 @@
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_dialog.h"
+#include "widgets/pos_dialog_frame.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -60,7 +60,7 @@ private slots:
         QVERIFY(rig.window->grab().save(file));
 
         QCOMPARE(PosScreenshots::outside(rig.window.get()), QStringList());
-        TableOrderDialog *frame = d->frame();
+        PosDialogFrame *frame = d->frame();
         QVERIFY(rig.window->rect().contains(QRect(frame->mapTo(rig.window.get(), QPoint()), frame->size())));
         const int readX = d->readButton()->mapTo(rig.window.get(), QPoint()).x();
         const int settingsX = d->settingsButton()->mapTo(rig.window.get(), QPoint()).x();

@@ -1,0 +1,233 @@
+#include "widgets/pos_dialog_frame.h"
+
+#include "l10n/pos_l10n.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_layouting.h"
+#include "theme/pos_metrics.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_finger_scroll.h"
+#include "widgets/pos_fitting_scroll_area.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_window_watch.h"
+
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Phone, compact or desktop (medium and large alike): 0, 1 or 2.
+int sizeIndex(const PosLayout &layout)
+{
+    if (layout.isPhone())
+        return 0;
+    return layout.isCompact() ? 1 : 2;
+}
+
+// The gaps after the subtitle and before the actions on desktops; elsewhere, and dense, both 12.
+constexpr int kSubtitleGapDesktop = PosSpace::large;
+constexpr int kActionsGapDesktop = 20;
+constexpr int kGapSmall = PosSpace::medium;
+
+} // namespace
+
+PosDialogFrame::PosDialogFrame(const QString &title, const QString &subtitle, const QString &iconGlyph,
+                               QWidget *body, QWidget *actions, double maxWidth, QWidget *parent)
+    : QFrame(parent)
+    , m_maxWidth(maxWidth)
+    , m_layout(PosLayout::fromConstraints(PosLayout::unbounded, PosLayout::unbounded))
+    , m_body(body)
+    , m_actions(actions)
+{
+    using namespace PosLayouting;
+    m_badge = new PosIconView(iconGlyph, 22, PosColors::brandRed, this);
+    m_badge->setObjectName(QStringLiteral("badge"));
+    m_badge->setVisible(!iconGlyph.isEmpty());
+    m_title = PosKit::label(title, PosRoles::dialogTitleDesktop, this);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setWordWrap(true);
+    m_close = PosKit::iconButton(PosIcons::close, PosColors::greyText, 22, QString(), this);
+    m_close->setObjectName(QStringLiteral("close"));
+    m_subtitle = new PosElidedLabel(subtitle, 0, this);
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
+    setPosRole(m_subtitle, PosRoles::dialogSubtitleDesktop);
+
+    m_scroll = new PosFittingScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    posEnableFingerScroll(m_scroll);
+    // Handed to the scroll area once the frame has its parent: setWidget measures, and so
+    // polishes, the whole body, and moving a polished tree into the overlay polishes it again.
+    body->setParent(m_scroll->viewport());
+
+    // Painted here rather than by a style-sheet border radius, which clips every child's paint.
+    // The spacers after the subtitle (3) and before the actions (5) follow the size class.
+    m_column = Column{Spacing{PosSpace::none},
+                      Row{Spacing{PosSpace::medium}, Item{m_badge, 0, Qt::AlignVCenter}, Item{m_title, 1},
+                          Item{m_close, 0, Qt::AlignTop}},
+                      Space{PosSpace::snug}, m_subtitle, Space{kSubtitleGapDesktop}, Item{m_scroll, 1}}
+                   .attachTo(this);
+    if (actions) {
+        m_column->addSpacing(kActionsGapDesktop);
+        actions->setParent(this);
+        m_column->addWidget(actions);
+    }
+
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        if (PosOverlay *overlay = PosOverlay::of(this))
+            overlay->cancel();
+    });
+    PosKit::onLanguage(m_close, [close = m_close](const PosL10n &l10n) {
+        close->setToolTip(l10n.t(QStringLiteral("common.close")));
+    });
+    auto *watch = new PosWindowWatch(this, [this](const PosLayout &layout) { applyLayout(layout); });
+    applyLayout(watch->layout());
+}
+
+double PosDialogFrame::maxWidthFor(const PosLayout &layout, double maxWidth)
+{
+    if (layout.isPhone())
+        return layout.dialogMaxWidth();
+    return std::min(maxWidth, layout.dialogMaxWidth(0.94));
+}
+
+double PosDialogFrame::maxHeightFor(const PosLayout &layout)
+{
+    return (layout.isPhone() || layout.isCompact() ? 0.94 : 0.88) * layout.height();
+}
+
+QColor PosDialogFrame::barrierColor()
+{
+    return QColor::fromRgbF(0, 0, 0, 0.35f);
+}
+
+QMargins PosDialogFrame::insetPadding(const PosLayout &layout)
+{
+    static const QMargins insets[] = {{10, 12, 10, 12}, {16, 20, 16, 20}, {32, 40, 32, 40}};
+    return insets[sizeIndex(layout)];
+}
+
+QMargins PosDialogFrame::contentPadding(const PosLayout &layout)
+{
+    static const QMargins padding[] = {PosPadding::panel, {18, 14, 18, 14}, {22, 18, 22, 16}};
+    return padding[sizeIndex(layout)];
+}
+
+void PosDialogFrame::attachBody() const
+{
+    if (m_bodyAttached)
+        return;
+    m_bodyAttached = true;
+    m_scroll->setWidget(m_body);
+    // setWidget turns the body's own background on; the dialog's white shows through instead.
+    m_body->setAutoFillBackground(false);
+}
+
+bool PosDialogFrame::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish)
+        attachBody();
+    return QFrame::event(event);
+}
+
+QSize PosDialogFrame::sizeHint() const
+{
+    attachBody();
+    const int width = int(std::floor(maxWidthFor(m_layout, m_maxWidth)));
+    const int height = hasHeightForWidth() ? heightForWidth(width) : QFrame::sizeHint().height();
+    return {width, height};
+}
+
+void PosDialogFrame::setDense(bool dense)
+{
+    if (dense == m_dense)
+        return;
+    m_dense = dense;
+    m_sizeIndex = -1;
+    applyLayout(m_layout);
+}
+
+void PosDialogFrame::applyLayout(const PosLayout &layout)
+{
+    const bool resized = layout.width() != m_layout.width() || layout.height() != m_layout.height();
+    m_layout = layout;
+    const int size = sizeIndex(layout);
+    // Restyled only when the size class changes; within one, only the largest width moves.
+    if (size == m_sizeIndex) {
+        if (resized)
+            updateGeometry();
+        return;
+    }
+    m_sizeIndex = size;
+    const bool desktop = size == 2;
+    const bool dense = desktop && m_dense;
+    QMargins padding = contentPadding(layout);
+    if (dense) {
+        // The phone's padding above and below.
+        padding.setTop(PosPadding::panel.top());
+        padding.setBottom(PosPadding::panel.bottom());
+    }
+    m_column->setContentsMargins(padding);
+    const int badge = desktop ? 40 : 34;
+    m_badge->setGlyphSize(desktop ? 22 : 20);
+    m_badge->setBadge(badge, PosColors::withAlpha(PosColors::brandRed, 0.10), 8);
+    static const char *const titleRoles[] = {PosRoles::dialogTitlePhone, PosRoles::dialogTitleCompact,
+                                             PosRoles::dialogTitleDesktop};
+    PosKit::setRole(m_title, titleRoles[size]);
+    PosKit::setRole(m_subtitle, desktop ? PosRoles::dialogSubtitleDesktop : PosRoles::dialogSubtitle);
+    if (auto *gap = m_column->itemAt(3)->spacerItem())
+        gap->changeSize(0, desktop && !dense ? kSubtitleGapDesktop : kGapSmall, QSizePolicy::Minimum,
+                        QSizePolicy::Fixed);
+    if (m_actions) {
+        if (auto *gap = m_column->itemAt(5)->spacerItem())
+            gap->changeSize(0, desktop && !dense ? kActionsGapDesktop : kGapSmall, QSizePolicy::Minimum,
+                            QSizePolicy::Fixed);
+    }
+    m_column->invalidate();
+    updateGeometry();
+}
+
+void PosDialogFrame::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    // A child repainting inside (a typed amount) needs only the white under it, not the outline.
+    if (rect().adjusted(16, 16, -16, -16).contains(event->rect())) {
+        painter.fillRect(event->rect(), PosColors::white);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    painter.fillPath(frame, PosColors::white);
+    painter.setPen(QPen(PosColors::cardBorder, 1));
+    painter.drawPath(frame);
+}
+
+PosOverlay *PosDialogFrame::open(QWidget *opener, bool dismissOnBarrierTap, bool dismissOnEscape)
+{
+    PosOverlayOptions options;
+    options.barrier = barrierColor();
+    options.dismissOnBarrierTap = dismissOnBarrierTap;
+    options.dismissOnEscape = dismissOnEscape;
+    options.insets = [](const PosLayout &layout) { return insetPadding(layout); };
+    options.maxSize = [this](const PosLayout &layout) {
+        return QSize(int(std::floor(maxWidthFor(layout, m_maxWidth))), int(std::floor(maxHeightFor(layout))));
+    };
+    if (opener)
+        applyLayout(PosLayout::of(opener));
+    return PosOverlay::open(opener, this, options);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "theme/pos_layout.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QMargins>
+#include <QString>
+
+class PosElidedLabel;
+class PosIconView;
+class PosOverlay;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+// The one frame of the terminal's dialogs: an icon badge, the title and a close button, a
+// subtitle line, the body (scrolling when too tall) and optional actions that never scroll away.
+// Sizes follow the window's size class, read when shown and on resize.
+class PosDialogFrame : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // Without a glyph there is no badge.
+    PosDialogFrame(const QString &title, const QString &subtitle, const QString &iconGlyph, QWidget *body,
+                   QWidget *actions = nullptr, double maxWidth = 440, QWidget *parent = nullptr);
+
+    // Opens the dialog in an overlay over the opener's window (black at 35 % behind it; a tap
+    // beside it and Escape cancel where allowed, the close button always). Await its answer with
+    // PosOverlay::result.
+    PosOverlay *open(QWidget *opener, bool dismissOnBarrierTap = true, bool dismissOnEscape = true);
+
+    // Phone: 96 % of the window width, whatever maxWidth says; otherwise the smaller of maxWidth and
+    // the layout's dialog width at 94 % (half the window, at most 440, on desktops).
+    static double maxWidthFor(const PosLayout &layout, double maxWidth);
+    // 94 % of the window height on phone and compact windows, 88 % on desktops.
+    static double maxHeightFor(const PosLayout &layout);
+    // Black at 35 %, behind the dialog.
+    static QColor barrierColor();
+    // Least distance between the dialog and the window's edges.
+    static QMargins insetPadding(const PosLayout &layout);
+    // Between the dialog's edge and its content.
+    static QMargins contentPadding(const PosLayout &layout);
+
+    // On a short desktop window, a tall body gets the compact windows' gaps and the phone's
+    // padding above and below, so that it fits without scrolling. Off by default.
+    void setDense(bool dense);
+    bool isDense() const { return m_dense; }
+
+    QWidget *body() const { return m_body; }
+    QWidget *actions() const { return m_actions; }
+    QToolButton *closeButton() const { return m_close; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    double maxWidth() const { return m_maxWidth; }
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void attachBody() const;
+
+    void applyLayout(const PosLayout &layout);
+
+    double m_maxWidth;
+    PosLayout m_layout;
+    int m_sizeIndex = -1;
+    bool m_dense = false;
+    QVBoxLayout *m_column;
+    PosIconView *m_badge;
+    QLabel *m_title;
+    PosElidedLabel *m_subtitle;
+    QToolButton *m_close;
+    QScrollArea *m_scroll;
+    QWidget *m_body;
+    mutable bool m_bodyAttached = false;
+    QWidget *m_actions;
+};

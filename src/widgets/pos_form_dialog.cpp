@@ -1,0 +1,154 @@
+#include "widgets/pos_form_dialog.h"
+
+#include "theme/pos_colors.h"
+#include "theme/pos_layout.h"
+#include "theme/pos_layouting.h"
+#include "theme/pos_metrics.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_dialog_frame.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_progress_ring.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+
+PosFormDialog::PosFormDialog(QWidget *parent)
+    : QWidget(parent)
+    , m_actions(new QWidget)
+    , m_error(PosKit::label(QString(), PosRoles::fieldError, this))
+{
+    PosLayouting::Row{PosLayouting::Spacing{PosSpace::regular}}.attachTo(m_actions);
+    m_error->hide();
+}
+
+PosFormDialog::~PosFormDialog()
+{
+    // The actions belong to the frame once shown; alone they would be left behind.
+    if (!m_frame)
+        delete m_actions;
+}
+
+PosButtonLook PosFormDialog::filledAction(const QColor &background)
+{
+    return PosButtonLook{.background = background, .foreground = PosColors::white, .border = std::nullopt,
+                         .radius = 8, .verticalPadding = 12, .horizontalPadding = 0};
+}
+
+PosButtonLook PosFormDialog::outlinedAction(const QColor &foreground, std::optional<QColor> border)
+{
+    return PosButtonLook{.background = Qt::transparent, .foreground = foreground,
+                         .border = border.value_or(foreground), .radius = 8, .verticalPadding = 12,
+                         .horizontalPadding = 0};
+}
+
+QHBoxLayout *PosFormDialog::actionRow() const
+{
+    return static_cast<QHBoxLayout *>(m_actions->layout());
+}
+
+PosStyledButton *PosFormDialog::addAction(const QString &text, const PosButtonLook &look, const QString &objectName,
+                                          int stretch)
+{
+    auto *button = new PosStyledButton(text, look, m_actions);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    button->setMinimumHeight(PosTap::action);
+    actionRow()->addWidget(button, stretch);
+    m_busyAction = button;
+    return button;
+}
+
+QString PosFormDialog::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void PosFormDialog::setError(const QString &text)
+{
+    m_error->setText(text);
+    PosKit::setShown(m_error, !text.isEmpty());
+}
+
+void PosFormDialog::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (m_frame)
+        m_frame->closeButton()->setEnabled(!busy);
+    for (QPushButton *button : m_actions->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+        button->setEnabled(!busy);
+    if (!m_busyAction)
+        return;
+    if (!m_ring) {
+        m_ring = new PosProgressRing(20, m_busyAction->look().foreground, 2.5, m_busyAction);
+        m_ring->hide();
+        m_busyAction->installEventFilter(this);
+    }
+    if (busy) {
+        m_busyCaption = m_busyAction->text();
+        m_busyAction->setText(QString());
+    } else {
+        m_busyAction->setText(m_busyCaption);
+    }
+    placeRing();
+    m_ring->setVisible(busy);
+}
+
+void PosFormDialog::placeRing()
+{
+    if (!m_ring || !m_busyAction)
+        return;
+    const QSize size = m_ring->sizeHint();
+    const QSize button = m_busyAction->size();
+    m_ring->setGeometry(
+        QRect(QPoint((button.width() - size.width()) / 2, (button.height() - size.height()) / 2), size));
+}
+
+bool PosFormDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == m_busyAction)
+        placeRing();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PosFormDialog::acceptDialog()
+{
+    if (PosOverlay *overlay = PosOverlay::of(this))
+        overlay->accept();
+}
+
+void PosFormDialog::cancelDialog()
+{
+    if (PosOverlay *overlay = PosOverlay::of(this))
+        overlay->cancel();
+}
+
+PosOverlay *PosFormDialog::openFramed(QWidget *context, const QString &title, const QString &subtitle,
+                                      const QString &glyph, int contentWidth, double maxWidth, bool dismissOnBarrierTap,
+                                      bool dismissOnEscape)
+{
+    if (maxWidth <= 0) {
+        const QMargins padding = PosDialogFrame::contentPadding(PosLayout::of(context));
+        maxWidth = contentWidth + padding.left() + padding.right();
+    }
+    m_frame = new PosDialogFrame(title, subtitle, glyph, this, m_actions, maxWidth);
+    // Without a subtitle its line would leave a gap.
+    if (subtitle.isEmpty()) {
+        if (auto *line = m_frame->findChild<QWidget *>(QStringLiteral("subtitle")))
+            line->hide();
+    }
+    return m_frame->open(context, dismissOnBarrierTap, dismissOnEscape);
+}
+
+bool PosFormDialog::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The frame sizes itself to the content once; a shown error line asks again.
+    if (event->type() == QEvent::LayoutRequest && m_frame)
+        m_frame->scrollArea()->updateGeometry();
+    return handled;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "widgets/pos_styled_button.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class PosDialogFrame;
+class PosOverlay;
+class PosProgressRing;
+class QHBoxLayout;
+class QLabel;
+
+// The body of a dialog on the kit's frame, with what every dialog shares: a row of buttons that
+// never scrolls away, one error line that the dialog places under its input, a busy state while a
+// request runs, and the overlay it ends.
+class PosFormDialog : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ~PosFormDialog() override;
+
+    // Empty while no error is shown.
+    QString errorText() const;
+    // Placed by the dialog under its input.
+    QLabel *errorLabel() const { return m_error; }
+    PosDialogFrame *frame() const { return m_frame; }
+    bool isBusy() const { return m_busy; }
+
+    // The looks of the action row: filled in a colour, or outlined (in the caption's colour unless
+    // given).
+    static PosButtonLook filledAction(const QColor &background);
+    static PosButtonLook outlinedAction(const QColor &foreground, std::optional<QColor> border = std::nullopt);
+
+protected:
+    explicit PosFormDialog(QWidget *parent = nullptr);
+
+    // A button of the bottom row, a finger high, taking `stretch` shares of the width.
+    PosStyledButton *addAction(const QString &text, const PosButtonLook &look, const QString &objectName,
+                               int stretch = 1);
+    QHBoxLayout *actionRow() const;
+    void setError(const QString &text);
+    // While busy the close button and the actions are off, and a ring stands in place of the busy
+    // action's caption (the last action added, unless set).
+    void setBusy(bool busy);
+    void setBusyAction(PosStyledButton *button) { m_busyAction = button; }
+    // Ends the dialog with its answer, or without one.
+    void acceptDialog();
+    void cancelDialog();
+    // Frames the dialog (its content `contentWidth` wide plus the frame's padding, unless `maxWidth`
+    // is given) and opens it over the context's window (see PosDialogFrame::open).
+    PosOverlay *openFramed(QWidget *context, const QString &title, const QString &subtitle, const QString &glyph,
+                           int contentWidth, double maxWidth = 0, bool dismissOnBarrierTap = true,
+                           bool dismissOnEscape = true);
+
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeRing();
+
+    PosDialogFrame *m_frame = nullptr;
+    QWidget *m_actions;
+    QLabel *m_error;
+    bool m_busy = false;
+    QPointer<PosStyledButton> m_busyAction;
+    QString m_busyCaption;
+    PosProgressRing *m_ring = nullptr;
+};
