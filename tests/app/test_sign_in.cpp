@@ -59,7 +59,7 @@ QString signInLocaleTag(PosLocale locale)
 ChangeRestaurantDialog *openDialog(QWidget *window)
 {
     for (PosOverlay *overlay : PosOverlay::openIn(window)) {
-        if (auto *dialog = qobject_cast<ChangeRestaurantDialog *>(overlay->content()))
+        if (auto *dialog = overlay->findChild<ChangeRestaurantDialog *>())
             return dialog;
     }
     return nullptr;
@@ -498,7 +498,7 @@ private slots:
 
         QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("   "));
         QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
-        QCOMPARE(dialog->errorText()->text(), PosLocaleController::instance().l10n().t(QStringLiteral("activation.unlockRequired")));
+        QCOMPARE(dialog->errorLabel()->text(), PosLocaleController::instance().l10n().t(QStringLiteral("activation.unlockRequired")));
         QCOMPARE(f->requestsTo(QStringLiteral("POST"), AppFixture::activatePath).size(), 0);
 
         dialog->passwordEdit()->clear();
@@ -511,9 +511,9 @@ private slots:
         const std::weak_ptr<PosApiClient> check = PosApiClient::lastBuilt();
         QVERIFY(!check.expired());
         f->server.releaseHeld();
-        QTRY_VERIFY(!dialog->isChecking() && dialog->errorText()->isVisible());
+        QTRY_VERIFY(!dialog->isChecking() && dialog->errorLabel()->isVisible());
         QTRY_VERIFY(check.expired());
-        QCOMPARE(dialog->errorText()->text(), QStringLiteral("Invalid restaurant code or activation password."));
+        QCOMPARE(dialog->errorLabel()->text(), QStringLiteral("Invalid restaurant code or activation password."));
         QCOMPARE(openDialog(f->window()), dialog);
         f->shot(QStringLiteral("change_restaurant_refused_") + tag);
 

@@ -9,7 +9,6 @@
 #include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_language_button.h"
-#include "widgets/pos_overlay.h"
 #include "widgets/pos_window_watch.h"
 
 #include <QFrame>
@@ -148,20 +147,4 @@ QCoro::Task<Json> PosSignInCard::activateDevice(QString activationPassword, QStr
 {
     const std::shared_ptr<PosApi> api = co_await PosApi::load();
     co_return co_await api->activateDevice(std::move(activationPassword), std::move(restaurantSlug));
-}
-
-QCoro::Task<bool> PosSignInCard::confirmInOverlay(QWidget *opener, QWidget *dialog)
-{
-    PosOverlayOptions options;
-    options.dismissOnBarrierTap = false;
-    options.dismissOnEscape = false;
-    options.maxSize = [](const PosLayout &layout) {
-        const QSizeF most = layout.dialogConstraints();
-        return QSize(std::min(420, int(most.width())), int(most.height()));
-    };
-    PosOverlay *overlay = PosOverlay::open(opener, dialog, options);
-    if (!overlay)
-        delete dialog;
-    const std::optional<bool> accepted = co_await PosOverlay::result<bool>(overlay, [] { return std::optional<bool>(true); });
-    co_return accepted.value_or(false);
 }

@@ -56,9 +56,6 @@ public:
     static QString failureText(const std::exception_ptr &error);
     // Sends an activation through a server facade of its own, which goes when the answer is in.
     static QCoro::Task<Json> activateDevice(QString activationPassword, QString restaurantSlug);
-    // Shows a password confirmation dialog over the opener's window, at most 420 wide, closed only by
-    // its own buttons; true when it was accepted, false otherwise (also when the opener goes).
-    static QCoro::Task<bool> confirmInOverlay(QWidget *opener, QWidget *dialog);
 
 signals:
     // The window's size class or size changed; the card has been laid out for it.

@@ -109,7 +109,7 @@ class TestCashierScreen : public QObject
     PosOwnerPasswordDialog *passwordDialog() const
     {
         for (PosOverlay *overlay : PosOverlay::openIn(m_rig->window.get()))
-            if (auto *dialog = qobject_cast<PosOwnerPasswordDialog *>(overlay->content()))
+            if (auto *dialog = overlay->findChild<PosOwnerPasswordDialog *>())
                 return dialog;
         return nullptr;
     }

@@ -88,13 +88,13 @@ private slots:
         PosOwnerPasswordDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = [&]() -> PosOwnerPasswordDialog * {
             for (PosOverlay *overlay : PosOverlay::openIn(rig.window.get()))
-                if (auto *d = qobject_cast<PosOwnerPasswordDialog *>(overlay->content()))
+                if (auto *d = overlay->findChild<PosOwnerPasswordDialog *>())
                     return d;
             return nullptr;
         }()));
         QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("wrong"));
         QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
-        QTRY_VERIFY(!dialog->isBusy() && dialog->errorText()->isVisible());
+        QTRY_VERIFY(!dialog->isBusy() && dialog->errorLabel()->isVisible());
         PosScreenshots::settle();
         QVERIFY2(PosScreenshots::outside(rig.window.get()).isEmpty(), qPrintable(PosScreenshots::outside(rig.window.get()).join(u',')));
         QVERIFY(rig.window->grab().save(stem + QStringLiteral("owner_password.png")));

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -43,7 +44,7 @@ class TestOwnerPasswordDialog : public QObject
         };
         posRunDetached(run(m_window.get(), m_f->api, answer), QStringLiteral("TestOwnerPasswordDialog: "));
         for (PosOverlay *overlay : PosOverlay::openIn(m_window.get()))
-            if (auto *dialog = qobject_cast<PosOwnerPasswordDialog *>(overlay->content()))
+            if (auto *dialog = overlay->findChild<PosOwnerPasswordDialog *>())
                 return dialog;
         return nullptr;
     }
@@ -72,8 +73,8 @@ private slots:
         QTRY_VERIFY(dialog->passwordEdit()->hasFocus());
         QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("   "));
         QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
-        QCOMPARE(dialog->errorText()->text(), posL10n().t(QStringLiteral("register.ownerPasswordRequired")));
-        QCOMPARE(dialog->errorText()->text(), QStringLiteral("Enter the owner password"));
+        QCOMPARE(dialog->errorLabel()->text(), posL10n().t(QStringLiteral("register.ownerPasswordRequired")));
+        QCOMPARE(dialog->errorLabel()->text(), QStringLiteral("Enter the owner password"));
         QCOMPARE(checks().size(), 0);
         QVERIFY(!m_answer->has_value());
     }
@@ -85,8 +86,8 @@ private slots:
         // Blanks around are part of what is sent; the stand-in refuses it with 422, not 401.
         QTest::keyClicks(dialog->passwordEdit(), QStringLiteral(" ") + standin::Restaurant::kOwnerPassword + QStringLiteral(" "));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(!dialog->isBusy() && dialog->errorText()->isVisible());
-        QCOMPARE(dialog->errorText()->text(), QStringLiteral("The owner password is incorrect."));
+        QTRY_VERIFY(!dialog->isBusy() && dialog->errorLabel()->isVisible());
+        QCOMPARE(dialog->errorLabel()->text(), QStringLiteral("The owner password is incorrect."));
         QCOMPARE(checks().size(), 1);
         QCOMPARE(checks().first().json()["password"],
                  standin::Json((QStringLiteral(" ") + standin::Restaurant::kOwnerPassword + QStringLiteral(" ")).toStdString()));
