@@ -72,7 +72,7 @@ void PosFormDialog::setError(const QString &text)
     PosKit::setShown(m_error, !text.isEmpty());
 }
 
-void PosFormDialog::setBusy(bool busy)
+void PosFormDialog::setBusy(bool busy, const QString &busyCaption)
 {
     if (busy == m_busy)
         return;
@@ -83,19 +83,22 @@ void PosFormDialog::setBusy(bool busy)
         button->setEnabled(!busy);
     if (!m_busyAction)
         return;
+    if (busy) {
+        m_busyCaption = m_busyAction->text();
+        m_busyAction->setText(busyCaption);
+    } else {
+        m_busyAction->setText(m_busyCaption);
+    }
+    // The ring is made the first time it is needed.
+    if (!m_ring && (!busy || !busyCaption.isEmpty()))
+        return;
     if (!m_ring) {
         m_ring = new PosProgressRing(20, m_busyAction->look().foreground, 2.5, m_busyAction);
         m_ring->hide();
         m_busyAction->installEventFilter(this);
     }
-    if (busy) {
-        m_busyCaption = m_busyAction->text();
-        m_busyAction->setText(QString());
-    } else {
-        m_busyAction->setText(m_busyCaption);
-    }
     placeRing();
-    m_ring->setVisible(busy);
+    m_ring->setVisible(busy && busyCaption.isEmpty());
 }
 
 void PosFormDialog::placeRing()

@@ -37,6 +37,12 @@ public:
     static PosButtonLook filledAction(const QColor &background);
     static PosButtonLook outlinedAction(const QColor &foreground, std::optional<QColor> border = std::nullopt);
 
+    // Frames the dialog (its content `contentWidth` wide plus the frame's padding, unless `maxWidth`
+    // is given) and opens it over the context's window (see PosDialogFrame::open).
+    PosOverlay *openFramed(QWidget *context, const QString &title, const QString &subtitle, const QString &glyph,
+                           int contentWidth, double maxWidth = 0, bool dismissOnBarrierTap = true,
+                           bool dismissOnEscape = true);
+
 protected:
     explicit PosFormDialog(QWidget *parent = nullptr);
 
@@ -45,18 +51,13 @@ protected:
                                int stretch = 1);
     QHBoxLayout *actionRow() const;
     void setError(const QString &text);
-    // While busy the close button and the actions are off, and a ring stands in place of the busy
-    // action's caption (the last action added, unless set).
-    void setBusy(bool busy);
+    // While busy the close button and the actions are off, and a ring, or the busy caption when
+    // one is given, stands in place of the busy action's caption (the last action added, unless set).
+    void setBusy(bool busy, const QString &busyCaption = QString());
     void setBusyAction(PosStyledButton *button) { m_busyAction = button; }
     // Ends the dialog with its answer, or without one.
     void acceptDialog();
     void cancelDialog();
-    // Frames the dialog (its content `contentWidth` wide plus the frame's padding, unless `maxWidth`
-    // is given) and opens it over the context's window (see PosDialogFrame::open).
-    PosOverlay *openFramed(QWidget *context, const QString &title, const QString &subtitle, const QString &glyph,
-                           int contentWidth, double maxWidth = 0, bool dismissOnBarrierTap = true,
-                           bool dismissOnEscape = true);
 
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -5,9 +5,11 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_settings_form_parts.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_decorated_field.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_editable_text.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -30,6 +32,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// As wide as the account dialog may be.
+constexpr int kDebtDialogWidth = 420;
 
 const QString debtSettingsRight = QStringLiteral("pos.settings");
 const QString debtDefaultType = QStringLiteral("person");
@@ -178,12 +183,11 @@ QCoro::Task<bool> PosDebtAccountsSection::addOrEdit(std::optional<PosDebtAccount
     TypeLabels choices;
     for (const QString &code : offered)
         choices.append({code, typeLabel(code)});
-    auto *dialog = new PosDebtAccountDialog(!account, account ? account->name() : QString(),
+    auto *dialog = new PosDebtAccountDialog(account ? account->name() : QString(),
                                             account ? account->notes() : QString(), type, choices, this,
                                             std::move(send), std::move(late));
-    PosOverlayOptions options;
-    options.maxSize = [](const PosLayout &) { return QSize(420, QWIDGETSIZE_MAX); };
-    PosOverlay *overlay = PosOverlay::open(this, dialog, options);
+    const QString title = posL10n().t(account ? QStringLiteral("debtAccounts.edit") : QStringLiteral("debtAccounts.add"));
+    PosOverlay *overlay = dialog->openFramed(this, title, QString(), QString(), 0, kDebtDialogWidth);
     dialog->nameEdit()->setFocus();
     std::function<std::optional<bool>()> readYes = [] { return std::optional<bool>(true); };
     const std::optional<bool> saved = co_await PosOverlay::result<bool>(overlay, std::move(readYes));
@@ -324,11 +328,11 @@ void PosDebtAccountsSection::redraw()
     m_outer->addWidget(m_content);
 }
 
-PosDebtAccountDialog::PosDebtAccountDialog(bool isNew, const QString &name, const QString &note, const QString &type,
+PosDebtAccountDialog::PosDebtAccountDialog(const QString &name, const QString &note, const QString &type,
                                            const PosDebtAccountsSection::TypeLabels &types,
                                            const PosDebtAccountsSection *, Send send,
                                            std::function<void()> onLateSuccess, QWidget *parent)
-    : QFrame(parent)
+    : PosFormDialog(parent)
     , m_type(type)
     , m_send(std::move(send))
     , m_onLateSuccess(std::move(onLateSuccess))
@@ -338,8 +342,9 @@ PosDebtAccountDialog::PosDebtAccountDialog(bool isNew, const QString &name, cons
     // Released with the dialog when it closes.
     m_name = new PosEditableText(name, this);
     m_note = new PosEditableText(note, this);
-    QVBoxLayout *root = PosSettingsFormParts::dialogColumn(
-        this, l10n.t(isNew ? QStringLiteral("debtAccounts.add") : QStringLiteral("debtAccounts.edit")), &m_close);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(PosPadding::none);
+    root->setSpacing(PosSpace::wide);
     PosDecoratedField *nameField = PosSettingsFormParts::boundField(
         l10n.t(QStringLiteral("debtAccounts.nameField")) + QStringLiteral(" *"), QString(), m_name, {}, this);
     nameField->setObjectName(QStringLiteral("name"));
@@ -373,8 +378,10 @@ PosDebtAccountDialog::PosDebtAccountDialog(bool isNew, const QString &name, cons
         const QString code = m_typeBox->itemData(index).toString();
         m_type = code.isEmpty() ? debtDefaultType : code;
     });
-    m_save = PosSettingsFormParts::dialogActions(this, root, m_close, l10n.t(QStringLiteral("common.save")),
-                                                 QStringLiteral("save"), &m_cancel);
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                         outlinedAction(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
+    m_save = addAction(l10n.t(QStringLiteral("common.save")), filledAction(PosColors::brandRed), QStringLiteral("save"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     connect(m_save, &QPushButton::clicked, this,
             [this] { posRunDetached(submit(), QStringLiteral("PosDebtAccountDialog: ")); });
 }
@@ -382,9 +389,9 @@ PosDebtAccountDialog::PosDebtAccountDialog(bool isNew, const QString &name, cons
 void PosDebtAccountDialog::setSaving(bool saving)
 {
     m_saving = saving;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_close, m_cancel, m_save, m_nameEdit, m_noteEdit, m_typeBox})
+    setBusy(saving, posL10n().t(QStringLiteral("settings.saving")));
+    for (QWidget *w : std::initializer_list<QWidget *>{m_nameEdit, m_noteEdit, m_typeBox})
         w->setEnabled(!saving);
-    m_save->setText(posL10n().t(saving ? QStringLiteral("settings.saving") : QStringLiteral("common.save")));
 }
 
 QCoro::Task<void> PosDebtAccountDialog::submit()

@@ -2,6 +2,7 @@
 
 #include "domain/entities/pos_debt_account_entity.h"
 #include "services/permissions/pos_permissions.h"
+#include "widgets/pos_form_dialog.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -80,7 +81,7 @@ private:
 
 // The dialog for a new or an existing account. It sends the change itself and closes with yes
 // when the server accepted it; a failure leaves it open with the entered values.
-class PosDebtAccountDialog : public QFrame
+class PosDebtAccountDialog : public PosFormDialog
 {
     Q_OBJECT
 
@@ -93,7 +94,7 @@ public:
     };
     using Send = std::function<QCoro::Task<void>(Entry)>;
 
-    PosDebtAccountDialog(bool isNew, const QString &name, const QString &note, const QString &type,
+    PosDebtAccountDialog(const QString &name, const QString &note, const QString &type,
                          const PosDebtAccountsSection::TypeLabels &types, const PosDebtAccountsSection *labels,
                          Send send, std::function<void()> onLateSuccess, QWidget *parent = nullptr);
 
@@ -117,7 +118,6 @@ private:
     QLineEdit *m_nameEdit;
     QPlainTextEdit *m_noteEdit;
     QComboBox *m_typeBox;
-    QToolButton *m_close;
-    QPushButton *m_cancel;
-    QPushButton *m_save;
+    PosStyledButton *m_cancel;
+    PosStyledButton *m_save;
 };

@@ -7,8 +7,10 @@
 #include "screens/settings/pos_print_config_store.h"
 #include "screens/settings/pos_settings_form_parts.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_editable_text.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -30,6 +32,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// As wide as the new-station dialog may be.
+constexpr int kStationDialogWidth = 420;
 
 constexpr int stationsTwoColumnWidth = 720;
 
@@ -428,9 +433,8 @@ QCoro::Task<bool> PosPrintStationsSection::showAddDialog()
 {
     QPointer<PosPrintStationsSection> self(this);
     auto *dialog = new PosPrintStationAddDialog;
-    PosOverlayOptions options;
-    options.maxSize = [](const PosLayout &) { return QSize(420, QWIDGETSIZE_MAX); };
-    PosOverlay *overlay = PosOverlay::open(this, dialog, options);
+    PosOverlay *overlay = dialog->openFramed(this, posL10n().t(QStringLiteral("printStations.newStation")), QString(),
+                                             QString(), 0, kStationDialogWidth);
     dialog->nameEdit()->setFocus();
     struct Entered
     {
@@ -450,15 +454,16 @@ QCoro::Task<bool> PosPrintStationsSection::showAddDialog()
 }
 
 PosPrintStationAddDialog::PosPrintStationAddDialog(QWidget *parent)
-    : QFrame(parent)
+    : PosFormDialog(parent)
 {
     const PosL10n &l10n = posL10n();
     setObjectName(QStringLiteral("addStationDialog"));
     // Released with the dialog, whatever its answer.
     m_name = new PosEditableText(QString(), this);
     m_printer = new PosEditableText(QString(), this);
-    QToolButton *close = nullptr;
-    QVBoxLayout *root = PosSettingsFormParts::dialogColumn(this, l10n.t(QStringLiteral("printStations.newStation")), &close);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(PosPadding::none);
+    root->setSpacing(PosSpace::wide);
     PosDecoratedField *nameField = PosSettingsFormParts::boundField(
         l10n.t(QStringLiteral("debtAccounts.nameField")) + QStringLiteral(" *"),
         l10n.t(QStringLiteral("printStations.nameHint")), m_name, {}, this);
@@ -469,15 +474,17 @@ PosPrintStationAddDialog::PosPrintStationAddDialog(QWidget *parent)
                                          l10n.t(QStringLiteral("printStations.printerHint")), {}, this);
     m_picker->setObjectName(QStringLiteral("printer"));
     root->addWidget(m_picker);
-    QPushButton *add = PosSettingsFormParts::dialogActions(this, root, close, l10n.t(QStringLiteral("common.add")),
-                                                           QStringLiteral("confirm"));
+    PosStyledButton *cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                                        outlinedAction(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
+    PosStyledButton *add = addAction(l10n.t(QStringLiteral("common.add")), filledAction(PosColors::brandRed),
+                                     QStringLiteral("confirm"));
+    connect(cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     connect(add, &QPushButton::clicked, this, [this] {
         if (name().isEmpty()) {
             PosSnackBar::showFailure(this, posL10n().t(QStringLiteral("printStations.nameRequired")));
             return;
         }
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->accept();
+        acceptDialog();
     });
 }
 

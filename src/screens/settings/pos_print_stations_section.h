@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/pos_form_dialog.h"
+
 #include <QCoroTask>
 #include <QFrame>
 #include <QList>
@@ -120,7 +122,7 @@ private:
 };
 
 // The dialog that names a new station and its printer.
-class PosPrintStationAddDialog : public QFrame
+class PosPrintStationAddDialog : public PosFormDialog
 {
     Q_OBJECT
 

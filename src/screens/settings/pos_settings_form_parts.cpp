@@ -5,9 +5,7 @@
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_editable_text.h"
 #include "l10n/pos_locale_controller.h"
-#include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
-#include "widgets/pos_overlay.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_settings_ui.h"
 
@@ -15,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,47 +64,6 @@ QPushButton *formPartsButton(const QString &text, const char *role, QWidget *par
 }
 
 } // namespace
-
-QVBoxLayout *dialogColumn(QFrame *dialog, const QString &title, QToolButton **close)
-{
-    setPosRole(dialog, PosRoles::dialogFrame);
-    auto *root = new QVBoxLayout(dialog);
-    root->setContentsMargins(22, 18, 22, 16);
-    root->setSpacing(14);
-    auto *head = new QHBoxLayout;
-    QLabel *titleLabel = PosKit::label(title, PosRoles::dialogTitleDesktop, dialog);
-    titleLabel->setObjectName(QStringLiteral("title"));
-    head->addWidget(titleLabel, 1);
-    QToolButton *closeButton = PosKit::iconButton(PosIcons::close, PosColors::darkText, 22, QString(), dialog);
-    closeButton->setObjectName(QStringLiteral("close"));
-    head->addWidget(closeButton);
-    root->addLayout(head);
-    *close = closeButton;
-    return root;
-}
-
-QPushButton *dialogActions(QFrame *dialog, QVBoxLayout *column, QToolButton *close, const QString &confirmText,
-                           const QString &confirmName, QPushButton **cancel)
-{
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    QPushButton *cancelButton = textButton(posL10n().t(QStringLiteral("common.cancel")), dialog);
-    cancelButton->setObjectName(QStringLiteral("cancel"));
-    QPushButton *confirm = filledButton(confirmText, dialog);
-    confirm->setObjectName(confirmName);
-    actions->addWidget(cancelButton);
-    actions->addWidget(confirm);
-    column->addLayout(actions);
-    auto dismiss = [dialog] {
-        if (PosOverlay *overlay = PosOverlay::of(dialog))
-            overlay->cancel();
-    };
-    QObject::connect(close, &QToolButton::clicked, dialog, dismiss);
-    QObject::connect(cancelButton, &QPushButton::clicked, dialog, dismiss);
-    if (cancel)
-        *cancel = cancelButton;
-    return confirm;
-}
 
 QWidget *ringPage(QWidget *parent)
 {

@@ -26,11 +26,6 @@ PosDecoratedField *boundField(const QString &label, const QString &hint, PosEdit
 // The numeric keyboard with a decimal point and no sign.
 void useDecimalKeyboard(QLineEdit *edit);
 
-// A dialog's column: its margins, and the title with a close button on top.
-QVBoxLayout *dialogColumn(QFrame *dialog, const QString &title, QToolButton **close);
-// The cancel and confirm buttons at the end of a dialog's column; close and cancel dismiss it.
-QPushButton *dialogActions(QFrame *dialog, QVBoxLayout *column, QToolButton *close, const QString &confirmText,
-                           const QString &confirmName, QPushButton **cancel = nullptr);
 // A centred progress ring on a page of its own.
 QWidget *ringPage(QWidget *parent = nullptr);
 

@@ -59,7 +59,7 @@ PosDebtAccountDialog *openAccountDialog(SettingsScreenRig &rig)
 {
     if (!QTest::qWaitFor([&rig] { return PosOverlay::openIn(rig.screen).size() == 1; }))
         return nullptr;
-    return qobject_cast<PosDebtAccountDialog *>(PosOverlay::openIn(rig.screen).first()->content());
+    return PosOverlay::openIn(rig.screen).first()->findChild<PosDebtAccountDialog *>();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_printer_picker_field.h"
 #include "widgets/pos_settings_ui.h"
@@ -218,17 +219,17 @@ private slots:
         PosPrintStationsSection *section = printSectionsStations(rig);
         QTest::mouseClick(section->addButton(), Qt::LeftButton);
         QTRY_COMPARE(PosOverlay::openIn(screen).size(), 1);
-        auto *dialog = qobject_cast<PosPrintStationAddDialog *>(PosOverlay::openIn(screen).first()->content());
+        auto *dialog = PosOverlay::openIn(screen).first()->findChild<PosPrintStationAddDialog *>();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->nameEdit()->hasFocus());
         QTest::keyClicks(dialog->nameEdit(), QStringLiteral("   "));
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton);
+        QTest::mouseClick(dialog->frame()->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton);
         QCOMPARE(settingsSnackText(screen), QStringLiteral("Enter a station name"));
         QCOMPARE(PosOverlay::openIn(screen).size(), 1);
         dialog->nameEdit()->clear();
         QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Kitchen 2"));
         QPointer<PosPrintStationAddDialog> gone(dialog);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton);
+        QTest::mouseClick(dialog->frame()->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton);
         QTRY_COMPARE(section->cards().size(), 4);
         QTRY_VERIFY(!gone);
         const auto row = section->cards().last()->row();
