@@ -17,6 +17,7 @@
 #include "offline/pos_sync_events.h"
 #include "screens/table_order/table_order_body.h"
 #include "screens/table_order/table_order_cart_panel.h"
+#include "screens/table_order/table_order_error_face.h"
 #include "screens/table_order/table_order_figures.h"
 #include "screens/table_order/table_order_region_feed.h"
 #include "screens/table_order/table_order_screen_controller.h"
@@ -30,13 +31,9 @@
 #include "util/pos_currency_display.h"
 #include "util/pos_money_text.h"
 #include "util/pos_network_errors.h"
-#include "widgets/pos_app_error_state.h"
-#include "widgets/pos_icons.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_snack_bar.h"
-#include "widgets/pos_styled_button.h"
-#include "widgets/table_order_ui.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -94,9 +91,12 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     loadingColumn->addStretch(1);
     m_faces->addWidget(m_loadingFace);
 
-    m_errorFace = new QWidget(this);
-    m_errorFace->setObjectName(QStringLiteral("errorFace"));
-    new QVBoxLayout(m_errorFace);
+    m_errorFace = new TableOrderErrorFace(this);
+    connect(m_errorFace, &TableOrderErrorFace::retryTapped, this, [this] {
+        if (m_mounted)
+            posRunDetached(bootstrap(), kTableOrderLog);
+    });
+    connect(m_errorFace, &TableOrderErrorFace::backTapped, this, [this] { posRunDetached(leave(), kTableOrderLog); });
     m_faces->addWidget(m_errorFace);
 
     m_readyFace = new QWidget(this);
@@ -116,7 +116,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
 
     connect(m_controller, &TableOrderScreenController::loadingChanged, this, [this] { showFace(); });
     connect(m_controller, &TableOrderScreenController::loadErrorChanged, this, [this] {
-        rebuildErrorFace();
+        m_errorFace->showError(m_controller->loadError());
         showFace();
     });
     TableRemoteEditorHint &hint = TableRemoteEditorHint::instance();
@@ -449,7 +449,7 @@ void TableOrderScreen::rebuildPage()
     m_body->rebuild();
     m_banner->setEditor(tableKey(), TableRemoteEditorHint::instance().editorFor(tableKey()));
     if (m_controller->loadError())
-        rebuildErrorFace();
+        m_errorFace->showError(m_controller->loadError());
 }
 
 std::optional<qint64> TableOrderScreen::selectedCategoryId() const
@@ -509,46 +509,11 @@ void TableOrderScreen::showFace()
     QWidget *target = shown == QLatin1String("loading") ? m_loadingFace
                       : shown == QLatin1String("error") ? m_errorFace
                                                         : m_readyFace;
-    if (target == m_errorFace && m_errorFace->findChildren<PosAppErrorState *>().isEmpty())
-        rebuildErrorFace();
+    if (target == m_errorFace && !m_errorFace->showsError())
+        m_errorFace->showError(m_controller->loadError());
     m_faces->setCurrentWidget(target);
     if (target != m_readyFace)
         m_body->closeDrawer();
-}
-
-void TableOrderScreen::rebuildErrorFace()
-{
-    const std::exception_ptr error = m_controller->loadError();
-    QLayout *column = m_errorFace->layout();
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    if (!error)
-        return;
-    QPointer<TableOrderScreen> self(this);
-    auto *view = PosAppErrorState::fromError(
-        error, [self] {
-            if (self && self->m_mounted)
-                posRunDetached(self->bootstrap(), kTableOrderLog);
-        },
-        PosErrorLayout::fullPage, m_errorFace);
-    view->setObjectName(QStringLiteral("loadErrorView"));
-    auto *back = new PosStyledButton(posL10n().t(QStringLiteral("common.back")),
-                                     TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder),
-                                     m_errorFace);
-    back->setObjectName(QStringLiteral("errorBack"));
-    back->setGlyph(layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack);
-    back->setMinimumWidth(160);
-    connect(back, &QPushButton::clicked, this, [this] { posRunDetached(leave(), kTableOrderLog); });
-    auto *box = static_cast<QVBoxLayout *>(column);
-    // The card and, 12 under it, the way back, centred together.
-    box->addStretch(1);
-    box->addWidget(view);
-    box->addSpacing(12);
-    box->addWidget(back, 0, Qt::AlignHCenter);
-    box->addStretch(1);
 }
 
 void TableOrderScreen::runAction(TableOrderToolbarAction action)

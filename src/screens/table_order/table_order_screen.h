@@ -36,6 +36,7 @@ class PosTableOrderEntity;
 class QLineEdit;
 class QStackedLayout;
 class TableOrderBody;
+class TableOrderErrorFace;
 class TableOrderFlowBundle;
 class TableOrderRegionFeed;
 class TableOrderScreenController;
@@ -278,7 +279,6 @@ private:
     void onRefreshTick();
     void wireCartErrors();
     void showFace();
-    void rebuildErrorFace();
     void rebuildPage();
     void syncNotesFromOrder();
     void focusSearchAfterFrame();
@@ -332,7 +332,7 @@ private:
 
     QStackedLayout *m_faces = nullptr;
     QWidget *m_loadingFace = nullptr;
-    QWidget *m_errorFace = nullptr;
+    TableOrderErrorFace *m_errorFace = nullptr;
     QWidget *m_readyFace = nullptr;
     TableSoftLockBanner *m_banner = nullptr;
     TableOrderScreenToolbar *m_toolbar = nullptr;
