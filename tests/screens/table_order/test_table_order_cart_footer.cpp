@@ -239,6 +239,61 @@ private slots:
         QCOMPARE(asked.size(), 1);
     }
 
+    // The rule behind the footer's buttons, without a screen: which exist by rights and the
+    // kitchen flow, which are enabled by the order and the running work.
+    void buttonRules_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("kitchen");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("settling");
+        QTest::addColumn<bool>("lines");
+        QTest::addColumn<bool>("kitchenBlocked");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("enabled");
+        const QStringList all{QStringLiteral("pos.tables.cancel"), QStringLiteral("pos.tables.settle"),
+                              QStringLiteral("pos.print.all")};
+        QTest::newRow("every right, ready") << all << true << false << false << true << false
+                                            << "cancel settle print sendKitchen" << "cancel settle print sendKitchen";
+        QTest::newRow("no rights, counter") << QStringList() << false << false << false << true << false << "" << "";
+        QTest::newRow("print only") << QStringList{QStringLiteral("pos.print.all")} << false << false << false << true
+                                    << false << "print" << "print";
+        QTest::newRow("busy") << all << true << true << false << true << false << "cancel settle print sendKitchen" << "";
+        QTest::newRow("settling") << all << true << false << true << true << false << "cancel settle print sendKitchen"
+                                  << "cancel print sendKitchen";
+        QTest::newRow("no lines") << all << true << false << false << false << false
+                                  << "cancel settle print sendKitchen" << "cancel sendKitchen";
+        QTest::newRow("a line awaits the kitchen") << all << true << false << false << true << true
+                                                   << "cancel settle print sendKitchen" << "cancel sendKitchen";
+    }
+    void buttonRules()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(bool, kitchen);
+        QFETCH(bool, busy);
+        QFETCH(bool, settling);
+        QFETCH(bool, lines);
+        QFETCH(bool, kitchenBlocked);
+        QFETCH(QString, shown);
+        QFETCH(QString, enabled);
+        TableOrderToolbarFacts facts;
+        facts.perms = PosPermissions(rights, QStringLiteral("cashier"));
+        facts.requiresKitchen = kitchen;
+        facts.busy = busy;
+        facts.settling = settling;
+        facts.hasLines = lines;
+        facts.kitchenBlocked = kitchenBlocked;
+        QStringList shownNames;
+        QStringList enabledNames;
+        for (FooterAction a : TableOrderToolbarActions::cartButtons(facts)) {
+            shownNames << TableOrderToolbarActions::name(a);
+            if (TableOrderToolbarActions::cartButtonEnabled(a, facts))
+                enabledNames << TableOrderToolbarActions::name(a);
+        }
+        QCOMPARE(shownNames.join(u' '), shown);
+        QCOMPARE(enabledNames.join(u' '), enabled);
+    }
+
     // On its own, without a screen: it shows the state it is given in the placement it is given,
     // and a tap only reports.
     void showsTheStateItIsGiven_data()
