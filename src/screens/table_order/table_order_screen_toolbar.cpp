@@ -4,6 +4,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_screen.h"
 #include "screens/table_order/table_order_screen_controller.h"
+#include "screens/table_order/table_order_toolbar.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
@@ -13,7 +14,6 @@
 #include "widgets/pos_language_button.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_scroll_strip.h"
-#include "widgets/table_order_toolbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
