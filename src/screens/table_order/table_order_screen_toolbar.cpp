@@ -1,6 +1,7 @@
 #include "screens/table_order/table_order_screen_toolbar.h"
 
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_toolbar.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
@@ -10,7 +11,6 @@
 #include "widgets/pos_language_button.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_scroll_strip.h"
-#include "widgets/table_order_toolbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
