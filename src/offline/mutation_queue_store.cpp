@@ -174,12 +174,10 @@ QCoro::Task<void> MutationQueueStore::markSynced(Sent row, bool notify)
 
 namespace {
 
-// The commit of MutationQueueStore::markDelivered (with the claim of `next` when given) and the
-// pending tables after it.
-std::optional<QSet<QString>> queueStoreDeliver(PosDatabaseConnection &c, const MutationQueueStore::Sent &row,
-                                               const std::optional<PosLocalDatabase::SnapshotChange> &change, const QString &now,
-                                               MutationQueueStore::Delivered *next = nullptr, const QString &nextId = QString(),
-                                               qint64 nextSeq = 0)
+// The commit of MutationQueueStore::markDelivered (with the claim of `next` when given).
+void queueStoreDeliver(PosDatabaseConnection &c, const MutationQueueStore::Sent &row,
+                       const std::optional<PosLocalDatabase::SnapshotChange> &change, const QString &now,
+                       MutationQueueStore::Delivered *next = nullptr, const QString &nextId = QString(), qint64 nextSeq = 0)
 {
     c.inTransaction([&] {
         MutationQueueSql::setStatus(c, row.id, PosMutationStatus::synced, false, std::nullopt, row.seq);
@@ -201,6 +199,11 @@ std::optional<QSet<QString>> queueStoreDeliver(PosDatabaseConnection &c, const M
             }
         }
     });
+}
+
+// The tables with pending or syncing rows; none when that read failed.
+std::optional<QSet<QString>> queueStorePendingTables(PosDatabaseConnection &c)
+{
     try {
         return MutationQueueSql::selectOpenTables(c);
     } catch (const std::exception &e) {
@@ -216,7 +219,10 @@ QCoro::Task<std::optional<QSet<QString>>> MutationQueueStore::markDelivered(Sent
 {
     PosSyncEvents &events = m_events;
     std::function<std::optional<QSet<QString>>(PosDatabaseConnection &)> job =
-        [row, change = std::move(snapshot), now = m_db.nowText()](PosDatabaseConnection &c) { return queueStoreDeliver(c, row, change, now); };
+        [row, change = std::move(snapshot), now = m_db.nowText()](PosDatabaseConnection &c) {
+            queueStoreDeliver(c, row, change, now);
+            return queueStorePendingTables(c);
+        };
     std::optional<QSet<QString>> pending = co_await m_db.run<std::optional<QSet<QString>>>(std::move(job));
     if (notify)
         events.notifyQueueChanged();
@@ -230,7 +236,7 @@ QCoro::Task<MutationQueueStore::Delivered> MutationQueueStore::markDeliveredAndC
     // A failing commit throws to the caller as markDelivered's does.
     return m_db.run<Delivered>([row, change = std::move(snapshot), now = m_db.nowText(), nextId, nextSeq](PosDatabaseConnection &c) {
         Delivered delivered;
-        delivered.pendingTables = queueStoreDeliver(c, row, change, now, &delivered, nextId, nextSeq);
+        queueStoreDeliver(c, row, change, now, &delivered, nextId, nextSeq);
         return delivered;
     });
 }

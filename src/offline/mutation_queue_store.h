@@ -112,12 +112,12 @@ public:
     QCoro::Task<std::optional<QSet<QString>>> markDelivered(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
                                                             bool notify = false);
     // markDelivered, and in the same commit the claim of the row `nextId` (as claimSeen claims
-    // version `nextSeq`), read as it is then: the next row a pass sends, without a commit of its own. The caller holds
-    // `nextId` in the in-flight set before this is called, so that every write of that row queued
-    // before the hold is seen.
+    // version `nextSeq`), read as it is then: the next row a pass sends, without a commit of its
+    // own. The caller holds `nextId` in the in-flight set before this is called, so that every
+    // write of that row queued before the hold is seen. The pending tables are not read: the
+    // caller reads them while the next row goes out.
     struct Delivered
     {
-        std::optional<QSet<QString>> pendingTables;
         bool nextRead = false; // false when the claim or read failed: the caller claims it itself
         bool nextClaimed = false;
         std::optional<PosMutationRecord> next;

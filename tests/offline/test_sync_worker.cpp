@@ -97,6 +97,32 @@ private slots:
         QVERIFY(f.syncState.all().isEmpty());
     }
 
+    // A screen that hears a table announced finds the pending tables as the delivered change left
+    // them: without the table whose last change it was, still with a table that has more queued.
+    void aDeliveredTableIsAnnouncedAfterThePendingTablesAreRead()
+    {
+        SyncFixture f;
+        f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1));
+        f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("4"), 1));
+        f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("4"), 2));
+        runTask(f.reconciler->refreshPendingTables());
+        QVERIFY(f.reconciler->hasPendingMutationsForTable(QStringLiteral("3")));
+
+        QHash<QString, bool> pendingWhenFirstAnnounced;
+        QObject listener;
+        connect(&PosSyncEvents::instance(), &PosSyncEvents::reconciled, &listener, [&](const QString &table) {
+            if (!pendingWhenFirstAnnounced.contains(table))
+                pendingWhenFirstAnnounced.insert(table, f.reconciler->hasPendingMutationsForTable(table));
+        });
+        f.flush();
+
+        QTRY_VERIFY(pendingWhenFirstAnnounced.contains(QStringLiteral("4")));
+        QCOMPARE(pendingWhenFirstAnnounced.value(QStringLiteral("3"), true), false);
+        QCOMPARE(pendingWhenFirstAnnounced.value(QStringLiteral("4")), true);
+        QVERIFY(!f.reconciler->hasPendingMutationsForTable(QStringLiteral("4")));
+        QCOMPARE(f.replays().size(), 3);
+    }
+
     void batchesFollowEachOther_data()
     {
         QTest::addColumn<int>("n");
