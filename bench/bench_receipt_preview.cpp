@@ -15,12 +15,12 @@
 #include "platform/pos_secure_store.h"
 #include "printing/receipt/pos_receipt_printer.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
-#include "screens/settings/pos_layout_editor_kit.h"
 #include "screens/settings/pos_receipt_layout_section.h"
 #include "services/pos_api.h"
 #include "standin/restaurant.h"
 #include "standin/restaurant_routes.h"
 #include "theme/pos_theme.h"
+#include "widgets/pos_layout_editor_kit.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,11 +1,11 @@
 #include "app/velmora_pos_app.h"
 
+#include "app/pos_screen_wiring.h"
 #include "app/pos_startup_log.h"
 #include "core/pos_detached.h"
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
 #include "l10n/pos_locale_scope.h"
-#include "screens/cashier/cashier_screen.h"
 #include "screens/pos_page_route.h"
 #include "screens/print_agent/pos_print_agent_screen.h"
 #include "screens/shell/pos_shell_screen.h"
@@ -78,6 +78,7 @@ VelmoraPosApp::VelmoraPosApp(PosLocaleController &localeController, std::shared_
 {
     setObjectName(QStringLiteral("velmoraPosApp"));
     PosShellScreen::setTabFactory(&PosHomeTabs::create);
+    posInstallScreenOpeners();
     auto *fill = new QVBoxLayout(window);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(this);

@@ -1,6 +1,8 @@
 #include "core/pos_api_exception.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/settings/shift_time_picker_dialog.h"
+#include "screens/table_order/table_order_toolbar.h"
 #include "support/plain_text_check.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
@@ -23,10 +25,8 @@
 #include "widgets/pos_shell_page_header.h"
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_text_field_with_keyboard.h"
-#include "widgets/shift_time_picker_dialog.h"
 #include "widgets/table_order_dialog.h"
 #include "widgets/table_order_dialog_option.h"
-#include "widgets/table_order_toolbar.h"
 #include "widgets/widget_test_env.h"
 
 #include <QAbstractScrollArea>

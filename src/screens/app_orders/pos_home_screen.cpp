@@ -13,7 +13,7 @@
 #include "screens/app_orders/app_orders_stats_row.h"
 #include "screens/app_orders/pos_home_screen_controller.h"
 #include "screens/pos_page_route.h"
-#include "screens/settings/pos_settings_reports_screen.h"
+#include "screens/pos_screen_openers.h"
 #include "theme/pos_colors.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_app_error_state.h"
@@ -458,7 +458,9 @@ void PosHomeScreen::openSettingsReports()
 {
     if (!mayReports() && !maySettings())
         return;
-    auto *page = new PosSettingsReportsScreen(m_inputs.repositories, m_inputs.permissions);
+    QWidget *page = PosScreenOpeners::settingsReports(m_inputs.repositories, m_inputs.permissions);
+    if (!page)
+        return;
     posRunDetached([](QPointer<PosHomeScreen> from, QWidget *pushed) -> QCoro::Task<void> {
         if (!from) {
             delete pushed;

@@ -2,7 +2,7 @@
 
 #include "domain/entities/pos_order_summary_entity.h"
 #include "screens/app_orders/app_orders_list.h"
-#include "screens/shell/pos_shell_tab.h"
+#include "screens/pos_shell_tab.h"
 #include "widgets/pos_app_error_state.h"
 
 #include <QCoroTask>

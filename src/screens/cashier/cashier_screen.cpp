@@ -3,15 +3,11 @@
 #include "core/pos_detached.h"
 #include "core/pos_device_binding.h"
 #include "data/pos_repositories.h"
-#include "devices/pos_table_flow_devices.h"
 #include "l10n/pos_locale_controller.h"
-#include "screens/app_orders/pos_home_screen.h"
 #include "screens/cashier/pos_owner_password_dialog.h"
 #include "screens/cashier/pos_register_setup_screen.h"
 #include "screens/pos_page_route.h"
-#include "screens/shell/pos_shell_tab_placeholder.h"
-#include "screens/table_order/pos_recall_invoice_dialog.h"
-#include "screens/table_order/table_order_screen.h"
+#include "screens/pos_screen_openers.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
@@ -53,19 +49,8 @@ TablesOverviewScreen::Inputs homeTabOverviewInputs(const PosShellTabInputs &tab,
 TablesOverviewOpeners PosHomeTabOpeners::real()
 {
     TablesOverviewOpeners openers = TablesOverviewOpeners::placeholders();
-    openers.tableOrder = [](QWidget *from, TableOrderScreenArgs args) -> QCoro::Task<void> {
-        TableOrderScreen::Inputs inputs;
-        inputs.repositories = std::move(args.repositories);
-        inputs.tableId = args.tableId;
-        inputs.tableLabel = std::move(args.tableLabel);
-        inputs.permissions = std::move(args.permissions);
-        inputs.taxesByDefault = args.taxesByDefault;
-        inputs.marketCounter = args.marketCounter;
-        TableOrderScreen::Options options;
-        options.flow.services = std::make_shared<PosTableFlowDevices>();
-        co_await PosPageRoute::push(from, new TableOrderScreen(std::move(inputs), std::move(options)));
-    };
-    openers.recallInvoice = [](QWidget *from) { return PosRecallInvoiceDialog::show(from); };
+    openers.tableOrder = &PosScreenOpeners::tableOrder;
+    openers.recallInvoice = &PosScreenOpeners::recallInvoice;
     return openers;
 }
 
@@ -311,17 +296,4 @@ DeliveryScreen::DeliveryScreen(PosShellTabInputs inputs, TablesOverviewScreen::O
 void DeliveryScreen::setTableToOpen(std::optional<qint64> tableId)
 {
     m_overview->setOpenTableId(tableId);
-}
-
-std::unique_ptr<PosShellTabPage> PosHomeTabs::create(PosShellTab tab, PosShellTabInputs inputs)
-{
-    switch (tab) {
-    case PosShellTab::cashier:
-        return std::make_unique<CashierScreen>(std::move(inputs));
-    case PosShellTab::delivery:
-        return std::make_unique<DeliveryScreen>(std::move(inputs));
-    case PosShellTab::appOrders:
-        return std::make_unique<PosHomeScreen>(std::move(inputs));
-    }
-    return PosShellTabPlaceholder::create(tab, std::move(inputs));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/shell/pos_shell_tab.h"
+#include "screens/pos_shell_tab.h"
 #include "screens/tables/tables_overview_screen.h"
 
 #include <QCoroTask>
@@ -14,8 +14,9 @@
 class QPushButton;
 class QStackedLayout;
 
-// The openers of the screens the cashier and delivery overviews open: the table-order screen pushed
-// above the tab, with the terminal's drawer and printers, and the invoice number asked for a recall.
+// The openers of the screens the cashier and delivery overviews open, as the program installed them:
+// the table-order screen pushed above the tab, with the terminal's drawer and printers, and the
+// invoice number asked for a recall.
 namespace PosHomeTabOpeners {
 TablesOverviewOpeners real();
 }
@@ -110,8 +111,3 @@ public:
 private:
     TablesOverviewScreen *m_overview;
 };
-
-// The shell's tab pages: the cashier, delivery and online-orders tabs.
-namespace PosHomeTabs {
-std::unique_ptr<PosShellTabPage> create(PosShellTab tab, PosShellTabInputs inputs);
-}

@@ -8,8 +8,8 @@
 #include "offline/pos_realtime_sync.h"
 #include "printing/queue/pos_print_queue_poller.h"
 #include "screens/pos_page_route.h"
+#include "screens/pos_screen_openers.h"
 #include "screens/print_agent/pos_print_agent_status_card.h"
-#include "screens/sign_in/login_screen.h"
 #include "services/permissions/pos_permissions.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
@@ -281,5 +281,6 @@ QCoro::Task<void> PosPrintAgentScreen::signOut()
     co_await repositories->useCases->commands.logout.execute();
     if (!self || !PosPageRoute::isShown(this))
         co_return;
-    PosPageRoute::replace(this, new LoginScreen(PosLocaleController::instance()));
+    if (QWidget *signIn = PosScreenOpeners::signIn())
+        PosPageRoute::replace(this, signIn);
 }

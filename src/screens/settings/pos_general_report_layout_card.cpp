@@ -1,12 +1,12 @@
 #include "screens/settings/pos_general_report_layout_card.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "screens/settings/pos_layout_editor_kit.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
+#include "widgets/pos_layout_editor_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

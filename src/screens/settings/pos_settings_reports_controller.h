@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/pos_change_batch.h"
+
 #include <QObject>
 #include <QString>
 
@@ -28,7 +30,7 @@ public:
     bool printLoaded() const { return m_printLoaded; }
     void setPrintLoaded(bool value);
     // Raised by notifyReports after a change of a plain field of the screen.
-    int reportsRevision() const { return m_reportsRevision; }
+    int reportsRevision() const { return m_batch.revision(); }
     void notifyReports();
     bool rangeLoading() const { return m_rangeLoading; }
     void setRangeLoading(bool value);
@@ -44,18 +46,13 @@ signals:
     void changed();
 
 private:
-    template<typename T>
-    void assign(T &field, const T &value);
-    void touch();
-
+    PosChangeBatch m_batch;
     bool m_loading = true;
     bool m_saving = false;
     std::optional<QString> m_error;
     bool m_printLoaded = false;
-    int m_reportsRevision = 0;
     bool m_rangeLoading = false;
     bool m_debtsLoading = false;
     bool m_kitchenVoidsLoading = false;
     bool m_stationSalesLoading = false;
-    bool m_announcing = false;
 };

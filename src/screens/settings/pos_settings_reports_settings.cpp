@@ -7,10 +7,10 @@
 #include "domain/mappers/pos_settings_mapper.h"
 #include "domain/mappers/report_mapper.h"
 #include "l10n/pos_locale_controller.h"
-#include "screens/settings/pos_editable_text.h"
 #include "screens/settings/pos_settings_reports_controller.h"
+#include "screens/settings/shift_time_picker_dialog.h"
 #include "util/pos_network_errors.h"
-#include "widgets/shift_time_picker_dialog.h"
+#include "widgets/pos_editable_text.h"
 
 #include <QLocale>
 

@@ -16,13 +16,12 @@
 #include "printing/queue/pos_print_queue_poller.h"
 #include "printing/queue/pos_unprinted_tickets.h"
 #include "screens/pos_page_route.h"
-#include "screens/settings/pos_settings_reports_screen.h"
+#include "screens/pos_screen_openers.h"
 #include "screens/shell/app_update_gate.h"
 #include "screens/shell/pos_new_order_overlay.h"
 #include "screens/shell/pos_shell_nav_bar.h"
 #include "screens/shell/pos_shell_tab_placeholder.h"
 #include "screens/shell/pos_unprinted_tickets_banner.h"
-#include "screens/sign_in/login_screen.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
@@ -279,8 +278,8 @@ void PosShellScreen::rebuildContent()
         if (m_perms.canReportsOrSettings()) {
             // The settings and reports screen alone: no bar, toast, gate or pointer watch, and no
             // sign-out action handed to it.
-            m_settings = new PosSettingsReportsScreen(m_repositories, m_perms, this);
-            m_content = m_settings;
+            m_settings = PosScreenOpeners::settingsReports(m_repositories, m_perms, this);
+            m_content = m_settings ? m_settings : new QWidget(this);
         } else {
             m_noPermissions = new QWidget(this);
             m_noPermissions->setObjectName(QStringLiteral("shellNoPermissions"));
@@ -676,5 +675,6 @@ void PosShellScreen::showLogin()
 {
     if (!PosPageRoute::isShown(this))
         return;
-    PosPageRoute::pushAndClear(this, new LoginScreen(PosLocaleController::instance()));
+    if (QWidget *signIn = PosScreenOpeners::signIn())
+        PosPageRoute::pushAndClear(this, signIn);
 }

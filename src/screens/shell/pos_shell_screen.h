@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/app_update_status.h"
+#include "screens/pos_shell_tab.h"
 #include "screens/shell/pos_new_order_overlay.h"
-#include "screens/shell/pos_shell_tab.h"
 #include "services/permissions/pos_permissions.h"
 
 #include <QCoroTask>
@@ -24,7 +24,6 @@ class PosUnprintedTickets;
 class PosUnprintedTicketsBanner;
 struct PosUnprintedTicket;
 class PosRepositories;
-class PosSettingsReportsScreen;
 class PosShellNavBar;
 class PosSyncEvents;
 class QStackedWidget;
@@ -97,7 +96,7 @@ public:
     AppUpdateGate *updateGate() const { return m_gate; }
     PosNewOrderOverlay *toast() const { return m_toast; }
     PosUnprintedTicketsBanner *unprintedTicketsBanner() const { return m_unprintedBanner; }
-    PosSettingsReportsScreen *settingsScreen() const { return m_settings; }
+    QWidget *settingsScreen() const { return m_settings; }
     QWidget *noPermissionsPage() const { return m_noPermissions; }
     QWidget *tabPage(PosShellTab tab) const;
 
@@ -173,7 +172,7 @@ private:
     QStackedWidget *m_stack = nullptr;
     PosShellNavBar *m_bar = nullptr;
     QPointer<PosNewOrderOverlay> m_toast;
-    PosSettingsReportsScreen *m_settings = nullptr;
+    QWidget *m_settings = nullptr;
     QWidget *m_noPermissions = nullptr;
     QHash<int, PosShellTabPage *> m_pages;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/shell/pos_shell_tab.h"
+#include "screens/pos_shell_tab.h"
 
 #include <QWidget>
 

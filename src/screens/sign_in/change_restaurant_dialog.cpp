@@ -2,11 +2,11 @@
 
 #include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
-#include "screens/sign_in/pos_busy_button.h"
 #include "screens/sign_in/pos_sign_in_card.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
+#include "widgets/pos_busy_button.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icons.h"

@@ -6,9 +6,8 @@
 #include "l10n/pos_locale_controller.h"
 #include "l10n/pos_locale_scope.h"
 #include "screens/pos_page_route.h"
-#include "screens/shell/pos_shell_screen.h"
+#include "screens/pos_screen_openers.h"
 #include "screens/sign_in/change_restaurant_dialog.h"
-#include "screens/sign_in/pos_busy_button.h"
 #include "screens/sign_in/pos_device_activation_screen.h"
 #include "screens/sign_in/pos_sign_in_card.h"
 #include "services/permissions/pos_permissions.h"
@@ -16,6 +15,7 @@
 #include "theme/pos_colors.h"
 #include "theme/pos_physical_keyboard.h"
 #include "theme/pos_theme.h"
+#include "widgets/pos_busy_button.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icons.h"
@@ -239,7 +239,8 @@ QCoro::Task<void> LoginScreen::login()
     setBusy(false);
     if (!PosPageRoute::isShown(this))
         co_return;
-    PosPageRoute::replace(this, new PosShellScreen(repositories, restaurantName, permissions));
+    if (QWidget *shell = PosScreenOpeners::shell(repositories, restaurantName, permissions))
+        PosPageRoute::replace(this, shell);
 }
 
 QCoro::Task<void> LoginScreen::promptReactivate()

@@ -2,11 +2,10 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/menu/menu_browser_panel.h"
-#include "screens/table_order/table_order_screen.h"
-#include "screens/table_order/table_order_screen_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
+#include "util/pos_money_text.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 
@@ -24,7 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
-TableOrderMenuRegion::TableOrderMenuRegion(TableOrderScreen *screen, QWidget *parent)
+TableOrderMenuRegion::TableOrderMenuRegion(QLineEdit *searchField, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("menuPanel"));
@@ -32,22 +31,8 @@ TableOrderMenuRegion::TableOrderMenuRegion(TableOrderScreen *screen, QWidget *pa
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     // The search field lives with the menu, wherever the menu is shown.
-    auto *browser = new MenuBrowserPanel(screen->searchField(), &TableOrderScreen::fmt, this);
-    column->addWidget(browser);
-    const QPointer<TableOrderScreen> owner(screen);
-    const auto show = [browser, owner] {
-        if (!owner)
-            return;
-        if (browser->menu() != owner->menuIndex())
-            browser->setMenu(owner->menuIndex());
-        browser->showState({owner->selectedCategoryId(), owner->searchQuery(), owner->barcodeScanningEnabled(),
-                            owner->currencyUnit()});
-    };
-    connect(screen->controller(), &TableOrderScreenController::menuRevisionChanged, browser, show);
-    connect(browser, &MenuBrowserPanel::categoryTapped, screen, &TableOrderScreen::openCategory);
-    connect(browser, &MenuBrowserPanel::backTapped, screen, &TableOrderScreen::backToCategories);
-    connect(browser, &MenuBrowserPanel::itemTapped, screen, &TableOrderScreen::tapMenuItem);
-    show();
+    m_browser = new MenuBrowserPanel(searchField, &PosMoneyText::grouped, this);
+    column->addWidget(m_browser);
 }
 
 TableOrderCartRegion::TableOrderCartRegion(QWidget *parent)
@@ -152,14 +137,13 @@ void TableOrderMenuDrawer::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), PosColors::withAlpha(PosColors::darkText, 0.45));
 }
 
-TableOrderBody::TableOrderBody(TableOrderScreen *screen, QWidget *parent)
+TableOrderBody::TableOrderBody(QLineEdit *searchField, QWidget *drawerHost, QWidget *parent)
     : QWidget(parent)
-    , m_screen(screen)
 {
     setObjectName(QStringLiteral("orderBody"));
-    m_menu = new TableOrderMenuRegion(screen, this);
+    m_menu = new TableOrderMenuRegion(searchField, this);
     m_cart = new TableOrderCartRegion(this);
-    m_drawer = new TableOrderMenuDrawer(screen);
+    m_drawer = new TableOrderMenuDrawer(drawerHost);
 }
 
 void TableOrderBody::resizeEvent(QResizeEvent *event)

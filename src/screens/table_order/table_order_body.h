@@ -4,19 +4,25 @@
 #include <QPointer>
 #include <QWidget>
 
+class MenuBrowserPanel;
 class QLabel;
+class QLineEdit;
 class QToolButton;
-class TableOrderScreen;
 
-// The menu browser's region of the table-order screen. The browser itself comes with its own
-// work; the region is made once and moved between the body and the phone drawer, never
-// recreated, so that its scroll position and the search text survive.
+// The menu browser's region of the table-order screen, around the screen's search field. The
+// region is made once and moved between the body and the phone drawer, never recreated, so that
+// its scroll position and the search text survive.
 class TableOrderMenuRegion : public QFrame
 {
     Q_OBJECT
 
 public:
-    TableOrderMenuRegion(TableOrderScreen *screen, QWidget *parent = nullptr);
+    TableOrderMenuRegion(QLineEdit *searchField, QWidget *parent = nullptr);
+
+    MenuBrowserPanel *browser() const { return m_browser; }
+
+private:
+    MenuBrowserPanel *m_browser;
 };
 
 // The cart panel's region, in its side form or its bottom form.
@@ -79,7 +85,8 @@ class TableOrderBody : public QWidget
 public:
     enum class Placement { phone, bottomCart, sideBySide };
 
-    TableOrderBody(TableOrderScreen *screen, QWidget *parent = nullptr);
+    // The drawer covers `drawerHost` (the whole page) on phones.
+    TableOrderBody(QLineEdit *searchField, QWidget *drawerHost, QWidget *parent = nullptr);
 
     Placement placement() const { return m_placement; }
     TableOrderMenuRegion *menuRegion() const { return m_menu; }
@@ -96,7 +103,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    TableOrderScreen *m_screen;
     Placement m_placement = Placement::sideBySide;
     TableOrderMenuRegion *m_menu;
     TableOrderCartRegion *m_cart;

@@ -1,13 +1,10 @@
 #include "screens/table_order/table_order_cart_footer.h"
 
-#include "domain/models/pos_order_state_model.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
-#include "screens/table_order/table_order_figures.h"
-#include "screens/table_order/table_order_screen.h"
-#include "screens/table_order/table_order_screen_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
+#include "util/pos_money_text.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -20,8 +17,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -40,9 +38,8 @@ void clearFooterLayout(QLayout *layout)
 
 } // namespace
 
-CartTableNoteTile::CartTableNoteTile(TableOrderScreen *screen, QWidget *parent)
+CartTableNoteTile::CartTableNoteTile(QWidget *parent)
     : QFrame(parent)
-    , m_screen(screen)
 {
     setObjectName(QStringLiteral("cartTableNote"));
     auto *box = new QVBoxLayout(this);
@@ -55,10 +52,8 @@ CartTableNoteTile::CartTableNoteTile(TableOrderScreen *screen, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
-void CartTableNoteTile::refresh(int maxLines)
+void CartTableNoteTile::showNote(const QString &note, int maxLines)
 {
-    const auto &state = m_screen->orderState().state();
-    const QString note = state ? state->notes().trimmed() : QString();
     m_hint = note.isEmpty();
     m_text->setMaxLines(maxLines);
     m_text->setText(m_hint ? posL10n().t(QStringLiteral("order.tableNoteTap")) : note);
@@ -75,10 +70,7 @@ void CartTableNoteTile::mouseReleaseEvent(QMouseEvent *event)
     QFrame::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
-    const TableOrderScreenController *c = m_screen->controller();
-    if (c->busy() || c->lineBusy() || !m_screen->isMounted())
-        return;
-    emit m_screen->tableNoteEditorRequested();
+    emit tapped();
 }
 
 void CartTableNoteTile::paintEvent(QPaintEvent *event)
@@ -93,9 +85,8 @@ void CartTableNoteTile::paintEvent(QPaintEvent *event)
     p.drawPath(path);
 }
 
-TableOrderCartFooter::TableOrderCartFooter(TableOrderScreen *screen, QWidget *parent)
+TableOrderCartFooter::TableOrderCartFooter(QWidget *parent)
     : QFrame(parent)
-    , m_screen(screen)
 {
     setObjectName(QStringLiteral("cartFooter"));
     setPosRole(this, PosRoles::cartFooter);
@@ -117,8 +108,9 @@ TableOrderCartFooter::TableOrderCartFooter(TableOrderScreen *screen, QWidget *pa
     m_noteGap = new QWidget(this);
     m_noteGap->setFixedHeight(8);
     m_column->addWidget(m_noteGap);
-    m_note = new CartTableNoteTile(screen, this);
+    m_note = new CartTableNoteTile(this);
     m_column->addWidget(m_note);
+    connect(m_note, &CartTableNoteTile::tapped, this, &TableOrderCartFooter::tableNoteTapped);
 
     m_buttonsGap = new QWidget(this);
     m_buttonsGap->setFixedHeight(8);
@@ -131,26 +123,30 @@ TableOrderCartFooter::TableOrderCartFooter(TableOrderScreen *screen, QWidget *pa
     // Height to spare goes below the buttons, not into the note.
     m_column->addStretch(1);
 
-    PosOrderStateModel &model = screen->orderState();
-    connect(&model, &PosOrderStateModel::versionChanged, this, [this] {
-        refreshTotals();
-        refreshNote();
-        refreshButtons();
-        emit contentChanged();
-    });
-    TableOrderScreenController *c = screen->controller();
-    connect(c, &TableOrderScreenController::cartRevisionChanged, this, [this] {
-        refreshHint();
-        emit contentChanged();
-    });
-    connect(c, &TableOrderScreenController::busyChanged, this, [this] { refreshButtons(); });
-    connect(c, &TableOrderScreenController::settlingChanged, this, [this] { refreshButtons(); });
-    connect(c, &TableOrderScreenController::orderPresenceRevisionChanged, this, [this] { refreshButtons(); });
     PosKit::onLanguage(this, [this](const PosL10n &) {
         m_builtOnce = false;
         refreshAll();
     });
     refreshAll();
+}
+
+void TableOrderCartFooter::showState(const CartFooterState &state)
+{
+    if (state == m_state)
+        return;
+    const CartFooterState was = std::exchange(m_state, state);
+    const bool totals = state.totals != was.totals || state.currencyUnit != was.currencyUnit;
+    const bool hint = state.printHint != was.printHint;
+    const bool note = state.noteTile != was.noteTile || state.tableNote != was.tableNote;
+    if (totals)
+        refreshTotals();
+    if (hint)
+        refreshHint();
+    if (note)
+        refreshNote();
+    refreshButtons();
+    if (totals || hint || note || state.buttons != was.buttons)
+        emit contentChanged();
 }
 
 void TableOrderCartFooter::setMode(const CartFooterMode &mode)
@@ -175,12 +171,11 @@ void TableOrderCartFooter::refreshTotals()
 {
     auto *rows = static_cast<QVBoxLayout *>(m_totals->layout());
     clearFooterLayout(rows);
-    const PosOrderStateModel &model = m_screen->orderState();
-    const QString unit = m_screen->currencyUnit();
+    const QString &unit = m_state.currencyUnit;
     const Qt::LayoutDirection direction = layoutDirection();
     const int dividerGap = m_mode.phoneMode ? 4 : 8;
     for (const TableOrderFigures::TotalRow &row :
-         TableOrderFigures::totalRows(model, m_screen->taxesApply(), m_screen->discount())) {
+         m_state.totals) {
         const bool grand = row.kind == TableOrderFigures::TotalRow::Kind::grandTotal;
         if (grand) {
             rows->addSpacing(dividerGap - rows->spacing());
@@ -195,7 +190,7 @@ void TableOrderCartFooter::refreshTotals()
         line->setSpacing(8);
         auto *label = PosKit::label(row.label, grand ? PosRoles::cartGrandLabel : PosRoles::cartTotalLabel, m_totals);
         label->setObjectName(QStringLiteral("cartTotalLabel"));
-        auto *amount = PosKit::label(PosBidi::isolateAmount(TableOrderScreen::fmt(row.amount), unit, direction),
+        auto *amount = PosKit::label(PosBidi::isolateAmount(PosMoneyText::grouped(row.amount), unit, direction),
                                      grand ? PosRoles::cartGrandAmount : PosRoles::cartTotalAmount, m_totals);
         amount->setObjectName(QStringLiteral("cartTotalAmount"));
         line->addWidget(label, 1);
@@ -221,7 +216,7 @@ QStringList TableOrderCartFooter::totalsShown() const
 
 void TableOrderCartFooter::refreshHint()
 {
-    const bool shown = m_screen->partialPrintMode() && m_screen->perms().canPrintStationAll();
+    const bool shown = m_state.printHint;
     m_hint->setText(shown ? posL10n().t(QStringLiteral("order.selectForPrint")) : QString());
     PosKit::setShown(m_hint, shown);
 }
@@ -233,11 +228,11 @@ QString TableOrderCartFooter::hintText() const
 
 void TableOrderCartFooter::refreshNote()
 {
-    const bool shown = m_screen->requiresKitchen() && !(m_mode.phoneMode && !m_mode.phonePrimary);
+    const bool shown = m_state.noteTile && !(m_mode.phoneMode && !m_mode.phonePrimary);
     PosKit::setShown(m_noteGap, shown);
     PosKit::setShown(m_note, shown);
     if (shown)
-        m_note->refresh(m_mode.phonePrimary ? 2 : 4);
+        m_note->showNote(m_state.tableNote, m_mode.phonePrimary ? 2 : 4);
 }
 
 CartTableNoteTile *TableOrderCartFooter::noteTile() const
@@ -245,37 +240,14 @@ CartTableNoteTile *TableOrderCartFooter::noteTile() const
     return m_note->isHidden() ? nullptr : m_note;
 }
 
-bool TableOrderCartFooter::enabled(TableOrderToolbarAction action) const
-{
-    const TableOrderScreenController *c = m_screen->controller();
-    if (c->busy())
-        return false;
-    const bool ready = m_screen->orderHasLines() && !m_screen->kitchenBlocksActions();
-    switch (action) {
-    case TableOrderToolbarAction::settle: return !c->settling() && ready;
-    case TableOrderToolbarAction::print: return ready;
-    default: return true;
-    }
-}
-
 void TableOrderCartFooter::refreshButtons()
 {
-    QList<TableOrderToolbarAction> present;
-    if (!m_mode.phoneMode && !m_mode.withoutButtons) {
-        const PosPermissions &p = m_screen->perms();
-        if (p.hasExplicit(QStringLiteral("pos.tables.cancel")))
-            present << TableOrderToolbarAction::cancel;
-        if (p.hasExplicit(QStringLiteral("pos.tables.settle")))
-            present << TableOrderToolbarAction::settle;
-        if (p.canPrintStationAll())
-            present << TableOrderToolbarAction::print;
-        if (m_screen->requiresKitchen())
-            present << TableOrderToolbarAction::sendKitchen;
-    }
+    const QList<TableOrderToolbarAction> present =
+        m_mode.phoneMode || m_mode.withoutButtons ? QList<TableOrderToolbarAction>() : m_state.buttons;
     if (!m_builtOnce || present != m_present || m_mode.narrow != m_stacked)
         rebuildButtons(present, m_mode.narrow);
     for (auto it = m_buttonFor.cbegin(); it != m_buttonFor.cend(); ++it)
-        it.value()->setEnabled(enabled(it.key()));
+        it.value()->setEnabled(m_state.enabledButtons.contains(it.key()));
 }
 
 void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &present, bool stacked)
@@ -287,7 +259,6 @@ void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &
     clearFooterLayout(grid);
     m_buttonFor.clear();
     const PosL10n &l10n = posL10n();
-    QPointer<TableOrderScreen> screen(m_screen);
     auto make = [&](TableOrderToolbarAction action) {
         PosStyledButton *b = nullptr;
         switch (action) {
@@ -316,13 +287,7 @@ void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &
         setPosRole(b, PosRoles::cartActionButton);
         b->setAutoDefault(false);
         b->setMinimumHeight(44);
-        // At the next turn: the action may change what the footer shows while the tap ends.
-        connect(b, &QPushButton::clicked, this, [screen, action] {
-            QTimer::singleShot(0, screen, [screen, action] {
-                if (screen)
-                    screen->runAction(action);
-            });
-        });
+        connect(b, &QPushButton::clicked, this, [this, action] { emit actionTapped(action); });
         m_buttonFor.insert(action, b);
         return b;
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/table_order/table_order_figures.h"
 #include "screens/table_order/table_order_toolbar_actions.h"
 
 #include <QFrame>
@@ -12,7 +13,6 @@ class PosElidedLabel;
 class PosStyledButton;
 class QLabel;
 class QVBoxLayout;
-class TableOrderScreen;
 
 // How the panel is placed, as the footer needs it.
 struct CartFooterMode
@@ -30,40 +30,64 @@ struct CartFooterMode
     bool operator==(const CartFooterMode &) const = default;
 };
 
-// The table note shown in the footer; a tap asks the screen for the note editor unless something
-// runs.
+// What the footer shows of the order and of the actor's rights at one moment.
+struct CartFooterState
+{
+    QList<TableOrderFigures::TotalRow> totals;
+    QString currencyUnit;
+    // The partial-print hint under the totals.
+    bool printHint = false;
+    // The kitchen flow is on: the table-note tile exists.
+    bool noteTile = true;
+    // The order's note, trimmed; empty shows the tile's hint.
+    QString tableNote;
+    // The order buttons the actor may use, in their order; the placement may still hide them.
+    QList<TableOrderToolbarAction> buttons;
+    // Of those, the ones that may be tapped now.
+    QList<TableOrderToolbarAction> enabledButtons;
+
+    bool operator==(const CartFooterState &) const = default;
+};
+
+// The table note shown in the footer; a tap is reported, the screen decides whether it opens the
+// note editor.
 class CartTableNoteTile : public QFrame
 {
     Q_OBJECT
 
 public:
-    CartTableNoteTile(TableOrderScreen *screen, QWidget *parent = nullptr);
+    explicit CartTableNoteTile(QWidget *parent = nullptr);
 
     // The trimmed note, or the hint when there is none.
-    void refresh(int maxLines);
+    void showNote(const QString &note, int maxLines);
     QString shownText() const;
     bool showsHint() const { return m_hint; }
+
+signals:
+    void tapped();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    TableOrderScreen *m_screen;
     PosElidedLabel *m_text;
     bool m_hint = true;
 };
 
 // The cart's footer: the totals, the partial-print hint, the table-note tile and, outside the
-// phone, the order buttons (cancel, settle, print, send to kitchen). The buttons start the screen's
-// order actions; the footer only decides which exist, how they stand and when they are enabled.
+// phone, the order buttons (cancel, settle, print, send to kitchen). It shows the state it is given
+// in the placement it is given and reports taps; which buttons exist and when they are enabled is
+// decided by whoever gives the state.
 class TableOrderCartFooter : public QFrame
 {
     Q_OBJECT
 
 public:
-    TableOrderCartFooter(TableOrderScreen *screen, QWidget *parent = nullptr);
+    explicit TableOrderCartFooter(QWidget *parent = nullptr);
 
+    void showState(const CartFooterState &state);
+    const CartFooterState &state() const { return m_state; }
     void setMode(const CartFooterMode &mode);
     const CartFooterMode &mode() const { return m_mode; }
 
@@ -79,22 +103,23 @@ public:
     QList<TableOrderToolbarAction> buttonsShown() const;
     bool buttonsStacked() const { return m_stacked; }
 
-    // Reads everything again (the language or the screen's flags changed).
-    void refreshAll();
-
 signals:
     // The natural height may have changed.
     void contentChanged();
+    // A button was tapped; the action runs at the next turn, after the tap has ended.
+    void actionTapped(TableOrderToolbarAction action);
+    void tableNoteTapped();
 
 private:
+    // Shows everything again (the language or the placement changed).
+    void refreshAll();
     void refreshTotals();
     void refreshHint();
     void refreshNote();
     void refreshButtons();
     void rebuildButtons(const QList<TableOrderToolbarAction> &present, bool stacked);
-    bool enabled(TableOrderToolbarAction action) const;
 
-    TableOrderScreen *m_screen;
+    CartFooterState m_state;
     CartFooterMode m_mode;
     QVBoxLayout *m_column;
     QWidget *m_totals;

@@ -1,12 +1,7 @@
 #include "screens/table_order/table_order_cart_panel.h"
 
-#include "application/table_order_flow_bundle.h"
-#include "application/table_order_session.h"
-#include "domain/models/pos_order_state_model.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_body.h"
-#include "screens/table_order/table_order_screen.h"
-#include "screens/table_order/table_order_screen_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
@@ -23,9 +18,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TableOrderCartPanel::TableOrderCartPanel(TableOrderScreen *screen, CartLineCardActions actions, QWidget *parent)
+TableOrderCartPanel::TableOrderCartPanel(const TableOrderBody *body, CartLineList::LinesSource lines,
+                                         CartLineList::FactsSource facts, CartLineCardActions actions, QWidget *parent)
     : QWidget(parent)
-    , m_screen(screen)
+    , m_body(body)
 {
     setObjectName(QStringLiteral("cartPanelContent"));
     auto *column = new QVBoxLayout(this);
@@ -56,14 +52,10 @@ TableOrderCartPanel::TableOrderCartPanel(TableOrderScreen *screen, CartLineCardA
     m_progress->setFixedHeight(2);
     column->addWidget(m_progress);
 
-    m_list = new CartLineList([this] {
-        const auto &state = m_screen->orderState().state();
-        return state ? state->lines() : QList<PosOrderLineView>();
-    },
-                              [this](qint64 id) { return factsFor(id); }, std::move(actions), this);
+    m_list = new CartLineList(std::move(lines), std::move(facts), std::move(actions), this);
     column->addWidget(m_list, 1);
 
-    m_footer = new TableOrderCartFooter(screen, this);
+    m_footer = new TableOrderCartFooter(this);
     m_footerScroll = new QScrollArea(this);
     m_footerScroll->setObjectName(QStringLiteral("cartFooterScroll"));
     m_footerScroll->setFrameShape(QFrame::NoFrame);
@@ -76,21 +68,27 @@ TableOrderCartPanel::TableOrderCartPanel(TableOrderScreen *screen, CartLineCardA
     // Styled sizes are known only once the footer is polished: fit again whenever it lays out.
     m_footer->installEventFilter(this);
 
-    connect(&screen->orderState(), &PosOrderStateModel::versionChanged, this, [this] {
-        refreshHeader();
-        m_list->scheduleReconcile();
-    });
-    connect(screen->controller(), &TableOrderScreenController::cartLineChanged, this, [this] {
-        PosKit::setShown(m_progress, m_screen->controller()->lineBusy());
-        m_list->reconcile();
-    });
-    PosKit::onLanguage(this, [this](const PosL10n &) {
-        refreshHeader();
-        m_list->refreshAll();
-    });
-    PosKit::setShown(m_progress, screen->controller()->lineBusy());
+    PosKit::onLanguage(this, [this](const PosL10n &) { m_list->refreshAll(); });
+    PosKit::setShown(m_progress, m_state.lineBusy);
     refreshHeader();
     placeFooter();
+}
+
+void TableOrderCartPanel::showState(const CartPanelState &state)
+{
+    m_state = state;
+    refreshHeader();
+    PosKit::setShown(m_progress, m_state.lineBusy);
+}
+
+void TableOrderCartPanel::linesChanged()
+{
+    m_list->scheduleReconcile();
+}
+
+void TableOrderCartPanel::cartChanged()
+{
+    m_list->reconcile();
 }
 
 void TableOrderCartPanel::resizeEvent(QResizeEvent *event)
@@ -108,7 +106,7 @@ bool TableOrderCartPanel::eventFilter(QObject *watched, QEvent *event)
 
 void TableOrderCartPanel::placeFooter()
 {
-    const TableOrderBody *body = m_screen->body();
+    const TableOrderBody *body = m_body;
     const TableOrderBody::Placement placement = body ? body->placement() : TableOrderBody::Placement::sideBySide;
     const QSize area = body && body->width() > 0 ? body->size() : size();
     const PosLayout layout = PosLayout::fromConstraints(area.width(), area.height());
@@ -153,25 +151,10 @@ bool TableOrderCartPanel::progressShown() const
     return !m_progress->isHidden();
 }
 
-CartLineCardFacts TableOrderCartPanel::factsFor(qint64 lineId) const
-{
-    CartLineCardFacts f;
-    f.requiresKitchen = m_screen->requiresKitchen();
-    f.perms = m_screen->perms();
-    f.partialPrintMode = m_screen->partialPrintMode();
-    f.selected = m_screen->flow()->session()->printLineIds.contains(lineId);
-    f.lineBusy = m_screen->controller()->lineBusy();
-    f.currencyUnit = m_screen->currencyUnit();
-    return f;
-}
-
 void TableOrderCartPanel::refreshHeader()
 {
-    const PosL10n &l10n = posL10n();
-    m_title->setText(m_screen->useMarketLabels()
-                         ? l10n.t(QStringLiteral("order.marketOrderTitle"))
-                         : l10n.t(QStringLiteral("order.table"), {{QStringLiteral("table"), m_screen->tableDisplayText()}}));
-    const std::optional<qint64> id = m_screen->orderId();
+    m_title->setText(m_state.title);
+    const std::optional<qint64> &id = m_state.orderId;
     m_number->setText(id ? QStringLiteral("#") + QString::number(*id) : QString());
     PosKit::setShown(m_number, id.has_value());
 }

@@ -3,25 +3,48 @@
 #include "screens/table_order/cart_line_list.h"
 #include "screens/table_order/table_order_cart_footer.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class PosElidedLabel;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
+class TableOrderBody;
 class TableOrderCartFooter;
-class TableOrderScreen;
+
+// What the cart's header and progress bar show.
+struct CartPanelState
+{
+    QString title;
+    // None: the order has no id yet.
+    std::optional<qint64> orderId;
+    // A line change runs.
+    bool lineBusy = false;
+
+    bool operator==(const CartPanelState &) const = default;
+};
 
 // The cart of the table-order screen: a header with the order's title and number, the line cards
-// under a thin progress bar while a line change runs, and (later) the footer. It reads the
-// screen's state and never writes it; the cards' controls call the screen's line actions, the
-// footer's buttons its order actions.
+// under a thin progress bar while a line change runs, and the footer. It shows what it is given:
+// the lines and their facts come from the sources, the header from showState(); the cards'
+// controls call the given line actions, the footer reports its taps. Its footer's placement
+// follows the body around it.
 class TableOrderCartPanel : public QWidget
 {
     Q_OBJECT
 
 public:
-    TableOrderCartPanel(TableOrderScreen *screen, CartLineCardActions actions, QWidget *parent = nullptr);
+    TableOrderCartPanel(const TableOrderBody *body, CartLineList::LinesSource lines, CartLineList::FactsSource facts,
+                        CartLineCardActions actions, QWidget *parent = nullptr);
+
+    void showState(const CartPanelState &state);
+    // The order's lines changed: the cards follow at the next turn.
+    void linesChanged();
+    // A line change began or ended, or the cart's marks changed: the cards follow now.
+    void cartChanged();
 
     CartLineList *lineList() const { return m_list; }
     TableOrderCartFooter *footer() const { return m_footer; }
@@ -29,9 +52,6 @@ public:
     // Empty when the order has no id.
     QString orderNumberText() const;
     bool progressShown() const;
-
-    // The card facts of one line at this moment.
-    CartLineCardFacts factsFor(qint64 lineId) const;
 
     // The body height below which a side cart's footer leaves its buttons to the toolbar.
     static constexpr int kStackedButtonsMinHeight = 600;
@@ -46,7 +66,8 @@ private:
     void placeFooter();
     void fitFooter();
 
-    TableOrderScreen *m_screen;
+    QPointer<const TableOrderBody> m_body;
+    CartPanelState m_state;
     PosElidedLabel *m_title;
     QLabel *m_number;
     QProgressBar *m_progress;

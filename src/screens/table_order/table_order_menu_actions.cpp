@@ -39,9 +39,10 @@ void TableOrderScreen::wireMenuActions()
 
 void TableOrderScreen::tapMenuItem(int itemRow)
 {
-    if (!m_menuIndex || itemRow < 0 || itemRow >= m_menuIndex->items().size())
+    const std::shared_ptr<const MenuBrowserIndex> &menu = menuIndex();
+    if (!menu || itemRow < 0 || itemRow >= menu->items().size())
         return;
-    posRunDetached(tableOrderMenuAddDetached(addItem(m_menuIndex->items().at(itemRow))), kMenuActionsLog);
+    posRunDetached(tableOrderMenuAddDetached(addItem(menu->items().at(itemRow))), kMenuActionsLog);
 }
 
 QCoro::Task<std::optional<double>> TableOrderScreen::promptWeight(const PosMenuItemView &item,
@@ -127,16 +128,15 @@ QCoro::Task<void> TableOrderScreen::onSearchSubmitted(QString text)
     }));
 
     const PosL10n &l10n = posL10n();
-    const MenuScanResolution found = MenuScanResolution::resolve(*m_menuIndex, code, m_weightSellingEnabled);
+    const std::shared_ptr<const MenuBrowserIndex> menu = menuIndex();
+    const MenuScanResolution found = MenuScanResolution::resolve(*menu, code, m_weightSellingEnabled);
     if (found.kind == MenuScanResolution::Kind::NotFound) {
         // The code stays in the field for the cashier to see.
         snack(l10n.t(QStringLiteral("order.barcodeNotFound")));
         co_return;
     }
-    const PosMenuItemView item = m_menuIndex->items().at(found.itemRow);
-    m_searchQuery.clear();
+    const PosMenuItemView item = menu->items().at(found.itemRow);
     m_searchField->clear();
-    m_controller->notifyMenu();
     m_searchField->clearFocus();
 
     AddItemOptions how;

@@ -17,7 +17,9 @@
 #include "offline/pos_sync_events.h"
 #include "screens/table_order/table_order_body.h"
 #include "screens/table_order/table_order_cart_panel.h"
+#include "screens/table_order/table_order_error_face.h"
 #include "screens/table_order/table_order_figures.h"
+#include "screens/table_order/table_order_region_feed.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
 #include "screens/table_order/table_release_dialog.h"
@@ -29,13 +31,9 @@
 #include "util/pos_currency_display.h"
 #include "util/pos_money_text.h"
 #include "util/pos_network_errors.h"
-#include "widgets/pos_app_error_state.h"
-#include "widgets/pos_icons.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_snack_bar.h"
-#include "widgets/pos_styled_button.h"
-#include "widgets/table_order_ui.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -62,6 +60,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     , m_inputs(std::move(inputs))
     , m_options(std::move(options))
     , m_controller(new TableOrderScreenController(this))
+    , m_regions(new TableOrderRegionFeed(this))
     , m_perms(m_inputs.permissions)
 {
     setObjectName(QStringLiteral("tableOrderScreen"));
@@ -71,12 +70,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
         };
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(QStringLiteral("menuSearch"));
-    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text == m_searchQuery)
-            return;
-        m_searchQuery = text;
-        m_controller->notifyMenu();
-    });
+    connect(m_searchField, &QLineEdit::textChanged, m_controller, &TableOrderScreenController::setMenuQuery);
     wireMenuActions();
     // The cart's note tile and a line's transfer button start order actions.
     connect(this, &TableOrderScreen::tableNoteEditorRequested, this,
@@ -97,9 +91,12 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     loadingColumn->addStretch(1);
     m_faces->addWidget(m_loadingFace);
 
-    m_errorFace = new QWidget(this);
-    m_errorFace->setObjectName(QStringLiteral("errorFace"));
-    new QVBoxLayout(m_errorFace);
+    m_errorFace = new TableOrderErrorFace(this);
+    connect(m_errorFace, &TableOrderErrorFace::retryTapped, this, [this] {
+        if (m_mounted)
+            posRunDetached(bootstrap(), kTableOrderLog);
+    });
+    connect(m_errorFace, &TableOrderErrorFace::backTapped, this, [this] { posRunDetached(leave(), kTableOrderLog); });
     m_faces->addWidget(m_errorFace);
 
     m_readyFace = new QWidget(this);
@@ -109,15 +106,17 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     readyColumn->setSpacing(0);
     m_banner = new TableSoftLockBanner(m_readyFace);
     readyColumn->addWidget(m_banner);
-    m_toolbar = new TableOrderScreenToolbar(this, m_readyFace);
+    m_toolbar = new TableOrderScreenToolbar(m_readyFace);
     readyColumn->addWidget(m_toolbar);
-    m_body = new TableOrderBody(this, m_readyFace);
+    m_regions->wireToolbar(m_toolbar);
+    m_body = new TableOrderBody(m_searchField, this, m_readyFace);
     readyColumn->addWidget(m_body, 1);
+    m_regions->wireMenuBrowser(m_body->menuRegion()->browser());
     m_faces->addWidget(m_readyFace);
 
     connect(m_controller, &TableOrderScreenController::loadingChanged, this, [this] { showFace(); });
     connect(m_controller, &TableOrderScreenController::loadErrorChanged, this, [this] {
-        rebuildErrorFace();
+        m_errorFace->showError(m_controller->loadError());
         showFace();
     });
     TableRemoteEditorHint &hint = TableRemoteEditorHint::instance();
@@ -127,8 +126,16 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     m_banner->setEditor(tableKey(), hint.editorFor(tableKey()));
 
     start();
-    connect(&orderState(), &PosOrderStateModel::versionChanged, m_toolbar, [this] { m_toolbar->rebuild(); });
-    m_body->cartRegion()->setContent(new TableOrderCartPanel(this, cartLineActions()));
+    connect(&orderState(), &PosOrderStateModel::versionChanged, m_toolbar, [this] { m_regions->showToolbar(true); });
+    auto *cart = new TableOrderCartPanel(
+        m_body,
+        [this] {
+            const auto &state = orderState().state();
+            return state ? state->lines() : QList<PosOrderLineView>();
+        },
+        [this](qint64 id) { return m_regions->cartLineFacts(id); }, cartLineActions());
+    m_body->cartRegion()->setContent(cart);
+    m_regions->wireCart(cart);
     showFace();
 }
 
@@ -339,7 +346,6 @@ QCoro::Task<void> TableOrderScreen::bootstrap(bool background)
                     items << *view;
             m_categories = std::move(categories);
             m_items = std::move(items);
-            m_menuIndex = std::make_shared<const MenuBrowserIndex>(m_categories, m_items);
             m_itemNotePresets = data.itemNotePresets;
             m_menuCurrencySymbol = data.currencySymbol;
             m_menuCurrencyCode = data.menu.currencyCode();
@@ -356,10 +362,10 @@ QCoro::Task<void> TableOrderScreen::bootstrap(bool background)
             m_requiresKitchen = kitchen;
 
             flow->updateCurrencySymbol(m_currencyUnit);
-            resetMenuBrowser();
             syncNotesFromOrder();
             m_controller->setLoadError(nullptr);
-            m_controller->notifyMenu();
+            m_controller->setMenu(std::make_shared<const MenuBrowserIndex>(m_categories, m_items));
+            m_searchField->clear();
             m_controller->notifyOrderPresence();
             if (flagsChanged)
                 rebuildPage();
@@ -439,29 +445,40 @@ void TableOrderScreen::onUiLocaleChanged()
 
 void TableOrderScreen::rebuildPage()
 {
-    m_toolbar->rebuild();
+    m_regions->showToolbar(true);
     m_body->rebuild();
     m_banner->setEditor(tableKey(), TableRemoteEditorHint::instance().editorFor(tableKey()));
     if (m_controller->loadError())
-        rebuildErrorFace();
+        m_errorFace->showError(m_controller->loadError());
+}
+
+std::optional<qint64> TableOrderScreen::selectedCategoryId() const
+{
+    return m_controller->openCategoryId();
+}
+
+const QString &TableOrderScreen::searchQuery() const
+{
+    return m_controller->menuQuery();
+}
+
+const std::shared_ptr<const MenuBrowserIndex> &TableOrderScreen::menuIndex() const
+{
+    return m_controller->menuIndex();
 }
 
 void TableOrderScreen::openCategory(qint64 categoryId)
 {
-    m_selectedCategoryId = categoryId;
-    m_searchQuery.clear();
+    m_controller->setOpenCategory(categoryId);
     m_searchField->clear();
-    m_controller->notifyMenu();
     if (m_barcodeScanningEnabled)
         focusSearchAfterFrame();
 }
 
 void TableOrderScreen::backToCategories()
 {
-    m_selectedCategoryId.reset();
-    m_searchQuery.clear();
+    m_controller->setOpenCategory(std::nullopt);
     m_searchField->clear();
-    m_controller->notifyMenu();
     if (m_barcodeScanningEnabled)
         focusSearchAfterFrame();
 }
@@ -472,13 +489,6 @@ void TableOrderScreen::focusSearchAfterFrame()
         if (field)
             field->setFocus();
     });
-}
-
-void TableOrderScreen::resetMenuBrowser()
-{
-    m_selectedCategoryId.reset();
-    m_searchQuery.clear();
-    m_searchField->clear();
 }
 
 void TableOrderScreen::syncNotesFromOrder()
@@ -499,46 +509,11 @@ void TableOrderScreen::showFace()
     QWidget *target = shown == QLatin1String("loading") ? m_loadingFace
                       : shown == QLatin1String("error") ? m_errorFace
                                                         : m_readyFace;
-    if (target == m_errorFace && m_errorFace->findChildren<PosAppErrorState *>().isEmpty())
-        rebuildErrorFace();
+    if (target == m_errorFace && !m_errorFace->showsError())
+        m_errorFace->showError(m_controller->loadError());
     m_faces->setCurrentWidget(target);
     if (target != m_readyFace)
         m_body->closeDrawer();
-}
-
-void TableOrderScreen::rebuildErrorFace()
-{
-    const std::exception_ptr error = m_controller->loadError();
-    QLayout *column = m_errorFace->layout();
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    if (!error)
-        return;
-    QPointer<TableOrderScreen> self(this);
-    auto *view = PosAppErrorState::fromError(
-        error, [self] {
-            if (self && self->m_mounted)
-                posRunDetached(self->bootstrap(), kTableOrderLog);
-        },
-        PosErrorLayout::fullPage, m_errorFace);
-    view->setObjectName(QStringLiteral("loadErrorView"));
-    auto *back = new PosStyledButton(posL10n().t(QStringLiteral("common.back")),
-                                     TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder),
-                                     m_errorFace);
-    back->setObjectName(QStringLiteral("errorBack"));
-    back->setGlyph(layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack);
-    back->setMinimumWidth(160);
-    connect(back, &QPushButton::clicked, this, [this] { posRunDetached(leave(), kTableOrderLog); });
-    auto *box = static_cast<QVBoxLayout *>(column);
-    // The card and, 12 under it, the way back, centred together.
-    box->addStretch(1);
-    box->addWidget(view);
-    box->addSpacing(12);
-    box->addWidget(back, 0, Qt::AlignHCenter);
-    box->addStretch(1);
 }
 
 void TableOrderScreen::runAction(TableOrderToolbarAction action)
@@ -691,7 +666,7 @@ void TableOrderScreen::hideEvent(QHideEvent *event)
 void TableOrderScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_toolbar->rebuild();
+    m_regions->showToolbar(true);
 }
 
 void TableOrderScreen::openMenuDrawer()

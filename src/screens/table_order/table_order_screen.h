@@ -36,7 +36,9 @@ class PosTableOrderEntity;
 class QLineEdit;
 class QStackedLayout;
 class TableOrderBody;
+class TableOrderErrorFace;
 class TableOrderFlowBundle;
+class TableOrderRegionFeed;
 class TableOrderScreenController;
 class TableOrderScreenToolbar;
 class TableRemoteEditorHint;
@@ -109,14 +111,14 @@ public:
     const QList<PosMenuItemView> &items() const { return m_items; }
     const QStringList &itemNotePresets() const { return m_itemNotePresets; }
     const QString &currencyUnit() const { return m_currencyUnit; }
-    std::optional<qint64> selectedCategoryId() const { return m_selectedCategoryId; }
-    const QString &searchQuery() const { return m_searchQuery; }
+    std::optional<qint64> selectedCategoryId() const;
+    const QString &searchQuery() const;
     bool barcodeScanningEnabled() const { return m_barcodeScanningEnabled; }
     bool weightSellingEnabled() const { return m_weightSellingEnabled; }
     bool requiresKitchen() const { return m_requiresKitchen; }
     const PosPermissions &perms() const { return m_perms; }
     // The loaded menu with its search keys, made once per load.
-    const std::shared_ptr<const MenuBrowserIndex> &menuIndex() const { return m_menuIndex; }
+    const std::shared_ptr<const MenuBrowserIndex> &menuIndex() const;
     // The menu browser's mode changes: both empty the search, and with scanning on the field
     // gets the focus back after the next frame.
     void openCategory(qint64 categoryId);
@@ -277,10 +279,8 @@ private:
     void onRefreshTick();
     void wireCartErrors();
     void showFace();
-    void rebuildErrorFace();
     void rebuildPage();
     void syncNotesFromOrder();
-    void resetMenuBrowser();
     void focusSearchAfterFrame();
     // Enter in the search field starts a scan.
     void wireMenuActions();
@@ -292,6 +292,7 @@ private:
     Inputs m_inputs;
     Options m_options;
     TableOrderScreenController *m_controller;
+    TableOrderRegionFeed *m_regions;
     std::unique_ptr<PosCoordinator> m_pos;
     std::shared_ptr<TableOrderFlowBundle> m_flow;
     QList<PosMenuCategoryView> m_categories;
@@ -301,9 +302,6 @@ private:
     // The menu's currency as the server gave it; the unit is its form in the interface language.
     QString m_menuCurrencySymbol = QStringLiteral("د.ع");
     QString m_menuCurrencyCode;
-    std::optional<qint64> m_selectedCategoryId;
-    QString m_searchQuery;
-    std::shared_ptr<const MenuBrowserIndex> m_menuIndex = std::make_shared<const MenuBrowserIndex>();
     bool m_barcodeScanningEnabled = false;
     bool m_weightSellingEnabled = false;
     bool m_requiresKitchen = true;
@@ -334,7 +332,7 @@ private:
 
     QStackedLayout *m_faces = nullptr;
     QWidget *m_loadingFace = nullptr;
-    QWidget *m_errorFace = nullptr;
+    TableOrderErrorFace *m_errorFace = nullptr;
     QWidget *m_readyFace = nullptr;
     TableSoftLockBanner *m_banner = nullptr;
     TableOrderScreenToolbar *m_toolbar = nullptr;

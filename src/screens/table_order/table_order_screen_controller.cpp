@@ -56,9 +56,27 @@ void TableOrderScreenController::setSettling(bool settling)
     emit settlingChanged(settling);
 }
 
-void TableOrderScreenController::notifyMenu()
+void TableOrderScreenController::setMenu(std::shared_ptr<const MenuBrowserIndex> index)
 {
-    emit menuRevisionChanged(++m_menuRevision);
+    m_menuIndex = std::move(index);
+    m_openCategoryId.reset();
+    m_menuQuery.clear();
+    emit menuChanged();
+}
+
+void TableOrderScreenController::setOpenCategory(std::optional<qint64> categoryId)
+{
+    m_openCategoryId = categoryId;
+    m_menuQuery.clear();
+    emit menuChanged();
+}
+
+void TableOrderScreenController::setMenuQuery(const QString &query)
+{
+    if (m_menuQuery == query)
+        return;
+    m_menuQuery = query;
+    emit menuChanged();
 }
 
 void TableOrderScreenController::notifyCartUi()

@@ -1,9 +1,7 @@
 #include "screens/table_order/table_order_screen_toolbar.h"
 
-#include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
-#include "screens/table_order/table_order_screen.h"
-#include "screens/table_order/table_order_screen_controller.h"
+#include "screens/table_order/table_order_toolbar.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
@@ -13,7 +11,6 @@
 #include "widgets/pos_language_button.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_scroll_strip.h"
-#include "widgets/table_order_toolbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,9 +70,8 @@ void TableOrderTableSegment::update(const QString &rawLabel, const QString &disp
     PosKit::setShown(m_subtitle, !compact);
 }
 
-TableOrderScreenToolbar::TableOrderScreenToolbar(TableOrderScreen *screen, QWidget *parent)
+TableOrderScreenToolbar::TableOrderScreenToolbar(QWidget *parent)
     : QFrame(parent)
-    , m_screen(screen)
 {
     setObjectName(QStringLiteral("orderToolbar"));
     setPosRole(this, PosRoles::orderToolbar);
@@ -130,12 +126,6 @@ TableOrderScreenToolbar::TableOrderScreenToolbar(TableOrderScreen *screen, QWidg
     auto *busyBox = new QVBoxLayout(m_busy);
     busyBox->setContentsMargins(0, 0, 0, 0);
     busyBox->addWidget(new PosProgressRing(18, PosColors::brandRed, 2, m_busy), 0, Qt::AlignCenter);
-
-    TableOrderScreenController *controller = m_screen->controller();
-    connect(controller, &TableOrderScreenController::toolbarActionsChanged, this, [this] { refreshActions(); });
-    connect(controller, &TableOrderScreenController::toolbarChanged, this, [this] { refreshActions(); });
-    connect(controller, &TableOrderScreenController::orderPresenceRevisionChanged, this, [this] { refreshStart(); });
-    connect(controller, &TableOrderScreenController::cartRevisionChanged, this, [this] { refreshStart(); });
 }
 
 TableOrderToolbarButton *TableOrderScreenToolbar::actionButton(TableOrderToolbarAction action) const
@@ -148,14 +138,17 @@ QWidget *TableOrderScreenToolbar::startStrip() const
     return findChild<TableOrderToolbarStrip *>(QStringLiteral("toolbar.start"));
 }
 
-void TableOrderScreenToolbar::rebuild()
+void TableOrderScreenToolbar::showState(const OrderToolbarState &state, bool arrangeFirst)
 {
-    const PosLayout layout(m_screen->width(), m_screen->height());
-    const bool phone = layout.isPhone();
-    const int sizeClass = int(layout.sizeClass());
-    if (!m_arranged || phone != m_phone || sizeClass != m_sizeClass) {
-        m_sizeClass = sizeClass;
-        arrange(phone);
+    m_state = state;
+    if (arrangeFirst) {
+        const PosLayout layout(m_state.pageSize.width(), m_state.pageSize.height());
+        const bool phone = layout.isPhone();
+        const int sizeClass = int(layout.sizeClass());
+        if (!m_arranged || phone != m_phone || sizeClass != m_sizeClass) {
+            m_sizeClass = sizeClass;
+            arrange(phone);
+        }
     }
     refreshStart();
     refreshActions();
@@ -165,7 +158,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
 {
     m_phone = phone;
     m_arranged = true;
-    const PosLayout layout(m_screen->width(), m_screen->height());
+    const PosLayout layout(m_state.pageSize.width(), m_state.pageSize.height());
     // The kept controls leave the old arrangement before it goes.
     for (QWidget *kept : QList<QWidget *>{m_back, m_openMenu, m_languageBox, m_table, m_actionScroll, m_busy})
         kept->setParent(this);
@@ -186,7 +179,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
     m_actionScroll->setFixedHeight(stripHeight);
     m_actionRow->setFixedHeight(stripHeight);
 
-    const PosPermissions &perms = m_screen->perms();
+    const PosPermissions &perms = m_state.facts.perms;
     if (!phone) {
         m_user = new TableOrderToolbarUserSegment(perms.displayName(), perms.role(), layout.toolbarUserSegmentWidth());
         m_user->setObjectName(QStringLiteral("toolbar.user"));
@@ -249,18 +242,14 @@ void TableOrderScreenToolbar::refreshStart()
     if (!m_arranged)
         return;
     const PosL10n &l10n = posL10n();
-    const PosLayout layout(m_screen->width(), m_screen->height());
+    const PosLayout layout(m_state.pageSize.width(), m_state.pageSize.height());
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QPointer<TableOrderScreen> screen(m_screen);
     TableOrderToolbarButton::Options back;
     back.icon = rtl ? PosIcons::arrowForward : PosIcons::arrowBack;
     back.label = l10n.t(QStringLiteral("common.back"));
     back.width = layout.toolbarBackButtonWidth();
     back.phone = m_phone;
-    back.onTap = [screen] {
-        if (screen)
-            posRunDetached(screen->leave(), QStringLiteral("TableOrderScreen: "));
-    };
+    back.onTap = [this] { emit backTapped(); };
     m_back->setOptions(back);
     TableOrderToolbarButton::Options menu;
     menu.icon = PosIcons::menu;
@@ -268,25 +257,18 @@ void TableOrderScreenToolbar::refreshStart()
     menu.primary = true;
     menu.width = layout.toolbarActionButtonWidth();
     menu.phone = true;
-    menu.onTap = [screen] {
-        if (screen)
-            screen->openMenuDrawer();
-    };
+    menu.onTap = [this] { emit menuTapped(); };
     m_openMenu->setOptions(menu);
-    m_table->update(m_screen->inputs().tableLabel, m_screen->tableDisplayText(), m_screen->orderId(), m_phone);
+    m_table->update(m_state.tableLabel, m_state.tableDisplayText, m_state.orderId, m_phone);
 }
 
 void TableOrderScreenToolbar::refreshActions()
 {
     const PosL10n &l10n = posL10n();
-    const PosLayout layout(m_screen->width(), m_screen->height());
-    const TableOrderToolbarFacts facts = m_screen->toolbarFacts();
-    QPointer<TableOrderScreen> screen(m_screen);
-    const auto tapFor = [screen](TableOrderToolbarAction action) {
-        return [screen, action] {
-            if (screen)
-                screen->runAction(action);
-        };
+    const PosLayout layout(m_state.pageSize.width(), m_state.pageSize.height());
+    const TableOrderToolbarFacts &facts = m_state.facts;
+    const auto tapFor = [this](TableOrderToolbarAction action) {
+        return [this, action] { emit actionTapped(action); };
     };
     for (const TableOrderToolbarControl &c : TableOrderToolbarActions::controls(facts)) {
         if (c.action == TableOrderToolbarAction::guestsPlus) {

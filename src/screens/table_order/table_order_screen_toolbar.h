@@ -6,11 +6,14 @@
 #include <QFrame>
 #include <QHash>
 #include <QPointer>
+#include <QSize>
+#include <QString>
+
+#include <optional>
 
 class PosElidedLabel;
 class PosLanguageButton;
 class QLabel;
-class TableOrderScreen;
 class TableOrderToolbarButton;
 class TableOrderToolbarGuestsSegment;
 class TableOrderToolbarStrip;
@@ -40,21 +43,33 @@ private:
     PosElidedLabel *m_subtitle;
 };
 
+// What the toolbar shows at one moment.
+struct OrderToolbarState
+{
+    // The page's size: the toolbar's form and widths follow the window, not the toolbar.
+    QSize pageSize;
+    // The actions' conditions; the user segment shows the actor of its rights.
+    TableOrderToolbarFacts facts;
+    QString tableLabel;
+    QString tableDisplayText;
+    std::optional<qint64> orderId;
+};
+
 // The table-order screen's toolbar: the start strip (back, language, table, user; on phones back,
 // menu, table, language in an upper row), the action strip that scrolls and shows its last
 // controls first, and the busy mark. Controls are built once and change in place; the start strip
-// is laid out again when the window changes between the phone and the wide form.
+// is laid out again when the window changes between the phone and the wide form. It shows the
+// state it is given and reports taps.
 class TableOrderScreenToolbar : public QFrame
 {
     Q_OBJECT
 
 public:
-    TableOrderScreenToolbar(TableOrderScreen *screen, QWidget *parent = nullptr);
+    explicit TableOrderScreenToolbar(QWidget *parent = nullptr);
 
-    // Lays the toolbar out for the current width when its form changed, and refreshes it all.
-    void rebuild();
-    // The action strip, guests and busy mark from the state now.
-    void refreshActions();
+    // Shows the state; `arrange` first lays the toolbar out for the page's size when its form
+    // changed (or was never laid out).
+    void showState(const OrderToolbarState &state, bool arrange = false);
 
     bool isPhoneForm() const { return m_phone; }
     TableOrderToolbarButton *backButton() const { return m_back; }
@@ -68,11 +83,19 @@ public:
     PosScrollStrip *actionStrip() const { return m_actionScroll; }
     QWidget *startStrip() const;
 
+signals:
+    void backTapped();
+    void menuTapped();
+    // Only an enabled control reports; the action's conditions are checked again where it runs.
+    void actionTapped(TableOrderToolbarAction action);
+
 private:
     void arrange(bool phone);
     void refreshStart();
+    // The action strip, guests and busy mark.
+    void refreshActions();
 
-    TableOrderScreen *m_screen;
+    OrderToolbarState m_state;
     bool m_phone = false;
     bool m_arranged = false;
     int m_sizeClass = -1;

@@ -110,3 +110,29 @@ bool TableOrderToolbarActions::allowed(TableOrderToolbarAction action, const Tab
     const TableOrderToolbarControl c = control(action, facts);
     return c.shown && c.enabled;
 }
+
+QList<TableOrderToolbarAction> TableOrderToolbarActions::cartButtons(const TableOrderToolbarFacts &f)
+{
+    QList<TableOrderToolbarAction> out;
+    if (f.perms.hasExplicit(QStringLiteral("pos.tables.cancel")))
+        out << TableOrderToolbarAction::cancel;
+    if (f.perms.hasExplicit(QStringLiteral("pos.tables.settle")))
+        out << TableOrderToolbarAction::settle;
+    if (f.perms.canPrintStationAll())
+        out << TableOrderToolbarAction::print;
+    if (f.requiresKitchen)
+        out << TableOrderToolbarAction::sendKitchen;
+    return out;
+}
+
+bool TableOrderToolbarActions::cartButtonEnabled(TableOrderToolbarAction action, const TableOrderToolbarFacts &f)
+{
+    if (f.busy)
+        return false;
+    const bool ready = f.hasLines && !f.kitchenBlocked;
+    switch (action) {
+    case TableOrderToolbarAction::settle: return !f.settling && ready;
+    case TableOrderToolbarAction::print: return ready;
+    default: return true;
+    }
+}

@@ -36,6 +36,8 @@ struct TableOrderToolbarFacts
     bool isHospitality = false;
     bool partialPrintMode = false;
     int guestCount = 1;
+    // A settlement runs (read by the cart's buttons only).
+    bool settling = false;
 };
 
 // One control of the action strip as the facts make it.
@@ -69,4 +71,11 @@ public:
     // Shown and enabled now.
     static bool allowed(TableOrderToolbarAction action, const TableOrderToolbarFacts &facts);
     static QString name(TableOrderToolbarAction action);
+
+    // The cart footer's buttons this actor may use, in their order: cancel and settle by their
+    // explicit rights, print for who may print every receipt, send when the kitchen flow is on.
+    static QList<TableOrderToolbarAction> cartButtons(const TableOrderToolbarFacts &facts);
+    // Nothing while busy; settle and print need lines none of which awaits the kitchen, settle also
+    // no settlement running.
+    static bool cartButtonEnabled(TableOrderToolbarAction action, const TableOrderToolbarFacts &facts);
 };

@@ -1,26 +1,19 @@
 #include "screens/tables/floor_overview_controller.h"
 
-#include <QMetaObject>
-
 FloorOverviewController::FloorOverviewController(QObject *parent)
     : QObject(parent)
+    , m_batch(this, [this] { emit changed(); })
 {
 }
 
 void FloorOverviewController::setLoading(bool value)
 {
-    if (m_loading == value)
-        return;
-    m_loading = value;
-    touch();
+    m_batch.assign(m_loading, value);
 }
 
 void FloorOverviewController::setBusy(bool value)
 {
-    if (m_busy == value)
-        return;
-    m_busy = value;
-    touch();
+    m_batch.assign(m_busy, value);
 }
 
 void FloorOverviewController::setError(std::optional<Error> value)
@@ -29,41 +22,20 @@ void FloorOverviewController::setError(std::optional<Error> value)
     if (!m_error && !value)
         return;
     m_error = std::move(value);
-    touch();
+    m_batch.touch();
 }
 
 void FloorOverviewController::setEditing(bool value)
 {
-    if (m_editing == value)
-        return;
-    m_editing = value;
-    touch();
+    m_batch.assign(m_editing, value);
 }
 
 void FloorOverviewController::bump()
 {
-    ++m_revision;
-    touch();
+    m_batch.bump();
 }
 
 void FloorOverviewController::setMenuRefreshing(bool value)
 {
-    if (m_menuRefreshing == value)
-        return;
-    m_menuRefreshing = value;
-    touch();
-}
-
-void FloorOverviewController::touch()
-{
-    if (m_announcing)
-        return;
-    m_announcing = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_announcing = false;
-            emit changed();
-        },
-        Qt::QueuedConnection);
+    m_batch.assign(m_menuRefreshing, value);
 }

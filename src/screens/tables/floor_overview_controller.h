@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/pos_change_batch.h"
+
 #include <QObject>
 #include <QString>
 
@@ -32,11 +34,11 @@ public:
     bool editing() const { return m_editing; }
     void setEditing(bool value);
     // Raised after every change of the floors, the current floor or the selection.
-    int revision() const { return m_revision; }
+    int revision() const { return m_batch.revision(); }
     void bump();
     // Raises the revision for a change the page has already drawn itself (one table's live state),
     // without a redraw of the page.
-    void bumpDrawn() { ++m_revision; }
+    void bumpDrawn() { m_batch.bumpDrawn(); }
     // The menu refresh runs.
     bool menuRefreshing() const { return m_menuRefreshing; }
     void setMenuRefreshing(bool value);
@@ -45,13 +47,10 @@ signals:
     void changed();
 
 private:
-    void touch();
-
+    PosChangeBatch m_batch;
     bool m_loading = true;
     bool m_busy = false;
     std::optional<Error> m_error;
     bool m_editing = false;
-    int m_revision = 0;
     bool m_menuRefreshing = false;
-    bool m_announcing = false;
 };

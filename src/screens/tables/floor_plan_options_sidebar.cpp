@@ -1,7 +1,6 @@
 #include "screens/tables/floor_plan_options_sidebar.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "screens/settings/pos_layout_editor_kit.h"
 #include "screens/tables/floor_plan_edit_rules.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
@@ -9,6 +8,7 @@
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
+#include "widgets/pos_layout_editor_kit.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/pos_text_field_with_keyboard.h"

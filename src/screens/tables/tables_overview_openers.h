@@ -1,28 +1,13 @@
 #pragma once
 
-#include "services/permissions/pos_permissions.h"
+#include "screens/pos_screen_openers.h"
 
 #include <QCoroTask>
-#include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
-class PosRepositories;
 class QWidget;
-
-// What the table-order screen is built with.
-struct TableOrderScreenArgs
-{
-    std::shared_ptr<const PosRepositories> repositories;
-    qint64 tableId = 0;
-    // The table's raw label.
-    QString tableLabel;
-    PosPermissions permissions;
-    bool taxesByDefault = true;
-    bool marketCounter = false;
-};
 
 // How the tables overview reaches the screens it opens that live elsewhere: the table-order screen
 // (pushed above the overview; the task ends when it closes) and the invoice-recall dialog (an

@@ -12,7 +12,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "offline/pos_sync_events.h"
 #include "screens/pos_page_route.h"
-#include "screens/settings/pos_settings_reports_screen.h"
+#include "screens/pos_screen_openers.h"
 #include "screens/tables/floor_header_blocks.h"
 #include "screens/tables/floor_overview_controller.h"
 #include "screens/tables/floor_plan_canvas.h"
@@ -781,7 +781,9 @@ void TablesOverviewScreen::openSettingsReports()
 {
     if (!mayReports() && !maySettings())
         return;
-    auto *page = new PosSettingsReportsScreen(m_in.repositories, m_in.permissions);
+    QWidget *page = PosScreenOpeners::settingsReports(m_in.repositories, m_in.permissions);
+    if (!page)
+        return;
     run([](QPointer<TablesOverviewScreen> from, QWidget *pushed) -> QCoro::Task<void> {
         if (!from) {
             delete pushed;

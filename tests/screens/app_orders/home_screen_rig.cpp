@@ -1,5 +1,6 @@
 #include "home_screen_rig.h"
 
+#include "app/pos_screen_wiring.h"
 #include "core/pos_api_client.h"
 #include "domain/services/pos_cache_domain_hash.h"
 #include "l10n/pos_locale_controller.h"
@@ -17,6 +18,7 @@
 HomeScreenRig::HomeScreenRig()
     : bundle(PosRepositoriesFactory::load(f.api, f.cacheOptions()))
 {
+    posInstallScreenOpeners();
     PosCacheDomainHash::resetAll();
     f.bind(std::nullopt);
     // Guests waiting online: a delivery, then a dine-in order for table 7 (listed first).

@@ -4,10 +4,10 @@
 #include "l10n/pos_locale_controller.h"
 #include "platform/pos_preferences.h"
 #include "screens/cashier/pos_register_setup_screen.h"
-#include "screens/sign_in/pos_busy_button.h"
 #include "support/async_test.h"
 #include "support/read_only_file.h"
 #include "support/test_registry.h"
+#include "widgets/pos_busy_button.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/widget_test_env.h"
 

@@ -1,9 +1,9 @@
 #include "application/cart_flow_handler.h"
 #include "application/table_order_flow_bundle.h"
-#include "screens/settings/pos_layout_editor_kit.h"
 #include "screens/table_order/cart_line_list.h"
 #include "screens/table_order/table_order_screen.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
+#include "screens/table_order/table_order_toolbar.h"
 #include "screens/tables/floor_plan_options_sidebar.h"
 #include "screens/tables/tables_overview_screen.h"
 #include "support/async_test.h"
@@ -11,8 +11,8 @@
 #include "support/test_registry.h"
 #include "table_order/table_order_screen_rig.h"
 #include "tables/tables_screen_rig.h"
+#include "widgets/pos_layout_editor_kit.h"
 #include "widgets/pos_overlay.h"
-#include "widgets/table_order_toolbar.h"
 #include "widgets/widget_test_env.h"
 
 #include <QScrollArea>

@@ -19,6 +19,7 @@
 #include "screens/table_order/table_order_dual_currency_payment_dialog.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
+#include "screens/table_order/table_order_toolbar.h"
 #include "screens/table_order/table_release_dialog.h"
 #include "screens/table_order/void_line_dialog.h"
 #include "screens/table_order/weight/weight_entry_dialog.h"
@@ -37,7 +38,6 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_printer_picker_field.h"
 #include "widgets/pos_settings_ui.h"
-#include "widgets/table_order_toolbar.h"
 #include "widgets/widget_test_env.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "core/pos_api_client.h"
 #include "printing/print_test_support.h"
 #include "receipt_layout_rig.h"
-#include "screens/settings/pos_layout_editor_kit.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
+#include "widgets/pos_layout_editor_kit.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/widget_test_env.h"
 

@@ -1,10 +1,10 @@
-#include "screens/settings/pos_general_report_layout_card.h"
-#include "screens/settings/pos_layout_editor_kit.h"
-#include "screens/settings/pos_receipt_preview_pane.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
+#include "screens/settings/pos_general_report_layout_card.h"
+#include "screens/settings/pos_receipt_preview_pane.h"
 #include "standin/restaurant.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
+#include "widgets/pos_layout_editor_kit.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/widget_test_env.h"
 

@@ -1,5 +1,6 @@
 #include "shell_rig.h"
 
+#include "app/pos_screen_wiring.h"
 #include "background/pos_activity_tracker.h"
 #include "core/pos_api_client.h"
 #include "l10n/pos_locale_controller.h"
@@ -28,6 +29,7 @@ ShellRig::ShellRig(PosLocale locale)
     : env(std::make_unique<WidgetTestEnv>(locale))
     , m_never(std::make_unique<PosAwaitedOutcome>())
 {
+    posInstallScreenOpeners();
     f.bind(std::nullopt);
     bundle = PosRepositoriesFactory::load(f.api, f.cacheOptions());
     PosAppOrderPoller::Options o;

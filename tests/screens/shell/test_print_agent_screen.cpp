@@ -1,4 +1,5 @@
 #include "../../data/cache_fixture.h"
+#include "app/pos_screen_wiring.h"
 #include "data/pos_repositories.h"
 #include "printing/queue/pos_print_queue_poller.h"
 #include "screens/print_agent/pos_print_agent_screen.h"
@@ -44,6 +45,7 @@ struct AgentScreenRig
 
     explicit AgentScreenRig(const QStringList &rights)
     {
+        posInstallScreenOpeners();
         f.restaurant.addStaff(QStringLiteral("printer"), QStringLiteral("printer-pass"), QStringLiteral("Print Desk"),
                               QStringLiteral("employee"), rights);
         const Json answer = f.restaurant.login(QStringLiteral("printer"), QStringLiteral("printer-pass"),

@@ -1,8 +1,8 @@
 // One cart line card by actor and line state, and its controls.
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/cart_line_card.h"
+#include "screens/table_order/cart_line_icon_button.h"
 #include "support/test_registry.h"
-#include "widgets/cart_line_icon_button.h"
 #include "widgets/widget_test_env.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+#include "screens/table_order/cart_line_icon_button.h"
 #include "screens/table_order/item_note_picker_sheet.h"
 #include "screens/table_order/line_qty_picker_dialog.h"
 #include "screens/table_order/table_order_body.h"
@@ -8,7 +9,6 @@
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "table_order_screen_rig.h"
-#include "widgets/cart_line_icon_button.h"
 #include "widgets/widget_test_env.h"
 
 #include <QDir>

@@ -13,6 +13,7 @@
 #include "widgets/pos_styled_button.h"
 #include "widgets/widget_test_env.h"
 
+#include <QLayout>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -236,6 +237,126 @@ private slots:
         rig.screen->controller()->setLineBusy(false);
         QTest::mouseClick(footer->noteTile(), Qt::LeftButton);
         QCOMPARE(asked.size(), 1);
+    }
+
+    // The rule behind the footer's buttons, without a screen: which exist by rights and the
+    // kitchen flow, which are enabled by the order and the running work.
+    void buttonRules_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("kitchen");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("settling");
+        QTest::addColumn<bool>("lines");
+        QTest::addColumn<bool>("kitchenBlocked");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("enabled");
+        const QStringList all{QStringLiteral("pos.tables.cancel"), QStringLiteral("pos.tables.settle"),
+                              QStringLiteral("pos.print.all")};
+        QTest::newRow("every right, ready") << all << true << false << false << true << false
+                                            << "cancel settle print sendKitchen" << "cancel settle print sendKitchen";
+        QTest::newRow("no rights, counter") << QStringList() << false << false << false << true << false << "" << "";
+        QTest::newRow("print only") << QStringList{QStringLiteral("pos.print.all")} << false << false << false << true
+                                    << false << "print" << "print";
+        QTest::newRow("busy") << all << true << true << false << true << false << "cancel settle print sendKitchen" << "";
+        QTest::newRow("settling") << all << true << false << true << true << false << "cancel settle print sendKitchen"
+                                  << "cancel print sendKitchen";
+        QTest::newRow("no lines") << all << true << false << false << false << false
+                                  << "cancel settle print sendKitchen" << "cancel sendKitchen";
+        QTest::newRow("a line awaits the kitchen") << all << true << false << false << true << true
+                                                   << "cancel settle print sendKitchen" << "cancel sendKitchen";
+    }
+    void buttonRules()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(bool, kitchen);
+        QFETCH(bool, busy);
+        QFETCH(bool, settling);
+        QFETCH(bool, lines);
+        QFETCH(bool, kitchenBlocked);
+        QFETCH(QString, shown);
+        QFETCH(QString, enabled);
+        TableOrderToolbarFacts facts;
+        facts.perms = PosPermissions(rights, QStringLiteral("cashier"));
+        facts.requiresKitchen = kitchen;
+        facts.busy = busy;
+        facts.settling = settling;
+        facts.hasLines = lines;
+        facts.kitchenBlocked = kitchenBlocked;
+        QStringList shownNames;
+        QStringList enabledNames;
+        for (FooterAction a : TableOrderToolbarActions::cartButtons(facts)) {
+            shownNames << TableOrderToolbarActions::name(a);
+            if (TableOrderToolbarActions::cartButtonEnabled(a, facts))
+                enabledNames << TableOrderToolbarActions::name(a);
+        }
+        QCOMPARE(shownNames.join(u' '), shown);
+        QCOMPARE(enabledNames.join(u' '), enabled);
+    }
+
+    // On its own, without a screen: it shows the state it is given in the placement it is given,
+    // and a tap only reports.
+    void showsTheStateItIsGiven_data()
+    {
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("side cart") << false << "cancel settle print";
+        QTest::newRow("phone") << true << "";
+    }
+    void showsTheStateItIsGiven()
+    {
+        QFETCH(bool, phone);
+        QFETCH(QString, shown);
+        TableOrderCartFooter footer;
+        CartFooterMode mode;
+        mode.phoneMode = phone;
+        mode.phonePrimary = phone;
+        footer.setMode(mode);
+        CartFooterState state;
+        state.totals = {{TableOrderFigures::TotalRow::Kind::subtotal, QStringLiteral("Subtotal"), 12000},
+                        {TableOrderFigures::TotalRow::Kind::grandTotal, QStringLiteral("Total"), 12000}};
+        state.currencyUnit = QStringLiteral("IQD");
+        state.printHint = true;
+        state.tableNote = QStringLiteral("window seat");
+        state.buttons = {FooterAction::cancel, FooterAction::settle, FooterAction::print};
+        state.enabledButtons = {FooterAction::cancel, FooterAction::print};
+        QSignalSpy content(&footer, &TableOrderCartFooter::contentChanged);
+        footer.showState(state);
+        QCOMPARE(content.size(), 1);
+        QCOMPARE(footer.totalsShown(),
+                 (QStringList{QStringLiteral("Subtotal=") + PosBidi::isolateAmount(QStringLiteral("12,000"),
+                                                                                  QStringLiteral("IQD"), Qt::LeftToRight),
+                              footerDivider(),
+                              QStringLiteral("Total=") + PosBidi::isolateAmount(QStringLiteral("12,000"),
+                                                                               QStringLiteral("IQD"), Qt::LeftToRight)}));
+        QCOMPARE(footer.hintText(), posL10n().t(QStringLiteral("order.selectForPrint")));
+        QCOMPARE(footerButtonNames(&footer), shown);
+        QVERIFY(footer.noteTile());
+        QCOMPARE(footer.noteTile()->shownText(), QStringLiteral("window seat"));
+        // The same state again changes nothing.
+        footer.showState(state);
+        QCOMPARE(content.size(), 1);
+        if (!phone) {
+            QVERIFY(footer.button(FooterAction::cancel)->isEnabled());
+            QVERIFY(!footer.button(FooterAction::settle)->isEnabled());
+            QSignalSpy tapped(&footer, &TableOrderCartFooter::actionTapped);
+            footer.button(FooterAction::print)->click();
+            QCOMPARE(tapped.size(), 1);
+            QCOMPARE(tapped.first().first().value<FooterAction>(), FooterAction::print);
+            state.enabledButtons = {FooterAction::settle};
+            footer.showState(state);
+            QVERIFY(!footer.button(FooterAction::cancel)->isEnabled());
+            QVERIFY(footer.button(FooterAction::settle)->isEnabled());
+        }
+        QSignalSpy noteTapped(&footer, &TableOrderCartFooter::tableNoteTapped);
+        footer.resize(360, 400);
+        footer.show();
+        footer.layout()->activate();
+        QTest::mouseClick(footer.noteTile(), Qt::LeftButton);
+        QCOMPARE(noteTapped.size(), 1);
+        state.noteTile = false;
+        footer.showState(state);
+        QVERIFY(!footer.noteTile());
     }
 
     void partialPrintHint()

@@ -2,12 +2,12 @@
 // line-busy bar.
 #include "application/table_remote_editor_hint.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/cart_line_icon_button.h"
 #include "screens/table_order/table_order_cart_panel.h"
 #include "screens/table_order/table_order_screen.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "support/test_registry.h"
 #include "table_order_screen_rig.h"
-#include "widgets/cart_line_icon_button.h"
 #include "widgets/widget_test_env.h"
 
 #include <QtTest>

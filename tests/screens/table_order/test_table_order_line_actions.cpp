@@ -4,6 +4,7 @@
 #include "application/table_order_session.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/cart_line_icon_button.h"
 #include "screens/table_order/item_note_picker_sheet.h"
 #include "screens/table_order/line_note_prompt.h"
 #include "screens/table_order/line_qty_picker_dialog.h"
@@ -14,7 +15,6 @@
 #include "support/async_test.h"
 #include "support/test_registry.h"
 #include "table_order_screen_rig.h"
-#include "widgets/cart_line_icon_button.h"
 #include "widgets/table_order_dialog.h"
 #include "widgets/widget_test_env.h"
 

@@ -2,13 +2,13 @@
 #include "screens/table_order/table_order_body.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
+#include "screens/table_order/table_order_toolbar.h"
 #include "screens/table_order/table_soft_lock_banner.h"
 #include "support/plain_text_check.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "table_order_screen_rig.h"
 #include "widgets/pos_app_error_state.h"
-#include "widgets/table_order_toolbar.h"
 #include "widgets/widget_test_env.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "tables_screen_rig.h"
 
+#include "app/pos_screen_wiring.h"
 #include "core/pos_api_client.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/tables/floor_overview_controller.h"
@@ -19,6 +20,7 @@ TablesScreenRig::TablesScreenRig()
     : bundle(PosRepositoriesFactory::load(f.api, f.cacheOptions()))
     , tracker([this] { return nowMs; })
 {
+    posInstallScreenOpeners();
     f.bind(std::nullopt);
     f.server.clearRequests();
 }

@@ -1,4 +1,4 @@
-#include "widgets/shift_time_picker_dialog.h"
+#include "screens/settings/shift_time_picker_dialog.h"
 
 #include "domain/services/shift_time_format.h"
 #include "domain/services/shift_time_math.h"

@@ -1,4 +1,4 @@
-#include "widgets/cart_line_icon_button.h"
+#include "screens/table_order/cart_line_icon_button.h"
 
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"

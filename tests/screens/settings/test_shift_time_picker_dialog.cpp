@@ -1,9 +1,9 @@
 #include "domain/services/shift_time_format.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/settings/shift_time_picker_dialog.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
 #include "widgets/pos_overlay.h"
-#include "widgets/shift_time_picker_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>

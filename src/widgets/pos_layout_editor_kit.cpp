@@ -1,4 +1,4 @@
-#include "screens/settings/pos_layout_editor_kit.h"
+#include "widgets/pos_layout_editor_kit.h"
 
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"

@@ -1,4 +1,4 @@
-#include "widgets/table_order_toolbar.h"
+#include "screens/table_order/table_order_toolbar.h"
 
 #include "l10n/pos_l10n.h"
 #include "theme/pos_colors.h"

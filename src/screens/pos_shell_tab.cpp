@@ -1,4 +1,4 @@
-#include "screens/shell/pos_shell_tab.h"
+#include "screens/pos_shell_tab.h"
 
 #include "widgets/pos_icons.h"
 

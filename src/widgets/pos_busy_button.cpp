@@ -1,4 +1,4 @@
-#include "screens/sign_in/pos_busy_button.h"
+#include "widgets/pos_busy_button.h"
 
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"

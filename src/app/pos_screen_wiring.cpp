@@ -1,0 +1,55 @@
+#include "app/pos_screen_wiring.h"
+
+#include "devices/pos_table_flow_devices.h"
+#include "l10n/pos_locale_controller.h"
+#include "screens/app_orders/pos_home_screen.h"
+#include "screens/cashier/cashier_screen.h"
+#include "screens/pos_page_route.h"
+#include "screens/pos_screen_openers.h"
+#include "screens/settings/pos_settings_reports_screen.h"
+#include "screens/shell/pos_shell_screen.h"
+#include "screens/shell/pos_shell_tab_placeholder.h"
+#include "screens/sign_in/login_screen.h"
+#include "screens/table_order/pos_recall_invoice_dialog.h"
+#include "screens/table_order/table_order_screen.h"
+
+std::unique_ptr<PosShellTabPage> PosHomeTabs::create(PosShellTab tab, PosShellTabInputs inputs)
+{
+    switch (tab) {
+    case PosShellTab::cashier:
+        return std::make_unique<CashierScreen>(std::move(inputs));
+    case PosShellTab::delivery:
+        return std::make_unique<DeliveryScreen>(std::move(inputs));
+    case PosShellTab::appOrders:
+        return std::make_unique<PosHomeScreen>(std::move(inputs));
+    }
+    return PosShellTabPlaceholder::create(tab, std::move(inputs));
+}
+
+void posInstallScreenOpeners()
+{
+    PosScreenOpeners::Openers openers;
+    openers.signIn = [] { return new LoginScreen(PosLocaleController::instance()); };
+    openers.shell = [](std::shared_ptr<const PosRepositories> repositories, QString restaurantName,
+                       PosPermissions permissions) {
+        return new PosShellScreen(std::move(repositories), std::move(restaurantName), std::move(permissions));
+    };
+    openers.settingsReports = [](std::shared_ptr<const PosRepositories> repositories, PosPermissions permissions,
+                                 QWidget *parent) {
+        return new PosSettingsReportsScreen(std::move(repositories), std::move(permissions), parent);
+    };
+    openers.tableOrder = [](QWidget *from, TableOrderScreenArgs args) -> QCoro::Task<void> {
+        TableOrderScreen::Inputs inputs;
+        inputs.repositories = std::move(args.repositories);
+        inputs.tableId = args.tableId;
+        inputs.tableLabel = std::move(args.tableLabel);
+        inputs.permissions = std::move(args.permissions);
+        inputs.taxesByDefault = args.taxesByDefault;
+        inputs.marketCounter = args.marketCounter;
+        TableOrderScreen::Options options;
+        options.flow.services = std::make_shared<PosTableFlowDevices>();
+        co_await PosPageRoute::push(from, new TableOrderScreen(std::move(inputs), std::move(options)));
+    };
+    openers.recallInvoice = [](QWidget *from) { return PosRecallInvoiceDialog::show(from); };
+    PosScreenOpeners::install(std::move(openers));
+}
