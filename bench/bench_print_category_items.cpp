@@ -2,9 +2,10 @@
 // until painted, and one search keystroke. The baseline is bare Qt showing what the section shows
 // on opening: a scroll area with the section's head, its defaults (a dropdown, a printer field and
 // a line), the search field, and only the item cards that fit in the view (a name, a station
-// dropdown and a printer field each). The section builds its cards as they scroll into view and
-// the search only hides and shows them. Targets: opening at most 100 ms, a keystroke under one
-// frame (16 ms).
+// dropdown and a printer field each). The section builds the cards in view at once, those a
+// little below the view one per turn of the event loop after it (the "cards" counter says how many
+// were built when the opening was painted), and the search only hides and shows them. Targets:
+// opening at most 100 ms, a keystroke under one frame (16 ms).
 #include "bench_support.h"
 #include "l10n/pos_locale_controller.h"
 #include "platform/pos_preferences.h"

@@ -1,8 +1,8 @@
 // The receipt layout editor's live preview: one font-size step on the slider until the preview
-// shows the new page, painted (a 30-line 80 mm receipt: the section's edit, building the document,
-// its PDF, rasterising at 120 dpi on a worker thread, scaling to 245 wide, painting), against the
-// same receipt drawn straight into a PDF with QPdfWriter, loaded by a bare QPdfDocument, rasterised
-// at 120 dpi and painted, all on this thread.
+// shows the new page, painted (a 30-line 80 mm receipt: the section's edit, reading the payload on
+// this thread, then laying the document out, writing its PDF and rasterising it 245 wide on a
+// worker thread, the hop back, painting), against the same receipt drawn straight into a PDF with
+// QPdfWriter, loaded by a bare QPdfDocument, rasterised at 120 dpi and painted, all on this thread.
 // Target: at most 60 ms a step, and at most 2 times the bare figure.
 #include "bench_screen_env.h"
 #include "bench_support.h"
@@ -11,7 +11,8 @@
 #include "l10n/pos_locale_controller.h"
 #include "offline_bench_rig.h"
 #include "platform/pos_preferences.h"
-#include "platform/pos_printing_service.h"
+#include "platform/pos_blocking_call.h"
+#include "platform/pos_pdf_pages.h"
 #include "platform/pos_secure_store.h"
 #include "printing/receipt/pos_receipt_printer.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
@@ -178,8 +179,8 @@ void BM_BareQPdfDocument(benchmark::State &state)
     state.counters["height_px"] = double(page->image.height());
 }
 
-// The steps of one rendering, each alone: building the document and its PDF on this thread,
-// rasterising on the worker thread (awaited), and scaling the page to 245 wide.
+// The steps of one rendering, each alone: building the document and its PDF on this thread, and
+// rasterising it at the pane's width on the worker thread (awaited).
 void BM_StepBuild(benchmark::State &state)
 {
     const Json payload = g_previewBench->section->previewView()->payload;
@@ -191,21 +192,18 @@ void BM_StepRasterise(benchmark::State &state)
 {
     const Json payload = g_previewBench->section->previewView()->payload;
     const QByteArray pdf = QCoro::waitFor(PosReceiptPrinter::buildReceiptDocument(payload))->toPdf();
+    const double width = g_previewBench->section->previewPane()->inputs().width;
+    const std::function<QList<QImage>()> raster = [pdf, width] {
+        return PosPdfPages::render(pdf, [width](const QSizeF &points) {
+            return QSize(qRound(width), qRound(width * points.height() / points.width()));
+        });
+    };
     for (auto _ : state)
-        benchmark::DoNotOptimize(QCoro::waitFor(PosPrintingService::renderPages(pdf, 120)));
-}
-
-void BM_StepScale(benchmark::State &state)
-{
-    const QImage page = g_previewBench->section->previewPane()->pages()->first().image;
-    const QSize shown(245, qRound(245.0 * page.height() / page.width()));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(page.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        benchmark::DoNotOptimize(QCoro::waitFor(PosBlockingCall::run<QList<QImage>>(raster)));
 }
 
 BENCHMARK(BM_StepBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepRasterise)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontSizeStep)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareQPdfDocument)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -33,12 +33,6 @@ std::unique_ptr<PosPdfPagesSource> openPdfPages(const QByteArray &pdf)
     return source;
 }
 
-QSize pdfPagePixels(const QSizeF &points, double dpi)
-{
-    return QSize(std::max(1, int(std::lround(points.width() * dpi / 72))),
-                 std::max(1, int(std::lround(points.height() * dpi / 72))));
-}
-
 // Qt Pdf leaves the page transparent where nothing is printed: lay it on white paper.
 QImage renderPdfPage(QPdfDocument &document, int page, QSize pixels)
 {
@@ -55,14 +49,32 @@ QImage renderPdfPage(QPdfDocument &document, int page, QSize pixels)
 
 } // namespace
 
+QSize PosPdfPages::pixelsAt(const QSizeF &points, double dpi)
+{
+    return QSize(std::max(1, int(std::lround(points.width() * dpi / 72))),
+                 std::max(1, int(std::lround(points.height() * dpi / 72))));
+}
+
 QList<QImage> PosPdfPages::render(const QByteArray &pdf, double dpi)
 {
     if (!(dpi > 0) || dpi > 1200)
         throw PosPrintingException("Resolution out of range");
+    return render(pdf, [dpi](const QSizeF &points) { return pixelsAt(points, dpi); });
+}
+
+QList<QImage> PosPdfPages::render(const QByteArray &pdf, const std::function<QSize(const QSizeF &points)> &sizeFor,
+                                  const std::function<bool()> &stop)
+{
     const auto source = openPdfPages(pdf);
     QList<QImage> pages;
-    for (int i = 0; i < source->document.pageCount(); ++i)
-        pages << renderPdfPage(source->document, i, pdfPagePixels(source->document.pagePointSize(i), dpi));
+    for (int i = 0; i < source->document.pageCount(); ++i) {
+        if (stop && stop())
+            break;
+        const QSize pixels = sizeFor(source->document.pagePointSize(i));
+        if (pixels.isEmpty())
+            throw PosPrintingException("Page size out of range");
+        pages << renderPdfPage(source->document, i, pixels);
+    }
     return pages;
 }
 
@@ -86,7 +98,7 @@ void PosPdfPages::paint(const QByteArray &pdf, QPrinter &printer)
             painter.end();
             throw PosPrintingException("The printer refused a new page");
         }
-        const QImage image = renderPdfPage(source->document, i, pdfPagePixels(points, rasterDpi));
+        const QImage image = renderPdfPage(source->document, i, PosPdfPages::pixelsAt(points, rasterDpi));
         painter.drawImage(QRectF(0, 0, points.width() * printerDpi / 72, points.height() * printerDpi / 72), image);
     }
     if (!painter.end())

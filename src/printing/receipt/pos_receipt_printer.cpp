@@ -12,15 +12,6 @@
 
 namespace {
 
-std::unique_ptr<PosPdfDocument> layOutReceipt(const PosReceiptData &data)
-{
-    if (data.layout().isA4())
-        return PosReceiptA4Layout::layOut(data);
-    auto document = std::make_unique<PosPdfDocument>(data.pageFormat());
-    document->layout(PosReceiptThermalLayout::build(data));
-    return document;
-}
-
 PosPrintPaper receiptPaperOf(const PosReceiptLayout &layout)
 {
     const PosPageFormat format = layout.pageFormat();
@@ -55,6 +46,12 @@ std::optional<PosPrinterInfo> PosReceiptPrinter::chooseReceiptPrinter(const QLis
 QCoro::Task<std::unique_ptr<PosPdfDocument>> PosReceiptPrinter::buildReceiptDocument(Json payload,
                                                                                     std::optional<QDateTime> now)
 {
+    const PosReceiptData data = co_await prepareReceipt(std::move(payload), now);
+    co_return layOutReceipt(data);
+}
+
+QCoro::Task<PosReceiptData> PosReceiptPrinter::prepareReceipt(Json payload, std::optional<QDateTime> now)
+{
     // Everything the payload holds is read (and checked) before anything is awaited.
     PosReceiptData data = PosReceiptData::fromPayload(payload, now.value_or(QDateTime::currentDateTime()));
     co_await PosReceiptPdfFonts::theme();
@@ -62,7 +59,16 @@ QCoro::Task<std::unique_ptr<PosPdfDocument>> PosReceiptPrinter::buildReceiptDocu
         const QString url = PosJsonReader::tolerant(data.restaurant()).text("logo", QString());
         data.setLogo(co_await PosReceiptLogo::load(url));
     }
-    co_return layOutReceipt(data);
+    co_return data;
+}
+
+std::unique_ptr<PosPdfDocument> PosReceiptPrinter::layOutReceipt(const PosReceiptData &data)
+{
+    if (data.layout().isA4())
+        return PosReceiptA4Layout::layOut(data);
+    auto document = std::make_unique<PosPdfDocument>(data.pageFormat());
+    document->layout(PosReceiptThermalLayout::build(data));
+    return document;
 }
 
 QCoro::Task<void> PosReceiptPrinter::printReceiptSnapshot(JsonSnapshot snapshot)

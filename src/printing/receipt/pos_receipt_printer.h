@@ -5,6 +5,7 @@
 #include "domain/value_objects/pos_receipt_layout.h"
 #include "platform/pos_printing_service.h"
 #include "printing/layout/pos_pdf_document.h"
+#include "printing/receipt/pos_receipt_data.h"
 #include "printing/reports/pos_report_document.h"
 
 #include <QCoroTask>
@@ -31,6 +32,11 @@ public:
     // carries none (the present moment when not given).
     static QCoro::Task<std::unique_ptr<PosPdfDocument>> buildReceiptDocument(
         Json payload, std::optional<QDateTime> now = std::nullopt);
+    // The same in two steps. The first reads (and checks) the payload and loads what the document
+    // needs (fonts, logo) on the calling thread; the second lays the document out, touches nothing
+    // of the UI thread and may run on a worker thread.
+    static QCoro::Task<PosReceiptData> prepareReceipt(Json payload, std::optional<QDateTime> now = std::nullopt);
+    static std::unique_ptr<PosPdfDocument> layOutReceipt(const PosReceiptData &data);
 
     // A copy of the payload with "layout" replaced by the layout's map; the payload given is not
     // changed.

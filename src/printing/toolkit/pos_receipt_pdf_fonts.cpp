@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
+#include <QMutex>
 
 #include <exception>
 #include <stdexcept>
@@ -16,6 +17,9 @@ namespace {
 
 struct PdfFontState
 {
+    // Documents are laid out on worker threads too (the receipt preview): the slots and the ready
+    // flag are read under this lock; loading and registering stay on the UI thread.
+    QMutex lock;
     std::array<std::optional<PosPdfFont>, 4> fonts;
     bool ready = false;
     quint64 warmUps = 0;
@@ -120,16 +124,19 @@ void PosReceiptPdfFonts::setSources(Sources sources)
 {
     PdfFontState &st = pdfFontState();
     st.sources = std::move(sources);
+    QMutexLocker hold(&st.lock);
     st.fonts = {};
     st.ready = false;
 }
 
 QCoro::Task<PosPdfFont> PosReceiptPdfFonts::font(PosPdfFontSlot slot)
 {
-    if (const auto held = pdfFontState().fonts[std::size_t(slot)])
+    if (const auto held = loaded(slot))
         co_return *held;
     const PosPdfFont loadedFont = co_await loadPdfFontSlot(slot);
-    pdfFontState().fonts[std::size_t(slot)] = loadedFont;
+    PdfFontState &st = pdfFontState();
+    QMutexLocker hold(&st.lock);
+    st.fonts[std::size_t(slot)] = loadedFont;
     co_return loadedFont;
 }
 
@@ -173,8 +180,11 @@ QCoro::Task<void> PosReceiptPdfFonts::warmUp()
 {
     PdfFontState &st = pdfFontState();
     const quint64 run = ++st.warmUps;
-    st.fonts = {};
-    st.ready = false;
+    {
+        QMutexLocker hold(&st.lock);
+        st.fonts = {};
+        st.ready = false;
+    }
 
     // Eager tasks: the four loads run at once.
     QCoro::Task<PosPdfFont> loads[] = {regular(), bold(), latinRegular(), latinBold()};
@@ -191,21 +201,26 @@ QCoro::Task<void> PosReceiptPdfFonts::warmUp()
         std::rethrow_exception(first);
     co_await theme();
     // A newer warm-up has emptied the fonts again; it sets the flag itself.
-    if (run == pdfFontState().warmUps)
+    if (run == pdfFontState().warmUps) {
+        QMutexLocker hold(&pdfFontState().lock);
         pdfFontState().ready = true;
+    }
 }
 
 bool PosReceiptPdfFonts::fontsReady()
 {
-    return pdfFontState().ready;
+    PdfFontState &st = pdfFontState();
+    QMutexLocker hold(&st.lock);
+    return st.ready;
 }
 
 PosPdfTextStyle PosReceiptPdfFonts::apply(const PosPdfTextStyle &style)
 {
     PosPdfTextStyle out = style;
     out.color = Qt::black;
-    const PdfFontState &st = pdfFontState();
+    PdfFontState &st = pdfFontState();
     const bool isBold = style.isBold();
+    QMutexLocker hold(&st.lock);
     const auto &font = st.fonts[std::size_t(isBold ? PosPdfFontSlot::ArabicBold : PosPdfFontSlot::ArabicRegular)];
     const auto &fallback = st.fonts[std::size_t(isBold ? PosPdfFontSlot::LatinBold : PosPdfFontSlot::LatinRegular)];
     if (!font)
@@ -218,7 +233,9 @@ PosPdfTextStyle PosReceiptPdfFonts::apply(const PosPdfTextStyle &style)
 
 std::optional<PosPdfFont> PosReceiptPdfFonts::loaded(PosPdfFontSlot slot)
 {
-    return pdfFontState().fonts[std::size_t(slot)];
+    PdfFontState &st = pdfFontState();
+    QMutexLocker hold(&st.lock);
+    return st.fonts[std::size_t(slot)];
 }
 
 bool PosReceiptPdfFonts::isValidTtfBytes(const QByteArray &bytes)

@@ -35,7 +35,9 @@ struct PosPdfTheme
 // whole process, and the style fix-up every printed text goes through. Only static operations.
 //
 // A font is registered once per distinct file content and never unregistered, so a warm-up can
-// never take a font away from a document that is being built.
+// never take a font away from a document that is being built. Loading runs on the UI thread;
+// fontsReady, apply and loaded may be called from any thread (documents are also laid out on
+// worker threads).
 class PosReceiptPdfFonts
 {
 public:

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 constexpr int categoriesTwoColumnWidth = 720;
@@ -44,17 +46,19 @@ QComboBox *categoriesDropdown(QWidget *parent)
     return box;
 }
 
-QWidget *categoriesLabelled(const QString &label, const QString &hint, QWidget *control, QWidget *parent)
+// A caption over a dropdown made in its place: a built widget moved under another parent is styled
+// all over again.
+QWidget *categoriesLabelledDropdown(const QString &label, const QString &hint, QComboBox **control, QWidget *parent)
 {
     auto *field = new QWidget(parent);
     auto *column = new QVBoxLayout(field);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     QLabel *caption = PosKit::label(label, PosRoles::fieldLabel, field);
-    caption->setBuddy(control);
+    *control = categoriesDropdown(field);
+    caption->setBuddy(*control);
     column->addWidget(caption);
-    control->setParent(field);
-    column->addWidget(control);
+    column->addWidget(*control);
     if (!hint.isEmpty()) {
         QLabel *hintLabel = PosKit::label(hint, PosRoles::panelSubtitle, field);
         hintLabel->setWordWrap(true);
@@ -263,9 +267,10 @@ PosPrintItemCard::PosPrintItemCard(std::shared_ptr<ItemPrintRow> row, PosPrintCo
     card->column()->addLayout(head);
     auto *controls = new QHBoxLayout;
     controls->setSpacing(12);
-    m_station = categoriesDropdown(nullptr);
+    QWidget *stationField =
+        categoriesLabelledDropdown(l10n.t(QStringLiteral("printCategories.itemStation")), QString(), &m_station, card);
     m_station->setObjectName(QStringLiteral("station"));
-    controls->addWidget(categoriesLabelled(l10n.t(QStringLiteral("printCategories.itemStation")), QString(), m_station, card), 1);
+    controls->addWidget(stationField, 1);
     std::function<void()> edited = [this] {
         if (m_onChanged)
             m_onChanged();
@@ -375,11 +380,11 @@ void PosPrintCategoryItemsSection::build()
     auto *defaultsColumn = new QVBoxLayout(defaults);
     defaultsColumn->setContentsMargins(0, 0, 0, 0);
     defaultsColumn->setSpacing(10);
-    m_sectionStation = categoriesDropdown(nullptr);
+    QWidget *stationField = categoriesLabelledDropdown(
+        l10n.t(QStringLiteral("printCategories.printStation")),
+        categoriesText(QStringLiteral("printCategories.stationHint"), market), &m_sectionStation, defaults);
     m_sectionStation->setObjectName(QStringLiteral("sectionStation"));
-    defaultsColumn->addWidget(categoriesLabelled(l10n.t(QStringLiteral("printCategories.printStation")),
-                                                 categoriesText(QStringLiteral("printCategories.stationHint"), market),
-                                                 m_sectionStation, defaults));
+    defaultsColumn->addWidget(stationField);
     m_sectionPrinter = new PosPrinterPickerField(
         m_category->printer.get(), l10n.t(QStringLiteral("printCategories.sectionPrinterOptional")),
         l10n.t(QStringLiteral("printCategories.sectionPrinterOverride")),
@@ -551,19 +556,48 @@ void PosPrintCategoryItemsSection::applySearch()
     buildVisibleCards();
 }
 
-// Builds the cards of shown items down to a little below the view's bottom, in item order.
+// Builds the cards of shown items that are in view, in item order, at once; those a little below
+// the view follow one per turn of the event loop, so that the view is painted first. Nothing is
+// built while the section is hidden: its view has no size yet.
 void PosPrintCategoryItemsSection::buildVisibleCards()
 {
-    if (!m_scroll)
+    if (!m_scroll || !isVisible())
         return;
+    buildCardsTo(viewBottom(), std::numeric_limits<int>::max());
+    scheduleBuildAhead();
+}
+
+int PosPrintCategoryItemsSection::viewBottom() const
+{
+    return m_scroll->verticalScrollBar()->value() + std::max(m_scroll->viewport()->height(), 400);
+}
+
+void PosPrintCategoryItemsSection::scheduleBuildAhead()
+{
+    if (m_buildAheadQueued)
+        return;
+    m_buildAheadQueued = true;
+    QTimer::singleShot(0, this, [self = QPointer<PosPrintCategoryItemsSection>(this)] {
+        if (!self)
+            return;
+        self->m_buildAheadQueued = false;
+        if (!self->m_scroll || !self->isVisible())
+            return;
+        if (self->buildCardsTo(self->viewBottom() + categoriesBuildAhead, 1) > 0)
+            self->scheduleBuildAhead();
+    });
+}
+
+// Builds the cards of shown items while the page ends above `limit` (page coordinates), at most
+// `most` of them; returns how many it built.
+int PosPrintCategoryItemsSection::buildCardsTo(int limit, int most)
+{
     const QString needle = m_search.trimmed().toLower();
-    const int viewportHeight = std::max(m_scroll->viewport()->height(), 400);
-    const int limit = m_scroll->verticalScrollBar()->value() + viewportHeight + categoriesBuildAhead;
-    QWidget *page = m_scroll->widget();
+    QWidget *page = m_column->parentWidget();
     const QString stations = categoriesStationsSignature(*m_store);
     const QString sectionLabel = m_store->stationLabel(m_category->printStation);
     int built = 0;
-    bool added = false;
+    int added = 0;
     for (const auto &row : std::as_const(m_rows)) {
         PosPrintItemCard *card = m_cards.value(row.get());
         if (card) {
@@ -574,32 +608,42 @@ void PosPrintCategoryItemsSection::buildVisibleCards()
         }
         if (!needle.isEmpty() && !row->name.toLower().contains(needle))
             continue;
-        // Where the page ends now, before this card.
-        const int bottom = m_itemsColumn->geometry().y() + m_itemsColumn->sizeHint().height();
-        if (added && bottom > limit)
+        // Where the page ends now, before this card, counting the cards just added: their height at
+        // the column's width (the size hint guesses wrapped names taller than they are).
+        const QRect column = m_itemsColumn->geometry();
+        const int width = column.width() > 0 ? column.width() : m_scroll->viewport()->width();
+        const int bottom = column.y()
+                           + (m_itemsColumn->hasHeightForWidth() ? m_itemsColumn->heightForWidth(width)
+                                                                 : m_itemsColumn->sizeHint().height());
+        if (added >= most || bottom > limit)
             break;
         QPointer<PosPrintCategoryItemsSection> self(this);
-        card = new PosPrintItemCard(row, m_store, [self] {
-            if (!self)
-                return;
-            self->refreshHead();
-            self->refreshDefaults();
-            self->changed();
-        });
+        // Made under its page: a built card moved there would be styled all over again.
+        card = new PosPrintItemCard(
+            row, m_store,
+            [self] {
+                if (!self)
+                    return;
+                self->refreshHead();
+                self->refreshDefaults();
+                self->changed();
+            },
+            page);
         card->refresh(sectionLabel, stations);
         m_itemsColumn->insertWidget(built, card);
-        // Shown now, so that the column's height below counts it and the building stops in time.
+        // Shown now, so that the column's height counts it and the building stops in time.
         card->show();
         m_cards.insert(row.get(), card);
         ++built;
-        added = true;
+        ++added;
     }
-    // Laid out now, so that the next pass measures the page with the new cards.
-    if (added && m_column)
-        QTimer::singleShot(0, this, [self = QPointer<PosPrintCategoryItemsSection>(this)] {
-            if (self)
-                self->buildVisibleCards();
-        });
+    return added;
+}
+
+void PosPrintCategoryItemsSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    buildVisibleCards();
 }
 
 void PosPrintCategoryItemsSection::resizeEvent(QResizeEvent *event)

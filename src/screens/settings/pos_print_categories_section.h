@@ -94,7 +94,8 @@ private:
 };
 
 // One open menu section: its defaults, then its items, searchable. Item cards are built once, as
-// they scroll into view; the search only hides and shows them.
+// they come into view (and a few ahead, after the view is painted); the search only hides and
+// shows them.
 class PosPrintCategoryItemsSection : public QWidget
 {
     Q_OBJECT
@@ -122,6 +123,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build();
@@ -129,6 +131,9 @@ private:
     void refreshDefaults();
     void applySearch();
     void buildVisibleCards();
+    void scheduleBuildAhead();
+    int buildCardsTo(int limit, int most);
+    int viewBottom() const;
     void changed();
 
     PosPrintConfigStore *m_store;
@@ -154,4 +159,5 @@ private:
     QVBoxLayout *m_itemsColumn = nullptr;
     QWidget *m_noMatch = nullptr;
     QString m_noMatchKey;
+    bool m_buildAheadQueued = false;
 };

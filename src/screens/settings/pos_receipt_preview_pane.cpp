@@ -1,7 +1,8 @@
 #include "screens/settings/pos_receipt_preview_pane.h"
 
 #include "core/pos_detached.h"
-#include "platform/pos_printing_service.h"
+#include "platform/pos_blocking_call.h"
+#include "platform/pos_pdf_pages.h"
 #include "printing/receipt/pos_receipt_printer.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
@@ -21,18 +22,26 @@
 
 namespace {
 
-// One page, scaled once to the width it is shown at.
+// Logical pixels a page of these pixel sizes takes at the width.
+QSize receiptPreviewShownSize(double width, int pixelWidth, int pixelHeight)
+{
+    const double height = PosReceiptPreviewPane::displayHeight(width, pixelWidth, pixelHeight);
+    return QSize(int(std::lround(width)), int(std::lround(height)));
+}
+
+// One page at the size it is shown (scaled only when it was not drawn at that size).
 class ReceiptPreviewPageView : public QWidget
 {
 public:
     ReceiptPreviewPageView(const PosReceiptPreviewPage &page, double width, double dpr, QWidget *parent)
         : QWidget(parent)
     {
-        const double height = PosReceiptPreviewPane::displayHeight(width, page.width, page.height);
-        const QSize shown(int(std::lround(width)), int(std::lround(height)));
+        const QSize shown = receiptPreviewShownSize(width, page.width, page.height);
         setFixedSize(shown);
         if (!page.image.isNull()) {
-            m_image = page.image.scaled(shown * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_image = page.image.size() == shown * dpr
+                          ? page.image
+                          : page.image.scaled(shown * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             m_image.setDevicePixelRatio(dpr);
         }
     }
@@ -51,24 +60,48 @@ private:
     QImage m_image;
 };
 
-QCoro::Task<QList<PosReceiptPreviewPage>> receiptPreviewRender(Json receipt, double dpi)
+// On a worker thread: lays the prepared receipt out, writes its PDF and draws each page straight at
+// the size it is shown, keeping the page's pixel size at the resolution for its proportions.
+// Returns early, with nothing anyone will show, once `stale` is set.
+QList<PosReceiptPreviewPage> receiptPreviewRaster(const PosReceiptData &data, double dpi, double width, double dpr,
+                                                 const std::atomic_bool &stale)
 {
-    const std::unique_ptr<PosPdfDocument> document = co_await PosReceiptPrinter::buildReceiptDocument(std::move(receipt));
-    const QByteArray pdf = document->toPdf();
-    const QList<QImage> images = co_await PosPrintingService::renderPages(pdf, dpi);
+    if (stale)
+        return {};
+    const QByteArray pdf = PosReceiptPrinter::layOutReceipt(data)->toPdf();
+    if (stale)
+        return {};
+    QList<QSize> atDpi;
+    const QList<QImage> images = PosPdfPages::render(
+        pdf,
+        [&](const QSizeF &points) {
+            const QSize pixels = PosPdfPages::pixelsAt(points, dpi);
+            atDpi.append(pixels);
+            return receiptPreviewShownSize(width, pixels.width(), pixels.height()) * dpr;
+        },
+        [&stale] { return bool(stale); });
     QList<PosReceiptPreviewPage> pages;
     pages.reserve(images.size());
-    for (const QImage &image : images)
-        pages.append({image, image.width(), image.height()});
-    co_return pages;
+    for (qsizetype i = 0; i < images.size(); ++i)
+        pages.append({images.at(i), atDpi.at(i).width(), atDpi.at(i).height()});
+    return pages;
+}
+
+// Reads the payload and loads fonts and logo on this thread, then hands the rest to a worker.
+QCoro::Task<QList<PosReceiptPreviewPage>> receiptPreviewRender(Json receipt, double dpi, double width, double dpr,
+                                                               std::shared_ptr<std::atomic_bool> stale)
+{
+    // Tasks are made before their await: GCC 12 mishandles temporaries inside a co_await.
+    QCoro::Task<PosReceiptData> preparing = PosReceiptPrinter::prepareReceipt(std::move(receipt));
+    const PosReceiptData data = co_await std::move(preparing);
+    if (*stale)
+        co_return QList<PosReceiptPreviewPage>();
+    QCoro::Task<QList<PosReceiptPreviewPage>> raster = PosBlockingCall::run<QList<PosReceiptPreviewPage>>(
+        [data, dpi, width, dpr, stale] { return receiptPreviewRaster(data, dpi, width, dpr, *stale); });
+    co_return co_await std::move(raster);
 }
 
 } // namespace
-
-PosReceiptPreviewPane::Renderer PosReceiptPreviewPane::defaultRenderer()
-{
-    return [](Json receipt, double dpi) { return receiptPreviewRender(std::move(receipt), dpi); };
-}
 
 double PosReceiptPreviewPane::dpiFor(int paperMm)
 {
@@ -86,7 +119,7 @@ double PosReceiptPreviewPane::displayHeight(double width, int pixelWidth, int pi
 PosReceiptPreviewPane::PosReceiptPreviewPane(Inputs inputs, Renderer renderer, QWidget *parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
-    , m_renderer(renderer ? std::move(renderer) : defaultRenderer())
+    , m_renderer(std::move(renderer))
 {
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -124,6 +157,12 @@ PosReceiptPreviewPane::PosReceiptPreviewPane(Inputs inputs, Renderer renderer, Q
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_stack->addWidget(m_scroll);
     showState();
+}
+
+PosReceiptPreviewPane::~PosReceiptPreviewPane()
+{
+    if (m_stale)
+        *m_stale = true;
 }
 
 void PosReceiptPreviewPane::setInputs(Inputs inputs)
@@ -169,11 +208,12 @@ QCoro::Task<void> PosReceiptPreviewPane::load()
     m_renderError.reset();
     m_pages.reset();
     showState();
-    const Renderer renderer = m_renderer;
     const Json receipt = m_inputs.receipt;
     const double dpi = dpiFor(m_inputs.layout.paperMm());
     try {
-        QList<PosReceiptPreviewPage> pages = co_await renderer(receipt, dpi);
+        // Made before the await: GCC 12 mishandles temporaries inside a co_await.
+        QCoro::Task<QList<PosReceiptPreviewPage>> rendering = m_renderer ? m_renderer(receipt, dpi) : render(receipt, dpi);
+        QList<PosReceiptPreviewPage> pages = co_await std::move(rendering);
         if (!self || generation != m_renderGeneration)
             co_return;
         m_pages = std::move(pages);
@@ -186,6 +226,15 @@ QCoro::Task<void> PosReceiptPreviewPane::load()
         m_rendering = false;
         showState();
     }
+}
+
+QCoro::Task<QList<PosReceiptPreviewPage>> PosReceiptPreviewPane::render(const Json &receipt, double dpi)
+{
+    // The rendering before this one is no longer wanted: its worker stops at its next step.
+    if (m_stale)
+        *m_stale = true;
+    m_stale = std::make_shared<std::atomic_bool>(false);
+    return receiptPreviewRender(receipt, dpi, m_inputs.width, devicePixelRatioF(), m_stale);
 }
 
 void PosReceiptPreviewPane::showState()

@@ -9,8 +9,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class PosProgressRing;
@@ -28,8 +30,9 @@ struct PosReceiptPreviewPage
 };
 
 // A receipt shown exactly as it prints: the receipt payload built into its PDF by the receipt
-// builder, the pages rasterised off the UI thread and shown one under the other at the pane's
-// width. Only the newest rendering may change what is shown.
+// builder, the pages rasterised at the size they are shown, both off the UI thread, and shown one
+// under the other at the pane's width. Only the newest rendering may change what is shown; an
+// older one still under way is stopped.
 class PosReceiptPreviewPane : public QWidget
 {
     Q_OBJECT
@@ -44,14 +47,15 @@ public:
         double width = 245;
     };
 
-    // The pages of a receipt payload at a resolution. The default builds the document on this
-    // thread and rasterises the PDF on a worker thread.
+    // The pages of a receipt payload at a resolution, in place of the pane's own rendering (which
+    // reads the payload and loads fonts and logo on this thread, then lays the document out, writes
+    // its PDF and rasterises each page at the size it is shown on a worker thread).
     using Renderer = std::function<QCoro::Task<QList<PosReceiptPreviewPage>>(Json receipt, double dpi)>;
-    static Renderer defaultRenderer();
 
     static constexpr int pageGap = 8;
 
     explicit PosReceiptPreviewPane(Inputs inputs, Renderer renderer = {}, QWidget *parent = nullptr);
+    ~PosReceiptPreviewPane() override;
 
     // New inputs; a new rendering is asked for when the revision, the paper or the width changed.
     void setInputs(Inputs inputs);
@@ -79,6 +83,8 @@ protected:
 private:
     void scheduleLoad();
     QCoro::Task<void> load();
+    // The pane's own rendering, on a worker thread; marks the one before it stale.
+    QCoro::Task<QList<PosReceiptPreviewPage>> render(const Json &receipt, double dpi);
     void showState();
 
     Inputs m_inputs;
@@ -87,6 +93,8 @@ private:
     std::optional<QString> m_renderError;
     bool m_rendering = true;
     int m_renderGeneration = 0;
+    // Set when the rendering under way is no longer wanted (a newer one started, the pane went).
+    std::shared_ptr<std::atomic_bool> m_stale;
     bool m_loadWanted = true;
     bool m_loadQueued = false;
 

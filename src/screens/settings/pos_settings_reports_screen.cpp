@@ -431,19 +431,30 @@ void PosSettingsReportsScreen::refreshMain()
         m_main->setCurrentWidget(m_ringPage);
         return;
     }
-    // The header: built again only when what it shows changes.
+    // Each section keeps its header, built again only when what it shows changes; a switch shows
+    // the new section's header and hides the old one.
     const bool openCategory = nav == PosSettingsNav::categories && m_openCategoryId;
     const QString title = openCategory ? openCategoryTitle() : navLabel(nav);
     const QString subtitle = openCategory ? posL10n().t(QStringLiteral("settings.categoryItemsSubtitle")) : navSubtitle(nav);
     const QString icon = PosSettingsNavRules::icon(nav);
     const QString signature = title + QLatin1Char('\x1f') + subtitle + QLatin1Char('\x1f') + icon
                               + (openCategory ? QStringLiteral("\x1fopen") : QString());
-    if (!m_pageHeader || m_pageHeader->property("posSignature").toString() != signature) {
-        delete m_pageHeader;
-        m_pageHeader = PosSettingsUi::pageHeader(icon, openCategory ? headerBackButton() : nullptr, subtitle, title);
-        m_pageHeader->setObjectName(QStringLiteral("pageHeader"));
-        m_pageHeader->setProperty("posSignature", signature);
-        static_cast<QVBoxLayout *>(m_contentPage->layout())->insertWidget(0, m_pageHeader);
+    QFrame *header = m_headerByNav.value(int(nav));
+    if (!header || header->property("posSignature").toString() != signature) {
+        if (header == m_pageHeader)
+            m_pageHeader = nullptr;
+        delete header;
+        header = PosSettingsUi::pageHeader(icon, openCategory ? headerBackButton() : nullptr, subtitle, title);
+        header->setObjectName(QStringLiteral("pageHeader"));
+        header->setProperty("posSignature", signature);
+        static_cast<QVBoxLayout *>(m_contentPage->layout())->insertWidget(0, header);
+        m_headerByNav.insert(int(nav), header);
+    }
+    if (header != m_pageHeader) {
+        if (m_pageHeader)
+            m_pageHeader->hide();
+        header->show();
+        m_pageHeader = header;
     }
 
     QWidget *body = bodyFor(nav);

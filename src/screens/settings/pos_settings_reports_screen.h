@@ -338,6 +338,7 @@ private:
     PosProgressRing *m_ring = nullptr;
     QWidget *m_contentPage = nullptr;
     QFrame *m_pageHeader = nullptr;
+    QHash<int, QFrame *> m_headerByNav;
     QStackedWidget *m_bodies = nullptr;
     QHash<int, QWidget *> m_bodyByNav;
     QWidget *m_reportsError = nullptr;

@@ -349,8 +349,6 @@ QCoro::Task<void> TableOrderScreen::bootstrap(bool background)
             m_itemNotePresets = data.itemNotePresets;
             m_menuCurrencySymbol = data.currencySymbol;
             m_menuCurrencyCode = data.menu.currencyCode();
-            // Written as every screen of the interface language writes it ("د.ع" or "IQD").
-            m_currencyUnit = PosCurrencyDisplay::localizeSymbol(m_menuCurrencySymbol, m_menuCurrencyCode);
 
             const bool scanning = data.menu.barcodeScanningEnabled();
             const bool weights = data.menu.weightSellingEnabled();
@@ -361,7 +359,7 @@ QCoro::Task<void> TableOrderScreen::bootstrap(bool background)
             m_weightSellingEnabled = weights;
             m_requiresKitchen = kitchen;
 
-            flow->updateCurrencySymbol(m_currencyUnit);
+            localizeCurrencyUnit();
             syncNotesFromOrder();
             m_controller->setLoadError(nullptr);
             m_controller->setMenu(std::make_shared<const MenuBrowserIndex>(m_categories, m_items));
@@ -424,13 +422,24 @@ QCoro::Task<void> TableOrderScreen::refreshFromServer()
         emit refreshEnded();
 }
 
+// Written as every screen of the interface language writes it ("د.ع" or "IQD"); the line cards
+// made before the menu came, or before a language change, are written again.
+void TableOrderScreen::localizeCurrencyUnit()
+{
+    const QString unit = PosCurrencyDisplay::localizeSymbol(m_menuCurrencySymbol, m_menuCurrencyCode);
+    if (m_flow)
+        m_flow->updateCurrencySymbol(unit);
+    if (unit == m_currencyUnit)
+        return;
+    m_currencyUnit = unit;
+    m_controller->notifyCartUi();
+}
+
 void TableOrderScreen::onUiLocaleChanged()
 {
     if (!m_mounted)
         return;
-    m_currencyUnit = PosCurrencyDisplay::localizeSymbol(m_menuCurrencySymbol, m_menuCurrencyCode);
-    if (m_flow)
-        m_flow->updateCurrencySymbol(m_currencyUnit);
+    localizeCurrencyUnit();
     rebuildPage();
     QPointer<TableOrderScreen> self(this);
     const std::shared_ptr<const PosRepositories> repositories = m_inputs.repositories;

@@ -276,6 +276,7 @@ private:
     void dispose();
     void finalizeFloorPlanPatch();
     void onUiLocaleChanged();
+    void localizeCurrencyUnit();
     void onRefreshTick();
     void wireCartErrors();
     void showFace();

@@ -1,5 +1,6 @@
 #include "core/pos_device_binding.h"
 #include "screens/settings/pos_general_report_layout_card.h"
+#include "screens/settings/pos_print_categories_section.h"
 #include "screens/settings/pos_print_config_store.h"
 #include "screens/settings/pos_settings_reports_controller.h"
 #include "settings_screen_rig.h"
@@ -17,8 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -346,6 +350,51 @@ private slots:
         QCOMPARE(items->builtCards(), before);
         QCOMPARE(count("summary", -1), QStringLiteral("3"));
         QCOMPARE(count("metrics", 0), QStringLiteral("3"));
+    }
+
+    // Item cards are built as they come into view: none while the section is hidden, those in
+    // view (and a few ahead) once it shows, the last item's only when scrolled to.
+    void cardsAreBuiltAsTheyComeIntoView()
+    {
+        PrintConfigDocumentView document;
+        document.stations.append(PrinterStationView{QStringLiteral("kitchen"), QStringLiteral("Kitchen"), QString()});
+        document.categories.append(PrinterOverrideView{1, QStringLiteral("Mains"), QStringLiteral("kitchen"), {}, {}});
+        constexpr int count = 120;
+        for (int i = 0; i < count; ++i)
+            document.items.append(PrinterOverrideView{100 + i, QStringLiteral("Dish %1").arg(i), std::nullopt, {}, 1});
+        PosPrintConfigStore store(nullptr);
+        store.applyDocument(document);
+        QWidget window;
+        window.resize(1024, 768);
+        auto *column = new QVBoxLayout(&window);
+        auto *items = new PosPrintCategoryItemsSection(&store, 1);
+        column->addWidget(items);
+        items->setInputs({[] {}, false});
+        QVERIFY(items->builtCards().isEmpty());
+        QVERIFY(posShowActive(&window));
+        QScrollArea *scroll = items->scrollArea();
+        const auto builtBelow = [items, scroll](int y) {
+            const QList<PosPrintItemCard *> built = items->builtCards();
+            if (built.isEmpty())
+                return false;
+            PosPrintItemCard *last = built.last();
+            return last->y() + last->height() > y;
+        };
+        // Everything in view, then the cards just below it, and no more.
+        QTRY_VERIFY(builtBelow(scroll->viewport()->height() + 600));
+        const int shown = int(items->builtCards().size());
+        QVERIFY2(shown < count / 2, qPrintable(QString::number(shown)));
+        for (int i = 0; i < shown; ++i)
+            QCOMPARE(items->builtCards().at(i)->row()->id, 100 + i);
+        QVERIFY(!items->cardFor(100 + count - 1));
+        // Scrolling down builds what comes into view.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                return items->cardFor(100 + count - 1) != nullptr;
+            }(),
+            20000);
+        QCOMPARE(items->builtCards().size(), count);
     }
 
     // A print section the first time, on a terminal with registers: the configuration is read

@@ -1,5 +1,7 @@
 #include "core/pos_api_client.h"
+#include "platform/pos_pdf_pages.h"
 #include "printing/print_test_support.h"
+#include "printing/receipt/pos_receipt_printer.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
 #include "receipt_layout_rig.h"
 #include "screens/settings/pos_settings_reports_controller.h"
@@ -12,6 +14,7 @@
 #include "widgets/widget_test_env.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -581,6 +584,38 @@ private slots:
         QCOMPARE(s->layout().paperMm(), 58);
         QCOMPARE(s->findChildren<PosFlagTile *>().size(), 15);
         QVERIFY(r.waitPreview());
+    }
+
+    // Slider steps quicker than the preview renders: what shows at the end is the newest step's
+    // receipt, in one pane; the panes of the steps before were dropped unshown.
+    void quickStepsShowTheNewestSettings()
+    {
+        ReceiptLayoutRig r;
+        PosReceiptLayoutSection *s = r.open();
+        QVERIFY(r.waitIdle());
+        QVERIFY(r.waitPreview());
+        PosStepSlider *slider = s->slider(QStringLiteral("fontSizePt"))->slider();
+        const int start = slider->value();
+        QList<QPointer<PosReceiptPreviewPane>> panes;
+        for (int step = 1; step <= 3; ++step) {
+            slider->setValue(start + 3 * step);
+            panes << s->previewPane();
+        }
+        QVERIFY(r.waitPreview());
+        PosReceiptPreviewPane *pane = s->previewPane();
+        QCOMPARE(pane, panes.last().data());
+        QVERIFY(!panes.at(0) && !panes.at(1));
+        QCOMPARE(s->findChildren<PosReceiptPreviewPane *>().size(), 1);
+        QCOMPARE(pane->inputs().revision, s->previewRevision());
+        QCOMPARE(s->layout().fontSizePt(), double(start + 9));
+        QVERIFY2(!pane->renderError(), qPrintable(pane->renderError().value_or(QString())));
+        // The page shown is the newest layout's: as tall as that receipt printed at 120 dpi.
+        const Json payload = s->previewView()->payload;
+        QCOMPARE(PosReceiptData::layoutOf(payload).fontSizePt(), double(start + 9));
+        const QByteArray pdf = runTask(PosReceiptPrinter::buildReceiptDocument(payload))->toPdf();
+        const QList<QImage> expected = PosPdfPages::render(pdf, 120);
+        QCOMPARE(pane->pages()->size(), expected.size());
+        QCOMPARE(pane->pages()->first().height, expected.first().height());
     }
 
     // The screen's receipt layout entry shows this section.

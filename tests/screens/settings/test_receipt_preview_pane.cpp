@@ -1,3 +1,6 @@
+#include "platform/pos_blocking_call.h"
+#include "platform/pos_pdf_pages.h"
+#include "printing/receipt/pos_receipt_printer.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
 #include "screens/settings/pos_general_report_layout_card.h"
 #include "screens/settings/pos_receipt_preview_pane.h"
@@ -251,6 +254,47 @@ private slots:
         QCOMPARE(pane->pages()->size(), 2);
         QCOMPARE(pane->pages()->first().image.pixelColor(0, 0), QColor(Qt::blue));
         QCOMPARE(pane->pageViews().size(), 2);
+    }
+
+    // The pane's own rendering (on a worker thread): a long receipt overtaken by a short one is
+    // never shown, whenever it ends; the short one shows, each page drawn at the size it is shown.
+    void anOlderSlowerReceiptIsNeverShown()
+    {
+        Json slow = previewPaneSample(QStringLiteral("ar"));
+        const Json item = slow["order"]["items"][0];
+        for (int i = 0; i < 300; ++i)
+            slow["order"]["items"].push_back(item);
+        const Json quick = previewPaneSample(QStringLiteral("en"));
+        PosReceiptPreviewPane::Inputs in;
+        in.revision = 1;
+        in.receipt = slow;
+        PosReceiptPreviewPane *pane = place(in);
+        QList<int> shownHeights;
+        connect(pane, &PosReceiptPreviewPane::shownChanged, this, [&shownHeights, pane] {
+            if (pane->pages() && !pane->pages()->isEmpty())
+                shownHeights << pane->pages()->first().height;
+        });
+        QTRY_COMPARE(pane->renderGeneration(), 1);
+        PosReceiptPreviewPane::Inputs next = in;
+        next.revision = 2;
+        next.receipt = quick;
+        pane->setInputs(next);
+        QTRY_COMPARE(pane->renderGeneration(), 2);
+        QVERIFY(rendered(pane));
+        // Every worker done and every answer delivered: still only the short receipt was shown.
+        PosBlockingCall::pool()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY2(!pane->renderError(), qPrintable(pane->renderError().value_or(QString())));
+        const QByteArray pdf = runTask(PosReceiptPrinter::buildReceiptDocument(quick))->toPdf();
+        const QList<QImage> expected = PosPdfPages::render(pdf, 120);
+        QCOMPARE(shownHeights, QList<int>{expected.first().height()});
+        QCOMPARE(pane->pages()->size(), expected.size());
+        const PosReceiptPreviewPage &page = pane->pages()->first();
+        QCOMPARE(QSize(page.width, page.height), expected.first().size());
+        QWidget *view = pane->pageViews().first();
+        QCOMPARE(page.image.size(), view->size() * pane->devicePixelRatioF());
+        QCOMPARE(view->height(), qRound(245.0 * page.height / page.width));
     }
 
     // A pane that goes while it renders drops its result.

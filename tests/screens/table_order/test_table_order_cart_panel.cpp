@@ -6,6 +6,7 @@
 #include "screens/table_order/table_order_cart_panel.h"
 #include "screens/table_order/table_order_screen.h"
 #include "screens/table_order/table_order_screen_controller.h"
+#include "support/async_test.h"
 #include "support/test_registry.h"
 #include "table_order_screen_rig.h"
 #include "widgets/widget_test_env.h"
@@ -65,6 +66,28 @@ private slots:
         rig.screen->controller()->setLineBusy(false);
         QVERIFY(!panel->progressShown());
         QVERIFY(panel->lineList()->cards().first()->qtyButton()->isEnabled());
+    }
+
+    // The line cards write the dinar as the totals under them do, before and after a language
+    // change: the unit is known only once the menu has come, after the first cards were made.
+    void cardsWriteTheDinarAsTheTotalsDo()
+    {
+        TableOrderScreenRig rig;
+        rig.seedOrder(2);
+        rig.open();
+        auto *panel = rig.find<TableOrderCartPanel>(QStringLiteral("cartPanelContent"));
+        QTRY_COMPARE(panel->lineList()->cards().size(), 2);
+        const auto everyCardWrites = [panel](const QString &unit) {
+            for (CartLineCard *card : panel->lineList()->cards())
+                if (!card->amountText().contains(unit))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(everyCardWrites(QStringLiteral("IQD")));
+        runTask(PosLocaleController::instance().setLocale(PosLocale::ar));
+        QTRY_VERIFY(everyCardWrites(QStringLiteral("د.ع")));
+        runTask(PosLocaleController::instance().setLocale(PosLocale::en));
+        QTRY_VERIFY(everyCardWrites(QStringLiteral("IQD")));
     }
 };
 
