@@ -8,9 +8,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/PosLayers.cmake)
 # its reason.
 set(POS_SCREEN_INCLUDES_ALLOWED
   # The cashier and delivery tabs host the tables overview as their body.
-  "src/screens/cashier/cashier_screen.h includes screens/tables/tables_overview_screen.h"
-  # The owner's password dialog is built from the sign-in card's pieces.
-  "src/screens/cashier/pos_owner_password_dialog.cpp includes screens/sign_in/pos_sign_in_card.h")
+  "src/screens/cashier/cashier_screen.h includes screens/tables/tables_overview_screen.h")
 
 set(failures "")
 foreach(layer IN LISTS POS_LAYERS)

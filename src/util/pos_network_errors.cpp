@@ -38,6 +38,17 @@ QString PosNetworkErrors::friendlyMessage(const std::exception_ptr &error)
     return text.left(240) + QChar(0x2026);
 }
 
+QString PosNetworkErrors::refusalOrFriendlyMessage(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PosApiException &refusal) {
+        return refusal.message();
+    } catch (...) {
+    }
+    return friendlyMessage(error);
+}
+
 bool PosNetworkErrors::isTransient(const std::exception_ptr &error)
 {
     if (!error)

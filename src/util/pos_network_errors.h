@@ -9,6 +9,8 @@ namespace PosNetworkErrors {
 // the save-failed text when the profile refused the terminal binding, else the classified message,
 // else the error's own text cut to 240 characters.
 QString friendlyMessage(const std::exception_ptr &error);
+// For a sign-in or password check: the server's refusal as it stands, else the one line above.
+QString refusalOrFriendlyMessage(const std::exception_ptr &error);
 // True for a network outage worth one more try; never for a time-out or a server answer.
 bool isTransient(const std::exception_ptr &error);
 } // namespace PosNetworkErrors

@@ -1,8 +1,8 @@
 #include "screens/cashier/pos_owner_password_dialog.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "screens/sign_in/pos_sign_in_card.h"
 #include "services/pos_api.h"
+#include "util/pos_network_errors.h"
 #include "widgets/pos_icons.h"
 
 namespace {
@@ -24,7 +24,7 @@ QCoro::Task<QString> checkOwnerPassword(std::shared_ptr<PosApi> api, QString pas
     try {
         co_await api->verifyOwnerPassword(password);
     } catch (...) {
-        co_return PosSignInCard::failureText(std::current_exception());
+        co_return PosNetworkErrors::refusalOrFriendlyMessage(std::current_exception());
     }
     co_return QString();
 }

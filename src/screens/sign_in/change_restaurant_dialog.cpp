@@ -2,6 +2,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "screens/sign_in/pos_sign_in_card.h"
+#include "util/pos_network_errors.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ QCoro::Task<QString> checkActivationPassword(QString slug, QString password)
         // The answer only proves the password and is not kept.
         co_await PosSignInCard::activateDevice(std::move(password), std::move(slug));
     } catch (...) {
-        co_return PosSignInCard::failureText(std::current_exception());
+        co_return PosNetworkErrors::refusalOrFriendlyMessage(std::current_exception());
     }
     co_return QString();
 }

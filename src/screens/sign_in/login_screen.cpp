@@ -15,6 +15,7 @@
 #include "theme/pos_colors.h"
 #include "theme/pos_physical_keyboard.h"
 #include "theme/pos_theme.h"
+#include "util/pos_network_errors.h"
 #include "widgets/pos_busy_button.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_elided_label.h"
@@ -232,7 +233,7 @@ QCoro::Task<void> LoginScreen::login()
         co_return;
     if (failure) {
         repositories.reset();
-        PosSignInCard::setError(m_error, PosSignInCard::failureText(failure));
+        PosSignInCard::setError(m_error, PosNetworkErrors::refusalOrFriendlyMessage(failure));
         setBusy(false);
         co_return;
     }

@@ -12,6 +12,7 @@
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
+#include "util/pos_network_errors.h"
 #include "widgets/pos_busy_button.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_elided_label.h"
@@ -180,7 +181,7 @@ QCoro::Task<void> PosDeviceActivationScreen::activate()
     if (!self)
         co_return;
     if (failure) {
-        PosSignInCard::setError(m_error, PosSignInCard::failureText(failure));
+        PosSignInCard::setError(m_error, PosNetworkErrors::refusalOrFriendlyMessage(failure));
         setBusy(false);
         co_return;
     }

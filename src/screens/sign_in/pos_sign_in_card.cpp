@@ -1,9 +1,7 @@
 #include "screens/sign_in/pos_sign_in_card.h"
 
-#include "core/pos_api_exception.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
-#include "util/pos_network_errors.h"
 #include "widgets/pos_elided_label.h"
 #include "services/pos_api.h"
 #include "widgets/pos_finger_scroll.h"
@@ -130,17 +128,6 @@ void PosSignInCard::setError(PosElidedLabel *label, const QString &text)
 {
     label->setText(text);
     PosKit::setShown(label, !text.isEmpty());
-}
-
-QString PosSignInCard::failureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PosApiException &refusal) {
-        return refusal.message();
-    } catch (...) {
-    }
-    return PosNetworkErrors::friendlyMessage(error);
 }
 
 QCoro::Task<Json> PosSignInCard::activateDevice(QString activationPassword, QString restaurantSlug)

@@ -51,9 +51,6 @@ public:
     // Server text: its paragraph reads in its own direction, lined up with the page's leading edge.
     static PosElidedLabel *errorLabel(QWidget *parent = nullptr);
     static void setError(PosElidedLabel *label, const QString &text);
-    // What a failed sign-in request shows: the server's text for a refusal, the connection text for
-    // an outage or a time-out, the English label of a validation failure.
-    static QString failureText(const std::exception_ptr &error);
     // Sends an activation through a server facade of its own, which goes when the answer is in.
     static QCoro::Task<Json> activateDevice(QString activationPassword, QString restaurantSlug);
 
