@@ -515,6 +515,8 @@ private slots:
         QTRY_VERIFY(check.expired());
         QCOMPARE(dialog->errorLabel()->text(), QStringLiteral("Invalid restaurant code or activation password."));
         QCOMPARE(openDialog(f->window()), dialog);
+        // The dialog grows to show the refusal whole, not behind its scroll bar.
+        QTRY_COMPARE(dialog->errorLabel()->visibleRegion().boundingRect(), dialog->errorLabel()->rect());
         f->shot(QStringLiteral("change_restaurant_refused_") + tag);
 
         // Blanks around the password are trimmed here.
