@@ -39,16 +39,9 @@ void posInstallScreenOpeners()
         return new PosSettingsReportsScreen(std::move(repositories), std::move(permissions), parent);
     };
     openers.tableOrder = [](QWidget *from, TableOrderScreenArgs args) -> QCoro::Task<void> {
-        TableOrderScreen::Inputs inputs;
-        inputs.repositories = std::move(args.repositories);
-        inputs.tableId = args.tableId;
-        inputs.tableLabel = std::move(args.tableLabel);
-        inputs.permissions = std::move(args.permissions);
-        inputs.taxesByDefault = args.taxesByDefault;
-        inputs.marketCounter = args.marketCounter;
         TableOrderScreen::Options options;
         options.flow.services = std::make_shared<PosTableFlowDevices>();
-        co_await PosPageRoute::push(from, new TableOrderScreen(std::move(inputs), std::move(options)));
+        co_await PosPageRoute::push(from, new TableOrderScreen(std::move(args), std::move(options)));
     };
     openers.recallInvoice = [](QWidget *from) { return PosRecallInvoiceDialog::show(from); };
     PosScreenOpeners::install(std::move(openers));

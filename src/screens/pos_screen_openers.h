@@ -12,7 +12,7 @@
 class PosRepositories;
 class QWidget;
 
-// What the table-order screen is built with.
+// What the table-order screen is built with, given by whoever opens the table; never changed.
 struct TableOrderScreenArgs
 {
     std::shared_ptr<const PosRepositories> repositories;
@@ -20,7 +20,9 @@ struct TableOrderScreenArgs
     // The table's raw label.
     QString tableLabel;
     PosPermissions permissions;
+    // False for tables of the "delivery" section.
     bool taxesByDefault = true;
+    // The register sells at its counter: no kitchen flow, counter wording.
     bool marketCounter = false;
 };
 

@@ -4,6 +4,7 @@
 #include "domain/view_models/pos_order_line_view.h"
 #include "domain/view_models/pos_menu_category_view.h"
 #include "domain/view_models/pos_menu_item_view.h"
+#include "screens/pos_screen_openers.h"
 #include "screens/table_order/cart_line_card.h"
 #include "screens/table_order/table_order_toolbar_actions.h"
 #include "screens/table_order/menu/menu_browser_index.h"
@@ -57,18 +58,7 @@ class TableOrderScreen : public QWidget
     friend class TestTableOrderActions;
 
 public:
-    // Given by whoever opens the table; never changed.
-    struct Inputs
-    {
-        std::shared_ptr<const PosRepositories> repositories;
-        qint64 tableId = 0;
-        QString tableLabel;
-        PosPermissions permissions;
-        // False for tables of the "delivery" section.
-        bool taxesByDefault = true;
-        // The register sells at its counter: no kitchen flow, counter wording.
-        bool marketCounter = false;
-    };
+    using Inputs = TableOrderScreenArgs;
 
     // Asks for the reason to release an empty table; none when the cashier cancelled or the
     // screen went meanwhile.
