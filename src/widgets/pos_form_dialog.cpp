@@ -18,8 +18,10 @@
 PosFormDialog::PosFormDialog(QWidget *parent)
     : QWidget(parent)
     , m_actions(new QWidget)
-    , m_error(PosKit::label(QString(), PosRoles::fieldError, this))
+    , m_error(new PosElidedLabel(QString(), 0, this))
 {
+    // Server text among it: a paragraph of its own direction, wrapped, never read as markup.
+    setPosRole(m_error, PosRoles::fieldError);
     PosLayouting::Row{PosLayouting::Spacing{PosSpace::regular}}.attachTo(m_actions);
     m_error->hide();
 }

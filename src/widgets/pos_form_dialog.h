@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/pos_elided_label.h"
 #include "widgets/pos_styled_button.h"
 
 #include <QColor>
@@ -13,7 +14,6 @@ class PosDialogFrame;
 class PosOverlay;
 class PosProgressRing;
 class QHBoxLayout;
-class QLabel;
 
 // The body of a dialog on the kit's frame, with what every dialog shares: a row of buttons that
 // never scrolls away, one error line that the dialog places under its input, a busy state while a
@@ -28,7 +28,7 @@ public:
     // Empty while no error is shown.
     QString errorText() const;
     // Placed by the dialog under its input.
-    QLabel *errorLabel() const { return m_error; }
+    PosElidedLabel *errorLabel() const { return m_error; }
     PosDialogFrame *frame() const { return m_frame; }
     bool isBusy() const { return m_busy; }
 
@@ -67,7 +67,7 @@ private:
 
     PosDialogFrame *m_frame = nullptr;
     QWidget *m_actions;
-    QLabel *m_error;
+    PosElidedLabel *m_error;
     bool m_busy = false;
     QPointer<PosStyledButton> m_busyAction;
     QString m_busyCaption;

@@ -53,7 +53,6 @@ PosPasswordPrompt::PosPasswordPrompt(const PosPasswordPromptTexts &texts, Check 
     setPosRole(errorLabel(), PosRoles::formError);
     errorLabel()->setObjectName(QStringLiteral("errorText"));
     // A server's refusal can be long; all of it is shown.
-    errorLabel()->setWordWrap(true);
 
     using namespace PosLayouting;
     Column{Spacing{PosSpace::medium}, messageWidget(texts.message, texts.boxedMessage, this), field, errorLabel()}

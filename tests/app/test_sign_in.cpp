@@ -20,6 +20,7 @@
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_window_channels.h"
 #include "widgets/pos_busy_button.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_language_button.h"
 #include "widgets/pos_overlay.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -516,7 +518,10 @@ private slots:
         QCOMPARE(dialog->errorLabel()->text(), QStringLiteral("Invalid restaurant code or activation password."));
         QCOMPARE(openDialog(f->window()), dialog);
         // The dialog grows to show the refusal whole, not behind its scroll bar.
-        QTRY_COMPARE(dialog->errorLabel()->visibleRegion().boundingRect(), dialog->errorLabel()->rect());
+        const QWidget *refusal = dialog->errorLabel();
+        const QWidget *viewport = dialog->frame()->scrollArea()->viewport();
+        QTRY_VERIFY(refusal->height() >= refusal->heightForWidth(refusal->width())
+                    && viewport->rect().contains(QRect(refusal->mapTo(viewport, QPoint()), refusal->size())));
         f->shot(QStringLiteral("change_restaurant_refused_") + tag);
 
         // Blanks around the password are trimmed here.

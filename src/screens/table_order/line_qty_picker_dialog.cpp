@@ -69,7 +69,6 @@ LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidg
     column->addLayout(row);
 
     errorLabel()->setObjectName(QStringLiteral("qtyError"));
-    errorLabel()->setWordWrap(true);
     column->addWidget(errorLabel());
 
     const QList<double> presets = presetsFor(m_min);

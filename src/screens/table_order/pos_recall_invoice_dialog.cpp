@@ -79,7 +79,7 @@ PosRecallInvoiceDialog::PosRecallInvoiceDialog(QWidget *parent)
     decorated->setFixedWidth(200);
     column->addWidget(decorated, 0, Qt::AlignHCenter);
     errorLabel()->setObjectName(QStringLiteral("recallInvoiceError"));
-    PosKit::setAlignment(errorLabel(), Qt::AlignCenter);
+    errorLabel()->setHorizontalAlignment(Qt::AlignHCenter);
     column->addWidget(errorLabel(), 0, Qt::AlignHCenter);
 
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),

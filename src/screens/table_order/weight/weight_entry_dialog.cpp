@@ -101,7 +101,6 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     m_panelIndex = column->count();
 
     errorLabel()->setObjectName(QStringLiteral("weightError"));
-    errorLabel()->setWordWrap(true);
     column->addWidget(errorLabel());
 
     m_previewBox = new PosDecoratedBox(PosBoxLook{}, this);
