@@ -11,24 +11,13 @@
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
-#include "util/pos_network_errors.h"
-#include "widgets/pos_editable_text.h"
-#include "widgets/pos_elided_label.h"
-#include "widgets/pos_finger_scroll.h"
-#include "widgets/pos_icon_view.h"
-#include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
-#include "widgets/pos_language_button.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_settings_ui.h"
-#include "widgets/pos_snack_bar.h"
-#include "widgets/pos_styled_button.h"
 
 #include <QBoxLayout>
-#include <QLabel>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 
