@@ -11,7 +11,7 @@
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_kit.h"
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/table_order_looks.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -332,7 +332,7 @@ void CartLineCard::mouseReleaseEvent(QMouseEvent *event)
 void CartLineCard::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
-    const PosBoxLook look = TableOrderUi::cartLineCardDecoration(selectable() && m_facts.selected);
+    const PosBoxLook look = TableOrderLooks::cartLineCardDecoration(selectable() && m_facts.selected);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double half = look.borderWidth / 2;

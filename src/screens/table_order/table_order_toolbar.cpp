@@ -71,7 +71,7 @@ TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *paren
     m_caption->setObjectName(QStringLiteral("caption"));
     setPosRole(m_caption, PosRoles::toolbarButton);
     m_caption->setHorizontalAlignment(Qt::AlignHCenter);
-    m_caption->setLineHeight(*TableOrderUi::toolbarLabelStyle({}).height);
+    m_caption->setLineHeight(*TableOrderLooks::toolbarLabelStyle({}).height);
     column->addWidget(m_caption);
     column->addStretch(1);
     PosKit::passTapsThrough(this);
@@ -104,17 +104,17 @@ void TableOrderToolbarButton::restyle(bool animate)
     setEnabled(s.enabled);
     setFixedWidth(int(std::round(m_options.width)));
     m_icon->setGlyph(m_options.icon);
-    m_icon->setColor(TableOrderUi::toolbarIconColor(s));
+    m_icon->setColor(TableOrderLooks::toolbarIconColor(s));
     m_caption->setText(m_options.label);
     m_caption->setVisible(!m_options.phone);
     QPalette captionPalette = m_caption->palette();
-    const QColor captionColor = *TableOrderUi::toolbarLabelStyle(s).color;
+    const QColor captionColor = *TableOrderLooks::toolbarLabelStyle(s).color;
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         captionPalette.setColor(group, QPalette::WindowText, captionColor);
     m_caption->setPalette(captionPalette);
     setToolTip(m_options.phone ? m_options.label : QString());
     setAccessibleName(m_options.label);
-    const QColor target = TableOrderUi::toolbarSegmentColor(s);
+    const QColor target = TableOrderLooks::toolbarSegmentColor(s);
     if (animate && m_background.isValid() && target != m_background && isVisible()) {
         m_fade.stop();
         m_fade.setStartValue(m_background);
