@@ -3,6 +3,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_looks.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_text_field_with_keyboard.h"
@@ -26,7 +27,7 @@ TableNoteDialog::TableNoteDialog(const QString &initialText, const PosLayout &la
     const bool phone = layout.isPhone();
     setObjectName(QStringLiteral("tableNoteDialog"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(PosPadding::none);
 
     PosTextFieldOptions options;
     options.maxLines = phone ? 3 : 4;

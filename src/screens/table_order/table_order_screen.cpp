@@ -28,6 +28,7 @@
 #include "screens/table_order/table_soft_lock_banner.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/app_error.h"
 #include "util/pos_currency_display.h"
@@ -85,7 +86,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
             [this](const QList<qint64> &ids) { posRunDetached(transferLines(ids), kTableOrderLog); });
 
     m_faces = new QStackedLayout(this);
-    m_faces->setContentsMargins(0, 0, 0, 0);
+    m_faces->setContentsMargins(PosPadding::none);
 
     m_loadingFace = new QWidget(this);
     m_loadingFace->setObjectName(QStringLiteral("loadingFace"));
@@ -108,8 +109,8 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     m_readyFace = new QWidget(this);
     m_readyFace->setObjectName(QStringLiteral("readyFace"));
     auto *readyColumn = new QVBoxLayout(m_readyFace);
-    readyColumn->setContentsMargins(0, 0, 0, 0);
-    readyColumn->setSpacing(0);
+    readyColumn->setContentsMargins(PosPadding::none);
+    readyColumn->setSpacing(PosSpace::none);
     m_banner = new TableSoftLockBanner(m_readyFace);
     readyColumn->addWidget(m_banner);
     m_toolbar = new TableOrderScreenToolbar(m_readyFace);

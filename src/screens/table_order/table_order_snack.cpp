@@ -1,5 +1,6 @@
 #include "screens/table_order/table_order_snack.h"
 
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_snack_bar.h"
 
@@ -7,7 +8,7 @@ void tableOrderSnack(QWidget *host, const QString &text)
 {
     PosSnackBar::Look look;
     look.durationMs = 2000;
-    look.padding = QMargins(14, 10, 14, 10);
+    look.padding = PosPadding::boxWide;
     look.width = 340;
     look.phoneSideMargin = 16;
     look.phoneBottomMargin = 20;

@@ -2,6 +2,7 @@
 
 #include "l10n/pos_l10n.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_current_user_chip.h"
 #include "widgets/pos_elided_label.h"
@@ -22,7 +23,7 @@ TableOrderToolbarStrip::TableOrderToolbarStrip(const QList<QWidget *> &segments,
     , m_segments(segments)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(PosPadding::none);
     // The 1 px between neighbours is where the dividers are drawn.
     row->setSpacing(1);
     for (QWidget *segment : segments) {
@@ -63,7 +64,7 @@ TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *paren
     auto *column = new QVBoxLayout(this);
     // The full toolbar height holds the icon and two caption lines, centred, without margins.
     column->setContentsMargins(4, 0, 4, 0);
-    column->setSpacing(4);
+    column->setSpacing(PosSpace::tight);
     column->addStretch(1);
     m_icon = new PosIconView(m_options.icon, 24, PosColors::darkText, this);
     column->addWidget(m_icon, 0, Qt::AlignHCenter);
@@ -176,7 +177,7 @@ TableOrderToolbarGuestsSegment::TableOrderToolbarGuestsSegment(Options options, 
     : QFrame(parent)
 {
     m_row = new QHBoxLayout(this);
-    m_row->setSpacing(0);
+    m_row->setSpacing(PosSpace::none);
     m_people = new PosIconView(PosIcons::people, 22, PosColors::brandRed, this);
     m_people->setObjectName(QStringLiteral("people"));
     m_caption = PosKit::label(QString(), PosRoles::guestsCaption, this);
@@ -236,11 +237,11 @@ TableOrderToolbarUserSegment::TableOrderToolbarUserSegment(const QString &displa
     const QString name = displayName.trimmed();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(8);
+    row->setSpacing(PosSpace::small);
     m_icon = new PosIconView(PosCurrentUserChip::roleGlyph(role), 24, PosColors::brandRed, this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
-    column->setSpacing(0);
+    column->setSpacing(PosSpace::none);
     column->addStretch(1);
     m_name = new PosElidedLabel(name, 1, this);
     m_name->setObjectName(QStringLiteral("name"));

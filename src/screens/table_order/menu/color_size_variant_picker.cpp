@@ -4,6 +4,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"
@@ -178,7 +179,7 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QString &itemName, const QL
     auto *swatchLine = new QWidget;
     auto *swatchBox = new QHBoxLayout(swatchLine);
     swatchBox->setContentsMargins(0, 4, 0, 4);
-    swatchBox->setSpacing(10);
+    swatchBox->setSpacing(PosSpace::regular);
     for (const QString &key : m_selection.colorKeys()) {
         auto *swatch = new ColorSwatch(key, swatchLine);
         swatch->setObjectName(QStringLiteral("variantColorSwatch"));
@@ -201,7 +202,7 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QString &itemName, const QL
     m_chipBox = new QWidget(body());
     m_chipBox->setObjectName(QStringLiteral("variantSizeChips"));
     m_chipFlow = new PosFlowLayout(m_chipBox, 8, 8);
-    m_chipFlow->setContentsMargins(0, 0, 0, 0);
+    m_chipFlow->setContentsMargins(PosPadding::none);
     bodyBox()->addWidget(m_chipBox);
 
     auto *totalBox = new PosDecoratedBox(
@@ -209,7 +210,7 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QString &itemName, const QL
         body());
     totalBox->setObjectName(QStringLiteral("variantTotalBox"));
     auto *totalRow = new QHBoxLayout(totalBox);
-    totalRow->setContentsMargins(14, 10, 14, 10);
+    totalRow->setContentsMargins(PosPadding::boxWide);
     totalRow->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.total")), 14, 700, PosColors::darkText,
                                            totalBox),
                         1);

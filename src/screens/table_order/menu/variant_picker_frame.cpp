@@ -3,6 +3,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"
@@ -80,11 +81,11 @@ VariantPickerFrame::VariantPickerFrame(Look look, QWidget *parent)
     , m_look(look)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
     auto *header = new QWidget(this);
     m_headerBox = new QVBoxLayout(header);
-    m_headerBox->setContentsMargins(0, 0, 0, 0);
+    m_headerBox->setContentsMargins(PosPadding::none);
     column->addWidget(header);
 
     m_scroll = new QScrollArea(this);
@@ -97,7 +98,7 @@ VariantPickerFrame::VariantPickerFrame(Look look, QWidget *parent)
     m_body = new QWidget;
     m_bodyBox = new QVBoxLayout(m_body);
     m_bodyBox->setContentsMargins(16, 14, 16, 14);
-    m_bodyBox->setSpacing(10);
+    m_bodyBox->setSpacing(PosSpace::regular);
     m_scroll->setWidget(m_body);
     // The frame's own colour shows through (the scroll area fills its widget otherwise).
     m_body->setAutoFillBackground(false);
@@ -107,7 +108,7 @@ VariantPickerFrame::VariantPickerFrame(Look look, QWidget *parent)
     m_buttons = new QWidget(this);
     m_buttonRow = new QHBoxLayout(m_buttons);
     m_buttonRow->setContentsMargins(16, 8, 16, 14);
-    m_buttonRow->setSpacing(10);
+    m_buttonRow->setSpacing(PosSpace::regular);
     column->addWidget(m_buttons);
 }
 
@@ -169,19 +170,19 @@ QToolButton *header(QVBoxLayout *box, bool shaded, const QString &glyph, const Q
     QWidget *host = box->parentWidget();
     auto *row = new QHBoxLayout;
     row->setContentsMargins(16, 14, 10, 14);
-    row->setSpacing(12);
+    row->setSpacing(PosSpace::medium);
     auto *tile = new PosDecoratedBox(
         PosBoxLook{.fill = shaded ? PosColors::withAlpha(PosColors::white, 0.18) : iconTile,
                    .radius = 12, .borderWidth = 0, .borderColor = Qt::transparent},
         host);
     tile->setFixedSize(42, 42);
     auto *tileBox = new QVBoxLayout(tile);
-    tileBox->setContentsMargins(0, 0, 0, 0);
+    tileBox->setContentsMargins(PosPadding::none);
     tileBox->addWidget(new PosIconView(glyph, 22, shaded ? PosColors::white : PosColors::darkText, tile), 0,
                        Qt::AlignCenter);
     row->addWidget(tile, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PosSpace::hairline);
     QLabel *titleLabel = label(title, 12, 700,
                                             shaded ? PosColors::withAlpha(PosColors::white, 0.9) : PosColors::greyText,
                                             host);
@@ -197,7 +198,7 @@ QToolButton *header(QVBoxLayout *box, bool shaded, const QString &glyph, const Q
                                             posL10n().t(QStringLiteral("common.close")), host);
     close->setObjectName(QStringLiteral("variantPickerClose"));
     close->setFocusPolicy(Qt::NoFocus);
-    close->setMinimumSize(44, 44);
+    close->setMinimumSize(PosTap::minimum, PosTap::minimum);
     row->addWidget(close, 0, Qt::AlignTop);
     box->addLayout(row);
     return close;

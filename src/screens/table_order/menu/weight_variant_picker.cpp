@@ -4,6 +4,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"
@@ -118,7 +119,7 @@ WeightVariantPicker::WeightVariantPicker(const QString &itemName, const QList<Po
     const PosL10n &l10n = posL10n();
     auto *band = VariantPickerParts::band(true, 20, headerBox()->parentWidget());
     auto *bandBox = new QVBoxLayout(band);
-    bandBox->setContentsMargins(0, 0, 0, 0);
+    bandBox->setContentsMargins(PosPadding::none);
     headerBox()->addWidget(band);
     m_close = VariantPickerParts::header(bandBox, true, QStringLiteral("scale"), l10n.t(QStringLiteral("order.pickWeightTitle")),
                                   itemName);
@@ -129,7 +130,7 @@ WeightVariantPicker::WeightVariantPicker(const QString &itemName, const QList<Po
     hint->setAlignment(Qt::AlignCenter);
     bodyBox()->addWidget(hint);
     auto *grid = new QGridLayout;
-    grid->setSpacing(10);
+    grid->setSpacing(PosSpace::regular);
     const double ratio = m_columns == 2 ? 2.5 : 3.4;
     for (int i = 0; i < variants.size(); ++i) {
         const PosMenuItemVariantView &variant = variants.at(i);
