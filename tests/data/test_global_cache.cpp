@@ -375,8 +375,10 @@ private slots:
         QTRY_COMPARE(f.storedCopy(PosGlobalCache::floorPlanKey), std::optional<Json>(last));
         QCOMPARE(f.cacheFile().getInt(PosGlobalCache::floorPlanKey + QStringLiteral("_ts")),
                  std::optional<qint64>(f.nowMs));
+        // The worker counts a write just after the file has it: wait for the count too.
+        QTRY_VERIFY(f.store->stats().writes - writesBefore >= 1);
         const qint64 writes = f.store->stats().writes - writesBefore;
-        QVERIFY2(writes >= 1 && writes <= 2, qPrintable(QString::number(writes)));
+        QVERIFY2(writes <= 2, qPrintable(QString::number(writes)));
     }
 
     // Patching keeps what the patch leaves alone, changes nothing for a table on no floor, and
