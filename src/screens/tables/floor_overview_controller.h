@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <chrono>
 #include <exception>
@@ -19,7 +20,6 @@
 class FloorPlanEditor;
 class PosFloorPlanEntity;
 class TablesOverviewActions;
-class QWidget;
 
 // The tables overview's state and its loads: the section's floors, the current floor and the
 // selection, the 5-second reload (not while idle or editing) under the floor-plan lock, sync events,
