@@ -2,6 +2,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -15,6 +16,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// A picker, slimmer than a form dialog.
+constexpr QMargins kLanguagePickerPadding{20, 18, 20, 20};
+
+} // namespace
+
 PosLanguageTile::PosLanguageTile(PosLocale locale, bool current, QWidget *parent)
     : QAbstractButton(parent)
     , m_locale(locale)
@@ -25,8 +33,8 @@ PosLanguageTile::PosLanguageTile(PosLocale locale, bool current, QWidget *parent
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(12);
+    row->setContentsMargins(PosPadding::box);
+    row->setSpacing(PosSpace::medium);
     QLabel *badge = PosKit::label(badgeText(locale), PosRoles::languageBadge, this);
     badge->setObjectName(QStringLiteral("badge"));
     PosKit::setAlignment(badge, Qt::AlignCenter);
@@ -81,11 +89,11 @@ PosLanguagePickerDialog::PosLanguagePickerDialog(PosLocale current, QWidget *par
 {
     setPosRole(this, PosRoles::pickerFrame);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 20);
-    column->setSpacing(8);
+    column->setContentsMargins(kLanguagePickerPadding);
+    column->setSpacing(PosSpace::small);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(PosSpace::medium);
     auto *globe = new PosIconView(PosIcons::language, 22, PosColors::white, this);
     globe->setBadge(40, PosColors::brandRed, 12);
     header->addWidget(globe);
