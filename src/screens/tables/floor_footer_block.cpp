@@ -33,7 +33,7 @@ FloorFooterBlock::FloorFooterBlock(QWidget *parent)
     QPalette accent = m_editHint->palette();
     accent.setColor(QPalette::WindowText, PosColors::brandRed);
     m_editHint->setPalette(accent);
-    Row{Margins{{PosSpace::small, PosSpace::hairline, PosSpace::small, PosSpace::hairline}}, Spacing{PosSpace::snug},
+    Row{Margins{PosPadding::strip}, Spacing{PosSpace::snug},
         Stretch{}, new PosIconView(PosIcons::edit, 16, PosColors::brandRed, m_editBar), m_editHint, Stretch{}}
         .attachTo(m_editBar);
     m_editBar->hide();
