@@ -12,6 +12,7 @@
 #include "offline_bench_rig.h"
 #include "screens/tables/floor_overview_controller.h"
 #include "screens/tables/floor_plan_canvas.h"
+#include "screens/tables/floor_plan_editor.h"
 #include "screens/tables/tables_overview_screen.h"
 #include "standin/restaurant.h"
 #include "standin/restaurant_routes.h"
@@ -268,13 +269,13 @@ void BM_EnterEditMode200(benchmark::State &state)
         bool painted = false;
         const auto connection =
             QObject::connect(canvas, &FloorPlanCanvas::painted, [&painted, canvas] { painted = painted || !canvas->homeMode(); });
-        screen->toggleEditor();
+        screen->editor()->toggleEditor();
         editorBenchWait([&painted] { return painted; });
         QObject::disconnect(connection);
         if (canvas->tables().size() != editorBenchTables)
             state.SkipWithError("the plan did not load");
         state.PauseTiming();
-        screen->toggleEditor();
+        screen->editor()->toggleEditor();
         editorBenchWait([canvas] { return canvas->homeMode() && canvas->leftInset() == 0; });
         QCoreApplication::processEvents();
         state.ResumeTiming();

@@ -1,6 +1,7 @@
 #include "widgets/pos_layout_editor_kit.h"
 
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_kit.h"
@@ -47,53 +48,6 @@ PosButtonLook editorKitSegmentLook(bool selected)
 
 } // namespace
 
-int PosLayoutColumns::count(double width, int maxColumns, double minTile)
-{
-    int columns = std::max(1, maxColumns);
-    while (columns > 1 && width / columns < minTile)
-        --columns;
-    return columns;
-}
-
-double PosLayoutColumns::tileWidth(double width, int columns, double gap)
-{
-    return (width - (columns - 1) * gap) / columns;
-}
-
-QString posLayoutWhole(double value)
-{
-    return QString::number(qint64(std::llround(value)));
-}
-
-// ---- PosItemListLayout ----
-
-PosItemListLayout::PosItemListLayout(QWidget *parent)
-    : QLayout(parent)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-PosItemListLayout::~PosItemListLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void PosItemListLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *PosItemListLayout::itemAt(int index) const
-{
-    return m_items.value(index);
-}
-
-QLayoutItem *PosItemListLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-}
-
 const QList<std::pair<QString, QString>> &posLayoutMarginSides()
 {
     static const QList<std::pair<QString, QString>> sides{
@@ -102,156 +56,6 @@ const QList<std::pair<QString, QString>> &posLayoutMarginSides()
         {QStringLiteral("marginLeft"), QStringLiteral("receiptLayout.marginLeft")},
         {QStringLiteral("marginRight"), QStringLiteral("receiptLayout.marginRight")}};
     return sides;
-}
-
-// ---- PosColumnRuleLayout ----
-
-PosColumnRuleLayout::PosColumnRuleLayout(int maxColumns, double minTile, int gap, QWidget *parent)
-    : PosItemListLayout(parent)
-    , m_maxColumns(maxColumns)
-    , m_minTile(minTile)
-    , m_gap(gap)
-{
-}
-
-int PosColumnRuleLayout::heightForWidth(int width) const
-{
-    return const_cast<PosColumnRuleLayout *>(this)->arrange(QRect(0, 0, width, 0), false);
-}
-
-QSize PosColumnRuleLayout::minimumSize() const
-{
-    return QSize(0, heightForWidth(int(m_minTile)));
-}
-
-QSize PosColumnRuleLayout::sizeHint() const
-{
-    const int width = int(m_minTile * m_maxColumns + (m_maxColumns - 1) * m_gap);
-    return QSize(width, heightForWidth(width));
-}
-
-void PosColumnRuleLayout::setGeometry(const QRect &rect)
-{
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
-int PosColumnRuleLayout::arrange(const QRect &rect, bool apply)
-{
-    const double width = rect.width();
-    const int columns = PosLayoutColumns::count(width, m_maxColumns, m_minTile);
-    const double tile = std::max(0.0, PosLayoutColumns::tileWidth(width, columns, m_gap));
-    if (apply) {
-        m_columns = columns;
-        m_tileWidth = tile;
-    }
-    QList<QLayoutItem *> shown;
-    for (QLayoutItem *item : std::as_const(m_items))
-        if (!item->isEmpty())
-            shown.append(item);
-    int y = rect.y();
-    for (qsizetype start = 0; start < shown.size(); start += columns) {
-        int rowHeight = 0;
-        const qsizetype end = std::min(shown.size(), start + columns);
-        for (qsizetype i = start; i < end; ++i) {
-            QLayoutItem *item = shown[i];
-            const int h = item->hasHeightForWidth() ? item->heightForWidth(int(tile)) : item->sizeHint().height();
-            rowHeight = std::max(rowHeight, h);
-        }
-        if (apply) {
-            for (qsizetype i = start; i < end; ++i) {
-                const int column = int(i - start);
-                const int left = rect.x() + int(std::lround(column * (tile + m_gap)));
-                const int right = rect.x() + int(std::lround(column * (tile + m_gap) + tile));
-                const QRect box(left, y, right - left, rowHeight);
-                shown[i]->setGeometry(QStyle::visualRect(parentWidget() ? parentWidget()->layoutDirection()
-                                                                        : Qt::LeftToRight,
-                                                         rect, box));
-            }
-        }
-        y += rowHeight + (end < shown.size() ? m_gap : 0);
-    }
-    return y - rect.y();
-}
-
-// ---- PosTwoPaneLayout ----
-
-PosTwoPaneLayout::PosTwoPaneLayout(int threshold, int leadingParts, int totalParts, int gap, bool leftToRight,
-                                   QWidget *parent)
-    : PosItemListLayout(parent)
-    , m_threshold(threshold)
-    , m_leadingParts(leadingParts)
-    , m_totalParts(totalParts)
-    , m_gap(gap)
-    , m_leftToRight(leftToRight)
-{
-}
-
-int PosTwoPaneLayout::heightForWidth(int width) const
-{
-    return arrange(QRect(0, 0, width, 0), false);
-}
-
-QSize PosTwoPaneLayout::minimumSize() const
-{
-    return QSize(0, 0);
-}
-
-QSize PosTwoPaneLayout::sizeHint() const
-{
-    return QSize(m_threshold, heightForWidth(m_threshold));
-}
-
-void PosTwoPaneLayout::setGeometry(const QRect &rect)
-{
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-    const bool side = sideBySideAt(rect.width());
-    if (side != m_sideBySide) {
-        m_sideBySide = side;
-        if (m_onArrangement)
-            m_onArrangement(side);
-    }
-}
-
-int PosTwoPaneLayout::arrange(const QRect &rect, bool apply) const
-{
-    auto heightOf = [](QLayoutItem *item, int width) {
-        if (!item || item->isEmpty())
-            return 0;
-        return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
-    };
-    QLayoutItem *first = m_items.value(0);
-    QLayoutItem *second = m_items.value(1);
-    const int width = rect.width();
-    if (sideBySideAt(width)) {
-        const int leading = int(std::floor(double(m_leadingParts) * (width - m_gap) / m_totalParts));
-        const int trailing = width - m_gap - leading;
-        const int height = std::max(heightOf(first, leading), heightOf(second, trailing));
-        if (apply) {
-            QRect a(rect.x(), rect.y(), leading, height);
-            QRect b(rect.x() + leading + m_gap, rect.y(), trailing, height);
-            if (!m_leftToRight && parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft) {
-                a = QStyle::visualRect(Qt::RightToLeft, rect, a);
-                b = QStyle::visualRect(Qt::RightToLeft, rect, b);
-            }
-            if (first)
-                first->setGeometry(QRect(a.topLeft(), QSize(a.width(), heightOf(first, leading))));
-            if (second)
-                second->setGeometry(QRect(b.topLeft(), QSize(b.width(), heightOf(second, trailing))));
-        }
-        return height;
-    }
-    const int h1 = heightOf(first, width);
-    const int h2 = heightOf(second, width);
-    const int gap = h1 > 0 && h2 > 0 ? m_gap : 0;
-    if (apply) {
-        if (first)
-            first->setGeometry(QRect(rect.x(), rect.y(), width, h1));
-        if (second)
-            second->setGeometry(QRect(rect.x(), rect.y() + h1 + gap, width, h2));
-    }
-    return h1 + gap + h2;
 }
 
 // ---- PosStepSlider ----
@@ -369,10 +173,10 @@ PosChoiceChip::PosChoiceChip(const QString &label, std::function<void()> onTap, 
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(PosPadding::none);
     m_button = new PosStyledButton(label, editorKitChipLook(false), this);
     setPosRole(m_button, PosRoles::filterChip);
-    m_button->setMinimumHeight(44);
+    m_button->setMinimumHeight(PosTap::minimum);
     m_button->setAutoDefault(false);
     row->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, [onTap = std::move(onTap)] {
@@ -401,13 +205,13 @@ PosSegmentChoice::PosSegmentChoice(const QList<std::pair<QString, QString>> &opt
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setContentsMargins(PosPadding::none);
+    row->setSpacing(PosSpace::snug);
     auto chosen = std::make_shared<std::function<void(QString)>>(std::move(onChosen));
     for (const auto &[value, label] : options) {
         auto *segment = new PosStyledButton(label, editorKitSegmentLook(false), this);
         setPosRole(segment, PosRoles::filterChip);
-        segment->setMinimumHeight(44);
+        segment->setMinimumHeight(PosTap::minimum);
         segment->setMinimumWidth(40);
         segment->setAutoDefault(false);
         segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -544,7 +348,7 @@ PosRadioTile::PosRadioTile(const QString &label, std::function<void()> onTap, QW
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     // The mark's room comes first in the row, so it follows the reading direction.
-    row->setContentsMargins(12, 8, 12, 8);
+    row->setContentsMargins(PosPadding::chip);
     row->addSpacing(36);
     m_label = PosKit::label(label, PosRoles::optionTitle, this);
     m_label->setWordWrap(true);
@@ -597,12 +401,12 @@ PosLabelledSlider::PosLabelledSlider(const QString &label, const QString &hint, 
     , m_unit(unit)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::hairline);
     auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    head->setSpacing(PosSpace::small);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(0);
+    texts->setSpacing(PosSpace::none);
     QLabel *title = PosKit::label(label, PosRoles::optionTitle, this);
     title->setWordWrap(true);
     texts->addWidget(title);
@@ -631,7 +435,7 @@ PosLabelledSlider::PosLabelledSlider(Style style, const QString &label, int mini
     auto *column = static_cast<QVBoxLayout *>(layout());
     column->removeWidget(m_slider);
     auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(PosSpace::small);
     row->addWidget(m_slider, 1);
     m_value->setParent(this);
     m_value->setFixedWidth(32);
@@ -652,8 +456,8 @@ PosPaperChips::PosPaperChips(std::function<void(int)> onPaper, QWidget *parent)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(PosPadding::none);
+    row->setSpacing(PosSpace::small);
     auto tap = std::make_shared<std::function<void(int)>>(std::move(onPaper));
     for (int paper : {58, 80, 210}) {
         auto *chip = new PosChoiceChip(QString(), [tap, paper] {

@@ -1,17 +1,31 @@
 #pragma once
 
+#include "domain/view_models/pos_floor_view.h"
+#include "screens/tables/tables_overview_inputs.h"
 #include "util/pos_change_batch.h"
 
+#include <QCoroTask>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
+#include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <variant>
 
-// The change-notifying state of the tables overview, created and disposed with it. Each setter
-// announces a real change through changed(), delivered queued and at most once per turn of the
-// event loop, so the page redraws once however many values changed.
+class FloorPlanEditor;
+class PosFloorPlanEntity;
+class TablesOverviewActions;
+
+// The tables overview's state and its loads: the section's floors, the current floor and the
+// selection, the 5-second reload (not while idle or editing) under the floor-plan lock, sync events,
+// live table patches and opening a table. Created and disposed with its page, which it checks is
+// still shown after every wait. Each change is announced through changed(), delivered queued and at
+// most once per turn of the event loop, so the page redraws once however many values changed.
 class FloorOverviewController : public QObject
 {
     Q_OBJECT
@@ -20,7 +34,26 @@ public:
     // What the error banner shows: a failure from loading, or a text from saving.
     using Error = std::variant<std::exception_ptr, QString>;
 
-    explicit FloorOverviewController(QObject *parent = nullptr);
+    static constexpr std::chrono::milliseconds reloadInterval{5000};
+    static constexpr std::chrono::milliseconds secondFetchDelay{350};
+    static constexpr std::chrono::milliseconds retryDelay{700};
+
+    FloorOverviewController(TablesOverviewInputs inputs, TablesOverviewOptions options, QWidget *page);
+    ~FloorOverviewController() override;
+
+    const TablesOverviewInputs &inputs() const { return m_in; }
+    const TablesOverviewOpeners &openers() const { return m_openers; }
+    // The page the controller serves: openers start from it, and answers apply only while it shows.
+    QWidget *page() const { return m_page; }
+    bool pageShown() const;
+    FloorPlanEditor *editor() const { return m_editor; }
+    TablesOverviewActions *actions() const { return m_actions; }
+
+    // Starts the timer and the first load, after the host has placed the page.
+    void start();
+    // New inputs from the host: only a changed, set table to open is acted on.
+    void setOpenTableId(std::optional<qint64> id);
+    void setRestaurantName(const QString &name) { m_in.restaurantName = name; }
 
     // True until the first load ends; never true again.
     bool loading() const { return m_loading; }
@@ -36,21 +69,108 @@ public:
     // Raised after every change of the floors, the current floor or the selection.
     int revision() const { return m_batch.revision(); }
     void bump();
-    // Raises the revision for a change the page has already drawn itself (one table's live state),
-    // without a redraw of the page.
-    void bumpDrawn() { m_batch.bumpDrawn(); }
     // The menu refresh runs.
     bool menuRefreshing() const { return m_menuRefreshing; }
     void setMenuRefreshing(bool value);
 
+    const QList<PosFloorView> &floors() const { return m_floors; }
+    int floorIndex() const { return m_floorIndex; }
+    std::optional<int> selectedIndex() const { return m_selectedIndex; }
+    // The current floor; a default empty one when there are none.
+    PosFloorView currentFloor() const;
+    // The selected table's index when it lies inside the current floor's list.
+    std::optional<int> selectedInside() const;
+    bool isDelivery() const;
+    // The editor's name field follows the selected table.
+    const QString &nameField() const { return m_nameField; }
+
+    // Changes of the state for the editor and the header actions; each caller announces with bump().
+    void setFloors(QList<PosFloorView> floors, bool unpatched = false);
+    // The floors changed in place by the editor (its working copy).
+    QList<PosFloorView> &workingFloors() { return m_floors; }
+    void setFloorIndex(int index) { m_floorIndex = index; }
+    void setSelectedIndex(std::optional<int> index) { m_selectedIndex = index; }
+    void setNameField(const QString &text) { m_nameField = text; }
+    // The name field from the selection, or from the floor when none.
+    void syncNameField();
+
+    // Rights, read at the moment of asking.
+    bool mayRecall() const;
+    bool mayReports() const;
+    bool maySettings() const;
+    bool mayShiftSummary() const;
+    bool mayEdit() const;
+    bool mayCounterTables() const;
+    // The user may change the layout: the explicit floor-plan right.
+    bool mayLayout() const;
+    // The editor's sidebar shows: editing with the explicit floor-plan right, or in market mode.
+    bool sidebarShown() const;
+
+    // Loading.
+    QCoro::Task<void> load(bool background = false, bool force = false);
+    QCoro::Task<void> syncFloorsFromCache();
+    // Opening.
+    QCoro::Task<void> openTable(PosFloorTableView table, int index);
+    QCoro::Task<void> openTableById(qint64 id);
+    void selectFloor(int index);
+
+    // Runs work nobody awaits, logging what it throws.
+    static void run(QCoro::Task<void> task);
+
 signals:
     void changed();
+    // A load ended (its fetches done, whatever the outcome).
+    void loadFinished();
+    // One table's live state changed in place, already counted: the page repaints that card.
+    void tablePatched(int floorIndex, int index, const PosFloorTableView &table);
+    // The live patches of one announcement are in.
+    void patchesApplied();
+    // A line for the snack bar, and a failure to show there.
+    void message(const QString &text);
+    void failed(const std::exception_ptr &error);
 
 private:
+    struct FollowUp;
+    enum class Attempt { done, failed, turnedAway };
+
+    void scheduleTimer();
+    void onTimer();
+    void openRequestedTableLater();
+    void applyLivePatches();
+    void applyLivePatch(qint64 tableId);
+    QCoro::Task<void> loadNow(bool background, bool force);
+    QCoro::Task<Attempt> fetchUnderLock(bool background, bool force, std::exception_ptr *failure);
+    QCoro::Task<void> joinFollowUp(bool background, bool force);
+    QCoro::Task<void> runFollowUp(std::shared_ptr<FollowUp> followUp);
+    QCoro::Task<void> pause(std::chrono::milliseconds duration);
+    QCoro::Task<void> pushTableOrder(const PosFloorTableView &table);
+    // Floors from the plan, kept to the section.
+    QList<PosFloorView> sectionFloors(const PosFloorPlanEntity &plan) const;
+
     PosChangeBatch m_batch;
+    TablesOverviewInputs m_in;
+    TablesOverviewOpeners m_openers;
+    std::function<QCoro::Task<void>(std::chrono::milliseconds)> m_wait;
+    PosActivityTracker *m_tracker;
+    std::unique_ptr<PosPollTimer> m_timer;
+    QPointer<QWidget> m_page;
+    FloorPlanEditor *m_editor = nullptr;
+    TablesOverviewActions *m_actions = nullptr;
+
     bool m_loading = true;
     bool m_busy = false;
     std::optional<Error> m_error;
     bool m_editing = false;
     bool m_menuRefreshing = false;
+
+    QList<PosFloorView> m_floors;
+    int m_floorIndex = 0;
+    std::optional<int> m_selectedIndex;
+    QString m_nameField;
+    std::shared_ptr<FollowUp> m_followUp;
+    // One opening at a time: an accept or a push started by a tap.
+    bool m_opening = false;
+    bool m_firstLoadDone = false;
+    // The floors are a save's answer, without the live patches laid over them.
+    bool m_floorsUnpatched = false;
 };

@@ -1,55 +1,23 @@
 #include "screens/tables/floor_plan_canvas.h"
 
-#include "l10n/pos_l10n.h"
-#include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
-#include "theme/pos_typography.h"
-#include "widgets/pos_icons.h"
 
 #include <QApplication>
-#include <QEasingCurve>
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
-#include <QStaticText>
 #include <QStyleHints>
-#include <QTextOption>
 #include <QTouchEvent>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int canvasFadeMs = 200;
-constexpr int canvasTweenMs = 180;
-constexpr double canvasCardInset = 6;
-const QColor canvasQrBlue{0x1D, 0x4E, 0xD8};
-const QColor canvasPillAmber{0xFB, 0xBF, 0x24};
-const QColor canvasPillText{0x78, 0x35, 0x0F};
-
 double canvasShadowPad(int elevation)
 {
-    return elevation * 2.0 + 2.0;
-}
-
-QFont canvasFont(double pixelSize, QFont::Weight weight)
-{
-    QFont font(PosTypography::family());
-    font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
-    font.setWeight(weight);
-    return font;
-}
-
-QColor canvasMix(const QColor &from, const QColor &to, double t)
-{
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t));
+    return FloorChipPainter::shadowPad(elevation);
 }
 
 } // namespace
@@ -65,8 +33,7 @@ FloorPlanCanvas::FloorPlanCanvas(QWidget *parent)
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(palette);
-    m_fadeTimer.setInterval(16);
-    connect(&m_fadeTimer, &QTimer::timeout, this, &FloorPlanCanvas::stepFades);
+    connect(&m_motion, &FloorChipMotion::frame, this, &FloorPlanCanvas::stepFades);
     // The editor follows every finger by id; elsewhere the touch is left to become mouse events.
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
@@ -74,6 +41,15 @@ FloorPlanCanvas::FloorPlanCanvas(QWidget *parent)
 }
 
 FloorPlanCanvas::~FloorPlanCanvas() = default;
+
+void FloorPlanCanvas::showState(const State &state)
+{
+    setHomeMode(!state.editorBoard);
+    setReadOnly(!state.editorBoard);
+    setGrid(state.showGrid, state.gridSize, state.snapToGrid);
+    setSelectedIndex(state.selected);
+    setTables(state.tables);
+}
 
 void FloorPlanCanvas::setTables(const QList<PosFloorTableView> &tables)
 {
@@ -93,20 +69,19 @@ void FloorPlanCanvas::setTables(const QList<PosFloorTableView> &tables)
     const FloorPlanBoard::Layout old = m_layout;
     relayout();
     if (!m_homeMode) {
-        for (auto it = m_tweens.begin(); it != m_tweens.end();)
-            it = it.key() < m_tables.size() ? std::next(it) : m_tweens.erase(it);
+        m_motion.dropTweensFrom(int(m_tables.size()));
         for (qsizetype i = 0; i < std::min(before.size(), m_tables.size()); ++i) {
             if (before[i].id() != m_tables[i].id())
                 continue;
             const EditorLook target = editorTarget(int(i));
             if (target.size != drawn[i].size || target.color != drawn[i].color)
-                startTween(int(i), drawn[i]);
+                m_motion.startTween(int(i), drawn[i]);
         }
     }
     const bool sameGeometry = m_homeMode && old.chips == m_layout.chips && old.scale == m_layout.scale
                               && old.origin == m_layout.origin && old.area == m_layout.area;
     if (!sameGeometry) {
-        m_fades.clear();
+        m_motion.clearFades();
         ++m_fullUpdates;
         viewport()->update();
         return;
@@ -123,7 +98,7 @@ void FloorPlanCanvas::repaintCard(int index, const PosFloorTableView &before)
     if (was == now)
         return;
     if (was.color != now.color && before.id() == m_tables[index].id())
-        startFade(index, was.color, now.color);
+        m_motion.startFade(index, was.color, now.color);
     const double pad = canvasShadowPad(std::max(was.elevation, now.elevation)) * m_layout.scale;
     const QRectF r = m_layout.toArea(m_layout.chips[index]).translated(-areaOffset()).adjusted(-pad, -pad, pad, pad);
     ++m_chipUpdates;
@@ -155,7 +130,7 @@ void FloorPlanCanvas::setTable(int index, const PosFloorTableView &table)
     m_tables[index] = table;
     const EditorLook target = editorTarget(index);
     if (target.size != drawn.size || target.color != drawn.color)
-        startTween(index, drawn);
+        m_motion.startTween(index, drawn);
     const QRectF chip = m_layout.toArea(m_layout.chips[index]);
     const double pad = canvasShadowPad(3) + 3;
     ++m_chipUpdates;
@@ -168,7 +143,7 @@ void FloorPlanCanvas::setHomeMode(bool home)
         return;
     m_homeMode = home;
     resetEditorDrag();
-    m_tweens.clear();
+    m_motion.clearTweens();
     // The editor's board lies on the page grey, the view boards on white.
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Window, home ? QColor(Qt::white) : PosColors::pageBackground);
@@ -208,7 +183,7 @@ void FloorPlanCanvas::setSelectedIndex(std::optional<int> index)
         // The border follows the selection over the tween's time.
         for (const std::optional<int> &changed : {m_selected, index})
             if (changed && *changed >= 0 && *changed < m_tables.size())
-                startTween(*changed, editorLook(*changed));
+                m_motion.startTween(*changed, editorLook(*changed));
     }
     m_selected = index;
     if (!m_homeMode)
@@ -282,7 +257,7 @@ void FloorPlanCanvas::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     relayout();
-    m_fades.clear();
+    m_motion.clearFades();
     ++m_fullUpdates;
     viewport()->update();
 }
@@ -339,300 +314,38 @@ void FloorPlanCanvas::paintChip(QPainter &painter, int index, const QRectF &rect
     painter.translate(rect.topLeft());
     painter.scale(s, s);
     if (!m_homeMode) {
-        // The editor's chip: coloured by state, the plan's own radius, the selection framed in red.
-        const double radius = FloorPlanBoard::tableCornerRadius(table, false);
-        const EditorLook look = editorLook(index);
-        const QSizeF shown = look.size;
-        if (m_tweens.contains(index)) {
-            // Part way: painted without the cache, which keeps only settled frames.
-            drawFrame(painter, look.color, shown, radius, 1, 0);
-        } else {
-            const double dpr = painter.device()->devicePixelRatioF() * s;
-            const QPixmap frame = frameFor(look.color, shown, radius, 1, dpr);
-            const double pad = canvasShadowPad(1);
-            painter.drawPixmap(QRectF(-pad, -pad, shown.width() + 2 * pad, shown.height() + 2 * pad), frame,
-                               QRectF(frame.rect()));
-        }
-        const double border = 1.0 + 1.5 * look.selected;
-        QColor edgeColor = canvasMix(QColor(255, 255, 255), QColor(0xE9, 0x25, 0x2E), look.selected);
-        edgeColor.setAlphaF(float(0.24 + 0.76 * look.selected));
-        painter.setPen(QPen(edgeColor, border));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF outline = QRectF(QPointF(), shown).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-        painter.drawRoundedRect(outline, std::max(0.0, radius - border / 2), std::max(0.0, radius - border / 2));
-
-        const double w = shown.width();
-        const double h = shown.height();
-        struct Line
-        {
-            QString text;
-            double pixelSize;
-            QFont::Weight weight;
-            QColor color;
-            // The item count reads in the interface language's direction: the count, then its word.
-            bool rightToLeft = false;
-        };
-        QList<Line> lines;
-        lines.append({table.label(), std::min(0.26 * w, 16.0), QFont::Black, Qt::white});
-        if (table.isOpen() && h >= 52)
-            lines.append({FloorPlanBoard::cardFor(table, size).amount, 10, QFont::Bold, QColor(255, 255, 255, 230)});
-        if (!table.occupiedBy().isEmpty() && h >= 44)
-            lines.append({table.occupiedBy(), 9, QFont::Normal, QColor(255, 255, 255, 217)});
-        if (table.isOpen() && table.itemsCount() > 0 && h >= 64)
-            lines.append({PosLocaleController::instance().l10n().t(QStringLiteral("order.itemsCount"),
-                                                                   {{QStringLiteral("n"), table.itemsCount()}}),
-                          9, QFont::Normal, QColor(255, 255, 255, 217),
-                          QApplication::layoutDirection() == Qt::RightToLeft});
-        const double lineWidth = std::max(1.0, w - 8);
-        QVarLengthArray<ShapedLine, 4> shaped;
-        double total = 0;
-        for (const Line &line : lines) {
-            shaped.append(shapedLine(line.text, line.pixelSize, line.weight, lineWidth, line.rightToLeft));
-            total += shaped.back().height;
-        }
-        double y = std::max(0.0, (h - total) / 2);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const ShapedLine &line = shaped[i];
-            painter.setFont(line.font);
-            painter.setPen(lines[i].color);
-            // Centred in the line's box, as a centred drawText places it.
-            const QSizeF extent = line.text.size();
-            painter.drawStaticText(QPointF(4 + (lineWidth - extent.width()) / 2, y + (line.height - extent.height()) / 2),
-                                   line.text);
-            y += line.height;
-        }
-        painter.restore();
-        return;
-    }
-    const FloorPlanBoard::Card card = FloorPlanBoard::cardFor(table, size);
-    const auto fade = m_fades.constFind(index);
-    if (fade != m_fades.cend()) {
-        // A colour change animates: this card is painted without the cache meanwhile.
-        const double t = std::clamp(double(fade->clock.elapsed()) / canvasFadeMs, 0.0, 1.0);
-        drawFrame(painter, canvasMix(fade->from, fade->to, t), size, card.radius, card.elevation, 0);
+        m_painter.paintEditorChip(painter, table, size, editorLook(index), m_motion.tweening(index), s);
     } else {
-        const double dpr = painter.device()->devicePixelRatioF() * s;
-        const QPixmap frame = frameFor(card.color, size, card.radius, card.elevation, dpr);
-        const double pad = canvasShadowPad(card.elevation);
-        painter.drawPixmap(QRectF(-pad, -pad, size.width() + 2 * pad, size.height() + 2 * pad), frame,
-                           QRectF(frame.rect()));
-    }
-
-    // Badge in the top-left corner.
-    if (card.badge == FloorPlanBoard::Badge::qr) {
-        const QRectF box(4, 4, 22, 22);
-        painter.setPen(QPen(canvasQrBlue, 1.5));
-        painter.setBrush(Qt::white);
-        painter.drawRoundedRect(box, 6, 6);
-        PosIcons::paint(painter, box, PosIcons::qrCode, canvasQrBlue, 14);
-    } else if (card.badge == FloorPlanBoard::Badge::unprinted) {
-        const QFont font = canvasFont(9, QFont::Black);
-        const QFontMetricsF fm(font);
-        const double h = fm.height() + 4;
-        const double w = std::max(h, fm.horizontalAdvance(card.badgeText) + 10);
-        const QRectF pill(4, 4, w, h);
-        painter.setPen(QPen(Qt::white, 1.5));
-        painter.setBrush(canvasPillAmber);
-        painter.drawRoundedRect(pill, h / 2, h / 2);
-        painter.setFont(font);
-        painter.setPen(canvasPillText);
-        painter.drawText(pill, Qt::AlignCenter, card.badgeText);
-    }
-
-    // The centred column: label, amount, occupant.
-    const double width = std::max(1.0, size.width() - 2 * canvasCardInset);
-    const QFont labelFont = canvasFont(card.labelSize, QFont::Black);
-    const QFont amountFont = canvasFont(card.amountSize, QFont::Bold);
-    const QFont occupantFont = canvasFont(9, QFont::Normal);
-    const double labelH = QFontMetricsF(labelFont).height() * 1.05;
-    const double amountGap = card.compact ? 2 : 4;
-    const double amountH = card.showAmount ? amountGap + QFontMetricsF(amountFont).height() : 0;
-    const double occupantH = card.showOccupant ? 2 + QFontMetricsF(occupantFont).height() : 0;
-    double y = (size.height() - (labelH + amountH + occupantH)) / 2;
-    painter.setPen(Qt::white);
-    painter.setFont(labelFont);
-    painter.drawText(QRectF(canvasCardInset, y, width, labelH), Qt::AlignCenter,
-                     QFontMetricsF(labelFont).elidedText(card.label, Qt::ElideRight, width));
-    y += labelH;
-    if (card.showAmount) {
-        y += amountGap;
-        painter.setFont(amountFont);
-        painter.setPen(QColor(255, 255, 255, 242));
-        painter.drawText(QRectF(canvasCardInset, y, width, amountH - amountGap), Qt::AlignCenter,
-                         QFontMetricsF(amountFont).elidedText(card.amount, Qt::ElideRight, width));
-        y += amountH - amountGap;
-    }
-    if (card.showOccupant) {
-        y += 2;
-        painter.setFont(occupantFont);
-        painter.setPen(QColor(255, 255, 255, 217));
-        painter.drawText(QRectF(canvasCardInset, y, width, occupantH - 2), Qt::AlignCenter,
-                         QFontMetricsF(occupantFont).elidedText(card.occupant, Qt::ElideRight, width));
+        // A colour change animates: this card is painted without the cache meanwhile.
+        m_painter.paintCard(painter, table, size, m_motion.fadeColor(index), s);
     }
     painter.restore();
-}
-
-void FloorPlanCanvas::drawFrame(QPainter &painter, const QColor &color, const QSizeF &size, double radius,
-                                int elevation, double pad)
-{
-    painter.save();
-    painter.translate(pad, pad);
-    painter.setPen(Qt::NoPen);
-    // A soft shadow in the state colour at 45 %, a few widening layers below the card.
-    const int layers = elevation * 2;
-    for (int i = layers; i >= 1; --i) {
-        QColor shade = color;
-        shade.setAlphaF(float(0.45 / (layers + 1) * (layers + 1 - i) / layers));
-        painter.setBrush(shade);
-        const QRectF r = QRectF(QPointF(), size).adjusted(-i * 0.5, -i * 0.5 + elevation, i * 0.5, i * 0.5 + elevation);
-        painter.drawRoundedRect(r, radius + i * 0.5, radius + i * 0.5);
-    }
-    painter.setBrush(color);
-    painter.setPen(QPen(QColor(255, 255, 255, 89), 1.5));
-    painter.drawRoundedRect(QRectF(QPointF(), size).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
-    painter.restore();
-}
-
-QPixmap FloorPlanCanvas::frameFor(const QColor &color, const QSizeF &size, double radius, int elevation, double dpr)
-{
-    const QString key = QStringLiteral("%1/%2x%3/%4/%5/%6")
-                            .arg(color.rgba())
-                            .arg(size.width(), 0, 'f', 2)
-                            .arg(size.height(), 0, 'f', 2)
-                            .arg(radius, 0, 'f', 2)
-                            .arg(elevation)
-                            .arg(dpr, 0, 'f', 3);
-    const auto found = m_frames.constFind(key);
-    if (found != m_frames.cend())
-        return *found;
-    const double pad = canvasShadowPad(elevation);
-    const QSizeF full(size.width() + 2 * pad, size.height() + 2 * pad);
-    QPixmap pixmap((full * dpr).toSize().expandedTo(QSize(1, 1)));
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        drawFrame(p, color, size, radius, elevation, pad);
-    }
-    // Sizes, radii and colours are few; the cache stays small.
-    if (m_frames.size() > 512)
-        m_frames.clear();
-    m_frames.insert(key, pixmap);
-    return pixmap;
-}
-
-FloorPlanCanvas::ShapedLine FloorPlanCanvas::shapedLine(const QString &text, double pixelSize,
-                                                               QFont::Weight weight, double width, bool rightToLeft)
-{
-    const QFont font = canvasFont(pixelSize, weight);
-    const QString key = QStringLiteral("%1/%2/%3/%4/%5\x1f")
-                            .arg(font.pixelSize())
-                            .arg(int(weight))
-                            .arg(width, 0, 'f', 2)
-                            .arg(rightToLeft ? 1 : 0)
-                            .arg(font.family())
-                        + text;
-    const auto found = m_shapedLines.constFind(key);
-    if (found != m_shapedLines.cend())
-        return *found;
-    // Texts change only with the plan or the language; the cache stays small.
-    if (m_shapedLines.size() > 2048)
-        m_shapedLines.clear();
-    const QFontMetricsF metrics(font);
-    ShapedLine line;
-    line.font = font;
-    line.height = metrics.height();
-    line.text.setTextFormat(Qt::PlainText);
-    if (rightToLeft) {
-        QTextOption option;
-        option.setTextDirection(Qt::RightToLeft);
-        line.text.setTextOption(option);
-    }
-    line.text.setText(metrics.elidedText(text, Qt::ElideRight, width));
-    line.text.prepare(QTransform(), font);
-    m_shapedLines.insert(key, line);
-    return line;
-}
-
-void FloorPlanCanvas::startFade(int index, const QColor &from, const QColor &to)
-{
-    Fade fade;
-    fade.from = from;
-    fade.to = to;
-    fade.clock.start();
-    m_fades.insert(index, fade);
-    if (!m_fadeTimer.isActive())
-        m_fadeTimer.start();
-}
-
-QColor FloorPlanCanvas::editorColor(const PosFloorTableView &table)
-{
-    return table.awaitingAccept() ? QColor(0x25, 0x63, 0xEB)
-           : table.isOpen()       ? QColor(0xB9, 0x1C, 0x1C)
-                                  : QColor(0x04, 0x78, 0x57);
 }
 
 FloorPlanCanvas::EditorLook FloorPlanCanvas::editorTarget(int index) const
 {
-    return {m_layout.chips[index].size(), editorColor(m_tables[index]), m_selected == index ? 1.0 : 0.0};
+    return {m_layout.chips[index].size(), FloorChipPainter::editorColor(m_tables[index]), m_selected == index ? 1.0 : 0.0};
 }
 
 FloorPlanCanvas::EditorLook FloorPlanCanvas::editorLook(int index) const
 {
-    const EditorLook target = editorTarget(index);
-    const auto tween = m_tweens.constFind(index);
-    if (tween == m_tweens.cend())
-        return target;
-    const double linear = std::clamp(double(tween->clock.elapsed()) / canvasTweenMs, 0.0, 1.0);
-    const double t = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(linear);
-    const auto mixed = [t](double from, double to) { return from + (to - from) * t; };
-    return {QSizeF(mixed(tween->fromSize.width(), target.size.width()), mixed(tween->fromSize.height(), target.size.height())),
-            canvasMix(tween->fromColor, target.color, t), mixed(tween->fromSelected, target.selected)};
-}
-
-void FloorPlanCanvas::startTween(int index, const EditorLook &from)
-{
-    Tween tween;
-    tween.fromSize = from.size;
-    tween.fromColor = from.color;
-    tween.fromSelected = from.selected;
-    tween.clock.start();
-    m_tweens.insert(index, tween);
-    // The larger of the two sizes is repainted while it runs.
-    m_fades.remove(index);
-    if (!m_fadeTimer.isActive())
-        m_fadeTimer.start();
+    return m_motion.look(index, editorTarget(index));
 }
 
 void FloorPlanCanvas::stepFades()
 {
     const QPointF offset = areaOffset();
-    for (auto it = m_tweens.begin(); it != m_tweens.end();) {
-        const int index = it.key();
-        const bool done = it->clock.elapsed() >= canvasTweenMs || index >= m_layout.chips.size();
-        if (index < m_layout.chips.size()) {
-            const QRectF chip = m_layout.toArea(m_layout.chips[index]);
-            const QRectF from(chip.topLeft(), it->fromSize);
+    m_motion.step(int(m_layout.chips.size()), [this, offset](int index, std::optional<QSizeF> fromSize) {
+        const QRectF chip = m_layout.toArea(m_layout.chips[index]);
+        if (fromSize) {
+            // A tween: the larger of the two sizes.
             const double pad = canvasShadowPad(3) + 3;
-            viewport()->update(chip.united(from).translated(-offset).adjusted(-pad, -pad, pad, pad).toAlignedRect());
-        }
-        it = done ? m_tweens.erase(it) : std::next(it);
-    }
-    for (auto it = m_fades.begin(); it != m_fades.end();) {
-        const int index = it.key();
-        const bool done = it->clock.elapsed() >= canvasFadeMs;
-        if (index < m_layout.chips.size()) {
+            viewport()->update(chip.united(QRectF(chip.topLeft(), *fromSize)).translated(-offset).adjusted(-pad, -pad, pad, pad).toAlignedRect());
+        } else {
             const double pad = canvasShadowPad(3) * m_layout.scale;
-            viewport()->update(m_layout.toArea(m_layout.chips[index])
-                                   .translated(-offset)
-                                   .adjusted(-pad, -pad, pad, pad)
-                                   .toAlignedRect());
+            viewport()->update(chip.translated(-offset).adjusted(-pad, -pad, pad, pad).toAlignedRect());
         }
-        it = done ? m_fades.erase(it) : std::next(it);
-    }
-    if (m_fades.isEmpty() && m_tweens.isEmpty())
-        m_fadeTimer.stop();
+    });
 }
 
 void FloorPlanCanvas::mousePressEvent(QMouseEvent *event)

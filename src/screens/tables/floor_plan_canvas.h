@@ -1,17 +1,14 @@
 #pragma once
 
 #include "domain/view_models/pos_floor_table_view.h"
+#include "screens/tables/floor_chip_motion.h"
+#include "screens/tables/floor_chip_painter.h"
 #include "screens/tables/floor_plan_board.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
-#include <QFont>
 #include <QHash>
 #include <QList>
-#include <QPixmap>
 #include <QPoint>
-#include <QStaticText>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -32,8 +29,22 @@ public:
     using TableTap = std::function<void(const PosFloorTableView &table, int index)>;
     using TableMoved = std::function<void(const PosFloorTableView &table, int index, double x, double y)>;
 
+    // What the page draws: the floor's tables on the home boards, or on the editor's board with
+    // its grid and selection.
+    struct State
+    {
+        QList<PosFloorTableView> tables;
+        bool editorBoard = false;
+        bool showGrid = false;
+        int gridSize = 48;
+        bool snapToGrid = false;
+        std::optional<int> selected;
+    };
+
     explicit FloorPlanCanvas(QWidget *parent = nullptr);
     ~FloorPlanCanvas() override;
+
+    void showState(const State &state);
 
     // The floor's tables; cards whose drawn values did not change are not repainted.
     void setTables(const QList<PosFloorTableView> &tables);
@@ -80,9 +91,9 @@ public:
     int paintedChips() const { return m_paintedChips; }
     // Layouts of the whole board (every card placed again).
     int layoutPasses() const { return m_layoutPasses; }
-    int cachedFrames() const { return int(m_frames.size()); }
+    int cachedFrames() const { return m_painter.cachedFrames(); }
     // Editor chips whose size, colour or border is animating now.
-    int animatingChips() const { return int(m_tweens.size()); }
+    int animatingChips() const { return m_motion.tweens(); }
 
 signals:
     // A paint of the viewport ended.
@@ -98,28 +109,8 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
-    struct Fade
-    {
-        QColor from;
-        QColor to;
-        QElapsedTimer clock;
-    };
-
-    // An editor chip on its way from what was drawn to its new size, colour and border.
-    struct Tween
-    {
-        QSizeF fromSize;
-        QColor fromColor;
-        double fromSelected = 0;
-        QElapsedTimer clock;
-    };
     // What an editor chip looks like now: its values part way through a tween.
-    struct EditorLook
-    {
-        QSizeF size;
-        QColor color;
-        double selected = 0;
-    };
+    using EditorLook = FloorChipPainter::Look;
 
     // The drag of one table on the editor board, followed for one pointer.
     struct EditorDrag
@@ -149,24 +140,8 @@ private:
     // The home-mode card at the index, drawn from `before` until now, repainted when it looks
     // different.
     void repaintCard(int index, const PosFloorTableView &before);
-    // One line of an editor chip, elided to the width and shaped once, then drawn from the cache.
-    struct ShapedLine
-    {
-        QFont font;
-        double height = 0;
-        QStaticText text;
-    };
-    ShapedLine shapedLine(const QString &text, double pixelSize, QFont::Weight weight, double width,
-                                 bool rightToLeft);
-    QPixmap frameFor(const QColor &color, const QSizeF &size, double radius, int elevation, double dpr);
-    static void drawFrame(QPainter &painter, const QColor &color, const QSizeF &size, double radius, int elevation,
-                          double pad);
-    void startFade(int index, const QColor &from, const QColor &to);
-    static QColor editorColor(const PosFloorTableView &table);
     EditorLook editorTarget(int index) const;
     EditorLook editorLook(int index) const;
-    // Starts a tween from the look drawn before a change.
-    void startTween(int index, const EditorLook &from);
     void stepFades();
 
     QList<PosFloorTableView> m_tables;
@@ -180,11 +155,8 @@ private:
     TableTap m_onTap;
     TableMoved m_onMoved;
 
-    QHash<QString, QPixmap> m_frames;
-    QHash<QString, ShapedLine> m_shapedLines;
-    QHash<int, Fade> m_fades;
-    QHash<int, Tween> m_tweens;
-    QTimer m_fadeTimer;
+    FloorChipPainter m_painter;
+    FloorChipMotion m_motion;
 
     EditorDrag m_drag;
     int m_leftInset = 0;

@@ -3,6 +3,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/tables/floor_plan_edit_rules.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icon_view.h"
@@ -105,7 +106,7 @@ FloorPlanSwitchRow::FloorPlanSwitchRow(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     // The switch's room at the trailing end, so it follows the reading direction.
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(PosPadding::none);
     m_caption = PosKit::label(QString(), PosRoles::bannerTitle, this);
     m_caption->setWordWrap(true);
     PosKit::setAlignment(m_caption, Qt::AlignLeading | Qt::AlignVCenter);
@@ -186,10 +187,10 @@ QWidget *FloorPlanOptionsSidebar::section(const QString &objectName, const QStri
     auto *box = new SidebarSectionBox;
     box->setObjectName(objectName);
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(QMargins(PosSpace::medium, PosSpace::regular, PosSpace::medium, PosSpace::medium));
+    column->setSpacing(PosSpace::small);
     auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    head->setSpacing(PosSpace::small);
     auto *glyphView = new PosIconView(glyph, 18, PosColors::brandRed, box);
     head->addWidget(glyphView);
     *title = PosKit::label(QString(), PosRoles::panelTitle, box);
@@ -207,8 +208,8 @@ QWidget *FloorPlanOptionsSidebar::stepper(const QString &objectName, QLabel **ca
     auto *row = new QWidget;
     row->setObjectName(objectName);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setContentsMargins(PosPadding::none);
+    layout->setSpacing(PosSpace::snug);
     *caption = PosKit::label(QString(), PosRoles::fieldLabel, row);
     (*caption)->setWordWrap(true);
     layout->addWidget(*caption, 1);
@@ -244,19 +245,19 @@ void FloorPlanOptionsSidebar::build()
 
     auto *root = new QVBoxLayout(this);
     // The 4 px stripe is painted above the header.
-    root->setContentsMargins(0, 4, 0, 0);
-    root->setSpacing(0);
+    root->setContentsMargins(QMargins(PosSpace::none, PosSpace::tight, PosSpace::none, PosSpace::none));
+    root->setSpacing(PosSpace::none);
 
     // Header: badge, title and subtitle, close.
     auto *header = new QWidget(this);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 10, 6, 10);
-    headerRow->setSpacing(10);
+    headerRow->setContentsMargins(QMargins(PosSpace::medium, PosSpace::regular, PosSpace::snug, PosSpace::regular));
+    headerRow->setSpacing(PosSpace::regular);
     m_badge = new PosIconView(PosIcons::tune, 20, PosColors::brandRed, header);
     m_badge->setBadge(40, PosColors::withAlpha(PosColors::brandRed, 0.12), 10);
     headerRow->addWidget(m_badge, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
+    titles->setSpacing(PosSpace::none);
     m_title = PosKit::label(QString(), PosRoles::pageTitle, header);
     m_title->setObjectName(QStringLiteral("sidebarTitle"));
     m_title->setWordWrap(true);
@@ -275,8 +276,8 @@ void FloorPlanOptionsSidebar::build()
 
     auto *content = new QWidget;
     auto *list = new QVBoxLayout(content);
-    list->setContentsMargins(12, 4, 12, 12);
-    list->setSpacing(10);
+    list->setContentsMargins(QMargins(PosSpace::medium, PosSpace::tight, PosSpace::medium, PosSpace::medium));
+    list->setSpacing(PosSpace::regular);
 
     // Park tables (market mode).
     QVBoxLayout *body = nullptr;
@@ -326,8 +327,8 @@ void FloorPlanOptionsSidebar::build()
     body->addWidget(m_addDeliveryTable);
     m_tileGrid = new QWidget(m_actionsSection);
     auto *tiles = new QGridLayout(m_tileGrid);
-    tiles->setContentsMargins(0, 0, 0, 0);
-    tiles->setSpacing(8);
+    tiles->setContentsMargins(PosPadding::none);
+    tiles->setSpacing(PosSpace::small);
     m_addTable = sidebarButton(QStringLiteral("addTable"), PosIcons::add, sidebarTileLook(), m_tileGrid);
     connect(m_addTable, &QPushButton::clicked, this, &FloorPlanOptionsSidebar::addTableRequested);
     m_addFloor = sidebarButton(QStringLiteral("addFloor"), PosIcons::add, sidebarTileLook(), m_tileGrid);
@@ -365,8 +366,8 @@ void FloorPlanOptionsSidebar::build()
     m_tableControls = new QWidget(m_nameSection);
     m_tableControls->setObjectName(QStringLiteral("tableControls"));
     auto *controls = new QVBoxLayout(m_tableControls);
-    controls->setContentsMargins(0, 4, 0, 0);
-    controls->setSpacing(8);
+    controls->setContentsMargins(QMargins(PosSpace::none, PosSpace::tight, PosSpace::none, PosSpace::none));
+    controls->setSpacing(PosSpace::small);
     controls->addWidget(stepper(QStringLiteral("width"), &m_widthCaption, &m_widthValue, true));
     controls->addWidget(stepper(QStringLiteral("height"), &m_heightCaption, &m_heightValue, false));
     m_radiusValue = PosKit::label(QString(), PosRoles::fieldLabel, m_tableControls);
@@ -390,8 +391,8 @@ void FloorPlanOptionsSidebar::build()
     auto *pad = new QWidget(m_tableControls);
     pad->setObjectName(QStringLiteral("nudgePad"));
     auto *padColumn = new QVBoxLayout(pad);
-    padColumn->setContentsMargins(0, 0, 0, 0);
-    padColumn->setSpacing(4);
+    padColumn->setContentsMargins(PosPadding::none);
+    padColumn->setSpacing(PosSpace::tight);
     auto nudgeButton = [this, pad](const QString &name, const QString &glyph, int dx, int dy) {
         PosStyledButton *button = sidebarGlyphButton(name, glyph, pad);
         connect(button, &QPushButton::clicked, this, [this, dx, dy] { emit nudgeRequested(dx, dy); });

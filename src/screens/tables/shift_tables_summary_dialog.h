@@ -14,6 +14,8 @@
 #include <utility>
 
 class PosProgressRing;
+class ShiftDrawerCard;
+class ShiftSummaryRowsPanel;
 class PosRepositories;
 class QAbstractButton;
 class QLabel;
@@ -69,17 +71,17 @@ public:
     QList<ShiftTableRowView> rows() const;
 
     // The parts, as drawn now.
-    QWidget *drawerCard() const { return m_drawer; }
+    QWidget *drawerCard() const;
     // The drawer's chips as texts, in order, and its total line.
     QStringList drawerChipTexts() const;
     QString drawerTotalText() const;
     QList<QAbstractButton *> areaTabs() const { return {m_areaTabs[0], m_areaTabs[1]}; }
     QList<QAbstractButton *> subTabChips() const { return {m_subChips[0], m_subChips[1]}; }
-    QWidget *emptyView() const { return m_empty; }
-    QLabel *emptyLabel() const { return m_emptyLabel; }
-    QScrollArea *rowsArea() const { return m_rowsArea; }
+    QWidget *emptyView() const;
+    QLabel *emptyLabel() const;
+    QScrollArea *rowsArea() const;
     // The rows' widgets, in order.
-    QList<QWidget *> rowWidgets() const { return m_rowWidgets; }
+    QList<QWidget *> rowWidgets() const;
     QLabel *errorLabel() const { return m_errorLabel; }
     QToolButton *footerRefresh() const { return m_footerRefresh; }
     QPushButton *closeButton() const { return m_closeButton; }
@@ -93,10 +95,7 @@ protected:
 private:
     void build();
     void redraw();
-    void rebuildDrawer();
-    void rebuildRows();
     void scrollRowsToStartLater();
-    QString rowDetails(const ShiftTableRowView &row) const;
 
     const std::shared_ptr<const PosRepositories> m_repos;
     bool m_loading = true;
@@ -111,23 +110,10 @@ private:
     QWidget *m_errorView = nullptr;
     QLabel *m_errorLabel = nullptr;
     QWidget *m_mainView = nullptr;
-    QWidget *m_drawer = nullptr;
-    QVBoxLayout *m_drawerColumn = nullptr;
-    QWidget *m_drawerChips = nullptr;
-    QWidget *m_drawerTotal = nullptr;
+    ShiftDrawerCard *m_drawer = nullptr;
     QAbstractButton *m_areaTabs[2] = {nullptr, nullptr};
     QAbstractButton *m_subChips[2] = {nullptr, nullptr};
-    QLabel *m_headFirst = nullptr;
-    QLabel *m_headDetails = nullptr;
-    QLabel *m_headAmount = nullptr;
-    QLabel *m_headRecent = nullptr;
-    QWidget *m_empty = nullptr;
-    QLabel *m_emptyLabel = nullptr;
-    QWidget *m_emptyIcon = nullptr;
-    QScrollArea *m_rowsArea = nullptr;
-    QWidget *m_rowsHolder = nullptr;
-    QVBoxLayout *m_rowsColumn = nullptr;
-    QList<QWidget *> m_rowWidgets;
+    ShiftSummaryRowsPanel *m_rows = nullptr;
     QToolButton *m_footerRefresh = nullptr;
     QPushButton *m_closeButton = nullptr;
 };

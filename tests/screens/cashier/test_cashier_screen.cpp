@@ -349,9 +349,9 @@ private slots:
         auto *delivery = new DeliveryScreen(tabInputs(), overviewOptions(), m_rig->window.get());
         column->addWidget(delivery);
         QVERIFY(delivery->overview());
-        QCOMPARE(delivery->overview()->inputs().section, QStringLiteral("delivery"));
-        QVERIFY(!delivery->overview()->inputs().marketCounter);
-        QVERIFY(!delivery->overview()->inputs().onOpenRegisterSetup);
+        QCOMPARE(delivery->overview()->controller()->inputs().section, QStringLiteral("delivery"));
+        QVERIFY(!delivery->overview()->controller()->inputs().marketCounter);
+        QVERIFY(!delivery->overview()->controller()->inputs().onOpenRegisterSetup);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "screens/table_order/table_order_screen_toolbar.h"
 #include "screens/table_order/table_order_toolbar.h"
 #include "screens/tables/floor_plan_options_sidebar.h"
+#include "screens/tables/floor_plan_editor.h"
 #include "screens/tables/tables_overview_screen.h"
 #include "support/async_test.h"
 #include "support/finger_drag.h"
@@ -194,7 +195,7 @@ private slots:
     {
         TablesScreenRig rig;
         TablesOverviewScreen *screen = rig.open(rig.inputs(), QSize(800, 600));
-        screen->toggleEditor();
+        screen->editor()->toggleEditor();
         rig.settle();
         FloorPlanOptionsSidebar *sidebar = screen->optionsSidebar();
         QVERIFY(sidebar && sidebar->isVisible());

@@ -402,14 +402,14 @@ private slots:
         PosOverlay::closeAll(window);
         QTRY_VERIFY(PosOverlay::openIn(window).isEmpty());
 
-        screen->toggleEditor();
+        screen->editor()->toggleEditor();
         rig.settle();
         shots.check(QStringLiteral("editor"), window);
-        const PosFloorTableView first = screen->currentFloor().tables().value(0);
-        screen->moveTable(0, first.posX(), first.posY());
+        const PosFloorTableView first = screen->controller()->currentFloor().tables().value(0);
+        screen->editor()->moveTable(0, first.posX(), first.posY());
         rig.settle();
         shots.check(QStringLiteral("editor-table"), window);
-        screen->closeEditor();
+        screen->editor()->closeEditor();
         qInfo("%d faces", shots.faces());
         report(shots);
     }

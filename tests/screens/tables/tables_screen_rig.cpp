@@ -181,9 +181,9 @@ qint64 TablesScreenRig::settledOrder(qint64 tableId)
 QList<qint64> TablesScreenRig::tableIds(int floor) const
 {
     QList<qint64> out;
-    if (!screen || floor >= screen->floors().size())
+    if (!screen || floor >= screen->controller()->floors().size())
         return out;
-    for (const PosFloorTableView &t : screen->floors()[floor].tables())
+    for (const PosFloorTableView &t : screen->controller()->floors()[floor].tables())
         out << t.id().value_or(0);
     return out;
 }

@@ -3,6 +3,9 @@
 #include "../../data/cache_fixture.h"
 #include "background/pos_activity_tracker.h"
 #include "data/pos_repositories.h"
+#include "screens/tables/floor_overview_controller.h"
+#include "screens/tables/floor_plan_editor.h"
+#include "screens/tables/tables_overview_actions.h"
 #include "screens/tables/tables_overview_screen.h"
 #include "services/permissions/pos_permissions.h"
 

@@ -17,8 +17,8 @@ namespace {
 TablesOverviewScreen *editingOnNewFloor(TablesScreenRig &rig, const PosPermissions &perms = TablesScreenRig::owner())
 {
     TablesOverviewScreen *screen = rig.open(rig.inputs(perms));
-    screen->toggleEditor();
-    screen->addFloor();
+    screen->editor()->toggleEditor();
+    screen->editor()->addFloor();
     return screen;
 }
 
@@ -48,37 +48,37 @@ private slots:
     {
         TablesScreenRig rig;
         TablesOverviewScreen *screen = editingOnNewFloor(rig);
-        QCOMPARE(screen->nameField(), QStringLiteral("New floor"));
+        QCOMPARE(screen->controller()->nameField(), QStringLiteral("New floor"));
         for (int i = 0; i < 9; ++i)
-            screen->addTable();
-        const QList<PosFloorTableView> tables = screen->currentFloor().tables();
+            screen->editor()->addTable();
+        const QList<PosFloorTableView> tables = screen->controller()->currentFloor().tables();
         QCOMPARE(tables.size(), 9);
         QCOMPARE(tables[0].label(), QStringLiteral("A1"));
         QCOMPARE(QPointF(tables[0].posX(), tables[0].posY()), QPointF(16, 16));
         QCOMPARE(QPointF(tables[7].posX(), tables[7].posY()), QPointF(408, 16));
         QCOMPARE(QPointF(tables[8].posX(), tables[8].posY()), QPointF(16, 72));
-        QCOMPARE(screen->selectedIndex(), std::optional<int>(8));
-        QCOMPARE(screen->nameField(), QStringLiteral("A9"));
+        QCOMPARE(screen->controller()->selectedIndex(), std::optional<int>(8));
+        QCOMPARE(screen->controller()->nameField(), QStringLiteral("A9"));
     }
 
     void sizesRadiusAndStaleIndex()
     {
         TablesScreenRig rig;
         TablesOverviewScreen *screen = editingOnNewFloor(rig);
-        screen->addTable();
-        screen->setTableWidth(300);
-        screen->setTableHeight(10);
-        screen->setTableCornerRadius(60);
-        PosFloorTableView table = screen->currentFloor().tables()[0];
+        screen->editor()->addTable();
+        screen->editor()->setTableWidth(300);
+        screen->editor()->setTableHeight(10);
+        screen->editor()->setTableCornerRadius(60);
+        PosFloorTableView table = screen->controller()->currentFloor().tables()[0];
         QCOMPARE(table.width(), 200.0);
         QCOMPARE(table.height(), 48.0);
         QCOMPARE(table.cornerRadius(), std::optional<double>(48));
         // A move naming an index outside the list changes nothing.
-        const QList<PosFloorView> before = screen->floors();
-        screen->moveTable(5, 100, 100);
-        QCOMPARE(screen->floors(), before);
-        screen->moveTable(0, 96, 144);
-        table = screen->currentFloor().tables()[0];
+        const QList<PosFloorView> before = screen->controller()->floors();
+        screen->editor()->moveTable(5, 100, 100);
+        QCOMPARE(screen->controller()->floors(), before);
+        screen->editor()->moveTable(0, 96, 144);
+        table = screen->controller()->currentFloor().tables()[0];
         QCOMPARE(QPointF(table.posX(), table.posY()), QPointF(96, 144));
     }
 
@@ -88,15 +88,15 @@ private slots:
         TablesOverviewScreen::Inputs in = rig.inputs();
         in.section = QStringLiteral("delivery");
         TablesOverviewScreen *screen = rig.open(in);
-        screen->toggleEditor();
-        const int floors = int(screen->floors().size());
-        screen->addFloor();
+        screen->editor()->toggleEditor();
+        const int floors = int(screen->controller()->floors().size());
+        screen->editor()->addFloor();
         QCOMPARE(rig.snackText(), QStringLiteral("Delivery uses one floor — add slots with «Add table»"));
-        screen->removeFloor();
-        QCOMPARE(int(screen->floors().size()), floors);
+        screen->editor()->removeFloor();
+        QCOMPARE(int(screen->controller()->floors().size()), floors);
         if (floors > 0) {
-            screen->addTable();
-            QVERIFY(screen->currentFloor().tables().last().label().startsWith(QLatin1Char('D')));
+            screen->editor()->addTable();
+            QVERIFY(screen->controller()->currentFloor().tables().last().label().startsWith(QLatin1Char('D')));
         }
     }
 
@@ -104,11 +104,11 @@ private slots:
     {
         TablesScreenRig rig;
         TablesOverviewScreen *screen = rig.open(rig.inputs());
-        screen->toggleEditor();
-        while (screen->floors().size() > 1)
-            screen->removeFloor();
-        screen->removeFloor();
-        QCOMPARE(screen->floors().size(), 1);
+        screen->editor()->toggleEditor();
+        while (screen->controller()->floors().size() > 1)
+            screen->editor()->removeFloor();
+        screen->editor()->removeFloor();
+        QCOMPARE(screen->controller()->floors().size(), 1);
         QCOMPARE(rig.snackText(), QStringLiteral("Keep at least one floor"));
     }
 
@@ -124,39 +124,39 @@ private slots:
         QFETCH(bool, viaClose);
         TablesScreenRig rig;
         TablesOverviewScreen *screen = rig.open(rig.inputs());
-        const int tables = int(screen->currentFloor().tables().size());
-        screen->toggleEditor();
-        screen->addTable();
+        const int tables = int(screen->controller()->currentFloor().tables().size());
+        screen->editor()->toggleEditor();
+        screen->editor()->addTable();
         if (viaClose)
-            screen->closeEditor();
+            screen->editor()->closeEditor();
         else
-            screen->toggleEditor();
+            screen->editor()->toggleEditor();
         QVERIFY(!screen->controller()->editing());
-        QTRY_COMPARE(int(screen->currentFloor().tables().size()), viaClose ? tables : tables + 1);
+        QTRY_COMPARE(int(screen->controller()->currentFloor().tables().size()), viaClose ? tables : tables + 1);
         rig.settle();
-        QCOMPARE(int(screen->currentFloor().tables().size()), viaClose ? tables : tables + 1);
+        QCOMPARE(int(screen->controller()->currentFloor().tables().size()), viaClose ? tables : tables + 1);
     }
 
     void duplicateLabelsRefused()
     {
         TablesScreenRig rig;
         TablesOverviewScreen *screen = editingOnNewFloor(rig);
-        screen->addTable();
-        screen->addTable();
-        screen->setNameField(QStringLiteral("t1"));
-        screen->applyName();
-        screen->moveTable(0, 16, 16);
-        screen->setNameField(QStringLiteral("T1"));
-        screen->applyName();
-        const QList<PosFloorView> working = screen->floors();
+        screen->editor()->addTable();
+        screen->editor()->addTable();
+        screen->editor()->setNameField(QStringLiteral("t1"));
+        screen->editor()->applyName();
+        screen->editor()->moveTable(0, 16, 16);
+        screen->editor()->setNameField(QStringLiteral("T1"));
+        screen->editor()->applyName();
+        const QList<PosFloorView> working = screen->controller()->floors();
         rig.f.forgetRequests();
-        runTask(screen->save());
+        runTask(screen->editor()->save());
         QCOMPARE(editingPuts(rig), 0);
         QVERIFY(rig.snackText().contains(QStringLiteral("t1")));
         const auto *error = std::get_if<QString>(&*screen->controller()->error());
         QVERIFY(error);
         QVERIFY(error->contains(QStringLiteral("rename before save")));
-        QCOMPARE(screen->floors(), working);
+        QCOMPARE(screen->controller()->floors(), working);
         QVERIFY(!screen->controller()->busy());
     }
 
@@ -166,14 +166,14 @@ private slots:
         TablesScreenRig rig;
         TablesOverviewScreen *screen = editingOnNewFloor(rig);
         const QString markup = QStringLiteral("<b>T1</b>");
-        screen->addTable();
-        screen->addTable();
+        screen->editor()->addTable();
+        screen->editor()->addTable();
         for (int i = 0; i < 2; ++i) {
-            screen->moveTable(i, 16 + 112 * i, 16);
-            screen->setNameField(markup);
-            screen->applyName();
+            screen->editor()->moveTable(i, 16 + 112 * i, 16);
+            screen->editor()->setNameField(markup);
+            screen->editor()->applyName();
         }
-        runTask(screen->save());
+        runTask(screen->editor()->save());
         rig.settle();
         QVERIFY(screen->errorBanner());
         bool shown = false;
@@ -194,21 +194,21 @@ private slots:
     {
         TablesScreenRig rig;
         TablesOverviewScreen *screen = rig.open(rig.inputs());
-        screen->toggleEditor();
+        screen->editor()->toggleEditor();
         const qint64 first = rig.tableIds().at(0);
         const qint64 second = rig.tableIds().at(1);
         PosFloorPlanLiveSync &live = PosFloorPlanLiveSync::instance();
         live.applyAwaitingWebTableOrder(nullptr, 2, first, 7000);
         rig.settle();
-        QVERIFY(screen->currentFloor().tables().at(0).awaitingAccept());
-        runTask(screen->save());
+        QVERIFY(screen->controller()->currentFloor().tables().at(0).awaitingAccept());
+        runTask(screen->editor()->save());
         rig.settle();
-        QVERIFY(!screen->currentFloor().tables().at(0).awaitingAccept());
+        QVERIFY(!screen->controller()->currentFloor().tables().at(0).awaitingAccept());
         live.applyAwaitingWebTableOrder(nullptr, 1, second, 3000);
         rig.settle();
-        QVERIFY(screen->currentFloor().tables().at(0).awaitingAccept());
-        QVERIFY(screen->currentFloor().tables().at(1).awaitingAccept());
-        QCOMPARE(screen->canvas()->tables(), screen->currentFloor().tables());
+        QVERIFY(screen->controller()->currentFloor().tables().at(0).awaitingAccept());
+        QVERIFY(screen->controller()->currentFloor().tables().at(1).awaitingAccept());
+        QCOMPARE(screen->canvas()->tables(), screen->controller()->currentFloor().tables());
         live.clearPatch(first);
         live.clearPatch(second);
     }
@@ -230,17 +230,17 @@ private slots:
         TablesOverviewScreen::Inputs in = rig.inputs();
         in.section = section;
         TablesOverviewScreen *screen = rig.open(in);
-        if (screen->floors().isEmpty())
+        if (screen->controller()->floors().isEmpty())
             QSKIP("the seeded plan has no floor in this section");
-        screen->toggleEditor();
-        screen->addTable();
-        const QString label = screen->nameField();
-        const int floorIndex = screen->floorIndex();
-        runTask(screen->save());
+        screen->editor()->toggleEditor();
+        screen->editor()->addTable();
+        const QString label = screen->controller()->nameField();
+        const int floorIndex = screen->controller()->floorIndex();
+        runTask(screen->editor()->save());
         QCOMPARE(rig.snackText(), QStringLiteral("Saved"));
         QVERIFY(screen->controller()->editing());
-        QCOMPARE(screen->floorIndex(), floorIndex);
-        QCOMPARE(screen->nameField(), label);
+        QCOMPARE(screen->controller()->floorIndex(), floorIndex);
+        QCOMPARE(screen->controller()->nameField(), label);
         QCOMPARE(editingServerFloors(rig, other), otherBefore);
         QCOMPARE(editingServerFloors(rig, section)[floorIndex].tables().last().label(), label);
     }
@@ -258,16 +258,16 @@ private slots:
         const QList<PosFloorView> before = FloorPlanMapper::floorsFromEntity(runTask(rig.f.tablesRepo->fetchFloorPlan(true)));
         const PosFloorView counter = before.first();
         QVERIFY(!counter.tables().isEmpty());
-        QCOMPARE(screen->floors().first().id(), counter.id());
-        screen->toggleEditor();
-        screen->selectFloor(1);
-        screen->addTable();
-        const int floors = int(screen->floors().size());
-        runTask(screen->save());
+        QCOMPARE(screen->controller()->floors().first().id(), counter.id());
+        screen->editor()->toggleEditor();
+        screen->controller()->selectFloor(1);
+        screen->editor()->addTable();
+        const int floors = int(screen->controller()->floors().size());
+        runTask(screen->editor()->save());
         QCOMPARE(rig.snackText(), QStringLiteral("Saved"));
-        QCOMPARE(int(screen->floors().size()), floors);
-        QCOMPARE(screen->floors().first().id(), counter.id());
-        QCOMPARE(screen->floorIndex(), 1);
+        QCOMPARE(int(screen->controller()->floors().size()), floors);
+        QCOMPARE(screen->controller()->floors().first().id(), counter.id());
+        QCOMPARE(screen->controller()->floorIndex(), 1);
         const QList<PosFloorView> after = FloorPlanMapper::floorsFromEntity(runTask(rig.f.tablesRepo->fetchFloorPlan(true)));
         QCOMPARE(after.first(), counter);
     }
@@ -278,16 +278,16 @@ private slots:
     {
         TablesScreenRig rig;
         TablesOverviewScreen *screen = rig.open(rig.inputs());
-        const int tables = int(screen->currentFloor().tables().size());
+        const int tables = int(screen->controller()->currentFloor().tables().size());
         QVERIFY(tables >= 2);
-        screen->toggleEditor();
-        screen->addTable();
-        const PosFloorTableView second = screen->currentFloor().tables()[1];
-        screen->moveTable(1, second.posX(), second.posY());
-        screen->refreshPlan();
-        QTRY_COMPARE(int(screen->currentFloor().tables().size()), tables);
+        screen->editor()->toggleEditor();
+        screen->editor()->addTable();
+        const PosFloorTableView second = screen->controller()->currentFloor().tables()[1];
+        screen->editor()->moveTable(1, second.posX(), second.posY());
+        screen->editor()->refreshPlan();
+        QTRY_COMPARE(int(screen->controller()->currentFloor().tables().size()), tables);
         QVERIFY(screen->controller()->editing());
-        QCOMPARE(screen->selectedIndex(), std::optional<int>(1));
+        QCOMPARE(screen->controller()->selectedIndex(), std::optional<int>(1));
     }
 
     // A save asked for while one runs does nothing; busy ends with the first.
@@ -295,12 +295,12 @@ private slots:
     {
         TablesScreenRig rig;
         TablesOverviewScreen *screen = rig.open(rig.inputs());
-        screen->toggleEditor();
-        screen->addTable();
+        screen->editor()->toggleEditor();
+        screen->editor()->addTable();
         rig.f.forgetRequests();
-        QCoro::Task<void> first = screen->save();
+        QCoro::Task<void> first = screen->editor()->save();
         QVERIFY(screen->controller()->busy());
-        runTask(screen->save());
+        runTask(screen->editor()->save());
         runTask(std::move(first));
         QVERIFY(!screen->controller()->busy());
         QCOMPARE(editingPuts(rig), 1);
@@ -336,15 +336,15 @@ private slots:
         in.marketCounter = market;
         TablesOverviewScreen *screen = rig.open(in);
         QCOMPARE(screen->optionsButton() != nullptr, editing);
-        screen->toggleEditor();
+        screen->editor()->toggleEditor();
         rig.settle();
         QCOMPARE(screen->controller()->editing(), editing);
-        QCOMPARE(screen->sidebarShown(), editing);
+        QCOMPARE(screen->controller()->sidebarShown(), editing);
         QCOMPARE(!screen->canvas()->homeMode(), editorBoard);
-        const QList<PosFloorView> before = screen->floors();
-        screen->addTable();
-        screen->setGridSize(72);
-        QCOMPARE(screen->floors() != before, editorBoard);
+        const QList<PosFloorView> before = screen->controller()->floors();
+        screen->editor()->addTable();
+        screen->editor()->setGridSize(72);
+        QCOMPARE(screen->controller()->floors() != before, editorBoard);
     }
 
     // Without the explicit right a market-mode user opens only the counter-table controls.
@@ -354,15 +354,15 @@ private slots:
         TablesOverviewScreen::Inputs in = rig.inputs(TablesScreenRig::staff({QStringLiteral("pos.tables")}));
         in.marketCounter = true;
         TablesOverviewScreen *screen = rig.open(in);
-        const QList<PosFloorView> before = screen->floors();
-        screen->toggleEditor();
+        const QList<PosFloorView> before = screen->controller()->floors();
+        screen->editor()->toggleEditor();
         QVERIFY(screen->controller()->editing());
-        screen->addTable();
-        screen->addFloor();
-        screen->nudge(1, 0);
+        screen->editor()->addTable();
+        screen->editor()->addFloor();
+        screen->editor()->nudge(1, 0);
         rig.f.forgetRequests();
-        runTask(screen->save());
-        QCOMPARE(screen->floors(), before);
+        runTask(screen->editor()->save());
+        QCOMPARE(screen->controller()->floors(), before);
         QCOMPARE(editingPuts(rig), 0);
     }
 

@@ -291,12 +291,12 @@ private slots:
         TablesScreenRig rig;
         TablesOverviewScreen *screen = sidebarEditing(rig);
         FloorPlanOptionsSidebar *sidebar = screen->optionsSidebar();
-        const int floors = int(screen->floors().size());
+        const int floors = int(screen->controller()->floors().size());
         sidebarTap(sidebar, QStringLiteral("addFloor"));
-        QCOMPARE(int(screen->floors().size()), floors + 1);
+        QCOMPARE(int(screen->controller()->floors().size()), floors + 1);
         QCOMPARE(sidebar->nameField()->text(), QStringLiteral("New floor"));
         sidebarTap(sidebar, QStringLiteral("addTable"));
-        QCOMPARE(screen->currentFloor().tables().size(), 1);
+        QCOMPARE(screen->controller()->currentFloor().tables().size(), 1);
         QCOMPARE(sidebar->values().hasSelection, true);
         QCOMPARE(sidebar->nameField()->text(), QStringLiteral("A1"));
         sidebarTap(sidebar, QStringLiteral("widthPlus"));
@@ -304,42 +304,42 @@ private slots:
         sidebarTap(sidebar, QStringLiteral("heightMinus"));
         sidebarTap(sidebar, QStringLiteral("nudgeRight"));
         sidebarTap(sidebar, QStringLiteral("nudgeDown"));
-        PosFloorTableView table = screen->currentFloor().tables()[0];
+        PosFloorTableView table = screen->controller()->currentFloor().tables()[0];
         QCOMPARE(table.width(), 120.0);
         QCOMPARE(table.height(), 90.0);
         QCOMPARE(QPointF(table.posX(), table.posY()), QPointF(16 + 48, 16 + 48));
         QCOMPARE(sidebarPart<QLabel>(sidebar, QStringLiteral("widthValue"))->text(), QStringLiteral("120"));
         // Snapping off: the nudge moves by 8.
         sidebarTap(sidebar, QStringLiteral("snapGrid"));
-        QVERIFY(!screen->currentFloor().snapToGrid());
+        QVERIFY(!screen->controller()->currentFloor().snapToGrid());
         sidebarTap(sidebar, QStringLiteral("nudgeLeft"));
-        QCOMPARE(screen->currentFloor().tables()[0].posX(), 56.0);
+        QCOMPARE(screen->controller()->currentFloor().tables()[0].posX(), 56.0);
         sidebarTap(sidebar, QStringLiteral("showGrid"));
-        QVERIFY(!screen->currentFloor().showGrid());
+        QVERIFY(!screen->controller()->currentFloor().showGrid());
         QVERIFY(!sidebarPart<FloorPlanSwitchRow>(sidebar, QStringLiteral("showGrid"))->isOn());
         // Typed and applied with Enter: the table is relabelled.
         QLineEdit *edit = sidebar->nameField()->lineEdit();
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("Bar 1"));
-        QCOMPARE(screen->nameField(), QStringLiteral("Bar 1"));
+        QCOMPARE(screen->controller()->nameField(), QStringLiteral("Bar 1"));
         QTest::keyClick(edit, Qt::Key_Return);
         rig.settle();
-        QCOMPARE(screen->currentFloor().tables()[0].label(), QStringLiteral("Bar 1"));
+        QCOMPARE(screen->controller()->currentFloor().tables()[0].label(), QStringLiteral("Bar 1"));
         // The floor's label tile selects the floor's name for the field.
         sidebarTap(sidebar, QStringLiteral("editFloorName"));
-        QCOMPARE(screen->selectedIndex(), std::nullopt);
+        QCOMPARE(screen->controller()->selectedIndex(), std::nullopt);
         QCOMPARE(sidebar->nameField()->text(), QStringLiteral("New floor"));
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("Terrace"));
         sidebarTap(sidebar, QStringLiteral("applyName"));
-        QCOMPARE(screen->currentFloor().name(), QStringLiteral("Terrace"));
+        QCOMPARE(screen->controller()->currentFloor().name(), QStringLiteral("Terrace"));
         // Remove the table, then the floor.
-        screen->moveTable(0, 56, 64);
+        screen->editor()->moveTable(0, 56, 64);
         rig.settle();
         sidebarTap(sidebar, QStringLiteral("removeTable"));
-        QVERIFY(screen->currentFloor().tables().isEmpty());
+        QVERIFY(screen->controller()->currentFloor().tables().isEmpty());
         sidebarTap(sidebar, QStringLiteral("deleteFloor"));
-        QCOMPARE(int(screen->floors().size()), floors);
+        QCOMPARE(int(screen->controller()->floors().size()), floors);
     }
 
     // Saved from the panel, the plan is on the stand-in and the panel is as it was; the close
@@ -349,7 +349,7 @@ private slots:
         TablesScreenRig rig;
         TablesOverviewScreen *screen = sidebarEditing(rig);
         FloorPlanOptionsSidebar *sidebar = screen->optionsSidebar();
-        const int tables = int(screen->currentFloor().tables().size());
+        const int tables = int(screen->controller()->currentFloor().tables().size());
         sidebarTap(sidebar, QStringLiteral("addTable"));
         const QString label = sidebar->nameField()->text();
         rig.f.forgetRequests();
@@ -358,13 +358,13 @@ private slots:
         QTRY_VERIFY(sidebar->saveButton()->isEnabled());
         QCOMPARE(rig.f.server.requestsTo(QStringLiteral("PUT"), TablesScreenRig::floorPlanPath).size(), 1);
         QCOMPARE(sidebar->nameField()->text(), label);
-        QCOMPARE(int(screen->currentFloor().tables().size()), tables + 1);
+        QCOMPARE(int(screen->controller()->currentFloor().tables().size()), tables + 1);
         // An unsaved table, then the close button: the plan is read again without it.
         sidebarTap(sidebar, QStringLiteral("addTable"));
-        QCOMPARE(int(screen->currentFloor().tables().size()), tables + 2);
+        QCOMPARE(int(screen->controller()->currentFloor().tables().size()), tables + 2);
         QTest::mouseClick(sidebar->closeButton(), Qt::LeftButton);
         QVERIFY(!screen->controller()->editing());
-        QTRY_COMPARE(int(screen->currentFloor().tables().size()), tables + 1);
+        QTRY_COMPARE(int(screen->controller()->currentFloor().tables().size()), tables + 1);
         QVERIFY(!sidebar->isVisible());
     }
 

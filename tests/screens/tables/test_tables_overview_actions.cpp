@@ -85,12 +85,12 @@ private slots:
             for (int i = 0; i < openTables; ++i)
                 rig.f.openOrder(ids[2 - i], {{101, 1.0}});
             if (openTables > 0) {
-                runTask(screen->load(false, true));
+                runTask(screen->controller()->load(false, true));
                 rig.settle();
             }
         }
         rig.f.forgetRequests();
-        runTask(add ? screen->addParkTable() : screen->removeParkTable());
+        runTask(add ? screen->actions()->addParkTable() : screen->actions()->removeParkTable());
         rig.settle();
         QCOMPARE(rig.snackText(), snack);
         QVERIFY(!screen->controller()->busy());
@@ -123,8 +123,8 @@ private slots:
         in.marketCounter = true;
         TablesOverviewScreen *screen = rig.open(in);
         rig.f.forgetRequests();
-        posRunDetached(screen->addParkTable(), QStringLiteral("test: "));
-        posRunDetached(screen->addParkTable(), QStringLiteral("test: "));
+        posRunDetached(screen->actions()->addParkTable(), QStringLiteral("test: "));
+        posRunDetached(screen->actions()->addParkTable(), QStringLiteral("test: "));
         QTRY_VERIFY(!screen->controller()->busy());
         rig.settle();
         QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/registers/1/tables")).size(), 1);
@@ -205,7 +205,7 @@ private slots:
         rig.f.forgetRequests();
         QTest::mouseClick(screen->refreshMenuButton(), Qt::LeftButton);
         // A second press while it runs is ignored.
-        posRunDetached(screen->refreshMenu(), QStringLiteral("test: "));
+        posRunDetached(screen->actions()->refreshMenu(), QStringLiteral("test: "));
         QVERIFY(screen->controller()->menuRefreshing());
         QTRY_COMPARE(rig.snackText(), snack);
         QTRY_VERIFY(!screen->controller()->menuRefreshing());
@@ -268,10 +268,10 @@ private slots:
         // Actions whose control is hidden send and open nothing.
         rig.f.forgetRequests();
         if (!shown.contains(QStringLiteral("recall")))
-            runTask(screen->recallInvoice());
+            runTask(screen->actions()->recallInvoice());
         QCOMPARE(rig.recallAsked, 0);
         if (!shown.contains(QStringLiteral("reports")) && !shown.contains(QStringLiteral("settings"))) {
-            screen->openSettingsReports();
+            screen->actions()->openSettingsReports();
             rig.settle();
             QCOMPARE(rig.stack->count(), 1);
         }
@@ -281,8 +281,8 @@ private slots:
             QVERIFY(PosOverlay::openIn(screen).isEmpty());
         }
         if (!market) {
-            runTask(screen->addParkTable());
-            runTask(screen->removeParkTable());
+            runTask(screen->actions()->addParkTable());
+            runTask(screen->actions()->removeParkTable());
         }
         rig.settle();
         QCOMPARE(rig.f.apiRequests().size(), 0);
@@ -312,7 +312,7 @@ private slots:
         screen->controller()->setBusy(true);
         rig.settle();
         QVERIFY(!screen->registerSetupButton()->isEnabled());
-        screen->openRegisterSetup();
+        screen->actions()->openRegisterSetup();
         QCOMPARE(asked, 1);
     }
 };

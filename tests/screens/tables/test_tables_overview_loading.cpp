@@ -56,7 +56,7 @@ private slots:
         in.section = section;
         TablesOverviewScreen *screen = rig.open(in);
         QCOMPARE(screen->floorStrip()->tabTexts(), strip);
-        QCOMPARE(screen->floorIndex(), 0);
+        QCOMPARE(screen->controller()->floorIndex(), 0);
         QCOMPARE(screen->canvas()->tables().size(), tables);
         QCOMPARE(screen->statsBlock()->totalCount(), tables);
         QCOMPARE(screen->statsBlock()->busyCount(), section == QLatin1String("dine_in") ? 1 : 0);
@@ -92,7 +92,7 @@ private slots:
         auto in = rig.inputs();
         in.section = QStringLiteral("terrace_bar");
         TablesOverviewScreen *screen = rig.open(in);
-        QVERIFY(screen->floors().isEmpty());
+        QVERIFY(screen->controller()->floors().isEmpty());
         QCOMPARE(screen->floorStrip()->tabTexts(), QStringList());
         QCOMPARE(screen->statsBlock()->texts().mid(0, 6),
                  (QStringList{QStringLiteral("0"), QStringLiteral("Free"), QStringLiteral("0"), QStringLiteral("Busy"),
@@ -126,7 +126,7 @@ private slots:
             QVERIFY(!rig.tracker.isIdle());
         }
         if (state == QLatin1String("editing"))
-            screen->toggleEditor();
+            screen->editor()->toggleEditor();
         rig.f.forgetRequests();
         staleCache(rig);
         QVERIFY(rig.fireTimer());
@@ -198,7 +198,7 @@ private slots:
             rig.f.server.setFault(QStringLiteral("GET"), TablesScreenRig::floorPlanPath, fault);
             rig.waits.clear();
             if (trigger == QLatin1String("retry"))
-                posRunDetached(screen->load(), QStringLiteral("test: "));
+                posRunDetached(screen->controller()->load(), QStringLiteral("test: "));
             else
                 PosSyncEvents::instance().notifyReconciled(QStringLiteral("1"));
             QVERIFY(rig.waitLoad());
@@ -232,13 +232,13 @@ private slots:
         const QRect terrace = screen->floorStrip()->tabRects().at(1);
         QTest::mouseClick(screen->floorStrip(), Qt::LeftButton, {}, terrace.center());
         rig.settle();
-        QCOMPARE(screen->floorIndex(), 1);
+        QCOMPARE(screen->controller()->floorIndex(), 1);
         QCOMPARE(screen->canvas()->tables().size(), 2);
         rig.f.restaurant.seedLargeFloorPlan(10, 1);
         PosSyncEvents::instance().notifyReconcileAll();
         QVERIFY(rig.waitLoad());
         rig.settle();
-        QCOMPARE(screen->floorIndex(), 0);
+        QCOMPARE(screen->controller()->floorIndex(), 0);
         QCOMPARE(screen->canvas()->tables().size(), 10);
     }
 
@@ -309,7 +309,7 @@ private slots:
         TablesOverviewScreen *screen = rig.open(rig.inputs());
         const qint64 tableId = rig.tableIds(floor).at(0);
         FloorPlanCanvas *canvas = screen->canvas();
-        const QList<PosFloorView> before = screen->floors();
+        const QList<PosFloorView> before = screen->controller()->floors();
         const int layouts = canvas->layoutPasses();
         const int chips = canvas->chipUpdates();
         const int full = canvas->fullUpdates();
@@ -322,9 +322,9 @@ private slots:
         QCOMPARE(canvas->chipUpdates(), chips + (floor == 0 ? 1 : 0));
         QCOMPARE(screen->controller()->revision(), revision + 1);
         QCOMPARE(screen->statsBlock()->busyCount(), busy + (floor == 0 ? 1 : 0));
-        QCOMPARE(screen->floors().size(), before.size());
+        QCOMPARE(screen->controller()->floors().size(), before.size());
         for (qsizetype f = 0; f < before.size(); ++f) {
-            const QList<PosFloorTableView> &tables = screen->floors().at(f).tables();
+            const QList<PosFloorTableView> &tables = screen->controller()->floors().at(f).tables();
             QCOMPARE(tables.size(), before.at(f).tables().size());
             for (qsizetype i = 0; i < tables.size(); ++i) {
                 if (tables.at(i).id() != tableId) {
@@ -336,7 +336,7 @@ private slots:
                 QCOMPARE(tables.at(i).total(), 7000.0);
             }
         }
-        QCOMPARE(canvas->tables(), screen->currentFloor().tables());
+        QCOMPARE(canvas->tables(), screen->controller()->currentFloor().tables());
         PosFloorPlanLiveSync::instance().clearPatch(tableId);
     }
 
@@ -359,7 +359,7 @@ private slots:
         staleCache(rig);
         QVERIFY(rig.fireTimer());
         PosSyncEvents::instance().notifyReconciled(QStringLiteral("1"));
-        posRunDetached(screen->load(), QStringLiteral("test: "));
+        posRunDetached(screen->controller()->load(), QStringLiteral("test: "));
         rig.settle();
         QCOMPARE(rig.floorPlanGets(), 0);
         gate.setObjectName(QStringLiteral("released"));

@@ -91,7 +91,7 @@ private slots:
         TablesOverviewScreen *screen = rig.open(rig.inputs());
         PosFloorTableView::Fields f = screen->canvas()->tables().at(0).fields();
         f.id.reset();
-        posRunDetached(screen->openTable(PosFloorTableView(f), 0), QStringLiteral("test: "));
+        posRunDetached(screen->controller()->openTable(PosFloorTableView(f), 0), QStringLiteral("test: "));
         rig.settle();
         QVERIFY(rig.opened.isEmpty());
         QVERIFY(!rig.tableOrderPage());
@@ -125,7 +125,7 @@ private slots:
             PosFloorTableView::Fields f = screen->canvas()->tables().at(index).fields();
             f.awaitingAccept = true;
             f.pendingOrderId = pending == QLatin1String("zero") ? std::optional<qint64>(0) : std::nullopt;
-            posRunDetached(screen->openTable(PosFloorTableView(f), index), QStringLiteral("test: "));
+            posRunDetached(screen->controller()->openTable(PosFloorTableView(f), index), QStringLiteral("test: "));
         }
         QTRY_VERIFY(rig.tableOrderPage());
         QCOMPARE(rig.opened.first().tableId, tableId);
@@ -263,12 +263,12 @@ private slots:
     {
         TablesScreenRig rig;
         TablesOverviewScreen *screen = rig.open(rig.inputs());
-        screen->toggleEditor();
+        screen->editor()->toggleEditor();
         rig.f.forgetRequests();
         screen->setOpenTableId(8);
         QTRY_COMPARE(rig.consumed, 1);
         QVERIFY(rig.opened.isEmpty());
-        QCOMPARE(screen->selectedIndex(), std::optional<int>(1));
+        QCOMPARE(screen->controller()->selectedIndex(), std::optional<int>(1));
         QCOMPARE(rig.floorPlanGets(), 2);
     }
 };

@@ -138,8 +138,8 @@ private slots:
         QWidget *window = rig.window.get();
         QTest::mouseClick(screen->optionsButton(), Qt::LeftButton);
         rig.settle();
-        const PosFloorTableView first = screen->currentFloor().tables().value(0);
-        screen->moveTable(0, first.posX(), first.posY());
+        const PosFloorTableView first = screen->controller()->currentFloor().tables().value(0);
+        screen->editor()->moveTable(0, first.posX(), first.posY());
         rig.settle();
         FloorPlanOptionsSidebar *sidebar = screen->optionsSidebar();
         FloorPlanCanvas *canvas = screen->canvas();
