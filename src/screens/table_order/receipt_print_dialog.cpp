@@ -27,6 +27,8 @@
 namespace {
 
 constexpr int receiptTileCompactPadding = PosSpace::snug;
+// As wide as a desktop dialog, on compact windows too.
+constexpr double receiptDialogMaxWidth = 440;
 // The chips' and the tiles' least heights, full and compact.
 constexpr int receiptChipHeight = 40;
 constexpr int receiptChipCompactHeight = 36;
@@ -230,7 +232,7 @@ PosDialogFrame *ReceiptPrintDialog::frameUp()
 {
     auto *frame = new PosDialogFrame(posL10n().t(QStringLiteral("receipt.printTitle")),
                                      posL10n().t(QStringLiteral("receipt.printHint")), QStringLiteral("print"), this,
-                                     m_actions, PosLayout::unbounded);
+                                     m_actions, receiptDialogMaxWidth);
     frame->setObjectName(QStringLiteral("receiptPrintFrame"));
     // The compact form also closes up the gaps between the dialog's parts.
     frame->setDense(m_compact);
