@@ -37,6 +37,11 @@ QString localConnectionName()
 
 const QString kLocalOrderSnapshotsColumns =
     QStringLiteral("local_order_snapshots (table_key TEXT PRIMARY KEY, order_json TEXT NOT NULL, updated_at TEXT NOT NULL)");
+// An update in place when the table has a snapshot: REPLACE would delete the row and insert it
+// under a new rowid, touching the key index and a second table page in every synced commit.
+const QString kSnapshotUpsert =
+    QStringLiteral("INSERT INTO local_order_snapshots (table_key, order_json, updated_at) VALUES (?, ?, ?) "
+                   "ON CONFLICT (table_key) DO UPDATE SET order_json = excluded.order_json, updated_at = excluded.updated_at");
 const QString kLocalPosEventsColumns = QStringLiteral(
     "pos_events (id TEXT PRIMARY KEY, type TEXT NOT NULL, scope TEXT NOT NULL, payload TEXT NOT NULL, created_at TEXT NOT NULL)");
 const QString kLocalEventsIndex = QStringLiteral("idx_pos_events_type_created ON pos_events (type, created_at)");
@@ -280,7 +285,7 @@ void PosLocalDatabase::writeSnapshot(PosDatabaseConnection &c, const SnapshotCha
 {
     const std::exception_ptr failed = c.inSavepoint([&] {
         if (change.order)
-            c.exec(QStringLiteral("INSERT OR REPLACE INTO local_order_snapshots (table_key, order_json, updated_at) VALUES (?, ?, ?)"),
+            c.exec(kSnapshotUpsert,
                    {change.tableKey, QString::fromStdString(change.order->dump()), now});
         else
             c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {change.tableKey});
@@ -343,7 +348,7 @@ QCoro::Task<void> PosLocalDatabase::logConflict(QString detail, QString mutation
 QCoro::Task<void> PosLocalDatabase::upsertOrderSnapshot(QString tableKey, Json order)
 {
     return run<void>([tableKey, order = std::move(order), now = nowText()](PosDatabaseConnection &c) {
-        c.exec(QStringLiteral("INSERT OR REPLACE INTO local_order_snapshots (table_key, order_json, updated_at) VALUES (?, ?, ?)"),
+        c.exec(kSnapshotUpsert,
                {tableKey, QString::fromStdString(order.dump()), now});
     });
 }

@@ -74,6 +74,11 @@ QString posKitStyleSheet(double scale)
          QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 16px;").arg(border)},
         {"QFrame[posRole=\"pickerFrame\"]",
          QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 20px;").arg(border)},
+        // Grounds and text colours only: the widget keeps its own size, font and frame.
+        {"*[posRole=\"pageGround\"]", QStringLiteral("background-color: %1;").arg(kitCss(pageBackground))},
+        {"*[posRole=\"surface\"]", QStringLiteral("background-color: #ffffff;")},
+        {"*[posRole=\"mutedText\"]", QStringLiteral("color: %1;").arg(kitCss(greyText))},
+        {"*[posRole=\"accentText\"]", QStringLiteral("color: %1;").arg(red)},
         {"*[posRole=\"errorTitle\"]", kitText(scale, 19, 900, darkText)},
         {"*[posRole=\"errorBody\"]", kitText(scale, 14, 400, greyText)},
         {"*[posRole=\"errorDetail\"]", kitText(scale, 12, 400, greyText)},

@@ -37,3 +37,17 @@ inline constexpr int minimum = 44; // any control
 inline constexpr int action = 46;  // the buttons of a dialog's or form's action row
 inline constexpr int large = 48;   // a page's main action, a full-width bar button
 } // namespace PosTap
+
+// Heights of the bars across a page.
+namespace PosBarHeight {
+inline constexpr int appBar = 56; // a page's top bar with its title
+} // namespace PosBarHeight
+
+// More padding steps that recur.
+namespace PosPadding {
+inline constexpr QMargins strip{8, 2, 8, 2};       // a bar of tabs or tools along an edge
+inline constexpr QMargins pill{8, 4, 8, 4};        // a chip with an avatar, a list's inset
+inline constexpr QMargins slimRow{12, 6, 12, 6};   // a one-line banner or header row
+inline constexpr QMargins compactRow{10, 8, 10, 8}; // a row inside a card
+inline constexpr QMargins section{16, 14, 16, 16}; // a titled section card
+} // namespace PosPadding

@@ -4,6 +4,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_money_text.h"
 #include "widgets/app_order_format.h"
@@ -24,6 +25,8 @@
 
 namespace {
 
+// Deeper at the top, under the card's status stripe.
+constexpr QMargins kOrderCardPadding{14, 18, 14, 12};
 // A small rounded tag: an optional glyph and one line of plain text.
 class AppOrderTag : public QWidget
 {
@@ -101,8 +104,8 @@ public:
         : QWidget(parent)
     {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 8, 10, 8);
-        row->setSpacing(8);
+        row->setContentsMargins(PosPadding::compactRow);
+        row->setSpacing(PosSpace::small);
         const QColor ink(0xB4, 0x53, 0x09);
         row->addWidget(new PosIconView(PosIcons::stickyNote, 16, ink, this), 0, Qt::AlignTop);
         m_text = PosKit::label(notes, nullptr, this);
@@ -167,8 +170,8 @@ AppOrderCard::AppOrderCard(const PosOrderSummaryEntity &order, const QString &mo
 {
     setAttribute(Qt::WA_StyledBackground, false);
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(14, 18, 14, 12);
-    m_column->setSpacing(0);
+    m_column->setContentsMargins(kOrderCardPadding);
+    m_column->setSpacing(PosSpace::none);
     m_frameAnimation = new QVariantAnimation(this);
     m_frameAnimation->setDuration(animationMs);
     m_frameAnimation->setEasingCurve(QEasingCurve::OutCubic);
@@ -308,13 +311,13 @@ void AppOrderCard::rebuild()
     }
     m_content = new QWidget(this);
     auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::small);
     m_column->addWidget(m_content);
 
     // Head: number and status, the amount at the end.
     auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    head->setSpacing(PosSpace::small);
     QLabel *number = appOrderLabel(QStringLiteral("#") + QString::number(view.id), 20, QFont::Black, PosColors::darkText,
                                    m_content);
     number->setObjectName(QStringLiteral("number"));
@@ -343,7 +346,7 @@ void AppOrderCard::rebuild()
     {
         auto *chips = new QWidget(m_content);
         auto *flow = new PosFlowLayout(chips, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
+        flow->setContentsMargins(PosPadding::none);
         const QColor grey = PosColors::greyText;
         if (!view.serviceType.isEmpty()) {
             auto *service = new AppOrderTag(appOrderServiceGlyph(view.serviceType),
@@ -369,7 +372,7 @@ void AppOrderCard::rebuild()
 
     // Phone and address.
     auto *phoneRow = new QHBoxLayout;
-    phoneRow->setSpacing(8);
+    phoneRow->setSpacing(PosSpace::small);
     auto *phoneIcon = new PosIconView(PosIcons::phone, 16, PosColors::brandRed, m_content);
     phoneIcon->setBadge(28, PosColors::withAlpha(PosColors::brandRed, 0.1), 8);
     phoneRow->addWidget(phoneIcon);
@@ -383,13 +386,11 @@ void AppOrderCard::rebuild()
     column->addLayout(phoneRow);
     if (!view.address.isEmpty()) {
         auto *addressRow = new QHBoxLayout;
-        addressRow->setSpacing(8);
+        addressRow->setSpacing(PosSpace::small);
         addressRow->addWidget(new PosIconView(PosIcons::place, 16, PosColors::greyText, m_content), 0, Qt::AlignTop);
         auto *address = new PosElidedLabel(view.address, m_expanded ? 4 : 2, m_content);
         address->setObjectName(QStringLiteral("address"));
-        QPalette palette = address->palette();
-        palette.setColor(QPalette::WindowText, PosColors::greyText);
-        address->setPalette(palette);
+        setPosRole(address, PosRoles::mutedText);
         addressRow->addWidget(address, 1);
         column->addLayout(addressRow);
     }
@@ -397,7 +398,7 @@ void AppOrderCard::rebuild()
     // Footer actions.
     if (pending) {
         auto *actions = new QHBoxLayout;
-        actions->setSpacing(8);
+        actions->setSpacing(PosSpace::small);
         auto *reject = new PosStyledButton(l10n.t(QStringLiteral("orders.reject")),
                                            PosButtonLook{.background = PosColors::white, .foreground = PosColors::dangerRed,
                                                          .border = PosColors::dangerRed, .radius = 10, .verticalPadding = 10},
@@ -468,7 +469,7 @@ void AppOrderCard::rebuild()
                                            m_content);
         button->setObjectName(QStringLiteral("toggle"));
         button->setGlyph(m_expanded ? PosIcons::expandLess : PosIcons::expandMore);
-        button->setMinimumHeight(44);
+        button->setMinimumHeight(PosTap::minimum);
         connect(button, &QPushButton::clicked, this, &AppOrderCard::toggleExpanded);
         column->addWidget(button);
     } else {
@@ -480,8 +481,8 @@ void AppOrderCard::rebuild()
         m_details = panel;
         panel->setObjectName(QStringLiteral("details"));
         auto *details = new QVBoxLayout(panel);
-        details->setContentsMargins(0, 4, 0, 0);
-        details->setSpacing(6);
+        details->setContentsMargins(QMargins(0, PosSpace::tight, 0, 0));
+        details->setSpacing(PosSpace::snug);
         if (!view.notes.isEmpty()) {
             auto *note = new AppOrderNoteBox(view.notes, panel);
             note->setObjectName(QStringLiteral("notes"));
@@ -491,7 +492,7 @@ void AppOrderCard::rebuild()
         for (int i = 0; i < shown; ++i) {
             const PosAppOrderLineView &line = view.lines.at(i);
             auto *row = new QHBoxLayout;
-            row->setSpacing(8);
+            row->setSpacing(PosSpace::small);
             QLabel *qty = appOrderLabel(appOrderQtyText(line.qty), 12, QFont::Bold, PosColors::darkText, panel);
             qty->setFixedSize(24, 24);
             qty->setAlignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "l10n/pos_l10n.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -38,8 +39,8 @@ AppOrdersEmpty::AppOrdersEmpty(int segment, bool listForm, QWidget *parent)
     setObjectName(QStringLiteral("appOrdersEmpty"));
     const AppOrdersEmptyLook look = appOrdersEmptyLook(segment);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(PosPadding::card);
+    column->setSpacing(PosSpace::medium);
     if (listForm) {
         m_gap = new QWidget(this);
         column->addWidget(m_gap);

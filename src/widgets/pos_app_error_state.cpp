@@ -2,6 +2,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
@@ -18,6 +19,8 @@
 
 namespace {
 
+// Room above the badge.
+constexpr QMargins kErrorCardPadding{24, 28, 24, 24};
 // The card asks for its full width (420) and takes less only when the page is narrower; it is as
 // tall as its wrapped texts need at that width.
 class ErrorCardFrame : public QFrame
@@ -78,7 +81,7 @@ PosAppErrorState *PosAppErrorState::fromMessage(const QString &message, QWidget 
 void PosAppErrorState::buildCard(bool showDetail)
 {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setContentsMargins(PosPadding::page);
     outer->addStretch(1);
     auto *card = new ErrorCardFrame(this);
     card->setObjectName(QStringLiteral("card"));
@@ -94,8 +97,8 @@ void PosAppErrorState::buildCard(bool showDetail)
     outer->addStretch(1);
 
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 28, 24, 24);
-    column->setSpacing(0);
+    column->setContentsMargins(kErrorCardPadding);
+    column->setSpacing(PosSpace::none);
     auto *badge = new PosIconView(iconOf(m_kind), 50, colorOf(m_kind), card);
     badge->setObjectName(QStringLiteral("icon"));
     badge->setBadge(108, PosColors::withAlpha(colorOf(m_kind), 0.12));
@@ -134,13 +137,13 @@ void PosAppErrorState::buildBanner(bool showDetail)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(10);
+    row->setContentsMargins(PosPadding::boxWide);
+    row->setSpacing(PosSpace::regular);
     auto *icon = new PosIconView(iconOf(m_kind), 22, colorOf(m_kind), this);
     icon->setObjectName(QStringLiteral("icon"));
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
-    column->setSpacing(2);
+    column->setSpacing(PosSpace::hairline);
     QLabel *title = PosKit::label(m_title, PosRoles::bannerTitle, this);
     title->setObjectName(QStringLiteral("title"));
     column->addWidget(title);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/pos_metrics.h"
+
 #include <QPushButton>
 
 class PosProgressRing;
@@ -19,7 +21,7 @@ public:
     bool isBusy() const { return m_busy; }
     PosProgressRing *ring() const { return m_ring; }
 
-    static constexpr int minimumTapHeight = 46;
+    static constexpr int minimumTapHeight = PosTap::action;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -1,6 +1,8 @@
 #include "widgets/pos_current_user_chip.h"
 
 #include "theme/pos_colors.h"
+#include "theme/pos_layouting.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
@@ -13,15 +15,12 @@ PosCurrentUserChip::PosCurrentUserChip(const QString &name, const QString &role,
     : QFrame(parent)
 {
     setPosRole(this, PosRoles::userChip);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(6);
     m_icon = new PosIconView(PosIcons::person, 16, PosColors::brandRed, this);
     m_name = new PosElidedLabel(QString(), 1, this);
     m_name->setObjectName(QStringLiteral("name"));
     setPosRole(m_name, PosRoles::userChipName);
-    row->addWidget(m_icon);
-    row->addWidget(m_name, 1);
+    using namespace PosLayouting;
+    Row{Margins{PosPadding::pill}, Spacing{PosSpace::snug}, m_icon, Item{m_name, 1}}.attachTo(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setUser(name, role);
 }

@@ -1,6 +1,7 @@
 #include "widgets/pos_decorated_field.h"
 
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_kit.h"
@@ -24,7 +25,7 @@ PosFieldFrame::PosFieldFrame(QWidget *editor, const PosFieldDecoration &decorati
 {
     setAttribute(Qt::WA_StyledBackground, false);
     m_row = new QHBoxLayout(this);
-    m_row->setSpacing(6);
+    m_row->setSpacing(PosSpace::snug);
     editor->setParent(this);
     setPosRole(editor, PosRoles::fieldEditor);
     if (auto *line = qobject_cast<QLineEdit *>(editor))
@@ -47,11 +48,11 @@ void PosFieldFrame::setDecoration(const PosFieldDecoration &decoration)
     m_decorated = true;
     m_decoration = decoration;
     if (decoration.look == PosFieldLook::cartNote)
-        m_row->setContentsMargins(12, 10, 12, 10);
+        m_row->setContentsMargins(PosPadding::box);
     else if (decoration.look == PosFieldLook::signIn)
-        m_row->setContentsMargins(14, 12, 14, 12); // a finger's height with the text inside
+        m_row->setContentsMargins(PosPadding::panel); // a finger's height with the text inside
     else
-        m_row->setContentsMargins(12, 8, 12, 8);
+        m_row->setContentsMargins(PosPadding::chip);
     if (auto *line = qobject_cast<QLineEdit *>(m_editor))
         line->setPlaceholderText(decoration.hint);
     if (auto *plain = qobject_cast<QPlainTextEdit *>(m_editor))
@@ -146,8 +147,8 @@ PosDecoratedField::PosDecoratedField(QWidget *editor, const PosFieldDecoration &
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::tight);
     m_label = PosKit::label(QString(), PosRoles::fieldLabel, this);
     m_frame = new PosFieldFrame(editor, decoration, this);
     m_helper = PosKit::label(QString(), PosRoles::fieldHelper, this);

@@ -1,5 +1,7 @@
 #include "widgets/pos_flow_layout.h"
 
+#include "theme/pos_metrics.h"
+
 #include <QStyle>
 #include <QWidget>
 
@@ -8,7 +10,7 @@ PosFlowLayout::PosFlowLayout(QWidget *parent, int horizontalSpacing, int vertica
     , m_hSpacing(horizontalSpacing)
     , m_vSpacing(verticalSpacing)
 {
-    setContentsMargins(0, 0, 0, 0);
+    setContentsMargins(PosPadding::none);
 }
 
 PosFlowLayout::~PosFlowLayout()

@@ -2,6 +2,7 @@
 
 #include "l10n/pos_l10n.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
@@ -14,6 +15,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Round the keys, a little deeper at the bottom edge of the window.
+constexpr QMargins kOskPadding{10, 8, 10, 10};
+constexpr QMargins kOskCompactPadding{8, 6, 8, 8};
 
 const char *const kOskBaseText = "posKeyText";
 
@@ -47,7 +52,7 @@ OskLayoutKeys oskKeysOf(PosOnScreenKeyboardLayout layout)
 QHBoxLayout *oskRow(QVBoxLayout *into)
 {
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(PosPadding::none);
     into->addLayout(row);
     return row;
 }
@@ -63,8 +68,8 @@ PosOnScreenKeyboard::PosOnScreenKeyboard(QWidget *parent)
 
     m_root = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(8);
+    header->setContentsMargins(PosPadding::none);
+    header->setSpacing(PosSpace::small);
     header->addWidget(new PosIconView(PosIcons::keyboard, 20, PosColors::brandRed, this));
     m_title = new PosElidedLabel(QString(), 1, this);
     setPosRole(m_title, PosRoles::oskTitle);
@@ -147,7 +152,7 @@ PosOnScreenKeyboard::Rows PosOnScreenKeyboard::buildRows(PosOnScreenKeyboardLayo
     built.widget = new QWidget(this);
     built.widget->setLayoutDirection(layout == PosOnScreenKeyboardLayout::arabic ? Qt::RightToLeft : Qt::LeftToRight);
     auto *column = new QVBoxLayout(built.widget);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(PosPadding::none);
     const OskLayoutKeys keys = oskKeysOf(layout);
     for (const QStringList &keyRow : keys.rows) {
         QHBoxLayout *row = oskRow(column);
@@ -298,10 +303,7 @@ void PosOnScreenKeyboard::applySizes()
     const int gap = keyGap();
     const int actionWidth = m_compact ? 44 : 52;
     const int icon = m_compact ? 18 : 22;
-    if (m_compact)
-        m_root->setContentsMargins(8, 6, 8, 8);
-    else
-        m_root->setContentsMargins(10, 8, 10, 10);
+    m_root->setContentsMargins(m_compact ? kOskCompactPadding : kOskPadding);
     m_root->setSpacing(gap + 2);
     const char *keyRole = m_compact ? PosRoles::oskKeyCompact : PosRoles::oskKey;
     for (Rows *r : {&m_latin, &m_arabic}) {

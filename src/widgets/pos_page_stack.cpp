@@ -1,5 +1,6 @@
 #include "widgets/pos_page_stack.h"
 
+#include "theme/pos_metrics.h"
 #include "widgets/pos_awaited_outcome.h"
 #include "widgets/pos_overlay.h"
 
@@ -9,7 +10,7 @@ PosPageStack::PosPageStack(QWidget *parent)
     : QWidget(parent)
     , m_layout(new QStackedLayout(this))
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setContentsMargins(PosPadding::none);
 }
 
 PosPageStack::~PosPageStack()

@@ -4,6 +4,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "printing/output/pos_system_printers.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_awaited_outcome.h"
 #include "widgets/pos_decorated_field.h"
@@ -84,7 +85,7 @@ QPushButton *pickerTextButton(QWidget *parent, const char *name)
     button->setObjectName(QString::fromLatin1(name));
     setPosRole(button, PosRoles::textButton);
     button->setAutoDefault(false);
-    button->setMinimumHeight(44);
+    button->setMinimumHeight(PosTap::minimum);
     return button;
 }
 
@@ -115,19 +116,19 @@ PosPrinterPickerField::PosPrinterPickerField(PosEditableText *holder, const QStr
     , m_hint(hint)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::snug);
 
     m_loadingRow = new QWidget(this);
     auto *loadingColumn = new QVBoxLayout(m_loadingRow);
-    loadingColumn->setContentsMargins(0, 0, 0, 0);
-    loadingColumn->setSpacing(4);
+    loadingColumn->setContentsMargins(PosPadding::none);
+    loadingColumn->setSpacing(PosSpace::tight);
     m_loadingLabel = PosKit::label(label, PosRoles::fieldLabel, m_loadingRow);
     auto *loadingFrame = new QFrame(m_loadingRow);
     setPosRole(loadingFrame, PosRoles::infoBox);
-    loadingFrame->setMinimumHeight(44);
+    loadingFrame->setMinimumHeight(PosTap::minimum);
     auto *loadingLine = new QHBoxLayout(loadingFrame);
-    loadingLine->setContentsMargins(12, 6, 12, 6);
+    loadingLine->setContentsMargins(PosPadding::slimRow);
     loadingLine->addWidget(new PosProgressRing(16, PosColors::brandRed, 2.0, loadingFrame));
     m_loadingText = PosKit::label(QString(), PosRoles::summaryNote, loadingFrame);
     loadingLine->addWidget(m_loadingText, 1);
@@ -139,18 +140,18 @@ PosPrinterPickerField::PosPrinterPickerField(PosEditableText *holder, const QStr
     m_edit->setObjectName(QStringLiteral("printerName"));
     m_edit->setText(holder ? holder->text() : QString());
     m_editField = new PosDecoratedField(m_edit, PosSettingsUi::fieldDecoration(label, hint), this);
-    m_editField->frame()->setMinimumHeight(44);
+    m_editField->frame()->setMinimumHeight(PosTap::minimum);
     column->addWidget(m_editField);
     m_toList = pickerTextButton(this, "pickFromList");
     column->addWidget(m_toList, 0, Qt::AlignLeading);
 
     auto *comboHolder = new QWidget(this);
     auto *comboColumn = new QVBoxLayout(comboHolder);
-    comboColumn->setContentsMargins(0, 0, 0, 0);
-    comboColumn->setSpacing(4);
+    comboColumn->setContentsMargins(PosPadding::none);
+    comboColumn->setSpacing(PosSpace::tight);
     m_combo = new PosPrinterPickerCombo(comboHolder);
     m_combo->setObjectName(QStringLiteral("printerList"));
-    m_combo->setMinimumHeight(44);
+    m_combo->setMinimumHeight(PosTap::minimum);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setMinimumContentsLength(8);
     auto *comboLabel = PosKit::label(label, PosRoles::fieldLabel, comboHolder);
@@ -162,7 +163,7 @@ PosPrinterPickerField::PosPrinterPickerField(PosEditableText *holder, const QStr
     column->addWidget(comboHolder);
     comboHolder->setObjectName(QStringLiteral("dropdownField"));
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(4);
+    buttons->setSpacing(PosSpace::tight);
     m_refresh = pickerTextButton(this, "refresh");
     m_toManual = pickerTextButton(this, "manual");
     buttons->addWidget(m_refresh);

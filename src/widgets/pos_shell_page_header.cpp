@@ -3,6 +3,7 @@
 #include "l10n/pos_l10n.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_current_user_chip.h"
 #include "widgets/pos_elided_label.h"
@@ -39,12 +40,12 @@ PosShellPageHeader::PosShellPageHeader(const QString &titleKey, const PosPermiss
     // As tall as its width needs (the strip below may wrap onto more lines), never taller.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_panel = new QVBoxLayout(this);
-    m_panel->setSpacing(0);
+    m_panel->setSpacing(PosSpace::none);
 
     m_titleBlock = new QWidget(this);
     auto *titleColumn = new QVBoxLayout(m_titleBlock);
-    titleColumn->setContentsMargins(0, 0, 0, 0);
-    titleColumn->setSpacing(0);
+    titleColumn->setContentsMargins(PosPadding::none);
+    titleColumn->setSpacing(PosSpace::none);
     m_title = PosKit::label(QString(), PosRoles::headerTitle, m_titleBlock);
     m_title->setObjectName(QStringLiteral("title"));
     m_restaurant = new PosElidedLabel(QString(), 1, m_titleBlock);
@@ -70,7 +71,7 @@ PosShellPageHeader::PosShellPageHeader(const QString &titleKey, const PosPermiss
     m_row1 = new QHBoxLayout;
     m_row2Widget = new QWidget(this);
     m_row2 = new QHBoxLayout(m_row2Widget);
-    m_row2->setContentsMargins(0, 6, 0, 0);
+    m_row2->setContentsMargins(QMargins(0, PosSpace::snug, 0, 0));
     m_panel->addLayout(m_row1);
     m_panel->addWidget(m_row2Widget);
     m_bottomGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
@@ -181,8 +182,8 @@ void PosShellPageHeader::arrange()
     m_logoutText->setVisible(!phone);
     m_logoutIcon->setVisible(phone);
     // 8 between neighbours, which is also the gap before the language button.
-    m_row1->setSpacing(8);
-    m_row2->setSpacing(8);
+    m_row1->setSpacing(PosSpace::small);
+    m_row2->setSpacing(PosSpace::small);
     if (phone) {
         m_row1->addWidget(m_titleBlock, 1);
         m_row1->addWidget(m_language, 0, Qt::AlignVCenter);

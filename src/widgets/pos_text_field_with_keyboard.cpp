@@ -2,6 +2,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_physical_keyboard.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_keyboard_host.h"
@@ -63,8 +64,8 @@ PosTextFieldWithKeyboard::PosTextFieldWithKeyboard(PosTextFieldOptions options, 
     , m_layout(PosLayout::fromConstraints(PosLayout::unbounded, PosLayout::unbounded))
 {
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(10);
+    m_column->setContentsMargins(PosPadding::none);
+    m_column->setSpacing(PosSpace::regular);
 
     QWidget *editor = nullptr;
     if (m_options.maxLines == 1) {

@@ -1,6 +1,7 @@
 #include "widgets/table_order_dialog_option.h"
 
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
@@ -14,6 +15,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// An upright tile: its icon and label stand in the middle.
+constexpr QMargins kOptionTilePadding{8, 16, 8, 16};
 
 void optionFrame(QPainter &painter, const QRect &rect, const QColor &fill, const QColor &border)
 {
@@ -39,13 +43,13 @@ TableOrderDialogOption::TableOrderDialogOption(const QString &title, const QStri
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(PosPadding::panel);
+    row->setSpacing(PosSpace::medium);
     auto *icon = new PosIconView(iconGlyph, 22, PosColors::brandRed, this);
     icon->setObjectName(QStringLiteral("icon"));
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PosSpace::hairline);
     auto *titleLabel = new PosElidedLabel(title, 2, this);
     titleLabel->setObjectName(QStringLiteral("title"));
     setPosRole(titleLabel, PosRoles::optionTitle);
@@ -92,8 +96,8 @@ TableOrderDialogActionButton::TableOrderDialogActionButton(const QString &label,
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 16, 8, 16);
-    column->setSpacing(8);
+    column->setContentsMargins(kOptionTilePadding);
+    column->setSpacing(PosSpace::small);
     auto *icon = new PosIconView(iconGlyph, 28, color, this);
     icon->setObjectName(QStringLiteral("icon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);

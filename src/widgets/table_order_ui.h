@@ -1,8 +1,6 @@
 #pragma once
 
 #include "theme/pos_layout.h"
-#include "theme/pos_typography.h"
-#include "widgets/pos_decorated_box.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_styled_button.h"
 
@@ -12,18 +10,9 @@
 
 #include <optional>
 
-// The five flags of a toolbar button that decide its look.
-struct TableOrderToolbarState
-{
-    bool enabled = true; // effectively enabled: `enabled` and a tap action
-    bool primary = false;
-    bool danger = false;
-    bool kitchenAccent = false;
-    bool active = false;
-};
-
-// The sizes, colours and looks that the table-order screen and its dialogs share. Every function
-// depends only on its arguments.
+// The sizes and looks the overlay dialogs share: title and quantity type, step buttons, the
+// dialog field and the action buttons, by window size. Every function depends only on its
+// arguments.
 class TableOrderUi
 {
 public:
@@ -37,13 +26,6 @@ public:
     static PosButtonLook cartOutlinedBtn(const QColor &foreground, std::optional<QColor> border = std::nullopt);
     static PosFieldDecoration dialogFieldDecoration(const QString &label, std::optional<QColor> fillColor = std::nullopt,
                                                     const QString &helperText = QString());
-    static PosFieldDecoration cartNoteDecoration(const QString &hint);
-    static PosBoxLook cartLineCardDecoration(bool selected);
-
-    static QColor toolbarSegmentColor(const TableOrderToolbarState &state);
-    static PosTextStyle toolbarLabelStyle(const TableOrderToolbarState &state);
-    // The icon colour that goes with the background.
-    static QColor toolbarIconColor(const TableOrderToolbarState &state);
 
     // Phone, compact or desktop (medium and large alike): 0, 1 or 2.
     static int sizeIndex(const PosLayout &layout);

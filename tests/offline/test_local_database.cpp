@@ -424,6 +424,38 @@ private slots:
         QCOMPARE(runTask(t.db().loadOrderSnapshot(QStringLiteral("12"))), std::nullopt);
     }
 
+    // A table's snapshot is one row holding the newest order and the time it was written, whether
+    // it was stored by a flow or by the commit that marks a replayed change delivered.
+    void aSnapshotWrittenAgainHoldsOnlyTheNewestOrder_data()
+    {
+        QTest::addColumn<bool>("byDelivery");
+        QTest::newRow("stored by a flow") << false;
+        QTest::newRow("with a delivery mark") << true;
+    }
+
+    void aSnapshotWrittenAgainHoldsOnlyTheNewestOrder()
+    {
+        QFETCH(bool, byDelivery);
+        TempDatabase t;
+        QDateTime now = fixedNow();
+        t.db().setClock([&now] { return now; });
+        runTask(t.db().upsertOrderSnapshot(QStringLiteral("11"), Json{{"id", 1}}));
+        for (int i = 0; i < 3; ++i) {
+            now = now.addSecs(60);
+            const Json order{{"id", 300 + i}, {"items", Json::array({Json{{"id", i}, {"qty", 1.0 + i}}})}};
+            if (byDelivery)
+                runTask(t.queue().markDelivered(MutationQueueStore::Sent{QStringLiteral("gone"), 1},
+                                                PosLocalDatabase::SnapshotChange{QStringLiteral("12"), order}, false));
+            else
+                runTask(t.db().upsertOrderSnapshot(QStringLiteral("12"), order));
+        }
+        SqlInspector sql(t.path());
+        QCOMPARE(sql.rows(QStringLiteral("SELECT table_key, order_json, updated_at FROM local_order_snapshots ORDER BY table_key")),
+                 (QList<QVariantList>{{QStringLiteral("11"), QStringLiteral("{\"id\":1}"), t.db().timeText(fixedNow())},
+                                      {QStringLiteral("12"), QStringLiteral("{\"id\":302,\"items\":[{\"id\":2,\"qty\":3.0}]}"),
+                                       t.db().timeText(now)}}));
+    }
+
     void printJobRecovery()
     {
         TempDatabase t;

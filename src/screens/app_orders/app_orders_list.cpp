@@ -5,6 +5,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "widgets/app_order_card.h"
 #include "widgets/app_order_card_grid.h"
 #include "widgets/app_orders_empty.h"
@@ -33,6 +34,8 @@
 
 namespace {
 
+// Room under the last card for the finger that scrolls.
+constexpr QMargins kOrdersPagePadding{16, 12, 16, 24};
 // The hint bar above the cards: light red ground with a red border.
 class AppOrdersHintBar : public QWidget
 {
@@ -92,7 +95,7 @@ AppOrdersList::AppOrdersList(Actions actions, QWidget *parent, Timekeeping time)
     connect(m_timeTimer.get(), &PosPollTimer::timeout, this, [this] { keepTimes(); });
     setObjectName(QStringLiteral("appOrdersList"));
     m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setContentsMargins(PosPadding::none);
 
     m_emptyScroll = appOrdersScrollArea(this);
     m_emptyScroll->setObjectName(QStringLiteral("emptyScroll"));
@@ -103,13 +106,13 @@ AppOrdersList::AppOrdersList(Actions actions, QWidget *parent, Timekeeping time)
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("ordersPage"));
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(kOrdersPagePadding);
+    column->setSpacing(PosSpace::medium);
     m_hint = new AppOrdersHintBar(page);
     m_hint->setObjectName(QStringLiteral("hintBar"));
     auto *hintRow = new QHBoxLayout(m_hint);
-    hintRow->setContentsMargins(12, 10, 12, 10);
-    hintRow->setSpacing(8);
+    hintRow->setContentsMargins(PosPadding::box);
+    hintRow->setSpacing(PosSpace::small);
     m_hintIcon = new PosIconView(PosIcons::touchApp, 18, PosColors::brandRed, m_hint);
     m_hintIcon->setObjectName(QStringLiteral("hintIcon"));
     hintRow->addWidget(m_hintIcon);
@@ -183,7 +186,7 @@ AppOrdersList::AppOrdersList(Actions actions, QWidget *parent, Timekeeping time)
     m_ringHolder->setObjectName(QStringLiteral("pullIndicator"));
     m_ringHolder->setFixedSize(40, 40);
     auto *ringLayout = new QVBoxLayout(m_ringHolder);
-    ringLayout->setContentsMargins(0, 0, 0, 0);
+    ringLayout->setContentsMargins(PosPadding::none);
     m_ring = new PosProgressRing(22, PosColors::brandRed, 2.5, m_ringHolder);
     ringLayout->addWidget(m_ring, 0, Qt::AlignCenter);
     m_ringHolder->hide();

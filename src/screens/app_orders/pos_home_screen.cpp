@@ -15,6 +15,8 @@
 #include "screens/pos_page_route.h"
 #include "screens/pos_screen_openers.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
+#include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_icons.h"
@@ -31,6 +33,12 @@
 
 namespace {
 
+// The statistics row between the header and the list.
+constexpr QMargins kHomeStatsPadding{0, 4, 0, 8};
+
+// A count badge: only just taller than its digits.
+constexpr QMargins kHomeBadgePadding{10, 3, 10, 3};
+
 const QString kHomeLog = QStringLiteral("PosHomeScreen: ");
 
 // The count of waiting orders on a fully rounded red pill.
@@ -46,7 +54,7 @@ public:
         f.setPixelSize(13);
         f.setWeight(QFont::ExtraBold);
         setFont(f);
-        setContentsMargins(10, 3, 10, 3);
+        setContentsMargins(kHomeBadgePadding);
     }
     QSize sizeHint() const override
     {
@@ -72,7 +80,7 @@ protected:
 QToolButton *homeHeaderButton(const QString &glyph, QWidget *parent)
 {
     QToolButton *button = PosKit::iconButton(glyph, PosColors::darkText, 24, QString(), parent);
-    button->setMinimumSize(44, 44);
+    button->setMinimumSize(PosTap::minimum, PosTap::minimum);
     return button;
 }
 
@@ -139,8 +147,8 @@ bool PosHomeScreen::maySettings() const
 void PosHomeScreen::buildPage()
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
 
     m_header = new PosShellPageHeader(QStringLiteral("shell.appOrders"), m_inputs.permissions, m_inputs.restaurantName, this);
     m_header->setMinimumWidth(1);
@@ -165,13 +173,13 @@ void PosHomeScreen::buildPage()
     });
     auto *ringHolder = new QWidget(refreshSlot);
     auto *ringLayout = new QVBoxLayout(ringHolder);
-    ringLayout->setContentsMargins(0, 0, 0, 0);
+    ringLayout->setContentsMargins(PosPadding::none);
     m_refreshRing = new PosProgressRing(22, PosColors::brandRed, 2.5, ringHolder);
     ringLayout->addWidget(m_refreshRing, 0, Qt::AlignCenter);
     ringHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
     slotLayout->addWidget(m_refreshButton);
     slotLayout->addWidget(ringHolder);
-    refreshSlot->setFixedSize(44, 44);
+    refreshSlot->setFixedSize(PosTap::minimum, PosTap::minimum);
     actions << refreshSlot;
     if (mayReports()) {
         m_reportsButton = homeHeaderButton(PosIcons::barChart, this);
@@ -188,7 +196,7 @@ void PosHomeScreen::buildPage()
     m_header->setActions(actions);
     auto *statsHolder = new QWidget;
     auto *statsColumn = new QVBoxLayout(statsHolder);
-    statsColumn->setContentsMargins(0, 4, 0, 8);
+    statsColumn->setContentsMargins(kHomeStatsPadding);
     m_stats = new AppOrdersStatsRow([this](int segment) { m_controller->setSegment(segment); }, statsHolder);
     statsColumn->addWidget(m_stats);
     m_header->setBottom(statsHolder);
@@ -197,11 +205,10 @@ void PosHomeScreen::buildPage()
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("homeBody"));
     body->setAutoFillBackground(true);
-    QPalette grey = body->palette();
-    grey.setColor(QPalette::Window, PosColors::pageBackground);
-    body->setPalette(grey);
+    body->setAttribute(Qt::WA_StyledBackground);
+    setPosRole(body, PosRoles::pageGround);
     m_body = new QStackedLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setContentsMargins(PosPadding::none);
     m_loadingView = new QWidget(body);
     m_loadingView->setObjectName(QStringLiteral("homeLoading"));
     auto *loadingColumn = new QVBoxLayout(m_loadingView);

@@ -10,6 +10,7 @@
 #include "screens/pos_screen_openers.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_kit.h"
@@ -68,7 +69,7 @@ CashierScreen::CashierScreen(PosShellTabInputs inputs, Options options, QWidget 
     if (!m_options.overview.openers)
         m_options.overview.openers = PosHomeTabOpeners::real();
     m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setContentsMargins(PosPadding::none);
     m_loadingPage = new QWidget(this);
     m_loadingPage->setObjectName(QStringLiteral("loadingPage"));
     setPosRole(m_loadingPage, PosRoles::card);
@@ -223,7 +224,7 @@ QWidget *CashierScreen::buildSetupPanel()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("setupPanel"));
     auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setContentsMargins(PosPadding::page);
     outer->addStretch(1);
     auto *text = PosKit::label(l10n.t(QStringLiteral("register.setupRequired")), PosRoles::optionTitle, page);
     text->setObjectName(QStringLiteral("setupRequiredText"));
@@ -235,13 +236,13 @@ QWidget *CashierScreen::buildSetupPanel()
     m_configure = new QPushButton(l10n.t(QStringLiteral("register.configure")), page);
     m_configure->setObjectName(QStringLiteral("configureButton"));
     setPosRole(m_configure, PosRoles::filledButton);
-    m_configure->setMinimumHeight(48);
+    m_configure->setMinimumHeight(PosTap::large);
     connect(m_configure, &QPushButton::clicked, this, [this] { posRunDetached(openRegisterSetup(), kCashierLog); });
     outer->addWidget(m_configure, 0, Qt::AlignHCenter);
     m_setupRetry = new QPushButton(l10n.t(QStringLiteral("common.retry")), page);
     m_setupRetry->setObjectName(QStringLiteral("retryButton"));
     setPosRole(m_setupRetry, PosRoles::textButton);
-    m_setupRetry->setMinimumHeight(48);
+    m_setupRetry->setMinimumHeight(PosTap::large);
     connect(m_setupRetry, &QPushButton::clicked, this, [this] { posRunDetached(resolveMode(), kCashierLog); });
     outer->addWidget(m_setupRetry, 0, Qt::AlignHCenter);
     outer->addStretch(1);
@@ -288,7 +289,7 @@ DeliveryScreen::DeliveryScreen(PosShellTabInputs inputs, TablesOverviewScreen::O
         = homeTabOverviewInputs(inputs, QStringLiteral("delivery"), QStringLiteral("delivery.title"));
     overview.marketCounter = false;
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(PosPadding::none);
     m_overview = new TablesOverviewScreen(std::move(overview), this, std::move(options));
     column->addWidget(m_overview);
 }

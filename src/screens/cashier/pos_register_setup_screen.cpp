@@ -5,6 +5,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_app_error_state.h"
@@ -27,6 +28,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// The card with nothing configured: its icon needs room above.
+constexpr QMargins kSetupEmptyCardPadding{20, 24, 20, 20};
+
+// The form's column sits lower than the header and keeps room below its last field.
+constexpr QMargins kSetupFormPadding{16, 20, 16, 24};
+// The back button brings its own tap area.
+constexpr QMargins kSetupHeaderBarPadding{8, 6, 8, 6};
+
+} // namespace
+
 PosRegisterSetupScreen::PosRegisterSetupScreen(std::shared_ptr<PosApi> api, bool offerCancel, QWidget *parent)
     : QWidget(parent)
     , m_api(std::move(api))
@@ -35,8 +48,8 @@ PosRegisterSetupScreen::PosRegisterSetupScreen(std::shared_ptr<PosApi> api, bool
 {
     setObjectName(QStringLiteral("registerSetupScreen"));
     m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
-    m_root->setSpacing(0);
+    m_root->setContentsMargins(PosPadding::none);
+    m_root->setSpacing(PosSpace::none);
     redraw();
     posRunDetached(load(), QStringLiteral("PosRegisterSetupScreen: "));
 }
@@ -189,8 +202,8 @@ void PosRegisterSetupScreen::redraw()
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("body"));
     auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
     if (m_loading) {
         auto *ring = new PosProgressRing(32, PosColors::brandRed, 3, m_body);
         ring->setObjectName(QStringLiteral("loadingRing"));
@@ -220,12 +233,12 @@ QWidget *PosRegisterSetupScreen::buildHeader()
     bar->setObjectName(QStringLiteral("headerBar"));
     setPosRole(bar, PosRoles::card);
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 8, 6);
+    row->setContentsMargins(kSetupHeaderBarPadding);
     // Points back the way the page reads.
     const QString backGlyph = layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack;
     m_back = PosKit::iconButton(backGlyph, PosColors::darkText, 24, l10n.t(QStringLiteral("common.back")), bar);
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setMinimumSize(48, 48);
+    m_back->setMinimumSize(PosTap::large, PosTap::large);
     connect(m_back, &QToolButton::clicked, this, [this] { leave(false); });
     row->addWidget(m_back);
     auto *title = PosKit::label(l10n.t(QStringLiteral("register.setupTitle")), PosRoles::dialogTitleDesktop, bar);
@@ -236,11 +249,12 @@ QWidget *PosRegisterSetupScreen::buildHeader()
         m_cancel = new QPushButton(l10n.t(QStringLiteral("common.cancel")), bar);
         m_cancel->setObjectName(QStringLiteral("cancelButton"));
         setPosRole(m_cancel, PosRoles::textButton);
-        m_cancel->setMinimumHeight(48);
+        m_cancel->setMinimumHeight(PosTap::large);
         connect(m_cancel, &QPushButton::clicked, this, [this] { leave(false); });
         row->addWidget(m_cancel);
     } else {
-        row->addSpacing(48);
+        // Balances the back button, so that the title stays in the middle.
+        row->addSpacing(PosTap::large);
     }
     return bar;
 }
@@ -251,15 +265,15 @@ QWidget *PosRegisterSetupScreen::numberedCard(int number, const QString &title, 
     card->setObjectName(QStringLiteral("step%1").arg(number));
     setPosRole(card, PosRoles::card);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(PosPadding::section);
+    column->setSpacing(PosSpace::medium);
     auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    head->setSpacing(PosSpace::regular);
     auto *badge = new QFrame(card);
     setPosRole(badge, PosRoles::tableBadge);
     badge->setFixedSize(28, 28);
     auto *badgeRow = new QHBoxLayout(badge);
-    badgeRow->setContentsMargins(0, 0, 0, 0);
+    badgeRow->setContentsMargins(PosPadding::none);
     auto *digit = PosKit::label(QString::number(number), PosRoles::tableBadgeTextCompact, badge);
     PosKit::setAlignment(digit, Qt::AlignCenter);
     badgeRow->addWidget(digit);
@@ -278,12 +292,12 @@ QWidget *PosRegisterSetupScreen::buildForm()
     const PosL10n &l10n = posL10n();
     auto *content = new QWidget;
     auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(16, 20, 16, 24);
+    centre->setContentsMargins(kSetupFormPadding);
     auto *columnHost = new QWidget(content);
     columnHost->setMaximumWidth(520);
     auto *column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::large);
     centre->addStretch(1);
     centre->addWidget(columnHost, 100);
     centre->addStretch(1);
@@ -298,8 +312,8 @@ QWidget *PosRegisterSetupScreen::buildForm()
         empty->setObjectName(QStringLiteral("noneConfigured"));
         setPosRole(empty, PosRoles::card);
         auto *emptyColumn = new QVBoxLayout(empty);
-        emptyColumn->setContentsMargins(20, 24, 20, 20);
-        emptyColumn->setSpacing(12);
+        emptyColumn->setContentsMargins(kSetupEmptyCardPadding);
+        emptyColumn->setSpacing(PosSpace::medium);
         emptyColumn->addWidget(new PosIconView(PosIcons::storefront, 40, PosColors::brandRed, empty), 0, Qt::AlignHCenter);
         auto *text = PosKit::label(l10n.t(QStringLiteral("register.noneConfigured")), PosRoles::optionSubtitle, empty);
         text->setWordWrap(true);
@@ -309,7 +323,7 @@ QWidget *PosRegisterSetupScreen::buildForm()
                                   l10n.t(QStringLiteral("common.retry")), empty);
         m_retry->setObjectName(QStringLiteral("retryButton"));
         setPosRole(m_retry, PosRoles::textButton);
-        m_retry->setMinimumHeight(48);
+        m_retry->setMinimumHeight(PosTap::large);
         connect(m_retry, &QPushButton::clicked, this,
                 [this] { posRunDetached(load(), QStringLiteral("PosRegisterSetupScreen: ")); });
         emptyColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
@@ -318,7 +332,7 @@ QWidget *PosRegisterSetupScreen::buildForm()
         m_dropdown = new QComboBox;
         m_dropdown->setObjectName(QStringLiteral("registerDropdown"));
         m_dropdown->setAccessibleName(l10n.t(QStringLiteral("register.pickStation")));
-        m_dropdown->setMinimumHeight(48);
+        m_dropdown->setMinimumHeight(PosTap::large);
         m_dropdown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_dropdown->setMinimumContentsLength(8);
         for (const PosRegisterInfo &info : std::as_const(m_registers))
@@ -333,8 +347,8 @@ QWidget *PosRegisterSetupScreen::buildForm()
 
         auto *printerBody = new QWidget;
         auto *printerColumn = new QVBoxLayout(printerBody);
-        printerColumn->setContentsMargins(0, 0, 0, 0);
-        printerColumn->setSpacing(8);
+        printerColumn->setContentsMargins(PosPadding::none);
+        printerColumn->setSpacing(PosSpace::small);
         auto *hint = PosKit::label(l10n.t(QStringLiteral("register.receiptPrinterHint")), PosRoles::optionSubtitle, printerBody);
         hint->setWordWrap(true);
         printerColumn->addWidget(hint);

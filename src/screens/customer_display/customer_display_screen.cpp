@@ -3,6 +3,8 @@
 #include "core/pos_whole_number.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
+#include "theme/pos_theme.h"
 #include "util/pos_money_text.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -20,6 +22,14 @@
 
 namespace {
 
+// The totals sit over the screen's bottom edge with room below.
+constexpr QMargins kDisplayFooterPadding{32, 18, 32, 22};
+
+// The list's bottom edge runs close to the totals below it.
+constexpr QMargins kDisplayListPadding{24, 20, 24, 10};
+
+// Read from a step or two away: wider than a till's panels.
+constexpr QMargins kDisplayHeaderPadding{32, 22, 32, 22};
 constexpr int kDisplayCardPadding = 18;
 constexpr int kDisplayNamePx = 26;
 constexpr int kDisplaySubtitlePx = 17;
@@ -51,9 +61,8 @@ QFrame *customerDisplayPanel(QWidget *parent)
 {
     auto *panel = new QFrame(parent);
     panel->setAutoFillBackground(true);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, PosColors::white);
-    panel->setPalette(p);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    setPosRole(panel, PosRoles::surface);
     return panel;
 }
 
@@ -180,17 +189,16 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
 {
     setObjectName(QStringLiteral("customerDisplayScreen"));
     setAutoFillBackground(true);
-    QPalette page = palette();
-    page.setColor(QPalette::Window, PosColors::pageBackground);
-    setPalette(page);
+    setAttribute(Qt::WA_StyledBackground);
+    setPosRole(this, PosRoles::pageGround);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
 
     QFrame *header = customerDisplayPanel(this);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(32, 22, 32, 22);
-    headerRow->setSpacing(16);
+    headerRow->setContentsMargins(kDisplayHeaderPadding);
+    headerRow->setSpacing(PosSpace::large);
     headerRow->addWidget(new PosIconView(PosIcons::receiptLong, 44, PosColors::brandRed, header));
     headerRow->addWidget(customerDisplayLabel(m_l10n.t(QStringLiteral("order.marketOrderTitle")), 38, QFont::Black,
                                               PosColors::darkText, header),
@@ -210,10 +218,10 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
     m_list->setUniformItemSizes(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
-    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setContentsMargins(PosPadding::none);
     auto *listHolder = new QWidget(m_middle);
     auto *holderLayout = new QVBoxLayout(listHolder);
-    holderLayout->setContentsMargins(24, 20, 24, 10);
+    holderLayout->setContentsMargins(kDisplayListPadding);
     holderLayout->addWidget(m_list);
     m_middle->addWidget(listHolder);
     m_empty = customerDisplayLabel(m_l10n.t(QStringLiteral("order.emptyCart")), 26, QFont::Bold, PosColors::greyText,
@@ -225,12 +233,12 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
 
     QFrame *footer = customerDisplayPanel(this);
     auto *footerColumn = new QVBoxLayout(footer);
-    footerColumn->setContentsMargins(32, 18, 32, 22);
-    footerColumn->setSpacing(8);
+    footerColumn->setContentsMargins(kDisplayFooterPadding);
+    footerColumn->setSpacing(PosSpace::small);
     auto addRow = [&](const QString &key, int px, QFont::Weight weight, const QColor &color, QLabel **valueOut) {
         auto *row = new QWidget(footer);
         auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setContentsMargins(PosPadding::none);
         rowLayout->addWidget(customerDisplayLabel(m_l10n.t(key), px, weight, color, row), 1);
         *valueOut = customerDisplayLabel(QString(), px, weight, color, row);
         rowLayout->addWidget(*valueOut);

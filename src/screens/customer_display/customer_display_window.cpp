@@ -6,7 +6,8 @@
 #include "devices/pos_customer_display_service.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/customer_display/customer_display_screen.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
+#include "theme/pos_theme.h"
 #include "theme/pos_window_channels.h"
 #include "widgets/pos_close_guard.h"
 #include "widgets/pos_window_controller.h"
@@ -42,10 +43,10 @@ CustomerDisplayApp::CustomerDisplayApp(PosLocale locale, QWidget *window)
     // Fixed at opening: later language changes of the cashier's window do not reach it.
     window->setLayoutDirection(PosLocales::textDirection(locale));
     auto *column = new QVBoxLayout(window);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(PosPadding::none);
     column->addWidget(this);
     auto *own = new QVBoxLayout(this);
-    own->setContentsMargins(0, 0, 0, 0);
+    own->setContentsMargins(PosPadding::none);
     m_screen = new CustomerDisplayScreen(m_value, PosL10n(locale), this);
     own->addWidget(m_screen);
 }
@@ -94,9 +95,8 @@ QCoro::Task<void> runCustomerDisplayWindow(PosWindowController *controller)
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAutoFillBackground(true);
-    QPalette white = window->palette();
-    white.setColor(QPalette::Window, PosColors::white);
-    window->setPalette(white);
+    window->setAttribute(Qt::WA_StyledBackground);
+    setPosRole(window, PosRoles::surface);
     window->setWindowTitle(kCustomerDisplayTitle);
     // 5. The saved language, as it is now.
     const PosLocale locale = PosLocaleController::isLoaded() ? PosLocaleController::instance().locale()

@@ -13,6 +13,7 @@
 #include "services/permissions/pos_permissions.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/app_error.h"
 #include "util/pos_network_errors.h"
@@ -32,6 +33,9 @@
 #include <algorithm>
 
 namespace {
+
+// Narrow at the end edge, where the text buttons bring their own padding.
+constexpr QMargins kAgentBarPadding{16, 4, 8, 4};
 
 const QString kAgentLog = QStringLiteral("PosPrintAgentScreen: ");
 const QString kAgentTitlePrefix = QStringLiteral("محطة الطباعة — ");
@@ -70,20 +74,19 @@ PosPrintAgentScreen::PosPrintAgentScreen(std::shared_ptr<const PosRepositories> 
 {
     setObjectName(QStringLiteral("printAgentScreen"));
     setAutoFillBackground(true);
-    QPalette page = palette();
-    page.setColor(QPalette::Window, PosColors::pageBackground);
-    setPalette(page);
+    setAttribute(Qt::WA_StyledBackground);
+    setPosRole(this, PosRoles::pageGround);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
 
     auto *bar = new QWidget(this);
     setPosRole(bar, PosRoles::appBar);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setMinimumHeight(56);
+    bar->setMinimumHeight(PosBarHeight::appBar);
     auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 4, 8, 4);
-    barRow->setSpacing(4);
+    barRow->setContentsMargins(kAgentBarPadding);
+    barRow->setSpacing(PosSpace::tight);
     // The restaurant's name comes from the server: plain text.
     m_title = PosKit::label(kAgentTitlePrefix + m_restaurantName, PosRoles::pageTitle, bar);
     m_title->setObjectName(QStringLiteral("printAgentTitle"));
@@ -100,7 +103,7 @@ PosPrintAgentScreen::PosPrintAgentScreen(std::shared_ptr<const PosRepositories> 
     column->addWidget(bar);
 
     auto *middle = new QVBoxLayout;
-    middle->setContentsMargins(16, 16, 16, 16);
+    middle->setContentsMargins(PosPadding::card);
     middle->addStretch(1);
     m_card = new PosPrintAgentStatusCard(this);
     m_card->setObjectName(QStringLiteral("printAgentStatusCard"));

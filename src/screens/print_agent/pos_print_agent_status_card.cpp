@@ -1,5 +1,7 @@
 #include "screens/print_agent/pos_print_agent_status_card.h"
 
+#include "theme/pos_layouting.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_kit.h"
@@ -11,11 +13,7 @@ PosPrintAgentStatusCard::PosPrintAgentStatusCard(QWidget *parent)
     : QFrame(parent)
 {
     setPosRole(this, PosRoles::kitCard);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
     m_icon = new PosIconView(QString(), 40, QColor(), this);
-    column->addWidget(m_icon, 0, Qt::AlignHCenter);
     m_title = PosKit::label(QString(), PosRoles::errorTitle, this);
     m_title->setObjectName(QStringLiteral("printAgentStatusTitle"));
     m_title->setWordWrap(true);
@@ -24,8 +22,9 @@ PosPrintAgentStatusCard::PosPrintAgentStatusCard(QWidget *parent)
     m_body->setObjectName(QStringLiteral("printAgentStatusBody"));
     m_body->setWordWrap(true);
     PosKit::setAlignment(m_body, Qt::AlignCenter);
-    column->addWidget(m_title);
-    column->addWidget(m_body);
+    using namespace PosLayouting;
+    Column{Margins{PosPadding::page}, Spacing{PosSpace::medium}, Item{m_icon, 0, Qt::AlignHCenter}, m_title, m_body}
+        .attachTo(this);
 }
 
 void PosPrintAgentStatusCard::showState(const QString &glyph, const QColor &color, const QString &title, const QString &body)

@@ -6,6 +6,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "services/updates/app_update_check.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -22,6 +23,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The gate's card stands alone in the middle of the window: roomier than a dialog.
+constexpr QMargins kGateCardPadding{30, 28, 30, 28};
+
+// Narrow at the end edge, where the banner's own button brings its padding.
+constexpr QMargins kGateBannerPadding{16, 10, 8, 10};
 
 const QColor kGateBannerGround{0xFF, 0xF7, 0xED};
 const QColor kGateBannerBorder{0xFE, 0xD7, 0xAA};
@@ -94,17 +101,17 @@ AppUpdateGate::AppUpdateGate(QWidget *content, AppUpdateStatus status, std::func
 {
     setObjectName(QStringLiteral("appUpdateGate"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
 
     m_banner = new UpdateGateBanner(this);
     m_banner->setObjectName(QStringLiteral("updateBanner"));
     auto *bannerRow = new QHBoxLayout(m_banner);
-    bannerRow->setContentsMargins(16, 10, 8, 10);
-    bannerRow->setSpacing(12);
+    bannerRow->setContentsMargins(kGateBannerPadding);
+    bannerRow->setSpacing(PosSpace::medium);
     bannerRow->addWidget(new PosIconView(PosIcons::info, 24, kGateOrange, m_banner), 0, Qt::AlignTop);
     auto *bannerTexts = new QVBoxLayout;
-    bannerTexts->setSpacing(2);
+    bannerTexts->setSpacing(PosSpace::hairline);
     m_bannerTitle = PosKit::label(QString(), PosRoles::bannerTitle, m_banner);
     m_bannerBody = PosKit::label(QString(), PosRoles::bannerDetail, m_banner);
     m_bannerBody->setWordWrap(true);
@@ -127,13 +134,13 @@ AppUpdateGate::AppUpdateGate(QWidget *content, AppUpdateStatus status, std::func
     m_forced = new UpdateGateLayer(this);
     m_forced->setObjectName(QStringLiteral("updateForcedLayer"));
     auto *layerColumn = new QVBoxLayout(m_forced);
-    layerColumn->setContentsMargins(16, 16, 16, 16);
+    layerColumn->setContentsMargins(PosPadding::card);
     auto *card = new UpdateGateCard(m_forced);
     card->setMaximumWidth(cardMaxWidth);
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(30, 28, 30, 28);
-    cardColumn->setSpacing(12);
+    cardColumn->setContentsMargins(kGateCardPadding);
+    cardColumn->setSpacing(PosSpace::medium);
     cardColumn->addWidget(new PosIconView(PosIcons::fileDownload, 56, PosColors::brandRed, card), 0, Qt::AlignHCenter);
     m_forcedTitle = PosKit::label(QString(), PosRoles::errorTitle, card);
     PosKit::setAlignment(m_forcedTitle, Qt::AlignCenter);

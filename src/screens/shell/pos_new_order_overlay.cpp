@@ -6,6 +6,8 @@
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
+#include "theme/pos_theme.h"
 #include "widgets/app_order_format.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
@@ -50,13 +52,13 @@ PosNewOrderOverlay::PosNewOrderOverlay(PosOrderSummaryEntity order, qint64 pendi
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kToastShadow + 12, kToastShadow + 10, kToastShadow + 6, kToastShadow + 10);
-    row->setSpacing(10);
+    row->setSpacing(PosSpace::regular);
     auto *bell = new PosIconView(PosIcons::notificationsActive, 22, PosColors::brandRed, this);
     bell->setBadge(40, PosColors::withAlpha(PosColors::brandRed, 0.12), 10);
     row->addWidget(bell, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PosSpace::hairline);
     m_title = new PosElidedLabel(QString(), 1, this);
     QFont titleFont = font();
     titleFont.setBold(true);
@@ -66,16 +68,12 @@ PosNewOrderOverlay::PosNewOrderOverlay(PosOrderSummaryEntity order, qint64 pendi
     QFont detailFont = font();
     detailFont.setPixelSize(13);
     m_detail->setFont(detailFont);
-    QPalette grey = m_detail->palette();
-    grey.setColor(QPalette::WindowText, PosColors::greyText);
-    m_detail->setPalette(grey);
+    setPosRole(m_detail, PosRoles::mutedText);
     m_count = new PosElidedLabel(QString(), 1, this);
     QFont countFont = detailFont;
     countFont.setBold(true);
     m_count->setFont(countFont);
-    QPalette red = m_count->palette();
-    red.setColor(QPalette::WindowText, PosColors::brandRed);
-    m_count->setPalette(red);
+    setPosRole(m_count, PosRoles::accentText);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
     texts->addWidget(m_count);

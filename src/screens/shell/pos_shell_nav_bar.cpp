@@ -3,6 +3,7 @@
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -63,8 +64,8 @@ PosShellNavBar::PosShellNavBar(QList<PosShellTab> tabs, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     // Little room above and below: the label's Arabic letters reach far below the line (the dots
     // of a final yeh), and the bar's height is fixed.
-    row->setContentsMargins(8, 2, 8, 2);
-    row->setSpacing(8);
+    row->setContentsMargins(PosPadding::strip);
+    row->setSpacing(PosSpace::small);
     m_group->setExclusive(true);
     for (int i = 0; i < m_tabs.size(); ++i) {
         auto *button = new ShellNavDestination(this);

@@ -3,40 +3,31 @@
 #include "background/pos_activity_tracker.h"
 #include "background/pos_app_order_poller.h"
 #include "background/pos_poll_timer.h"
-#include "core/json.h"
 #include "core/pos_detached.h"
-#include "core/pos_json_reader.h"
 #include "data/pos_repositories.h"
-#include "domain/mappers/app_order_mapper.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "offline/pos_sync_events.h"
-#include "printing/queue/pos_print_agent_launcher.h"
-#include "printing/queue/pos_print_job_store.h"
-#include "printing/queue/pos_print_queue_poller.h"
-#include "printing/queue/pos_unprinted_tickets.h"
 #include "screens/pos_page_route.h"
 #include "screens/pos_screen_openers.h"
 #include "screens/shell/app_update_gate.h"
-#include "screens/shell/pos_new_order_overlay.h"
 #include "screens/shell/pos_shell_nav_bar.h"
+#include "screens/shell/pos_shell_new_order_alert.h"
+#include "screens/shell/pos_shell_no_permissions_page.h"
+#include "screens/shell/pos_shell_print_station.h"
 #include "screens/shell/pos_shell_tab_placeholder.h"
 #include "screens/shell/pos_unprinted_tickets_banner.h"
 #include "services/pos_api.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_layouting.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
-#include "widgets/pos_awaited_outcome.h"
 #include "widgets/pos_close_guard.h"
-#include "widgets/pos_kit.h"
 #include "widgets/pos_snack_bar.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QEvent>
-#include <QLabel>
+#include <QLayout>
 #include <QStackedWidget>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -46,34 +37,6 @@ PosShellTabFactory &shellTabFactory()
 {
     static PosShellTabFactory factory;
     return factory;
-}
-
-// Ends the awaited task's wait: runs it to its end, whatever happens, then settles the outcome.
-QCoro::Task<void> shellSettleAfter(QCoro::Task<void> task, QPointer<PosAwaitedOutcome> outcome,
-                                   std::shared_ptr<bool> done)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << kShellLog + QStringLiteral("starting the print agent failed:") << e.what();
-    } catch (...) {
-        qWarning().noquote() << kShellLog + QStringLiteral("starting the print agent failed");
-    }
-    *done = true;
-    if (outcome)
-        emit outcome->settled();
-}
-
-// Waits for the task at most `boundMs`; the task runs on when the bound is reached first.
-QCoro::Task<void> shellAwaitBounded(QCoro::Task<void> task, int boundMs)
-{
-    auto outcome = std::make_unique<PosAwaitedOutcome>();
-    auto done = std::make_shared<bool>(false);
-    posRunDetached(shellSettleAfter(std::move(task), QPointer<PosAwaitedOutcome>(outcome.get()), done), kShellLog);
-    if (*done)
-        co_return;
-    QTimer::singleShot(std::max(0, boundMs), outcome.get(), [sink = outcome.get()] { emit sink->settled(); });
-    co_await qCoro(outcome.get(), &PosAwaitedOutcome::settled);
 }
 
 void shellDefaultQuit(QWidget *window)
@@ -104,15 +67,24 @@ PosShellScreen::PosShellScreen(std::shared_ptr<const PosRepositories> repositori
 {
     setObjectName(QStringLiteral("shellScreen"));
     setAutoFillBackground(true);
-    QPalette page = palette();
-    page.setColor(QPalette::Window, PosColors::pageBackground);
-    setPalette(page);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
+    setAttribute(Qt::WA_StyledBackground);
+    setPosRole(this, PosRoles::pageGround);
     m_unprintedBanner = new PosUnprintedTicketsBanner(this);
-    column->addWidget(m_unprintedBanner);
+    using namespace PosLayouting;
+    Column{Spacing{PosSpace::none}, m_unprintedBanner}.attachTo(this);
+
+    PosNewOrderOverlay::Options toastOptions;
+    toastOptions.slideMs = m_options.toastSlideMs;
+    toastOptions.hideAfterMs = m_options.toastHideMs;
+    toastOptions.makeTimer = m_options.makeTimer;
+    m_alert = new PosShellNewOrderAlert(m_repositories, orders(), toastOptions, this);
+    connect(m_alert, &PosShellNewOrderAlert::appOrdersWanted, this, &PosShellScreen::goToAppOrders);
+    connect(m_alert, &PosShellNewOrderAlert::cashierTableWanted, this, &PosShellScreen::goToCashierTable);
+    PosShellPrintStation::Options stationOptions;
+    stationOptions.ensurePrintAgent = m_options.ensurePrintAgent;
+    stationOptions.printJobs = m_options.printJobs;
+    m_printStation = new PosShellPrintStation(m_repositories, m_perms.canPrintStationKitchen(), m_unprintedBanner,
+                                              this, std::move(stationOptions), this);
 
     // 1.
     m_tabs = PosShellTabs::build(m_perms, false);
@@ -123,7 +95,7 @@ PosShellScreen::PosShellScreen(std::shared_ptr<const PosRepositories> repositori
     posRunDetached(resolveMarketMode(), kShellLog);
     posRunDetached(checkAppUpdate(), kShellLog);
     // 3.
-    watchUnprintedTickets();
+    m_printStation->watchUnprintedTickets();
     syncPollers();
     // 4.
     m_tick = m_options.makeTimer ? m_options.makeTimer() : std::make_unique<PosPollTimer>();
@@ -157,7 +129,7 @@ PosShellScreen::~PosShellScreen()
     if (m_tick)
         m_tick->stop();
     orders().stop();
-    PosPrintQueuePoller::instance().stop();
+    m_printStation->stop();
 }
 
 PosAppOrderPoller &PosShellScreen::orders() const
@@ -270,9 +242,7 @@ void PosShellScreen::rebuildContent()
         m_settings = nullptr;
         m_noPermissions = nullptr;
         m_pages.clear();
-        if (m_toast)
-            m_toast->deleteLater();
-        m_toast = nullptr;
+        m_alert->remove();
     }
     if (!tabbed) {
         if (m_perms.canReportsOrSettings()) {
@@ -281,26 +251,7 @@ void PosShellScreen::rebuildContent()
             m_settings = PosScreenOpeners::settingsReports(m_repositories, m_perms, this);
             m_content = m_settings ? m_settings : new QWidget(this);
         } else {
-            m_noPermissions = new QWidget(this);
-            m_noPermissions->setObjectName(QStringLiteral("shellNoPermissions"));
-            auto *pageColumn = new QVBoxLayout(m_noPermissions);
-            pageColumn->setContentsMargins(0, 0, 0, 0);
-            auto *bar = new QWidget(m_noPermissions);
-            setPosRole(bar, PosRoles::appBar);
-            bar->setAttribute(Qt::WA_StyledBackground);
-            bar->setMinimumHeight(56);
-            auto *barRow = new QVBoxLayout(bar);
-            barRow->addWidget(PosKit::label(m_restaurantName, PosRoles::appBarTitle, bar));
-            pageColumn->addWidget(bar);
-            pageColumn->addStretch(1);
-            QLabel *text = PosKit::label(QString(), PosRoles::pageSubtitle, m_noPermissions);
-            text->setObjectName(QStringLiteral("shellNoPermissionsText"));
-            text->setWordWrap(true);
-            PosKit::setAlignment(text, Qt::AlignCenter);
-            text->setContentsMargins(24, 0, 24, 0);
-            pageColumn->addWidget(text);
-            pageColumn->addStretch(2);
-            PosKit::onLanguage(text, [text](const PosL10n &l10n) { text->setText(l10n.t(QStringLiteral("shell.noPermissions"))); });
+            m_noPermissions = new PosShellNoPermissionsPage(m_restaurantName, this);
             m_content = m_noPermissions;
         }
         column->addWidget(m_content);
@@ -309,9 +260,7 @@ void PosShellScreen::rebuildContent()
     if (!m_gate) {
         m_body = new QWidget;
         m_body->setObjectName(QStringLiteral("shellBody"));
-        auto *bodyColumn = new QVBoxLayout(m_body);
-        bodyColumn->setContentsMargins(0, 0, 0, 0);
-        bodyColumn->setSpacing(0);
+        PosLayouting::Column{PosLayouting::Spacing{PosSpace::none}}.attachTo(m_body);
         QPointer<PosShellScreen> self(this);
         AppUpdateGate::Options gateOptions;
         gateOptions.makeTimer = m_options.makeTimer;
@@ -428,94 +377,22 @@ void PosShellScreen::onOrdersChanged()
     PosAppOrderPoller &store = orders();
     if (m_bar)
         m_bar->setPendingCount(store.knownPendingCount());
-    const bool wanted = m_body && !m_marketMode && m_perms.canAppOrders() && store.alertVisible()
-        && store.alertOrder().has_value();
-    if (!wanted) {
-        if (m_toast) {
-            m_toast->hide();
-            m_toast->deleteLater();
-        }
-        m_toast = nullptr;
-        return;
-    }
-    if (m_toast) {
-        m_toast->setOrder(*store.alertOrder(), store.knownPendingCount());
-        return;
-    }
-    QPointer<PosShellScreen> self(this);
-    PosNewOrderOverlay::Options toastOptions;
-    toastOptions.slideMs = m_options.toastSlideMs;
-    toastOptions.hideAfterMs = m_options.toastHideMs;
-    toastOptions.makeTimer = m_options.makeTimer;
-    m_toast = new PosNewOrderOverlay(
-        *store.alertOrder(), store.knownPendingCount(),
-        [self] {
-            if (self)
-                posRunDetached(self->onNewOrderAlertView(), kShellLog);
-        },
-        [self] {
-            if (self)
-                self->orders().dismissAlert();
-        },
-        m_body, toastOptions);
-    m_toast->adjustSize();
-    m_toast->show();
-    m_toast->raise();
-    placeToast();
+    m_alert->update(m_body, !m_marketMode && m_perms.canAppOrders());
 }
 
 void PosShellScreen::placeToast()
 {
-    if (!m_toast || !m_body)
-        return;
-    // 12 from the top and from the end edge.
-    const bool rtl = m_body->layoutDirection() == Qt::RightToLeft;
-    m_toast->placeAt(QPoint(rtl ? 12 : m_body->width() - 12, 12));
+    m_alert->place(m_body);
+}
+
+PosNewOrderOverlay *PosShellScreen::toast() const
+{
+    return m_alert->toast();
 }
 
 QCoro::Task<void> PosShellScreen::onNewOrderAlertView()
 {
-    QPointer<PosShellScreen> self(this);
-    PosAppOrderPoller &store = orders();
-    std::optional<PosOrderSummaryEntity> order = store.alertOrder();
-    if (order && order->id()) {
-        for (const PosOrderSummaryEntity &pending : store.pending()) {
-            if (pending.id() == order->id()) {
-                order = pending;
-                break;
-            }
-        }
-    }
-    if (!order) {
-        goToAppOrders();
-        co_return;
-    }
-    const PosAppOrderDetailView view = AppOrderMapper::fromEntity(*order);
-    const QString service = view.serviceType.trimmed().toLower();
-    const qint64 tableId = view.posFloorTableId.value_or(0);
-    const Json &raw = order->order();
-    QString channel;
-    if (raw.is_object() && raw.contains("order_channel"))
-        channel = PosJson::textOf(raw["order_channel"]).value_or(QString()).trimmed().toLower();
-    if (service != QLatin1String("dine_in") || tableId < 1
-        || !(channel.isEmpty() || channel == QLatin1String("web"))) {
-        goToAppOrders();
-        co_return;
-    }
-    const qint64 orderId = order->id().value_or(0);
-    if (orderId >= 1) {
-        const std::shared_ptr<const PosRepositories> repositories = m_repositories;
-        try {
-            co_await repositories->useCases->commands.acceptOrder.execute(orderId);
-        } catch (...) {
-            // The table is opened all the same.
-        }
-        if (!self)
-            co_return;
-    }
-    goToCashierTable(tableId);
-    store.dismissAlert();
-    posRunDetached(store.refresh(), kShellLog);
+    return m_alert->view();
 }
 
 QCoro::Task<void> PosShellScreen::resolveMarketMode()
@@ -566,50 +443,7 @@ void PosShellScreen::syncPollers()
         orders().start(m_repositories);
     else
         orders().stop();
-    if (m_perms.canPrintStationKitchen()) {
-        PosPrintQueuePoller::instance().start(m_repositories, false);
-        posRunDetached(ensurePrintAgentRunning(), kShellLog);
-    } else {
-        PosPrintQueuePoller::instance().stop();
-    }
-}
-
-void PosShellScreen::watchUnprintedTickets()
-{
-    if (!m_perms.canPrintStationKitchen())
-        return;
-    PosPrintJobStore &store = m_options.printJobs ? *m_options.printJobs : PosPrintJobStore::instance();
-    m_unprinted = new PosUnprintedTickets(store, {}, this);
-    connect(m_unprinted, &PosUnprintedTickets::changed, this, [this] { m_unprintedBanner->showState(m_unprinted->tickets()); });
-    PosPrintQueuePoller &poller = PosPrintQueuePoller::instance();
-    m_unprinted->follow(poller);
-    connect(&poller, &PosPrintQueuePoller::ticketFailed, this, &PosShellScreen::onTicketFailed);
-    // Tickets the print agent could not print before this window opened are on the sign at once.
-    posRunDetached(m_unprinted->refresh(), kShellLog);
-}
-
-void PosShellScreen::onTicketFailed(const PosUnprintedTicket &ticket)
-{
-    const PosL10n &l10n = posL10n();
-    // Which ticket first (station and table), then what became of it.
-    const QString text = PosUnprintedTicketsBanner::ticketText(l10n, ticket) + QLatin1Char('\n')
-        + l10n.t(ticket.isVoid ? QStringLiteral("printQueue.voidTicketFailed") : QStringLiteral("printQueue.ticketFailed"));
-    // Over whatever page the window shows now: the table's screen the order was sent from, most
-    // often. Longer than a confirmation: the shell's sign is not in sight there.
-    PosSnackBar::showFailure(this, text, ticketFailureMessageMs);
-}
-
-QCoro::Task<void> PosShellScreen::ensurePrintAgentRunning()
-{
-    if (!m_perms.canPrintStationKitchen())
-        co_return;
-    const std::shared_ptr<const PosRepositories> repositories = m_repositories;
-    const auto ensure = m_options.ensurePrintAgent;
-    const std::optional<QString> token = co_await repositories->api->getToken();
-    if (ensure)
-        co_await ensure(token);
-    else
-        co_await PosPrintAgentLauncher::ensureRunning(token);
+    m_printStation->start();
 }
 
 QCoro::Task<void> PosShellScreen::handleWindowClose()
@@ -621,7 +455,7 @@ QCoro::Task<void> PosShellScreen::handleWindowClose()
     QPointer<PosShellScreen> self(this);
     const QPointer<QWidget> window = m_window;
     const auto quit = m_options.quit;
-    co_await shellAwaitBounded(ensurePrintAgentRunning(), m_options.agentLaunchBoundMs);
+    co_await m_printStation->ensurePrintAgentRunningWithin(m_options.agentLaunchBoundMs);
     if (window)
         PosCloseGuard::remove(window);
     if (quit)
@@ -634,7 +468,7 @@ QCoro::Task<void> PosShellScreen::endSessionWork()
 {
     const std::shared_ptr<const PosRepositories> repositories = m_repositories;
     orders().stop();
-    PosPrintQueuePoller::instance().stop();
+    m_printStation->stop();
     if (m_window)
         PosCloseGuard::remove(m_window);
     co_await repositories->cacheInvalidation.onLogout();

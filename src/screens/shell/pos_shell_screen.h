@@ -20,11 +20,11 @@ class AppUpdateGate;
 class PosAppOrderPoller;
 class PosPollTimer;
 class PosPrintJobStore;
-class PosUnprintedTickets;
 class PosUnprintedTicketsBanner;
-struct PosUnprintedTicket;
 class PosRepositories;
 class PosShellNavBar;
+class PosShellNewOrderAlert;
+class PosShellPrintStation;
 class PosSyncEvents;
 class QStackedWidget;
 
@@ -67,7 +67,6 @@ public:
     static constexpr int activityTickMs = 5'000;
     // A change that reached the server but was not saved here is told for longer than a snack.
     static constexpr int deliveredNotSavedMs = 8'000;
-    static constexpr int ticketFailureMessageMs = 8'000;
 
     // The tab pages of shells built without a factory of their own. The program sets the real pages
     // here at start, since the pages live in libraries built over this one; empty: placeholders.
@@ -94,7 +93,7 @@ public:
     // What the page shows now; each none when absent.
     PosShellNavBar *navBar() const { return m_bar; }
     AppUpdateGate *updateGate() const { return m_gate; }
-    PosNewOrderOverlay *toast() const { return m_toast; }
+    PosNewOrderOverlay *toast() const;
     PosUnprintedTicketsBanner *unprintedTicketsBanner() const { return m_unprintedBanner; }
     QWidget *settingsScreen() const { return m_settings; }
     QWidget *noPermissionsPage() const { return m_noPermissions; }
@@ -129,7 +128,6 @@ private:
     QCoro::Task<void> resolveMarketMode();
     QCoro::Task<void> onSessionExpired();
     QCoro::Task<void> handleWindowClose();
-    QCoro::Task<void> ensurePrintAgentRunning();
     // Stops the session's pollers, lifts the close guard and clears the caches.
     QCoro::Task<void> endSessionWork();
     void syncPollers();
@@ -141,9 +139,6 @@ private:
     // The cashier's or the delivery table to open, handed to its page too.
     void setTableToOpen(PosShellTab tab, std::optional<qint64> tableId);
     void onOrdersChanged();
-    // The kitchen-printing station's sign and messages, for a user who prints kitchen tickets.
-    void watchUnprintedTickets();
-    void onTicketFailed(const PosUnprintedTicket &ticket);
     void placeToast();
     void showLogin();
     PosShellTabInputs inputsFor(PosShellTab tab);
@@ -164,14 +159,14 @@ private:
     std::unique_ptr<PosPollTimer> m_tick;
     QPointer<QWidget> m_window;
 
-    PosUnprintedTickets *m_unprinted = nullptr;
+    PosShellPrintStation *m_printStation = nullptr;
+    PosShellNewOrderAlert *m_alert = nullptr;
     PosUnprintedTicketsBanner *m_unprintedBanner = nullptr;
     QWidget *m_content = nullptr;
     AppUpdateGate *m_gate = nullptr;
     QWidget *m_body = nullptr;
     QStackedWidget *m_stack = nullptr;
     PosShellNavBar *m_bar = nullptr;
-    QPointer<PosNewOrderOverlay> m_toast;
     QWidget *m_settings = nullptr;
     QWidget *m_noPermissions = nullptr;
     QHash<int, PosShellTabPage *> m_pages;

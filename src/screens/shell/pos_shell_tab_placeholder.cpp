@@ -3,12 +3,13 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
+#include "theme/pos_layouting.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_shell_page_header.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 PosShellTabPlaceholder::PosShellTabPlaceholder(PosShellTab tab, PosShellTabInputs inputs, QWidget *parent)
     : QWidget(parent)
@@ -16,24 +17,18 @@ PosShellTabPlaceholder::PosShellTabPlaceholder(PosShellTab tab, PosShellTabInput
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("shellTabPlaceholder"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto *header = new PosShellPageHeader(PosShellTabs::labelKey(tab), m_inputs.permissions,
                                           m_inputs.restaurantName, this);
-    column->addWidget(header);
     connect(header, &PosShellPageHeader::logoutRequested, this, [this] {
         if (m_inputs.signOut)
             m_inputs.signOut();
     });
-    column->addStretch(1);
     m_name = PosKit::label(QString(), PosRoles::pageTitle, this);
     PosKit::setAlignment(m_name, Qt::AlignCenter);
-    column->addWidget(m_name);
     m_table = PosKit::label(QString(), PosRoles::pageSubtitle, this);
     PosKit::setAlignment(m_table, Qt::AlignCenter);
-    column->addWidget(m_table);
-    column->addStretch(2);
+    using namespace PosLayouting;
+    Column{Spacing{PosSpace::none}, header, Stretch{1}, m_name, m_table, Stretch{2}}.attachTo(this);
     PosKit::onLanguage(this, [this](const PosL10n &) { retranslate(); });
 }
 

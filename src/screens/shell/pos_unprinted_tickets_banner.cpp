@@ -4,6 +4,7 @@
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -14,16 +15,23 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace {
+
+// Deeper at the sides than a box: the sign runs the page's whole width.
+constexpr QMargins kUnprintedBannerPadding{16, 10, 16, 10};
+
+} // namespace
+
 PosUnprintedTicketsBanner::PosUnprintedTicketsBanner(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("unprintedTicketsBanner"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(12);
+    row->setContentsMargins(kUnprintedBannerPadding);
+    row->setSpacing(PosSpace::medium);
     row->addWidget(new PosIconView(PosIcons::print, 24, PosColors::dangerRed, this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PosSpace::hairline);
     m_title = PosKit::label(QString(), PosRoles::bannerTitle, this);
     m_title->setObjectName(QStringLiteral("unprintedTicketsTitle"));
     m_title->setWordWrap(true);

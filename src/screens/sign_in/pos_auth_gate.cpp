@@ -6,6 +6,8 @@
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pos_device_activation_screen.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
+#include "theme/pos_theme.h"
 #include "widgets/pos_progress_ring.h"
 
 #include <QStackedLayout>
@@ -17,11 +19,10 @@ PosAuthGate::PosAuthGate(PosLocaleController &localeController, QWidget *parent)
 {
     setObjectName(QStringLiteral("authGate"));
     setAutoFillBackground(true);
-    QPalette page = palette();
-    page.setColor(QPalette::Window, PosColors::pageBackground);
-    setPalette(page);
+    setAttribute(Qt::WA_StyledBackground);
+    setPosRole(this, PosRoles::pageGround);
     m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setContentsMargins(PosPadding::none);
     auto *waiting = new QWidget(this);
     auto *centre = new QVBoxLayout(waiting);
     centre->addWidget(new PosProgressRing(32, PosColors::brandRed, 3, waiting), 0, Qt::AlignCenter);

@@ -1,6 +1,6 @@
 #include "screens/sign_in/pos_sign_in_card.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "services/pos_api.h"
@@ -24,9 +24,8 @@ PosSignInCard::PosSignInCard(QWidget *page)
     , m_layout(PosLayout::fromConstraints(PosLayout::unbounded, PosLayout::unbounded))
 {
     setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, PosColors::pageBackground);
-    setPalette(background);
+    setAttribute(Qt::WA_StyledBackground);
+    setPosRole(this, PosRoles::pageGround);
 
     m_root = new QVBoxLayout(this);
     m_scroll = new QScrollArea(this);
@@ -42,15 +41,15 @@ PosSignInCard::PosSignInCard(QWidget *page)
     holder->setAutoFillBackground(false);
     m_centre = new QVBoxLayout(holder);
     QVBoxLayout *centre = m_centre;
-    centre->setContentsMargins(0, 0, 0, 0);
+    centre->setContentsMargins(PosPadding::none);
     centre->addStretch(1);
     m_card = new QFrame(holder);
     m_card->setObjectName(QStringLiteral("signInCard"));
     setPosRole(m_card, PosRoles::kitCard);
     m_column = new QVBoxLayout(m_card);
-    m_column->setSpacing(12);
+    m_column->setSpacing(PosSpace::medium);
     m_top = new QHBoxLayout;
-    m_top->setContentsMargins(0, 0, 0, 0);
+    m_top->setContentsMargins(PosPadding::none);
     m_top->addStretch(1);
     m_language = new PosLanguageButton(m_card);
     m_top->addWidget(m_language);
@@ -60,7 +59,7 @@ PosSignInCard::PosSignInCard(QWidget *page)
     m_scroll->setWidget(holder);
 
     auto *fill = new QVBoxLayout(page);
-    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setContentsMargins(PosPadding::none);
     fill->addWidget(this);
 
     m_watch = new PosWindowWatch(this, [this](const PosLayout &layout) { relayout(layout); });

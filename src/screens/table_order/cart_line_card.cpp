@@ -11,7 +11,8 @@
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_kit.h"
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/table_order_looks.h"
+#include "theme/pos_metrics.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -39,8 +40,8 @@ public:
         : m_lead(lead)
         , m_tail(new QWidgetItem(tail))
     {
-        setContentsMargins(0, 0, 0, 0);
-        setSpacing(2);
+        setContentsMargins(PosPadding::none);
+        setSpacing(PosSpace::hairline);
         addChildLayout(lead);
     }
     ~CartLineTailLayout() override
@@ -119,10 +120,10 @@ CartLineCard::CartLineCard(const PosOrderLineView &line, const CartLineCardFacts
     setObjectName(QStringLiteral("cartLineCard"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 6, 10, 5);
-    column->setSpacing(2);
+    column->setSpacing(PosSpace::hairline);
 
     auto *first = new QHBoxLayout;
-    first->setSpacing(6);
+    first->setSpacing(PosSpace::snug);
     m_check = new QCheckBox(this);
     m_check->setObjectName(QStringLiteral("cartLineSelect"));
     first->addWidget(m_check);
@@ -164,7 +165,7 @@ CartLineCard::CartLineCard(const PosOrderLineView &line, const CartLineCardFacts
     column->addWidget(m_note);
 
     auto *amountRow = new QHBoxLayout;
-    amountRow->setSpacing(6);
+    amountRow->setSpacing(PosSpace::snug);
     m_amount = PosKit::label(QString(), nullptr, this);
     m_amount->setObjectName(QStringLiteral("cartLineAmount"));
     m_qtyLabel = PosKit::label(QString(), PosRoles::optionSubtitle, this);
@@ -175,8 +176,8 @@ CartLineCard::CartLineCard(const PosOrderLineView &line, const CartLineCardFacts
     auto *controlsBox = new QWidget(this);
     controlsBox->setObjectName(QStringLiteral("cartLineControls"));
     m_controls = new QHBoxLayout(controlsBox);
-    m_controls->setContentsMargins(0, 0, 0, 0);
-    m_controls->setSpacing(2);
+    m_controls->setContentsMargins(PosPadding::none);
+    m_controls->setSpacing(PosSpace::hairline);
     m_controls->addStretch(1);
     column->addLayout(new CartLineTailLayout(amountRow, controlsBox));
 
@@ -332,7 +333,7 @@ void CartLineCard::mouseReleaseEvent(QMouseEvent *event)
 void CartLineCard::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
-    const PosBoxLook look = TableOrderUi::cartLineCardDecoration(selectable() && m_facts.selected);
+    const PosBoxLook look = TableOrderLooks::cartLineCardDecoration(selectable() && m_facts.selected);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double half = look.borderWidth / 2;

@@ -1,6 +1,7 @@
 #include "screens/table_order/cart_line_list.h"
 
 #include "l10n/pos_locale_controller.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_kit.h"
@@ -24,7 +25,7 @@ CartLineList::CartLineList(LinesSource lines, FactsSource facts, CartLineCardAct
     m_column = new QWidget;
     m_layout = new QVBoxLayout(m_column);
     m_layout->setContentsMargins(8, 4, 8, 4);
-    m_layout->setSpacing(4);
+    m_layout->setSpacing(PosSpace::tight);
     m_empty = PosKit::label(posL10n().t(QStringLiteral("order.emptyCart")), PosRoles::optionSubtitle, m_column);
     m_empty->setObjectName(QStringLiteral("cartEmpty"));
     PosKit::setAlignment(m_empty, Qt::AlignCenter);

@@ -41,11 +41,11 @@ DiscountDialog::DiscountDialog(const QString &initialType, double initialValue, 
     const PosL10n &l10n = posL10n();
     setObjectName(QStringLiteral("discountDialog"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::regular);
 
     auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    chips->setSpacing(PosSpace::small);
     m_percent = new PosStyledButton(l10n.t(QStringLiteral("order.discountPercent")), discountChipLook(false), this);
     m_percent->setObjectName(QStringLiteral("discountPercentChip"));
     m_fixed = new PosStyledButton(l10n.t(QStringLiteral("order.discountFixed")), discountChipLook(false), this);
@@ -69,7 +69,7 @@ DiscountDialog::DiscountDialog(const QString &initialType, double initialValue, 
     errorLabel()->setObjectName(QStringLiteral("discountError"));
     column->addWidget(errorLabel());
 
-    actionRow()->setSpacing(8);
+    actionRow()->setSpacing(PosSpace::small);
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
                          TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
     m_remove = addAction(l10n.t(QStringLiteral("order.discountRemove")), TableOrderUi::cartOutlinedBtn(PosColors::dangerRed),

@@ -46,8 +46,8 @@ ItemNotePickerSheet::ItemNotePickerSheet(const QString &currentNote, const QStri
     m_selected = seed.selected;
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::regular);
     if (!presets.isEmpty()) {
         auto *hint = PosKit::label(l10n.t(QStringLiteral("note.hint")), PosRoles::optionSubtitle, this);
         PosKit::setAlignment(hint, Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_dialog_frame.h"
 #include "widgets/table_order_ui.h"
@@ -25,7 +26,7 @@ LineNotePrompt::LineNotePrompt(const QString &currentNote, QWidget *parent)
     const PosL10n &l10n = posL10n();
     setObjectName(QStringLiteral("lineNotePrompt"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(PosPadding::none);
     m_field = new QPlainTextEdit(this);
     m_field->setObjectName(QStringLiteral("lineNoteField"));
     m_field->setPlainText(currentNote);

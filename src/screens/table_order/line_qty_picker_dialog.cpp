@@ -42,8 +42,8 @@ LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidg
     const PosL10n &l10n = posL10n();
     setObjectName(QStringLiteral("lineQtyPicker"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::medium);
 
     m_hint = PosKit::label(hintText(), PosRoles::optionSubtitle, this);
     m_hint->setObjectName(QStringLiteral("qtyHint"));
@@ -51,7 +51,7 @@ LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidg
     column->addWidget(m_hint);
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(6);
+    row->setSpacing(PosSpace::snug);
     m_minus = TableOrderQtyField::stepButton(QStringLiteral("remove"), this);
     m_minus->setObjectName(QStringLiteral("qtyMinus"));
     m_plus = TableOrderQtyField::stepButton(QStringLiteral("add"), this);

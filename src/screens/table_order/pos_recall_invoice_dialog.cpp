@@ -4,6 +4,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_kit.h"
@@ -58,8 +59,8 @@ PosRecallInvoiceDialog::PosRecallInvoiceDialog(QWidget *parent)
     const PosL10n &l10n = posL10n();
     setObjectName(QStringLiteral("recallInvoiceDialog"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::small);
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("recallInvoiceNumber"));

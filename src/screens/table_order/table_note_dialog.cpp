@@ -1,7 +1,9 @@
 #include "screens/table_order/table_note_dialog.h"
 
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_looks.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_text_field_with_keyboard.h"
@@ -25,13 +27,13 @@ TableNoteDialog::TableNoteDialog(const QString &initialText, const PosLayout &la
     const bool phone = layout.isPhone();
     setObjectName(QStringLiteral("tableNoteDialog"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(PosPadding::none);
 
     PosTextFieldOptions options;
     options.maxLines = phone ? 3 : 4;
     options.minLines = phone ? 2 : 3;
     options.maxLength = maxLength;
-    options.decoration = TableOrderUi::cartNoteDecoration(l10n.t(QStringLiteral("order.tableNote")));
+    options.decoration = TableOrderLooks::cartNoteDecoration(l10n.t(QStringLiteral("order.tableNote")));
     options.keyboardTitle = l10n.t(QStringLiteral("order.tableNote"));
     options.compactKeyboard = phone || layout.isCompact();
     m_field = new PosTextFieldWithKeyboard(options, this);

@@ -30,41 +30,28 @@ const QString kTableOrderActionsLog = QStringLiteral("TableOrderScreen: ");
 
 } // namespace
 
-bool TableOrderScreen::actionPermitted(TableOrderToolbarAction action) const
-{
-    return TableOrderToolbarActions::control(action, toolbarFacts()).shown;
-}
-
 QCoro::Task<void> TableOrderScreen::dispatchTable()
 {
     // A second tap while one runs would overwrite the flow's remembered order.
-    if (!m_mounted || m_dispatching || m_controller->busy() || m_controller->lineBusy())
+    if (!m_mounted || m_controller->dispatching() || m_controller->busy() || m_controller->lineBusy())
         co_return;
     QPointer<TableOrderScreen> self(this);
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
     int pending = 0;
     try {
-        pending = flow->order()->beginKitchenDispatch();
+        pending = m_controller->beginKitchenDispatch();
     } catch (...) {
         snack(posErrorText(std::current_exception()));
         co_return;
     }
-    m_dispatching = true;
-    m_controller->notifyCartUi();
-    m_controller->notifyOrderPresence();
     std::optional<OrderFlowHandler::KitchenDispatchResult> result;
     std::exception_ptr failure;
     try {
-        result = co_await flow->order()->completeKitchenDispatch();
+        result = co_await m_controller->completeKitchenDispatch();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self || !m_mounted)
         co_return;
-    m_dispatching = false;
-    // The marks as sent, or the order as it was when the flow restored it.
-    m_controller->notifyCartUi();
-    m_controller->notifyOrderPresence();
     if (failure) {
         snack(posErrorText(failure));
         co_return;
@@ -74,7 +61,7 @@ QCoro::Task<void> TableOrderScreen::dispatchTable()
     if (n < 1)
         snack(l10n.t(QStringLiteral("order.noNewKitchenItems")));
     else
-        snack(l10n.t(m_perms.canPrintStationKitchen() ? QStringLiteral("order.kitchenSentCount")
+        snack(l10n.t(perms().canPrintStationKitchen() ? QStringLiteral("order.kitchenSentCount")
                                                       : QStringLiteral("order.kitchenQueuedCount"),
                      {{QStringLiteral("n"), n}}));
 }
@@ -118,12 +105,10 @@ QCoro::Task<void> TableOrderScreen::toggleHospitality(bool isHospitality)
     if (!m_mounted || !actionPermitted(TableOrderToolbarAction::hospitality))
         co_return;
     QPointer<TableOrderScreen> self(this);
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
     try {
-        co_await flow->order()->toggleHospitality(isHospitality);
+        co_await m_controller->toggleHospitality(isHospitality);
         if (!self || !m_mounted)
             co_return;
-        m_controller->notifyCartUi();
         snack(posL10n().t(isHospitality ? QStringLiteral("order.hospitalityRestaurant")
                                         : QStringLiteral("order.hospitalityCancelled")));
     } catch (...) {
@@ -137,11 +122,8 @@ QCoro::Task<void> TableOrderScreen::setGuestCount(int count)
     if (!m_mounted)
         co_return;
     QPointer<TableOrderScreen> self(this);
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
     try {
-        co_await flow->order()->setGuestCount(count);
-        if (self && m_mounted)
-            m_controller->notifyCartUi();
+        co_await m_controller->setGuestCount(count);
     } catch (...) {
         if (self && m_mounted)
             snack(posErrorText(std::current_exception()));
@@ -172,8 +154,7 @@ void TableOrderScreen::togglePartialPrintMode()
 {
     if (!m_mounted || !actionPermitted(TableOrderToolbarAction::partialPrint))
         return;
-    m_flow->cart()->togglePartialPrintMode();
-    m_controller->notifyCartUi();
+    m_controller->togglePartialPrintMode();
 }
 
 QCoro::Task<void> TableOrderScreen::applyDiscount()
@@ -195,16 +176,13 @@ QCoro::Task<void> TableOrderScreen::applyDiscount()
     // Another action or the settlement started meanwhile.
     if (m_controller->busy() || m_controller->settling())
         co_return;
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
     const bool removal = !(chosen->value > 0);
     m_controller->setBusy(true);
     try {
-        co_await flow->order()->applyDiscount(removal ? std::nullopt : std::optional<QString>(chosen->type), *entity,
-                                              chosen->value);
-        if (self && m_mounted) {
-            m_controller->notifyCartUi();
+        co_await m_controller->applyDiscount(removal ? std::nullopt : std::optional<QString>(chosen->type), *entity,
+                                             chosen->value);
+        if (self && m_mounted)
             snack(posL10n().t(removal ? QStringLiteral("order.discountRemoved") : QStringLiteral("order.discountApplied")));
-        }
     } catch (...) {
         if (self && m_mounted)
             snack(posErrorText(std::current_exception()));
@@ -218,29 +196,25 @@ QCoro::Task<void> TableOrderScreen::openTableNoteEditor()
     if (!m_mounted || m_controller->busy() || m_controller->lineBusy())
         co_return;
     QPointer<TableOrderScreen> self(this);
-    QCoro::Task<std::optional<QString>> dialog = TableNoteDialog::show(this, m_tableNote.trimmed());
+    QCoro::Task<std::optional<QString>> dialog = TableNoteDialog::show(this, tableNote().trimmed());
     const std::optional<QString> edited = co_await std::move(dialog);
     if (!self || !m_mounted || !edited)
         co_return;
     const auto &state = orderState().state();
     const QString current = state ? state->notes().trimmed() : QString();
     if (edited->trimmed() == current) {
-        m_tableNote = *edited;
+        setTableNote(*edited);
         co_return;
     }
     // Another action or the settlement started while the dialog was open.
     if (m_controller->busy() || m_controller->settling())
         co_return;
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
     m_controller->setBusy(true);
     try {
-        QCoro::Task<PosTableOrderEntity> save = flow->order()->saveTableNotes(*edited);
+        QCoro::Task<void> save = m_controller->saveTableNotes(*edited);
         co_await std::move(save);
-        if (self && m_mounted) {
-            syncNotesFromOrder();
-            m_controller->notifyCartUi();
+        if (self && m_mounted)
             snack(posL10n().t(QStringLiteral("order.tableNoteSaved")));
-        }
     } catch (...) {
         if (self && m_mounted)
             snack(posErrorText(std::current_exception()));
@@ -279,10 +253,8 @@ QCoro::Task<void> TableOrderScreen::transferLines(std::optional<QList<qint64>> o
     m_controller->setBusy(true);
     try {
         const CartFlowHandler::TransferResult moved =
-            co_await flow->cart()->transferLines(defaultName, *plan, formatter, onlyLineIds, *target);
+            co_await m_controller->transferLines(defaultName, *plan, formatter, onlyLineIds, *target);
         if (self && m_mounted) {
-            m_controller->notifyCartUi();
-            m_controller->notifyOrderPresence();
             snack(posL10n().t(QStringLiteral("order.transferred"), {{QStringLiteral("label"), moved.toTableLabel}}));
             if (!moved.entity) {
                 m_controller->setBusy(false);
@@ -312,7 +284,7 @@ CustomerDisplaySnapshot TableOrderScreen::buildCustomerSnapshot() const
     f.subtotal = model.subtotal();
     f.total = isHospitality() ? 0.0 : model.total();
     f.discount = discount();
-    f.currencySymbol = m_currencyUnit;
+    f.currencySymbol = currencyUnit();
     return CustomerDisplaySnapshot(std::move(f));
 }
 

@@ -4,6 +4,7 @@
 #include "screens/table_order/menu/menu_browser_panel.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_money_text.h"
 #include "widgets/pos_icons.h"
@@ -29,7 +30,7 @@ TableOrderMenuRegion::TableOrderMenuRegion(QLineEdit *searchField, QWidget *pare
     setObjectName(QStringLiteral("menuPanel"));
     setPosRole(this, PosRoles::orderRegion);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(PosPadding::none);
     // The search field lives with the menu, wherever the menu is shown.
     m_browser = new MenuBrowserPanel(searchField, &PosMoneyText::grouped, this);
     column->addWidget(m_browser);
@@ -41,8 +42,8 @@ TableOrderCartRegion::TableOrderCartRegion(QWidget *parent)
     setObjectName(QStringLiteral("cartPanel"));
     setPosRole(this, PosRoles::settingsPanel);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
 }
 
 void TableOrderCartRegion::setContent(QWidget *content)
@@ -60,8 +61,8 @@ TableOrderMenuDrawer::TableOrderMenuDrawer(QWidget *parent)
     m_panel->setObjectName(QStringLiteral("menuDrawerPanel"));
     setPosRole(m_panel, PosRoles::orderDrawer);
     auto *column = new QVBoxLayout(m_panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
     auto *header = new QWidget(m_panel);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 8, 8, 8);
@@ -80,7 +81,7 @@ TableOrderMenuDrawer::TableOrderMenuDrawer(QWidget *parent)
     m_content = new QWidget(m_panel);
     m_content->setObjectName(QStringLiteral("menuDrawerContent"));
     auto *contentBox = new QVBoxLayout(m_content);
-    contentBox->setContentsMargins(0, 0, 0, 0);
+    contentBox->setContentsMargins(PosPadding::none);
     column->addWidget(m_content, 1);
     retranslate();
     if (parent)

@@ -3,6 +3,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_money_text.h"
 #include "widgets/pos_elided_label.h"
@@ -43,12 +44,12 @@ CartTableNoteTile::CartTableNoteTile(QWidget *parent)
 {
     setObjectName(QStringLiteral("cartTableNote"));
     auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(12, 10, 12, 10);
+    box->setContentsMargins(PosPadding::box);
     m_text = new PosElidedLabel(QString(), 4, this);
     m_text->setObjectName(QStringLiteral("cartTableNoteText"));
     box->addWidget(m_text);
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(44);
+    setMinimumHeight(PosTap::minimum);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
@@ -91,13 +92,13 @@ TableOrderCartFooter::TableOrderCartFooter(QWidget *parent)
     setObjectName(QStringLiteral("cartFooter"));
     setPosRole(this, PosRoles::cartFooter);
     m_column = new QVBoxLayout(this);
-    m_column->setSpacing(0);
+    m_column->setSpacing(PosSpace::none);
 
     m_totals = new QWidget(this);
     m_totals->setObjectName(QStringLiteral("cartTotals"));
     auto *rows = new QVBoxLayout(m_totals);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
+    rows->setContentsMargins(PosPadding::none);
+    rows->setSpacing(PosSpace::tight);
     m_column->addWidget(m_totals);
 
     m_hint = PosKit::label(QString(), PosRoles::cartHint, this);
@@ -118,7 +119,7 @@ TableOrderCartFooter::TableOrderCartFooter(QWidget *parent)
     m_buttons = new QWidget(this);
     m_buttons->setObjectName(QStringLiteral("cartButtons"));
     new QGridLayout(m_buttons);
-    m_buttons->layout()->setContentsMargins(0, 0, 0, 0);
+    m_buttons->layout()->setContentsMargins(PosPadding::none);
     m_column->addWidget(m_buttons);
     // Height to spare goes below the buttons, not into the note.
     m_column->addStretch(1);
@@ -187,7 +188,7 @@ void TableOrderCartFooter::refreshTotals()
             rows->addSpacing(dividerGap - rows->spacing());
         }
         auto *line = new QHBoxLayout;
-        line->setSpacing(8);
+        line->setSpacing(PosSpace::small);
         auto *label = PosKit::label(row.label, grand ? PosRoles::cartGrandLabel : PosRoles::cartTotalLabel, m_totals);
         label->setObjectName(QStringLiteral("cartTotalLabel"));
         auto *amount = PosKit::label(PosBidi::isolateAmount(PosMoneyText::grouped(row.amount), unit, direction),
@@ -286,7 +287,7 @@ void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &
         b->setObjectName(QStringLiteral("cart.") + TableOrderToolbarActions::name(action));
         setPosRole(b, PosRoles::cartActionButton);
         b->setAutoDefault(false);
-        b->setMinimumHeight(44);
+        b->setMinimumHeight(PosTap::minimum);
         connect(b, &QPushButton::clicked, this, [this, action] { emit actionTapped(action); });
         m_buttonFor.insert(action, b);
         return b;

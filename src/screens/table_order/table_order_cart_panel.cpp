@@ -4,6 +4,7 @@
 #include "screens/table_order/table_order_body.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_finger_scroll.h"
@@ -25,14 +26,14 @@ TableOrderCartPanel::TableOrderCartPanel(const TableOrderBody *body, CartLineLis
 {
     setObjectName(QStringLiteral("cartPanelContent"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
 
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("cartHeader"));
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(14, 12, 14, 12);
-    headerRow->setSpacing(8);
+    headerRow->setContentsMargins(PosPadding::panel);
+    headerRow->setSpacing(PosSpace::small);
     headerRow->addWidget(new PosIconView(QStringLiteral("receipt_long"), 20, PosColors::darkText, header));
     m_title = new PosElidedLabel(QString(), 1, header);
     m_title->setObjectName(QStringLiteral("cartTitle"));

@@ -7,6 +7,7 @@
 #include "screens/table_order/table_order_typed_amount.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_decorated_field.h"
@@ -33,8 +34,8 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
     const PosL10n &l10n = posL10n();
     const PosL10nParams labelArg{{QStringLiteral("label"), m_inputs.label}};
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
 
     auto *due = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.amountDueLabel"), labelArg),
                                                        PosRoles::tenderDue, false, this);
@@ -67,8 +68,8 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
 
     m_actions = new QWidget;
     auto *actions = new QVBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(0);
+    actions->setContentsMargins(PosPadding::none);
+    actions->setSpacing(PosSpace::none);
     auto *change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeForCustomerLabel")),
                                                           PosRoles::tenderValueMuted, false, m_actions);
     change->setObjectName(QStringLiteral("tenderChangeBox"));

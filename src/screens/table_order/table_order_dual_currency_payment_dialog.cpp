@@ -7,6 +7,7 @@
 #include "screens/table_order/table_order_typed_amount.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_decorated_field.h"
@@ -38,11 +39,11 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     setObjectName(QStringLiteral("dualCurrency"));
     const PosL10n &l10n = posL10n();
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
 
     auto *top = new QHBoxLayout;
-    top->setSpacing(10);
+    top->setSpacing(PosSpace::regular);
     PosBoxLook rateLook;
     rateLook.fill = PosColors::offWhite;
     rateLook.borderColor = PosColors::cardBorder;
@@ -50,7 +51,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     rateBox->setObjectName(QStringLiteral("dualRateBox"));
     rateBox->setMinimumHeight(56);
     auto *rateRow = new QVBoxLayout(rateBox);
-    rateRow->setContentsMargins(12, 10, 12, 10);
+    rateRow->setContentsMargins(PosPadding::box);
     m_rate = PosKit::label(l10n.t(QStringLiteral("order.fxRateLine"),
                                   {{QStringLiteral("symbol"), m_inputs.foreignSymbol},
                                    {QStringLiteral("rate"), PosBidi::isolateLtr(m_inputs.formatAmount(m_inputs.rate))},
@@ -72,7 +73,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     column->addSpacing(sizing.shortWindow ? 8 : 12);
 
     auto *second = new QHBoxLayout;
-    second->setSpacing(10);
+    second->setSpacing(PosSpace::regular);
     m_due = new QLineEdit(this);
     m_due->setObjectName(QStringLiteral("dualDue"));
     m_due->setReadOnly(true);
@@ -118,8 +119,8 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
 
     m_actions = new QWidget;
     auto *actions = new QVBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(0);
+    actions->setContentsMargins(PosPadding::none);
+    actions->setSpacing(PosSpace::none);
     m_compact = sizing.compact;
     auto *change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeIqdLabel")),
                                                           changeRole(ChangeState::none), true, m_actions);

@@ -1,7 +1,7 @@
 // The cart's line actions of the table-order screen: quantity, void, note, free item and the
 // partial-print selection. Each one re-checks its right and the line's state when it starts, runs
 // its dialog, hands the change to the table's flow and reports through the message bar.
-#include "screens/table_order/table_order_screen.h"
+#include "screens/table_order/table_order_line_actions.h"
 
 #include "application/cart_flow_handler.h"
 #include "application/order_flow_handler.h"
@@ -14,6 +14,7 @@
 #include "screens/table_order/line_note_prompt.h"
 #include "screens/table_order/line_qty_picker_dialog.h"
 #include "screens/table_order/table_order_screen_controller.h"
+#include "screens/table_order/table_order_snack.h"
 #include "screens/table_order/void_line_dialog.h"
 #include "util/app_error.h"
 
@@ -27,47 +28,49 @@ const QString kLineActionsLog = QStringLiteral("TableOrderScreen line action: ")
 
 } // namespace
 
-CartLineCardActions TableOrderScreen::cartLineActions()
+TableOrderLineActions::TableOrderLineActions(QWidget *host, TableOrderScreenController *controller)
+    : QObject(host)
+    , m_host(host)
+    , m_controller(controller)
 {
-    QPointer<TableOrderScreen> self(this);
+}
+
+CartLineCardActions TableOrderLineActions::cartLineActions()
+{
+    QPointer<TableOrderLineActions> self(this);
     // At the next turn: the tapped control may be replaced while the action changes the state.
     auto later = [self](auto work) {
         QTimer::singleShot(0, self, [self, work = std::move(work)] {
-            if (self && self->m_mounted)
+            if (self && self->m_controller->active())
                 work(*self);
         });
     };
     CartLineCardActions a;
     a.transfer = [later](qint64 id) {
-        later([id](TableOrderScreen &s) { emit s.lineTransferRequested({id}); });
+        later([id](TableOrderLineActions &s) { emit s.lineTransferRequested({id}); });
     };
     a.toggleHospitality = [later](qint64 id, bool free) {
-        later([id, free](TableOrderScreen &s) { posRunDetached(s.toggleLineHospitality(id, free), kLineActionsLog); });
+        later([id, free](TableOrderLineActions &s) { posRunDetached(s.toggleLineHospitality(id, free), kLineActionsLog); });
     };
     a.editNote = [later](qint64 id, QString note) {
-        later([id, note](TableOrderScreen &s) { posRunDetached(s.editLineNote(id, note), kLineActionsLog); });
+        later([id, note](TableOrderLineActions &s) { posRunDetached(s.editLineNote(id, note), kLineActionsLog); });
     };
     a.editQty = [later](qint64 id, double qty) {
-        later([id, qty](TableOrderScreen &s) { posRunDetached(s.editLineQty(id, qty), kLineActionsLog); });
+        later([id, qty](TableOrderLineActions &s) { posRunDetached(s.editLineQty(id, qty), kLineActionsLog); });
     };
     a.voidLine = [later](qint64 id) {
-        later([id](TableOrderScreen &s) { posRunDetached(s.voidLine(id), kLineActionsLog); });
+        later([id](TableOrderLineActions &s) { posRunDetached(s.voidLine(id), kLineActionsLog); });
     };
     a.togglePrintLine = [later](qint64 id, bool selected) {
-        later([id, selected](TableOrderScreen &s) { s.togglePrintLine(id, selected); });
+        later([id, selected](TableOrderLineActions &s) { s.togglePrintLine(id, selected); });
     };
     return a;
 }
 
-std::optional<PosOrderLineView> TableOrderScreen::lineById(qint64 lineId) const
+QCoro::Task<void> TableOrderLineActions::editLineQty(qint64 lineId, double currentQty)
 {
-    return m_flow->cart()->lineById(lineId);
-}
-
-QCoro::Task<void> TableOrderScreen::editLineQty(qint64 lineId, double currentQty)
-{
-    QPointer<TableOrderScreen> self(this);
-    const std::optional<PosOrderLineView> line = lineById(lineId);
+    QPointer<TableOrderLineActions> self(this);
+    const std::optional<PosOrderLineView> line = m_controller->lineById(lineId);
     double minimum = line && line->soldByWeight() ? 0.001 : 0.25;
     double sent = 0;
     const bool dispatched = line && line->kitchenDispatched();
@@ -76,14 +79,14 @@ QCoro::Task<void> TableOrderScreen::editLineQty(qint64 lineId, double currentQty
         minimum = std::max(minimum, sent);
     }
     const std::optional<double> picked = co_await pickLineQty(currentQty, minimum);
-    if (!self || !m_mounted)
+    if (!self || !m_controller->active())
         co_return;
     if (!picked) {
         emit lineActionEnded();
         co_return;
     }
     if (dispatched && *picked + 0.0001 < sent) {
-        snack(posL10n().t(QStringLiteral("order.qtyBelowKitchenSent"),
+        tableOrderSnack(m_host, posL10n().t(QStringLiteral("order.qtyBelowKitchenSent"),
                           {{QStringLiteral("min"), LineQtyPickerDialog::formatQty(sent)}}));
         emit lineActionEnded();
         co_return;
@@ -91,50 +94,47 @@ QCoro::Task<void> TableOrderScreen::editLineQty(qint64 lineId, double currentQty
     co_await setQty(lineId, *picked);
 }
 
-QCoro::Task<std::optional<double>> TableOrderScreen::pickLineQty(double currentQty, double minQty)
+QCoro::Task<std::optional<double>> TableOrderLineActions::pickLineQty(double currentQty, double minQty)
 {
-    return LineQtyPickerDialog::show(this, currentQty, minQty);
+    return LineQtyPickerDialog::show(m_host, currentQty, minQty);
 }
 
-QCoro::Task<void> TableOrderScreen::setQty(qint64 lineId, double qty)
+QCoro::Task<void> TableOrderLineActions::setQty(qint64 lineId, double qty)
 {
-    QPointer<TableOrderScreen> self(this);
+    QPointer<TableOrderLineActions> self(this);
     if (m_controller->lineBusy() || m_controller->settling()) {
         emit lineActionEnded();
         co_return;
     }
     m_controller->setLineBusy(true);
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
     std::exception_ptr failure;
     try {
-        co_await flow->cart()->updateLine(lineId, qty);
+        co_await m_controller->updateLine(lineId, qty);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !m_mounted)
+    if (!self || !m_controller->active())
         co_return;
     if (failure)
-        snack(posErrorText(failure));
-    else
-        m_controller->notifyCartUi();
+        tableOrderSnack(m_host, posErrorText(failure));
     m_controller->setLineBusy(false);
     emit lineActionEnded();
 }
 
-QCoro::Task<void> TableOrderScreen::voidLine(qint64 lineId)
+QCoro::Task<void> TableOrderLineActions::voidLine(qint64 lineId)
 {
-    QPointer<TableOrderScreen> self(this);
-    const std::optional<PosOrderLineView> line = lineById(lineId);
+    QPointer<TableOrderLineActions> self(this);
+    const std::optional<PosOrderLineView> line = m_controller->lineById(lineId);
     // Called without the right (a stale control, a direct call): nothing is sent.
-    if (!line || !m_perms.canVoidLine(line->kitchenDispatched())) {
+    if (!line || !m_controller->perms().canVoidLine(line->kitchenDispatched())) {
         emit lineActionEnded();
         co_return;
     }
     double qty = line->qty();
     std::optional<QString> reason;
     if (line->kitchenDispatched()) {
-        const std::optional<VoidLineDialogResult> asked = co_await VoidLineDialog::show(this, line->name(), line->qty());
-        if (!self || !m_mounted)
+        const std::optional<VoidLineDialogResult> asked = co_await VoidLineDialog::show(m_host, line->name(), line->qty());
+        if (!self || !m_controller->active())
             co_return;
         if (!asked) {
             emit lineActionEnded();
@@ -150,111 +150,104 @@ QCoro::Task<void> TableOrderScreen::voidLine(qint64 lineId)
         co_return;
     }
     m_controller->setLineBusy(true);
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
     std::exception_ptr failure;
     std::optional<PosTableOrderEntity> answer;
     try {
-        answer = co_await flow->cart()->voidLine(lineId, reason, qty);
+        answer = co_await m_controller->voidLine(lineId, reason, qty);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !m_mounted)
+    if (!self || !m_controller->active())
         co_return;
     if (failure) {
-        snack(posErrorText(failure));
+        tableOrderSnack(m_host, posErrorText(failure));
     } else {
-        m_controller->notifyCartUi();
-        m_controller->notifyOrderPresence();
         // A printing station prints the void ticket for a user who may not print it here.
-        if (answer && answer->hasQueuedVoidJobs() && !m_perms.canPrintStationKitchen())
-            snack(posL10n().t(QStringLiteral("order.printQueuedToStation")));
+        if (answer && answer->hasQueuedVoidJobs() && !m_controller->perms().canPrintStationKitchen())
+            tableOrderSnack(m_host, posL10n().t(QStringLiteral("order.printQueuedToStation")));
     }
     m_controller->setLineBusy(false);
     emit lineActionEnded();
 }
 
-QCoro::Task<void> TableOrderScreen::editLineNote(qint64 lineId, QString currentNote)
+QCoro::Task<void> TableOrderLineActions::editLineNote(qint64 lineId, QString currentNote)
 {
-    QPointer<TableOrderScreen> self(this);
+    QPointer<TableOrderLineActions> self(this);
     // The note control exists only with the kitchen flow.
-    if (!m_requiresKitchen) {
+    if (!m_controller->requiresKitchen()) {
         emit lineActionEnded();
         co_return;
     }
-    const std::optional<PosOrderLineView> line = lineById(lineId);
+    const std::optional<PosOrderLineView> line = m_controller->lineById(lineId);
     if (line && line->kitchenDispatched() && !line->kitchenPending()) {
-        snack(posL10n().t(QStringLiteral("order.noteLockedKitchenSent")));
+        tableOrderSnack(m_host, posL10n().t(QStringLiteral("order.noteLockedKitchenSent")));
         emit lineActionEnded();
         co_return;
     }
     std::optional<QString> note;
-    if (!m_itemNotePresets.isEmpty()) {
+    if (!m_controller->itemNotePresets().isEmpty()) {
         // A named value, not a temporary of a conditional inside the await: GCC destroys such a
         // temporary twice.
         std::optional<QString> itemName;
         if (line)
             itemName = line->name();
-        note = co_await ItemNotePickerSheet::show(this, currentNote, itemName, m_itemNotePresets);
+        note = co_await ItemNotePickerSheet::show(m_host, currentNote, itemName, m_controller->itemNotePresets());
     } else {
         note = co_await promptLineNoteManual(currentNote);
     }
-    if (!self || !m_mounted)
+    if (!self || !m_controller->active())
         co_return;
     if (!note) {
         emit lineActionEnded();
         co_return;
     }
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
     std::exception_ptr failure;
     try {
-        co_await flow->cart()->updateLine(lineId, std::nullopt, note->trimmed());
+        co_await m_controller->updateLine(lineId, std::nullopt, note->trimmed());
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !m_mounted)
+    if (!self || !m_controller->active())
         co_return;
     if (failure)
-        snack(posErrorText(failure));
-    else
-        m_controller->notifyCartUi();
+        tableOrderSnack(m_host, posErrorText(failure));
     emit lineActionEnded();
 }
 
-QCoro::Task<std::optional<QString>> TableOrderScreen::promptLineNoteManual(QString currentNote)
+QCoro::Task<std::optional<QString>> TableOrderLineActions::promptLineNoteManual(QString currentNote)
 {
-    return LineNotePrompt::show(this, std::move(currentNote));
+    return LineNotePrompt::show(m_host, std::move(currentNote));
 }
 
-QCoro::Task<void> TableOrderScreen::toggleLineHospitality(qint64 lineId, bool free)
+QCoro::Task<void> TableOrderLineActions::toggleLineHospitality(qint64 lineId, bool free)
 {
-    QPointer<TableOrderScreen> self(this);
-    if (!m_perms.hasExplicit(QStringLiteral("pos.tables.hospitality"))) {
+    QPointer<TableOrderLineActions> self(this);
+    if (!m_controller->perms().hasExplicit(QStringLiteral("pos.tables.hospitality"))) {
         emit lineActionEnded();
         co_return;
     }
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
     std::exception_ptr failure;
     try {
-        co_await flow->order()->toggleLineHospitality(lineId, free);
+        co_await m_controller->toggleLineHospitality(lineId, free);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !m_mounted)
+    if (!self || !m_controller->active())
         co_return;
     if (failure) {
-        snack(posErrorText(failure));
+        tableOrderSnack(m_host, posErrorText(failure));
     } else {
-        m_controller->notifyCartUi();
-        snack(posL10n().t(free ? QStringLiteral("order.itemHospitalityOn") : QStringLiteral("order.itemHospitalityOff")));
+        tableOrderSnack(m_host, posL10n().t(free ? QStringLiteral("order.itemHospitalityOn")
+                                                 : QStringLiteral("order.itemHospitalityOff")));
     }
     emit lineActionEnded();
 }
 
-void TableOrderScreen::togglePrintLine(qint64 lineId, bool selected)
+void TableOrderLineActions::togglePrintLine(qint64 lineId, bool selected)
 {
     // Only in partial-print mode, and only for who may print every receipt.
-    if (!m_mounted || m_controller->lineBusy() || !partialPrintMode() || !m_perms.canPrintStationAll())
+    const TableOrderScreenController &c = *m_controller;
+    if (!c.active() || c.lineBusy() || !c.partialPrintMode() || !c.perms().canPrintStationAll())
         return;
-    m_flow->cart()->togglePrintLine(lineId, selected);
-    m_controller->notifyCartUi();
+    m_controller->togglePrintLine(lineId, selected);
 }

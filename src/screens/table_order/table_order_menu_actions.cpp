@@ -49,8 +49,8 @@ QCoro::Task<std::optional<double>> TableOrderScreen::promptWeight(const PosMenuI
                                                                   std::optional<double> startingKg)
 {
     if (m_options.weightPrompt)
-        return m_options.weightPrompt(this, item.name(), item.price(), m_currencyUnit, startingKg);
-    return WeightEntryDialog::show(this, item.name(), item.price(), m_currencyUnit, &TableOrderScreen::fmt, startingKg);
+        return m_options.weightPrompt(this, item.name(), item.price(), currencyUnit(), startingKg);
+    return WeightEntryDialog::show(this, item.name(), item.price(), currencyUnit(), &TableOrderScreen::fmt, startingKg);
 }
 
 QCoro::Task<bool> TableOrderScreen::addItem(PosMenuItemView item, AddItemOptions how)
@@ -74,7 +74,7 @@ QCoro::Task<bool> TableOrderScreen::addItem(PosMenuItemView item, AddItemOptions
     double qty = overridePositive ? *how.qtyOverride : 1.0;
     const bool offersVariants = item.hasVariants() && !item.variants().isEmpty();
     std::optional<PosMenuItemVariantView> variant;
-    if (how.askWeightIfNeeded && m_weightSellingEnabled && !overridePositive && item.soldByWeight() && !offersVariants) {
+    if (how.askWeightIfNeeded && weightSellingEnabled() && !overridePositive && item.soldByWeight() && !offersVariants) {
         // Named tasks: no temporaries of the call live across the suspension.
         QCoro::Task<std::optional<double>> weighing = promptWeight(item, how.qtyOverride);
         const std::optional<double> kg = co_await std::move(weighing);
@@ -83,7 +83,7 @@ QCoro::Task<bool> TableOrderScreen::addItem(PosMenuItemView item, AddItemOptions
         qty = *kg;
     } else if (offersVariants) {
         QCoro::Task<std::optional<PosMenuItemVariantView>> picking = ItemVariantPickerDialog::show(
-            this, m_currencyUnit, &TableOrderScreen::fmt, item.name(), item.variants());
+            this, currencyUnit(), &TableOrderScreen::fmt, item.name(), item.variants());
         variant = co_await std::move(picking);
         if (!self || !m_mounted || !variant)
             co_return false;
@@ -92,17 +92,13 @@ QCoro::Task<bool> TableOrderScreen::addItem(PosMenuItemView item, AddItemOptions
     if (m_controller->settling())
         co_return false;
 
-    const MenuAddLine line = MenuAddLine::build(item, qty, variant, m_weightSellingEnabled);
+    const MenuAddLine line = MenuAddLine::build(item, qty, variant, weightSellingEnabled());
     try {
-        m_flow->cart()->addItemsFast({line.request}, {line.display}, orderId());
+        m_controller->addLine(line, orderId());
     } catch (...) {
         // Nothing was queued: the cashier reads why the item did not appear.
         snack(posErrorText(std::current_exception()));
         co_return false;
-    }
-    if (self && m_mounted) {
-        m_controller->notifyCartUi();
-        m_controller->notifyOrderPresence();
     }
     co_return true;
 }
@@ -110,7 +106,7 @@ QCoro::Task<bool> TableOrderScreen::addItem(PosMenuItemView item, AddItemOptions
 QCoro::Task<void> TableOrderScreen::onSearchSubmitted(QString text)
 {
     // An Enter during a scan is ignored; the field keeps its text.
-    if (!m_mounted || !m_barcodeScanningEnabled || m_scanInProgress)
+    if (!m_mounted || !barcodeScanningEnabled() || m_scanInProgress)
         co_return;
     const QString code = MenuBrowserIndex::normalizedCode(text);
     if (code.isEmpty())
@@ -129,7 +125,7 @@ QCoro::Task<void> TableOrderScreen::onSearchSubmitted(QString text)
 
     const PosL10n &l10n = posL10n();
     const std::shared_ptr<const MenuBrowserIndex> menu = menuIndex();
-    const MenuScanResolution found = MenuScanResolution::resolve(*menu, code, m_weightSellingEnabled);
+    const MenuScanResolution found = MenuScanResolution::resolve(*menu, code, weightSellingEnabled());
     if (found.kind == MenuScanResolution::Kind::NotFound) {
         // The code stays in the field for the cashier to see.
         snack(l10n.t(QStringLiteral("order.barcodeNotFound")));

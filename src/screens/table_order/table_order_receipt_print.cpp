@@ -1,5 +1,5 @@
 // The bill printed on this terminal from the table, in the chosen language and currency.
-#include "screens/table_order/table_order_screen.h"
+#include "screens/table_order/table_order_receipt_print.h"
 
 #include "application/print_flow_handler.h"
 #include "application/table_order_flow_bundle.h"
@@ -10,42 +10,50 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/receipt_print_dialog.h"
 #include "screens/table_order/table_order_screen_controller.h"
+#include "screens/table_order/table_order_snack.h"
 #include "util/app_error.h"
 
 #include <QPointer>
 
-QCoro::Task<void> TableOrderScreen::printReceipt()
+TableOrderReceiptPrint::TableOrderReceiptPrint(QWidget *host, TableOrderScreenController *controller)
+    : QObject(host)
+    , m_host(host)
+    , m_controller(controller)
 {
-    if (!m_mounted)
+}
+
+QCoro::Task<void> TableOrderReceiptPrint::printReceipt()
+{
+    if (!m_controller->active())
         co_return;
     const PosL10n &l10n = posL10n();
-    const std::optional<qint64> order = orderId();
-    if (!order || !orderHasLines()) {
-        snack(l10n.t(QStringLiteral("order.noItemsToPrint")));
+    const std::optional<qint64> order = m_controller->orderId();
+    if (!order || !m_controller->orderHasLines()) {
+        tableOrderSnack(m_host, l10n.t(QStringLiteral("order.noItemsToPrint")));
         co_return;
     }
-    if (kitchenBlocksActions()) {
-        snack(l10n.t(QStringLiteral("order.dispatchBeforeSettle")));
+    if (m_controller->kitchenBlocksActions()) {
+        tableOrderSnack(m_host, l10n.t(QStringLiteral("order.dispatchBeforeSettle")));
         co_return;
     }
-    if (!m_perms.hasExplicit(QStringLiteral("pos.print.all")))
+    if (!m_controller->perms().hasExplicit(QStringLiteral("pos.print.all")))
         co_return;
     std::optional<QList<qint64>> lineIds;
-    if (partialPrintMode()) {
+    if (m_controller->partialPrintMode()) {
         // In the order the cashier chose them.
-        const QList<qint64> chosen = m_flow->session()->printLineIds.values();
+        const QList<qint64> chosen = m_controller->flow()->session()->printLineIds.values();
         if (chosen.isEmpty()) {
-            snack(l10n.t(QStringLiteral("order.selectPartialPrint")));
+            tableOrderSnack(m_host, l10n.t(QStringLiteral("order.selectPartialPrint")));
             co_return;
         }
         lineIds = chosen;
     }
-    QPointer<TableOrderScreen> self(this);
+    QPointer<TableOrderReceiptPrint> self(this);
     QString baseCode = QStringLiteral("IQD");
     QString baseName;
     QString baseSymbol;
     try {
-        const auto repositories = m_inputs.repositories;
+        const auto repositories = m_controller->inputs().repositories;
         QCoro::Task<PosSettingsEntity> read = repositories->cachedQueries.getPosSettings();
         const PosSettingsEntity entity = co_await std::move(read);
         const PosSettingsFormView settings = PosSettingsMapper::fromEntity(entity);
@@ -57,28 +65,29 @@ QCoro::Task<void> TableOrderScreen::printReceipt()
     } catch (...) {
         // The dialog offers the base currency with the fixed name.
     }
-    if (!self || !m_mounted)
+    if (!self || !m_controller->active())
         co_return;
     QCoro::Task<std::optional<ReceiptPrintDialog::Answer>> pick = ReceiptPrintDialog::show(
-        this, baseCode, baseName, baseSymbol, lineIds ? std::optional<int>(int(lineIds->size())) : std::nullopt);
+        m_host, baseCode, baseName, baseSymbol, lineIds ? std::optional<int>(int(lineIds->size())) : std::nullopt);
     const std::optional<ReceiptPrintDialog::Answer> answer = co_await std::move(pick);
-    if (!self || !m_mounted || !answer)
+    if (!self || !m_controller->active() || !answer)
         co_return;
     m_controller->setBusy(true);
     try {
-        QCoro::Task<void> notes = ensureTableNotesSaved();
+        QCoro::Task<void> notes = m_controller->ensureTableNotesSaved();
         co_await std::move(notes);
-        if (!self || !m_mounted)
+        if (!self || !m_controller->active())
             co_return;
-        const std::shared_ptr<PrintFlowHandler> print = m_flow->print();
+        const std::shared_ptr<PrintFlowHandler> print = m_controller->flow()->print();
         QCoro::Task<void> printing = print->printReceipt(lineIds, *order, answer->lang, answer->currency);
         co_await std::move(printing);
-        if (self && m_mounted)
-            snack(l10n.t(lineIds ? QStringLiteral("order.partialPrinted") : QStringLiteral("order.receiptSent")));
+        if (self && m_controller->active())
+            tableOrderSnack(m_host, l10n.t(lineIds ? QStringLiteral("order.partialPrinted")
+                                                   : QStringLiteral("order.receiptSent")));
     } catch (...) {
-        if (self && self->m_mounted)
-            snack(posErrorText(std::current_exception()));
+        if (self && self->m_controller->active())
+            tableOrderSnack(m_host, posErrorText(std::current_exception()));
     }
-    if (self && self->m_mounted)
+    if (self && self->m_controller->active())
         m_controller->setBusy(false);
 }

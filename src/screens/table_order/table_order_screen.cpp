@@ -5,6 +5,7 @@
 #include "application/order_flow_handler.h"
 #include "application/pos_coordinator.h"
 #include "application/table_flow_handler.h"
+#include "application/table_flow_services.h"
 #include "application/table_order_flow_bundle.h"
 #include "application/table_order_session.h"
 #include "application/table_remote_editor_hint.h"
@@ -22,10 +23,12 @@
 #include "screens/table_order/table_order_region_feed.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
+#include "screens/table_order/table_order_snack.h"
 #include "screens/table_order/table_release_dialog.h"
 #include "screens/table_order/table_soft_lock_banner.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/app_error.h"
 #include "util/pos_currency_display.h"
@@ -59,9 +62,11 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     : QWidget(parent)
     , m_inputs(std::move(inputs))
     , m_options(std::move(options))
-    , m_controller(new TableOrderScreenController(this))
+    , m_controller(new TableOrderScreenController(m_inputs, this))
+    , m_lineActions(new TableOrderLineActions(this, m_controller))
+    , m_settlement(new TableOrderSettlement(this, m_controller, settlementHooks()))
+    , m_receiptPrint(new TableOrderReceiptPrint(this, m_controller))
     , m_regions(new TableOrderRegionFeed(this))
-    , m_perms(m_inputs.permissions)
 {
     setObjectName(QStringLiteral("tableOrderScreen"));
     if (!m_options.releaseDialog)
@@ -75,11 +80,13 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     // The cart's note tile and a line's transfer button start order actions.
     connect(this, &TableOrderScreen::tableNoteEditorRequested, this,
             [this] { posRunDetached(openTableNoteEditor(), kTableOrderLog); });
+    connect(m_lineActions, &TableOrderLineActions::lineTransferRequested, this, &TableOrderScreen::lineTransferRequested);
+    connect(m_lineActions, &TableOrderLineActions::lineActionEnded, this, &TableOrderScreen::lineActionEnded);
     connect(this, &TableOrderScreen::lineTransferRequested, this,
             [this](const QList<qint64> &ids) { posRunDetached(transferLines(ids), kTableOrderLog); });
 
     m_faces = new QStackedLayout(this);
-    m_faces->setContentsMargins(0, 0, 0, 0);
+    m_faces->setContentsMargins(PosPadding::none);
 
     m_loadingFace = new QWidget(this);
     m_loadingFace->setObjectName(QStringLiteral("loadingFace"));
@@ -102,8 +109,8 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     m_readyFace = new QWidget(this);
     m_readyFace->setObjectName(QStringLiteral("readyFace"));
     auto *readyColumn = new QVBoxLayout(m_readyFace);
-    readyColumn->setContentsMargins(0, 0, 0, 0);
-    readyColumn->setSpacing(0);
+    readyColumn->setContentsMargins(PosPadding::none);
+    readyColumn->setSpacing(PosSpace::none);
     m_banner = new TableSoftLockBanner(m_readyFace);
     readyColumn->addWidget(m_banner);
     m_toolbar = new TableOrderScreenToolbar(m_readyFace);
@@ -115,6 +122,18 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     m_faces->addWidget(m_readyFace);
 
     connect(m_controller, &TableOrderScreenController::loadingChanged, this, [this] { showFace(); });
+    connect(m_controller, &TableOrderScreenController::menuLoaded, this, [this](bool pageFlagsChanged) {
+        m_searchField->clear();
+        if (pageFlagsChanged)
+            rebuildPage();
+        if (barcodeScanningEnabled())
+            focusSearchAfterFrame();
+        bindCustomerDisplay();
+    });
+    connect(m_controller, &TableOrderScreenController::backgroundSendFailed, this, &TableOrderScreen::snack);
+    connect(m_controller, &TableOrderScreenController::loadEnded, this, &TableOrderScreen::loadEnded);
+    connect(m_controller, &TableOrderScreenController::refreshApplied, this, &TableOrderScreen::refreshApplied);
+    connect(m_controller, &TableOrderScreenController::refreshEnded, this, &TableOrderScreen::refreshEnded);
     connect(m_controller, &TableOrderScreenController::loadErrorChanged, this, [this] {
         m_errorFace->showError(m_controller->loadError());
         showFace();
@@ -133,7 +152,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
             const auto &state = orderState().state();
             return state ? state->lines() : QList<PosOrderLineView>();
         },
-        [this](qint64 id) { return m_regions->cartLineFacts(id); }, cartLineActions());
+        [this](qint64 id) { return m_regions->cartLineFacts(id); }, m_lineActions->cartLineActions());
     m_body->cartRegion()->setContent(cart);
     m_regions->wireCart(cart);
     showFace();
@@ -151,11 +170,10 @@ TableOrderScreen::~TableOrderScreen()
 
 void TableOrderScreen::start()
 {
-    if (m_inputs.marketCounter)
-        m_requiresKitchen = false;
     m_pos = std::make_unique<PosCoordinator>(m_inputs.repositories, m_options.flow);
     m_flow = m_pos->tableFlow(m_inputs.taxesByDefault, &TableOrderScreen::fmt, m_inputs.tableId, tableKey());
-    wireCartErrors();
+    m_controller->attach(m_flow);
+    m_controller->watchCartErrors();
 
     PosSyncEvents &events = m_options.syncEvents ? *m_options.syncEvents : PosSyncEvents::instance();
     m_reconciledSubscription = events.onReconciled(this, [this](const QString &key) {
@@ -172,7 +190,6 @@ void TableOrderScreen::start()
     connect(m_refreshTimer, &PosPollTimer::timeout, this, [this] { onRefreshTick(); });
     m_refreshTimer->start(m_options.refreshPeriod);
 
-    m_perms = m_inputs.permissions;
     posRunDetached(bootstrap(), kTableOrderLog);
     (m_options.activity ? *m_options.activity : PosActivityTracker::instance()).openTableOrderScreen();
     m_localeSubscription = connect(&PosLocaleController::instance(), &PosLocaleController::localeChanged, this,
@@ -180,13 +197,16 @@ void TableOrderScreen::start()
     qApp->installEventFilter(this);
 }
 
-void TableOrderScreen::wireCartErrors()
+TableOrderSettlement::Hooks TableOrderScreen::settlementHooks()
 {
-    QPointer<TableOrderScreen> self(this);
-    m_flow->cart()->setAddSyncErrorCallback([self](std::exception_ptr error) {
-        if (self && self->m_mounted)
-            self->snack(posErrorText(error));
-    });
+    TableOrderSettlement::Hooks hooks;
+    hooks.openDrawerQuietly = [this] { return openCashDrawer(true); };
+    hooks.pollPrintQueueNow = [this] {
+        const std::shared_ptr<TableFlowServices> seams = m_options.flow.seams();
+        return TableFlowOptions::holding(seams, seams->pollPrintQueueNow());
+    };
+    hooks.leave = [this] { return leaveOrResetAfterOrderClosed(); };
+    return hooks;
 }
 
 void TableOrderScreen::onRefreshTick()
@@ -205,100 +225,6 @@ QDateTime TableOrderScreen::now() const
     return m_options.clock ? m_options.clock() : QDateTime::currentDateTime();
 }
 
-PosOrderStateModel &TableOrderScreen::orderState() const
-{
-    return m_flow->session()->orderState;
-}
-
-std::optional<PosTableOrderEntity> TableOrderScreen::orderEntity() const
-{
-    return m_flow->session()->currentEntity;
-}
-
-std::optional<qint64> TableOrderScreen::orderId() const
-{
-    return m_flow->session()->orderId();
-}
-
-bool TableOrderScreen::orderHasLines() const
-{
-    return m_flow->session()->orderHasLines;
-}
-
-int TableOrderScreen::guestCount() const
-{
-    const auto &state = orderState().state();
-    return state ? int(state->guestCount()) : 1;
-}
-
-bool TableOrderScreen::isHospitality() const
-{
-    const auto &state = orderState().state();
-    return state ? state->isHospitality() : false;
-}
-
-double TableOrderScreen::total() const
-{
-    return orderState().total();
-}
-
-double TableOrderScreen::subtotal() const
-{
-    return orderState().subtotal();
-}
-
-double TableOrderScreen::discount() const
-{
-    return TableOrderFigures::discountToShow(orderState(), taxesApply());
-}
-
-bool TableOrderScreen::taxesApply() const
-{
-    return TableOrderFigures::taxesApply(orderEntity(), m_inputs.taxesByDefault);
-}
-
-bool TableOrderScreen::partialPrintMode() const
-{
-    return m_flow->session()->partialPrintMode;
-}
-
-bool TableOrderScreen::kitchenBlocksActions() const
-{
-    return m_requiresKitchen && orderState().kitchenPendingLineCount() > 0;
-}
-
-bool TableOrderScreen::useMarketLabels() const
-{
-    return !m_requiresKitchen || m_inputs.marketCounter || m_barcodeScanningEnabled;
-}
-
-QString TableOrderScreen::tableDisplayText() const
-{
-    const PosL10n &l10n = posL10n();
-    if (useMarketLabels()) {
-        const QString label = m_inputs.tableLabel.trimmed();
-        return label.isEmpty() ? l10n.t(QStringLiteral("order.marketCounter"))
-                               : l10n.t(QStringLiteral("order.marketCounterFallback"), {{QStringLiteral("label"), label}});
-    }
-    return posTableDisplay(l10n, m_inputs.tableLabel);
-}
-
-TableOrderToolbarFacts TableOrderScreen::toolbarFacts() const
-{
-    TableOrderToolbarFacts f;
-    f.perms = m_perms;
-    f.busy = m_controller->busy();
-    f.hasLines = orderHasLines();
-    f.hasOrder = orderState().state().has_value();
-    f.kitchenBlocked = kitchenBlocksActions();
-    f.requiresKitchen = m_requiresKitchen;
-    f.useMarketLabels = useMarketLabels();
-    f.isHospitality = isHospitality();
-    f.partialPrintMode = partialPrintMode();
-    f.guestCount = guestCount();
-    return f;
-}
-
 QString TableOrderScreen::fmt(double amount)
 {
     return PosMoneyText::grouped(amount);
@@ -306,140 +232,24 @@ QString TableOrderScreen::fmt(double amount)
 
 void TableOrderScreen::snack(const QString &text)
 {
-    PosSnackBar::Look look;
-    look.durationMs = 2000;
-    look.padding = QMargins(14, 10, 14, 10);
-    look.width = 340;
-    look.phoneSideMargin = 16;
-    look.phoneBottomMargin = 20;
-    look.maxLines = 2;
-    look.textRole = PosRoles::orderSnackText;
-    PosSnackBar::showMessage(this, text, look);
+    tableOrderSnack(this, text);
 }
 
 QCoro::Task<void> TableOrderScreen::bootstrap(bool background)
 {
-    QPointer<TableOrderScreen> self(this);
-    const quint64 load = ++m_loadGeneration;
-    const bool menuShown = !m_categories.isEmpty();
-    if (!background) {
-        m_foregroundLoad = load;
-        m_controller->setLoading(true);
-        m_controller->setLoadError(nullptr);
-    }
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
-    std::exception_ptr failure;
-    try {
-        const TableOrderBootstrapData data = co_await flow->table()->bootstrap();
-        if (!self || !m_mounted)
-            co_return;
-        // A later load owns the result; this one's menu may be in the old language.
-        if (load == m_loadGeneration) {
-            flow->table()->startSessionHeartbeat();
-            QList<PosMenuCategoryView> categories;
-            for (const JsonSnapshot &c : data.menu.categories())
-                if (auto view = PosMenuCategoryView::fromSnapshot(c))
-                    categories << *view;
-            QList<PosMenuItemView> items;
-            for (const JsonSnapshot &i : data.menu.items())
-                if (auto view = PosMenuItemView::fromSnapshot(i))
-                    items << *view;
-            m_categories = std::move(categories);
-            m_items = std::move(items);
-            m_itemNotePresets = data.itemNotePresets;
-            m_menuCurrencySymbol = data.currencySymbol;
-            m_menuCurrencyCode = data.menu.currencyCode();
-
-            const bool scanning = data.menu.barcodeScanningEnabled();
-            const bool weights = data.menu.weightSellingEnabled();
-            const bool kitchen = m_inputs.marketCounter ? false : data.menu.requiresKitchenBeforeSettle();
-            const bool flagsChanged = scanning != m_barcodeScanningEnabled || weights != m_weightSellingEnabled
-                                      || kitchen != m_requiresKitchen;
-            m_barcodeScanningEnabled = scanning;
-            m_weightSellingEnabled = weights;
-            m_requiresKitchen = kitchen;
-
-            localizeCurrencyUnit();
-            syncNotesFromOrder();
-            m_controller->setLoadError(nullptr);
-            m_controller->setMenu(std::make_shared<const MenuBrowserIndex>(m_categories, m_items));
-            m_searchField->clear();
-            m_controller->notifyOrderPresence();
-            if (flagsChanged)
-                rebuildPage();
-            if (m_barcodeScanningEnabled)
-                focusSearchAfterFrame();
-            bindCustomerDisplay();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !m_mounted)
-        co_return;
-    if (failure && load == m_loadGeneration) {
-        // A transient failure keeps a page that already shows the table as it is.
-        if (!((background || menuShown) && PosNetworkErrors::isTransient(failure)))
-            m_controller->setLoadError(failure);
-    }
-    if (!background && load == m_foregroundLoad)
-        m_controller->setLoading(false);
-    emit loadEnded();
+    return m_controller->load(background);
 }
 
 QCoro::Task<void> TableOrderScreen::refreshFromServer()
 {
-    QPointer<TableOrderScreen> self(this);
-    if (m_controller->settling()) {
-        emit refreshEnded();
-        co_return;
-    }
-    const quint64 fetch = ++m_refreshGeneration;
-    const qint64 versionAtStart = orderState().version();
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
-    try {
-        const PosTableOrderEntity fetched = co_await flow->table()->fetchCurrentOrder();
-        if (!self || !m_mounted)
-            co_return;
-        // Dropped: a settlement began, a later fetch started, or a newer order reached the model
-        // meanwhile. The next tick fetches again.
-        const bool stale = m_controller->settling() || fetch != m_refreshGeneration
-                           || orderState().version() != versionAtStart;
-        const auto &current = flow->session()->currentEntity;
-        // A kitchen dispatch applied here that the server has not recorded yet.
-        const bool dispatchAhead = current && current->items().size() == fetched.items().size()
-                                   && current->kitchenPendingLineCount() < fetched.kitchenPendingLineCount();
-        if (!stale && !dispatchAhead) {
-            flow->applier()->apply(fetched, true, true);
-            syncNotesFromOrder();
-            m_controller->notifyCartUi();
-            m_controller->notifyOrderPresence();
-            emit refreshApplied();
-        }
-    } catch (...) {
-        // The next tick tries again.
-    }
-    if (self)
-        emit refreshEnded();
-}
-
-// Written as every screen of the interface language writes it ("د.ع" or "IQD"); the line cards
-// made before the menu came, or before a language change, are written again.
-void TableOrderScreen::localizeCurrencyUnit()
-{
-    const QString unit = PosCurrencyDisplay::localizeSymbol(m_menuCurrencySymbol, m_menuCurrencyCode);
-    if (m_flow)
-        m_flow->updateCurrencySymbol(unit);
-    if (unit == m_currencyUnit)
-        return;
-    m_currencyUnit = unit;
-    m_controller->notifyCartUi();
+    return m_controller->refresh();
 }
 
 void TableOrderScreen::onUiLocaleChanged()
 {
     if (!m_mounted)
         return;
-    localizeCurrencyUnit();
+    m_controller->localizeCurrencyUnit();
     rebuildPage();
     QPointer<TableOrderScreen> self(this);
     const std::shared_ptr<const PosRepositories> repositories = m_inputs.repositories;
@@ -461,26 +271,11 @@ void TableOrderScreen::rebuildPage()
         m_errorFace->showError(m_controller->loadError());
 }
 
-std::optional<qint64> TableOrderScreen::selectedCategoryId() const
-{
-    return m_controller->openCategoryId();
-}
-
-const QString &TableOrderScreen::searchQuery() const
-{
-    return m_controller->menuQuery();
-}
-
-const std::shared_ptr<const MenuBrowserIndex> &TableOrderScreen::menuIndex() const
-{
-    return m_controller->menuIndex();
-}
-
 void TableOrderScreen::openCategory(qint64 categoryId)
 {
     m_controller->setOpenCategory(categoryId);
     m_searchField->clear();
-    if (m_barcodeScanningEnabled)
+    if (barcodeScanningEnabled())
         focusSearchAfterFrame();
 }
 
@@ -488,7 +283,7 @@ void TableOrderScreen::backToCategories()
 {
     m_controller->setOpenCategory(std::nullopt);
     m_searchField->clear();
-    if (m_barcodeScanningEnabled)
+    if (barcodeScanningEnabled())
         focusSearchAfterFrame();
 }
 
@@ -498,11 +293,6 @@ void TableOrderScreen::focusSearchAfterFrame()
         if (field)
             field->setFocus();
     });
-}
-
-void TableOrderScreen::syncNotesFromOrder()
-{
-    m_flow->order()->syncNotesFromOrder([this](const QString &notes) { m_tableNote = notes; });
 }
 
 QString TableOrderScreen::face() const
@@ -620,6 +410,7 @@ void TableOrderScreen::dispose()
         return;
     m_disposed = true;
     m_mounted = false;
+    m_controller->detach();
     qApp->removeEventFilter(this);
     disconnect(m_reconciledSubscription);
     disconnect(m_reconcileAllSubscription);

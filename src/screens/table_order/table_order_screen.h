@@ -8,6 +8,10 @@
 #include "screens/table_order/cart_line_card.h"
 #include "screens/table_order/table_order_toolbar_actions.h"
 #include "screens/table_order/menu/menu_browser_index.h"
+#include "screens/table_order/table_order_line_actions.h"
+#include "screens/table_order/table_order_receipt_print.h"
+#include "screens/table_order/table_order_screen_controller.h"
+#include "screens/table_order/table_order_settlement.h"
 #include "services/permissions/pos_permissions.h"
 
 #include <QCoroTask>
@@ -97,18 +101,18 @@ public:
     TableOrderScreenController *controller() const { return m_controller; }
     const std::shared_ptr<TableOrderFlowBundle> &flow() const { return m_flow; }
     const Options &options() const { return m_options; }
-    const QList<PosMenuCategoryView> &categories() const { return m_categories; }
-    const QList<PosMenuItemView> &items() const { return m_items; }
-    const QStringList &itemNotePresets() const { return m_itemNotePresets; }
-    const QString &currencyUnit() const { return m_currencyUnit; }
-    std::optional<qint64> selectedCategoryId() const;
-    const QString &searchQuery() const;
-    bool barcodeScanningEnabled() const { return m_barcodeScanningEnabled; }
-    bool weightSellingEnabled() const { return m_weightSellingEnabled; }
-    bool requiresKitchen() const { return m_requiresKitchen; }
-    const PosPermissions &perms() const { return m_perms; }
+    const QList<PosMenuCategoryView> &categories() const { return m_controller->categories(); }
+    const QList<PosMenuItemView> &items() const { return m_controller->items(); }
+    const QStringList &itemNotePresets() const { return m_controller->itemNotePresets(); }
+    const QString &currencyUnit() const { return m_controller->currencyUnit(); }
+    std::optional<qint64> selectedCategoryId() const { return m_controller->openCategoryId(); }
+    const QString &searchQuery() const { return m_controller->menuQuery(); }
+    bool barcodeScanningEnabled() const { return m_controller->barcodeScanningEnabled(); }
+    bool weightSellingEnabled() const { return m_controller->weightSellingEnabled(); }
+    bool requiresKitchen() const { return m_controller->requiresKitchen(); }
+    const PosPermissions &perms() const { return m_controller->perms(); }
     // The loaded menu with its search keys, made once per load.
-    const std::shared_ptr<const MenuBrowserIndex> &menuIndex() const;
+    const std::shared_ptr<const MenuBrowserIndex> &menuIndex() const { return m_controller->menuIndex(); }
     // The menu browser's mode changes: both empty the search, and with scanning on the field
     // gets the focus back after the next frame.
     void openCategory(qint64 categoryId);
@@ -132,27 +136,27 @@ public:
     const std::optional<QString> &lastScanCode() const { return m_lastScanCode; }
     // The menu search / scan field and the table note text.
     QLineEdit *searchField() const { return m_searchField; }
-    const QString &tableNote() const { return m_tableNote; }
+    const QString &tableNote() const { return m_controller->tableNote(); }
     QDateTime now() const;
 
     // Derived values, read fresh at each use.
-    PosOrderStateModel &orderState() const;
-    std::optional<PosTableOrderEntity> orderEntity() const;
-    std::optional<qint64> orderId() const;
-    bool orderHasLines() const;
-    QString tableKey() const { return QString::number(m_inputs.tableId); }
-    int guestCount() const;
-    bool isHospitality() const;
-    bool partialPrintMode() const;
-    bool kitchenBlocksActions() const;
-    bool useMarketLabels() const;
-    QString tableDisplayText() const;
-    TableOrderToolbarFacts toolbarFacts() const;
+    PosOrderStateModel &orderState() const { return m_controller->orderState(); }
+    std::optional<PosTableOrderEntity> orderEntity() const { return m_controller->orderEntity(); }
+    std::optional<qint64> orderId() const { return m_controller->orderId(); }
+    bool orderHasLines() const { return m_controller->orderHasLines(); }
+    QString tableKey() const { return m_controller->tableKey(); }
+    int guestCount() const { return m_controller->guestCount(); }
+    bool isHospitality() const { return m_controller->isHospitality(); }
+    bool partialPrintMode() const { return m_controller->partialPrintMode(); }
+    bool kitchenBlocksActions() const { return m_controller->kitchenBlocksActions(); }
+    bool useMarketLabels() const { return m_controller->useMarketLabels(); }
+    QString tableDisplayText() const { return m_controller->tableDisplayText(); }
+    TableOrderToolbarFacts toolbarFacts() const { return m_controller->toolbarFacts(); }
     // The order figures the cart footer and the settlement read.
-    double total() const;
-    double subtotal() const;
-    double discount() const;
-    bool taxesApply() const;
+    double total() const { return m_controller->total(); }
+    double subtotal() const { return m_controller->subtotal(); }
+    double discount() const { return m_controller->discount(); }
+    bool taxesApply() const { return m_controller->taxesApply(); }
 
     // The screen's money text: whole, grouped "#,###", "-" when negative, no currency.
     static QString fmt(double amount);
@@ -192,15 +196,15 @@ public:
     QCoro::Task<void> openTableNoteEditor();
     CustomerDisplaySnapshot buildCustomerSnapshot() const;
     bool customerDisplayBound() const { return m_customerDisplayBound; }
-    bool dispatching() const { return m_dispatching; }
+    bool dispatching() const { return m_controller->dispatching(); }
     // The toolbar's settle: payment dialogs, confirmation, the settlement sent once, the table
     // closed. A second call while one runs does nothing.
-    QCoro::Task<void> settleTable();
+    QCoro::Task<void> settleTable() { return m_settlement->settleTable(); }
     // The toolbar's print: the bill printed on this terminal in the chosen language and currency.
-    QCoro::Task<void> printReceipt();
+    QCoro::Task<void> printReceipt() { return m_receiptPrint->printReceipt(); }
     // Saves the table note field first when it differs from the order's note.
-    QCoro::Task<void> ensureTableNotesSaved();
-    void setTableNote(const QString &text) { m_tableNote = text; }
+    QCoro::Task<void> ensureTableNotesSaved() { return m_controller->ensureTableNotesSaved(); }
+    void setTableNote(const QString &text) { m_controller->setTableNote(text); }
 
     // The page is still on its stack and not disposed.
     bool isMounted() const { return m_mounted; }
@@ -213,23 +217,21 @@ public:
     void openMenuDrawer();
     bool menuDrawerOpen() const;
 
-    // ---- The cart's line actions (table_order_line_actions.cpp) ----
-    // What the line cards' controls start, each at the next turn (after the tap has ended, since a
-    // card redraws its controls as the action changes the state).
-    CartLineCardActions cartLineActions();
-    // The line's quantity through the picker: not below the weight or piece minimum, nor below what
-    // the kitchen was already sent.
-    QCoro::Task<void> editLineQty(qint64 lineId, double currentQty);
-    // The line's whole new quantity (written ahead; shown at once offline).
-    QCoro::Task<void> setQty(qint64 lineId, double qty);
-    QCoro::Task<std::optional<double>> pickLineQty(double currentQty, double minQty);
-    // A line not sent goes whole at once; a sent one asks quantity and reason.
-    QCoro::Task<void> voidLine(qint64 lineId);
-    QCoro::Task<void> editLineNote(qint64 lineId, QString currentNote);
-    QCoro::Task<std::optional<QString>> promptLineNoteManual(QString currentNote);
-    QCoro::Task<void> toggleLineHospitality(qint64 lineId, bool free);
-    void togglePrintLine(qint64 lineId, bool selected);
-    std::optional<PosOrderLineView> lineById(qint64 lineId) const;
+    // The cart's line actions.
+    TableOrderLineActions *lineActions() const { return m_lineActions; }
+    QCoro::Task<void> editLineQty(qint64 lineId, double currentQty) { return m_lineActions->editLineQty(lineId, currentQty); }
+    QCoro::Task<void> setQty(qint64 lineId, double qty) { return m_lineActions->setQty(lineId, qty); }
+    QCoro::Task<void> voidLine(qint64 lineId) { return m_lineActions->voidLine(lineId); }
+    QCoro::Task<void> editLineNote(qint64 lineId, QString currentNote)
+    {
+        return m_lineActions->editLineNote(lineId, std::move(currentNote));
+    }
+    QCoro::Task<void> toggleLineHospitality(qint64 lineId, bool free)
+    {
+        return m_lineActions->toggleLineHospitality(lineId, free);
+    }
+    void togglePrintLine(qint64 lineId, bool selected) { m_lineActions->togglePrintLine(lineId, selected); }
+    std::optional<PosOrderLineView> lineById(qint64 lineId) const { return m_controller->lineById(lineId); }
 
 signals:
     // The cart asks to move these lines to another table; the transfer picker answers it.
@@ -256,8 +258,8 @@ private:
     // Quiet: no busy flag and no message, also on failure (after a settlement).
     QCoro::Task<void> openCashDrawer(bool quiet = false);
     QCoro::Task<void> leaveOrResetAfterOrderClosed();
-    // The action's control would be shown to this actor now (its right and the screen's mode).
-    bool actionPermitted(TableOrderToolbarAction action) const;
+    TableOrderSettlement::Hooks settlementHooks();
+    bool actionPermitted(TableOrderToolbarAction action) const { return m_controller->actionPermitted(action); }
     void bindCustomerDisplay();
     void unbindCustomerDisplay();
     void syncCustomerDisplay();
@@ -266,12 +268,9 @@ private:
     void dispose();
     void finalizeFloorPlanPatch();
     void onUiLocaleChanged();
-    void localizeCurrencyUnit();
     void onRefreshTick();
-    void wireCartErrors();
     void showFace();
     void rebuildPage();
-    void syncNotesFromOrder();
     void focusSearchAfterFrame();
     // Enter in the search field starts a scan.
     void wireMenuActions();
@@ -283,41 +282,27 @@ private:
     Inputs m_inputs;
     Options m_options;
     TableOrderScreenController *m_controller;
+    TableOrderLineActions *m_lineActions;
+    TableOrderSettlement *m_settlement;
+    TableOrderReceiptPrint *m_receiptPrint;
     TableOrderRegionFeed *m_regions;
     std::unique_ptr<PosCoordinator> m_pos;
     std::shared_ptr<TableOrderFlowBundle> m_flow;
-    QList<PosMenuCategoryView> m_categories;
-    QList<PosMenuItemView> m_items;
-    QStringList m_itemNotePresets;
-    QString m_currencyUnit = QStringLiteral("د.ع");
-    // The menu's currency as the server gave it; the unit is its form in the interface language.
-    QString m_menuCurrencySymbol = QStringLiteral("د.ع");
-    QString m_menuCurrencyCode;
-    bool m_barcodeScanningEnabled = false;
-    bool m_weightSellingEnabled = false;
-    bool m_requiresKitchen = true;
     bool m_scanInProgress = false;
     std::optional<QString> m_lastScanCode;
     std::optional<QDateTime> m_lastScanAt;
     QLineEdit *m_searchField = nullptr;
-    PosPermissions m_perms;
     QMetaObject::Connection m_reconciledSubscription;
     QMetaObject::Connection m_reconcileAllSubscription;
     QMetaObject::Connection m_localeSubscription;
     QPointer<PosPollTimer> m_refreshTimer;
     bool m_customerDisplayBound = false;
     QMetaObject::Connection m_customerDisplayListener;
-    bool m_dispatching = false;
-    QString m_tableNote;
 
     bool m_mounted = true;
     bool m_disposed = false;
     bool m_leaving = false;
     bool m_confirmingLeave = false;
-    // Loads and refreshes: an answer applies only when no later one has started.
-    quint64 m_loadGeneration = 0;
-    quint64 m_foregroundLoad = 0;
-    quint64 m_refreshGeneration = 0;
     QPointer<PosPageStack> m_stack;
     QList<TableOrderToolbarAction> m_actionsRun;
 

@@ -1,7 +1,23 @@
 #include "screens/table_order/table_order_screen_controller.h"
 
-TableOrderScreenController::TableOrderScreenController(QObject *parent)
+#include "application/order_entity_applier.h"
+#include "application/table_flow_handler.h"
+#include "application/table_order_flow_bundle.h"
+#include "application/table_order_session.h"
+#include "domain/entities/pos_snapshot_entity.h"
+#include "domain/entities/pos_table_order_entity.h"
+#include "l10n/pos_locale_controller.h"
+#include "screens/table_order/menu/menu_add_line.h"
+#include "screens/table_order/table_order_figures.h"
+#include "util/app_error.h"
+#include "util/pos_currency_display.h"
+#include "util/pos_network_errors.h"
+
+#include <QPointer>
+
+TableOrderScreenController::TableOrderScreenController(TableOrderScreenArgs inputs, QObject *parent)
     : QObject(parent)
+    , m_inputs(std::move(inputs))
 {
     connect(this, &TableOrderScreenController::busyChanged, this, &TableOrderScreenController::toolbarChanged);
     connect(this, &TableOrderScreenController::settlingChanged, this, &TableOrderScreenController::toolbarChanged);
@@ -14,6 +30,117 @@ TableOrderScreenController::TableOrderScreenController(QObject *parent)
             &TableOrderScreenController::toolbarActionsChanged);
     connect(this, &TableOrderScreenController::lineBusyChanged, this, &TableOrderScreenController::cartLineChanged);
     connect(this, &TableOrderScreenController::cartRevisionChanged, this, &TableOrderScreenController::cartLineChanged);
+}
+
+void TableOrderScreenController::attach(std::shared_ptr<TableOrderFlowBundle> flow)
+{
+    if (m_inputs.marketCounter)
+        m_requiresKitchen = false;
+    m_flow = std::move(flow);
+}
+
+PosOrderStateModel &TableOrderScreenController::orderState() const
+{
+    return m_flow->session()->orderState;
+}
+
+std::optional<PosTableOrderEntity> TableOrderScreenController::orderEntity() const
+{
+    return m_flow->session()->currentEntity;
+}
+
+std::optional<qint64> TableOrderScreenController::orderId() const
+{
+    return m_flow->session()->orderId();
+}
+
+bool TableOrderScreenController::orderHasLines() const
+{
+    return m_flow->session()->orderHasLines;
+}
+
+int TableOrderScreenController::guestCount() const
+{
+    const auto &state = orderState().state();
+    return state ? int(state->guestCount()) : 1;
+}
+
+bool TableOrderScreenController::isHospitality() const
+{
+    const auto &state = orderState().state();
+    return state ? state->isHospitality() : false;
+}
+
+double TableOrderScreenController::total() const
+{
+    return orderState().total();
+}
+
+double TableOrderScreenController::subtotal() const
+{
+    return orderState().subtotal();
+}
+
+double TableOrderScreenController::discount() const
+{
+    return TableOrderFigures::discountToShow(orderState(), taxesApply());
+}
+
+bool TableOrderScreenController::taxesApply() const
+{
+    return TableOrderFigures::taxesApply(orderEntity(), m_inputs.taxesByDefault);
+}
+
+bool TableOrderScreenController::partialPrintMode() const
+{
+    return m_flow->session()->partialPrintMode;
+}
+
+bool TableOrderScreenController::kitchenBlocksActions() const
+{
+    return requiresKitchen() && orderState().kitchenPendingLineCount() > 0;
+}
+
+bool TableOrderScreenController::useMarketLabels() const
+{
+    return !requiresKitchen() || m_inputs.marketCounter || barcodeScanningEnabled();
+}
+
+QString TableOrderScreenController::tableDisplayText() const
+{
+    const PosL10n &l10n = posL10n();
+    if (useMarketLabels()) {
+        const QString label = m_inputs.tableLabel.trimmed();
+        return label.isEmpty() ? l10n.t(QStringLiteral("order.marketCounter"))
+                               : l10n.t(QStringLiteral("order.marketCounterFallback"), {{QStringLiteral("label"), label}});
+    }
+    return posTableDisplay(l10n, m_inputs.tableLabel);
+}
+
+TableOrderToolbarFacts TableOrderScreenController::toolbarFacts() const
+{
+    TableOrderToolbarFacts f;
+    f.perms = m_inputs.permissions;
+    f.busy = m_busy;
+    f.hasLines = orderHasLines();
+    f.hasOrder = orderState().state().has_value();
+    f.kitchenBlocked = kitchenBlocksActions();
+    f.requiresKitchen = requiresKitchen();
+    f.useMarketLabels = useMarketLabels();
+    f.isHospitality = isHospitality();
+    f.partialPrintMode = partialPrintMode();
+    f.guestCount = guestCount();
+    return f;
+}
+
+bool TableOrderScreenController::actionPermitted(TableOrderToolbarAction action) const
+{
+    return TableOrderToolbarActions::control(action, toolbarFacts()).shown;
+}
+
+std::optional<PosOrderLineView> TableOrderScreenController::lineById(qint64 lineId) const
+{
+    return m_flow->cart()->lineById(lineId);
 }
 
 void TableOrderScreenController::setBusy(bool busy)
@@ -87,4 +214,285 @@ void TableOrderScreenController::notifyCartUi()
 void TableOrderScreenController::notifyOrderPresence()
 {
     emit orderPresenceRevisionChanged(++m_orderPresenceRevision);
+}
+
+void TableOrderScreenController::orderChanged()
+{
+    notifyCartUi();
+    notifyOrderPresence();
+}
+
+// Written as every screen of the interface language writes it ("د.ع" or "IQD"); the line cards
+// made before the menu came, or before a language change, are written again.
+void TableOrderScreenController::localizeCurrencyUnit()
+{
+    const QString unit = PosCurrencyDisplay::localizeSymbol(m_menuCurrencySymbol, m_menuCurrencyCode);
+    if (m_flow)
+        m_flow->updateCurrencySymbol(unit);
+    if (unit == m_currencyUnit)
+        return;
+    m_currencyUnit = unit;
+    notifyCartUi();
+}
+
+void TableOrderScreenController::syncNotesFromOrder()
+{
+    m_flow->order()->syncNotesFromOrder([this](const QString &notes) { m_tableNote = notes; });
+}
+
+QCoro::Task<void> TableOrderScreenController::load(bool background)
+{
+    QPointer<TableOrderScreenController> self(this);
+    const quint64 generation = ++m_loadGeneration;
+    const bool menuShown = !m_categories.isEmpty();
+    if (!background) {
+        m_foregroundLoad = generation;
+        setLoading(true);
+        setLoadError(nullptr);
+    }
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    std::exception_ptr failure;
+    try {
+        const TableOrderBootstrapData data = co_await flow->table()->bootstrap();
+        if (!self || !m_active)
+            co_return;
+        // A later load owns the result; this one's menu may be in the old language.
+        if (generation == m_loadGeneration) {
+            flow->table()->startSessionHeartbeat();
+            QList<PosMenuCategoryView> categories;
+            for (const JsonSnapshot &c : data.menu.categories())
+                if (auto view = PosMenuCategoryView::fromSnapshot(c))
+                    categories << *view;
+            QList<PosMenuItemView> items;
+            for (const JsonSnapshot &i : data.menu.items())
+                if (auto view = PosMenuItemView::fromSnapshot(i))
+                    items << *view;
+            m_categories = std::move(categories);
+            m_items = std::move(items);
+            m_itemNotePresets = data.itemNotePresets;
+            m_menuCurrencySymbol = data.currencySymbol;
+            m_menuCurrencyCode = data.menu.currencyCode();
+
+            const bool scanning = data.menu.barcodeScanningEnabled();
+            const bool weights = data.menu.weightSellingEnabled();
+            const bool kitchen = m_inputs.marketCounter ? false : data.menu.requiresKitchenBeforeSettle();
+            const bool flagsChanged = scanning != m_barcodeScanningEnabled || weights != m_weightSellingEnabled
+                                      || kitchen != m_requiresKitchen;
+            m_barcodeScanningEnabled = scanning;
+            m_weightSellingEnabled = weights;
+            m_requiresKitchen = kitchen;
+
+            localizeCurrencyUnit();
+            syncNotesFromOrder();
+            setLoadError(nullptr);
+            setMenu(std::make_shared<const MenuBrowserIndex>(m_categories, m_items));
+            notifyOrderPresence();
+            emit menuLoaded(flagsChanged);
+            if (!self || !m_active)
+                co_return;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !m_active)
+        co_return;
+    if (failure && generation == m_loadGeneration) {
+        // A transient failure keeps a page that already shows the table as it is.
+        if (!((background || menuShown) && PosNetworkErrors::isTransient(failure)))
+            setLoadError(failure);
+    }
+    if (!background && generation == m_foregroundLoad)
+        setLoading(false);
+    emit loadEnded();
+}
+
+QCoro::Task<void> TableOrderScreenController::refresh()
+{
+    QPointer<TableOrderScreenController> self(this);
+    if (m_settling) {
+        emit refreshEnded();
+        co_return;
+    }
+    const quint64 fetch = ++m_refreshGeneration;
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    const qint64 versionAtStart = flow->session()->orderState.version();
+    try {
+        const PosTableOrderEntity fetched = co_await flow->table()->fetchCurrentOrder();
+        if (!self || !m_active)
+            co_return;
+        // Dropped: a settlement began, a later fetch started, or a newer order reached the model
+        // meanwhile. The next tick fetches again.
+        const bool stale =
+            m_settling || fetch != m_refreshGeneration || flow->session()->orderState.version() != versionAtStart;
+        const auto &current = flow->session()->currentEntity;
+        // A kitchen dispatch applied here that the server has not recorded yet.
+        const bool dispatchAhead = current && current->items().size() == fetched.items().size()
+                                   && current->kitchenPendingLineCount() < fetched.kitchenPendingLineCount();
+        if (!stale && !dispatchAhead) {
+            flow->applier()->apply(fetched, true, true);
+            syncNotesFromOrder();
+            orderChanged();
+            emit refreshApplied();
+        }
+    } catch (...) {
+        // The next tick tries again.
+    }
+    if (self)
+        emit refreshEnded();
+}
+
+void TableOrderScreenController::addLine(const MenuAddLine &line, std::optional<qint64> orderId)
+{
+    m_flow->cart()->addItemsFast({line.request}, {line.display}, orderId);
+    if (m_active)
+        orderChanged();
+}
+
+QCoro::Task<void> TableOrderScreenController::updateLine(qint64 lineId, std::optional<double> qty,
+                                                         std::optional<QString> note)
+{
+    QPointer<TableOrderScreenController> self(this);
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    co_await flow->cart()->updateLine(lineId, qty, std::move(note));
+    if (self && m_active)
+        notifyCartUi();
+}
+
+QCoro::Task<std::optional<PosTableOrderEntity>> TableOrderScreenController::voidLine(qint64 lineId,
+                                                                                    std::optional<QString> reason,
+                                                                                    double qty)
+{
+    QPointer<TableOrderScreenController> self(this);
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    std::optional<PosTableOrderEntity> answer = co_await flow->cart()->voidLine(lineId, std::move(reason), qty);
+    if (self && m_active)
+        orderChanged();
+    co_return answer;
+}
+
+QCoro::Task<void> TableOrderScreenController::toggleLineHospitality(qint64 lineId, bool free)
+{
+    QPointer<TableOrderScreenController> self(this);
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    co_await flow->order()->toggleLineHospitality(lineId, free);
+    if (self && m_active)
+        notifyCartUi();
+}
+
+void TableOrderScreenController::togglePrintLine(qint64 lineId, bool selected)
+{
+    m_flow->cart()->togglePrintLine(lineId, selected);
+    notifyCartUi();
+}
+
+void TableOrderScreenController::togglePartialPrintMode()
+{
+    m_flow->cart()->togglePartialPrintMode();
+    notifyCartUi();
+}
+
+QCoro::Task<void> TableOrderScreenController::toggleHospitality(bool isHospitality)
+{
+    QPointer<TableOrderScreenController> self(this);
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    co_await flow->order()->toggleHospitality(isHospitality);
+    if (self && m_active)
+        notifyCartUi();
+}
+
+QCoro::Task<void> TableOrderScreenController::setGuestCount(int count)
+{
+    QPointer<TableOrderScreenController> self(this);
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    co_await flow->order()->setGuestCount(count);
+    if (self && m_active)
+        notifyCartUi();
+}
+
+QCoro::Task<void> TableOrderScreenController::applyDiscount(std::optional<QString> type, PosTableOrderEntity entity,
+                                                            double value)
+{
+    QPointer<TableOrderScreenController> self(this);
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    co_await flow->order()->applyDiscount(std::move(type), std::move(entity), value);
+    if (self && m_active)
+        notifyCartUi();
+}
+
+QCoro::Task<void> TableOrderScreenController::saveTableNotes(QString notes)
+{
+    QPointer<TableOrderScreenController> self(this);
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    QCoro::Task<PosTableOrderEntity> save = flow->order()->saveTableNotes(std::move(notes));
+    co_await std::move(save);
+    if (self && m_active) {
+        syncNotesFromOrder();
+        notifyCartUi();
+    }
+}
+
+QCoro::Task<CartFlowHandler::TransferResult> TableOrderScreenController::transferLines(
+    QString defaultName, PosFloorPlanEntity plan, std::function<QString(const QString &)> formatter,
+    std::optional<QList<qint64>> onlyLineIds, QString target)
+{
+    QPointer<TableOrderScreenController> self(this);
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    CartFlowHandler::TransferResult moved =
+        co_await flow->cart()->transferLines(std::move(defaultName), std::move(plan), std::move(formatter),
+                                             std::move(onlyLineIds), std::move(target));
+    if (self && m_active)
+        orderChanged();
+    co_return moved;
+}
+
+int TableOrderScreenController::beginKitchenDispatch()
+{
+    const int pending = m_flow->order()->beginKitchenDispatch();
+    m_dispatching = true;
+    orderChanged();
+    return pending;
+}
+
+QCoro::Task<OrderFlowHandler::KitchenDispatchResult> TableOrderScreenController::completeKitchenDispatch()
+{
+    QPointer<TableOrderScreenController> self(this);
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    std::optional<OrderFlowHandler::KitchenDispatchResult> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await flow->order()->completeKitchenDispatch();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && m_active) {
+        m_dispatching = false;
+        orderChanged();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *result;
+}
+
+QCoro::Task<void> TableOrderScreenController::ensureTableNotesSaved()
+{
+    const QString typed = m_tableNote.trimmed();
+    QString saved;
+    m_flow->order()->syncNotesFromOrder([&saved](const QString &notes) { saved = notes; });
+    if (typed == saved.trimmed())
+        co_return;
+    QPointer<TableOrderScreenController> self(this);
+    const std::shared_ptr<OrderFlowHandler> order = m_flow->order();
+    QCoro::Task<PosTableOrderEntity> save = order->saveTableNotes(typed);
+    co_await std::move(save);
+    if (self && m_active)
+        syncNotesFromOrder();
+}
+
+void TableOrderScreenController::watchCartErrors()
+{
+    QPointer<TableOrderScreenController> self(this);
+    m_flow->cart()->setAddSyncErrorCallback([self](std::exception_ptr error) {
+        if (self && self->m_active)
+            emit self->backgroundSendFailed(posErrorText(error));
+    });
 }

@@ -1,30 +1,82 @@
 #pragma once
 
+#include "application/cart_flow_handler.h"
+#include "application/order_flow_handler.h"
+#include "domain/entities/pos_table_order_entity.h"
+#include "domain/view_models/pos_menu_category_view.h"
+#include "domain/view_models/pos_menu_item_view.h"
+#include "domain/view_models/pos_order_line_view.h"
+#include "screens/pos_screen_openers.h"
 #include "screens/table_order/menu/menu_browser_index.h"
+#include "screens/table_order/table_order_toolbar_actions.h"
 
+#include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <memory>
 #include <optional>
 
-// The table-order screen's change notifiers in one object: two busy flags, the start's loading
-// flag and failure, the settlement flag, the menu browser's state, and two revision counters that
-// tell the cart and whatever depends on the order's presence to rebuild. Each setter notifies only
-// on a change; the grouped signals tell the regions that listen to several notifiers at once.
+class PosFloorPlanEntity;
+class PosOrderStateModel;
+class TableOrderFlowBundle;
+struct MenuAddLine;
+
+// The table-order screen's state and the work that changes it: the start's load and the periodic
+// refresh (a later answer wins), the loaded menu and its flags, the busy, settling and dispatching
+// flags, the menu browser's state, and the order operations handed to the table's flow. Each
+// setter and operation announces what it changed, only on a change and only while the page
+// lives: the cart and whatever depends on the order's presence rebuild from the revision signals,
+// and the grouped signals tell the regions that listen to several values at once.
 class TableOrderScreenController : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TableOrderScreenController(QObject *parent = nullptr);
+    TableOrderScreenController(TableOrderScreenArgs inputs, QObject *parent = nullptr);
+
+    // The table's flow, from the screen's start on.
+    void attach(std::shared_ptr<TableOrderFlowBundle> flow);
+    const std::shared_ptr<TableOrderFlowBundle> &flow() const { return m_flow; }
+    // The page ended: nothing is announced or applied any more.
+    void detach() { m_active = false; }
+    bool active() const { return m_active; }
+
+    const TableOrderScreenArgs &inputs() const { return m_inputs; }
+    const PosPermissions &perms() const { return m_inputs.permissions; }
+    QString tableKey() const { return QString::number(m_inputs.tableId); }
+
+    // Derived values, read fresh at each use.
+    PosOrderStateModel &orderState() const;
+    std::optional<PosTableOrderEntity> orderEntity() const;
+    std::optional<qint64> orderId() const;
+    bool orderHasLines() const;
+    int guestCount() const;
+    bool isHospitality() const;
+    bool partialPrintMode() const;
+    bool kitchenBlocksActions() const;
+    bool useMarketLabels() const;
+    QString tableDisplayText() const;
+    TableOrderToolbarFacts toolbarFacts() const;
+    // The action's control would be shown to this actor now (its right and the screen's mode).
+    bool actionPermitted(TableOrderToolbarAction action) const;
+    std::optional<PosOrderLineView> lineById(qint64 lineId) const;
+    // The order figures the cart footer and the settlement read.
+    double total() const;
+    double subtotal() const;
+    double discount() const;
+    bool taxesApply() const;
 
     bool busy() const { return m_busy; }
     bool lineBusy() const { return m_lineBusy; }
     bool loading() const { return m_loading; }
     const std::exception_ptr &loadError() const { return m_loadError; }
     bool settling() const { return m_settling; }
+    // A kitchen dispatch is on its way: its lines show as sent.
+    bool dispatching() const { return m_dispatching; }
     int cartRevision() const { return m_cartRevision; }
     int orderPresenceRevision() const { return m_orderPresenceRevision; }
 
@@ -33,6 +85,27 @@ public:
     void setLoading(bool loading);
     void setLoadError(std::exception_ptr error);
     void setSettling(bool settling);
+
+    // The loaded menu and what it turns on.
+    const QList<PosMenuCategoryView> &categories() const { return m_categories; }
+    const QList<PosMenuItemView> &items() const { return m_items; }
+    const QStringList &itemNotePresets() const { return m_itemNotePresets; }
+    bool barcodeScanningEnabled() const { return m_barcodeScanningEnabled; }
+    bool weightSellingEnabled() const { return m_weightSellingEnabled; }
+    bool requiresKitchen() const { return m_requiresKitchen; }
+    // The menu's currency in the interface language's form.
+    const QString &currencyUnit() const { return m_currencyUnit; }
+    // Written again from the menu's currency after a language change; the cards follow.
+    void localizeCurrencyUnit();
+    // The table note as the cashier has it (the field's text), and its copy from the order.
+    const QString &tableNote() const { return m_tableNote; }
+    void setTableNote(const QString &text) { m_tableNote = text; }
+    void syncNotesFromOrder();
+    // Saves the table note first when it differs from the order's note.
+    QCoro::Task<void> ensureTableNotesSaved();
+    // The cart's background sending reports its failures through backgroundSendFailed; again
+    // after each replacement of the flow's handlers.
+    void watchCartErrors();
 
     // The menu browser: the loaded menu, the category open (none: the category grid) and the
     // search text.
@@ -45,6 +118,33 @@ public:
     void setOpenCategory(std::optional<qint64> categoryId);
     void setMenuQuery(const QString &query);
 
+    // The start's load; `background` keeps the page as it is (no loading face). Failures go to
+    // loadError only.
+    QCoro::Task<void> load(bool background);
+    // Fetches the table's order and applies it unless a rule says otherwise; never fails.
+    QCoro::Task<void> refresh();
+
+    // Order operations: each hands the change to the table's flow and announces it when the flow
+    // took it; a failure is thrown to the caller unannounced.
+    void addLine(const MenuAddLine &line, std::optional<qint64> orderId);
+    QCoro::Task<void> updateLine(qint64 lineId, std::optional<double> qty, std::optional<QString> note = std::nullopt);
+    QCoro::Task<std::optional<PosTableOrderEntity>> voidLine(qint64 lineId, std::optional<QString> reason, double qty);
+    QCoro::Task<void> toggleLineHospitality(qint64 lineId, bool free);
+    void togglePrintLine(qint64 lineId, bool selected);
+    void togglePartialPrintMode();
+    QCoro::Task<void> toggleHospitality(bool isHospitality);
+    QCoro::Task<void> setGuestCount(int count);
+    QCoro::Task<void> applyDiscount(std::optional<QString> type, PosTableOrderEntity entity, double value);
+    QCoro::Task<void> saveTableNotes(QString notes);
+    QCoro::Task<CartFlowHandler::TransferResult> transferLines(QString defaultName, PosFloorPlanEntity plan,
+                                                               std::function<QString(const QString &)> formatter,
+                                                               std::optional<QList<qint64>> onlyLineIds, QString target);
+    // The dispatch's lines show as sent at once; its end shows the marks as sent, or the order as
+    // the flow restored it.
+    int beginKitchenDispatch();
+    QCoro::Task<OrderFlowHandler::KitchenDispatchResult> completeKitchenDispatch();
+
+    // Rebuilds the cart, or whatever depends on the order's presence, from the current state.
     void notifyCartUi();
     void notifyOrderPresence();
 
@@ -57,6 +157,16 @@ signals:
     void menuChanged();
     void cartRevisionChanged(int revision);
     void orderPresenceRevisionChanged(int revision);
+    // A load applied the menu; `pageFlagsChanged`: scanning, weights or the kitchen rule changed.
+    void menuLoaded(bool pageFlagsChanged);
+    // A batch of additions sent in the background was refused; the text says why.
+    void backgroundSendFailed(const QString &text);
+    // After each load ended.
+    void loadEnded();
+    // After every refresh that applied a fetched order.
+    void refreshApplied();
+    // After each refresh ended, applied or not.
+    void refreshEnded();
 
     // busy, settling.
     void toolbarChanged();
@@ -66,14 +176,36 @@ signals:
     void cartLineChanged();
 
 private:
+    void orderChanged();
+
+    const TableOrderScreenArgs m_inputs;
+    std::shared_ptr<TableOrderFlowBundle> m_flow;
+    bool m_active = true;
     bool m_busy = false;
     bool m_lineBusy = false;
     bool m_loading = true;
     std::exception_ptr m_loadError;
     bool m_settling = false;
+    bool m_dispatching = false;
     std::shared_ptr<const MenuBrowserIndex> m_menuIndex = std::make_shared<const MenuBrowserIndex>();
     std::optional<qint64> m_openCategoryId;
     QString m_menuQuery;
     int m_cartRevision = 0;
     int m_orderPresenceRevision = 0;
+
+    QList<PosMenuCategoryView> m_categories;
+    QList<PosMenuItemView> m_items;
+    QStringList m_itemNotePresets;
+    QString m_currencyUnit = QStringLiteral("د.ع");
+    // The menu's currency as the server gave it; the unit is its form in the interface language.
+    QString m_menuCurrencySymbol = QStringLiteral("د.ع");
+    QString m_menuCurrencyCode;
+    bool m_barcodeScanningEnabled = false;
+    bool m_weightSellingEnabled = false;
+    bool m_requiresKitchen = true;
+    QString m_tableNote;
+    // Loads and refreshes: an answer applies only when no later one has started.
+    quint64 m_loadGeneration = 0;
+    quint64 m_foregroundLoad = 0;
+    quint64 m_refreshGeneration = 0;
 };

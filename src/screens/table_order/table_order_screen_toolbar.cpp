@@ -4,6 +4,7 @@
 #include "screens/table_order/table_order_toolbar.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icons.h"
@@ -25,7 +26,7 @@ TableOrderTableSegment::TableOrderTableSegment(QWidget *parent)
     setObjectName(QStringLiteral("toolbar.table"));
     setPosRole(this, PosRoles::tableSegment);
     auto *row = new QHBoxLayout(this);
-    row->setSpacing(8);
+    row->setSpacing(PosSpace::small);
     m_badge = new QFrame(this);
     m_badge->setObjectName(QStringLiteral("badge"));
     setPosRole(m_badge, PosRoles::tableBadge);
@@ -38,7 +39,7 @@ TableOrderTableSegment::TableOrderTableSegment(QWidget *parent)
     badgeBox->addWidget(m_badgeText, 1, Qt::AlignVCenter);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
-    column->setSpacing(0);
+    column->setSpacing(PosSpace::none);
     column->addStretch(1);
     m_title = new PosElidedLabel(QString(), 1, this);
     m_title->setObjectName(QStringLiteral("title"));
@@ -85,7 +86,7 @@ TableOrderScreenToolbar::TableOrderScreenToolbar(QWidget *parent)
     m_languageBox = new QWidget(this);
     m_languageBox->setObjectName(QStringLiteral("toolbar.languageBox"));
     auto *languageRow = new QHBoxLayout(m_languageBox);
-    languageRow->setContentsMargins(0, 0, 0, 0);
+    languageRow->setContentsMargins(PosPadding::none);
     m_language = new PosLanguageButton(m_languageBox);
     m_language->setObjectName(QStringLiteral("toolbar.language"));
     languageRow->addWidget(m_language, 0, Qt::AlignCenter);
@@ -98,7 +99,7 @@ TableOrderScreenToolbar::TableOrderScreenToolbar(QWidget *parent)
     m_actionRow = new QWidget;
     m_actionRow->setObjectName(QStringLiteral("toolbar.actionRow"));
     auto *actionRow = new QHBoxLayout(m_actionRow);
-    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setContentsMargins(PosPadding::none);
     actionRow->setSpacing(1);
     // Anchored at the end of the reading direction: the space goes before the controls.
     actionRow->addStretch(1);
@@ -124,7 +125,7 @@ TableOrderScreenToolbar::TableOrderScreenToolbar(QWidget *parent)
     setPosRole(m_busy, PosRoles::orderBusyBox);
     m_busy->setFixedWidth(40);
     auto *busyBox = new QVBoxLayout(m_busy);
-    busyBox->setContentsMargins(0, 0, 0, 0);
+    busyBox->setContentsMargins(PosPadding::none);
     busyBox->addWidget(new PosProgressRing(18, PosColors::brandRed, 2, m_busy), 0, Qt::AlignCenter);
 }
 
@@ -169,7 +170,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 1); // the line below is the frame's
-    outer->setSpacing(0);
+    outer->setSpacing(PosSpace::none);
     auto *arrangement = new QWidget(this);
     m_arrangement = arrangement;
     outer->addWidget(arrangement);
@@ -189,8 +190,8 @@ void TableOrderScreenToolbar::arrange(bool phone)
         auto *strip = new TableOrderToolbarStrip({m_back, m_languageBox, m_table, m_user}, arrangement);
         strip->setObjectName(QStringLiteral("toolbar.start"));
         auto *row = new QHBoxLayout(arrangement);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
+        row->setContentsMargins(PosPadding::none);
+        row->setSpacing(PosSpace::none);
         row->addWidget(strip, 0);
         auto *divider = new QFrame(arrangement);
         divider->setObjectName(QStringLiteral("toolbar.divider"));
@@ -208,12 +209,12 @@ void TableOrderScreenToolbar::arrange(bool phone)
         m_table->setMaximumWidth(QWIDGETSIZE_MAX);
         m_languageBox->setFixedWidth(44);
         auto *column = new QVBoxLayout(arrangement);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        column->setContentsMargins(PosPadding::none);
+        column->setSpacing(PosSpace::none);
         auto *upper = new QFrame(arrangement);
         upper->setObjectName(QStringLiteral("toolbar.upperRow"));
         setPosRole(upper, PosRoles::orderToolbarRow);
-        upper->setFixedHeight(48);
+        upper->setFixedHeight(PosTap::large);
         auto *upperBox = new QHBoxLayout(upper);
         upperBox->setContentsMargins(0, 0, 0, 1);
         auto *strip = new TableOrderToolbarStrip({m_back, m_openMenu, m_table, m_languageBox}, upper);
@@ -224,8 +225,8 @@ void TableOrderScreenToolbar::arrange(bool phone)
         column->addWidget(upper);
         auto *lower = new QWidget(arrangement);
         auto *lowerBox = new QHBoxLayout(lower);
-        lowerBox->setContentsMargins(0, 0, 0, 0);
-        lowerBox->setSpacing(0);
+        lowerBox->setContentsMargins(PosPadding::none);
+        lowerBox->setSpacing(PosSpace::none);
         m_actionScroll->setParent(lower);
         lowerBox->addWidget(m_actionScroll, 1);
         m_busy->setParent(lower);

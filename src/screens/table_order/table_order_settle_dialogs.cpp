@@ -4,6 +4,7 @@
 #include "screens/table_order/table_order_tender_parts.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_finger_scroll.h"
@@ -65,8 +66,8 @@ QCoro::Task<std::optional<int>> pickTile(QWidget *context, QString title, QStrin
     auto *body = new SettleChoiceBody;
     body->setObjectName(QStringLiteral("settleTiles"));
     auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(PosPadding::none);
+    row->setSpacing(PosSpace::regular);
     for (int i = 0; i < choices.size(); ++i) {
         auto *tile = new TableOrderDialogActionButton(choices[i].title, choices[i].glyph, choices[i].color, body);
         tile->setObjectName(QStringLiteral("settleTile%1").arg(i));
@@ -87,7 +88,7 @@ QCoro::Task<std::optional<int>> pickOption(QWidget *context, QString title, QStr
     auto *body = new SettleChoiceBody;
     body->setObjectName(QStringLiteral("settleOptions"));
     auto *outer = new QVBoxLayout(body);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(PosPadding::none);
     QWidget *list = body;
     QVBoxLayout *column = outer;
     if (scrollAbove > 0) {
@@ -99,13 +100,13 @@ QCoro::Task<std::optional<int>> pickOption(QWidget *context, QString title, QStr
         list = new QWidget;
         list->setObjectName(QStringLiteral("settleOptionList"));
         column = new QVBoxLayout(list);
-        column->setContentsMargins(0, 0, 0, 0);
+        column->setContentsMargins(PosPadding::none);
         scroll->setWidget(list);
         scroll->viewport()->setAutoFillBackground(false);
         outer->addWidget(scroll);
         scroll->setMaximumHeight(scrollAbove);
     }
-    column->setSpacing(8);
+    column->setSpacing(PosSpace::small);
     for (int i = 0; i < choices.size(); ++i) {
         auto *option = new TableOrderDialogOption(choices[i].title, choices[i].subtitle, choices[i].glyph, list);
         option->setObjectName(QStringLiteral("settleOption%1").arg(i));
@@ -130,7 +131,7 @@ QCoro::Task<bool> confirm(QWidget *context, QString title, QString subtitle, QSt
     auto *body = new SettleChoiceBody;
     body->setObjectName(QStringLiteral("settleConfirm"));
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(PosPadding::none);
     PosBoxLook look;
     look.fill = PosColors::offWhite;
     look.borderColor = PosColors::cardBorder;

@@ -1,6 +1,6 @@
 // The settlement of the open table: how the bill is paid, the confirmation, the settlement sent
 // once (queued when the server cannot be reached) and the table closed.
-#include "screens/table_order/table_order_screen.h"
+#include "screens/table_order/table_order_settlement.h"
 
 #include "application/order_flow_handler.h"
 #include "application/payment_flow_handler.h"
@@ -19,9 +19,11 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_cash_tender_dialog.h"
 #include "screens/table_order/table_order_dual_currency_payment_dialog.h"
+#include "screens/table_order/table_order_screen.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_settle_dialogs.h"
 #include "screens/table_order/table_order_settle_options.h"
+#include "screens/table_order/table_order_snack.h"
 #include "screens/table_order/table_order_typed_amount.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
@@ -39,20 +41,18 @@ const QString kSettleLog = QStringLiteral("TableOrderSettlement: ");
 class TableOrderSettleClosing
 {
 public:
-    TableOrderSettleClosing(std::shared_ptr<TableOrderFlowBundle> flow, QPointer<TableOrderScreen> screen,
-                            std::function<void()> rewire)
+    TableOrderSettleClosing(std::shared_ptr<TableOrderFlowBundle> flow, QPointer<TableOrderScreenController> controller)
         : m_flow(std::move(flow))
-        , m_screen(std::move(screen))
-        , m_rewire(std::move(rewire))
+        , m_controller(std::move(controller))
     {
     }
     ~TableOrderSettleClosing()
     {
-        if (m_screen)
-            m_screen->controller()->setSettling(false);
+        if (m_controller)
+            m_controller->setSettling(false);
         m_flow->updateSettlementInProgress(false);
-        if (m_screen)
-            m_rewire();
+        if (m_controller)
+            m_controller->watchCartErrors();
         m_flow->payment()->endSettlement();
     }
     TableOrderSettleClosing(const TableOrderSettleClosing &) = delete;
@@ -60,8 +60,7 @@ public:
 
 private:
     std::shared_ptr<TableOrderFlowBundle> m_flow;
-    QPointer<TableOrderScreen> m_screen;
-    std::function<void()> m_rewire;
+    QPointer<TableOrderScreenController> m_controller;
 };
 
 // What the payment dialogs answered, and how the confirmation writes a single foreign tender.
@@ -82,16 +81,17 @@ QString settleForeignLabel(const QString &code)
     return settleText(code == QLatin1String("EUR") ? QStringLiteral("order.eur") : QStringLiteral("order.usd"));
 }
 
-void settleNoRate(TableOrderScreen *screen, const QString &code)
+void settleNoRate(QWidget *host, const QString &code)
 {
-    screen->snack(settleText(code == QLatin1String("EUR") ? QStringLiteral("order.setFxEurFirst")
+    tableOrderSnack(host, settleText(code == QLatin1String("EUR") ? QStringLiteral("order.setFxEurFirst")
                                                           : QStringLiteral("order.setFxUsdFirst")));
 }
 
-QCoro::Task<std::optional<QString>> settlePickMode(TableOrderScreen *screen)
+QCoro::Task<std::optional<QString>> settlePickMode(TableOrderSettlement *settle)
 {
     QCoro::Task<std::optional<int>> picked = TableOrderSettleDialogs::pickTile(
-        screen, settleText(QStringLiteral("order.settleMethodTitle")), settleText(QStringLiteral("order.settleMethodHint")),
+        settle->host(), settleText(QStringLiteral("order.settleMethodTitle")),
+        settleText(QStringLiteral("order.settleMethodHint")),
         QStringLiteral("payments"),
         {{settleText(QStringLiteral("order.cash")), QString(), QStringLiteral("payments"), PosColors::kitchenGreen},
          {settleText(QStringLiteral("order.debt")), QString(), QStringLiteral("account_balance_wallet"), PosColors::brandRed}});
@@ -101,23 +101,23 @@ QCoro::Task<std::optional<QString>> settlePickMode(TableOrderScreen *screen)
     co_return *index == 0 ? QStringLiteral("cash") : QStringLiteral("debt");
 }
 
-QCoro::Task<std::optional<std::pair<qint64, QString>>> settlePickDebtAccount(TableOrderScreen *screen)
+QCoro::Task<std::optional<std::pair<qint64, QString>>> settlePickDebtAccount(TableOrderSettlement *settle)
 {
-    QPointer<TableOrderScreen> self(screen);
-    const std::shared_ptr<PaymentFlowHandler> payment = screen->flow()->payment();
+    QPointer<TableOrderSettlement> self(settle);
+    const std::shared_ptr<PaymentFlowHandler> payment = settle->controller()->flow()->payment();
     QList<PosDebtAccountEntity> accounts;
     try {
         QCoro::Task<QList<PosDebtAccountEntity>> load = payment->loadDebtAccounts();
         accounts = co_await std::move(load);
     } catch (...) {
-        if (self && self->isMounted())
-            self->snack(posErrorText(std::current_exception()));
+        if (self && self->controller()->active())
+            tableOrderSnack(self->host(), posErrorText(std::current_exception()));
         co_return std::nullopt;
     }
-    if (!self || !self->isMounted())
+    if (!self || !self->controller()->active())
         co_return std::nullopt;
     if (accounts.isEmpty()) {
-        self->snack(settleText(QStringLiteral("order.addDebtAccountsFirst")));
+        tableOrderSnack(self->host(), settleText(QStringLiteral("order.addDebtAccountsFirst")));
         co_return std::nullopt;
     }
     QList<TableOrderSettleDialogs::Choice> choices;
@@ -126,8 +126,8 @@ QCoro::Task<std::optional<std::pair<qint64, QString>>> settlePickDebtAccount(Tab
         choices.append({a.name(), label.isEmpty() ? a.type() : label, QStringLiteral("person"), QColor()});
     }
     QCoro::Task<std::optional<int>> picked = TableOrderSettleDialogs::pickOption(
-        screen, settleText(QStringLiteral("order.debtWho")), settleText(QStringLiteral("order.pickDebtAccount")),
-        QStringLiteral("account_balance_wallet"), choices, PosLayout::of(screen).dialogMaxWidth(), 320);
+        settle->host(), settleText(QStringLiteral("order.debtWho")), settleText(QStringLiteral("order.pickDebtAccount")),
+        QStringLiteral("account_balance_wallet"), choices, PosLayout::of(settle->host()).dialogMaxWidth(), 320);
     const std::optional<int> index = co_await std::move(picked);
     if (!index)
         co_return std::nullopt;
@@ -135,10 +135,10 @@ QCoro::Task<std::optional<std::pair<qint64, QString>>> settlePickDebtAccount(Tab
     co_return std::make_pair(chosen.id().value_or(0), chosen.name());
 }
 
-QCoro::Task<std::optional<QString>> settlePickCurrency(TableOrderScreen *screen)
+QCoro::Task<std::optional<QString>> settlePickCurrency(TableOrderSettlement *settle)
 {
-    QPointer<TableOrderScreen> self(screen);
-    const auto repositories = screen->inputs().repositories;
+    QPointer<TableOrderSettlement> self(settle);
+    const auto repositories = settle->controller()->inputs().repositories;
     std::optional<PosSettingsFormView> settings;
     try {
         QCoro::Task<PosSettingsEntity> read = repositories->cachedQueries.getPosSettings();
@@ -147,7 +147,7 @@ QCoro::Task<std::optional<QString>> settlePickCurrency(TableOrderScreen *screen)
     } catch (...) {
         // The fixed options stand in.
     }
-    if (!self || !self->isMounted())
+    if (!self || !self->controller()->active())
         co_return std::nullopt;
     const QList<TableOrderSettleOptions::Option> options = TableOrderSettleOptions::currencyOptions(settings);
     const QString baseCode = settings ? settings->baseCurrency : QStringLiteral("IQD");
@@ -155,7 +155,7 @@ QCoro::Task<std::optional<QString>> settlePickCurrency(TableOrderScreen *screen)
     for (const auto &o : options)
         choices.append({o.label, QString(), TableOrderSettleOptions::currencyGlyph(o.code, baseCode), QColor()});
     QCoro::Task<std::optional<int>> picked = TableOrderSettleDialogs::pickOption(
-        screen, settleText(QStringLiteral("order.settleCurrency")), settleText(QStringLiteral("order.settleCurrencyHint")),
+        settle->host(), settleText(QStringLiteral("order.settleCurrency")), settleText(QStringLiteral("order.settleCurrencyHint")),
         QStringLiteral("currency_exchange"), choices, 360, 0);
     const std::optional<int> index = co_await std::move(picked);
     if (!index)
@@ -163,22 +163,22 @@ QCoro::Task<std::optional<QString>> settlePickCurrency(TableOrderScreen *screen)
     co_return options.at(*index).code;
 }
 
-QCoro::Task<std::optional<TableOrderSettleDetails>> settlePickCashTender(TableOrderScreen *screen, QString code)
+QCoro::Task<std::optional<TableOrderSettleDetails>> settlePickCashTender(TableOrderSettlement *settle, QString code)
 {
-    QPointer<TableOrderScreen> self(screen);
-    const std::shared_ptr<PaymentFlowHandler> payment = screen->flow()->payment();
+    QPointer<TableOrderSettlement> self(settle);
+    const std::shared_ptr<PaymentFlowHandler> payment = settle->controller()->flow()->payment();
     std::optional<double> rate;
     if (code.toUpper() != QLatin1String("IQD")) {
         QCoro::Task<std::optional<double>> load = payment->loadForeignExchangeRate(code);
         rate = co_await std::move(load);
-        if (!self || !self->isMounted())
+        if (!self || !self->controller()->active())
             co_return std::nullopt;
         if (!rate) {
-            settleNoRate(self, code.toUpper());
+            settleNoRate(self->host(), code.toUpper());
             co_return std::nullopt;
         }
     }
-    const CashAmountDueView due = payment->cashAmountDue(code, rate, self->total());
+    const CashAmountDueView due = payment->cashAmountDue(code, rate, self->controller()->total());
     TableOrderCashTenderDialog::Inputs inputs;
     inputs.amountDue = due.amount;
     inputs.unit = due.symbol;
@@ -188,7 +188,8 @@ QCoro::Task<std::optional<TableOrderSettleDetails>> settlePickCashTender(TableOr
                                                               : QStringLiteral("order.usd"));
     inputs.formatAmount = [payment, due](double amount) { return payment->formatCashAmount(due, amount); };
     inputs.foreign = due.isForeign;
-    QCoro::Task<std::optional<TableOrderCashTenderDialog::Answer>> shown = TableOrderCashTenderDialog::show(screen, inputs);
+    QCoro::Task<std::optional<TableOrderCashTenderDialog::Answer>> shown = TableOrderCashTenderDialog::show(
+        settle->host(), inputs);
     const std::optional<TableOrderCashTenderDialog::Answer> answer = co_await std::move(shown);
     if (!answer)
         co_return std::nullopt;
@@ -199,35 +200,37 @@ QCoro::Task<std::optional<TableOrderSettleDetails>> settlePickCashTender(TableOr
     co_return details;
 }
 
-QCoro::Task<std::optional<TableOrderDualCurrencyPaymentDialog::Answer>> settlePickDual(TableOrderScreen *screen,
+QCoro::Task<std::optional<TableOrderDualCurrencyPaymentDialog::Answer>> settlePickDual(TableOrderSettlement *settle,
                                                                                         QString foreignCode)
 {
-    QPointer<TableOrderScreen> self(screen);
-    const std::shared_ptr<PaymentFlowHandler> payment = screen->flow()->payment();
+    QPointer<TableOrderSettlement> self(settle);
+    const std::shared_ptr<PaymentFlowHandler> payment = settle->controller()->flow()->payment();
     QCoro::Task<std::optional<double>> load = payment->loadForeignExchangeRate(foreignCode);
     const std::optional<double> rate = co_await std::move(load);
-    if (!self || !self->isMounted())
+    if (!self || !self->controller()->active())
         co_return std::nullopt;
     if (!rate) {
-        settleNoRate(self, foreignCode);
+        settleNoRate(self->host(), foreignCode);
         co_return std::nullopt;
     }
-    TableOrderDualCurrencyPaymentDialog::Inputs inputs{self->total(), self->currencyUnit(), settleForeignLabel(foreignCode),
+    const TableOrderScreenController *order = self->controller();
+    TableOrderDualCurrencyPaymentDialog::Inputs inputs{order->total(), order->currencyUnit(), settleForeignLabel(foreignCode),
                                                       TableOrderPaymentQuery::foreignSymbol(foreignCode), *rate,
                                                       &TableOrderScreen::fmt};
     QCoro::Task<std::optional<TableOrderDualCurrencyPaymentDialog::Answer>> shown =
-        TableOrderDualCurrencyPaymentDialog::show(screen, inputs);
+        TableOrderDualCurrencyPaymentDialog::show(
+        settle->host(), inputs);
     co_return co_await std::move(shown);
 }
 
-QCoro::Task<std::optional<TableOrderSettleDetails>> settleCollectDetails(TableOrderScreen *screen)
+QCoro::Task<std::optional<TableOrderSettleDetails>> settleCollectDetails(TableOrderSettlement *settle)
 {
-    QPointer<TableOrderScreen> self(screen);
-    QCoro::Task<std::optional<QString>> mode = settlePickMode(screen);
+    QPointer<TableOrderSettlement> self(settle);
+    QCoro::Task<std::optional<QString>> mode = settlePickMode(settle);
     const std::optional<QString> chosenMode = co_await std::move(mode);
     if (!chosenMode || !self)
         co_return std::nullopt;
-    const std::shared_ptr<PaymentFlowHandler> payment = self->flow()->payment();
+    const std::shared_ptr<PaymentFlowHandler> payment = self->controller()->flow()->payment();
     if (*chosenMode == QLatin1String("debt")) {
         QCoro::Task<std::optional<std::pair<qint64, QString>>> pick = settlePickDebtAccount(self);
         const auto account = co_await std::move(pick);
@@ -263,20 +266,20 @@ QCoro::Task<std::optional<TableOrderSettleDetails>> settleCollectDetails(TableOr
 }
 
 // The bill and the paid summary, one line each.
-QString settleBillText(const TableOrderScreen &screen, const TableOrderSettleDetails &details)
+QString settleBillText(const TableOrderScreenController &order, const TableOrderSettleDetails &details)
 {
-    const QString unit = screen.currencyUnit();
+    const QString unit = order.currencyUnit();
     auto amount = [](double v) { return PosBidi::isolateLtr(TableOrderScreen::fmt(v)); };
     QString text;
-    if (screen.isHospitality()) {
+    if (order.isHospitality()) {
         text = settleText(QStringLiteral("order.hospitalityValueLine"),
-                          {{QStringLiteral("gross"), amount(screen.orderState().grossTotal())}, {QStringLiteral("unit"), unit}});
+                          {{QStringLiteral("gross"), amount(order.orderState().grossTotal())}, {QStringLiteral("unit"), unit}});
     } else {
         text = settleText(QStringLiteral("order.totalLine"),
-                          {{QStringLiteral("amount"), amount(screen.total())}, {QStringLiteral("unit"), unit}});
-        if (screen.discount() > 0)
+                          {{QStringLiteral("amount"), amount(order.total())}, {QStringLiteral("unit"), unit}});
+        if (order.discount() > 0)
             text += QLatin1Char('\n')
-                    + settleText(QStringLiteral("order.discountLine"), {{QStringLiteral("amount"), amount(screen.discount())}});
+                    + settleText(QStringLiteral("order.discountLine"), {{QStringLiteral("amount"), amount(order.discount())}});
     }
     if (!details.input)
         return text;
@@ -294,7 +297,7 @@ QString settleBillText(const TableOrderScreen &screen, const TableOrderSettleDet
                                                     {QStringLiteral("unit"), *details.foreignSign}});
         return text;
     }
-    for (const SettlementSummaryLineView &line : screen.flow()->payment()->paidSummaryLines(input)) {
+    for (const SettlementSummaryLineView &line : order.flow()->payment()->paidSummaryLines(input)) {
         PosL10nParams params;
         for (auto it = line.args().cbegin(); it != line.args().cend(); ++it) {
             const bool figure = it.key() == QLatin1String("amount");
@@ -334,41 +337,31 @@ QCoro::Task<bool> settleServerStillMatches(std::shared_ptr<TableOrderFlowBundle>
 
 } // namespace
 
-QCoro::Task<void> TableOrderScreen::ensureTableNotesSaved()
+TableOrderSettlement::TableOrderSettlement(QWidget *host, TableOrderScreenController *controller, Hooks hooks)
+    : QObject(host)
+    , m_host(host)
+    , m_controller(controller)
+    , m_hooks(std::move(hooks))
 {
-    const QString typed = m_tableNote.trimmed();
-    QString saved;
-    m_flow->order()->syncNotesFromOrder([&saved](const QString &notes) { saved = notes; });
-    if (typed == saved.trimmed())
-        co_return;
-    QPointer<TableOrderScreen> self(this);
-    const std::shared_ptr<OrderFlowHandler> order = m_flow->order();
-    QCoro::Task<PosTableOrderEntity> save = order->saveTableNotes(typed);
-    co_await std::move(save);
-    if (self && self->m_mounted)
-        self->syncNotesFromOrder();
 }
 
-QCoro::Task<void> TableOrderScreen::settleTable()
+QCoro::Task<void> TableOrderSettlement::settleTable()
 {
-    if (!m_mounted || m_controller->settling())
+    if (!m_controller->active() || m_controller->settling())
         co_return;
-    if (!m_perms.canSettle())
+    if (!m_controller->perms().canSettle())
         co_return;
-    if (kitchenBlocksActions()) {
-        snack(settleText(QStringLiteral("order.dispatchBeforeSettle")));
+    if (m_controller->kitchenBlocksActions()) {
+        tableOrderSnack(m_host, settleText(QStringLiteral("order.dispatchBeforeSettle")));
         co_return;
     }
-    QPointer<TableOrderScreen> self(this);
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
+    QPointer<TableOrderSettlement> self(this);
+    const std::shared_ptr<TableOrderFlowBundle> flow = m_controller->flow();
     m_controller->setSettling(true);
     flow->updateSettlementInProgress(true);
-    wireCartErrors();
+    m_controller->watchCartErrors();
     flow->payment()->beginSettlement();
-    TableOrderSettleClosing closing(flow, self, [self] {
-        if (self)
-            self->wireCartErrors();
-    });
+    TableOrderSettleClosing closing(flow, QPointer<TableOrderScreenController>(m_controller));
 
     try {
         const std::shared_ptr<PaymentFlowHandler> payment = flow->payment();
@@ -377,15 +370,15 @@ QCoro::Task<void> TableOrderScreen::settleTable()
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         qWarning().noquote() << kSettleLog + posErrorText(failure);
-        if (self && self->m_mounted)
-            snack(settleStartFailureText(failure));
+        if (self && self->m_controller->active())
+            tableOrderSnack(m_host, settleStartFailureText(failure));
         co_return;
     }
-    if (!self || !m_mounted)
+    if (!self || !m_controller->active())
         co_return;
 
     TableOrderSettleDetails details;
-    if (!isHospitality()) {
+    if (!m_controller->isHospitality()) {
         std::optional<TableOrderSettleDetails> collected;
         try {
             QCoro::Task<std::optional<TableOrderSettleDetails>> collect = settleCollectDetails(this);
@@ -393,81 +386,82 @@ QCoro::Task<void> TableOrderScreen::settleTable()
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
             qWarning().noquote() << kSettleLog + posErrorText(failure);
-            if (self && self->m_mounted)
-                snack(settleStartFailureText(failure));
+            if (self && self->m_controller->active())
+                tableOrderSnack(m_host, settleStartFailureText(failure));
             co_return;
         }
-        if (!self || !m_mounted || !collected)
+        if (!self || !m_controller->active() || !collected)
             co_return;
         details = *collected;
     }
     auto locked = [self, flow]() {
         if (flow->payment()->assertSettlementVersionLocked())
             return true;
-        if (self && self->m_mounted)
-            self->snack(settleText(PaymentFlowHandler::staleKey));
+        if (self && self->m_controller->active())
+            tableOrderSnack(self->host(), settleText(PaymentFlowHandler::staleKey));
         return false;
     };
     if (!locked())
         co_return;
 
-    const QString title = useMarketLabels()
+    const QString title = m_controller->useMarketLabels()
                               ? settleText(QStringLiteral("order.settleMarketTitle"))
-                              : settleText(QStringLiteral("order.settleTableTitle"), {{QStringLiteral("table"), tableDisplayText()}});
-    QCoro::Task<bool> confirmation =
-        TableOrderSettleDialogs::confirm(this, title, settleText(QStringLiteral("order.settleReview")), settleBillText(*this, details));
+                              : settleText(QStringLiteral("order.settleTableTitle"),
+                                           {{QStringLiteral("table"), m_controller->tableDisplayText()}});
+    QCoro::Task<bool> confirmation = TableOrderSettleDialogs::confirm(
+        m_host, title, settleText(QStringLiteral("order.settleReview")), settleBillText(*m_controller, details));
     const bool confirmed = co_await std::move(confirmation);
-    if (!self || !m_mounted || !confirmed)
+    if (!self || !m_controller->active() || !confirmed)
         co_return;
     if (!locked())
         co_return;
 
     m_controller->setBusy(true);
-    const std::optional<qint64> noted = orderId();
+    const std::optional<qint64> noted = m_controller->orderId();
     const QString lang = PosLocales::code(PosLocaleController::instance().locale());
     // The note as the cashier left it; the order shown does not move while settling.
-    const QString notesToSend = m_tableNote.trimmed();
+    const QString notesToSend = m_controller->tableNote().trimmed();
     try {
-        QCoro::Task<void> notes = ensureTableNotesSaved();
+        QCoro::Task<void> notes = m_controller->ensureTableNotesSaved();
         co_await std::move(notes);
-        if (!self || !m_mounted)
+        if (!self || !m_controller->active())
             co_return;
         QCoro::Task<bool> matches = settleServerStillMatches(flow);
         const bool same = co_await std::move(matches);
-        if (!self || !m_mounted)
+        if (!self || !m_controller->active())
             co_return;
         if (!same) {
-            snack(settleText(PaymentFlowHandler::staleKey));
+            tableOrderSnack(m_host, settleText(PaymentFlowHandler::staleKey));
             m_controller->setBusy(false);
             co_return;
         }
         const std::shared_ptr<PaymentFlowHandler> payment = flow->payment();
         QCoro::Task<PosTableOrderEntity> settle =
-            payment->executeSettle(notesToSend, lang, details.input, tableKey());
+            payment->executeSettle(notesToSend, lang, details.input, m_controller->tableKey());
         co_await std::move(settle);
-        if (!self || !m_mounted)
+        if (!self || !m_controller->active())
             co_return;
         const bool debt = details.input && details.input->settlementType() == QLatin1String("debt");
-        if (!debt && m_perms.canOpenDrawer()) {
-            QCoro::Task<void> drawer = openCashDrawer(true);
+        if (!debt && m_controller->perms().canOpenDrawer()) {
+            QCoro::Task<void> drawer = m_hooks.openDrawerQuietly();
             co_await std::move(drawer);
-            if (!self || !m_mounted)
+            if (!self || !m_controller->active())
                 co_return;
         }
-        if (!debt && noted && m_perms.hasExplicit(QStringLiteral("pos.print.all"))) {
-            const std::shared_ptr<TableFlowServices> seams = m_options.flow.seams();
-            posRunDetached(TableFlowOptions::holding(seams, seams->pollPrintQueueNow()), kSettleLog);
+        if (!debt && noted && m_controller->perms().hasExplicit(QStringLiteral("pos.print.all"))) {
+            posRunDetached(m_hooks.pollPrintQueueNow(), kSettleLog);
         }
-        snack(settleText(debt ? QStringLiteral("order.settledDebt") : QStringLiteral("order.settledDone")));
-        QCoro::Task<void> leaving = leaveOrResetAfterOrderClosed();
+        tableOrderSnack(m_host, settleText(debt ? QStringLiteral("order.settledDebt") : QStringLiteral("order.settledDone")));
+        QCoro::Task<void> leaving = m_hooks.leave();
         co_await std::move(leaving);
     } catch (const PosDomainException &e) {
-        if (self && self->m_mounted)
-            snack(e.key() == PaymentFlowHandler::staleKey ? settleText(e.key()) : posErrorText(std::current_exception()));
+        if (self && self->m_controller->active())
+            tableOrderSnack(m_host, e.key() == PaymentFlowHandler::staleKey ? settleText(e.key())
+                                                                            : posErrorText(std::current_exception()));
     } catch (...) {
-        if (self && self->m_mounted)
-            snack(posErrorText(std::current_exception()));
+        if (self && self->m_controller->active())
+            tableOrderSnack(m_host, posErrorText(std::current_exception()));
     }
-    if (self && self->m_mounted)
+    if (self && self->m_controller->active())
         m_controller->setBusy(false);
 }

@@ -3,6 +3,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_kit.h"
@@ -173,8 +174,8 @@ ActionRow actionRow(const QString &confirmCaption, const QColor &color, bool com
     ActionRow out;
     out.row = new QWidget;
     auto *row = new QHBoxLayout(out.row);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(PosPadding::none);
+    row->setSpacing(PosSpace::regular);
     out.cancel = new PosStyledButton(posL10n().t(QStringLiteral("common.cancel")),
                                      TableOrderUi::cartOutlinedBtn(PosColors::greyText, PosColors::cardBorder), out.row);
     out.cancel->setObjectName(QStringLiteral("cancel"));

@@ -2,6 +2,7 @@
 
 #include "l10n/pos_l10n.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_current_user_chip.h"
 #include "widgets/pos_elided_label.h"
@@ -22,7 +23,7 @@ TableOrderToolbarStrip::TableOrderToolbarStrip(const QList<QWidget *> &segments,
     , m_segments(segments)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(PosPadding::none);
     // The 1 px between neighbours is where the dividers are drawn.
     row->setSpacing(1);
     for (QWidget *segment : segments) {
@@ -63,7 +64,7 @@ TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *paren
     auto *column = new QVBoxLayout(this);
     // The full toolbar height holds the icon and two caption lines, centred, without margins.
     column->setContentsMargins(4, 0, 4, 0);
-    column->setSpacing(4);
+    column->setSpacing(PosSpace::tight);
     column->addStretch(1);
     m_icon = new PosIconView(m_options.icon, 24, PosColors::darkText, this);
     column->addWidget(m_icon, 0, Qt::AlignHCenter);
@@ -71,7 +72,7 @@ TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *paren
     m_caption->setObjectName(QStringLiteral("caption"));
     setPosRole(m_caption, PosRoles::toolbarButton);
     m_caption->setHorizontalAlignment(Qt::AlignHCenter);
-    m_caption->setLineHeight(*TableOrderUi::toolbarLabelStyle({}).height);
+    m_caption->setLineHeight(*TableOrderLooks::toolbarLabelStyle({}).height);
     column->addWidget(m_caption);
     column->addStretch(1);
     PosKit::passTapsThrough(this);
@@ -104,17 +105,17 @@ void TableOrderToolbarButton::restyle(bool animate)
     setEnabled(s.enabled);
     setFixedWidth(int(std::round(m_options.width)));
     m_icon->setGlyph(m_options.icon);
-    m_icon->setColor(TableOrderUi::toolbarIconColor(s));
+    m_icon->setColor(TableOrderLooks::toolbarIconColor(s));
     m_caption->setText(m_options.label);
     m_caption->setVisible(!m_options.phone);
     QPalette captionPalette = m_caption->palette();
-    const QColor captionColor = *TableOrderUi::toolbarLabelStyle(s).color;
+    const QColor captionColor = *TableOrderLooks::toolbarLabelStyle(s).color;
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         captionPalette.setColor(group, QPalette::WindowText, captionColor);
     m_caption->setPalette(captionPalette);
     setToolTip(m_options.phone ? m_options.label : QString());
     setAccessibleName(m_options.label);
-    const QColor target = TableOrderUi::toolbarSegmentColor(s);
+    const QColor target = TableOrderLooks::toolbarSegmentColor(s);
     if (animate && m_background.isValid() && target != m_background && isVisible()) {
         m_fade.stop();
         m_fade.setStartValue(m_background);
@@ -176,7 +177,7 @@ TableOrderToolbarGuestsSegment::TableOrderToolbarGuestsSegment(Options options, 
     : QFrame(parent)
 {
     m_row = new QHBoxLayout(this);
-    m_row->setSpacing(0);
+    m_row->setSpacing(PosSpace::none);
     m_people = new PosIconView(PosIcons::people, 22, PosColors::brandRed, this);
     m_people->setObjectName(QStringLiteral("people"));
     m_caption = PosKit::label(QString(), PosRoles::guestsCaption, this);
@@ -236,11 +237,11 @@ TableOrderToolbarUserSegment::TableOrderToolbarUserSegment(const QString &displa
     const QString name = displayName.trimmed();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(8);
+    row->setSpacing(PosSpace::small);
     m_icon = new PosIconView(PosCurrentUserChip::roleGlyph(role), 24, PosColors::brandRed, this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
-    column->setSpacing(0);
+    column->setSpacing(PosSpace::none);
     column->addStretch(1);
     m_name = new PosElidedLabel(name, 1, this);
     m_name->setObjectName(QStringLiteral("name"));

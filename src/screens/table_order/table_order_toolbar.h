@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/table_order_looks.h"
 
 #include <QAbstractButton>
 #include <QColor>

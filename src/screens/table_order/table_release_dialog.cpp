@@ -3,6 +3,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_icon_view.h"
@@ -51,18 +52,18 @@ TableReleaseDialog::TableReleaseDialog(bool counterWording, TableReleaseMode mod
 
     setObjectName(QStringLiteral("tableReleaseDialog"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::regular);
 
     auto *notice = new PosDecoratedBox(PosBoxLook{releaseTint(accent, 26), 10, 1, releaseTint(accent, 110)}, this);
     notice->setObjectName(QStringLiteral("releaseNotice"));
     auto *noticeRow = new QHBoxLayout(notice);
-    noticeRow->setContentsMargins(12, 10, 12, 10);
-    noticeRow->setSpacing(10);
+    noticeRow->setContentsMargins(PosPadding::box);
+    noticeRow->setSpacing(PosSpace::regular);
     auto *icon = new PosIconView(QStringLiteral("info_outline"), 20, accent, notice);
     noticeRow->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(PosSpace::tight);
     auto *hintLabel = PosKit::label(hint, PosRoles::optionSubtitle, notice);
     hintLabel->setObjectName(QStringLiteral("releaseHint"));
     hintLabel->setWordWrap(true);

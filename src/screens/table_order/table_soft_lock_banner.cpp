@@ -2,6 +2,7 @@
 
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
@@ -17,7 +18,7 @@ TableSoftLockBanner::TableSoftLockBanner(QWidget *parent)
     setPosRole(this, PosRoles::softLockBanner);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(8);
+    row->setSpacing(PosSpace::small);
     m_icon = new PosIconView(PosIcons::peopleOutline, 18, QColor(0x92, 0x40, 0x0E), this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     // The name is a user's: the label draws it as plain text.

@@ -3,6 +3,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_finger_scroll.h"
@@ -56,8 +57,8 @@ QWidget *transferSectionHeader(const QString &name, const QColor &color, QWidget
     auto *header = new QWidget(parent);
     header->setObjectName(QStringLiteral("transferSectionHeader"));
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(PosPadding::none);
+    row->setSpacing(PosSpace::small);
     auto *bar = new QFrame(header);
     bar->setFixedSize(4, 16);
     bar->setAutoFillBackground(true);
@@ -261,8 +262,8 @@ TransferTablePickerDialog::TransferTablePickerDialog(const QList<PosTablePickerV
     const PosL10n &l10n = posL10n();
     setObjectName(QStringLiteral("transferTablePicker"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::medium);
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("transferSearch"));
@@ -284,8 +285,8 @@ TransferTablePickerDialog::TransferTablePickerDialog(const QList<PosTablePickerV
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("transferContent"));
     auto *sections = new QVBoxLayout(m_content);
-    sections->setContentsMargins(0, 0, 0, 0);
-    sections->setSpacing(8);
+    sections->setContentsMargins(PosPadding::none);
+    sections->setSpacing(PosSpace::small);
     for (const TransferFloorSectionView &section : dineInSections)
         addSection(section.floorName(), section.tables(), false);
     if (!deliveryTables.isEmpty())

@@ -51,8 +51,8 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
     const PosL10n &l10n = posL10n();
     setObjectName(QStringLiteral("voidLineDialog"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::regular);
 
     auto *name = PosKit::label(itemName, PosRoles::panelTitle, this);
     name->setObjectName(QStringLiteral("voidItemName"));
@@ -68,7 +68,7 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
     column->addWidget(PosKit::label(l10n.t(QStringLiteral("order.voidQtyLabel")), PosRoles::fieldLabel, this));
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(6);
+    row->setSpacing(PosSpace::snug);
     m_minus = TableOrderQtyField::stepButton(QStringLiteral("remove"), this);
     m_minus->setObjectName(QStringLiteral("voidMinus"));
     m_plus = TableOrderQtyField::stepButton(QStringLiteral("add"), this);
@@ -112,7 +112,7 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
 
     auto *notice = new PosDecoratedBox(PosBoxLook{QColor(0xFF, 0xFB, 0xEB), 8, 1, PosColors::amber}, this);
     auto *noticeRow = new QHBoxLayout(notice);
-    noticeRow->setContentsMargins(12, 8, 12, 8);
+    noticeRow->setContentsMargins(PosPadding::chip);
     auto *warning = PosKit::label(l10n.t(QStringLiteral("order.voidKitchenWarning")), PosRoles::optionSubtitle, notice);
     warning->setObjectName(QStringLiteral("voidKitchenWarning"));
     warning->setWordWrap(true);

@@ -5,7 +5,7 @@
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/table_order_looks.h"
 #include "widgets/widget_test_env.h"
 
 #include <QHBoxLayout>
@@ -87,9 +87,9 @@ private slots:
         button->setGeometry(0, 0, 82, 64);
         button->show();
         QCOMPARE(button->currentBackground(), background);
-        QCOMPARE(TableOrderUi::toolbarSegmentColor(button->state()), background);
-        QCOMPARE(TableOrderUi::toolbarIconColor(button->state()), icon);
-        QCOMPARE(*TableOrderUi::toolbarLabelStyle(button->state()).color, caption);
+        QCOMPARE(TableOrderLooks::toolbarSegmentColor(button->state()), background);
+        QCOMPARE(TableOrderLooks::toolbarIconColor(button->state()), icon);
+        QCOMPARE(*TableOrderLooks::toolbarLabelStyle(button->state()).color, caption);
         QCOMPARE(button->findChild<PosIconView *>()->color(), icon);
         auto *label = button->findChild<PosElidedLabel *>(QStringLiteral("caption"));
         QCOMPARE(label->palette().color(QPalette::WindowText), caption);

@@ -5,6 +5,7 @@
 #include "screens/table_order/menu/menu_grid_model.h"
 #include "screens/table_order/menu/menu_grid_view.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -26,13 +27,13 @@ MenuBrowserPanel::MenuBrowserPanel(QLineEdit *searchField, MoneyText money, QWid
 {
     setObjectName(QStringLiteral("menuBrowser"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column->setContentsMargins(PosPadding::none);
+    m_column->setSpacing(PosSpace::none);
 
     // Tapping anywhere on the strip goes back to the categories (see mousePressEvent).
     m_header = new QFrame(this);
     m_header->setObjectName(QStringLiteral("menuCategoryHeader"));
-    m_header->setMinimumHeight(48);
+    m_header->setMinimumHeight(PosTap::large);
     m_header->setCursor(Qt::PointingHandCursor);
     auto *headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(12, 6, 12, 6);

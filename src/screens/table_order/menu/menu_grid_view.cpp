@@ -3,6 +3,7 @@
 #include "screens/table_order/menu/menu_image_cache.h"
 
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_finger_scroll.h"
 
 #include <QScrollBar>
@@ -27,7 +28,7 @@ MenuGridView::MenuGridView(MenuGridModel *model, QWidget *parent)
     setFlow(QListView::LeftToRight);
     setUniformItemSizes(true);
     // The grid cells carry the gaps; a list spacing would push the last column to the next row.
-    setSpacing(0);
+    setSpacing(PosSpace::none);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);

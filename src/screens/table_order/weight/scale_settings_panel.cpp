@@ -2,6 +2,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_progress_ring.h"
@@ -34,7 +35,7 @@ ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent
     const PosL10n &l10n = posL10n();
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 8, 0, 8);
-    root->setSpacing(0);
+    root->setSpacing(PosSpace::none);
 
     m_ring = new PosProgressRing(22, PosColors::brandRed, 2.5, this);
     m_ring->setObjectName(QStringLiteral("scaleSettingsLoading"));
@@ -42,8 +43,8 @@ ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent
 
     m_form = new QWidget(this);
     auto *form = new QVBoxLayout(m_form);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(8);
+    form->setContentsMargins(PosPadding::none);
+    form->setSpacing(PosSpace::small);
     auto *heading = PosKit::label(l10n.t(QStringLiteral("order.scaleSettings")), PosRoles::panelTitle, m_form);
     heading->setObjectName(QStringLiteral("scaleSettingsHeading"));
     form->addWidget(heading);
@@ -58,7 +59,7 @@ ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent
     m_hardware = new QWidget(m_form);
     auto *hardware = new QVBoxLayout(m_hardware);
     hardware->setContentsMargins(0, 4, 0, 0);
-    hardware->setSpacing(4);
+    hardware->setSpacing(PosSpace::tight);
     m_ports = new QComboBox(m_hardware);
     m_ports->setObjectName(QStringLiteral("scalePort"));
     m_ports->addItems(ports);
@@ -67,7 +68,7 @@ ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent
     m_protocols->addItem(l10n.t(QStringLiteral("order.scaleProtocolAscii")), int(PosScaleProtocol::asciiContinuous));
     m_protocols->addItem(l10n.t(QStringLiteral("order.scaleProtocolStx")), int(PosScaleProtocol::stxEtx));
     for (QComboBox *box : {m_ports, m_protocols})
-        box->setMinimumHeight(44);
+        box->setMinimumHeight(PosTap::minimum);
     auto *portLabel = PosKit::label(l10n.t(QStringLiteral("order.scalePort")), PosRoles::fieldLabel, m_hardware);
     portLabel->setBuddy(m_ports);
     auto *protocolLabel = PosKit::label(l10n.t(QStringLiteral("order.scaleProtocol")), PosRoles::fieldLabel, m_hardware);
@@ -80,7 +81,7 @@ ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent
     form->addWidget(m_hardware);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(PosSpace::small);
     buttons->addStretch(1);
     m_cancel = new QPushButton(l10n.t(QStringLiteral("common.cancel")), m_form);
     m_cancel->setObjectName(QStringLiteral("scaleSettingsCancel"));
@@ -90,7 +91,7 @@ ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent
     setPosRole(m_save, PosRoles::filledButton);
     for (QPushButton *b : {m_cancel, m_save}) {
         b->setAutoDefault(false);
-        b->setMinimumHeight(44);
+        b->setMinimumHeight(PosTap::minimum);
         buttons->addWidget(b);
     }
     form->addLayout(buttons);

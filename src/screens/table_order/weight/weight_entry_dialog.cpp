@@ -56,8 +56,8 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     const PosL10n &l10n = posL10n();
     setObjectName(QStringLiteral("weightEntryDialog"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::regular);
 
     auto *price = PosKit::label(l10n.t(QStringLiteral("order.pricePerKg"),
                                        {{QStringLiteral("price"), PosBidi::isolateLtr(m_format(m_unitPrice))},
@@ -79,7 +79,7 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     column->addWidget(new PosDecoratedField(m_field, decoration, this));
 
     auto *scaleRow = new QHBoxLayout;
-    scaleRow->setSpacing(8);
+    scaleRow->setSpacing(PosSpace::small);
     m_read = new PosStyledButton(QString(), TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), this);
     m_read->setObjectName(QStringLiteral("scaleRead"));
     m_read->setGlyph(kWeightScaleGlyph, 20);
@@ -92,7 +92,7 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     m_settingsButton = PosKit::iconButton(kWeightSettingsGlyph, PosColors::greyText, 24,
                                           l10n.t(QStringLiteral("order.scaleSettings")), this);
     m_settingsButton->setObjectName(QStringLiteral("scaleSettingsToggle"));
-    m_settingsButton->setMinimumSize(48, 48);
+    m_settingsButton->setMinimumSize(PosTap::large, PosTap::large);
     scaleRow->addWidget(m_settingsButton);
     column->addLayout(scaleRow);
 
@@ -106,8 +106,8 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     m_previewBox = new PosDecoratedBox(PosBoxLook{}, this);
     m_previewBox->setObjectName(QStringLiteral("weightPreviewBox"));
     auto *previewColumn = new QVBoxLayout(m_previewBox);
-    previewColumn->setContentsMargins(14, 10, 14, 10);
-    previewColumn->setSpacing(2);
+    previewColumn->setContentsMargins(PosPadding::boxWide);
+    previewColumn->setSpacing(PosSpace::hairline);
     m_previewTitle = PosKit::label(l10n.t(QStringLiteral("order.total")), PosRoles::optionSubtitle, m_previewBox);
     // Coloured here, by state: no role, whose colour would win over the palette.
     m_preview = PosKit::label(QString(), nullptr, m_previewBox);

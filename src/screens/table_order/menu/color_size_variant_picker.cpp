@@ -1,0 +1,287 @@
+#include "screens/table_order/menu/color_size_variant_picker.h"
+
+#include "screens/table_order/menu/item_variant_picker_dialog.h"
+#include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_locale_controller.h"
+#include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
+#include "theme/pos_text_scaler.h"
+#include "theme/pos_theme.h"
+#include "theme/pos_typography.h"
+#include "util/pos_menu_color.h"
+#include "widgets/pos_decorated_box.h"
+#include "widgets/pos_dialog_frame.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_finger_scroll.h"
+#include "widgets/pos_flow_layout.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
+#include "widgets/pos_kit.h"
+#include "widgets/pos_overlay.h"
+#include "widgets/pos_styled_button.h"
+#include "widgets/table_order_ui.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+ColorSwatch::ColorSwatch(const QString &colorKey, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_key(colorKey)
+    , m_color(menuColorFromString(colorKey))
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(colorKey);
+    setToolTip(colorKey);
+    setFont(VariantPickerParts::font(this, 11, 800));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString ColorSwatch::face() const
+{
+    if (m_color)
+        return QStringLiteral("fill");
+    return m_key.isEmpty() ? QStringLiteral("texture") : QStringLiteral("text");
+}
+
+void ColorSwatch::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QSize ColorSwatch::sizeHint() const
+{
+    if (face() != QLatin1String("text"))
+        return {44, 44};
+    return {std::max(44, fontMetrics().horizontalAdvance(m_key) + 20 + 4), 44};
+}
+
+void ColorSwatch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double outline = m_selected ? 2.5 : 1.2;
+    const QColor outlineColor = m_selected ? PosColors::brandRed : PosColors::cardBorder;
+    const QRectF box = QRectF(rect()).adjusted(outline / 2, outline / 2, -outline / 2, -outline / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.fillPath(shape, PosColors::white);
+    painter.setPen(QPen(outlineColor, outline));
+    painter.drawPath(shape);
+    const QString kind = face();
+    if (kind == QLatin1String("fill")) {
+        const QRectF dot(rect().center().x() - 13.5, rect().center().y() - 13.5, 28, 28);
+        painter.setPen(QPen(QColor(0, 0, 0, 26), 1));
+        painter.setBrush(*m_color);
+        painter.drawEllipse(dot);
+    } else if (kind == QLatin1String("texture")) {
+        PosIcons::paint(painter, QRectF(rect()), QStringLiteral("texture"), PosColors::greyText, 22);
+    } else {
+        painter.setPen(PosColors::darkText);
+        painter.setFont(font());
+        painter.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                         PosBidi::isolate(fontMetrics().elidedText(m_key, Qt::ElideRight, width() - 20)));
+    }
+}
+
+SizeChip::SizeChip(const QString &sizeKey, const QString &text, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_key(sizeKey)
+{
+    setText(text);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFont(VariantPickerParts::font(this, 13, 800));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SizeChip::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QSize SizeChip::sizeHint() const
+{
+    return {std::max(56, fontMetrics().horizontalAdvance(text()) + 32), 44};
+}
+
+void SizeChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double border = m_selected ? 2 : 1;
+    const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    QPainterPath pill;
+    pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.fillPath(pill, m_selected ? PosColors::withAlpha(PosColors::brandRed, 0.12) : PosColors::white);
+    painter.setPen(QPen(m_selected ? PosColors::brandRed : PosColors::cardBorder, border));
+    painter.drawPath(pill);
+    painter.setPen(m_selected ? PosColors::brandRed : PosColors::darkText);
+    painter.setFont(font());
+    painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                     PosBidi::isolate(fontMetrics().elidedText(text(), Qt::ElideRight, width() - 24)));
+}
+
+ColorSizeVariantPicker::ColorSizeVariantPicker(const QString &itemName, const QList<PosMenuItemVariantView> &variants,
+                                               const QString &priceUnit,
+                                               const ItemVariantPickerDialog::MoneyFormatter &formatMoney,
+                                               QWidget *parent)
+    : VariantPickerFrame(Look{VariantPickerParts::frameTint, 18, 460}, parent)
+    , m_selection(variants)
+    , m_priceUnit(priceUnit)
+    , m_format(formatMoney)
+{
+    setObjectName(QStringLiteral("variantPickerColorSize"));
+    const PosL10n &l10n = posL10n();
+    auto *band = VariantPickerParts::band(false, 18, headerBox()->parentWidget());
+    auto *bandBox = new QVBoxLayout(band);
+    bandBox->setContentsMargins(0, 0, 0, 1);
+    headerBox()->addWidget(band);
+    m_close = VariantPickerParts::header(bandBox, false, QStringLiteral("palette"),
+                                  l10n.t(QStringLiteral("order.pickColorSizeTitle")), itemName);
+    connect(m_close, &QToolButton::clicked, this, &VariantPickerFrame::cancelled);
+
+    QLabel *hint = VariantPickerParts::label(l10n.t(QStringLiteral("order.pickColorSizeHint")), 13, 600, PosColors::greyText,
+                                      body());
+    hint->setObjectName(QStringLiteral("variantPickerHint"));
+    bodyBox()->addWidget(hint);
+    bodyBox()->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.pickColorLabel")), 13, 800,
+                                            PosColors::darkText, body()));
+
+    // One line of swatches that scrolls sideways.
+    auto *swatchScroll = new QScrollArea(body());
+    swatchScroll->setObjectName(QStringLiteral("variantSwatchRow"));
+    swatchScroll->setFrameShape(QFrame::NoFrame);
+    swatchScroll->setFixedHeight(52);
+    swatchScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    swatchScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    swatchScroll->setWidgetResizable(true);
+    swatchScroll->setFocusPolicy(Qt::NoFocus);
+    posEnableFingerScroll(swatchScroll);
+    auto *swatchLine = new QWidget;
+    auto *swatchBox = new QHBoxLayout(swatchLine);
+    swatchBox->setContentsMargins(0, 4, 0, 4);
+    swatchBox->setSpacing(PosSpace::regular);
+    for (const QString &key : m_selection.colorKeys()) {
+        auto *swatch = new ColorSwatch(key, swatchLine);
+        swatch->setObjectName(QStringLiteral("variantColorSwatch"));
+        connect(swatch, &QAbstractButton::clicked, this, [this, key] {
+            m_selection.selectColor(key);
+            rebuildChips();
+            refresh();
+        });
+        swatchBox->addWidget(swatch);
+        m_swatches << swatch;
+    }
+    swatchBox->addStretch(1);
+    swatchScroll->setWidget(swatchLine);
+    swatchScroll->viewport()->setAutoFillBackground(false);
+    swatchLine->setAutoFillBackground(false);
+    bodyBox()->addWidget(swatchScroll);
+
+    bodyBox()->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.pickSizeLabel")), 13, 800,
+                                            PosColors::darkText, body()));
+    m_chipBox = new QWidget(body());
+    m_chipBox->setObjectName(QStringLiteral("variantSizeChips"));
+    m_chipFlow = new PosFlowLayout(m_chipBox, 8, 8);
+    m_chipFlow->setContentsMargins(PosPadding::none);
+    bodyBox()->addWidget(m_chipBox);
+
+    auto *totalBox = new PosDecoratedBox(
+        PosBoxLook{.fill = PosColors::white, .radius = 12, .borderWidth = 1, .borderColor = PosColors::cardBorder},
+        body());
+    totalBox->setObjectName(QStringLiteral("variantTotalBox"));
+    auto *totalRow = new QHBoxLayout(totalBox);
+    totalRow->setContentsMargins(PosPadding::boxWide);
+    totalRow->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.total")), 14, 700, PosColors::darkText,
+                                           totalBox),
+                        1);
+    m_total = VariantPickerParts::label(QString(), 18, 900, PosColors::brandRed, totalBox);
+    m_total->setObjectName(QStringLiteral("variantTotal"));
+    m_total->setWordWrap(false);
+    m_total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    totalRow->addWidget(m_total);
+    bodyBox()->addSpacing(4);
+    bodyBox()->addWidget(totalBox);
+    bodyBox()->addStretch(1);
+
+    m_cancel = VariantPickerParts::button(l10n.t(QStringLiteral("common.cancel")),
+                                   [] {
+                                       PosButtonLook look = TableOrderUi::cartOutlinedBtn(PosColors::greyText,
+                                                                                          PosColors::cardBorder);
+                                       look.radius = 12;
+                                       return look;
+                                   }(),
+                                   46, this);
+    m_cancel->setObjectName(QStringLiteral("variantPickerCancel"));
+    connect(m_cancel, &QPushButton::clicked, this, &VariantPickerFrame::cancelled);
+    m_add = VariantPickerParts::button(l10n.t(QStringLiteral("order.addToOrder")),
+                                [] {
+                                    PosButtonLook look = TableOrderUi::cartFilledBtn(PosColors::brandRed);
+                                    look.radius = 12;
+                                    return look;
+                                }(),
+                                46, this);
+    m_add->setObjectName(QStringLiteral("variantPickerAdd"));
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (const std::optional<PosMenuItemVariantView> variant = m_selection.selected())
+            emit chosen(*variant);
+    });
+    buttonRow()->addWidget(m_cancel, 1);
+    buttonRow()->addWidget(m_add, 2);
+
+    rebuildChips();
+    refresh();
+}
+
+void ColorSizeVariantPicker::rebuildChips()
+{
+    for (SizeChip *chip : std::as_const(m_chips)) {
+        m_chipFlow->removeWidget(chip);
+        chip->deleteLater();
+    }
+    m_chips.clear();
+    const QString oneSize = posL10n().t(QStringLiteral("order.oneSize"));
+    for (const QString &key : m_selection.sizeKeys()) {
+        auto *chip = new SizeChip(key, key.isEmpty() ? oneSize : key, m_chipBox);
+        chip->setObjectName(QStringLiteral("variantSizeChip"));
+        connect(chip, &QAbstractButton::clicked, this, [this, key] {
+            m_selection.selectSize(key);
+            refresh();
+        });
+        m_chipFlow->addWidget(chip);
+        m_chips << chip;
+    }
+    updateGeometry();
+}
+
+void ColorSizeVariantPicker::refresh()
+{
+    for (ColorSwatch *swatch : std::as_const(m_swatches))
+        swatch->setSelected(swatch->colorKey() == m_selection.colorKey());
+    for (SizeChip *chip : std::as_const(m_chips))
+        chip->setSelected(chip->sizeKey() == m_selection.sizeKey());
+    const std::optional<PosMenuItemVariantView> variant = m_selection.selected();
+    m_total->setText(variant ? ItemVariantPickerDialog::priceText(m_format, variant->finalPrice(), m_priceUnit,
+                                                                 layoutDirection())
+                             : QStringLiteral("—"));
+    m_add->setEnabled(variant.has_value());
+}

@@ -1,0 +1,18 @@
+#include "screens/table_order/table_order_snack.h"
+
+#include "theme/pos_metrics.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_snack_bar.h"
+
+void tableOrderSnack(QWidget *host, const QString &text)
+{
+    PosSnackBar::Look look;
+    look.durationMs = 2000;
+    look.padding = PosPadding::boxWide;
+    look.width = 340;
+    look.phoneSideMargin = 16;
+    look.phoneBottomMargin = 20;
+    look.maxLines = 2;
+    look.textRole = PosRoles::orderSnackText;
+    PosSnackBar::showMessage(host, text, look);
+}
