@@ -61,7 +61,7 @@ void PosGeneralReportLayoutCard::build()
 {
     // Built whole again when the language changes: the old body goes with everything in it.
     auto *outer = static_cast<QVBoxLayout *>(QFrame::layout());
-    outer->setContentsMargins(16, 14, 16, 16);
+    outer->setContentsMargins(PosPadding::section);
     delete m_body;
     m_sliders.clear();
     m_body = new QWidget(this);

@@ -148,7 +148,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         if (!notes.isEmpty()) {
             auto *box = new InvoiceDetailBand(QColor(0xFF, 0xFB, 0xEB), band, QColor(0xFD, 0xE6, 0x8A), 8);
             auto *row = new QHBoxLayout(box);
-            row->setContentsMargins(10, 8, 10, 8);
+            row->setContentsMargins(PosPadding::compactRow);
             row->setSpacing(PosSpace::small);
             row->addWidget(new PosIconView(PosIcons::stickyNote, 16, QColor(0xB4, 0x53, 0x09), box), 0, Qt::AlignTop);
             QLabel *text = reportSectionLabel(l10n.t(QStringLiteral("order.tableNote")) + QStringLiteral(": ") + notes, 13,

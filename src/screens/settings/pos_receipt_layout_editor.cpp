@@ -19,9 +19,6 @@
 
 namespace {
 
-// A card's own padding: a little less above, where its title sits.
-constexpr QMargins receiptLayoutCardPadding{16, 14, 16, 16};
-
 QString receiptLayoutText(const QString &key)
 {
     return posL10n().t(key);
@@ -35,7 +32,7 @@ QFrame *receiptLayoutCard(const QString &glyph, const QString &title, QWidget *c
     setPosRole(card, PosRoles::kitCard);
     QLabel *titleLabel = PosKit::label(title, PosRoles::panelTitle, card);
     titleLabel->setWordWrap(true);
-    Column{Margins{receiptLayoutCardPadding}, Spacing{PosSpace::medium},
+    Column{Margins{PosPadding::section}, Spacing{PosSpace::medium},
            Row{Spacing{PosSpace::small}, Item{new PosIconView(glyph, 20, PosColors::brandRed, card), 0, Qt::AlignVCenter},
                Item{titleLabel, 1}},
            content}
