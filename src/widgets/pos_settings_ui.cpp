@@ -2,6 +2,7 @@
 
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_current_user_chip.h"
@@ -20,6 +21,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -100,7 +102,6 @@ PosSidebarTile::PosSidebarTile(const QString &iconGlyph, const QString &label, b
                                QWidget *parent)
     : QAbstractButton(parent)
     , m_selected(selected)
-    , m_dense(dense)
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
@@ -108,15 +109,30 @@ PosSidebarTile::PosSidebarTile(const QString &iconGlyph, const QString &label, b
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, dense ? 6 : 10, 12, dense ? 6 : 10);
-    row->setSpacing(10);
+    row->setSpacing(PosSpace::regular);
     m_icon = new PosIconView(iconGlyph, dense ? 18 : 22, PosColors::greyText, this);
-    m_label = new PosElidedLabel(label, 2, this);
-    m_label->setObjectName(QStringLiteral("label"));
+    // Both looks are built and styled once and the selection switches between them: changing one
+    // label's role would re-polish it on every tap. The stack is as large as the larger of the two,
+    // so a switch moves nothing.
+    m_plain = new PosElidedLabel(label, 2, this);
+    m_plain->setObjectName(QStringLiteral("label"));
+    setPosRole(m_plain, dense ? PosRoles::sidebarLabelDense : PosRoles::sidebarLabel);
+    m_bold = new PosElidedLabel(label, 2, this);
+    m_bold->setObjectName(QStringLiteral("label"));
+    setPosRole(m_bold, dense ? PosRoles::sidebarLabelDenseSelected : PosRoles::sidebarLabelSelected);
+    m_labels = new QStackedLayout;
+    m_labels->addWidget(m_plain);
+    m_labels->addWidget(m_bold);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
-    row->addWidget(m_label, 1);
+    row->addLayout(m_labels, 1);
     PosKit::passTapsThrough(this);
     m_selected = !selected;
     setSelected(selected);
+}
+
+PosElidedLabel *PosSidebarTile::labelView() const
+{
+    return m_selected ? m_bold : m_plain;
 }
 
 void PosSidebarTile::setSelected(bool selected)
@@ -125,12 +141,7 @@ void PosSidebarTile::setSelected(bool selected)
         return;
     m_selected = selected;
     m_icon->setColor(selected ? PosColors::brandRed : PosColors::greyText);
-    const char *role = m_dense ? (selected ? PosRoles::sidebarLabelDenseSelected : PosRoles::sidebarLabelDense)
-                               : (selected ? PosRoles::sidebarLabelSelected : PosRoles::sidebarLabel);
-    if (m_label->property(PosRoles::property).isValid())
-        PosKit::setRole(m_label, role);
-    else
-        setPosRole(m_label, role);
+    m_labels->setCurrentWidget(selected ? m_bold : m_plain);
     update();
 }
 
@@ -236,8 +247,8 @@ PosMetricsRow::PosMetricsRow(const QList<Metric> &metrics, QWidget *parent)
         auto *box = new QFrame(this);
         setPosRole(box, PosRoles::metricBox);
         auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(12, 10, 12, 10);
-        column->setSpacing(4);
+        column->setContentsMargins(PosPadding::box);
+        column->setSpacing(PosSpace::tight);
         QLabel *label = PosKit::label(metric.label, PosRoles::metricLabel, box);
         label->setObjectName(QStringLiteral("label"));
         label->setWordWrap(true);
@@ -313,8 +324,8 @@ QFrame *PosSettingsUi::userCard(const QString &displayName, const QString &role)
     auto *card = new QFrame;
     setPosRole(card, PosRoles::userCard);
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(8);
+    row->setContentsMargins(PosPadding::box);
+    row->setSpacing(PosSpace::small);
     auto *icon = new PosIconView(PosCurrentUserChip::roleGlyph(role), 20, PosColors::brandRed, card);
     icon->setObjectName(QStringLiteral("icon"));
     auto *name = new PosElidedLabel(displayName, 1, card);
@@ -332,7 +343,7 @@ QFrame *PosSettingsUi::pageHeader(const QString &iconGlyph, QWidget *leading, co
     setPosRole(bar, PosRoles::settingsHeaderBar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
+    row->setSpacing(PosSpace::medium);
     if (leading) {
         leading->setParent(bar);
         row->addWidget(leading, 0, Qt::AlignVCenter);
@@ -342,7 +353,7 @@ QFrame *PosSettingsUi::pageHeader(const QString &iconGlyph, QWidget *leading, co
     icon->setBadge(40, PosColors::withAlpha(PosColors::brandRed, 0.10), 10);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PosSpace::hairline);
     auto *titleLabel = new PosElidedLabel(title, 1, bar);
     titleLabel->setObjectName(QStringLiteral("title"));
     setPosRole(titleLabel, PosRoles::pageTitle);
@@ -386,8 +397,8 @@ QWidget *PosSettingsUi::settingsListPage(const QList<QWidget *> &column)
     page->setAttribute(Qt::WA_StyledBackground);
     setPosRole(page, PosRoles::settingsPage);
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setContentsMargins(PosPadding::none);
+    layout->setSpacing(PosSpace::none);
     for (QWidget *w : column)
         layout->addWidget(w);
     return page;
@@ -400,7 +411,7 @@ QFrame *PosSettingsUi::panel(QWidget *content, QMargins margins, const QString &
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(margins);
-    column->setSpacing(4);
+    column->setSpacing(PosSpace::tight);
     if (!title.isEmpty()) {
         QLabel *titleLabel = PosKit::label(title, PosRoles::panelTitle, card);
         titleLabel->setObjectName(QStringLiteral("title"));
@@ -424,7 +435,7 @@ QFrame *PosSettingsUi::summaryHeader(const QString &note, const QString &caption
     auto *card = new SettingsSummaryFrame(colour);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 14);
-    column->setSpacing(4);
+    column->setSpacing(PosSpace::tight);
     QLabel *captionLabel = PosKit::label(caption, PosRoles::summaryCaption, card);
     captionLabel->setObjectName(QStringLiteral("caption"));
     QLabel *valueLabel = PosKit::label(value, PosRoles::summaryValue, card);
@@ -455,8 +466,8 @@ QFrame *PosSettingsUi::infoBanner(const QColor &background, const QColor &foregr
 {
     auto *banner = new SettingsBannerFrame(background, foreground);
     auto *row = new QHBoxLayout(banner);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
+    row->setContentsMargins(PosPadding::box);
+    row->setSpacing(PosSpace::regular);
     auto *icon = new PosIconView(iconGlyph, 20, foreground, banner);
     icon->setObjectName(QStringLiteral("icon"));
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -482,7 +493,7 @@ QFrame *PosSettingsUi::emptyState(const QString &iconGlyph, const QString &text)
     setPosRole(box, PosRoles::settingsPanel);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(24, 32, 24, 32);
-    column->setSpacing(10);
+    column->setSpacing(PosSpace::regular);
     auto *icon = new PosIconView(iconGlyph, 56, PosColors::withAlpha(PosColors::greyText, 0.35), box);
     icon->setObjectName(QStringLiteral("icon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);

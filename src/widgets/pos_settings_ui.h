@@ -19,6 +19,7 @@ class PosStyledButton;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QStackedLayout;
 
 // A navigation entry of the settings sidebar: icon and label (two lines at most); the selected
 // one is tinted with the accent.
@@ -31,7 +32,8 @@ public:
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
-    PosElidedLabel *labelView() const { return m_label; }
+    // The label as shown now (the bold one while selected).
+    PosElidedLabel *labelView() const;
     PosIconView *iconView() const { return m_icon; }
 
 protected:
@@ -39,9 +41,10 @@ protected:
 
 private:
     bool m_selected;
-    bool m_dense;
     PosIconView *m_icon;
-    PosElidedLabel *m_label;
+    PosElidedLabel *m_plain;
+    PosElidedLabel *m_bold;
+    QStackedLayout *m_labels;
 };
 
 // The save bar at the bottom of a settings page. While busy, a small white ring replaces the save

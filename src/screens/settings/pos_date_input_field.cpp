@@ -2,6 +2,7 @@
 
 #include "domain/services/pos_date_format_core.h"
 #include "l10n/pos_locale_controller.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_elided_label.h"
@@ -42,13 +43,13 @@ PosDateInputField::PosDateInputField(const QString &label, const QDate &value, b
     m_edit->setText(dateFieldText(value));
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::tight);
     m_field = new PosDecoratedField(m_edit, PosSettingsUi::fieldDecoration(label, QStringLiteral("01-01-2026"),
                                                                           PosIcons::editCalendar),
                                     this);
     setPosRole(m_edit, PosRoles::dateFieldEditor);
-    m_field->frame()->setMinimumHeight(44);
+    m_field->frame()->setMinimumHeight(PosTap::minimum);
     column->addWidget(m_field);
     m_error = new PosElidedLabel(QString(), 2, this);
     m_error->setObjectName(QStringLiteral("error"));

@@ -57,7 +57,7 @@ PosDebtAccountsSection::PosDebtAccountsSection(std::shared_ptr<const PosReposito
     , m_perms(std::move(permissions))
 {
     m_outer = new QVBoxLayout(this);
-    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setContentsMargins(PosPadding::none);
     redraw();
 }
 
@@ -210,13 +210,13 @@ QWidget *PosDebtAccountsSection::accountRow(const PosDebtAccountEntity &account,
     row->setMinimumHeight(56);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 6, 6, 6);
-    line->setSpacing(10);
+    line->setSpacing(PosSpace::regular);
     auto *icon = PosKit::label(QString(), nullptr, row);
     icon->setPixmap(PosIcons::icon(PosIcons::wallet, active ? PosColors::brandRed : PosColors::greyText)
                         .pixmap(24, 24));
     line->addWidget(icon);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PosSpace::hairline);
     QLabel *name = PosKit::label(account.name(), active ? PosRoles::panelTitle : PosRoles::emptyText, row);
     name->setObjectName(QStringLiteral("name"));
     // The server's label keeps its own direction inside the line.
@@ -272,8 +272,8 @@ void PosDebtAccountsSection::redraw()
     }
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::wide);
     QFrame *header = PosSettingsUi::summaryHeader(l10n.t(QStringLiteral("settings.debtAccountsSubtitle")),
                                                   l10n.t(QStringLiteral("settings.debtAccounts")),
                                                   QString::number(m_accounts.size()));
@@ -303,8 +303,8 @@ void PosDebtAccountsSection::redraw()
     } else {
         auto *list = new QWidget;
         auto *listColumn = new QVBoxLayout(list);
-        listColumn->setContentsMargins(0, 0, 0, 0);
-        listColumn->setSpacing(0);
+        listColumn->setContentsMargins(PosPadding::none);
+        listColumn->setSpacing(PosSpace::none);
         for (int i = 0; i < m_accounts.size(); ++i) {
             if (i > 0) {
                 auto *divider = new QFrame(list);
@@ -352,12 +352,12 @@ PosDebtAccountDialog::PosDebtAccountDialog(const QString &name, const QString &n
     root->addWidget(nameField);
     auto *typeHolder = new QWidget(this);
     auto *typeColumn = new QVBoxLayout(typeHolder);
-    typeColumn->setContentsMargins(0, 0, 0, 0);
-    typeColumn->setSpacing(4);
+    typeColumn->setContentsMargins(PosPadding::none);
+    typeColumn->setSpacing(PosSpace::tight);
     QLabel *typeLabel = PosKit::label(l10n.t(QStringLiteral("debtAccounts.typeField")), PosRoles::fieldLabel, typeHolder);
     m_typeBox = new QComboBox(typeHolder);
     m_typeBox->setObjectName(QStringLiteral("type"));
-    m_typeBox->setMinimumHeight(44);
+    m_typeBox->setMinimumHeight(PosTap::minimum);
     typeLabel->setBuddy(m_typeBox);
     for (const auto &[code, label] : types)
         m_typeBox->addItem(label, code);

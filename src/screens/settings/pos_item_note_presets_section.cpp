@@ -7,6 +7,7 @@
 #include "l10n/pos_locale_scope.h"
 #include "screens/settings/pos_settings_form_parts.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_decorated_field.h"
@@ -37,23 +38,23 @@ PosItemNotePresetsSection::PosItemNotePresetsSection(std::shared_ptr<const PosRe
     , m_perms(std::move(permissions))
 {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    outer->setContentsMargins(PosPadding::none);
+    outer->setSpacing(PosSpace::none);
     m_ringPage = PosSettingsFormParts::ringPage(this);
     outer->addWidget(m_ringPage, 1);
 
     m_page = new QWidget;
     m_column = new QVBoxLayout(m_page);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(14);
+    m_column->setContentsMargins(PosPadding::none);
+    m_column->setSpacing(PosSpace::wide);
     m_scroll = PosSettingsUi::settingsScrollPage(m_page);
     m_scroll->setObjectName(QStringLiteral("scroll"));
     outer->addWidget(m_scroll, 1);
 
     auto *list = new QWidget;
     auto *listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(8);
+    listColumn->setContentsMargins(PosPadding::none);
+    listColumn->setSpacing(PosSpace::small);
     m_suggestions = PosSettingsFormParts::textButton(QString(), list);
     m_suggestions->setObjectName(QStringLiteral("suggestions"));
     m_suggestions->setIcon(PosIcons::icon(PosIcons::autoAwesome, PosColors::brandRed));
@@ -65,8 +66,8 @@ PosItemNotePresetsSection::PosItemNotePresetsSection(std::shared_ptr<const PosRe
     listColumn->addLayout(titleRow);
     m_rowsHolder = new QWidget(list);
     m_rowsColumn = new QVBoxLayout(m_rowsHolder);
-    m_rowsColumn->setContentsMargins(0, 0, 0, 0);
-    m_rowsColumn->setSpacing(8);
+    m_rowsColumn->setContentsMargins(PosPadding::none);
+    m_rowsColumn->setSpacing(PosSpace::small);
     listColumn->addWidget(m_rowsHolder);
     m_add = PosSettingsFormParts::outlinedButton(QString(), list);
     m_add->setObjectName(QStringLiteral("addNote"));
@@ -248,8 +249,8 @@ void PosItemNotePresetsSection::rebuildRows()
         auto *line = new QWidget(m_rowsHolder);
         line->setObjectName(QStringLiteral("row_") + QString::number(i));
         auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
+        row->setContentsMargins(PosPadding::none);
+        row->setSpacing(PosSpace::small);
         QLabel *number = PosKit::label(QString::number(i + 1), PosRoles::panelTitle, line);
         number->setMinimumWidth(24);
         row->addWidget(number);
@@ -315,8 +316,8 @@ void PosItemNotePresetsSection::redraw()
         intro->setParent(m_header);
         auto *headHolder = new QWidget;
         auto *headColumn = new QVBoxLayout(headHolder);
-        headColumn->setContentsMargins(0, 0, 0, 0);
-        headColumn->setSpacing(14);
+        headColumn->setContentsMargins(PosPadding::none);
+        headColumn->setSpacing(PosSpace::wide);
         headColumn->addWidget(m_header);
         headColumn->addWidget(intro);
         m_header = headHolder;
@@ -331,7 +332,7 @@ void PosItemNotePresetsSection::redraw()
         auto *chips = new QWidget;
         if (filled.isEmpty()) {
             auto *column = new QVBoxLayout(chips);
-            column->setContentsMargins(0, 0, 0, 0);
+            column->setContentsMargins(PosPadding::none);
             QLabel *empty = PosKit::label(l10n.t(QStringLiteral("itemNotes.previewEmpty")), PosRoles::emptyText, chips);
             empty->setObjectName(QStringLiteral("previewEmpty"));
             column->addWidget(empty);

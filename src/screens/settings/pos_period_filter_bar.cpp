@@ -4,6 +4,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_date_input_field.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_flow_layout.h"
@@ -38,8 +39,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 10, 14, 10);
-        row->setSpacing(10);
+        row->setContentsMargins(PosPadding::boxWide);
+        row->setSpacing(PosSpace::regular);
         m_icon = new PosIconView(glyph, 22, PosColors::greyText, this);
         m_label = PosKit::label(QString(), PosRoles::modeOption, this);
         m_label->setObjectName(QStringLiteral("label"));
@@ -79,9 +80,9 @@ public:
     QSize sizeHint() const override
     {
         const QSize inner = layout()->sizeHint();
-        return {inner.width(), std::max(inner.height(), 48)};
+        return {inner.width(), std::max(inner.height(), PosTap::large)};
     }
-    QSize minimumSizeHint() const override { return {layout()->minimumSize().width(), 48}; }
+    QSize minimumSizeHint() const override { return {layout()->minimumSize().width(), PosTap::large}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -134,24 +135,24 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     setPosRole(this, PosRoles::filterCard);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_column = new QVBoxLayout(this);
-    m_column->setSpacing(0);
+    m_column->setSpacing(PosSpace::none);
 
     // The register area: a fixed card, or a heading with the chips.
     m_registerArea = new QWidget(this);
     m_registerArea->setObjectName(QStringLiteral("registerArea"));
     auto *registerColumn = new QVBoxLayout(m_registerArea);
     registerColumn->setContentsMargins(0, 0, 0, 12);
-    registerColumn->setSpacing(8);
+    registerColumn->setSpacing(PosSpace::small);
     m_lockedCard = new QFrame(m_registerArea);
     m_lockedCard->setObjectName(QStringLiteral("lockedCard"));
     setPosRole(m_lockedCard, PosRoles::filterLockedCard);
     auto *lockedRow = new QHBoxLayout(m_lockedCard);
-    lockedRow->setContentsMargins(12, 10, 12, 10);
-    lockedRow->setSpacing(10);
+    lockedRow->setContentsMargins(PosPadding::box);
+    lockedRow->setSpacing(PosSpace::regular);
     lockedRow->addWidget(new PosIconView(PosIcons::pointOfSale, 22, PosColors::brandRed, m_lockedCard), 0,
                          Qt::AlignVCenter);
     auto *lockedTexts = new QVBoxLayout;
-    lockedTexts->setSpacing(2);
+    lockedTexts->setSpacing(PosSpace::hairline);
     m_lockedCaption = PosKit::label(QString(), PosRoles::filterCaption, m_lockedCard);
     m_lockedName = PosKit::label(QString(), PosRoles::filterValue, m_lockedCard);
     m_lockedName->setObjectName(QStringLiteral("lockedName"));
@@ -162,10 +163,10 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     registerColumn->addWidget(m_lockedCard);
     m_chipsArea = new QWidget(m_registerArea);
     auto *chipsColumn = new QVBoxLayout(m_chipsArea);
-    chipsColumn->setContentsMargins(0, 0, 0, 0);
-    chipsColumn->setSpacing(8);
+    chipsColumn->setContentsMargins(PosPadding::none);
+    chipsColumn->setSpacing(PosSpace::small);
     auto *heading = new QHBoxLayout;
-    heading->setSpacing(6);
+    heading->setSpacing(PosSpace::snug);
     heading->addWidget(new PosIconView(PosIcons::pointOfSale, 18, PosColors::greyText, m_chipsArea), 0,
                        Qt::AlignVCenter);
     m_chipsHeading = PosKit::label(QString(), PosRoles::filterCaption, m_chipsArea);
@@ -202,9 +203,9 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     m_rangeArea->setObjectName(QStringLiteral("rangeArea"));
     m_rangeBox = new QBoxLayout(QBoxLayout::TopToBottom, m_rangeArea);
     m_rangeBox->setContentsMargins(0, 12, 0, 0);
-    m_rangeBox->setSpacing(10);
+    m_rangeBox->setSpacing(PosSpace::regular);
     m_fieldsBox = new QBoxLayout(QBoxLayout::TopToBottom);
-    m_fieldsBox->setSpacing(10);
+    m_fieldsBox->setSpacing(PosSpace::regular);
     m_from = new PosDateInputField(QString(), inputs.rangeFrom, !inputs.loading, m_rangeArea, today);
     m_from->setObjectName(QStringLiteral("fromField"));
     m_to = new PosDateInputField(QString(), inputs.rangeTo, !inputs.loading, m_rangeArea, today);
@@ -213,11 +214,11 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     m_fieldsBox->addWidget(m_to, 1);
     m_rangeBox->addLayout(m_fieldsBox, 1);
     m_buttonsBox = new QHBoxLayout;
-    m_buttonsBox->setSpacing(10);
+    m_buttonsBox->setSpacing(PosSpace::regular);
     m_today = new QPushButton(m_rangeArea);
     m_today->setObjectName(QStringLiteral("todayButton"));
     setPosRole(m_today, PosRoles::outlinedButton);
-    m_today->setFixedHeight(48);
+    m_today->setFixedHeight(PosTap::large);
     m_today->setAutoDefault(false);
     m_show = new PosStyledButton(QString(),
                                  PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
@@ -226,7 +227,7 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
                                  m_rangeArea);
     m_show->setObjectName(QStringLiteral("showButton"));
     setPosRole(m_show, PosRoles::cartFilled);
-    m_show->setFixedHeight(48);
+    m_show->setFixedHeight(PosTap::large);
     m_showRing = new PosProgressRing(18, PosColors::white, 2.2, m_show);
     m_showRing->hide();
     m_buttonsBox->addWidget(m_today, 1);
@@ -258,7 +259,7 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     m_periodBox->setObjectName(QStringLiteral("periodBox"));
     setPosRole(m_periodBox, PosRoles::periodLabelBox);
     auto *periodRow = new QHBoxLayout(m_periodBox);
-    periodRow->setContentsMargins(12, 8, 12, 8);
+    periodRow->setContentsMargins(PosPadding::chip);
     m_periodLabel = PosKit::label(QString(), PosRoles::periodLabel, m_periodBox);
     m_periodLabel->setObjectName(QStringLiteral("periodLabel"));
     periodRow->addWidget(m_periodLabel);
@@ -359,7 +360,7 @@ void PosPeriodFilterBar::rebuildChips()
             chip->setProperty("posChipId", id ? QVariant(*id) : QVariant());
             const int extra = 2 * 14 + 18 + 8;
             chip->setMaximumWidth(int(chipLabelMaxWidth) + extra);
-            chip->setMinimumHeight(44);
+            chip->setMinimumHeight(PosTap::minimum);
             connect(chip, &QPushButton::clicked, this, [this, id] {
                 if (!m_inputs.loading && m_inputs.onRegisterChanged)
                     m_inputs.onRegisterChanged(id);

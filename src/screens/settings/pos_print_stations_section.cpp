@@ -59,19 +59,19 @@ PosPrintStationCard::PosPrintStationCard(std::shared_ptr<PrintStationRow> row, b
     const PosL10n &l10n = posL10n();
     setObjectName(QStringLiteral("station_") + m_row->key);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(PosPadding::none);
     auto *card = new PosSettingsFormParts::AccentCard(this);
     card->setObjectName(QStringLiteral("card"));
     outer->addWidget(card);
     QVBoxLayout *column = card->column();
 
     auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    head->setSpacing(PosSpace::small);
     auto *icon = PosKit::label(QString(), nullptr, card);
     icon->setPixmap(PosIcons::icon(PosIcons::print, PosColors::brandRed).pixmap(22, 22));
     head->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PosSpace::hairline);
     m_title = PosKit::label(QString(), PosRoles::panelTitle, card);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setWordWrap(true);
@@ -124,7 +124,7 @@ PosPrintStationCard::PosPrintStationCard(std::shared_ptr<PrintStationRow> row, b
         auto *box = new QWidget(card);
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(0, 4, 0, 0);
-        boxColumn->setSpacing(2);
+        boxColumn->setSpacing(PosSpace::hairline);
         auto *line = new QHBoxLayout;
         QLabel *caption = PosKit::label(l10n.t(labelKey), PosRoles::fieldLabel, box);
         QLabel *value = PosKit::label(stationsPoints(m_row.get()->*member), PosRoles::panelTitle, box);
@@ -203,17 +203,17 @@ PosPrintStationsSection::PosPrintStationsSection(PosPrintConfigStore *store, QWi
     , m_store(store)
 {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(PosPadding::none);
     m_page = new QWidget;
     m_column = new QVBoxLayout(m_page);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(14);
+    m_column->setContentsMargins(PosPadding::none);
+    m_column->setSpacing(PosSpace::wide);
     m_scroll = PosSettingsUi::settingsScrollPage(m_page);
     m_scroll->setObjectName(QStringLiteral("scroll"));
     outer->addWidget(m_scroll);
 
     m_reportSlot = new QVBoxLayout;
-    m_reportSlot->setContentsMargins(0, 0, 0, 0);
+    m_reportSlot->setContentsMargins(PosPadding::none);
     m_column->addLayout(m_reportSlot);
     m_add = PosSettingsFormParts::outlinedButton(QString(), m_page);
     m_add->setObjectName(QStringLiteral("add"));
@@ -222,7 +222,7 @@ PosPrintStationsSection::PosPrintStationsSection(PosPrintConfigStore *store, QWi
     m_grid = new QWidget(m_page);
     m_grid->setObjectName(QStringLiteral("stationCards"));
     m_gridLayout = new QGridLayout(m_grid);
-    m_gridLayout->setContentsMargins(0, 0, 0, 0);
+    m_gridLayout->setContentsMargins(PosPadding::none);
     m_gridLayout->setHorizontalSpacing(14);
     m_gridLayout->setVerticalSpacing(14);
     m_column->addWidget(m_grid);

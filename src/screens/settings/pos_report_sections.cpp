@@ -5,6 +5,7 @@
 #include "screens/settings/pos_period_filter_bar.h"
 #include "screens/settings/pos_report_section_parts.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -35,7 +36,7 @@ QWidget *reportSectionsTable(const QStringList &heads, const QList<int> &shares,
     auto *table = new QWidget(parent);
     table->setObjectName(QStringLiteral("table"));
     auto *grid = new QGridLayout(table);
-    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setContentsMargins(PosPadding::none);
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(0);
     for (int c = 0; c < shares.size(); ++c)
@@ -93,7 +94,7 @@ PosReportListSection::PosReportListSection(const QColor &headlineAccent, QWidget
     // The figures go here.
     m_column->addSpacing(16);
     m_list = new QVBoxLayout;
-    m_list->setSpacing(10);
+    m_list->setSpacing(PosSpace::regular);
     m_column->addLayout(m_list);
 }
 
@@ -329,15 +330,15 @@ void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &input
             auto *card = new ReportCard;
             card->setObjectName(QStringLiteral("void"));
             auto *column = new QVBoxLayout(card);
-            column->setContentsMargins(14, 12, 14, 12);
-            column->setSpacing(8);
+            column->setContentsMargins(PosPadding::panel);
+            column->setSpacing(PosSpace::small);
             auto *top = new QHBoxLayout;
-            top->setSpacing(12);
+            top->setSpacing(PosSpace::medium);
             auto *icon = new PosIconView(PosIcons::deleteOutline, 20, PosColors::dangerRed, card);
             icon->setBadge(40, PosColors::withAlpha(PosColors::dangerRed, 0.1), 10);
             top->addWidget(icon, 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
-            texts->setSpacing(2);
+            texts->setSpacing(PosSpace::hairline);
             QLabel *name = reportSectionLabel(v.itemName, 15, QFont::Bold, PosColors::darkText, card);
             name->setObjectName(QStringLiteral("name"));
             name->setWordWrap(true);

@@ -7,6 +7,7 @@
 #include "screens/settings/pos_report_invoices_block.h"
 #include "screens/settings/pos_report_section_parts.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "util/pos_money_text.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -68,7 +69,7 @@ PosReportsSection::PosReportsSection(QWidget *parent)
     m_drawer->setObjectName(QStringLiteral("cashDrawer"));
     auto *drawerColumn = new QVBoxLayout(m_drawer);
     drawerColumn->setContentsMargins(16, 12, 16, 14);
-    drawerColumn->setSpacing(6);
+    drawerColumn->setSpacing(PosSpace::snug);
     auto *titleRow = new QHBoxLayout;
     m_drawerTitle = reportSectionLabel(QString(), 15, QFont::Bold, PosColors::darkText, m_drawer);
     titleRow->addWidget(m_drawerTitle, 1);

@@ -1,6 +1,7 @@
 #include "screens/settings/pos_settings_form_parts.h"
 
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_editable_text.h"
@@ -30,7 +31,7 @@ PosDecoratedField *boundField(const QString &label, const QString &hint, PosEdit
     edit->setText(text ? text->text() : QString());
     auto *field = new PosDecoratedField(edit, PosSettingsUi::fieldDecoration(label, hint), parent);
     // A finger's height, also where the page is short and scrolls.
-    field->frame()->setMinimumHeight(44);
+    field->frame()->setMinimumHeight(PosTap::minimum);
     if (text) {
         QPointer<PosEditableText> holder(text);
         QObject::connect(edit, &QLineEdit::textEdited, edit, [holder, onEdited = std::move(onEdited)](const QString &value) {
@@ -58,7 +59,7 @@ QPushButton *formPartsButton(const QString &text, const char *role, QWidget *par
 {
     auto *button = new QPushButton(text, parent);
     setPosRole(button, role);
-    button->setMinimumHeight(44);
+    button->setMinimumHeight(PosTap::minimum);
     button->setAutoDefault(false);
     return button;
 }
@@ -94,7 +95,7 @@ AccentCard::AccentCard(QWidget *parent)
 {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(14, 16, 14, 14);
-    m_column->setSpacing(8);
+    m_column->setSpacing(PosSpace::small);
 }
 
 void AccentCard::setOn(bool on)

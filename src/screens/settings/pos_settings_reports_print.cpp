@@ -1,5 +1,5 @@
-// The print configuration of the settings and reports screen: its two sections, the open menu
-// section, loading the configuration once and saving it from the footer.
+// The print configuration of the settings and reports screen: what its two pages reach, the open
+// menu section, loading the configuration once and saving it from the footer.
 #include "screens/settings/pos_settings_reports_screen.h"
 
 #include "l10n/pos_locale_controller.h"
@@ -12,7 +12,6 @@
 
 #include <QCoroSignal>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,11 +20,16 @@ namespace {
 
 const QString printScreenRight = QStringLiteral("pos.settings");
 
+QCoro::Task<void> screenPrintNothing()
+{
+    co_return;
+}
+
 } // namespace
 
 bool PosSettingsReportsScreen::useLocalCashierPrinter() const
 {
-    return !m_registers.isEmpty() || m_boundRegisterId.has_value();
+    return !m_reports->registers().isEmpty() || m_reports->boundRegisterId().has_value();
 }
 
 bool PosSettingsReportsScreen::printNav() const
@@ -91,14 +95,6 @@ void PosSettingsReportsScreen::closeCategory()
     notifyReports();
 }
 
-QString PosSettingsReportsScreen::openCategoryTitle() const
-{
-    if (m_openCategoryId)
-        if (const auto category = m_print->categoryById(*m_openCategoryId))
-            return category->name;
-    return posL10n().t(QStringLiteral("settings.categoryItems"));
-}
-
 QToolButton *PosSettingsReportsScreen::headerBackButton()
 {
     const QString glyph = layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack;
@@ -109,91 +105,30 @@ QToolButton *PosSettingsReportsScreen::headerBackButton()
     return back;
 }
 
-void PosSettingsReportsScreen::addOpenSectionGroup()
+std::optional<QString> PosSettingsReportsScreen::openSectionName() const
 {
-    // Tiles built again while the sidebar shows: shown at once and the column held at their
-    // height, so that its scroll area does not squeeze them.
-    QTimer::singleShot(0, this, [self = QPointer<PosSettingsReportsScreen>(this)] {
-        if (!self || !self->m_sidebarNav->parentWidget())
-            return;
-        for (const auto &[nav, tile] : std::as_const(self->m_tiles))
-            tile->show();
-        for (QLabel *label : std::as_const(self->m_groupLabels))
-            label->show();
-        if (self->m_openSectionTile)
-            self->m_openSectionTile->show();
-        self->m_sidebarNav->activate();
-        self->m_sidebarNav->parentWidget()->setMinimumHeight(self->m_sidebarNav->totalMinimumSize().height());
-    });
     if (m_nav != PosSettingsNav::categories || !m_openCategoryId)
-        return;
-    QLabel *label = PosSettingsUi::sectionLabel(posL10n().t(QStringLiteral("settings.openSection")));
-    label->setObjectName(QStringLiteral("settings.openSection"));
-    label->setContentsMargins(6, 10, 6, 2);
-    m_sidebarNav->addWidget(label);
-    m_groupLabels.append(label);
+        return std::nullopt;
     const auto category = m_print->categoryById(*m_openCategoryId);
-    PosSidebarTile *tile = PosSettingsUi::sidebarTile(
-        PosIcons::menu, category ? category->name : posL10n().t(QStringLiteral("settings.categories")), [] {}, true, true);
-    tile->setObjectName(QStringLiteral("openSection"));
-    tile->setMinimumHeight(44);
-    m_sidebarNav->addWidget(tile);
-    m_openSectionTile = tile;
+    return category ? category->name : posL10n().t(QStringLiteral("settings.categories"));
 }
 
-QWidget *PosSettingsReportsScreen::printBodyFor(PosSettingsNav nav)
-{
-    if (nav == PosSettingsNav::printStations) {
-        if (QWidget *known = m_bodyByNav.value(int(nav)))
-            return known;
-        auto *body = new PosPrintStationsSection(m_print.get());
-        m_bodies->addWidget(body);
-        m_bodyByNav.insert(int(nav), body);
-        return body;
-    }
-    if (nav != PosSettingsNav::categories)
-        return nullptr;
-    if (m_openCategoryId) {
-        if (m_openCategoryBody && m_openCategoryBody->categoryId() == *m_openCategoryId)
-            return m_openCategoryBody;
-        // Another section opens with an empty search.
-        delete m_openCategoryBody;
-        m_openCategoryBody = new PosPrintCategoryItemsSection(m_print.get(), *m_openCategoryId);
-        m_bodies->addWidget(m_openCategoryBody);
-        return m_openCategoryBody;
-    }
-    if (m_openCategoryBody)
-        m_openCategoryBody->deleteLater();
-    if (QWidget *known = m_bodyByNav.value(int(nav)))
-        return known;
-    auto *body = new PosPrintCategoriesListSection(m_print.get());
-    m_bodies->addWidget(body);
-    m_bodyByNav.insert(int(nav), body);
-    return body;
-}
-
-bool PosSettingsReportsScreen::refreshPrintBody(QWidget *body)
+PosPrintPageHooks PosSettingsReportsScreen::printHooks()
 {
     QPointer<PosSettingsReportsScreen> self(this);
-    auto onChanged = [self] {
-        if (self && self->isVisible())
-            self->notifyReports();
+    PosPrintPageHooks hooks;
+    hooks.store = m_print.get();
+    hooks.ensureLoaded = [self]() -> QCoro::Task<void> { return self ? self->ensurePrintLoaded() : screenPrintNothing(); };
+    hooks.save = [self]() -> QCoro::Task<void> { return self ? self->savePrint() : screenPrintNothing(); };
+    hooks.openCategoryId = [self]() -> std::optional<qint64> { return self ? self->m_openCategoryId : std::nullopt; };
+    hooks.setOpenCategory = [self](std::optional<qint64> id) {
+        if (!self)
+            return;
+        if (id)
+            self->openCategory(*id);
+        else
+            self->closeCategory();
     };
-    if (auto *stations = qobject_cast<PosPrintStationsSection *>(body)) {
-        stations->setInputs({onChanged, m_marketPos, useLocalCashierPrinter()});
-        return true;
-    }
-    if (auto *list = qobject_cast<PosPrintCategoriesListSection *>(body)) {
-        list->setInputs({[self](qint64 id) {
-                             if (self)
-                                 self->openCategory(id);
-                         },
-                         m_marketPos});
-        return true;
-    }
-    if (auto *items = qobject_cast<PosPrintCategoryItemsSection *>(body)) {
-        items->setInputs({onChanged, m_marketPos});
-        return true;
-    }
-    return false;
+    hooks.useLocalCashierPrinter = [self] { return self && self->useLocalCashierPrinter(); };
+    return hooks;
 }

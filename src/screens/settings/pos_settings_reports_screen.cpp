@@ -9,55 +9,23 @@
 #include "screens/settings/pos_settings_reports_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
-#include "util/pos_network_errors.h"
-#include "widgets/pos_editable_text.h"
-#include "widgets/pos_elided_label.h"
-#include "widgets/pos_finger_scroll.h"
-#include "widgets/pos_icon_view.h"
-#include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
-#include "widgets/pos_language_button.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_settings_ui.h"
-#include "widgets/pos_snack_bar.h"
-#include "widgets/pos_styled_button.h"
 
 #include <QBoxLayout>
-#include <QLabel>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 
 namespace {
 
-QToolButton *screenBackButton(QWidget *parent)
+QCoro::Task<void> screenNothing()
 {
-    QToolButton *back = PosKit::iconButton(PosIcons::arrowBack, PosColors::darkText, 22, QString(), parent);
-    back->setObjectName(QStringLiteral("back"));
-    return back;
-}
-
-PosButtonLook screenChipLook(bool selected)
-{
-    if (selected)
-        return PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white, .border = std::nullopt,
-                             .radius = 20, .verticalPadding = 11, .horizontalPadding = 14};
-    return PosButtonLook{.background = PosColors::white, .foreground = PosColors::darkText,
-                         .border = PosColors::cardBorder, .radius = 20, .verticalPadding = 11, .horizontalPadding = 14};
-}
-
-QFrame *screenDivider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, PosColors::cardBorder);
-    line->setPalette(palette);
-    return line;
+    co_return;
 }
 
 } // namespace
@@ -75,27 +43,71 @@ PosSettingsReportsScreen::PosSettingsReportsScreen(std::shared_ptr<const PosRepo
     setObjectName(QStringLiteral("settingsReportsScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setPosRole(this, PosRoles::settingsPage);
-    m_shiftStartText = new PosEditableText(QStringLiteral("00:00"), this);
-    m_shiftEndText = new PosEditableText(QStringLiteral("23:59"), this);
-    m_usdRateText = new PosEditableText(QString(), this);
-    m_eurRateText = new PosEditableText(QString(), this);
-    m_stateTaxRateText = new PosEditableText(QString(), this);
-    m_stateTaxLabelText = new PosEditableText(QString(), this);
-    m_serviceTaxRateText = new PosEditableText(QString(), this);
-    m_serviceTaxLabelText = new PosEditableText(QString(), this);
-
     m_nav = PosSettingsNavRules::startSection(m_perms, m_marketPos);
-    const QDate today = m_today();
-    m_rangeTo = today;
-    m_rangeFrom = QDate(today.year(), today.month(), 1);
 
     buildFrame();
+    registerPages();
     connect(m_controller, &PosSettingsReportsController::changed, this, &PosSettingsReportsScreen::refreshPage);
     if (PosLocaleController::isLoaded())
         connect(&PosLocaleController::instance(), &PosLocaleController::localeChanged, this,
                 &PosSettingsReportsScreen::onLocaleChanged);
     refreshPage();
     run(loadSettings());
+}
+
+PosSettingsPageContext PosSettingsReportsScreen::pageContext()
+{
+    QPointer<PosSettingsReportsScreen> self(this);
+    PosSettingsPageContext context;
+    context.repos = m_repos;
+    context.perms = m_perms;
+    context.today = m_today;
+    context.printer = m_printer;
+    context.controller = m_controller;
+    context.host = this;
+    context.nav = [self]() -> std::optional<PosSettingsNav> { return self ? self->m_nav : std::nullopt; };
+    context.marketPos = [self] { return self && self->m_marketPos; };
+    context.selectNav = [self](PosSettingsNav nav) {
+        if (self)
+            self->run(self->selectNav(nav));
+    };
+    context.savingChanged = [self] {
+        if (self)
+            self->savingChanged();
+    };
+    return context;
+}
+
+void PosSettingsReportsScreen::registerPages()
+{
+    const PosSettingsPageContext context = pageContext();
+    m_reports = new PosSettingsReportsModel(context, this);
+    QPointer<PosSettingsReportsScreen> self(this);
+    auto shiftTax = std::make_unique<PosShiftTaxPage>(context, [self]() -> QCoro::Task<void> {
+        return self ? self->loadSettings() : screenNothing();
+    });
+    m_shiftTax = shiftTax.get();
+    m_pages.add(std::move(shiftTax));
+    for (PosSettingsNav nav : {PosSettingsNav::reports, PosSettingsNav::debts, PosSettingsNav::stationSales,
+                               PosSettingsNav::kitchenVoids})
+        m_pages.add(std::make_unique<PosReportPage>(nav, context, m_reports, m_sectionRing));
+    m_pages.add(std::make_unique<PosOrderHistoryPage>(context));
+    const auto repos = m_repos;
+    const PosPermissions perms = m_perms;
+    m_pages.add(std::make_unique<PosSelfContainedPage>(PosSettingsNav::debtAccounts, [repos, perms] {
+        return new PosDebtAccountsSection(repos, perms);
+    }));
+    m_pages.add(std::make_unique<PosSelfContainedPage>(PosSettingsNav::itemNotes, [repos, perms] {
+        return new PosItemNotePresetsSection(repos, perms);
+    }));
+    m_pages.add(std::make_unique<PosSelfContainedPage>(
+        PosSettingsNav::receiptLayout, [repos, perms] { return new PosReceiptLayoutSection(repos, perms); },
+        [self](QWidget *body) {
+            if (self)
+                static_cast<PosReceiptLayoutSection *>(body)->setMarketPos(self->m_marketPos);
+        }));
+    for (PosSettingsNav nav : {PosSettingsNav::printStations, PosSettingsNav::categories})
+        m_pages.add(std::make_unique<PosPrintPage>(nav, context, printHooks()));
 }
 
 PosSettingsReportsScreen::~PosSettingsReportsScreen()
@@ -113,104 +125,31 @@ void PosSettingsReportsScreen::notifyReports()
     m_controller->notifyReports();
 }
 
+void PosSettingsReportsScreen::savingChanged()
+{
+    m_controller->setSaving(m_shiftTax->saving() || m_reports->dailyPrintRunning());
+}
+
 void PosSettingsReportsScreen::buildFrame()
 {
     m_root = new QBoxLayout(QBoxLayout::LeftToRight, this);
-    m_root->setContentsMargins(0, 0, 0, 0);
-    m_root->setSpacing(0);
+    m_root->setContentsMargins(PosPadding::none);
+    m_root->setSpacing(PosSpace::none);
 
-    // The sidebar of wide windows.
-    m_sidebar = new QFrame(this);
-    m_sidebar->setObjectName(QStringLiteral("sidebar"));
-    setPosRole(m_sidebar, PosRoles::settingsFooterBar);
-    auto *sideColumn = new QVBoxLayout(m_sidebar);
-    sideColumn->setContentsMargins(10, 10, 10, 10);
-    sideColumn->setSpacing(8);
-    auto *sideHeader = new QHBoxLayout;
-    sideHeader->setSpacing(4);
-    m_sidebarBack = screenBackButton(m_sidebar);
-    m_sidebarTitle = PosKit::label(QString(), PosRoles::pageTitle, m_sidebar);
-    m_sidebarTitle->setObjectName(QStringLiteral("title"));
-    m_sidebarLanguage = new PosLanguageButton(m_sidebar);
-    m_refreshButton = PosKit::iconButton(PosIcons::refresh, PosColors::darkText, 22, QString(), m_sidebar);
-    m_refreshButton->setObjectName(QStringLiteral("refresh"));
-    sideHeader->addWidget(m_sidebarBack);
-    sideHeader->addWidget(m_sidebarTitle, 1);
-    sideHeader->addWidget(m_sidebarLanguage);
-    sideHeader->addWidget(m_refreshButton);
-    sideColumn->addLayout(sideHeader);
-    sideColumn->addWidget(screenDivider(m_sidebar));
-    QFrame *user = PosSettingsUi::userCard(m_perms.displayName(), m_perms.role());
-    user->setObjectName(QStringLiteral("userCard"));
-    sideColumn->addWidget(user);
-    auto *navScroll = new QScrollArea(m_sidebar);
-    setPosRole(navScroll, PosRoles::settingsPage);
-    navScroll->setFrameShape(QFrame::NoFrame);
-    navScroll->setWidgetResizable(true);
-    navScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    posEnableFingerScroll(navScroll);
-    auto *navHolder = new QWidget;
-    navHolder->setObjectName(QStringLiteral("sidebarNav"));
-    navHolder->setAttribute(Qt::WA_StyledBackground);
-    setPosRole(navHolder, PosRoles::settingsPage);
-    m_sidebarNav = new QVBoxLayout(navHolder);
-    m_sidebarNav->setContentsMargins(0, 4, 0, 4);
-    m_sidebarNav->setSpacing(4);
-    navScroll->setWidget(navHolder);
-    sideColumn->addWidget(navScroll, 1);
-    m_root->addWidget(m_sidebar);
-    m_sidebarEdge = screenDivider(this);
-    m_sidebarEdge->setFixedWidth(1);
-    m_sidebarEdge->setMinimumHeight(0);
-    m_sidebarEdge->setMaximumHeight(QWIDGETSIZE_MAX);
-    m_sidebarEdge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    m_root->addWidget(m_sidebarEdge);
-    connect(m_sidebarBack, &QToolButton::clicked, this, &PosSettingsReportsScreen::goBack);
-    connect(m_refreshButton, &QToolButton::clicked, this, [this] {
+    m_navRegion = new PosSettingsNavRegion(m_perms.displayName(), m_perms.role(), this);
+    m_root->addWidget(m_navRegion->sidebar());
+    m_root->addWidget(m_navRegion->sidebarEdge());
+    connect(m_navRegion, &PosSettingsNavRegion::navTapped, this, [this](PosSettingsNav nav) { run(selectNav(nav)); });
+    connect(m_navRegion, &PosSettingsNavRegion::backTapped, this, &PosSettingsReportsScreen::goBack);
+    connect(m_navRegion, &PosSettingsNavRegion::refreshTapped, this, [this] {
         if (!m_controller->loading())
             run(refresh());
     });
 
-    // The chip bar of narrow windows.
-    m_compactBar = new QFrame(this);
-    m_compactBar->setObjectName(QStringLiteral("compactBar"));
-    setPosRole(m_compactBar, PosRoles::settingsHeaderBar);
-    auto *compactColumn = new QVBoxLayout(m_compactBar);
-    compactColumn->setContentsMargins(8, 6, 8, 8);
-    compactColumn->setSpacing(6);
-    auto *compactHeader = new QHBoxLayout;
-    compactHeader->setSpacing(4);
-    m_compactBack = screenBackButton(m_compactBar);
-    m_compactTitle = PosKit::label(QString(), PosRoles::pageTitle, m_compactBar);
-    m_compactTitle->setObjectName(QStringLiteral("title"));
-    m_compactLanguage = new PosLanguageButton(m_compactBar);
-    compactHeader->addWidget(m_compactBack);
-    compactHeader->addWidget(m_compactTitle, 1);
-    compactHeader->addWidget(m_compactLanguage);
-    compactColumn->addLayout(compactHeader);
-    auto *chipScroll = new QScrollArea(m_compactBar);
-    chipScroll->setObjectName(QStringLiteral("chipScroll"));
-    setPosRole(chipScroll, PosRoles::settingsPage);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    posEnableFingerScroll(chipScroll);
-    m_chipRow = new QWidget;
-    m_chipRow->setAttribute(Qt::WA_StyledBackground);
-    setPosRole(m_chipRow, PosRoles::settingsPage);
-    m_chipLayout = new QHBoxLayout(m_chipRow);
-    m_chipLayout->setContentsMargins(0, 0, 0, 0);
-    m_chipLayout->setSpacing(6);
-    chipScroll->setWidget(m_chipRow);
-    compactColumn->addWidget(chipScroll);
-    connect(m_compactBack, &QToolButton::clicked, this, &PosSettingsReportsScreen::goBack);
-
     // The main area: nothing, a ring, or the section with its header and save bar.
     auto *column = new QBoxLayout(QBoxLayout::TopToBottom);
-    column->setSpacing(0);
-    column->addWidget(m_compactBar);
+    column->setSpacing(PosSpace::none);
+    column->addWidget(m_navRegion->compactBar());
     m_main = new QStackedWidget(this);
     m_main->setObjectName(QStringLiteral("main"));
     m_emptyPage = new QWidget;
@@ -222,15 +161,23 @@ void PosSettingsReportsScreen::buildFrame()
     ringCenter->addWidget(m_ring, 0, 0, Qt::AlignCenter);
     m_contentPage = new QWidget;
     auto *content = new QVBoxLayout(m_contentPage);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(0);
+    content->setContentsMargins(PosPadding::none);
+    content->setSpacing(PosSpace::none);
     m_bodies = new QStackedWidget(m_contentPage);
     m_bodies->setObjectName(QStringLiteral("bodies"));
     content->addWidget(m_bodies, 1);
+    // The save bar lies over the foot of the stack, so that showing or hiding it moves nothing else;
+    // the bodies of the pages that have one keep their foot clear of it.
     m_footer = PosSettingsUi::saveFooter(
-        true, QString(), [this] { run(m_nav == PosSettingsNav::shiftTax ? saveSettings() : savePrint()); }, false);
+        true, QString(),
+        [this] {
+            if (PosSettingsPage *page = m_nav ? m_pages.page(*m_nav) : nullptr)
+                run(page->save());
+        },
+        false);
+    m_footer->setParent(m_contentPage);
     m_footer->setObjectName(QStringLiteral("footer"));
-    content->addWidget(m_footer);
+    m_contentPage->installEventFilter(this);
     m_sectionRing = new QWidget;
     auto *sectionRingCenter = new QGridLayout(m_sectionRing);
     sectionRingCenter->addWidget(new PosProgressRing(32, PosColors::brandRed, 3.0, m_sectionRing), 0, 0,
@@ -249,18 +196,41 @@ void PosSettingsReportsScreen::resizeEvent(QResizeEvent *event)
     applyNarrow();
 }
 
+bool PosSettingsReportsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_contentPage && event->type() == QEvent::Resize)
+        placeFooter();
+    return QWidget::eventFilter(watched, event);
+}
+
+int PosSettingsReportsScreen::footerHeight() const
+{
+    const int width = m_contentPage->width();
+    return m_footer->hasHeightForWidth() ? m_footer->heightForWidth(width) : m_footer->sizeHint().height();
+}
+
+void PosSettingsReportsScreen::placeFooter()
+{
+    const int height = footerHeight();
+    m_footer->setGeometry(0, m_contentPage->height() - height, m_contentPage->width(), height);
+    if (QWidget *body = currentBody())
+        body->setContentsMargins(0, 0, 0, m_footer->isVisibleTo(m_contentPage) ? height : 0);
+}
+
 // Narrow or wide by the page's own width.
 void PosSettingsReportsScreen::applyNarrow()
 {
     const PosLayout layout(width(), height());
     const bool narrow = layout.useStackedSettingsNav();
-    m_sidebar->setFixedWidth(narrow ? 0 : int(layout.settingsSidebarWidth()));
-    if (narrow == m_narrow && m_sidebar->isVisibleTo(this) == !narrow && m_compactBar->isVisibleTo(this) == narrow)
+    QWidget *sidebar = m_navRegion->sidebar();
+    QWidget *compactBar = m_navRegion->compactBar();
+    sidebar->setFixedWidth(narrow ? 0 : int(layout.settingsSidebarWidth()));
+    if (narrow == m_narrow && sidebar->isVisibleTo(this) == !narrow && compactBar->isVisibleTo(this) == narrow)
         return;
     m_narrow = narrow;
-    PosKit::setShown(m_sidebar, !narrow);
-    PosKit::setShown(m_sidebarEdge, !narrow);
-    PosKit::setShown(m_compactBar, narrow);
+    PosKit::setShown(sidebar, !narrow);
+    PosKit::setShown(m_navRegion->sidebarEdge(), !narrow);
+    PosKit::setShown(compactBar, narrow);
     refreshPage();
 }
 
@@ -271,18 +241,17 @@ void PosSettingsReportsScreen::goBack()
 
 QToolButton *PosSettingsReportsScreen::backButton() const
 {
-    return m_narrow ? m_compactBack : m_sidebarBack;
+    return m_navRegion->backButton(m_narrow);
 }
 
 PosLanguageButton *PosSettingsReportsScreen::languageButton() const
 {
-    return m_narrow ? m_compactLanguage : m_sidebarLanguage;
+    return m_navRegion->languageButton(m_narrow);
 }
 
 void PosSettingsReportsScreen::onLocaleChanged()
 {
-    m_sidebarSignature.clear();
-    m_chipsSignature.clear();
+    m_navRegion->forgetBuilt();
     run(loadSettings());
     if (m_controller->printLoaded())
         run(m_print->load(useLocalCashierPrinter()));
@@ -303,117 +272,29 @@ QString PosSettingsReportsScreen::navSubtitle(PosSettingsNav nav) const
     return m_marketPos && PosSettingsNavRules::hasMarketWording(nav, true) ? l10n.tMarket(key) : l10n.t(key);
 }
 
-void PosSettingsReportsScreen::snack(const QString &text)
-{
-    if (isVisible())
-        PosSnackBar::showMessage(this, text);
-}
-
-void PosSettingsReportsScreen::failureSnack(const std::exception_ptr &error)
-{
-    if (isVisible())
-        PosSnackBar::showFailure(this, PosNetworkErrors::friendlyMessage(error));
-}
-
 void PosSettingsReportsScreen::refreshPage()
 {
-    const PosL10n &l10n = posL10n();
-    const QString title = l10n.t(QStringLiteral("settings.title"));
-    m_sidebarTitle->setText(title);
-    m_compactTitle->setText(title);
-    m_sidebarBack->setToolTip(l10n.t(QStringLiteral("common.back")));
-    m_compactBack->setToolTip(l10n.t(QStringLiteral("common.back")));
-    // The back arrow points to the start side.
-    const QString backGlyph = layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack;
-    m_sidebarBack->setIcon(PosIcons::icon(backGlyph, PosColors::darkText));
-    m_compactBack->setIcon(PosIcons::icon(backGlyph, PosColors::darkText));
-    m_refreshButton->setToolTip(l10n.t(QStringLiteral("common.refresh")));
-    m_refreshButton->setEnabled(!m_controller->loading());
-    if (m_narrow)
-        refreshChips();
-    else
-        refreshSidebar();
+    ++m_revision;
+    m_switchQueued = false;
+    auto named = [this](const QList<PosSettingsNav> &navs) {
+        QList<std::pair<PosSettingsNav, QString>> entries;
+        for (PosSettingsNav nav : navs)
+            entries.append({nav, navLabel(nav)});
+        return entries;
+    };
+    PosSettingsNavRegionState state;
+    if (m_narrow) {
+        state.chips = named(PosSettingsNavRules::chips(m_perms, m_marketPos));
+    } else {
+        state.reports = named(PosSettingsNavRules::reportsGroup(m_perms, m_marketPos));
+        state.config = named(PosSettingsNavRules::configGroup(m_perms, m_marketPos));
+    }
+    state.selected = m_nav;
+    state.openSection = openSectionName();
+    state.refreshEnabled = !m_controller->loading();
+    m_navRegion->showState(state, m_narrow);
     refreshMain();
     emit refreshed();
-}
-
-void PosSettingsReportsScreen::refreshSidebar()
-{
-    const QList<PosSettingsNav> reports = PosSettingsNavRules::reportsGroup(m_perms, m_marketPos);
-    const QList<PosSettingsNav> config = PosSettingsNavRules::configGroup(m_perms, m_marketPos);
-    QStringList parts;
-    for (PosSettingsNav nav : reports + config)
-        parts << navLabel(nav);
-    parts << QString::number(reports.size()) << posL10n().t(QStringLiteral("settings.navReports"));
-    if (m_nav == PosSettingsNav::categories && m_openCategoryId) {
-        const auto open = m_print->categoryById(*m_openCategoryId);
-        parts << QStringLiteral("open") << (open ? open->name : posL10n().t(QStringLiteral("settings.categories")));
-    }
-    const QString signature = parts.join(QLatin1Char('\x1f'));
-    if (signature != m_sidebarSignature) {
-        m_sidebarSignature = signature;
-        for (const auto &[nav, tile] : std::as_const(m_tiles))
-            delete tile;
-        m_tiles.clear();
-        qDeleteAll(m_groupLabels);
-        m_groupLabels.clear();
-        delete m_openSectionTile;
-        while (QLayoutItem *item = m_sidebarNav->takeAt(0))
-            delete item;
-        auto addGroup = [this](const QString &labelKey, const QList<PosSettingsNav> &group) {
-            if (group.isEmpty())
-                return;
-            QLabel *label = PosSettingsUi::sectionLabel(posL10n().t(labelKey));
-            label->setObjectName(labelKey);
-            label->setContentsMargins(6, 10, 6, 2);
-            m_sidebarNav->addWidget(label);
-            m_groupLabels.append(label);
-            for (PosSettingsNav nav : group) {
-                PosSidebarTile *tile = PosSettingsUi::sidebarTile(
-                    PosSettingsNavRules::icon(nav), navLabel(nav), [this, nav] { run(selectNav(nav)); }, false);
-                tile->setMinimumHeight(44);
-                m_sidebarNav->addWidget(tile);
-                m_tiles.append({nav, tile});
-            }
-        };
-        addGroup(QStringLiteral("settings.navReports"), reports);
-        addGroup(QStringLiteral("settings.navConfig"), config);
-        addOpenSectionGroup();
-        m_sidebarNav->addStretch(1);
-    }
-    for (const auto &[nav, tile] : std::as_const(m_tiles))
-        tile->setSelected(m_nav == nav && !(nav == PosSettingsNav::categories && m_openCategoryId));
-}
-
-void PosSettingsReportsScreen::refreshChips()
-{
-    const QList<PosSettingsNav> chips = PosSettingsNavRules::chips(m_perms, m_marketPos);
-    QStringList parts;
-    for (PosSettingsNav nav : chips)
-        parts << navLabel(nav);
-    const QString signature = parts.join(QLatin1Char('\x1f'));
-    if (signature != m_chipsSignature) {
-        m_chipsSignature = signature;
-        for (const auto &[nav, chip] : std::as_const(m_chips))
-            delete chip;
-        m_chips.clear();
-        while (QLayoutItem *item = m_chipLayout->takeAt(0))
-            delete item;
-        for (PosSettingsNav nav : chips) {
-            auto *chip = new PosStyledButton(navLabel(nav), screenChipLook(false), m_chipRow);
-            setPosRole(chip, PosRoles::filterChip);
-            chip->ensurePolished();
-            chip->setMinimumHeight(44);
-            connect(chip, &QPushButton::clicked, this, [this, nav] { run(selectNav(nav)); });
-            m_chipLayout->addWidget(chip);
-            m_chips.append({nav, chip});
-        }
-        m_chipLayout->addStretch(1);
-    }
-    for (const auto &[nav, chip] : std::as_const(m_chips))
-        chip->setLook(screenChipLook(m_nav == nav));
-    if (auto *scroll = m_compactBar->findChild<QScrollArea *>(QStringLiteral("chipScroll")))
-        scroll->setFixedHeight(m_chipRow->sizeHint().height());
 }
 
 void PosSettingsReportsScreen::refreshMain()
@@ -423,28 +304,25 @@ void PosSettingsReportsScreen::refreshMain()
         return;
     }
     const PosSettingsNav nav = *m_nav;
-    if (m_controller->loading() && (PosSettingsNavRules::isReportSection(nav) || nav == PosSettingsNav::shiftTax)) {
-        m_main->setCurrentWidget(m_ringPage);
-        return;
-    }
-    if (printNav() && (!m_controller->printLoaded() || m_print->loading())) {
+    PosSettingsPage *page = m_pages.page(nav);
+    if (page->waiting()) {
         m_main->setCurrentWidget(m_ringPage);
         return;
     }
     // Each section keeps its header, built again only when what it shows changes; a switch shows
     // the new section's header and hides the old one.
-    const bool openCategory = nav == PosSettingsNav::categories && m_openCategoryId;
-    const QString title = openCategory ? openCategoryTitle() : navLabel(nav);
-    const QString subtitle = openCategory ? posL10n().t(QStringLiteral("settings.categoryItemsSubtitle")) : navSubtitle(nav);
+    const QString title = page->title().value_or(navLabel(nav));
+    const QString subtitle = page->subtitle().value_or(navSubtitle(nav));
     const QString icon = PosSettingsNavRules::icon(nav);
+    const bool back = page->headerBack();
     const QString signature = title + QLatin1Char('\x1f') + subtitle + QLatin1Char('\x1f') + icon
-                              + (openCategory ? QStringLiteral("\x1fopen") : QString());
+                              + (back ? QStringLiteral("\x1fopen") : QString());
     QFrame *header = m_headerByNav.value(int(nav));
     if (!header || header->property("posSignature").toString() != signature) {
         if (header == m_pageHeader)
             m_pageHeader = nullptr;
         delete header;
-        header = PosSettingsUi::pageHeader(icon, openCategory ? headerBackButton() : nullptr, subtitle, title);
+        header = PosSettingsUi::pageHeader(icon, back ? headerBackButton() : nullptr, subtitle, title);
         header->setObjectName(QStringLiteral("pageHeader"));
         header->setProperty("posSignature", signature);
         static_cast<QVBoxLayout *>(m_contentPage->layout())->insertWidget(0, header);
@@ -457,26 +335,48 @@ void PosSettingsReportsScreen::refreshMain()
         m_pageHeader = header;
     }
 
-    QWidget *body = bodyFor(nav);
-    refreshBody(body);
-
-    const bool shiftTax = nav == PosSettingsNav::shiftTax;
-    const bool printFooter = nav == PosSettingsNav::printStations || (nav == PosSettingsNav::categories && m_openCategoryId);
-    PosKit::setShown(m_footer, shiftTax || printFooter);
-    if (printFooter) {
-        const bool busy = m_print->saving();
-        m_footer->setBusy(busy);
-        m_footer->button()->setText(posL10n().t(busy ? QStringLiteral("settings.saving") : QStringLiteral("settings.savePrint")));
-        m_footer->button()->setEnabled(!busy && m_perms.hasExplicit(QStringLiteral("pos.settings")));
+    // The body takes its inputs after a change, not again when the user only comes back to it.
+    QWidget *body = page->build(m_bodies);
+    if (page->shownBody != body || page->shownRevision != m_revision) {
+        if (body != m_sectionRing)
+            page->show(body);
+        page->shownBody = body;
+        page->shownRevision = m_revision;
     }
-    if (shiftTax) {
-        const bool busy = m_controller->saving();
-        m_footer->setBusy(busy);
-        m_footer->button()->setText(posL10n().t(busy ? QStringLiteral("settings.saving") : QStringLiteral("settings.saveSettings")));
-        // Nothing to save over until the settings have been read.
-        m_footer->button()->setEnabled(!busy && m_settingsLoaded && m_perms.hasExplicit(QStringLiteral("pos.settings")));
+    const std::optional<PosSettingsPage::SaveBar> bar = page->saveBar();
+    if (bar) {
+        m_footer->setBusy(bar->busy);
+        m_footer->button()->setText(bar->label);
+        m_footer->button()->setEnabled(bar->enabled);
     }
+    body->setContentsMargins(0, 0, 0, bar ? footerHeight() : 0);
+    m_bodies->setCurrentWidget(body);
+    PosKit::setShown(m_footer, bar.has_value());
+    if (bar)
+        m_footer->raise();
     m_main->setCurrentWidget(m_contentPage);
+}
+
+void PosSettingsReportsScreen::queueSwitch()
+{
+    if (m_switchQueued)
+        return;
+    m_switchQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_switchQueued)
+                switchPage();
+        },
+        Qt::QueuedConnection);
+}
+
+void PosSettingsReportsScreen::switchPage()
+{
+    m_switchQueued = false;
+    m_navRegion->showSelection(m_nav, m_nav == PosSettingsNav::categories && m_openCategoryId, m_narrow);
+    refreshMain();
+    emit refreshed();
 }
 
 QWidget *PosSettingsReportsScreen::currentBody() const
@@ -487,145 +387,27 @@ QWidget *PosSettingsReportsScreen::currentBody() const
     return body == m_sectionRing ? nullptr : body;
 }
 
-QWidget *PosSettingsReportsScreen::bodyFor(PosSettingsNav nav)
-{
-    if (nav == PosSettingsNav::reports && m_controller->error()) {
-        if (!m_reportsError || m_reportsErrorText != *m_controller->error()) {
-            delete m_reportsError;
-            m_reportsErrorText = *m_controller->error();
-            m_reportsError = PosSettingsUi::errorState(m_reportsErrorText);
-            m_reportsError->setObjectName(QStringLiteral("reportsError"));
-            m_bodies->addWidget(m_reportsError);
-        }
-        return m_reportsError;
-    }
-    const bool ringOnly = (nav == PosSettingsNav::debts && m_controller->debtsLoading() && !m_debtsReport)
-                          || (nav == PosSettingsNav::stationSales && m_controller->stationSalesLoading()
-                              && !m_stationSalesReport)
-                          || (nav == PosSettingsNav::kitchenVoids && m_controller->kitchenVoidsLoading()
-                              && !m_kitchenVoidsReport);
-    if (ringOnly)
-        return m_sectionRing;
-    if (QWidget *print = printBodyFor(nav))
-        return print;
-    if (QWidget *known = m_bodyByNav.value(int(nav)))
-        return known;
-    QWidget *body = nullptr;
-    switch (nav) {
-    case PosSettingsNav::reports:
-        body = new PosReportsSection;
-        break;
-    case PosSettingsNav::debts:
-        body = new PosDebtsSection;
-        break;
-    case PosSettingsNav::stationSales:
-        body = new PosStationSalesSection;
-        break;
-    case PosSettingsNav::kitchenVoids:
-        body = new PosKitchenVoidsSection;
-        break;
-    case PosSettingsNav::orderHistory:
-        m_history = new PosAppOrdersHistorySection(
-            m_repos, PosAppOrdersHistorySection::Options{m_perms, m_today, m_printer.printAppOrdersHistory});
-        body = m_history;
-        break;
-    case PosSettingsNav::debtAccounts:
-        body = new PosDebtAccountsSection(m_repos, m_perms);
-        break;
-    case PosSettingsNav::itemNotes:
-        body = new PosItemNotePresetsSection(m_repos, m_perms);
-        break;
-    case PosSettingsNav::receiptLayout:
-        body = new PosReceiptLayoutSection(m_repos, m_perms);
-        break;
-    case PosSettingsNav::shiftTax:
-        body = new PosShiftTaxSection;
-        break;
-    case PosSettingsNav::printStations:
-    case PosSettingsNav::categories:
-        break;
-    }
-    m_bodies->addWidget(body);
-    m_bodyByNav.insert(int(nav), body);
-    return body;
-}
-
-void PosSettingsReportsScreen::refreshBody(QWidget *body)
-{
-    if (auto *reports = qobject_cast<PosReportsSection *>(body))
-        reports->setInputs(reportsInputs());
-    else if (auto *debts = qobject_cast<PosDebtsSection *>(body))
-        debts->setInputs(debtsInputs());
-    else if (auto *sales = qobject_cast<PosStationSalesSection *>(body))
-        sales->setInputs(stationSalesInputs());
-    else if (auto *voids = qobject_cast<PosKitchenVoidsSection *>(body))
-        voids->setInputs(kitchenVoidsInputs());
-    else if (auto *shiftTax = qobject_cast<PosShiftTaxSection *>(body))
-        shiftTax->setInputs(shiftTaxInputs());
-    else if (auto *layout = qobject_cast<PosReceiptLayoutSection *>(body))
-        layout->setMarketPos(m_marketPos);
-    else
-        refreshPrintBody(body);
-    m_bodies->setCurrentWidget(body);
-}
-
 QCoro::Task<void> PosSettingsReportsScreen::selectNav(PosSettingsNav nav)
 {
-    // The reports' open invoice with its cached details, and the order history with its dates,
-    // status and search, start afresh when the user comes back to them. The reports section stays
-    // built, so that coming back is a switch.
-    if (m_nav && *m_nav != nav && *m_nav == PosSettingsNav::reports) {
-        if (auto *reports = qobject_cast<PosReportsSection *>(m_bodyByNav.value(int(*m_nav))))
-            reports->startAfresh();
-    }
-    if (m_nav && *m_nav != nav && *m_nav == PosSettingsNav::orderHistory) {
-        if (QWidget *stale = m_bodyByNav.take(int(*m_nav))) {
-            m_bodies->removeWidget(stale);
-            stale->hide();
-            stale->deleteLater();
-        }
-        m_history = nullptr;
-    }
+    if (m_nav && *m_nav != nav)
+        m_pages.page(*m_nav)->leave();
     m_nav = nav;
-    if (nav != PosSettingsNav::categories)
+    if (nav != PosSettingsNav::categories && m_openCategoryId) {
+        // The sidebar loses its open menu section: built again on the next turn.
         m_openCategoryId.reset();
-    notifyReports();
-    switch (nav) {
-    case PosSettingsNav::printStations:
-    case PosSettingsNav::categories:
-        co_await ensurePrintLoaded();
-        break;
-    case PosSettingsNav::debts:
-    case PosSettingsNav::stationSales:
-    case PosSettingsNav::kitchenVoids: {
-        const auto [from, to] = rangeQuery();
-        co_await loadSection(nav, from, to);
-        break;
+        notifyReports();
+    } else {
+        queueSwitch();
     }
-    case PosSettingsNav::orderHistory:
-        if (m_history)
-            co_await m_history->reload();
-        break;
-    default:
-        break;
-    }
+    co_await m_pages.page(nav)->load();
 }
 
 QCoro::Task<void> PosSettingsReportsScreen::refresh()
 {
     QPointer<PosSettingsReportsScreen> self(this);
     const std::optional<PosSettingsNav> nav = m_nav;
-    if (nav == PosSettingsNav::reports) {
-        if (m_reportsMode == ReportsMode::range)
-            co_await loadRangeReport();
-        else
-            co_await refreshShiftReports(false);
-    } else if (nav == PosSettingsNav::debts || nav == PosSettingsNav::stationSales || nav == PosSettingsNav::kitchenVoids) {
-        const auto [from, to] = rangeQuery();
-        co_await loadSection(*nav, from, to);
-    } else if (nav == PosSettingsNav::orderHistory) {
-        if (m_history)
-            co_await m_history->reload();
+    if (nav && (PosSettingsNavRules::isReportSection(*nav) || *nav == PosSettingsNav::orderHistory)) {
+        co_await m_pages.page(*nav)->reload();
     } else {
         co_await loadSettings();
         if (self && printNav()) {

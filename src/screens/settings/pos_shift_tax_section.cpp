@@ -5,6 +5,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_settings_form_parts.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_editable_text.h"
@@ -33,14 +34,14 @@ QPushButton *shiftTaxTimeTile(const QString &name, QWidget *parent)
     tile->setAutoDefault(false);
     tile->setMinimumHeight(76);
     auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(PosPadding::chip);
+    row->setSpacing(PosSpace::small);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PosSpace::hairline);
     QLabel *caption = PosKit::label(QString(), PosRoles::metricLabel, tile);
     caption->setObjectName(QStringLiteral("caption"));
     auto *timeLine = new QHBoxLayout;
-    timeLine->setSpacing(6);
+    timeLine->setSpacing(PosSpace::snug);
     auto *clock = PosKit::label(QString(), nullptr, tile);
     clock->setPixmap(PosIcons::icon(PosIcons::schedule, PosColors::brandRed).pixmap(20, 20));
     QLabel *time = PosKit::label(QString(), PosRoles::metricValue, tile);
@@ -68,15 +69,15 @@ PosShiftTaxSection::PosShiftTaxSection(QWidget *parent)
     : QWidget(parent)
 {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(PosPadding::none);
     m_form = new QWidget;
     auto *column = new QVBoxLayout(m_form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
     outer->addWidget(PosSettingsUi::settingsScrollPage(m_form, QMargins(20, 16, 20, 28)));
 
     m_errorHolder = new QVBoxLayout;
-    m_errorHolder->setContentsMargins(0, 0, 0, 0);
+    m_errorHolder->setContentsMargins(PosPadding::none);
     column->addLayout(m_errorHolder);
     m_shiftLabel = PosSettingsUi::sectionLabel(QString());
     column->addWidget(m_shiftLabel);
@@ -84,10 +85,10 @@ PosShiftTaxSection::PosShiftTaxSection(QWidget *parent)
 
     auto *shift = new QWidget;
     m_shiftColumn = new QVBoxLayout(shift);
-    m_shiftColumn->setContentsMargins(0, 0, 0, 0);
-    m_shiftColumn->setSpacing(14);
+    m_shiftColumn->setContentsMargins(PosPadding::none);
+    m_shiftColumn->setSpacing(PosSpace::wide);
     auto *tiles = new QHBoxLayout;
-    tiles->setSpacing(12);
+    tiles->setSpacing(PosSpace::medium);
     m_startTile = shiftTaxTimeTile(QStringLiteral("shiftStart"), shift);
     m_endTile = shiftTaxTimeTile(QStringLiteral("shiftEnd"), shift);
     tiles->addWidget(m_startTile, 1);
@@ -106,13 +107,13 @@ PosShiftTaxSection::PosShiftTaxSection(QWidget *parent)
 
     m_rates = new QWidget;
     m_ratesColumn = new QVBoxLayout(m_rates);
-    m_ratesColumn->setContentsMargins(0, 0, 0, 0);
-    m_ratesColumn->setSpacing(12);
+    m_ratesColumn->setContentsMargins(PosPadding::none);
+    m_ratesColumn->setSpacing(PosSpace::medium);
     m_ratesPanel = PosSettingsUi::panel(m_rates, QMargins(16, 16, 16, 16), QStringLiteral(" "), QStringLiteral(" "));
     m_ratesPanel->setObjectName(QStringLiteral("ratesPanel"));
 
     m_panels = new QGridLayout;
-    m_panels->setContentsMargins(0, 0, 0, 0);
+    m_panels->setContentsMargins(PosPadding::none);
     column->addLayout(m_panels);
     column->addSpacing(22);
     m_taxesLabel = PosSettingsUi::sectionLabel(QString());
@@ -123,7 +124,7 @@ PosShiftTaxSection::PosShiftTaxSection(QWidget *parent)
     column->addWidget(m_taxesHint);
     column->addSpacing(12);
     m_taxes = new QGridLayout;
-    m_taxes->setContentsMargins(0, 0, 0, 0);
+    m_taxes->setContentsMargins(PosPadding::none);
     column->addLayout(m_taxes);
     column->addStretch(1);
 }
@@ -134,12 +135,12 @@ QWidget *PosShiftTaxSection::buildTaxCard(bool state)
     auto *card = new PosSettingsFormParts::AccentCard(m_form);
     card->setObjectName(state ? QStringLiteral("stateTaxCard") : QStringLiteral("serviceTaxCard"));
     auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    head->setSpacing(PosSpace::regular);
     auto *icon = PosKit::label(QString(), nullptr, card);
     icon->setObjectName(QStringLiteral("icon"));
     head->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PosSpace::hairline);
     QLabel *title = PosKit::label(l10n.t(state ? QStringLiteral("settings.taxState") : QStringLiteral("settings.taxService")),
                                   PosRoles::panelTitle, card);
     title->setObjectName(QStringLiteral("title"));
@@ -151,7 +152,7 @@ QWidget *PosShiftTaxSection::buildTaxCard(bool state)
     head->addLayout(texts, 1);
     auto *toggle = new QCheckBox(card);
     toggle->setObjectName(state ? QStringLiteral("stateTax") : QStringLiteral("serviceTax"));
-    toggle->setMinimumSize(44, 44);
+    toggle->setMinimumSize(PosTap::minimum, PosTap::minimum);
     head->addWidget(toggle, 0, Qt::AlignTop);
     card->column()->addLayout(head);
     connect(toggle, &QCheckBox::toggled, this, [this, state](bool on) {
