@@ -2,26 +2,27 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 
-#include <QHBoxLayout>
+namespace {
+
+// As wide as the picker may be; the frame narrows it on small windows.
+constexpr double languagePickerMaxWidth = 360;
+
+} // namespace
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
+#include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-// A picker, slimmer than a form dialog.
-constexpr QMargins kLanguagePickerPadding{20, 18, 20, 20};
-
-} // namespace
 
 PosLanguageTile::PosLanguageTile(PosLocale locale, bool current, QWidget *parent)
     : QAbstractButton(parent)
@@ -32,9 +33,6 @@ PosLanguageTile::PosLanguageTile(PosLocale locale, bool current, QWidget *parent
     setLayoutDirection(PosLocales::textDirection(locale));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(PosPadding::box);
-    row->setSpacing(PosSpace::medium);
     QLabel *badge = PosKit::label(badgeText(locale), PosRoles::languageBadge, this);
     badge->setObjectName(QStringLiteral("badge"));
     PosKit::setAlignment(badge, Qt::AlignCenter);
@@ -49,9 +47,9 @@ PosLanguageTile::PosLanguageTile(PosLocale locale, bool current, QWidget *parent
     mark->setObjectName(QStringLiteral("mark"));
     if (current)
         mark->setBadge(24, PosColors::brandRed);
-    row->addWidget(badge);
-    row->addWidget(name, 1);
-    row->addWidget(mark);
+    PosLayouting::Row{PosLayouting::Margins{PosPadding::box}, PosLayouting::Spacing{PosSpace::medium}, badge,
+                      PosLayouting::Item{name, 1}, mark}
+        .attachTo(this);
     PosKit::passTapsThrough(this);
 }
 
@@ -85,58 +83,39 @@ void PosLanguageTile::paintEvent(QPaintEvent *)
 }
 
 PosLanguagePickerDialog::PosLanguagePickerDialog(PosLocale current, QWidget *parent)
-    : QFrame(parent)
+    : PosFormDialog(parent)
 {
-    setPosRole(this, PosRoles::pickerFrame);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kLanguagePickerPadding);
-    column->setSpacing(PosSpace::small);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(PosSpace::medium);
-    auto *globe = new PosIconView(PosIcons::language, 22, PosColors::white, this);
-    globe->setBadge(40, PosColors::brandRed, 12);
-    header->addWidget(globe);
-    QLabel *title = PosKit::label(QString(), PosRoles::pickerTitle, this);
-    title->setObjectName(QStringLiteral("title"));
-    header->addWidget(title, 1);
-    QToolButton *close = PosKit::iconButton(PosIcons::close, PosColors::greyText, 22, QString(), this);
-    close->setObjectName(QStringLiteral("close"));
-    header->addWidget(close);
-    column->addLayout(header);
-    column->addSpacing(6);
-
+    setObjectName(QStringLiteral("languagePicker"));
+    auto *column = PosLayouting::Column{PosLayouting::Spacing{PosSpace::small}}.attachTo(this);
     for (PosLocale locale : PosLocales::all) {
         auto *tile = new PosLanguageTile(locale, locale == current, this);
         m_tiles << tile;
         column->addWidget(tile);
         connect(tile, &QAbstractButton::clicked, this, [this, locale] {
             m_chosen = locale;
-            if (PosOverlay *overlay = PosOverlay::of(this))
-                overlay->accept();
+            acceptDialog();
         });
     }
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
-    PosKit::onLanguage(this, [title, close](const PosL10n &l10n) {
-        title->setText(l10n.t(QStringLiteral("lang.choose")));
-        close->setToolTip(l10n.t(QStringLiteral("common.close")));
-    });
 }
 
-QSize PosLanguagePickerDialog::sizeHint() const
+PosOverlay *PosLanguagePickerDialog::openOver(QWidget *opener)
 {
-    return {360, QFrame::sizeHint().height()};
+    PosOverlay *overlay = openFramed(opener, posL10n().t(QStringLiteral("lang.choose")), QString(), PosIcons::language,
+                                     0, languagePickerMaxWidth);
+    frame()->setObjectName(QStringLiteral("languagePickerFrame"));
+    // The title follows the language while the picker is open.
+    if (auto *title = frame()->findChild<QLabel *>(QStringLiteral("title")))
+        PosKit::onLanguage(title, [title](const PosL10n &l10n) { title->setText(l10n.t(QStringLiteral("lang.choose"))); });
+    return overlay;
 }
 
 QCoro::Task<std::optional<PosLocale>> PosLanguagePickerDialog::pick(QWidget *opener, PosLocale current)
 {
+    if (!opener)
+        co_return std::nullopt;
     auto *dialog = new PosLanguagePickerDialog(current);
-    PosOverlayOptions options;
-    options.insets = [](const PosLayout &) { return QMargins(40, 32, 40, 32); };
-    options.maxSize = [](const PosLayout &) { return QSize(360, QWIDGETSIZE_MAX); };
-    PosOverlay *overlay = PosOverlay::open(opener, dialog, options);
-    co_return co_await PosOverlay::result<PosLocale>(overlay, [dialog] { return dialog->chosen(); });
+    PosOverlay *overlay = dialog->openOver(opener);
+    QPointer<PosLanguagePickerDialog> alive = dialog;
+    std::function<std::optional<PosLocale>()> read = [alive] { return alive ? alive->chosen() : std::nullopt; };
+    co_return co_await PosOverlay::result<PosLocale>(overlay, std::move(read));
 }

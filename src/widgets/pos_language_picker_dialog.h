@@ -1,16 +1,15 @@
 #pragma once
 
 #include "l10n/pos_locale.h"
+#include "widgets/pos_form_dialog.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
-#include <QFrame>
 #include <QList>
 
 #include <optional>
 
-class PosIconView;
-class QLabel;
+class PosOverlay;
 
 // One language of the picker: its code badge, its native name and a mark, the whole tile laid out
 // in that language's own direction.
@@ -35,9 +34,9 @@ private:
     bool m_current;
 };
 
-// The interface-language picker: a header with the globe badge, the title and a close button, then
-// one tile per language in the order ar, ku, fa, en, tr. Tapping a tile chooses it.
-class PosLanguagePickerDialog : public QFrame
+// The interface-language picker on the kit's dialog frame: the globe badge, the title and the close
+// button, then one tile per language in the order ar, ku, fa, en, tr. Tapping a tile chooses it.
+class PosLanguagePickerDialog : public PosFormDialog
 {
     Q_OBJECT
 
@@ -48,10 +47,11 @@ public:
     // the opener goes away meanwhile.
     static QCoro::Task<std::optional<PosLocale>> pick(QWidget *opener, PosLocale current);
 
+    // Frames the picker and opens it over the opener's window.
+    PosOverlay *openOver(QWidget *opener);
+
     QList<PosLanguageTile *> tiles() const { return m_tiles; }
     std::optional<PosLocale> chosen() const { return m_chosen; }
-    // As wide as the picker may be; the overlay narrows it on small windows.
-    QSize sizeHint() const override;
 
 private:
     QList<PosLanguageTile *> m_tiles;

@@ -152,11 +152,8 @@ ShotScene shotLanguagePicker(QWidget *window, ShotSize)
     auto *button = new PosLanguageButton(page);
     page->layout()->addWidget(button);
     auto *picker = new PosLanguagePickerDialog(PosLocaleController::instance().locale());
-    PosOverlayOptions options;
-    options.insets = [](const PosLayout &) { return QMargins(40, 32, 40, 32); };
-    options.maxSize = [](const PosLayout &) { return QSize(360, QWIDGETSIZE_MAX); };
-    PosOverlay::open(page, picker, options);
-    return shotPairs({{static_cast<QWidget *>(picker->findChild<QLabel *>(QStringLiteral("title"))), picker->findChild<QToolButton *>(QStringLiteral("close"))}});
+    picker->openOver(page);
+    return shotPairs({{static_cast<QWidget *>(picker->frame()->findChild<QLabel *>(QStringLiteral("title"))), picker->frame()->findChild<QToolButton *>(QStringLiteral("close"))}});
 }
 
 // The text field with its keyboard open, a field with the Arabic layout and the number pad.
@@ -312,7 +309,7 @@ ShotScene shotShiftTime(QWidget *window, ShotSize)
     QWidget *page = shotColumn(window);
     auto *picker = new ShiftTimePickerDialog(QStringLiteral("20:30"),
                                              PosLocaleController::instance().l10n().t(QStringLiteral("common.confirm")));
-    PosOverlay::open(page, picker);
+    picker->openOver(page);
     return shotPairs({{static_cast<QWidget *>(picker->findChild<QWidget *>(QStringLiteral("hour"))),
                        picker->findChild<QWidget *>(QStringLiteral("minute"))}});
 }

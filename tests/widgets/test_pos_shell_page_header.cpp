@@ -30,7 +30,7 @@ enum class PickerEnd { closeButton, tapBeside, escape, current };
 PosLanguagePickerDialog *headerOpenPicker(const QWidget *window)
 {
     for (PosOverlay *overlay : PosOverlay::openIn(window)) {
-        if (auto *picker = qobject_cast<PosLanguagePickerDialog *>(overlay->content()))
+        if (auto *picker = overlay->content()->findChild<PosLanguagePickerDialog *>())
             return picker;
     }
     return nullptr;
@@ -282,7 +282,7 @@ private slots:
         PosOverlay *overlay = PosOverlay::of(picker);
         switch (end) {
         case PickerEnd::closeButton:
-            QTest::mouseClick(picker->findChild<QToolButton *>(QStringLiteral("close")), Qt::LeftButton);
+            QTest::mouseClick(overlay->content()->findChild<QToolButton *>(QStringLiteral("close")), Qt::LeftButton);
             break;
         case PickerEnd::tapBeside: QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3)); break;
         case PickerEnd::escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;

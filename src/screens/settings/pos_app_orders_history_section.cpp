@@ -7,6 +7,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "printing/receipt/pos_receipt_printer.h"
+#include "theme/pos_metrics.h"
 #include "widgets/app_order_card.h"
 #include "widgets/app_order_format.h"
 #include "widgets/app_orders_empty.h"
@@ -63,13 +64,13 @@ QWidget *historyMetricTile(const QString &glyph, const QString &label, const QSt
 {
     auto *tile = new ReportCard(parent);
     auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(PosPadding::panel);
+    row->setSpacing(PosSpace::medium);
     auto *icon = new PosIconView(glyph, 20, PosColors::brandRed, tile);
     icon->setBadge(38, PosColors::withAlpha(PosColors::brandRed, 0.1), 10);
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PosSpace::hairline);
     QLabel *caption = reportSectionLabel(label, 12, QFont::DemiBold, PosColors::greyText, tile);
     caption->setObjectName(QStringLiteral("label"));
     QLabel *figure = reportSectionLabel(value, 17, QFont::Black, PosColors::darkText, tile);
@@ -99,7 +100,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     m_to = today;
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(PosPadding::none);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("historyScroll"));
     setPosRole(m_scroll, PosRoles::settingsPage);
@@ -113,8 +114,8 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     page->setAttribute(Qt::WA_StyledBackground);
     setPosRole(page, PosRoles::settingsPage);
     m_column = new QVBoxLayout(page);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column->setContentsMargins(PosPadding::none);
+    m_column->setSpacing(PosSpace::none);
     m_scroll->setWidget(page);
 
     m_pullRing = new PosProgressRing(26, PosColors::brandRed, 2.5, page);
@@ -131,17 +132,17 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     dateHolderColumn->addWidget(dateCard);
     auto *dateColumn = new QVBoxLayout(dateCard);
     dateColumn->setContentsMargins(16, 14, 16, 14);
-    dateColumn->setSpacing(10);
+    dateColumn->setSpacing(PosSpace::regular);
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    titleRow->setSpacing(PosSpace::small);
     titleRow->addWidget(new PosIconView(PosIcons::dateRange, 20, PosColors::brandRed, dateCard));
     m_dateTitle = reportSectionLabel(QString(), 15, QFont::Bold, PosColors::darkText, dateCard);
     titleRow->addWidget(m_dateTitle, 1);
     dateColumn->addLayout(titleRow);
     m_dateFields = new QWidget(dateCard);
     m_dateFieldsLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_dateFields);
-    m_dateFieldsLayout->setContentsMargins(0, 0, 0, 0);
-    m_dateFieldsLayout->setSpacing(10);
+    m_dateFieldsLayout->setContentsMargins(PosPadding::none);
+    m_dateFieldsLayout->setSpacing(PosSpace::regular);
     m_fromField = new PosDateInputField(QString(), m_from, false, m_dateFields, m_today);
     m_fromField->setObjectName(QStringLiteral("historyFrom"));
     m_toField = new PosDateInputField(QString(), m_to, false, m_dateFields, m_today);
@@ -152,19 +153,19 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     connect(m_fromField, &PosDateInputField::committed, this, &PosAppOrdersHistorySection::setRangeFrom);
     connect(m_toField, &PosDateInputField::committed, this, &PosAppOrdersHistorySection::setRangeTo);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(PosSpace::regular);
     m_todayButton = new PosStyledButton(QString(),
                                         PosButtonLook{.background = PosColors::white, .foreground = PosColors::brandRed,
                                                       .border = PosColors::brandRed, .radius = 12, .verticalPadding = 12},
                                         dateCard);
     m_todayButton->setObjectName(QStringLiteral("historyToday"));
-    m_todayButton->setMinimumHeight(46);
+    m_todayButton->setMinimumHeight(PosTap::action);
     m_showButton = new PosStyledButton(QString(),
                                        PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
                                                      .border = std::nullopt, .radius = 12, .verticalPadding = 12},
                                        dateCard);
     m_showButton->setObjectName(QStringLiteral("historyShow"));
-    m_showButton->setMinimumHeight(46);
+    m_showButton->setMinimumHeight(PosTap::action);
     m_showRing = new PosProgressRing(18, PosColors::white, 2.0, m_showButton);
     m_showRing->hide();
     buttons->addWidget(m_todayButton, 1);
@@ -192,7 +193,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
         auto *chip = new PosStyledButton(QString(), historyChipLook(false), chipsHolder);
         chip->setObjectName(QStringLiteral("status_") + QString::fromLatin1(status));
         chip->setProperty("posStatus", QString::fromLatin1(status));
-        chip->setMinimumHeight(44);
+        chip->setMinimumHeight(PosTap::minimum);
         connect(chip, &QPushButton::clicked, this, [this, s = QString::fromLatin1(status)] { setStatus(s); });
         chipsFlow->addWidget(chip);
         m_chips << chip;
@@ -219,11 +220,11 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     m_summary->setObjectName(QStringLiteral("historySummary"));
     auto *summaryColumn = new QVBoxLayout(m_summary);
     summaryColumn->setContentsMargins(16, 14, 16, 0);
-    summaryColumn->setSpacing(10);
+    summaryColumn->setSpacing(PosSpace::regular);
     m_headline = new ReportHeadline(PosColors::brandRed, m_summary);
     summaryColumn->addWidget(m_headline);
     auto *tiles = new QHBoxLayout;
-    tiles->setSpacing(10);
+    tiles->setSpacing(PosSpace::regular);
     m_iqdTile = nullptr;
     m_usdTile = nullptr;
     summaryColumn->addLayout(tiles);
@@ -234,7 +235,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
                                         m_summary);
     m_printButton->setObjectName(QStringLiteral("historyPrint"));
     m_printButton->setGlyph(PosIcons::print);
-    m_printButton->setMinimumHeight(46);
+    m_printButton->setMinimumHeight(PosTap::action);
     summaryColumn->addWidget(m_printButton, 0, Qt::AlignTrailing);
     connect(m_printButton, &QPushButton::clicked, this,
             [this] { posRunDetached(printReport(), QStringLiteral("PosAppOrdersHistorySection: ")); });
@@ -243,7 +244,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     // The body.
     m_body = new QWidget(page);
     m_bodyColumn = new QVBoxLayout(m_body);
-    m_bodyColumn->setContentsMargins(0, 0, 0, 0);
+    m_bodyColumn->setContentsMargins(PosPadding::none);
     m_bodyRing = new PosProgressRing(32, PosColors::brandRed, 3.0, m_body);
     m_bodyRing->setObjectName(QStringLiteral("historyRing"));
     m_bodyColumn->addWidget(m_bodyRing, 0, Qt::AlignCenter);
@@ -522,7 +523,7 @@ void PosAppOrdersHistorySection::refresh()
             auto *holder = new QWidget(m_body);
             holder->setObjectName(QStringLiteral("historyError"));
             auto *holderColumn = new QVBoxLayout(holder);
-            holderColumn->setContentsMargins(24, 24, 24, 24);
+            holderColumn->setContentsMargins(PosPadding::page);
             holderColumn->addWidget(PosSettingsUi::errorState(m_errorViewText));
             m_errorView = holder;
             m_bodyColumn->insertWidget(1, m_errorView);

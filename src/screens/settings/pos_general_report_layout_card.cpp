@@ -2,6 +2,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -60,23 +61,23 @@ void PosGeneralReportLayoutCard::build()
 {
     // Built whole again when the language changes: the old body goes with everything in it.
     auto *outer = static_cast<QVBoxLayout *>(QFrame::layout());
-    outer->setContentsMargins(16, 14, 16, 16);
+    outer->setContentsMargins(PosPadding::section);
     delete m_body;
     m_sliders.clear();
     m_body = new QWidget(this);
     outer->addWidget(m_body);
     auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::regular);
     const PosL10n &l10n = posL10n();
 
     auto *head = new QWidget(m_body);
     auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->setSpacing(10);
+    headRow->setContentsMargins(PosPadding::none);
+    headRow->setSpacing(PosSpace::regular);
     headRow->addWidget(new PosIconView(PosIcons::receiptLong, 22, PosColors::brandRed, head), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(PosSpace::hairline);
     titles->addWidget(generalReportWrapped(l10n.t(QStringLiteral("printStations.generalReportTitle")),
                                            PosRoles::panelTitle, head));
     titles->addWidget(generalReportWrapped(l10n.t(QStringLiteral("printStations.generalReportIntro")),
@@ -121,7 +122,7 @@ void PosGeneralReportLayoutCard::build()
                                            PosRoles::optionSubtitle, m_body));
     // Four margin rows, 4 apart: the label above the slider, the value after it.
     auto *margins = new QVBoxLayout;
-    margins->setSpacing(4);
+    margins->setSpacing(PosSpace::tight);
     for (const auto &[field, key] : posLayoutMarginSides()) {
         const QString side = field;
         auto *row = new PosLabelledSlider(PosLabelledSlider::Style::valueAfterSlider, l10n.t(key), 0, 48,

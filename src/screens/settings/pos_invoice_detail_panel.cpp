@@ -4,6 +4,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_report_section_parts.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_icon_view.h"
@@ -99,8 +100,8 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
     const Qt::LayoutDirection dir = layoutDirection();
     m_content = new QWidget(this);
     auto *outer = new QVBoxLayout(m_content);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    outer->setContentsMargins(PosPadding::none);
+    outer->setSpacing(PosSpace::none);
     if (content.state == State::loading) {
         auto *band = new InvoiceDetailBand(PosColors::offWhite, m_content);
         band->setFixedHeight(24);
@@ -121,11 +122,11 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         auto *band = new InvoiceDetailBand(PosColors::offWhite, m_content);
         auto *column = new QVBoxLayout(band);
         column->setContentsMargins(16, 12, 16, 14);
-        column->setSpacing(10);
+        column->setSpacing(PosSpace::regular);
         // Chips.
         auto *chips = new QWidget(band);
         auto *flow = new PosFlowLayout(chips, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
+        flow->setContentsMargins(PosPadding::none);
         auto addChip = [&](const QString &text, int style, const char *name) {
             auto *chip = new ReportTag(QString(), text, invoiceChipLook(style), chips);
             chip->setObjectName(QString::fromLatin1(name));
@@ -147,8 +148,8 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         if (!notes.isEmpty()) {
             auto *box = new InvoiceDetailBand(QColor(0xFF, 0xFB, 0xEB), band, QColor(0xFD, 0xE6, 0x8A), 8);
             auto *row = new QHBoxLayout(box);
-            row->setContentsMargins(10, 8, 10, 8);
-            row->setSpacing(8);
+            row->setContentsMargins(PosPadding::compactRow);
+            row->setSpacing(PosSpace::small);
             row->addWidget(new PosIconView(PosIcons::stickyNote, 16, QColor(0xB4, 0x53, 0x09), box), 0, Qt::AlignTop);
             QLabel *text = reportSectionLabel(l10n.t(QStringLiteral("order.tableNote")) + QStringLiteral(": ") + notes, 13,
                                               QFont::Normal, QColor(0xB4, 0x53, 0x09), box);
@@ -161,7 +162,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         auto *items = new InvoiceDetailBand(PosColors::white, band, PosColors::cardBorder, 10);
         items->setObjectName(QStringLiteral("itemsTable"));
         auto *grid = new QGridLayout(items);
-        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setContentsMargins(PosPadding::none);
         grid->setHorizontalSpacing(8);
         grid->setVerticalSpacing(0);
         // Columns 1 to 4 hold the cells; 0 and 5 keep them 12 pixels from the borders.
@@ -193,7 +194,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
             auto *nameCell = new QWidget(items);
             auto *nameColumn = new QVBoxLayout(nameCell);
             nameColumn->setContentsMargins(8, 7, 8, 7);
-            nameColumn->setSpacing(2);
+            nameColumn->setSpacing(PosSpace::hairline);
             auto *name = new PosElidedLabel(line.name, 2, nameCell);
             name->setObjectName(QStringLiteral("lineName"));
             reportSectionColour(name, nameColour);
@@ -242,7 +243,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         auto *totals = new InvoiceDetailBand(PosColors::white, band, PosColors::cardBorder, 10);
         totals->setObjectName(QStringLiteral("totals"));
         auto *lines = new QVBoxLayout(totals);
-        lines->setContentsMargins(12, 10, 12, 10);
+        lines->setContentsMargins(PosPadding::box);
         lines->setSpacing(5);
         auto addLine = [&](const QString &label, const QString &value, const char *name) {
             auto *row = new QHBoxLayout;

@@ -3,7 +3,11 @@
 #include "core/json.h"
 #include "domain/mappers/receipt_layout_mapper.h"
 #include "domain/value_objects/pos_receipt_layout.h"
+#include "screens/settings/pos_receipt_layout_editor.h"
+#include "screens/settings/pos_receipt_layout_summary.h"
+#include "screens/settings/pos_receipt_preview_box.h"
 #include "screens/settings/pos_receipt_preview_pane.h"
+#include "screens/settings/pos_receipt_preview_panel.h"
 #include "services/permissions/pos_permissions.h"
 
 #include <QCoroTask>
@@ -30,39 +34,6 @@ class PosTwoPaneLayout;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
-
-// The grey preview box: a white page area of the given width, max(H − 20, 120) high, centred
-// with an inset of 10. Reports the width its page area may take whenever that changes.
-class PosReceiptPreviewBox : public QFrame
-{
-    Q_OBJECT
-
-public:
-    static constexpr int inset = 10;
-
-    explicit PosReceiptPreviewBox(QWidget *parent = nullptr);
-
-    // The box's height H and the page width W.
-    void setBoxHeight(int height);
-    void setPageWidth(int width);
-    QWidget *pageArea() const { return m_page; }
-    // The width the page area may take: the inner width, or the window's when not yet laid out.
-    int availableWidth() const;
-
-signals:
-    void availableWidthChanged();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void placePage();
-
-    QWidget *m_page;
-    int m_pageWidth = 245;
-    int m_lastAvailable = -1;
-};
 
 // The customer-receipt layout editor of the settings screen: paper, font, spacing, margins, the
 // fields shown and the print method, with a live preview of the server's sample receipt in a
@@ -128,26 +99,26 @@ public:
     QWidget *content() const;
     PosStyledButton *saveButton() const { return m_save; }
     PosStyledButton *testPrintButton() const { return m_testPrint; }
-    PosPaperChips *paperChips() const { return m_paperChips; }
-    PosLabelledSlider *slider(const QString &field) const;
-    PosSegmentChoice *densityChoice() const { return m_density; }
-    PosSegmentChoice *alignChoice() const { return m_align; }
-    PosRadioTile *methodTile(const QString &method) const;
+    PosPaperChips *paperChips() const { return m_editor->paperChips(); }
+    PosLabelledSlider *slider(const QString &field) const { return m_editor->slider(field); }
+    PosSegmentChoice *densityChoice() const { return m_editor->densityChoice(); }
+    PosSegmentChoice *alignChoice() const { return m_editor->alignChoice(); }
+    PosRadioTile *methodTile(const QString &method) const { return m_editor->methodTile(method); }
     // The switch tile of a flag ("showDate", "boldHeader" …); none when not shown.
-    PosFlagTile *flagTile(const QString &field) const;
-    PosChoiceChip *languageChip(const QString &code) const;
+    PosFlagTile *flagTile(const QString &field) const { return m_editor->flagTile(field); }
+    PosChoiceChip *languageChip(const QString &code) const { return m_preview->languageChip(code); }
     QWidget *previewPanel() const { return m_previewPanel; }
-    PosReceiptPreviewBox *previewBox() const { return m_previewBox; }
-    PosReceiptPreviewPane *previewPane() const { return m_pane; }
-    QLabel *previewFontError() const { return m_fontErrorLabel; }
-    QWidget *flagGrid() const { return m_receiptFlags; }
-    QWidget *paperWrap() const { return m_paperWrap; }
+    PosReceiptPreviewBox *previewBox() const { return m_preview->previewBox(); }
+    PosReceiptPreviewPane *previewPane() const { return m_preview->pane(); }
+    QLabel *previewFontError() const { return m_preview->fontErrorLabel(); }
+    QWidget *flagGrid() const { return m_editor->flagGrid(); }
+    QWidget *paperWrap() const { return m_editor->paperWrap(); }
     QString summaryValue() const;
     QWidget *liveDataBanner() const { return m_liveBanner; }
     QWidget *errorBanner() const { return m_errorBanner; }
     QList<QWidget *> metricValues() const;
     // The preview pane's identity: revision, paper, W and H joined by "-".
-    QString paneKey() const { return m_paneKey; }
+    QString paneKey() const { return m_preview->paneKey(); }
 
 signals:
     // After every change of the section's state.
@@ -159,18 +130,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    struct FlagSpec
-    {
-        QString field;
-        QString textKey;
-        bool marketVariant;
-        bool hiddenInMarket;
-    };
-    static const QList<FlagSpec> &restaurantFlags();
-    static const QList<FlagSpec> &receiptFlags();
-    static bool flagValue(const PosReceiptLayout &layout, const QString &field);
-    static PosReceiptLayout withFlag(const PosReceiptLayout &layout, const QString &field, bool on);
-
     void start();
     void warmFonts();
     QCoro::Task<void> warmFontsTask();
@@ -179,11 +138,7 @@ private:
     QString trMarket(const QString &key) const;
 
     void build();
-    QWidget *buildPaperCard();
-    QWidget *buildMethodCard();
-    QWidget *buildDisplayCard();
     QWidget *buildPreviewPanel();
-    QWidget *buildFlagGrid(const QList<FlagSpec> &flags);
     void toggleFlag(const QString &field, bool on);
     void refresh();
     void refreshHeader();
@@ -214,32 +169,14 @@ private:
     QWidget *m_busyPage = nullptr;
     QWidget *m_contentPage = nullptr;
     QWidget *m_content = nullptr;
-    QVBoxLayout *m_headerColumn = nullptr;
-    QWidget *m_summary = nullptr;
-    QWidget *m_metrics = nullptr;
-    QString m_headerSignature;
+    PosReceiptLayoutSummary *m_header = nullptr;
     QWidget *m_liveBanner = nullptr;
     QWidget *m_errorBanner = nullptr;
     QLabel *m_errorText = nullptr;
     PosTwoPaneLayout *m_split = nullptr;
-    PosPaperChips *m_paperChips = nullptr;
-    QWidget *m_paperWrap = nullptr;
-    QList<std::pair<QString, PosLabelledSlider *>> m_sliders;
-    PosSegmentChoice *m_density = nullptr;
-    PosSegmentChoice *m_align = nullptr;
-    PosRadioTile *m_dialogTile = nullptr;
-    PosRadioTile *m_directTile = nullptr;
-    QList<std::pair<QString, PosFlagTile *>> m_flags;
-    QWidget *m_receiptFlags = nullptr;
-    QWidget *m_logoSize = nullptr;
+    PosReceiptLayoutEditor *m_editor = nullptr;
+    PosReceiptPreviewPanel *m_preview = nullptr;
     QWidget *m_previewPanel = nullptr;
-    QLabel *m_paperPill = nullptr;
-    QList<std::pair<QString, PosChoiceChip *>> m_langChips;
-    PosReceiptPreviewBox *m_previewBox = nullptr;
-    QLabel *m_fontErrorLabel = nullptr;
-    QWidget *m_previewLoading = nullptr;
-    QPointer<PosReceiptPreviewPane> m_pane;
-    QString m_paneKey;
     PosStyledButton *m_save = nullptr;
     PosProgressRing *m_saveRing = nullptr;
     PosStyledButton *m_testPrint = nullptr;

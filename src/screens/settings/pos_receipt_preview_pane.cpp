@@ -5,6 +5,7 @@
 #include "platform/pos_pdf_pages.h"
 #include "printing/receipt/pos_receipt_printer.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_finger_scroll.h"
@@ -122,7 +123,7 @@ PosReceiptPreviewPane::PosReceiptPreviewPane(Inputs inputs, Renderer renderer, Q
     , m_renderer(std::move(renderer))
 {
     m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setContentsMargins(PosPadding::none);
 
     m_busy = new QWidget(this);
     auto *busyColumn = new QVBoxLayout(m_busy);
@@ -149,7 +150,7 @@ PosReceiptPreviewPane::PosReceiptPreviewPane(Inputs inputs, Renderer renderer, Q
     posEnableFingerScroll(m_scroll);
     m_list = new QWidget;
     m_listColumn = new QVBoxLayout(m_list);
-    m_listColumn->setContentsMargins(0, 0, 0, 0);
+    m_listColumn->setContentsMargins(PosPadding::none);
     m_listColumn->setSpacing(pageGap);
     m_listColumn->setSizeConstraint(QLayout::SetFixedSize);
     m_scroll->setWidget(m_list);

@@ -3,6 +3,7 @@
 #include "screens/settings/pos_period_filter_bar.h"
 #include "screens/settings/pos_settings_sections.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -139,11 +140,11 @@ void ReportCard::paintEvent(QPaintEvent *)
 QVBoxLayout *reportSectionPage(QWidget *owner, QScrollArea **scroll, PosPeriodFilterBar **filter)
 {
     auto *outer = new QVBoxLayout(owner);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(PosPadding::none);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
     *scroll = PosSettingsUi::settingsScrollPage(content);
     (*scroll)->setObjectName(QStringLiteral("sectionScroll"));
     outer->addWidget(*scroll);
@@ -174,9 +175,9 @@ ReportHeadline::ReportHeadline(const QColor &accent, QWidget *parent)
     setObjectName(QStringLiteral("headline"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 18, 18, 16);
-    row->setSpacing(12);
+    row->setSpacing(PosSpace::medium);
     auto *start = new QVBoxLayout;
-    start->setSpacing(4);
+    start->setSpacing(PosSpace::tight);
     m_caption = reportSectionLabel(QString(), 13, QFont::DemiBold, PosColors::greyText, this);
     m_caption->setObjectName(QStringLiteral("caption"));
     m_value = reportSectionLabel(QString(), 26, QFont::Black, PosColors::darkText, this);
@@ -193,7 +194,7 @@ ReportHeadline::ReportHeadline(const QColor &accent, QWidget *parent)
     start->addWidget(m_period);
     row->addLayout(start, 1);
     m_end = new QVBoxLayout;
-    m_end->setSpacing(8);
+    m_end->setSpacing(PosSpace::small);
     row->addLayout(m_end);
 }
 
@@ -213,22 +214,22 @@ ReportFoldCard::ReportFoldCard(const QString &glyph, const QString &title, const
     , m_open(open)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
     m_head = new QWidget(this);
     m_head->setObjectName(QStringLiteral("head"));
     m_head->setCursor(Qt::PointingHandCursor);
     m_head->setMinimumHeight(64);
     m_head->installEventFilter(this);
     m_headRow = new QHBoxLayout(m_head);
-    m_headRow->setContentsMargins(14, 12, 14, 12);
-    m_headRow->setSpacing(12);
+    m_headRow->setContentsMargins(PosPadding::panel);
+    m_headRow->setSpacing(PosSpace::medium);
     auto *badge = new PosIconView(glyph, 20, PosColors::brandRed, m_head);
     badge->setObjectName(QStringLiteral("badge"));
     badge->setBadge(40, PosColors::withAlpha(PosColors::brandRed, 0.1));
     m_headRow->addWidget(badge);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(PosSpace::hairline);
     QLabel *titleLabel = reportSectionLabel(title, 15, QFont::Bold, PosColors::darkText, m_head);
     titleLabel->setObjectName(QStringLiteral("title"));
     titleLabel->setWordWrap(true);
@@ -242,8 +243,8 @@ ReportFoldCard::ReportFoldCard(const QString &glyph, const QString &title, const
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("body"));
     m_bodyColumn = new QVBoxLayout(m_body);
-    m_bodyColumn->setContentsMargins(0, 0, 0, 0);
-    m_bodyColumn->setSpacing(0);
+    m_bodyColumn->setContentsMargins(PosPadding::none);
+    m_bodyColumn->setSpacing(PosSpace::none);
     m_bodyColumn->addWidget(reportDivider(m_body));
     column->addWidget(m_body);
     m_body->setVisible(open);
@@ -282,7 +283,7 @@ PosStyledButton *reportTonalButton(const QString &glyph, const QString &text, QW
                                                      .verticalPadding = 12, .horizontalPadding = 16},
                                        parent);
     button->setGlyph(glyph);
-    button->setMinimumHeight(44);
+    button->setMinimumHeight(PosTap::minimum);
     button->setAutoDefault(false);
     return button;
 }
@@ -295,7 +296,7 @@ PosStyledButton *reportTextButton(const QString &glyph, const QString &text, QWi
                                                      .horizontalPadding = 10},
                                        parent);
     button->setGlyph(glyph);
-    button->setMinimumHeight(44);
+    button->setMinimumHeight(PosTap::minimum);
     button->setAutoDefault(false);
     return button;
 }

@@ -4,9 +4,12 @@
 #include "domain/services/shift_time_math.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_layouting.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 
@@ -14,52 +17,39 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
+constexpr int shiftPickerContentWidth = 320;
+
 QWidget *shiftPickerLabelledBox(const QString &label, QComboBox *box, QWidget *parent)
 {
+    using namespace PosLayouting;
     auto *field = new QWidget(parent);
-    auto *layout = new QVBoxLayout(field);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
     auto *caption = PosKit::label(label, PosRoles::fieldLabel, field);
     caption->setBuddy(box);
     box->setParent(field);
-    layout->addWidget(caption);
-    layout->addWidget(box);
+    Column{Spacing{PosSpace::tight}, caption, box}.attachTo(field);
     return field;
 }
 
 } // namespace
 
 ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QString &title, QWidget *parent)
-    : QFrame(parent)
+    : PosFormDialog(parent)
+    , m_title(title)
 {
+    using namespace PosLayouting;
     const PosL10n &l10n = posL10n();
     const double scale = PosTextScaler::current();
     const QTime start = ShiftTimeFormat::from24(current24);
     m_hour12 = start.hour() % 12 == 0 ? 12 : start.hour() % 12;
     m_minute = start.minute();
     m_pm = start.hour() > 11;
-
-    setPosRole(this, PosRoles::dialogFrame);
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(22, 18, 22, 16);
-    root->setSpacing(14);
-
-    auto *titleLabel = PosKit::label(title, PosRoles::dialogTitleDesktop, this);
-    titleLabel->setObjectName(QStringLiteral("title"));
-    root->addWidget(titleLabel);
-
-    auto *content = new QWidget(this);
-    content->setFixedWidth(320);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    setObjectName(QStringLiteral("shiftTimePicker"));
 
     // Latin digits whatever the interface language.
     m_hourBox = new QComboBox;
@@ -74,36 +64,26 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
     m_minuteBox->setCurrentIndex(m_minute);
     // Large enough for a finger, like every control of the kit.
     for (QComboBox *box : {m_hourBox, m_minuteBox})
-        box->setMinimumHeight(44);
+        box->setMinimumHeight(PosTap::minimum);
+    QWidget *hourField = shiftPickerLabelledBox(l10n.t(QStringLiteral("time.hour")), m_hourBox, this);
+    QWidget *minuteField = shiftPickerLabelledBox(l10n.t(QStringLiteral("time.minute")), m_minuteBox, this);
 
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    row->addWidget(shiftPickerLabelledBox(l10n.t(QStringLiteral("time.hour")), m_hourBox, content), 1);
-    row->addWidget(shiftPickerLabelledBox(l10n.t(QStringLiteral("time.minute")), m_minuteBox, content), 1);
-    column->addLayout(row);
-    column->addSpacing(14);
-
-    auto *amButton = new QPushButton(l10n.t(QStringLiteral("time.am")), content);
+    auto *amButton = new QPushButton(l10n.t(QStringLiteral("time.am")), this);
     amButton->setObjectName(QStringLiteral("am"));
-    auto *pmButton = new QPushButton(l10n.t(QStringLiteral("time.pm")), content);
+    auto *pmButton = new QPushButton(l10n.t(QStringLiteral("time.pm")), this);
     pmButton->setObjectName(QStringLiteral("pm"));
     m_period = new QButtonGroup(this);
     m_period->setExclusive(true);
-    auto *segments = new QHBoxLayout;
-    segments->setSpacing(0);
     for (QPushButton *segment : {amButton, pmButton}) {
         segment->setCheckable(true);
         segment->setAutoDefault(false);
-        segment->setMinimumHeight(44);
-        segments->addWidget(segment, 1);
+        segment->setMinimumHeight(PosTap::minimum);
     }
     m_period->addButton(amButton, 0);
     m_period->addButton(pmButton, 1);
     (m_pm ? pmButton : amButton)->setChecked(true);
-    column->addLayout(segments);
-    column->addSpacing(12);
 
-    m_preview = PosKit::label(QString(), nullptr, content);
+    m_preview = PosKit::label(QString(), nullptr, this);
     m_preview->setObjectName(QStringLiteral("preview"));
     PosKit::setAlignment(m_preview, Qt::AlignCenter);
     const PosTextStyle previewStyle =
@@ -112,20 +92,19 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
     QPalette red = m_preview->palette();
     red.setColor(QPalette::WindowText, PosColors::brandRed);
     m_preview->setPalette(red);
-    column->addWidget(m_preview);
-    root->addWidget(content, 0, Qt::AlignHCenter);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = new QPushButton(l10n.t(QStringLiteral("common.cancel")), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    setPosRole(cancel, PosRoles::textButton);
-    auto *confirm = new QPushButton(l10n.t(QStringLiteral("common.confirm")), this);
-    confirm->setObjectName(QStringLiteral("confirm"));
-    setPosRole(confirm, PosRoles::filledButton);
-    actions->addWidget(cancel);
-    actions->addWidget(confirm);
-    root->addLayout(actions);
+    Column{Spacing{PosSpace::none},
+           Row{Spacing{PosSpace::regular}, Item{hourField, 1}, Item{minuteField, 1}},
+           Space{PosSpace::wide},
+           Row{Spacing{PosSpace::none}, Item{amButton, 1}, Item{pmButton, 1}},
+           Space{PosSpace::medium},
+           m_preview}
+        .attachTo(this);
+
+    auto *cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                             outlinedAction(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
+    auto *confirm = addAction(l10n.t(QStringLiteral("common.confirm")), filledAction(PosColors::brandRed),
+                              QStringLiteral("confirm"));
 
     connect(m_hourBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_hour12 = m_hourBox->itemData(index).toInt();
@@ -141,14 +120,8 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
         m_pm = id == 1;
         refreshPreview();
     });
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
-    connect(confirm, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->accept();
-    });
+    connect(cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
+    connect(confirm, &QPushButton::clicked, this, [this] { acceptDialog(); });
 
     refreshPreview();
 }
@@ -163,12 +136,24 @@ void ShiftTimePickerDialog::refreshPreview()
     m_preview->setText(ShiftTimeFormat::to12Arabic(selected24(), posL10n()));
 }
 
+PosOverlay *ShiftTimePickerDialog::openOver(QWidget *context)
+{
+    PosOverlay *overlay = openFramed(context, m_title, QString(), QString(), shiftPickerContentWidth);
+    frame()->setObjectName(QStringLiteral("shiftTimeFrame"));
+    return overlay;
+}
+
 QCoro::Task<std::optional<QString>> ShiftTimePickerDialog::pick24(QWidget *parent, QString current24, QString title)
 {
+    if (!parent)
+        co_return std::nullopt;
     auto *dialog = new ShiftTimePickerDialog(current24, title);
-    PosOverlay *overlay = PosOverlay::open(parent, dialog);
+    PosOverlay *overlay = dialog->openOver(parent);
+    QPointer<ShiftTimePickerDialog> alive = dialog;
     // Named first: GCC 12 destroys a temporary of an awaited call's arguments twice.
-    std::function<std::optional<QString>()> read = [dialog] { return std::optional<QString>(dialog->selected24()); };
+    std::function<std::optional<QString>()> read = [alive] {
+        return alive ? std::optional<QString>(alive->selected24()) : std::nullopt;
+    };
     std::optional<QString> picked = co_await PosOverlay::result<QString>(overlay, std::move(read));
     co_return picked;
 }

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "widgets/pos_form_dialog.h"
+
 #include <QCoroTask>
-#include <QFrame>
 #include <QString>
 
 #include <optional>
 
+class PosOverlay;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
-class QPushButton;
 
-// The 12-hour picker for a shift time: hour, minute, AM or PM, with a live preview. Shown in an
-// overlay of the window (PosOverlay).
-class ShiftTimePickerDialog : public QFrame
+// The 12-hour picker for a shift time: hour, minute, AM or PM, with a live preview, on the kit's
+// dialog frame.
+class ShiftTimePickerDialog : public PosFormDialog
 {
     Q_OBJECT
 
@@ -25,6 +26,9 @@ public:
     // cancelled or dismissed (also when the parent goes away meanwhile).
     static QCoro::Task<std::optional<QString>> pick24(QWidget *parent, QString current24, QString title);
 
+    // Frames the picker under its title and opens it over the context's window.
+    PosOverlay *openOver(QWidget *context);
+
     int hour12() const { return m_hour12; }
     int minute() const { return m_minute; }
     bool pm() const { return m_pm; }
@@ -34,6 +38,7 @@ public:
 private:
     void refreshPreview();
 
+    QString m_title;
     int m_hour12 = 12;
     int m_minute = 0;
     bool m_pm = false;

@@ -4,33 +4,35 @@
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_layouting.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
-#include "widgets/pos_decorated_box.h"
-#include "widgets/pos_finger_scroll.h"
-#include "widgets/pos_fitting_scroll_area.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_flow_layout.h"
-#include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/table_order_ui.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int receiptTileCompactPadding = 6;
+constexpr int receiptTileCompactPadding = PosSpace::snug;
+// As wide as a desktop dialog, on compact windows too.
+constexpr double receiptDialogMaxWidth = 440;
+// The chips' and the tiles' least heights, full and compact.
+constexpr int receiptChipHeight = 40;
+constexpr int receiptChipCompactHeight = 36;
+constexpr int receiptTileCompactHeight = 40;
 
 // Windows lower than this take the compact choices: the full ones need about 650 of the 560 the
 // dialog may take there.
@@ -135,67 +137,31 @@ private:
 
 ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QString baseCode, QString baseName,
                                        QString baseSymbol, bool compact, QWidget *parent)
-    : QFrame(parent)
+    : QWidget(parent)
     , m_compact(compact)
 {
     setObjectName(QStringLiteral("receiptPrint"));
-    PosKit::setRole(this, PosRoles::dialogFrame);
     const PosL10n &l10n = posL10n();
     const QString code = baseCode.isEmpty() ? QStringLiteral("IQD") : baseCode;
     const QString name = baseName.isEmpty() ? l10n.t(QStringLiteral("order.iqd")) : baseName;
     m_lang = PosLocales::code(PosLocaleController::instance().locale());
     m_currency = code;
 
-    auto *column = new QVBoxLayout(this);
-    // The compact form also closes up the gaps between the dialog's parts.
-    column->setContentsMargins(22, compact ? 14 : 18, 22, compact ? 12 : 16);
-    column->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
-    PosBoxLook badgeLook;
-    badgeLook.fill = PosColors::withAlpha(PosColors::brandRed, 0.10);
-    badgeLook.borderWidth = 0;
-    auto *badge = new PosDecoratedBox(badgeLook, this);
-    badge->setFixedSize(40, 40);
-    auto *badgeRow = new QHBoxLayout(badge);
-    badgeRow->setContentsMargins(9, 9, 9, 9);
-    badgeRow->addWidget(new PosIconView(QStringLiteral("print"), 22, PosColors::brandRed, badge));
-    header->addWidget(badge);
-    QLabel *title = PosKit::label(l10n.t(QStringLiteral("receipt.printTitle")), PosRoles::dialogTitleDesktop, this);
-    title->setWordWrap(true);
-    header->addWidget(title, 1);
-    QToolButton *close = PosKit::iconButton(QStringLiteral("close"), PosColors::greyText, 22, l10n.t(QStringLiteral("common.close")), this);
-    close->setObjectName(QStringLiteral("close"));
-    header->addWidget(close);
-    column->addLayout(header);
-    column->addSpacing(compact ? 4 : 6);
-    QLabel *hint = PosKit::label(l10n.t(QStringLiteral("receipt.printHint")), PosRoles::receiptHint, this);
-    hint->setWordWrap(true);
-    column->addWidget(hint);
+    auto *choices = new QVBoxLayout(this);
+    choices->setContentsMargins(PosPadding::none);
+    const int gap = compact ? PosSpace::snug : PosSpace::small;
+    choices->setSpacing(gap);
     if (partialLineCount) {
-        column->addSpacing(8);
         m_partial = PosKit::label(l10n.t(QStringLiteral("receipt.printPartialHint"),
                                          {{QStringLiteral("n"), QString::number(*partialLineCount)}}),
                                   PosRoles::receiptPartialHint, this);
         m_partial->setObjectName(QStringLiteral("partialHint"));
         m_partial->setWordWrap(true);
-        column->addWidget(m_partial);
+        choices->addWidget(m_partial);
     }
-    column->addSpacing(compact ? 10 : 14);
-
-    auto *scroll = new PosFittingScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    posEnableFingerScroll(scroll);
-    auto *inner = new QWidget;
-    inner->setObjectName(QStringLiteral("receiptChoices"));
-    auto *choices = new QVBoxLayout(inner);
-    choices->setContentsMargins(0, 0, 0, 0);
-    const int gap = compact ? 6 : 8;
-    choices->setSpacing(gap);
-    choices->addWidget(PosKit::label(l10n.t(QStringLiteral("receipt.printLanguage")), PosRoles::receiptSection, inner));
-    auto *chips = new QWidget(inner);
+    choices->addWidget(PosKit::label(l10n.t(QStringLiteral("receipt.printLanguage")), PosRoles::receiptSection, this));
+    auto *chips = new QWidget(this);
+    chips->setObjectName(QStringLiteral("receiptChoices"));
     auto *flow = new PosFlowLayout(chips, gap, gap);
     for (const PosLocale locale : {PosLocale::ar, PosLocale::ku, PosLocale::fa, PosLocale::en, PosLocale::tr}) {
         const QString langCode = PosLocales::code(locale);
@@ -203,7 +169,7 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
         chip->setObjectName(QStringLiteral("lang_") + langCode);
         PosKit::setRole(chip, PosRoles::receiptChoice);
         chip->setAutoDefault(false);
-        chip->setMinimumHeight(compact ? 36 : 40);
+        chip->setMinimumHeight(compact ? receiptChipCompactHeight : receiptChipHeight);
         flow->addWidget(chip);
         m_chips.append(chip);
         m_langCodes.append(langCode);
@@ -211,7 +177,7 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
     }
     choices->addWidget(chips);
     choices->addSpacing(gap);
-    choices->addWidget(PosKit::label(l10n.t(QStringLiteral("receipt.printCurrency")), PosRoles::receiptSection, inner));
+    choices->addWidget(PosKit::label(l10n.t(QStringLiteral("receipt.printCurrency")), PosRoles::receiptSection, this));
     const QString sign = baseSymbol.isEmpty() ? code : baseSymbol;
     const QList<std::pair<QString, QString>> tiles = {
         {code, name + QStringLiteral(" (") + sign + QLatin1Char(')')},
@@ -223,49 +189,54 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
                         QStringLiteral("swap_horiz"), QStringLiteral("swap_horiz")};
     for (int i = 0; i < tiles.size(); ++i) {
         const QString tileCode = tiles[i].first;
-        auto *tile = new ReceiptCurrencyTile(tiles[i].second, m_currencyGlyphs[i], compact, inner);
+        auto *tile = new ReceiptCurrencyTile(tiles[i].second, m_currencyGlyphs[i], compact, this);
         tile->setObjectName(QStringLiteral("currency_") + tileCode);
         PosKit::setRole(tile, PosRoles::receiptChoice);
         tile->setAutoDefault(false);
-        tile->setMinimumHeight(compact ? 40 : 46);
+        tile->setMinimumHeight(compact ? receiptTileCompactHeight : PosTap::action);
         choices->addWidget(tile);
         m_tiles.append(tile);
         m_currencyCodes.append(tileCode);
         connect(tile, &QPushButton::clicked, this, [this, tileCode] { setCurrency(tileCode); });
     }
     choices->addStretch(1);
-    scroll->setWidget(inner);
-    scroll->viewport()->setAutoFillBackground(false);
-    inner->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
-    column->addSpacing(compact ? 12 : 18);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(10);
+    // The action row, handed to the frame so that it never scrolls away.
+    m_actions = new QWidget(this);
+    m_actions->setObjectName(QStringLiteral("receiptActions"));
     m_cancel = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
-                                   TableOrderUi::cartOutlinedBtn(PosColors::greyText, PosColors::cardBorder), this);
+                                   TableOrderUi::cartOutlinedBtn(PosColors::greyText, PosColors::cardBorder), m_actions);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_confirm = new PosStyledButton(l10n.t(QStringLiteral("receipt.printConfirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
-                                    this);
+    m_confirm = new PosStyledButton(l10n.t(QStringLiteral("receipt.printConfirm")),
+                                    TableOrderUi::cartFilledBtn(PosColors::brandRed), m_actions);
     m_confirm->setObjectName(QStringLiteral("confirm"));
     m_confirm->setGlyph(QStringLiteral("print"), 20);
     for (PosStyledButton *b : {m_cancel, m_confirm}) {
         b->setAutoDefault(false);
-        b->setMinimumHeight(46);
+        b->setMinimumHeight(PosTap::action);
         PosKit::setRole(b, PosRoles::cartFilled);
     }
-    actions->addWidget(m_cancel, 1);
-    actions->addWidget(m_confirm, 2);
-    column->addLayout(actions);
+    PosLayouting::Row{PosLayouting::Spacing{PosSpace::regular}, PosLayouting::Item{m_cancel, 1},
+                      PosLayouting::Item{m_confirm, 2}}
+        .attachTo(m_actions);
 
-    auto cancel = [this] {
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (PosOverlay *overlay = PosOverlay::of(this))
             overlay->cancel();
-    };
-    connect(close, &QToolButton::clicked, this, cancel);
-    connect(m_cancel, &QPushButton::clicked, this, cancel);
+    });
     connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
     refresh();
+}
+
+PosDialogFrame *ReceiptPrintDialog::frameUp()
+{
+    auto *frame = new PosDialogFrame(posL10n().t(QStringLiteral("receipt.printTitle")),
+                                     posL10n().t(QStringLiteral("receipt.printHint")), QStringLiteral("print"), this,
+                                     m_actions, receiptDialogMaxWidth);
+    frame->setObjectName(QStringLiteral("receiptPrintFrame"));
+    // The compact form also closes up the gaps between the dialog's parts.
+    frame->setDense(m_compact);
+    return frame;
 }
 
 QCoro::Task<std::optional<ReceiptPrintDialog::Answer>> ReceiptPrintDialog::show(QWidget *context, QString baseCode,
@@ -276,13 +247,15 @@ QCoro::Task<std::optional<ReceiptPrintDialog::Answer>> ReceiptPrintDialog::show(
         co_return std::nullopt;
     auto *dialog = new ReceiptPrintDialog(partialLineCount, baseCode, baseName, baseSymbol,
                                           PosLayout::of(context).height() < receiptCompactBelowHeight);
+    // Its own sizing, not the frame's: the choices are laid out for these heights.
     PosOverlayOptions options;
+    options.barrier = PosDialogFrame::barrierColor();
     options.insets = [](const PosLayout &) { return QMargins(32, 40, 32, 40); };
     options.maxSize = [](const PosLayout &layout) {
         const double height = layout.isPhone() ? 420 : layout.isCompact() ? 480 : layout.isMedium() ? 520 : 560;
         return QSize(int(layout.dialogConstraints().width()), int(height));
     };
-    PosOverlay *overlay = PosOverlay::open(context, dialog, options);
+    PosOverlay *overlay = PosOverlay::open(context, dialog->frameUp(), options);
     QPointer<ReceiptPrintDialog> alive = dialog;
     QCoro::Task<std::optional<Answer>> answer = PosOverlay::result<Answer>(
         overlay, [alive]() -> std::optional<Answer> { return alive ? alive->m_result : std::nullopt; });

@@ -3,16 +3,18 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QFrame>
+#include <QWidget>
 
 #include <optional>
 
+class PosDialogFrame;
 class PosStyledButton;
 class QLabel;
 
 // Asks for the language and the currency of a bill printed at the table: five language chips and
-// five currency tiles, starting at the interface language and the base currency.
-class ReceiptPrintDialog : public QFrame
+// five currency tiles, starting at the interface language and the base currency. Shown on the
+// kit's dialog frame with sizes of its own.
+class ReceiptPrintDialog : public QWidget
 {
     Q_OBJECT
 
@@ -45,6 +47,8 @@ public:
 
 private:
     void refresh();
+    // The kit's frame around the choices, with the title, the hint and the action row.
+    PosDialogFrame *frameUp();
 
     bool m_compact;
     QString m_lang;
@@ -56,6 +60,7 @@ private:
     QList<PosStyledButton *> m_chips;
     QList<PosStyledButton *> m_tiles;
     QLabel *m_partial = nullptr;
+    QWidget *m_actions = nullptr;
     PosStyledButton *m_cancel = nullptr;
     PosStyledButton *m_confirm = nullptr;
 };

@@ -369,7 +369,7 @@ private slots:
         screen->runAction(TableOrderToolbarAction::print);
         shots.checkDialog(QStringLiteral("receipt"));
         if (size == QSize(1366, 768))
-            fitsWhole(QStringLiteral("receipt"), "receiptPrint");
+            fitsWhole(QStringLiteral("receipt"), "receiptPrintFrame");
         PosOverlay::closeAll(window);
         QTRY_VERIFY(!screen->controller()->busy());
         qInfo("%d faces", shots.faces());

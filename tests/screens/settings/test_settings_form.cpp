@@ -302,7 +302,7 @@ private slots:
         QTest::mouseClick(screen->section<PosShiftTaxSection>()->timeTile(true), Qt::LeftButton);
         QTRY_COMPARE(PosOverlay::openIn(screen).size(), 1);
         PosOverlay *overlay = PosOverlay::openIn(screen).first();
-        auto *picker = qobject_cast<ShiftTimePickerDialog *>(overlay->content());
+        auto *picker = overlay->content()->findChild<ShiftTimePickerDialog *>();
         QVERIFY(picker);
         QCOMPARE(picker->selected24(), QStringLiteral("08:00"));
         picker->findChild<QComboBox *>(QStringLiteral("hour"))->setCurrentIndex(8);

@@ -4,6 +4,7 @@
 #include "support/async_test.h"
 #include "support/test_registry.h"
 #include "widgets/pos_overlay.h"
+#include "widgets/widget_test_env.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,10 +15,12 @@
 
 namespace {
 
+// Searched in the whole dialog frame: the title and the buttons are the frame's.
 template<typename T>
 T *shiftPickerChild(QWidget *dialog, const char *name)
 {
-    auto *w = dialog->findChild<T *>(QString::fromLatin1(name));
+    QWidget *frame = PosOverlay::of(dialog) ? PosOverlay::of(dialog)->content() : dialog;
+    auto *w = frame->findChild<T *>(QString::fromLatin1(name));
     if (!w)
         qFatal("missing child %s", name);
     return w;
@@ -30,6 +33,7 @@ class TestShiftTimePickerDialog : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<WidgetTestEnv> m_env;
     std::unique_ptr<QWidget> m_page;
 
     ShiftTimePickerDialog *openDialog()
@@ -41,6 +45,9 @@ private:
     }
 
 private slots:
+    void initTestCase() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
+    void cleanupTestCase() { m_env.reset(); }
+
     void init()
     {
         m_page = std::make_unique<QWidget>();

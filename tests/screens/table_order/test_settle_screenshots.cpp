@@ -109,7 +109,7 @@ private slots:
         const char *frameName = "settleModeFrame";
         if (dialog == QLatin1String("receipt")) {
             screen->runAction(TableOrderToolbarAction::print);
-            frameName = "receiptPrint";
+            frameName = "receiptPrintFrame";
         } else {
             screen->runAction(TableOrderToolbarAction::settle);
             if (dialog != QLatin1String("mode")) {

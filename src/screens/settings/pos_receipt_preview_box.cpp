@@ -1,0 +1,76 @@
+#include "screens/settings/pos_receipt_preview_box.h"
+
+#include "theme/pos_colors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+PosReceiptPreviewBox::PosReceiptPreviewBox(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("previewBox"));
+    m_page = new QWidget(this);
+    m_page->setObjectName(QStringLiteral("previewPage"));
+    m_page->setAutoFillBackground(true);
+    QPalette palette = m_page->palette();
+    palette.setColor(QPalette::Window, PosColors::white);
+    m_page->setPalette(palette);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(340);
+}
+
+void PosReceiptPreviewBox::setBoxHeight(int height)
+{
+    if (height == this->height() && minimumHeight() == height)
+        return;
+    setFixedHeight(height);
+    placePage();
+}
+
+void PosReceiptPreviewBox::setPageWidth(int width)
+{
+    if (width == m_pageWidth)
+        return;
+    m_pageWidth = width;
+    placePage();
+}
+
+int PosReceiptPreviewBox::availableWidth() const
+{
+    const int inner = width() - 2 * inset;
+    if (isVisible() && width() > 0 && inner > 0)
+        return inner;
+    const QWidget *top = window();
+    return top ? top->width() : 0;
+}
+
+void PosReceiptPreviewBox::placePage()
+{
+    const int pageHeight = std::max(minimumHeight() - 2 * inset, 120);
+    m_page->setGeometry((width() - m_pageWidth) / 2, inset, m_pageWidth, pageHeight);
+}
+
+void PosReceiptPreviewBox::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    placePage();
+    const int available = availableWidth();
+    if (available != m_lastAvailable) {
+        m_lastAvailable = available;
+        emit availableWidthChanged();
+    }
+}
+
+void PosReceiptPreviewBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(box, PosColors::chipGrey);
+    painter.setPen(QPen(PosColors::cardBorder, 1));
+    painter.drawPath(box);
+}
