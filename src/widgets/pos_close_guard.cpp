@@ -16,7 +16,12 @@ void PosCloseGuard::install(QWidget *window, std::function<void()> onCloseReques
 {
     if (!window)
         return;
-    remove(window);
+    // Installed from show events too, while Qt walks the window's children: the guard already
+    // there takes the new handler rather than being deleted under that walk.
+    if (auto *guard = window->findChild<PosCloseGuard *>(QStringLiteral("closeGuard"), Qt::FindDirectChildrenOnly)) {
+        guard->m_onCloseRequested = std::move(onCloseRequested);
+        return;
+    }
     new PosCloseGuard(window, std::move(onCloseRequested));
 }
 
@@ -26,8 +31,11 @@ void PosCloseGuard::remove(QWidget *window)
         return;
     const auto guards = window->findChildren<PosCloseGuard *>(QStringLiteral("closeGuard"), Qt::FindDirectChildrenOnly);
     for (PosCloseGuard *guard : guards) {
+        // Off at once, freed later: the caller may be inside a walk over the window's children.
         window->removeEventFilter(guard);
-        delete guard;
+        guard->setObjectName(QString());
+        guard->m_onCloseRequested = {};
+        guard->deleteLater();
     }
 }
 
