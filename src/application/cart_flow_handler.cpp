@@ -17,6 +17,7 @@
 #include "offline/pos_sync_events.h"
 #include "offline/pos_transaction_engine.h"
 #include "services/pos_api.h"
+#include "util/pos_signal_waiter.h"
 
 #include <QCoroSignal>
 
@@ -407,8 +408,10 @@ QCoro::Task<PosTableOrderEntity> CartFlowHandler::voidLocalLine(qint64 lineId, s
             carried = carried || cartQueuedItemMatches(item, key);
     if (carried) {
         const qint64 seq = m_sendingSeq;
-        while (m_endedSeq < seq)
-            co_await qCoro(m_notifier.get(), &CartDrainNotifier::batchEnded);
+        while (m_endedSeq < seq) {
+            PosSignalWaiter waiter(m_notifier.get(), &CartDrainNotifier::batchEnded);
+            co_await qCoro(&waiter, &PosSignalWaiter::fired);
+        }
         if (m_outcomes.value(seq, BatchOutcome::dropped) == BatchOutcome::delivered) {
             PosConcurrencyGuard &guard = m_options->lockGuard();
             auto voidDelivered = [this, line, rest, reason]() -> QCoro::Task<PosTableOrderEntity> {

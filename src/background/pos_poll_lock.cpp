@@ -1,5 +1,7 @@
 #include "background/pos_poll_lock.h"
 
+#include "util/pos_signal_waiter.h"
+
 #include <QCoroSignal>
 #include <QDebug>
 #include <QLoggingCategory>
@@ -59,8 +61,10 @@ QCoro::Task<void> PosPollLock::waitUntilFree()
 {
     QPointer<PosPollLock> self(this);
     // Another action may take the lock between the release and this caller's turn: wait again.
-    while (self && self->m_held)
-        co_await qCoro(self.data(), &PosPollLock::released);
+    while (self && self->m_held) {
+        PosSignalWaiter waiter(self.data(), &PosPollLock::released);
+        co_await qCoro(&waiter, &PosSignalWaiter::fired);
+    }
 }
 
 void PosPollLock::log(const QString &message) const

@@ -155,6 +155,36 @@ private slots:
         QTRY_VERIFY(freed);
         QCOMPARE(runTask(lock.runExclusive([]() -> QCoro::Task<int> { co_return 2; })), std::optional<int>(2));
     }
+
+    // A wait destroyed while its release is queued, and a wait that two releases reach before it
+    // runs: neither resumes a frame that is gone, and the live one goes on once.
+    void queuedReleasesResumeNothingGone()
+    {
+        PosPollLock lock(QStringLiteral("floor_plan"));
+        TestGate never;
+        QCoro::Task<std::optional<int>> holder = lock.runExclusive([&]() -> QCoro::Task<int> {
+            co_await qCoro(&never, &TestGate::opened);
+            co_return 1;
+        });
+        QCoro::Task<void> abandoned = lock.waitUntilFree();
+        int goneOn = 0;
+        auto waiter = [&]() -> QCoro::Task<void> {
+            co_await lock.waitUntilFree();
+            ++goneOn;
+        };
+        waiter();
+        QSignalSpy released(&lock, &PosPollLock::released);
+
+        pollLockTakeFrame(holder).destroy();
+        pollLockTakeFrame(abandoned).destroy();
+        QVERIFY(!lock.isHeld());
+        // A second take and release in the same turn, before any wait has run.
+        QVERIFY(lock.runExclusive([]() -> QCoro::Task<void> { co_return; }).isReady());
+        QCOMPARE(released.count(), 2);
+        QTRY_COMPARE(goneOn, 1);
+        QTest::qWait(20);
+        QCOMPARE(goneOn, 1);
+    }
 };
 
 POS_TEST(TestPosPollLock)

@@ -16,6 +16,7 @@
 #include "printing/receipt/pos_receipt_printer.h"
 #include "printing/tickets/pos_kitchen_printer.h"
 #include "services/pos_api.h"
+#include "util/pos_signal_waiter.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -264,7 +265,10 @@ QCoro::Task<void> PosPrintQueuePoller::startUp(std::shared_ptr<const Bundle> bun
     // A poll or a recovery job of the previous run may still be printing a job it holds in the
     // in-flight set; emptying the set under it would let this run's recovery print that job too.
     while (isBusy()) {
-        co_await qCoro(this, &PosPrintQueuePoller::idle);
+        {
+            PosSignalWaiter waiter(this, &PosPrintQueuePoller::idle);
+            co_await qCoro(&waiter, &PosSignalWaiter::fired);
+        }
         if (!self)
             co_return;
     }

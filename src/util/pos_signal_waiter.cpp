@@ -1,0 +1,1 @@
+#include "util/pos_signal_waiter.h"
