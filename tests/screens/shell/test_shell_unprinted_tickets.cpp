@@ -132,8 +132,10 @@ private slots:
         const QString table = QString::fromStdString(sent["table_label"].get<std::string>());
         runTask(PosPrintQueuePoller::instance().pollNow());
 
+        // A poll already running when this one is asked for (the dispatch woke the poller) takes it
+        // as one more pass and this call returns at once: the failure comes from that pass.
+        QTRY_VERIFY_WITH_TIMEOUT(PosSnackBar::current(shell), kSpoolWaitMs);
         PosSnackBar *bar = PosSnackBar::current(shell);
-        QVERIFY(bar);
         QCOMPARE(bar->kind(), PosSnackBar::Kind::failure);
         QCOMPARE(shownText(bar->text()),
                  QStringLiteral("%1 — Table %2\nThe kitchen ticket did not print. It will be tried again automatically.").arg(station, table));
