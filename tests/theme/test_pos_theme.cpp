@@ -1,4 +1,5 @@
 #include "support/test_registry.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_font_assets.h"
 #include "theme/pos_text_scaler.h"
@@ -31,6 +32,8 @@ QColor over(const QColor &top, double alpha, const QColor &bottom)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(PosColorRole)
 
 class TestPosTheme : public QObject
 {
@@ -104,6 +107,39 @@ private slots:
         QCOMPARE(QApplication::font().pixelSize(), 13);
         QCOMPARE(QApplication::palette().color(QPalette::Window), PosColors::pageBackground);
         QCOMPARE(qApp->styleSheet(), theme.styleSheet());
+    }
+
+    // A painter that asks for a meaning gets what the palette gives widgets of that meaning, so
+    // painted and styled parts of one page stay alike.
+    void colorRoles_matchThePalette_data()
+    {
+        QTest::addColumn<PosColorRole>("role");
+        QTest::addColumn<QPalette::ColorRole>("paletteRole");
+        QTest::newRow("page ground") << PosColorRole::pageGround << QPalette::Window;
+        QTest::newRow("surface") << PosColorRole::surface << QPalette::Base;
+        QTest::newRow("text") << PosColorRole::text << QPalette::Text;
+        QTest::newRow("muted text") << PosColorRole::mutedText << QPalette::PlaceholderText;
+        QTest::newRow("accent") << PosColorRole::accent << QPalette::Highlight;
+        QTest::newRow("on accent") << PosColorRole::onAccent << QPalette::HighlightedText;
+        QTest::newRow("line") << PosColorRole::line << QPalette::Mid;
+    }
+
+    void colorRoles_matchThePalette()
+    {
+        QFETCH(PosColorRole, role);
+        QFETCH(QPalette::ColorRole, paletteRole);
+        const QPalette palette = buildPosTheme(1.0).palette();
+        QCOMPARE(posRoleColor(role), palette.color(QPalette::Active, paletteRole));
+        QCOMPARE(posRoleColor(role).alpha(), 255);
+    }
+
+    void colorRoles_opacityKeepsTheColour()
+    {
+        const QColor faded = posRoleColor(PosColorRole::accent, 0.45);
+        QCOMPARE(faded, PosColors::withAlpha(PosColors::brandRed, 0.45));
+        QCOMPARE(faded.rgb(), posRoleColor(PosColorRole::accent).rgb());
+        QVERIFY(faded.alpha() < 255);
+        QCOMPARE(posRoleColor(PosColorRole::danger, 1.0), PosColors::dangerRed);
     }
 
     // The style sheet really draws the roles: a broken rule would leave Fusion's default look.
