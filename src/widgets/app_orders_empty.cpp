@@ -1,6 +1,7 @@
 #include "widgets/app_orders_empty.h"
 
 #include "l10n/pos_l10n.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -23,10 +24,10 @@ struct AppOrdersEmptyLook
 AppOrdersEmptyLook appOrdersEmptyLook(int segment)
 {
     if (segment == 0)
-        return {PosIcons::inbox, PosColors::amber, QStringLiteral("orders.emptyPending")};
+        return {PosIcons::inbox, posRoleColor(PosColorRole::warning), QStringLiteral("orders.emptyPending")};
     if (segment == 2)
-        return {PosIcons::history, PosColors::greyText, QStringLiteral("orders.emptyHistory")};
-    return {PosIcons::deliveryDining, QColor(0x3B, 0x82, 0xF6), QStringLiteral("orders.emptyActive")};
+        return {PosIcons::history, posRoleColor(PosColorRole::mutedText), QStringLiteral("orders.emptyHistory")};
+    return {PosIcons::deliveryDining, posRoleColor(PosColorRole::info), QStringLiteral("orders.emptyActive")};
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "widgets/app_orders_ui.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,7 +22,7 @@ AppOrdersUi::TextStyle AppOrdersUi::valueStyle(QFont::Weight weight, int pixelSi
     style.font = QApplication::font();
     style.font.setWeight(weight);
     style.font.setPixelSize(pixelSize);
-    style.color = color.value_or(PosColors::darkText);
+    style.color = color.value_or(posRoleColor(PosColorRole::text));
     style.lineHeight = 1.3;
     return style;
 }
@@ -33,7 +33,7 @@ AppOrdersUi::TextStyle AppOrdersUi::labelStyle(std::optional<int> fontSize, std:
     style.font = QApplication::font();
     style.font.setWeight(QFont::Bold);
     style.font.setPixelSize(fontSize.value_or(12));
-    style.color = textColor.value_or(PosColors::greyText);
+    style.color = textColor.value_or(posRoleColor(PosColorRole::mutedText));
     style.lineHeight = 1.35;
     return style;
 }
