@@ -44,15 +44,13 @@ QFont customerDisplayFont(const QFont &base, int pixelSize, QFont::Weight weight
     return f;
 }
 
-QLabel *customerDisplayLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color,
+QLabel *customerDisplayLabel(const QString &text, int pixelSize, QFont::Weight weight, PosColorRole color,
                              QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(customerDisplayFont(label->font(), pixelSize, weight));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    setPosRole(label, posTextRole(color));
     return label;
 }
 
@@ -201,7 +199,7 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
     headerRow->setSpacing(PosSpace::large);
     headerRow->addWidget(new PosIconView(PosIcons::receiptLong, 44, posRoleColor(PosColorRole::accent), header));
     headerRow->addWidget(customerDisplayLabel(m_l10n.t(QStringLiteral("order.marketOrderTitle")), 38, QFont::Black,
-                                              posRoleColor(PosColorRole::text), header),
+                                              PosColorRole::text, header),
                          1);
     column->addWidget(header);
 
@@ -224,7 +222,7 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
     holderLayout->setContentsMargins(kDisplayListPadding);
     holderLayout->addWidget(m_list);
     m_middle->addWidget(listHolder);
-    m_empty = customerDisplayLabel(m_l10n.t(QStringLiteral("order.emptyCart")), 26, QFont::Bold, posRoleColor(PosColorRole::mutedText),
+    m_empty = customerDisplayLabel(m_l10n.t(QStringLiteral("order.emptyCart")), 26, QFont::Bold, PosColorRole::mutedText,
                                    m_middle);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
@@ -235,7 +233,7 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
     auto *footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(kDisplayFooterPadding);
     footerColumn->setSpacing(PosSpace::small);
-    auto addRow = [&](const QString &key, int px, QFont::Weight weight, const QColor &color, QLabel **valueOut) {
+    auto addRow = [&](const QString &key, int px, QFont::Weight weight, PosColorRole color, QLabel **valueOut) {
         auto *row = new QWidget(footer);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(PosPadding::none);
@@ -245,8 +243,8 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
         footerColumn->addWidget(row);
         return row;
     };
-    addRow(QStringLiteral("order.subtotal"), 24, QFont::DemiBold, posRoleColor(PosColorRole::chipText), &m_subtotal);
-    m_discountRow = addRow(QStringLiteral("order.discount"), 24, QFont::DemiBold, posRoleColor(PosColorRole::chipText), &m_discount);
+    addRow(QStringLiteral("order.subtotal"), 24, QFont::DemiBold, PosColorRole::chipText, &m_subtotal);
+    m_discountRow = addRow(QStringLiteral("order.discount"), 24, QFont::DemiBold, PosColorRole::chipText, &m_discount);
     auto *divider = new QFrame(footer);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
@@ -254,7 +252,7 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
     line.setColor(QPalette::WindowText, posRoleColor(PosColorRole::line));
     divider->setPalette(line);
     footerColumn->addWidget(divider);
-    addRow(QStringLiteral("order.total"), 36, QFont::Black, posRoleColor(PosColorRole::accent), &m_total);
+    addRow(QStringLiteral("order.total"), 36, QFont::Black, PosColorRole::accent, &m_total);
     column->addWidget(footer);
 
     connect(m_value, &CustomerDisplaySnapshotValue::changed, this, &CustomerDisplayScreen::apply);
