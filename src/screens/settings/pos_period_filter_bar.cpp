@@ -413,7 +413,7 @@ void PosPeriodFilterBar::alignButtons()
 {
     const QWidget *label = m_from->field()->labelView();
     const int frameTop = label->isVisibleTo(m_from) ? label->sizeHint().height() + 4 : 0;
-    m_buttonsBox->setContentsMargins(0, m_narrow ? 0 : frameTop, 0, 0);
+    m_buttonsBox->setContentsMargins(QMargins(PosSpace::none, m_narrow ? PosSpace::none : frameTop, PosSpace::none, PosSpace::none));
 }
 
 void PosPeriodFilterBar::placeShowRing()
