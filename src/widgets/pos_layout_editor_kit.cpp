@@ -1,7 +1,6 @@
 #include "widgets/pos_layout_editor_kit.h"
 
 #include "theme/pos_color_role.h"
-#include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
@@ -142,16 +141,17 @@ void PosStepSlider::paintEvent(QPaintEvent *)
     const double span = maximum() > minimum() ? double(value() - minimum()) / (maximum() - minimum()) : 0;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double x = rtl ? right - span * (right - left) : left + span * (right - left);
-    const QColor accent = isEnabled() ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::mutedText);
+    const PosColorRole tint = isEnabled() ? PosColorRole::accent : PosColorRole::mutedText;
+    const QColor accent = posRoleColor(tint);
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(PosColors::withAlpha(accent, 0.2));
+    painter.setBrush(posRoleColor(tint, 0.2));
     painter.drawRoundedRect(QRectF(left, cy - 3, right - left, 6), 3, 3);
     painter.setBrush(accent);
     painter.drawRoundedRect(rtl ? QRectF(x, cy - 3, right - x, 6) : QRectF(left, cy - 3, x - left, 6), 3, 3);
     painter.drawEllipse(QPointF(x, cy), half - 2, half - 2);
     if (hasFocus()) {
-        painter.setBrush(PosColors::withAlpha(accent, 0.15));
+        painter.setBrush(posRoleColor(tint, 0.15));
         painter.drawEllipse(QPointF(x, cy), half + 1, half + 1);
     }
     if (isSliderDown()) {
