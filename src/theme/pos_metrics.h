@@ -73,3 +73,8 @@ inline constexpr int badgeGap = 20;    // under a large badge
 inline constexpr int groupGap = 22;    // between two groups of a section
 inline constexpr int handleIndent = 36; // a row's indent past its drag handle
 } // namespace PosSpace
+
+// One-off paddings of the sign-in, shell and tables screens.
+namespace PosPadding {
+inline constexpr QMargins toast{12, 10, 6, 10}; // the new-order toast's row, inside its shadow
+} // namespace PosPadding
