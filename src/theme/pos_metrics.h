@@ -51,3 +51,17 @@ inline constexpr QMargins slimRow{12, 6, 12, 6};   // a one-line banner or heade
 inline constexpr QMargins compactRow{10, 8, 10, 8}; // a row inside a card
 inline constexpr QMargins section{16, 14, 16, 16}; // a titled section card
 } // namespace PosPadding
+
+// The table-order screen's insets that no shared token has.
+namespace PosPadding {
+inline constexpr QMargins lineCard{10, 6, 10, 5};     // a cart line's card
+inline constexpr QMargins linePill{6, 1, 7, 1};       // the tinted pill on a cart line
+inline constexpr QMargins searchRow{12, 10, 12, 6};   // the menu's search field under the toolbar
+inline constexpr QMargins drawerHeader{16, 8, 8, 8};  // the phone menu drawer's title row
+inline constexpr QMargins badgeSides{2, 0, 2, 0};     // a badge beside its caption
+inline constexpr QMargins toolColumn{4, 0, 4, 0};     // a toolbar button's icon over caption
+inline constexpr QMargins toolSegment{10, 0, 10, 0};  // a toolbar segment's content
+inline constexpr QMargins lineBelow{0, 0, 0, 1};      // room for a frame's bottom line
+inline constexpr QMargins gapAbove{0, 4, 0, 0};       // a line set off from the one above
+inline constexpr QMargins bandVertical{0, 8, 0, 8};   // a full-width band's top and bottom
+} // namespace PosPadding

@@ -38,16 +38,13 @@ void TableOrderRegionFeed::showRegions(Parts parts)
     }
     if (!m_cart)
         return;
-    // The footer first: its placement follows once the panel knows its lines.
-    if (parts & (Part::order | Part::cart | Part::busy | Part::settling | Part::orderPresence | Part::language))
-        m_cart->footer()->showState(cartFooterState());
-    const bool lines = parts & Part::order;
-    const bool marks = parts & (Part::lineBusy | Part::cart);
-    if (lines || marks || (parts & Part::language))
-        m_cart->showState(cartPanelState());
-    if (lines)
+    // Both states are made again from any change (a load may turn the counter wording on); the
+    // footer first: its placement follows once the panel knows its lines.
+    m_cart->footer()->showState(cartFooterState());
+    m_cart->showState(cartPanelState());
+    if (parts & Part::order)
         m_cart->linesChanged();
-    if (marks)
+    if (parts & (Part::lineBusy | Part::cart))
         m_cart->cartChanged();
 }
 
