@@ -12,7 +12,7 @@
 #include "widgets/pos_keyboard_host.h"
 #include "widgets/pos_on_screen_keyboard.h"
 #include "widgets/pos_overlay.h"
-#include "widgets/table_order_dialog_option.h"
+#include "screens/table_order/table_order_dialog_option.h"
 
 #include <QLabel>
 #include <QLineEdit>

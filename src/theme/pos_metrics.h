@@ -78,3 +78,17 @@ inline constexpr int handleIndent = 36; // a row's indent past its drag handle
 namespace PosPadding {
 inline constexpr QMargins toast{12, 10, 6, 10}; // the new-order toast's row, inside its shadow
 } // namespace PosPadding
+
+// The table-order screen's insets that no shared token has.
+namespace PosPadding {
+inline constexpr QMargins lineCard{10, 6, 10, 5};     // a cart line's card
+inline constexpr QMargins linePill{6, 1, 7, 1};       // the tinted pill on a cart line
+inline constexpr QMargins searchRow{12, 10, 12, 6};   // the menu's search field under the toolbar
+inline constexpr QMargins drawerHeader{16, 8, 8, 8};  // the phone menu drawer's title row
+inline constexpr QMargins badgeSides{2, 0, 2, 0};     // a badge beside its caption
+inline constexpr QMargins toolColumn{4, 0, 4, 0};     // a toolbar button's icon over caption
+inline constexpr QMargins toolSegment{10, 0, 10, 0};  // a toolbar segment's content
+inline constexpr QMargins lineBelow{0, 0, 0, 1};      // room for a frame's bottom line
+inline constexpr QMargins gapAbove{0, 4, 0, 0};       // a line set off from the one above
+inline constexpr QMargins bandVertical{0, 8, 0, 8};   // a full-width band's top and bottom
+} // namespace PosPadding

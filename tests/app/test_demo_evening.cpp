@@ -25,7 +25,7 @@
 #include "widgets/app_order_card.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_overlay.h"
-#include "widgets/table_order_dialog_option.h"
+#include "screens/table_order/table_order_dialog_option.h"
 #include "widgets/pos_styled_button.h"
 
 #include <QAbstractButton>

@@ -26,7 +26,7 @@
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_text_field_with_keyboard.h"
 #include "widgets/pos_dialog_frame.h"
-#include "widgets/table_order_dialog_option.h"
+#include "screens/table_order/table_order_dialog_option.h"
 #include "widgets/widget_test_env.h"
 
 #include <QAbstractScrollArea>

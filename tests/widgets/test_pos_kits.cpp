@@ -11,7 +11,7 @@
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/pos_dialog_frame.h"
-#include "widgets/table_order_dialog_option.h"
+#include "screens/table_order/table_order_dialog_option.h"
 #include "widgets/table_order_ui.h"
 #include "widgets/widget_test_env.h"
 

@@ -119,7 +119,7 @@ CartLineCard::CartLineCard(const PosOrderLineView &line, const CartLineCardFacts
 {
     setObjectName(QStringLiteral("cartLineCard"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 6, 10, 5);
+    column->setContentsMargins(PosPadding::lineCard);
     column->setSpacing(PosSpace::hairline);
 
     auto *first = new QHBoxLayout;
@@ -140,7 +140,7 @@ CartLineCard::CartLineCard(const PosOrderLineView &line, const CartLineCardFacts
     m_pillBox->setObjectName(QStringLiteral("cartLinePendingBox"));
     setPosRole(m_pillBox, PosRoles::cartPendingPill);
     auto *pillRow = new QHBoxLayout(m_pillBox);
-    pillRow->setContentsMargins(6, 1, 7, 1);
+    pillRow->setContentsMargins(PosPadding::linePill);
     pillRow->setSpacing(3);
     pillRow->addWidget(new PosIconView(QStringLiteral("schedule"), 12, PosColors::amber, m_pillBox));
     m_pill = PosKit::label(QString(), PosRoles::cartPendingPillText, m_pillBox);

@@ -24,7 +24,7 @@ CartLineList::CartLineList(LinesSource lines, FactsSource facts, CartLineCardAct
     posEnableFingerScroll(this);
     m_column = new QWidget;
     m_layout = new QVBoxLayout(m_column);
-    m_layout->setContentsMargins(8, 4, 8, 4);
+    m_layout->setContentsMargins(PosPadding::pill);
     m_layout->setSpacing(PosSpace::tight);
     m_empty = PosKit::label(posL10n().t(QStringLiteral("order.emptyCart")), PosRoles::optionSubtitle, m_column);
     m_empty->setObjectName(QStringLiteral("cartEmpty"));

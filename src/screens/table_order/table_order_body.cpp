@@ -65,7 +65,7 @@ TableOrderMenuDrawer::TableOrderMenuDrawer(QWidget *parent)
     column->setSpacing(PosSpace::none);
     auto *header = new QWidget(m_panel);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 8, 8, 8);
+    headerRow->setContentsMargins(PosPadding::drawerHeader);
     m_title = PosKit::label(QString(), PosRoles::orderDrawerTitle, header);
     m_title->setObjectName(QStringLiteral("menuDrawerTitle"));
     headerRow->addWidget(m_title, 1);

@@ -103,7 +103,7 @@ TableOrderCartFooter::TableOrderCartFooter(QWidget *parent)
 
     m_hint = PosKit::label(QString(), PosRoles::cartHint, this);
     m_hint->setObjectName(QStringLiteral("cartPrintHint"));
-    m_hint->setContentsMargins(0, 4, 0, 0);
+    m_hint->setContentsMargins(PosPadding::gapAbove);
     m_column->addWidget(m_hint);
 
     m_noteGap = new QWidget(this);

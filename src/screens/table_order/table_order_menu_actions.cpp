@@ -1,5 +1,6 @@
 // The table-order screen's menu actions: adding an item from a tile or a scan, and the scan path
 // of the search field.
+#include "screens/table_order/table_order_menu_actions.h"
 
 #include "application/cart_flow_handler.h"
 #include "application/table_order_flow_bundle.h"
@@ -9,15 +10,16 @@
 #include "screens/table_order/menu/item_variant_picker_dialog.h"
 #include "screens/table_order/menu/menu_add_line.h"
 #include "screens/table_order/menu/menu_scan_resolution.h"
-#include "screens/table_order/table_order_screen.h"
 #include "screens/table_order/table_order_screen_controller.h"
+#include "screens/table_order/table_order_snack.h"
 #include "screens/table_order/weight/weight_entry_dialog.h"
 #include "util/app_error.h"
+#include "util/pos_money_text.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
-
-#include <functional>
+#include <QTimer>
 
 namespace {
 
@@ -28,39 +30,91 @@ QCoro::Task<void> tableOrderMenuAddDetached(QCoro::Task<bool> add)
     co_await std::move(add);
 }
 
+QString tableOrderMenuMoney(double amount)
+{
+    return PosMoneyText::grouped(amount);
+}
+
 } // namespace
 
-void TableOrderScreen::wireMenuActions()
+TableOrderMenuActions::TableOrderMenuActions(QWidget *host, TableOrderScreenController *controller,
+                                             QLineEdit *searchField, WeightPrompt weightPrompt,
+                                             std::function<QDateTime()> clock)
+    : QObject(host)
+    , m_host(host)
+    , m_controller(controller)
+    , m_searchField(searchField)
+    , m_weightPrompt(std::move(weightPrompt))
+    , m_clock(std::move(clock))
 {
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         posRunDetached(onSearchSubmitted(m_searchField->text()), kMenuActionsLog);
     });
 }
 
-void TableOrderScreen::tapMenuItem(int itemRow)
+QDateTime TableOrderMenuActions::now() const
 {
-    const std::shared_ptr<const MenuBrowserIndex> &menu = menuIndex();
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+bool TableOrderMenuActions::mounted() const
+{
+    return m_controller->active();
+}
+
+void TableOrderMenuActions::snack(const QString &text) const
+{
+    tableOrderSnack(m_host, text);
+}
+
+void TableOrderMenuActions::openCategory(qint64 categoryId)
+{
+    m_controller->setOpenCategory(categoryId);
+    m_searchField->clear();
+    if (m_controller->barcodeScanningEnabled())
+        focusSearchAfterFrame();
+}
+
+void TableOrderMenuActions::backToCategories()
+{
+    m_controller->setOpenCategory(std::nullopt);
+    m_searchField->clear();
+    if (m_controller->barcodeScanningEnabled())
+        focusSearchAfterFrame();
+}
+
+void TableOrderMenuActions::focusSearchAfterFrame()
+{
+    QTimer::singleShot(0, m_searchField, [field = QPointer<QLineEdit>(m_searchField)] {
+        if (field)
+            field->setFocus();
+    });
+}
+
+void TableOrderMenuActions::tapMenuItem(int itemRow)
+{
+    const std::shared_ptr<const MenuBrowserIndex> &menu = m_controller->menuIndex();
     if (!menu || itemRow < 0 || itemRow >= menu->items().size())
         return;
     posRunDetached(tableOrderMenuAddDetached(addItem(menu->items().at(itemRow))), kMenuActionsLog);
 }
 
-QCoro::Task<std::optional<double>> TableOrderScreen::promptWeight(const PosMenuItemView &item,
+QCoro::Task<std::optional<double>> TableOrderMenuActions::promptWeight(const PosMenuItemView &item,
                                                                   std::optional<double> startingKg)
 {
-    if (m_options.weightPrompt)
-        return m_options.weightPrompt(this, item.name(), item.price(), currencyUnit(), startingKg);
-    return WeightEntryDialog::show(this, item.name(), item.price(), currencyUnit(), &TableOrderScreen::fmt, startingKg);
+    if (m_weightPrompt)
+        return m_weightPrompt(m_host, item.name(), item.price(), m_controller->currencyUnit(), startingKg);
+    return WeightEntryDialog::show(m_host, item.name(), item.price(), m_controller->currencyUnit(), &tableOrderMenuMoney, startingKg);
 }
 
-QCoro::Task<bool> TableOrderScreen::addItem(PosMenuItemView item, AddItemOptions how)
+QCoro::Task<bool> TableOrderMenuActions::addItem(PosMenuItemView item, AddItemOptions how)
 {
-    if (!m_mounted || m_controller->settling())
+    if (!mounted() || m_controller->settling())
         co_return false;
     // A tap while an earlier add waits in one of its dialogs is dropped.
     if (m_scanInProgress && !how.holdLock)
         co_return false;
-    QPointer<TableOrderScreen> self(this);
+    QPointer<TableOrderMenuActions> self(this);
     const bool ownsFlag = !how.holdLock;
     if (ownsFlag)
         m_scanInProgress = true;
@@ -74,27 +128,27 @@ QCoro::Task<bool> TableOrderScreen::addItem(PosMenuItemView item, AddItemOptions
     double qty = overridePositive ? *how.qtyOverride : 1.0;
     const bool offersVariants = item.hasVariants() && !item.variants().isEmpty();
     std::optional<PosMenuItemVariantView> variant;
-    if (how.askWeightIfNeeded && weightSellingEnabled() && !overridePositive && item.soldByWeight() && !offersVariants) {
+    if (how.askWeightIfNeeded && m_controller->weightSellingEnabled() && !overridePositive && item.soldByWeight() && !offersVariants) {
         // Named tasks: no temporaries of the call live across the suspension.
         QCoro::Task<std::optional<double>> weighing = promptWeight(item, how.qtyOverride);
         const std::optional<double> kg = co_await std::move(weighing);
-        if (!self || !m_mounted || !kg || !(*kg > 0))
+        if (!self || !mounted() || !kg || !(*kg > 0))
             co_return false;
         qty = *kg;
     } else if (offersVariants) {
         QCoro::Task<std::optional<PosMenuItemVariantView>> picking = ItemVariantPickerDialog::show(
-            this, currencyUnit(), &TableOrderScreen::fmt, item.name(), item.variants());
+            m_host, m_controller->currencyUnit(), &tableOrderMenuMoney, item.name(), item.variants());
         variant = co_await std::move(picking);
-        if (!self || !m_mounted || !variant)
+        if (!self || !mounted() || !variant)
             co_return false;
     }
     // A settlement that began while a dialog was open cancels the add silently.
     if (m_controller->settling())
         co_return false;
 
-    const MenuAddLine line = MenuAddLine::build(item, qty, variant, weightSellingEnabled());
+    const MenuAddLine line = MenuAddLine::build(item, qty, variant, m_controller->weightSellingEnabled());
     try {
-        m_controller->addLine(line, orderId());
+        m_controller->addLine(line, m_controller->orderId());
     } catch (...) {
         // Nothing was queued: the cashier reads why the item did not appear.
         snack(posErrorText(std::current_exception()));
@@ -103,10 +157,10 @@ QCoro::Task<bool> TableOrderScreen::addItem(PosMenuItemView item, AddItemOptions
     co_return true;
 }
 
-QCoro::Task<void> TableOrderScreen::onSearchSubmitted(QString text)
+QCoro::Task<void> TableOrderMenuActions::onSearchSubmitted(QString text)
 {
     // An Enter during a scan is ignored; the field keeps its text.
-    if (!m_mounted || !barcodeScanningEnabled() || m_scanInProgress)
+    if (!mounted() || !m_controller->barcodeScanningEnabled() || m_scanInProgress)
         co_return;
     const QString code = MenuBrowserIndex::normalizedCode(text);
     if (code.isEmpty())
@@ -116,7 +170,7 @@ QCoro::Task<void> TableOrderScreen::onSearchSubmitted(QString text)
         m_searchField->clear();
         co_return;
     }
-    QPointer<TableOrderScreen> self(this);
+    QPointer<TableOrderMenuActions> self(this);
     m_scanInProgress = true;
     const QScopeGuard<std::function<void()>> release(std::function<void()>([self] {
         if (self)
@@ -124,8 +178,8 @@ QCoro::Task<void> TableOrderScreen::onSearchSubmitted(QString text)
     }));
 
     const PosL10n &l10n = posL10n();
-    const std::shared_ptr<const MenuBrowserIndex> menu = menuIndex();
-    const MenuScanResolution found = MenuScanResolution::resolve(*menu, code, weightSellingEnabled());
+    const std::shared_ptr<const MenuBrowserIndex> menu = m_controller->menuIndex();
+    const MenuScanResolution found = MenuScanResolution::resolve(*menu, code, m_controller->weightSellingEnabled());
     if (found.kind == MenuScanResolution::Kind::NotFound) {
         // The code stays in the field for the cashier to see.
         snack(l10n.t(QStringLiteral("order.barcodeNotFound")));
@@ -145,7 +199,7 @@ QCoro::Task<void> TableOrderScreen::onSearchSubmitted(QString text)
     }
     QCoro::Task<bool> adding = addItem(item, how);
     const bool added = co_await std::move(adding);
-    if (!self || !m_mounted)
+    if (!self || !mounted())
         co_return;
     if (added) {
         m_lastScanCode = code;

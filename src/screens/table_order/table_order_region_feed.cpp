@@ -2,45 +2,58 @@
 
 #include "application/table_order_flow_bundle.h"
 #include "application/table_order_session.h"
-#include "core/pos_detached.h"
 #include "domain/models/pos_order_state_model.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/menu/menu_browser_panel.h"
 #include "screens/table_order/table_order_cart_footer.h"
 #include "screens/table_order/table_order_cart_panel.h"
 #include "screens/table_order/table_order_figures.h"
-#include "screens/table_order/table_order_screen.h"
-#include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
 
 #include <QTimer>
 
-namespace {
+using Part = TableOrderScreenController::Part;
+using Parts = TableOrderScreenController::Parts;
 
-const QString kRegionFeedLog = QStringLiteral("TableOrderScreen: ");
-
-} // namespace
-
-TableOrderRegionFeed::TableOrderRegionFeed(TableOrderScreen *screen)
-    : QObject(screen)
-    , m_screen(screen)
+TableOrderRegionFeed::TableOrderRegionFeed(TableOrderScreenController *controller, QObject *parent)
+    : QObject(parent)
+    , m_controller(controller)
 {
+    connect(controller, &TableOrderScreenController::changed, this, &TableOrderRegionFeed::showRegions);
+}
+
+void TableOrderRegionFeed::showRegions(Parts parts)
+{
+    if (m_toolbar) {
+        if (parts & Part::order)
+            showToolbar(true);
+        else if (parts & (Part::busy | Part::settling | Part::cart | Part::orderPresence))
+            showToolbar(false);
+    }
+    if (m_browser && (parts & Part::menu)) {
+        if (m_browser->menu() != m_controller->menuIndex())
+            m_browser->setMenu(m_controller->menuIndex());
+        m_browser->showState({m_controller->openCategoryId(), m_controller->menuQuery(),
+                              m_controller->barcodeScanningEnabled(), m_controller->currencyUnit()});
+    }
+    if (!m_cart)
+        return;
+    // Both states are made again from any change (a load may turn the counter wording on); the
+    // footer first: its placement follows once the panel knows its lines.
+    m_cart->footer()->showState(cartFooterState());
+    m_cart->showState(cartPanelState());
+    if (parts & Part::order)
+        m_cart->linesChanged();
+    if (parts & (Part::lineBusy | Part::cart))
+        m_cart->cartChanged();
 }
 
 void TableOrderRegionFeed::wireToolbar(TableOrderScreenToolbar *toolbar)
 {
     m_toolbar = toolbar;
-    TableOrderScreen *screen = m_screen;
-    connect(toolbar, &TableOrderScreenToolbar::backTapped, screen,
-            [screen] { posRunDetached(screen->leave(), kRegionFeedLog); });
-    connect(toolbar, &TableOrderScreenToolbar::menuTapped, screen, &TableOrderScreen::openMenuDrawer);
-    connect(toolbar, &TableOrderScreenToolbar::actionTapped, screen, &TableOrderScreen::runAction);
-    const auto show = [this] { showToolbar(false); };
-    TableOrderScreenController *c = screen->controller();
-    connect(c, &TableOrderScreenController::toolbarActionsChanged, toolbar, show);
-    connect(c, &TableOrderScreenController::toolbarChanged, toolbar, show);
-    connect(c, &TableOrderScreenController::orderPresenceRevisionChanged, toolbar, show);
-    connect(c, &TableOrderScreenController::cartRevisionChanged, toolbar, show);
+    connect(toolbar, &TableOrderScreenToolbar::backTapped, this, &TableOrderRegionFeed::backTapped);
+    connect(toolbar, &TableOrderScreenToolbar::menuTapped, this, &TableOrderRegionFeed::menuDrawerTapped);
+    connect(toolbar, &TableOrderScreenToolbar::actionTapped, this, &TableOrderRegionFeed::actionTapped);
 }
 
 void TableOrderRegionFeed::showToolbar(bool arrange)
@@ -52,107 +65,81 @@ void TableOrderRegionFeed::showToolbar(bool arrange)
 OrderToolbarState TableOrderRegionFeed::toolbarState() const
 {
     OrderToolbarState s;
-    s.pageSize = m_screen->size();
-    s.facts = m_screen->toolbarFacts();
-    s.tableLabel = m_screen->inputs().tableLabel;
-    s.tableDisplayText = m_screen->tableDisplayText();
-    s.orderId = m_screen->orderId();
+    s.pageSize = m_pageSize;
+    s.facts = m_controller->toolbarFacts();
+    s.tableLabel = m_controller->inputs().tableLabel;
+    s.tableDisplayText = m_controller->tableDisplayText();
+    s.orderId = m_controller->orderId();
     return s;
 }
 
 void TableOrderRegionFeed::wireMenuBrowser(MenuBrowserPanel *browser)
 {
-    TableOrderScreen *screen = m_screen;
-    const auto show = [screen, browser] {
-        if (browser->menu() != screen->menuIndex())
-            browser->setMenu(screen->menuIndex());
-        browser->showState({screen->selectedCategoryId(), screen->searchQuery(), screen->barcodeScanningEnabled(),
-                            screen->currencyUnit()});
-    };
-    connect(screen->controller(), &TableOrderScreenController::menuChanged, browser, show);
-    connect(browser, &MenuBrowserPanel::categoryTapped, screen, &TableOrderScreen::openCategory);
-    connect(browser, &MenuBrowserPanel::backTapped, screen, &TableOrderScreen::backToCategories);
-    connect(browser, &MenuBrowserPanel::itemTapped, screen, &TableOrderScreen::tapMenuItem);
-    show();
+    m_browser = browser;
+    connect(browser, &MenuBrowserPanel::categoryTapped, this, &TableOrderRegionFeed::categoryTapped);
+    connect(browser, &MenuBrowserPanel::backTapped, this, &TableOrderRegionFeed::categoriesTapped);
+    connect(browser, &MenuBrowserPanel::itemTapped, this, &TableOrderRegionFeed::menuItemTapped);
+    showRegions(Part::menu);
 }
 
 void TableOrderRegionFeed::wireCart(TableOrderCartPanel *panel)
 {
-    // The footer first: its placement follows once the panel knows its lines.
+    m_cart = panel;
     wireCartFooter(panel->footer());
-    const auto show = [this, panel] { panel->showState(cartPanelState()); };
-    connect(&m_screen->orderState(), &PosOrderStateModel::versionChanged, panel, [panel, show] {
-        show();
-        panel->linesChanged();
-    });
-    connect(m_screen->controller(), &TableOrderScreenController::cartLineChanged, panel, [panel, show] {
-        show();
-        panel->cartChanged();
-    });
-    connect(&PosLocaleController::instance(), &PosLocaleController::localeChanged, panel, show);
-    show();
+    panel->showState(cartPanelState());
 }
 
 CartPanelState TableOrderRegionFeed::cartPanelState() const
 {
     const PosL10n &l10n = posL10n();
     CartPanelState s;
-    s.title = m_screen->useMarketLabels()
+    s.title = m_controller->useMarketLabels()
                   ? l10n.t(QStringLiteral("order.marketOrderTitle"))
-                  : l10n.t(QStringLiteral("order.table"), {{QStringLiteral("table"), m_screen->tableDisplayText()}});
-    s.orderId = m_screen->orderId();
-    s.lineBusy = m_screen->controller()->lineBusy();
+                  : l10n.t(QStringLiteral("order.table"), {{QStringLiteral("table"), m_controller->tableDisplayText()}});
+    s.orderId = m_controller->orderId();
+    s.lineBusy = m_controller->lineBusy();
     return s;
 }
 
 CartLineCardFacts TableOrderRegionFeed::cartLineFacts(qint64 lineId) const
 {
     CartLineCardFacts f;
-    f.requiresKitchen = m_screen->requiresKitchen();
-    f.perms = m_screen->perms();
-    f.partialPrintMode = m_screen->partialPrintMode();
-    f.selected = m_screen->flow()->session()->printLineIds.contains(lineId);
-    f.lineBusy = m_screen->controller()->lineBusy();
-    f.currencyUnit = m_screen->currencyUnit();
+    f.requiresKitchen = m_controller->requiresKitchen();
+    f.perms = m_controller->perms();
+    f.partialPrintMode = m_controller->partialPrintMode();
+    f.selected = m_controller->flow()->session()->printLineIds.contains(lineId);
+    f.lineBusy = m_controller->lineBusy();
+    f.currencyUnit = m_controller->currencyUnit();
     return f;
 }
 
 void TableOrderRegionFeed::wireCartFooter(TableOrderCartFooter *footer)
 {
-    TableOrderScreen *screen = m_screen;
-    TableOrderScreenController *c = screen->controller();
-    const auto show = [this, footer] { footer->showState(cartFooterState()); };
-    connect(&screen->orderState(), &PosOrderStateModel::versionChanged, footer, show);
-    connect(c, &TableOrderScreenController::cartRevisionChanged, footer, show);
-    connect(c, &TableOrderScreenController::busyChanged, footer, show);
-    connect(c, &TableOrderScreenController::settlingChanged, footer, show);
-    connect(c, &TableOrderScreenController::orderPresenceRevisionChanged, footer, show);
-    // The totals' labels are in the interface language.
-    connect(&PosLocaleController::instance(), &PosLocaleController::localeChanged, footer, show);
+    TableOrderScreenController *c = m_controller;
     // At the next turn: the action may change what the footer shows while the tap ends.
-    connect(footer, &TableOrderCartFooter::actionTapped, screen, [screen](TableOrderToolbarAction action) {
-        QTimer::singleShot(0, screen, [screen, action] { screen->runAction(action); });
+    connect(footer, &TableOrderCartFooter::actionTapped, this, [this](TableOrderToolbarAction action) {
+        QTimer::singleShot(0, this, [this, action] { emit actionTapped(action); });
     });
-    connect(footer, &TableOrderCartFooter::tableNoteTapped, screen, [screen, c] {
-        if (c->busy() || c->lineBusy() || !screen->isMounted())
+    connect(footer, &TableOrderCartFooter::tableNoteTapped, this, [this, c] {
+        if (c->busy() || c->lineBusy() || !c->active())
             return;
-        emit screen->tableNoteEditorRequested();
+        emit tableNoteTapped();
     });
-    show();
+    footer->showState(cartFooterState());
 }
 
 CartFooterState TableOrderRegionFeed::cartFooterState() const
 {
     CartFooterState s;
-    const PosOrderStateModel &model = m_screen->orderState();
-    s.totals = TableOrderFigures::totalRows(model, m_screen->taxesApply(), m_screen->discount());
-    s.currencyUnit = m_screen->currencyUnit();
-    s.printHint = m_screen->partialPrintMode() && m_screen->perms().canPrintStationAll();
-    s.noteTile = m_screen->requiresKitchen();
+    const PosOrderStateModel &model = m_controller->orderState();
+    s.totals = TableOrderFigures::totalRows(model, m_controller->taxesApply(), m_controller->discount());
+    s.currencyUnit = m_controller->currencyUnit();
+    s.printHint = m_controller->partialPrintMode() && m_controller->perms().canPrintStationAll();
+    s.noteTile = m_controller->requiresKitchen();
     const auto &state = model.state();
     s.tableNote = state ? state->notes().trimmed() : QString();
-    TableOrderToolbarFacts facts = m_screen->toolbarFacts();
-    facts.settling = m_screen->controller()->settling();
+    TableOrderToolbarFacts facts = m_controller->toolbarFacts();
+    facts.settling = m_controller->settling();
     s.buttons = TableOrderToolbarActions::cartButtons(facts);
     for (TableOrderToolbarAction a : s.buttons)
         if (TableOrderToolbarActions::cartButtonEnabled(a, facts))

@@ -1,33 +1,38 @@
 #pragma once
 
+#include "screens/table_order/table_order_screen_controller.h"
+#include "screens/table_order/table_order_toolbar_actions.h"
+
 #include <QObject>
+#include <QSize>
 
 class MenuBrowserPanel;
 class TableOrderCartFooter;
 class TableOrderCartPanel;
-class TableOrderScreen;
 class TableOrderScreenToolbar;
 struct CartFooterState;
 struct CartLineCardFacts;
 struct CartPanelState;
 struct OrderToolbarState;
 
-// Tells the table-order screen's regions what to show and carries their taps back. Each region is
-// given its state, made from the screen's state, whenever the controller, the order or the
-// language says that state changed; a region's intents become the screen's operations, which
-// check their conditions again when they start.
+// Tells the table-order screen's regions what to show and carries their taps on. Each region is
+// given its state, made from the controller's, when the controller's one announcement names a
+// part that region shows; the regions' intents leave as this feed's signals, which the page turns
+// into its operations (they check their conditions again when they start).
 class TableOrderRegionFeed : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TableOrderRegionFeed(TableOrderScreen *screen);
+    TableOrderRegionFeed(TableOrderScreenController *controller, QObject *parent);
 
     void wireToolbar(TableOrderScreenToolbar *toolbar);
     void wireMenuBrowser(MenuBrowserPanel *browser);
-    // After the screen has started: the cart reads the table's flow.
+    // After the page has started: the cart reads the table's flow.
     void wireCart(TableOrderCartPanel *panel);
 
+    // The toolbar's form and widths follow the page's size.
+    void setPageSize(QSize size) { m_pageSize = size; }
     // `arrange`: the window's size or the page's flags may have changed the toolbar's form.
     void showToolbar(bool arrange);
 
@@ -38,9 +43,23 @@ public:
     // the running work allow.
     CartFooterState cartFooterState() const;
 
+signals:
+    void backTapped();
+    void menuDrawerTapped();
+    void actionTapped(TableOrderToolbarAction action);
+    void categoryTapped(qint64 categoryId);
+    void categoriesTapped();
+    void menuItemTapped(int itemRow);
+    // The cart's table-note tile, while nothing was busy.
+    void tableNoteTapped();
+
 private:
     void wireCartFooter(TableOrderCartFooter *footer);
+    void showRegions(TableOrderScreenController::Parts parts);
 
-    TableOrderScreen *m_screen;
+    TableOrderScreenController *m_controller;
+    QSize m_pageSize;
     TableOrderScreenToolbar *m_toolbar = nullptr;
+    MenuBrowserPanel *m_browser = nullptr;
+    TableOrderCartPanel *m_cart = nullptr;
 };

@@ -18,8 +18,10 @@
 #include "offline/pos_sync_events.h"
 #include "screens/table_order/table_order_body.h"
 #include "screens/table_order/table_order_cart_panel.h"
+#include "screens/table_order/table_order_customer_display.h"
 #include "screens/table_order/table_order_error_face.h"
 #include "screens/table_order/table_order_figures.h"
+#include "screens/table_order/table_order_order_actions.h"
 #include "screens/table_order/table_order_region_feed.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
@@ -64,9 +66,11 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     , m_options(std::move(options))
     , m_controller(new TableOrderScreenController(m_inputs, this))
     , m_lineActions(new TableOrderLineActions(this, m_controller))
+    , m_orderActions(new TableOrderOrderActions(this, m_controller, [this] { return leave(); }))
+    , m_customerDisplay(new TableOrderCustomerDisplay(this, m_controller))
     , m_settlement(new TableOrderSettlement(this, m_controller, settlementHooks()))
     , m_receiptPrint(new TableOrderReceiptPrint(this, m_controller))
-    , m_regions(new TableOrderRegionFeed(this))
+    , m_regions(new TableOrderRegionFeed(m_controller, this))
 {
     setObjectName(QStringLiteral("tableOrderScreen"));
     if (!m_options.releaseDialog)
@@ -76,14 +80,14 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(QStringLiteral("menuSearch"));
     connect(m_searchField, &QLineEdit::textChanged, m_controller, &TableOrderScreenController::setMenuQuery);
-    wireMenuActions();
+    m_menuActions = new TableOrderMenuActions(this, m_controller, m_searchField, m_options.weightPrompt, m_options.clock);
     // The cart's note tile and a line's transfer button start order actions.
     connect(this, &TableOrderScreen::tableNoteEditorRequested, this,
-            [this] { posRunDetached(openTableNoteEditor(), kTableOrderLog); });
+            [this] { posRunDetached(m_orderActions->openTableNoteEditor(), kTableOrderLog); });
     connect(m_lineActions, &TableOrderLineActions::lineTransferRequested, this, &TableOrderScreen::lineTransferRequested);
     connect(m_lineActions, &TableOrderLineActions::lineActionEnded, this, &TableOrderScreen::lineActionEnded);
     connect(this, &TableOrderScreen::lineTransferRequested, this,
-            [this](const QList<qint64> &ids) { posRunDetached(transferLines(ids), kTableOrderLog); });
+            [this](const QList<qint64> &ids) { posRunDetached(m_orderActions->transferLines(ids), kTableOrderLog); });
 
     m_faces = new QStackedLayout(this);
     m_faces->setContentsMargins(PosPadding::none);
@@ -115,6 +119,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     readyColumn->addWidget(m_banner);
     m_toolbar = new TableOrderScreenToolbar(m_readyFace);
     readyColumn->addWidget(m_toolbar);
+    m_regions->setPageSize(size());
     m_regions->wireToolbar(m_toolbar);
     m_body = new TableOrderBody(m_searchField, this, m_readyFace);
     readyColumn->addWidget(m_body, 1);
@@ -127,8 +132,8 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
         if (pageFlagsChanged)
             rebuildPage();
         if (barcodeScanningEnabled())
-            focusSearchAfterFrame();
-        bindCustomerDisplay();
+            m_menuActions->focusSearchAfterFrame();
+        m_customerDisplay->bind();
     });
     connect(m_controller, &TableOrderScreenController::backgroundSendFailed, this, &TableOrderScreen::snack);
     connect(m_controller, &TableOrderScreenController::loadEnded, this, &TableOrderScreen::loadEnded);
@@ -144,8 +149,8 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     });
     m_banner->setEditor(tableKey(), hint.editorFor(tableKey()));
 
+    wireRegionIntents();
     start();
-    connect(&orderState(), &PosOrderStateModel::versionChanged, m_toolbar, [this] { m_regions->showToolbar(true); });
     auto *cart = new TableOrderCartPanel(
         m_body,
         [this] {
@@ -166,6 +171,18 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, QWidget *parent)
 TableOrderScreen::~TableOrderScreen()
 {
     dispose();
+}
+
+void TableOrderScreen::wireRegionIntents()
+{
+    TableOrderRegionFeed *feed = m_regions;
+    connect(feed, &TableOrderRegionFeed::backTapped, this, [this] { posRunDetached(leave(), kTableOrderLog); });
+    connect(feed, &TableOrderRegionFeed::menuDrawerTapped, this, &TableOrderScreen::openMenuDrawer);
+    connect(feed, &TableOrderRegionFeed::actionTapped, this, &TableOrderScreen::runAction);
+    connect(feed, &TableOrderRegionFeed::categoryTapped, m_menuActions, &TableOrderMenuActions::openCategory);
+    connect(feed, &TableOrderRegionFeed::categoriesTapped, m_menuActions, &TableOrderMenuActions::backToCategories);
+    connect(feed, &TableOrderRegionFeed::menuItemTapped, m_menuActions, &TableOrderMenuActions::tapMenuItem);
+    connect(feed, &TableOrderRegionFeed::tableNoteTapped, this, &TableOrderScreen::tableNoteEditorRequested);
 }
 
 void TableOrderScreen::start()
@@ -200,12 +217,12 @@ void TableOrderScreen::start()
 TableOrderSettlement::Hooks TableOrderScreen::settlementHooks()
 {
     TableOrderSettlement::Hooks hooks;
-    hooks.openDrawerQuietly = [this] { return openCashDrawer(true); };
+    hooks.openDrawerQuietly = [this] { return m_orderActions->openCashDrawer(true); };
     hooks.pollPrintQueueNow = [this] {
         const std::shared_ptr<TableFlowServices> seams = m_options.flow.seams();
         return TableFlowOptions::holding(seams, seams->pollPrintQueueNow());
     };
-    hooks.leave = [this] { return leaveOrResetAfterOrderClosed(); };
+    hooks.leave = [this] { return leave(); };
     return hooks;
 }
 
@@ -218,11 +235,6 @@ void TableOrderScreen::onRefreshTick()
     // Periodic: the one-shot timer starts again after each tick.
     if (m_refreshTimer)
         m_refreshTimer->start(m_options.refreshPeriod);
-}
-
-QDateTime TableOrderScreen::now() const
-{
-    return m_options.clock ? m_options.clock() : QDateTime::currentDateTime();
 }
 
 QString TableOrderScreen::fmt(double amount)
@@ -271,30 +283,6 @@ void TableOrderScreen::rebuildPage()
         m_errorFace->showError(m_controller->loadError());
 }
 
-void TableOrderScreen::openCategory(qint64 categoryId)
-{
-    m_controller->setOpenCategory(categoryId);
-    m_searchField->clear();
-    if (barcodeScanningEnabled())
-        focusSearchAfterFrame();
-}
-
-void TableOrderScreen::backToCategories()
-{
-    m_controller->setOpenCategory(std::nullopt);
-    m_searchField->clear();
-    if (barcodeScanningEnabled())
-        focusSearchAfterFrame();
-}
-
-void TableOrderScreen::focusSearchAfterFrame()
-{
-    QTimer::singleShot(0, m_searchField, [field = QPointer<QLineEdit>(m_searchField)] {
-        if (field)
-            field->setFocus();
-    });
-}
-
 QString TableOrderScreen::face() const
 {
     if (m_controller->loading())
@@ -321,17 +309,20 @@ void TableOrderScreen::runAction(TableOrderToolbarAction action)
     if (!m_mounted || !TableOrderToolbarActions::allowed(action, toolbarFacts()))
         return;
     m_actionsRun << action;
+    TableOrderOrderActions *order = m_orderActions;
     switch (action) {
-    case TableOrderToolbarAction::sendKitchen: posRunDetached(dispatchTable(), kTableOrderLog); break;
-    case TableOrderToolbarAction::cancel: posRunDetached(cancelTable(), kTableOrderLog); break;
-    case TableOrderToolbarAction::hospitality: posRunDetached(toggleHospitality(!isHospitality()), kTableOrderLog); break;
-    case TableOrderToolbarAction::guestsMinus: posRunDetached(setGuestCount(guestCount() - 1), kTableOrderLog); break;
-    case TableOrderToolbarAction::guestsPlus: posRunDetached(setGuestCount(guestCount() + 1), kTableOrderLog); break;
-    case TableOrderToolbarAction::drawer: posRunDetached(openCashDrawer(), kTableOrderLog); break;
-    case TableOrderToolbarAction::partialPrint: togglePartialPrintMode(); break;
-    case TableOrderToolbarAction::discount: posRunDetached(applyDiscount(), kTableOrderLog); break;
-    case TableOrderToolbarAction::transfer: posRunDetached(transferLines(), kTableOrderLog); break;
-    case TableOrderToolbarAction::customerDisplay: posRunDetached(reopenCustomerDisplay(), kTableOrderLog); break;
+    case TableOrderToolbarAction::sendKitchen: posRunDetached(order->dispatchTable(), kTableOrderLog); break;
+    case TableOrderToolbarAction::cancel: posRunDetached(order->cancelTable(), kTableOrderLog); break;
+    case TableOrderToolbarAction::hospitality:
+        posRunDetached(order->toggleHospitality(!isHospitality()), kTableOrderLog);
+        break;
+    case TableOrderToolbarAction::guestsMinus: posRunDetached(order->setGuestCount(guestCount() - 1), kTableOrderLog); break;
+    case TableOrderToolbarAction::guestsPlus: posRunDetached(order->setGuestCount(guestCount() + 1), kTableOrderLog); break;
+    case TableOrderToolbarAction::drawer: posRunDetached(order->openCashDrawer(), kTableOrderLog); break;
+    case TableOrderToolbarAction::partialPrint: order->togglePartialPrintMode(); break;
+    case TableOrderToolbarAction::discount: posRunDetached(order->applyDiscount(), kTableOrderLog); break;
+    case TableOrderToolbarAction::transfer: posRunDetached(order->transferLines(), kTableOrderLog); break;
+    case TableOrderToolbarAction::customerDisplay: posRunDetached(m_customerDisplay->reopen(), kTableOrderLog); break;
     case TableOrderToolbarAction::print: posRunDetached(printReceipt(), kTableOrderLog); break;
     case TableOrderToolbarAction::settle: posRunDetached(settleTable(), kTableOrderLog); break;
     }
@@ -418,7 +409,7 @@ void TableOrderScreen::dispose()
         m_refreshTimer->stop();
         m_refreshTimer->deleteLater();
     }
-    unbindCustomerDisplay();
+    m_customerDisplay->unbind();
     finalizeFloorPlanPatch();
     disconnect(m_localeSubscription);
     (m_options.activity ? *m_options.activity : PosActivityTracker::instance()).closeTableOrderScreen();
@@ -466,6 +457,7 @@ void TableOrderScreen::hideEvent(QHideEvent *event)
 void TableOrderScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_regions->setPageSize(size());
     m_regions->showToolbar(true);
 }
 

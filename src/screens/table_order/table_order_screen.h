@@ -9,6 +9,7 @@
 #include "screens/table_order/table_order_toolbar_actions.h"
 #include "screens/table_order/menu/menu_browser_index.h"
 #include "screens/table_order/table_order_line_actions.h"
+#include "screens/table_order/table_order_menu_actions.h"
 #include "screens/table_order/table_order_receipt_print.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_settlement.h"
@@ -29,7 +30,6 @@
 #include <memory>
 #include <optional>
 
-class CustomerDisplaySnapshot;
 class PosActivityTracker;
 class PosCoordinator;
 class PosOrderStateModel;
@@ -41,8 +41,10 @@ class PosTableOrderEntity;
 class QLineEdit;
 class QStackedLayout;
 class TableOrderBody;
+class TableOrderCustomerDisplay;
 class TableOrderErrorFace;
 class TableOrderFlowBundle;
+class TableOrderOrderActions;
 class TableOrderRegionFeed;
 class TableOrderScreenController;
 class TableOrderScreenToolbar;
@@ -58,9 +60,6 @@ class TableSoftLockBanner;
 class TableOrderScreen : public QWidget
 {
     Q_OBJECT
-    // Reaches the settlement's quiet drawer opening.
-    friend class TestTableOrderActions;
-
 public:
     using Inputs = TableOrderScreenArgs;
 
@@ -69,10 +68,7 @@ public:
     using ReleaseDialog = std::function<QCoro::Task<std::optional<QString>>(
         QWidget *screen, QString tableDisplayText, bool counterWording)>;
 
-    // Asks for the kilograms of an item sold by weight (name, price per kg, currency, a starting
-    // weight); none when cancelled or the screen went.
-    using WeightPrompt = std::function<QCoro::Task<std::optional<double>>(
-        QWidget *screen, QString itemName, double pricePerKg, QString currencyUnit, std::optional<double> startingKg)>;
+    using WeightPrompt = TableOrderMenuActions::WeightPrompt;
 
     // Clocks, timers and neighbours, so that tests of the 5-second refresh run at once.
     struct Options
@@ -113,31 +109,14 @@ public:
     const PosPermissions &perms() const { return m_controller->perms(); }
     // The loaded menu with its search keys, made once per load.
     const std::shared_ptr<const MenuBrowserIndex> &menuIndex() const { return m_controller->menuIndex(); }
-    // The menu browser's mode changes: both empty the search, and with scanning on the field
-    // gets the focus back after the next frame.
-    void openCategory(qint64 categoryId);
-    void backToCategories();
-    // Adding from the menu (tile or scan). `holdLock`: the caller holds the scan flag itself.
-    struct AddItemOptions
-    {
-        bool askWeightIfNeeded = true;
-        bool holdLock = false;
-        std::optional<double> qtyOverride;
-    };
-    // True when the line went to the cart (shown at once, sent in the background); false when
-    // nothing was added (settling, another add waiting in a dialog, cancelled, screen gone).
-    QCoro::Task<bool> addItem(PosMenuItemView item, AddItemOptions how);
-    QCoro::Task<bool> addItem(PosMenuItemView item) { return addItem(std::move(item), AddItemOptions()); }
-    // A tile of the item grid: a row of the loaded menu's item list.
-    void tapMenuItem(int itemRow);
-    // Enter in the search field (a scanner ends its code with one); only with scanning on.
-    QCoro::Task<void> onSearchSubmitted(QString text);
-    bool scanInProgress() const { return m_scanInProgress; }
-    const std::optional<QString> &lastScanCode() const { return m_lastScanCode; }
+    // The order, menu and line actions, and the customer display.
+    TableOrderOrderActions *orderActions() const { return m_orderActions; }
+    TableOrderMenuActions *menuActions() const { return m_menuActions; }
+    TableOrderLineActions *lineActions() const { return m_lineActions; }
+    TableOrderCustomerDisplay *customerDisplay() const { return m_customerDisplay; }
     // The menu search / scan field and the table note text.
     QLineEdit *searchField() const { return m_searchField; }
     const QString &tableNote() const { return m_controller->tableNote(); }
-    QDateTime now() const;
 
     // Derived values, read fresh at each use.
     PosOrderStateModel &orderState() const { return m_controller->orderState(); }
@@ -181,21 +160,6 @@ public:
     // The actions that passed the guard.
     const QList<TableOrderToolbarAction> &actionsRun() const { return m_actionsRun; }
 
-    // Order actions (table_order_actions.cpp), started by the toolbar, the cart footer and the line
-    // cards. Each checks its right again when it starts; failures show in the message bar.
-    QCoro::Task<void> dispatchTable();
-    QCoro::Task<void> cancelTable();
-    QCoro::Task<void> toggleHospitality(bool isHospitality);
-    QCoro::Task<void> setGuestCount(int count);
-    void togglePartialPrintMode();
-    QCoro::Task<void> applyDiscount();
-    // Without ids every line of the order moves.
-    QCoro::Task<void> transferLines(std::optional<QList<qint64>> onlyLineIds = std::nullopt);
-    QCoro::Task<void> reopenCustomerDisplay();
-    // The cart footer's note tile: edits the table note and saves it when it changed.
-    QCoro::Task<void> openTableNoteEditor();
-    CustomerDisplaySnapshot buildCustomerSnapshot() const;
-    bool customerDisplayBound() const { return m_customerDisplayBound; }
     bool dispatching() const { return m_controller->dispatching(); }
     // The toolbar's settle: payment dialogs, confirmation, the settlement sent once, the table
     // closed. A second call while one runs does nothing.
@@ -217,20 +181,6 @@ public:
     void openMenuDrawer();
     bool menuDrawerOpen() const;
 
-    // The cart's line actions.
-    TableOrderLineActions *lineActions() const { return m_lineActions; }
-    QCoro::Task<void> editLineQty(qint64 lineId, double currentQty) { return m_lineActions->editLineQty(lineId, currentQty); }
-    QCoro::Task<void> setQty(qint64 lineId, double qty) { return m_lineActions->setQty(lineId, qty); }
-    QCoro::Task<void> voidLine(qint64 lineId) { return m_lineActions->voidLine(lineId); }
-    QCoro::Task<void> editLineNote(qint64 lineId, QString currentNote)
-    {
-        return m_lineActions->editLineNote(lineId, std::move(currentNote));
-    }
-    QCoro::Task<void> toggleLineHospitality(qint64 lineId, bool free)
-    {
-        return m_lineActions->toggleLineHospitality(lineId, free);
-    }
-    void togglePrintLine(qint64 lineId, bool selected) { m_lineActions->togglePrintLine(lineId, selected); }
     std::optional<PosOrderLineView> lineById(qint64 lineId) const { return m_controller->lineById(lineId); }
 
 signals:
@@ -255,15 +205,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Quiet: no busy flag and no message, also on failure (after a settlement).
-    QCoro::Task<void> openCashDrawer(bool quiet = false);
-    QCoro::Task<void> leaveOrResetAfterOrderClosed();
     TableOrderSettlement::Hooks settlementHooks();
-    bool actionPermitted(TableOrderToolbarAction action) const { return m_controller->actionPermitted(action); }
-    void bindCustomerDisplay();
-    void unbindCustomerDisplay();
-    void syncCustomerDisplay();
 
+    void wireRegionIntents();
     void start();
     void dispose();
     void finalizeFloorPlanPatch();
@@ -271,10 +215,6 @@ private:
     void onRefreshTick();
     void showFace();
     void rebuildPage();
-    void focusSearchAfterFrame();
-    // Enter in the search field starts a scan.
-    void wireMenuActions();
-    QCoro::Task<std::optional<double>> promptWeight(const PosMenuItemView &item, std::optional<double> startingKg);
     void watchStack();
     bool onStack() const;
     void popSelf();
@@ -283,21 +223,19 @@ private:
     Options m_options;
     TableOrderScreenController *m_controller;
     TableOrderLineActions *m_lineActions;
+    TableOrderOrderActions *m_orderActions;
+    TableOrderCustomerDisplay *m_customerDisplay;
     TableOrderSettlement *m_settlement;
     TableOrderReceiptPrint *m_receiptPrint;
     TableOrderRegionFeed *m_regions;
     std::unique_ptr<PosCoordinator> m_pos;
     std::shared_ptr<TableOrderFlowBundle> m_flow;
-    bool m_scanInProgress = false;
-    std::optional<QString> m_lastScanCode;
-    std::optional<QDateTime> m_lastScanAt;
     QLineEdit *m_searchField = nullptr;
+    TableOrderMenuActions *m_menuActions = nullptr;
     QMetaObject::Connection m_reconciledSubscription;
     QMetaObject::Connection m_reconcileAllSubscription;
     QMetaObject::Connection m_localeSubscription;
     QPointer<PosPollTimer> m_refreshTimer;
-    bool m_customerDisplayBound = false;
-    QMetaObject::Connection m_customerDisplayListener;
 
     bool m_mounted = true;
     bool m_disposed = false;

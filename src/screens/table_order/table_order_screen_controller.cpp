@@ -6,6 +6,7 @@
 #include "application/table_order_session.h"
 #include "domain/entities/pos_snapshot_entity.h"
 #include "domain/entities/pos_table_order_entity.h"
+#include "domain/models/pos_order_state_model.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/menu/menu_add_line.h"
 #include "screens/table_order/table_order_figures.h"
@@ -15,21 +16,15 @@
 
 #include <QPointer>
 
+#include <utility>
+
 TableOrderScreenController::TableOrderScreenController(TableOrderScreenArgs inputs, QObject *parent)
     : QObject(parent)
     , m_inputs(std::move(inputs))
+    , m_batch(this, [this] { announce(); })
 {
-    connect(this, &TableOrderScreenController::busyChanged, this, &TableOrderScreenController::toolbarChanged);
-    connect(this, &TableOrderScreenController::settlingChanged, this, &TableOrderScreenController::toolbarChanged);
-    connect(this, &TableOrderScreenController::orderPresenceRevisionChanged, this,
-            &TableOrderScreenController::toolbarActionsChanged);
-    connect(this, &TableOrderScreenController::busyChanged, this, &TableOrderScreenController::toolbarActionsChanged);
-    connect(this, &TableOrderScreenController::settlingChanged, this,
-            &TableOrderScreenController::toolbarActionsChanged);
-    connect(this, &TableOrderScreenController::cartRevisionChanged, this,
-            &TableOrderScreenController::toolbarActionsChanged);
-    connect(this, &TableOrderScreenController::lineBusyChanged, this, &TableOrderScreenController::cartLineChanged);
-    connect(this, &TableOrderScreenController::cartRevisionChanged, this, &TableOrderScreenController::cartLineChanged);
+    connect(&PosLocaleController::instance(), &PosLocaleController::localeChanged, this,
+            [this] { mark(Part::language); });
 }
 
 void TableOrderScreenController::attach(std::shared_ptr<TableOrderFlowBundle> flow)
@@ -37,6 +32,24 @@ void TableOrderScreenController::attach(std::shared_ptr<TableOrderFlowBundle> fl
     if (m_inputs.marketCounter)
         m_requiresKitchen = false;
     m_flow = std::move(flow);
+    disconnect(m_orderSubscription);
+    m_orderSubscription = connect(&orderState(), &PosOrderStateModel::versionChanged, this,
+                                  [this] { mark(Part::order); });
+}
+
+void TableOrderScreenController::mark(Parts parts)
+{
+    if (!m_active)
+        return;
+    m_pendingParts |= parts;
+    m_batch.touch();
+}
+
+void TableOrderScreenController::announce()
+{
+    const Parts parts = std::exchange(m_pendingParts, Parts());
+    if (m_active && parts)
+        emit changed(parts);
 }
 
 PosOrderStateModel &TableOrderScreenController::orderState() const
@@ -149,6 +162,7 @@ void TableOrderScreenController::setBusy(bool busy)
         return;
     m_busy = busy;
     emit busyChanged(busy);
+    mark(Part::busy);
 }
 
 void TableOrderScreenController::setLineBusy(bool lineBusy)
@@ -157,6 +171,7 @@ void TableOrderScreenController::setLineBusy(bool lineBusy)
         return;
     m_lineBusy = lineBusy;
     emit lineBusyChanged(lineBusy);
+    mark(Part::lineBusy);
 }
 
 void TableOrderScreenController::setLoading(bool loading)
@@ -181,6 +196,7 @@ void TableOrderScreenController::setSettling(bool settling)
         return;
     m_settling = settling;
     emit settlingChanged(settling);
+    mark(Part::settling);
 }
 
 void TableOrderScreenController::setMenu(std::shared_ptr<const MenuBrowserIndex> index)
@@ -188,14 +204,14 @@ void TableOrderScreenController::setMenu(std::shared_ptr<const MenuBrowserIndex>
     m_menuIndex = std::move(index);
     m_openCategoryId.reset();
     m_menuQuery.clear();
-    emit menuChanged();
+    mark(Part::menu);
 }
 
 void TableOrderScreenController::setOpenCategory(std::optional<qint64> categoryId)
 {
     m_openCategoryId = categoryId;
     m_menuQuery.clear();
-    emit menuChanged();
+    mark(Part::menu);
 }
 
 void TableOrderScreenController::setMenuQuery(const QString &query)
@@ -203,23 +219,12 @@ void TableOrderScreenController::setMenuQuery(const QString &query)
     if (m_menuQuery == query)
         return;
     m_menuQuery = query;
-    emit menuChanged();
-}
-
-void TableOrderScreenController::notifyCartUi()
-{
-    emit cartRevisionChanged(++m_cartRevision);
-}
-
-void TableOrderScreenController::notifyOrderPresence()
-{
-    emit orderPresenceRevisionChanged(++m_orderPresenceRevision);
+    mark(Part::menu);
 }
 
 void TableOrderScreenController::orderChanged()
 {
-    notifyCartUi();
-    notifyOrderPresence();
+    mark(Part::cart | Part::orderPresence);
 }
 
 // Written as every screen of the interface language writes it ("د.ع" or "IQD"); the line cards

@@ -9,8 +9,10 @@
 #include "screens/pos_screen_openers.h"
 #include "screens/table_order/menu/menu_browser_index.h"
 #include "screens/table_order/table_order_toolbar_actions.h"
+#include "util/pos_change_batch.h"
 
 #include <QCoroTask>
+#include <QFlags>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -28,14 +30,33 @@ struct MenuAddLine;
 // The table-order screen's state and the work that changes it: the start's load and the periodic
 // refresh (a later answer wins), the loaded menu and its flags, the busy, settling and dispatching
 // flags, the menu browser's state, and the order operations handed to the table's flow. Each
-// setter and operation announces what it changed, only on a change and only while the page
-// lives: the cart and whatever depends on the order's presence rebuild from the revision signals,
-// and the grouped signals tell the regions that listen to several values at once.
+// setter and operation marks the parts it changed, only on a change and only while the page
+// lives; the parts marked in one turn of the event loop are announced once, queued, through
+// changed(), from which the regions take their state.
 class TableOrderScreenController : public QObject
 {
     Q_OBJECT
 
 public:
+    // What an announcement says changed.
+    enum class Part {
+        busy = 1 << 0,
+        lineBusy = 1 << 1,
+        settling = 1 << 2,
+        // The cart's marks, figures or currency, read again from the flow.
+        cart = 1 << 3,
+        // Whatever depends on the order's presence (the toolbar's actions, the footer's buttons).
+        orderPresence = 1 << 4,
+        // The order model's lines or figures.
+        order = 1 << 5,
+        // The menu browser's menu, open category or search.
+        menu = 1 << 6,
+        // The interface language.
+        language = 1 << 7,
+    };
+    Q_DECLARE_FLAGS(Parts, Part)
+    Q_FLAG(Parts)
+
     TableOrderScreenController(TableOrderScreenArgs inputs, QObject *parent = nullptr);
 
     // The table's flow, from the screen's start on.
@@ -77,8 +98,8 @@ public:
     bool settling() const { return m_settling; }
     // A kitchen dispatch is on its way: its lines show as sent.
     bool dispatching() const { return m_dispatching; }
-    int cartRevision() const { return m_cartRevision; }
-    int orderPresenceRevision() const { return m_orderPresenceRevision; }
+    // Parts marked and not announced yet.
+    Parts pendingParts() const { return m_pendingParts; }
 
     void setBusy(bool busy);
     void setLineBusy(bool lineBusy);
@@ -144,19 +165,18 @@ public:
     int beginKitchenDispatch();
     QCoro::Task<OrderFlowHandler::KitchenDispatchResult> completeKitchenDispatch();
 
-    // Rebuilds the cart, or whatever depends on the order's presence, from the current state.
-    void notifyCartUi();
-    void notifyOrderPresence();
+    // The cart, or whatever depends on the order's presence, is shown again from the current state.
+    void notifyCartUi() { mark(Part::cart); }
+    void notifyOrderPresence() { mark(Part::orderPresence); }
 
 signals:
+    // The parts marked since the last announcement; once per turn at most, never inside a setter.
+    void changed(TableOrderScreenController::Parts parts);
     void busyChanged(bool busy);
     void lineBusyChanged(bool lineBusy);
     void loadingChanged(bool loading);
     void loadErrorChanged();
     void settlingChanged(bool settling);
-    void menuChanged();
-    void cartRevisionChanged(int revision);
-    void orderPresenceRevisionChanged(int revision);
     // A load applied the menu; `pageFlagsChanged`: scanning, weights or the kitchen rule changed.
     void menuLoaded(bool pageFlagsChanged);
     // A batch of additions sent in the background was refused; the text says why.
@@ -168,15 +188,10 @@ signals:
     // After each refresh ended, applied or not.
     void refreshEnded();
 
-    // busy, settling.
-    void toolbarChanged();
-    // orderPresenceRevision, busy, settling, cartRevision.
-    void toolbarActionsChanged();
-    // lineBusy, cartRevision.
-    void cartLineChanged();
-
 private:
+    void mark(Parts parts);
     void orderChanged();
+    void announce();
 
     const TableOrderScreenArgs m_inputs;
     std::shared_ptr<TableOrderFlowBundle> m_flow;
@@ -190,8 +205,7 @@ private:
     std::shared_ptr<const MenuBrowserIndex> m_menuIndex = std::make_shared<const MenuBrowserIndex>();
     std::optional<qint64> m_openCategoryId;
     QString m_menuQuery;
-    int m_cartRevision = 0;
-    int m_orderPresenceRevision = 0;
+    Parts m_pendingParts;
 
     QList<PosMenuCategoryView> m_categories;
     QList<PosMenuItemView> m_items;
@@ -208,4 +222,8 @@ private:
     quint64 m_loadGeneration = 0;
     quint64 m_foregroundLoad = 0;
     quint64 m_refreshGeneration = 0;
+    QMetaObject::Connection m_orderSubscription;
+    PosChangeBatch m_batch;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TableOrderScreenController::Parts)

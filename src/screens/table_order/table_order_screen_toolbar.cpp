@@ -31,7 +31,7 @@ TableOrderTableSegment::TableOrderTableSegment(QWidget *parent)
     m_badge->setObjectName(QStringLiteral("badge"));
     setPosRole(m_badge, PosRoles::tableBadge);
     auto *badgeBox = new QHBoxLayout(m_badge);
-    badgeBox->setContentsMargins(2, 0, 2, 0);
+    badgeBox->setContentsMargins(PosPadding::badgeSides);
     // Labels and names come from the floor plan: drawn as plain text.
     m_badgeText = new PosElidedLabel(QString(), 1, m_badge);
     m_badgeText->setObjectName(QStringLiteral("badgeText"));
@@ -169,7 +169,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
     delete QFrame::layout();
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 1); // the line below is the frame's
+    outer->setContentsMargins(PosPadding::lineBelow); // the line below is the frame's
     outer->setSpacing(PosSpace::none);
     auto *arrangement = new QWidget(this);
     m_arrangement = arrangement;
@@ -216,7 +216,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
         setPosRole(upper, PosRoles::orderToolbarRow);
         upper->setFixedHeight(PosTap::large);
         auto *upperBox = new QHBoxLayout(upper);
-        upperBox->setContentsMargins(0, 0, 0, 1);
+        upperBox->setContentsMargins(PosPadding::lineBelow);
         auto *strip = new TableOrderToolbarStrip({m_back, m_openMenu, m_table, m_languageBox}, upper);
         strip->setObjectName(QStringLiteral("toolbar.start"));
         // The table segment takes the width the others leave.

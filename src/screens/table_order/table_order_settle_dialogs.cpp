@@ -12,7 +12,7 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/pos_dialog_frame.h"
-#include "widgets/table_order_dialog_option.h"
+#include "screens/table_order/table_order_dialog_option.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

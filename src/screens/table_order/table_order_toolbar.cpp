@@ -63,7 +63,7 @@ TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *paren
     setFocusPolicy(Qt::NoFocus);
     auto *column = new QVBoxLayout(this);
     // The full toolbar height holds the icon and two caption lines, centred, without margins.
-    column->setContentsMargins(4, 0, 4, 0);
+    column->setContentsMargins(PosPadding::toolColumn);
     column->setSpacing(PosSpace::tight);
     column->addStretch(1);
     m_icon = new PosIconView(m_options.icon, 24, PosColors::darkText, this);
@@ -236,7 +236,7 @@ TableOrderToolbarUserSegment::TableOrderToolbarUserSegment(const QString &displa
 {
     const QString name = displayName.trimmed();
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
+    row->setContentsMargins(PosPadding::toolSegment);
     row->setSpacing(PosSpace::small);
     m_icon = new PosIconView(PosCurrentUserChip::roleGlyph(role), 24, PosColors::brandRed, this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);

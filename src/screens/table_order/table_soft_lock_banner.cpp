@@ -17,7 +17,7 @@ TableSoftLockBanner::TableSoftLockBanner(QWidget *parent)
     setObjectName(QStringLiteral("softLockBanner"));
     setPosRole(this, PosRoles::softLockBanner);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 12, 6);
+    row->setContentsMargins(PosPadding::slimRow);
     row->setSpacing(PosSpace::small);
     m_icon = new PosIconView(PosIcons::peopleOutline, 18, QColor(0x92, 0x40, 0x0E), this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);

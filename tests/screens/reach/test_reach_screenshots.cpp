@@ -6,6 +6,7 @@
 #include "screens/settings/pos_item_note_presets_section.h"
 #include "screens/settings/pos_receipt_layout_section.h"
 #include "screens/settings/pos_settings_reports_controller.h"
+#include "screens/table_order/table_order_order_actions.h"
 #include "screens/table_order/discount_dialog.h"
 #include "screens/table_order/item_note_picker_sheet.h"
 #include "screens/table_order/line_note_prompt.h"
@@ -247,7 +248,7 @@ private slots:
             auto *caption = button->findChild<PosElidedLabel *>(QStringLiteral("caption"));
             QVERIFY2(!button->isVisible() || !caption->isVisible() || !caption->isElided(), qPrintable(caption->text()));
         }
-        screen->openCategory(1);
+        screen->menuActions()->openCategory(1);
         shots.check(QStringLiteral("items"), size.width() < 600 ? screen->body()->drawer()->panel() : window);
         for (MenuGridView *grid : window->findChildren<MenuGridView *>())
             if (grid->isVisible())
@@ -255,7 +256,7 @@ private slots:
                     QFAIL(qPrintable(miss));
         if (size.width() < 600)
             screen->body()->drawer()->close();
-        screen->backToCategories();
+        screen->menuActions()->backToCategories();
 
         ReachDialog dialog;
         const auto open = [&](const QString &face, auto task) {
@@ -294,10 +295,10 @@ private slots:
             }
             dialog.close(window);
         }
-        open(QStringLiteral("discount"), screen->applyDiscount());
-        open(QStringLiteral("transfer"), screen->transferLines());
+        open(QStringLiteral("discount"), screen->orderActions()->applyDiscount());
+        open(QStringLiteral("transfer"), screen->orderActions()->transferLines());
         open(QStringLiteral("table-note"), TableNoteDialog::show(screen, QStringLiteral("قرب النافذة")));
-        open(QStringLiteral("cancel"), screen->cancelTable());
+        open(QStringLiteral("cancel"), screen->orderActions()->cancelTable());
         open(QStringLiteral("close-empty"),
              TableReleaseDialog::show(screen, false, TableReleaseMode::closeEmpty, screen->tableDisplayText()));
         open(QStringLiteral("recall"), PosRecallInvoiceDialog::show(screen));

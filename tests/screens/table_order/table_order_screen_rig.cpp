@@ -122,6 +122,17 @@ bool TableOrderScreenRig::waitLoaded()
     return QTest::qWaitFor([this] { return screen && !screen->controller()->loading(); }, 15000);
 }
 
+bool TableOrderScreenRig::waitShown() const
+{
+    if (!screen)
+        return false;
+    TableOrderScreenController *controller = screen->controller();
+    if (!controller->pendingParts())
+        return true;
+    QSignalSpy changed(controller, &TableOrderScreenController::changed);
+    return changed.wait(15000);
+}
+
 void TableOrderScreenRig::close()
 {
     delete screen.data();

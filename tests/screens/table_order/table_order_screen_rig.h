@@ -72,6 +72,8 @@ public:
     // Fires it and waits until the refresh it started has ended.
     bool tickAndWait();
     bool waitLoaded();
+    // Waits until the controller's pending announcement has reached the regions.
+    bool waitShown() const;
 
     // API requests so far to the method and path.
     QList<standin::Request> requestsTo(const QString &method, const QString &path) const;

@@ -1,4 +1,5 @@
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_order_actions.h"
 #include "screens/table_order/discount_dialog.h"
 #include "screens/table_order/pos_recall_invoice_dialog.h"
 #include "screens/table_order/table_note_dialog.h"
@@ -80,11 +81,11 @@ private slots:
             running.emplace([](decltype(task) t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)));
         };
         if (picker)
-            keep(screen->transferLines());
+            keep(screen->orderActions()->transferLines());
         else if (dialog == QLatin1String("discount"))
-            keep(screen->applyDiscount());
+            keep(screen->orderActions()->applyDiscount());
         else if (dialog == QLatin1String("cancel"))
-            keep(screen->cancelTable());
+            keep(screen->orderActions()->cancelTable());
         else if (dialog == QLatin1String("close-empty"))
             keep(TableReleaseDialog::show(screen, false, TableReleaseMode::closeEmpty, screen->tableDisplayText()));
         else if (dialog == QLatin1String("note"))

@@ -3,6 +3,8 @@
 #include "application/table_order_flow_bundle.h"
 #include "application/table_order_session.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_customer_display.h"
+#include "screens/table_order/table_order_order_actions.h"
 #include "screens/table_order/discount_dialog.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_release_dialog.h"
@@ -52,6 +54,16 @@ T *actionsWaitFor(TableOrderScreenRig &rig)
     T *found = nullptr;
     (void)QTest::qWaitFor([&] { return (found = rig.window->findChild<T *>()) != nullptr; }, 10000);
     return found;
+}
+
+// The controller's announcements caught by the spy that named the part.
+int actionsAnnounced(const QSignalSpy &changed, TableOrderScreenController::Part part)
+{
+    int n = 0;
+    for (const QList<QVariant> &args : changed)
+        if (args.at(0).value<TableOrderScreenController::Parts>() & part)
+            ++n;
+    return n;
 }
 
 int actionsPendingLines(const TableOrderScreen *screen)
@@ -124,13 +136,14 @@ private slots:
         QCOMPARE(actionsPendingLines(screen), 2);
         rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/dispatch")),
                               standin::Response::json(standin::Json{{"message", "Kitchen <b>closed</b>"}}, 422));
-        QSignalSpy presence(screen->controller(), &TableOrderScreenController::orderPresenceRevisionChanged);
+        QSignalSpy changed(screen->controller(), &TableOrderScreenController::changed);
         actionsTap(rig, TableOrderToolbarAction::sendKitchen);
         // Shown as sent at once, before the answer.
         QCOMPARE(actionsPendingLines(screen), 0);
         QTRY_COMPARE(rig.snackText(), QStringLiteral("Kitchen <b>closed</b>"));
         QCOMPARE(actionsPendingLines(screen), 2);
-        QCOMPARE(presence.size(), 2);
+        QVERIFY(rig.waitShown());
+        QCOMPARE(actionsAnnounced(changed, TableOrderScreenController::Part::orderPresence), 2);
         POS_VERIFY_PLAIN_TEXT(rig.window.get());
     }
 
@@ -182,7 +195,7 @@ private slots:
             screen->controller()->setLineBusy(true);
         else
             screen->controller()->setBusy(true);
-        runTask(screen->dispatchTable());
+        runTask(screen->orderActions()->dispatchTable());
         QCOMPARE(actionsPendingLines(screen), 2);
         QVERIFY(rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/dispatch"))).isEmpty());
         QCOMPARE(rig.snackText(), QString());
@@ -286,7 +299,7 @@ private slots:
         rig.seedOrder(2, true, 3);
         TableOrderScreen *screen = rig.open();
         rig.forgetRequests();
-        runTask(screen->setGuestCount(count));
+        runTask(screen->orderActions()->setGuestCount(count));
         const auto patches = rig.requestsTo(QStringLiteral("PATCH"), TableOrderScreenRig::tablePath(QStringLiteral("/order")));
         QCOMPARE(patches.size(), sent ? 1 : 0);
         QCOMPARE(screen->guestCount(), sent ? count : 3);
@@ -339,7 +352,7 @@ private slots:
         TableOrderScreen *screen = rig.open();
         rig.f.services->failDrawer = fails;
         QSignalSpy busy(screen->controller(), &TableOrderScreenController::busyChanged);
-        runTask(screen->openCashDrawer(true));
+        runTask(screen->orderActions()->openCashDrawer(true));
         QCOMPARE(rig.f.services->drawerOpens, fails ? 0 : 1);
         QVERIFY(busy.isEmpty());
         QCOMPARE(rig.snackText(), QString());
@@ -366,12 +379,12 @@ private slots:
         TableOrderScreen *screen = rig.open(how);
         rig.forgetRequests();
         switch (TableOrderToolbarAction(action)) {
-        case TableOrderToolbarAction::cancel: runTask(screen->cancelTable()); break;
-        case TableOrderToolbarAction::hospitality: runTask(screen->toggleHospitality(true)); break;
-        case TableOrderToolbarAction::partialPrint: screen->togglePartialPrintMode(); break;
-        case TableOrderToolbarAction::discount: runTask(screen->applyDiscount()); break;
-        case TableOrderToolbarAction::transfer: runTask(screen->transferLines()); break;
-        case TableOrderToolbarAction::drawer: runTask(screen->openCashDrawer()); break;
+        case TableOrderToolbarAction::cancel: runTask(screen->orderActions()->cancelTable()); break;
+        case TableOrderToolbarAction::hospitality: runTask(screen->orderActions()->toggleHospitality(true)); break;
+        case TableOrderToolbarAction::partialPrint: screen->orderActions()->togglePartialPrintMode(); break;
+        case TableOrderToolbarAction::discount: runTask(screen->orderActions()->applyDiscount()); break;
+        case TableOrderToolbarAction::transfer: runTask(screen->orderActions()->transferLines()); break;
+        case TableOrderToolbarAction::drawer: runTask(screen->orderActions()->openCashDrawer()); break;
         default: QFAIL("not a gated action");
         }
         QVERIFY(rig.f.server.requests().isEmpty());
@@ -385,10 +398,11 @@ private slots:
         TableOrderScreenRig rig;
         rig.seedOrder(2);
         TableOrderScreen *screen = rig.open();
-        QSignalSpy cart(screen->controller(), &TableOrderScreenController::cartRevisionChanged);
+        QSignalSpy changed(screen->controller(), &TableOrderScreenController::changed);
         actionsTap(rig, TableOrderToolbarAction::partialPrint);
         QVERIFY(screen->partialPrintMode());
-        QCOMPARE(cart.size(), 1);
+        QVERIFY(rig.waitShown());
+        QCOMPARE(actionsAnnounced(changed, TableOrderScreenController::Part::cart), 1);
         screen->flow()->session()->printLineIds.insert(1);
         actionsTap(rig, TableOrderToolbarAction::partialPrint);
         QVERIFY(!screen->partialPrintMode());
@@ -478,7 +492,7 @@ private slots:
         QCOMPARE(QGuiApplication::screens().size(), 1);
         actionsTap(rig, TableOrderToolbarAction::customerDisplay);
         QTRY_COMPARE(rig.snackText(), actionsText("order.customerDisplayUnavailable"));
-        QVERIFY(screen->customerDisplayBound());
+        QVERIFY(screen->customerDisplay()->bound());
     }
 
     // Transfer.
@@ -510,7 +524,7 @@ private slots:
         rig.seedOrder(3);
         TableOrderScreen *screen = rig.open();
         const qint64 first = screen->orderState().state()->lines().first().id();
-        auto run = screen->transferLines(QList<qint64>{first});
+        auto run = screen->orderActions()->transferLines(QList<qint64>{first});
         auto *picker = actionsWaitFor<TransferTablePickerDialog>(rig);
         picker->choose(QStringLiteral("5"));
         runTask(std::move(run));
@@ -584,7 +598,7 @@ private slots:
         TableOrderScreen *screen = rig.open();
         rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/transfer")),
                               standin::Response::json(standin::Json{{"message", "Target table is closed"}}, 422));
-        auto run = screen->transferLines();
+        auto run = screen->orderActions()->transferLines();
         auto *picker = actionsWaitFor<TransferTablePickerDialog>(rig);
         picker->choose(QStringLiteral("5"));
         runTask(std::move(run));
@@ -604,7 +618,7 @@ private slots:
         how.table = lone;
         how.label = QStringLiteral("V1");
         TableOrderScreen *screen = rig.open(how);
-        auto run = screen->transferLines();
+        auto run = screen->orderActions()->transferLines();
         auto *picker = actionsWaitFor<TransferTablePickerDialog>(rig);
         QVERIFY(picker);
         const QStringList sections = picker->visibleSectionTitles();

@@ -136,6 +136,7 @@ private slots:
         QTRY_VERIFY(rig.screen->orderHasLines());
         rig.screen->controller()->setBusy(busy);
         rig.screen->controller()->setSettling(settling);
+        QVERIFY(rig.waitShown());
         QCOMPARE(footer->buttonsShown(), (QList<FooterAction>{FooterAction::cancel, FooterAction::settle, FooterAction::print,
                                                                FooterAction::sendKitchen}));
         QStringList on;
@@ -368,6 +369,7 @@ private slots:
         QCOMPARE(footer->hintText(), QString());
         rig.screen->flow()->cart()->togglePartialPrintMode();
         rig.screen->controller()->notifyCartUi();
+        QVERIFY(rig.waitShown());
         QCOMPARE(footer->hintText(), posL10n().t(QStringLiteral("order.selectForPrint")));
     }
 };

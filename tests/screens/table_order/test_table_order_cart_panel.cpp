@@ -60,10 +60,12 @@ private slots:
         QTRY_COMPARE(panel->lineList()->cards().size(), 2);
         QVERIFY(!panel->progressShown());
         rig.screen->controller()->setLineBusy(true);
+        QVERIFY(rig.waitShown());
         QVERIFY(panel->progressShown());
         for (CartLineCard *card : panel->lineList()->cards())
             QVERIFY(!card->qtyButton()->isEnabled());
         rig.screen->controller()->setLineBusy(false);
+        QVERIFY(rig.waitShown());
         QVERIFY(!panel->progressShown());
         QVERIFY(panel->lineList()->cards().first()->qtyButton()->isEnabled());
     }

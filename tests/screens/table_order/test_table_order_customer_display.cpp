@@ -73,7 +73,7 @@ private slots:
         TableOrderScreenRig::Open how;
         how.marketCounter = true;
         TableOrderScreen *screen = rig.open(how);
-        QVERIFY(screen->customerDisplayBound());
+        QVERIFY(screen->customerDisplay()->bound());
         QTRY_VERIFY(display.lastUpdate().has_value());
         QCOMPARE(display.windows->created(), 1);
         QCOMPARE(display.lastUpdate()->lines().size(), 2);
@@ -88,7 +88,7 @@ private slots:
 
         // A free order shows its lines and subtotal with nothing to pay.
         QTRY_VERIFY(!screen->flow()->cart()->isBusy());
-        runTask(screen->toggleHospitality(true));
+        runTask(screen->orderActions()->toggleHospitality(true));
         QTRY_COMPARE(display.lastUpdate()->total(), 0.0);
         QVERIFY(display.lastUpdate()->subtotal() > 0);
         QCOMPARE(display.lastUpdate()->lines().size(), 3);
@@ -108,7 +108,7 @@ private slots:
         TableOrderScreenRig::Open how;
         how.marketCounter = true;
         TableOrderScreen *screen = rig.open(how);
-        runTask(screen->reopenCustomerDisplay());
+        runTask(screen->customerDisplay()->reopen());
         QCOMPARE(rig.snackText(), posL10n().t(QStringLiteral("order.customerDisplayOpened")));
     }
 
@@ -118,7 +118,7 @@ private slots:
         TableOrderScreenRig rig;
         rig.seedOrder(2);
         TableOrderScreen *screen = rig.open();
-        QVERIFY(!screen->customerDisplayBound());
+        QVERIFY(!screen->customerDisplay()->bound());
         runTask(screen->leave());
         QTest::qWait(0);
         QCOMPARE(display.windows->created(), 0);

@@ -135,6 +135,7 @@ private slots:
         QCOMPARE(screen->face(), QStringLiteral("ready"));
         if (state == QLatin1String("busy"))
             screen->controller()->setBusy(true);
+        QVERIFY(rig.waitShown());
 
         // The body.
         TableOrderBody *body = screen->body();

@@ -168,6 +168,7 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().json()["qty"].get<double>(), 3.0);
         QCOMPARE(serverQty(rig, lineId), 3.0);
+        QVERIFY(rig.waitShown());
         QCOMPARE(cardOf(rig, lineId)->qtyText(), PosBidi::isolateLtr(QStringLiteral("× 3")));
         QVERIFY(!rig.screen->controller()->lineBusy());
     }
@@ -204,6 +205,7 @@ private slots:
         }
         QVERIFY(ended.wait(10000));
         QCOMPARE(rig.snackText(), QString());
+        QVERIFY(rig.waitShown());
         // Shown at once, nothing reached the server.
         if (note)
             QCOMPARE(cardOf(rig, lineId)->noteText(), QStringLiteral("no onions"));
@@ -316,8 +318,8 @@ private slots:
         QTRY_VERIFY(cardOf(rig, lineId));
         QVERIFY(!cardOf(rig, lineId)->deleteButton());
         rig.forgetRequests();
-        runTask(rig.screen->voidLine(lineId));
-        runTask(rig.screen->toggleLineHospitality(lineId, true));
+        runTask(rig.screen->lineActions()->voidLine(lineId));
+        runTask(rig.screen->lineActions()->toggleLineHospitality(lineId, true));
         QVERIFY(!rig.window->findChild<VoidLineDialog *>());
         QVERIFY(rig.requestsTo(QStringLiteral("POST"), linePath(lineId, QStringLiteral("/void"))).isEmpty());
         QVERIFY(rig.requestsTo(QStringLiteral("POST"), linePath(lineId, QStringLiteral("/hospitality"))).isEmpty());
@@ -332,13 +334,13 @@ private slots:
         QVERIFY(!cardOf(rig, lineId)->noteButton()->isEnabled());
         QCOMPARE(cardOf(rig, lineId)->noteButton()->toolTip(), lineActionText("order.noteLockedKitchenSent"));
         rig.forgetRequests();
-        runTask(rig.screen->editLineNote(lineId, QString()));
+        runTask(rig.screen->lineActions()->editLineNote(lineId, QString()));
         QCOMPARE(rig.snackText(), lineActionText("order.noteLockedKitchenSent"));
         QVERIFY(!rig.window->findChild<ItemNotePickerSheet *>());
         QVERIFY(rig.requestsTo(QStringLiteral("PATCH"), linePath(lineId)).isEmpty());
 
         // Raised: a part is pending, the note may change again.
-        runTask(rig.screen->setQty(lineId, 2));
+        runTask(rig.screen->lineActions()->setQty(lineId, 2));
         QTRY_VERIFY(cardOf(rig, lineId)->noteButton()->isEnabled());
     }
 
@@ -425,8 +427,8 @@ private slots:
         QTRY_VERIFY(cardOf(rig, lineId));
         rig.forgetRequests();
         rig.screen->controller()->setSettling(true);
-        runTask(rig.screen->setQty(lineId, 3));
-        runTask(rig.screen->voidLine(lineId));
+        runTask(rig.screen->lineActions()->setQty(lineId, 3));
+        runTask(rig.screen->lineActions()->voidLine(lineId));
         QVERIFY(rig.requestsTo(QStringLiteral("PATCH"), linePath(lineId)).isEmpty());
         QVERIFY(rig.requestsTo(QStringLiteral("POST"), linePath(lineId, QStringLiteral("/void"))).isEmpty());
         QVERIFY(cardOf(rig, lineId));
@@ -454,9 +456,11 @@ private slots:
         QTRY_VERIFY(cardOf(rig, lineId));
         rig.screen->flow()->cart()->togglePartialPrintMode();
         rig.screen->controller()->notifyCartUi();
+        QVERIFY(rig.waitShown());
         QCOMPARE(cardOf(rig, lineId)->checkbox()->isVisible(), selectable);
-        rig.screen->togglePrintLine(lineId, true);
+        rig.screen->lineActions()->togglePrintLine(lineId, true);
         QCOMPARE(rig.screen->flow()->session()->printLineIds.contains(lineId), selectable);
+        QVERIFY(rig.waitShown());
         if (selectable) {
             QVERIFY(cardOf(rig, lineId)->checkbox()->isChecked());
             QTest::mouseClick(cardOf(rig, lineId), Qt::LeftButton, {}, QPoint(4, 4));

@@ -84,6 +84,8 @@ MenuBrowserPanel *menuPanelOf(const TableOrderScreenRig &rig)
 // Taps the item's tile in the shown item grid; false when it is not shown.
 bool menuTapItem(const TableOrderScreenRig &rig, qint64 itemId)
 {
+    if (!rig.waitShown())
+        return false;
     MenuGridView *grid = menuPanelOf(rig)->itemGrid();
     if (!grid->isVisible())
         return false;
@@ -167,10 +169,10 @@ private slots:
     {
         TableOrderScreenRig rig;
         TableOrderScreen *screen = rig.open();
-        screen->openCategory(1);
+        screen->menuActions()->openCategory(1);
         QVERIFY(menuTapItem(rig, 101));
         QVERIFY(menuTapItem(rig, 101));
-        QVERIFY(!screen->scanInProgress());
+        QVERIFY(!screen->menuActions()->scanInProgress());
         QVERIFY(menuSettled(rig, QStringList{QStringLiteral("101:2")}));
         // A unit item goes without a variant.
         for (const QString &sent : menuSentItems(rig)) {
@@ -190,7 +192,7 @@ private slots:
         TableOrderScreen *screen = rig.open();
         const QStringList before = menuStandinLines(rig);
         QCOMPARE(before.size(), 1);
-        screen->openCategory(1);
+        screen->menuActions()->openCategory(1);
         QVERIFY(menuTapItem(rig, 102));
         QCOMPARE(screen->orderState().state()->lines().size(), 2);
         const double base = screen->subtotal();
@@ -205,21 +207,21 @@ private slots:
     {
         TableOrderScreenRig rig;
         TableOrderScreen *screen = rig.open();
-        screen->openCategory(2);
+        screen->menuActions()->openCategory(2);
         screen->controller()->setSettling(true);
         QVERIFY(menuTapItem(rig, 201));
-        QVERIFY(!screen->scanInProgress());
+        QVERIFY(!screen->menuActions()->scanInProgress());
         screen->controller()->setSettling(false);
 
         // The burger asks its variant; a tap meanwhile is dropped.
         QVERIFY(menuTapItem(rig, 203));
         auto *picker = menuOpenPicker<WeightVariantPicker>(rig);
         QVERIFY(picker);
-        QVERIFY(screen->scanInProgress());
+        QVERIFY(screen->menuActions()->scanInProgress());
         QVERIFY(menuTapItem(rig, 201));
         QCOMPARE(picker->cards().size(), 2);
         picker->cards().at(1)->click();
-        QTRY_VERIFY(!screen->scanInProgress());
+        QTRY_VERIFY(!screen->menuActions()->scanInProgress());
         QVERIFY(menuTapItem(rig, 201));
         QVERIFY(menuSettled(rig, (QStringList{QStringLiteral("203:1:2032"), QStringLiteral("201:1")})));
     }
@@ -228,13 +230,13 @@ private slots:
     {
         TableOrderScreenRig rig;
         TableOrderScreen *screen = rig.open();
-        screen->openCategory(3);
+        screen->menuActions()->openCategory(3);
         QVERIFY(menuTapItem(rig, 301));
         auto *picker = menuOpenPicker<WeightVariantPicker>(rig);
         QVERIFY(picker);
         screen->controller()->setSettling(true);
         picker->cards().at(0)->click();
-        QTRY_VERIFY(!screen->scanInProgress());
+        QTRY_VERIFY(!screen->menuActions()->scanInProgress());
         QVERIFY(screen->orderState().isEmpty());
         QVERIFY(menuSentItems(rig).isEmpty());
     }
@@ -265,10 +267,10 @@ private slots:
         flags.weightSelling = weightSelling;
         rig.setMenuFlags(flags);
         TableOrderScreen *screen = rig.open();
-        screen->openCategory(1);
+        screen->menuActions()->openCategory(1);
         QVERIFY(menuTapItem(rig, 103));
         QCOMPARE(prompts, asked);
-        QVERIFY(!screen->scanInProgress());
+        QVERIFY(!screen->menuActions()->scanInProgress());
         if (lines.isEmpty()) {
             QVERIFY(screen->orderState().isEmpty());
             QVERIFY(menuSentItems(rig).isEmpty());
@@ -326,14 +328,14 @@ private slots:
         field->setText(code);
         const QString typed = field->text();
         QTest::keyClick(field, Qt::Key_Return);
-        QVERIFY(!screen->scanInProgress());
+        QVERIFY(!screen->menuActions()->scanInProgress());
         QCOMPARE(prompts, 0);
         QCOMPARE(menuWithoutIsolates(rig.snackText()), message);
         // A code that matches nothing stays in the field for the cashier to see.
         QCOMPARE(field->text(), lines.isEmpty() ? typed : QString());
         if (lines.isEmpty()) {
             QVERIFY(screen->orderState().isEmpty());
-            QVERIFY(!screen->lastScanCode());
+            QVERIFY(!screen->menuActions()->lastScanCode());
         } else {
             QVERIFY(menuSettled(rig, lines));
         }
@@ -350,7 +352,7 @@ private slots:
         menuScan(rig, QStringLiteral("01234"));
         QCOMPARE(prompts, 1);
         QCOMPARE(menuWithoutIsolates(rig.snackText()), QStringLiteral("Added: Cheese (kg)"));
-        QVERIFY(!screen->scanInProgress());
+        QVERIFY(!screen->menuActions()->scanInProgress());
         QVERIFY(menuSettled(rig, QStringList{QStringLiteral("502:0.75")}));
     }
 
@@ -372,7 +374,7 @@ private slots:
         rig.now = start;
         TableOrderScreen *screen = openShop(rig, false);
         menuScan(rig, QStringLiteral("5449000000996"));
-        QCOMPARE(screen->lastScanCode(), std::optional<QString>(QStringLiteral("5449000000996")));
+        QCOMPARE(screen->menuActions()->lastScanCode(), std::optional<QString>(QStringLiteral("5449000000996")));
         // The first message stays; a second one, if any, replaces it.
         PosSnackBar *first = PosSnackBar::current(rig.window.get());
         rig.now = start.addMSecs(afterMs);
@@ -391,12 +393,12 @@ private slots:
         TableOrderScreen *screen = openShop(rig, false);
         menuScan(rig, QStringLiteral("4000000005030"));
         QVERIFY(menuOpenPicker<ColorSizeVariantPicker>(rig));
-        QVERIFY(screen->scanInProgress());
+        QVERIFY(screen->menuActions()->scanInProgress());
         menuScan(rig, QStringLiteral("5449000000996"));
         QCOMPARE(screen->searchField()->text(), QStringLiteral("5449000000996"));
         QVERIFY(screen->orderState().isEmpty());
         menuOpenPicker<ColorSizeVariantPicker>(rig)->cancelButton()->click();
-        QTRY_VERIFY(!screen->scanInProgress());
+        QTRY_VERIFY(!screen->menuActions()->scanInProgress());
     }
 
     void cancelledVariantScanSetsNoGuard_data()
@@ -425,8 +427,8 @@ private slots:
         else
             QTest::mouseClick(PosOverlay::of(picker), Qt::LeftButton, {}, QPoint(3, 3));
         QTRY_VERIFY(!menuOpenPicker<ColorSizeVariantPicker>(rig));
-        QTRY_VERIFY(!screen->scanInProgress());
-        QVERIFY(!screen->lastScanCode());
+        QTRY_VERIFY(!screen->menuActions()->scanInProgress());
+        QVERIFY(!screen->menuActions()->lastScanCode());
         QCOMPARE(screen->searchField()->text(), QString());
         QTRY_VERIFY(screen->searchField()->hasFocus());
         QVERIFY(screen->orderState().isEmpty());
@@ -437,7 +439,7 @@ private slots:
         QVERIFY(picker);
         picker->swatches().at(2)->click(); // RED, its size L
         picker->addButton()->click();
-        QTRY_VERIFY(!screen->scanInProgress());
+        QTRY_VERIFY(!screen->menuActions()->scanInProgress());
         QCOMPARE(menuWithoutIsolates(rig.snackText()), QStringLiteral("Added: T-shirt"));
         QVERIFY(menuSettled(rig, QStringList{QStringLiteral("503:1:5033")}));
     }
@@ -459,7 +461,7 @@ private slots:
     {
         TableOrderScreenRig rig;
         TableOrderScreen *screen = openShop(rig, false);
-        screen->openCategory(Shop::category);
+        screen->menuActions()->openCategory(Shop::category);
         QVERIFY(menuTapItem(rig, Shop::emptyVariantsItem));
         QVERIFY(!menuOpenPicker<VariantPickerFrame>(rig));
         QVERIFY(menuSettled(rig, QStringList{QStringLiteral("505:1")}));
@@ -472,7 +474,7 @@ private slots:
         MenuImageCache::instance().clear();
         TableOrderScreenRig rig;
         TableOrderScreen *screen = openShop(rig, false);
-        screen->openCategory(Shop::category);
+        screen->menuActions()->openCategory(Shop::category);
         MenuGridView *grid = menuPanelOf(rig)->itemGrid();
         grid->viewport()->repaint();
         const QList<QString> broken{standin::assets::missingLogoPath, standin::assets::htmlLogoPath,
@@ -514,6 +516,7 @@ private slots:
         TableOrderScreen *screen = openShop(rig, false);
         MenuBrowserPanel *panel = menuPanelOf(rig);
         QTest::keyClicks(screen->searchField(), query);
+        QVERIFY(rig.waitShown());
         QCOMPARE(panel->mode(), MenuBrowserPanel::Mode::ScanSearch);
         QList<qint64> shown;
         MenuGridModel *model = panel->itemGrid()->gridModel();
@@ -521,6 +524,7 @@ private slots:
             shown << model->index(r).data(MenuGridModel::IdRole).toLongLong();
         QCOMPARE(shown, items);
         screen->searchField()->clear();
+        QVERIFY(rig.waitShown());
         QCOMPARE(panel->mode(), MenuBrowserPanel::Mode::CategoryGrid);
         QVERIFY(panel->categoryGrid()->isVisible());
         POS_VERIFY_PLAIN_TEXT(rig.window.get());

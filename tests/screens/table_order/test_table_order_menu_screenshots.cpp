@@ -58,7 +58,7 @@ private slots:
         if (size.width() < 600)
             screen->openMenuDrawer();
         if (face == QLatin1String("category"))
-            screen->openCategory(standin::Restaurant::Shop::category);
+            screen->menuActions()->openCategory(standin::Restaurant::Shop::category);
         else if (face == QLatin1String("scan"))
             QTest::keyClicks(screen->searchField(), QStringLiteral("62"));
         else if (face == QLatin1String("colour-size")) {
@@ -66,11 +66,11 @@ private slots:
             QTest::keyClick(screen->searchField(), Qt::Key_Return);
         }
         else if (face == QLatin1String("weight-options")) {
-            screen->openCategory(standin::Restaurant::Shop::category);
+            screen->menuActions()->openCategory(standin::Restaurant::Shop::category);
             const QList<PosMenuItemView> &items = screen->menuIndex()->items();
             for (int row = 0; row < items.size(); ++row)
                 if (items.at(row).id() == standin::Restaurant::Shop::weightOptionsItem)
-                    screen->tapMenuItem(row);
+                    screen->menuActions()->tapMenuItem(row);
         }
         PosScreenshots::settle();
         QWidget *window = rig.window.get();

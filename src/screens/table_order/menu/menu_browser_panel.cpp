@@ -36,7 +36,7 @@ MenuBrowserPanel::MenuBrowserPanel(QLineEdit *searchField, MoneyText money, QWid
     m_header->setMinimumHeight(PosTap::large);
     m_header->setCursor(Qt::PointingHandCursor);
     auto *headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(12, 6, 12, 6);
+    headerRow->setContentsMargins(PosPadding::slimRow);
     // Points back the way the page reads: left in left-to-right pages, right in right-to-left ones.
     m_headerArrow = new PosIconView(PosIcons::arrowBack, 22, PosColors::darkText, m_header);
     m_headerArrow->setGlyph(layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack);
@@ -59,7 +59,7 @@ MenuBrowserPanel::MenuBrowserPanel(QLineEdit *searchField, MoneyText money, QWid
 
     m_searchRow = new QWidget(this);
     auto *searchRowLayout = new QHBoxLayout(m_searchRow);
-    searchRowLayout->setContentsMargins(12, 10, 12, 6);
+    searchRowLayout->setContentsMargins(PosPadding::searchRow);
     if (m_searchField) {
         searchRowLayout->addWidget(m_searchField);
         m_searchIcon = m_searchField->addAction(QIcon(), QLineEdit::LeadingPosition);
@@ -166,8 +166,8 @@ void MenuBrowserPanel::showState(const MenuBrowserState &state)
                                                      : m_itemGrid->gridModel()->rowCount() == 0;
     m_stack->setCurrentWidget(noRows ? m_emptyFace : m_mode == Mode::CategoryGrid ? m_categoryGrid : m_itemGrid);
     PosKit::setShown(m_header, m_mode == Mode::CategoryOpen);
-    // The field: 12 at the sides, 6 below; 6 above under the header strip, else 10.
-    m_searchRow->layout()->setContentsMargins(12, m_mode == Mode::CategoryOpen ? 6 : 10, 12, 6);
+    // The field: less room above it under the header strip.
+    m_searchRow->layout()->setContentsMargins(m_mode == Mode::CategoryOpen ? PosPadding::slimRow : PosPadding::searchRow);
     retranslate();
 }
 

@@ -34,7 +34,7 @@ ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent
 {
     const PosL10n &l10n = posL10n();
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 8, 0, 8);
+    root->setContentsMargins(PosPadding::bandVertical);
     root->setSpacing(PosSpace::none);
 
     m_ring = new PosProgressRing(22, PosColors::brandRed, 2.5, this);
@@ -58,7 +58,7 @@ ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent
 
     m_hardware = new QWidget(m_form);
     auto *hardware = new QVBoxLayout(m_hardware);
-    hardware->setContentsMargins(0, 4, 0, 0);
+    hardware->setContentsMargins(PosPadding::gapAbove);
     hardware->setSpacing(PosSpace::tight);
     m_ports = new QComboBox(m_hardware);
     m_ports->setObjectName(QStringLiteral("scalePort"));

@@ -1,4 +1,4 @@
-#include "widgets/table_order_dialog_option.h"
+#include "screens/table_order/table_order_dialog_option.h"
 
 #include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
