@@ -51,3 +51,11 @@ inline constexpr QMargins slimRow{12, 6, 12, 6};   // a one-line banner or heade
 inline constexpr QMargins compactRow{10, 8, 10, 8}; // a row inside a card
 inline constexpr QMargins section{16, 14, 16, 16}; // a titled section card
 } // namespace PosPadding
+
+// The kit's dialog frame and the dialogs it places.
+namespace PosTap {
+inline constexpr int actionTight = 42; // a payment dialog's action row on a compact window, under its pad
+} // namespace PosTap
+namespace PosPadding {
+inline constexpr QMargins billBox{14, 14, 14, 14}; // the bill summed up in a dialog's tinted box
+} // namespace PosPadding
