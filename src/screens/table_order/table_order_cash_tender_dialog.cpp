@@ -50,7 +50,7 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
     m_dueValue->setObjectName(QStringLiteral("tenderDueValue"));
     m_dueValue->setText(amountText(m_inputs.amountDue));
     column->addWidget(due);
-    column->addSpacing(14);
+    column->addSpacing(PosSpace::wide);
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("tenderReceived"));
@@ -90,7 +90,7 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
     m_shortNote->setObjectName(QStringLiteral("tenderShortNote"));
     m_shortNote->setWordWrap(true);
     for (QLabel *note : {m_waivedNote, m_shortNote}) {
-        note->setContentsMargins(0, 6, 0, 0);
+        note->setContentsMargins(0, PosSpace::snug, 0, 0);
         note->hide();
         actions->addWidget(note);
     }

@@ -33,6 +33,8 @@
 namespace {
 
 constexpr double dualCurrencyMaxWidth = 520;
+// The change box under the pad on a short window: the info box's padding, closer above and below.
+constexpr QMargins dualChangeTightPadding{12, 8, 12, 8};
 
 } // namespace
 
@@ -119,7 +121,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     m_surplus = PosKit::label(QString(), PosRoles::tenderSurplus, this);
     m_surplus->setObjectName(QStringLiteral("dualSurplus"));
     m_surplus->setWordWrap(true);
-    m_surplus->setContentsMargins(0, 8, 0, 0);
+    m_surplus->setContentsMargins(0, PosSpace::small, 0, 0);
     m_surplus->hide();
     column->addWidget(m_surplus);
 
@@ -132,7 +134,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     auto *change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeIqdLabel")),
                                                           changeRole(ChangeState::none), true, footer);
     change->setObjectName(QStringLiteral("dualChangeBox"));
-    change->setMargins(QMargins(12, sizing.tight ? 8 : 10, 12, sizing.tight ? 8 : 10));
+    change->setMargins(sizing.tight ? dualChangeTightPadding : PosPadding::box);
     setPosRole(change->caption(), m_compact ? PosRoles::tenderChangeCaptionCompact : PosRoles::tenderChangeCaption);
     m_changeValue = change->value();
     m_changeValue->setObjectName(QStringLiteral("dualChangeValue"));
@@ -146,7 +148,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     m_shortNote->setObjectName(QStringLiteral("dualShortNote"));
     for (QLabel *note : {m_waivedNote, m_shortNote}) {
         note->setWordWrap(true);
-        note->setContentsMargins(0, 6, 0, 0);
+        note->setContentsMargins(0, PosSpace::snug, 0, 0);
         note->hide();
         actions->addWidget(note);
     }

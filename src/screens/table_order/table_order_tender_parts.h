@@ -1,5 +1,6 @@
 #pragma once
 
+#include "theme/pos_metrics.h"
 #include "widgets/pos_decorated_box.h"
 
 #include <QColor>
@@ -44,8 +45,8 @@ private:
 
     QLabel *m_caption = nullptr;
     QLabel *m_value = nullptr;
-    QMargins m_margins{12, 10, 12, 10};
-    static constexpr int spacing = 8;
+    QMargins m_margins = PosPadding::box;
+    static constexpr int spacing = PosSpace::small;
     // The wrapped caption's height by width: shaping it again for every value would cost more
     // than the rest of a key.
     mutable QHash<int, int> m_captionHeights;

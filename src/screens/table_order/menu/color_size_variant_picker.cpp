@@ -170,7 +170,7 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QList<PosMenuItemVariantVie
     posEnableFingerScroll(swatchScroll);
     auto *swatchLine = new QWidget;
     auto *swatchBox = new QHBoxLayout(swatchLine);
-    swatchBox->setContentsMargins(0, 4, 0, 4);
+    swatchBox->setContentsMargins(0, PosSpace::tight, 0, PosSpace::tight);
     swatchBox->setSpacing(PosSpace::regular);
     for (const QString &key : m_selection.colorKeys()) {
         auto *swatch = new ColorSwatch(key, swatchLine);
@@ -211,7 +211,7 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QList<PosMenuItemVariantVie
     m_total->setWordWrap(false);
     m_total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     totalRow->addWidget(m_total);
-    bodyBox()->addSpacing(4);
+    bodyBox()->addSpacing(PosSpace::tight);
     bodyBox()->addWidget(totalBox);
     bodyBox()->addStretch(1);
 
