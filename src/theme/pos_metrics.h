@@ -52,6 +52,11 @@ inline constexpr QMargins compactRow{10, 8, 10, 8}; // a row inside a card
 inline constexpr QMargins section{16, 14, 16, 16}; // a titled section card
 } // namespace PosPadding
 
+// One-off paddings of the sign-in, shell and tables screens.
+namespace PosPadding {
+inline constexpr QMargins toast{12, 10, 6, 10}; // the new-order toast's row, inside its shadow
+} // namespace PosPadding
+
 // The kit's dialog frame and the dialogs it places.
 namespace PosTap {
 inline constexpr int actionTight = 42; // a payment dialog's action row on a compact window, under its pad
