@@ -92,3 +92,11 @@ inline constexpr QMargins lineBelow{0, 0, 0, 1};      // room for a frame's bott
 inline constexpr QMargins gapAbove{0, 4, 0, 0};       // a line set off from the one above
 inline constexpr QMargins bandVertical{0, 8, 0, 8};   // a full-width band's top and bottom
 } // namespace PosPadding
+
+// The kit's dialog frame and the dialogs it places.
+namespace PosTap {
+inline constexpr int actionTight = 42; // a payment dialog's action row on a compact window, under its pad
+} // namespace PosTap
+namespace PosPadding {
+inline constexpr QMargins billBox{14, 14, 14, 14}; // the bill summed up in a dialog's tinted box
+} // namespace PosPadding

@@ -219,14 +219,31 @@ void PosDialogFrame::paintEvent(QPaintEvent *event)
 
 PosOverlay *PosDialogFrame::open(QWidget *opener, bool dismissOnBarrierTap, bool dismissOnEscape)
 {
+    PosDialogSizing sizing;
+    sizing.dismissOnBarrierTap = dismissOnBarrierTap;
+    sizing.dismissOnEscape = dismissOnEscape;
+    return open(opener, sizing);
+}
+
+PosOverlay *PosDialogFrame::open(QWidget *opener, const PosDialogSizing &sizing)
+{
     PosOverlayOptions options;
     options.barrier = barrierColor();
-    options.dismissOnBarrierTap = dismissOnBarrierTap;
-    options.dismissOnEscape = dismissOnEscape;
-    options.insets = [](const PosLayout &layout) { return insetPadding(layout); };
-    options.maxSize = [this](const PosLayout &layout) {
-        return QSize(int(std::floor(maxWidthFor(layout, m_maxWidth))), int(std::floor(maxHeightFor(layout))));
-    };
+    options.dismissOnBarrierTap = sizing.dismissOnBarrierTap;
+    options.dismissOnEscape = sizing.dismissOnEscape;
+    if (sizing.insets)
+        options.insets = sizing.insets;
+    else
+        options.insets = [](const PosLayout &layout) { return insetPadding(layout); };
+    if (sizing.maxSize) {
+        options.maxSize = sizing.maxSize;
+    } else {
+        options.maxSize = [this](const PosLayout &layout) {
+            return QSize(int(std::floor(maxWidthFor(layout, m_maxWidth))), int(std::floor(maxHeightFor(layout))));
+        };
+    }
+    if (sizing.dense)
+        setDense(true);
     if (opener)
         applyLayout(PosLayout::of(opener));
     return PosOverlay::open(opener, this, options);

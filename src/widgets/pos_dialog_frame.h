@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QFrame>
 #include <QMargins>
+#include <QSize>
 #include <QString>
+
+#include <functional>
 
 class PosElidedLabel;
 class PosIconView;
@@ -14,6 +17,20 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+
+// Where a dialog departs from the frame's own place in the window: choices laid out for fixed
+// heights need their own insets and caps. What is left empty follows the frame.
+struct PosDialogSizing
+{
+    // Least distance between the dialog and the window's edges.
+    std::function<QMargins(const PosLayout &)> insets;
+    // Largest dialog size; the insets still apply.
+    std::function<QSize(const PosLayout &)> maxSize;
+    // See PosDialogFrame::setDense.
+    bool dense = false;
+    bool dismissOnBarrierTap = true;
+    bool dismissOnEscape = true;
+};
 
 // The one frame of the terminal's dialogs: an icon badge, the title and a close button, a
 // subtitle line, the body (scrolling when too tall) and optional actions that never scroll away.
@@ -31,6 +48,8 @@ public:
     // beside it and Escape cancel where allowed, the close button always). Await its answer with
     // PosOverlay::result.
     PosOverlay *open(QWidget *opener, bool dismissOnBarrierTap = true, bool dismissOnEscape = true);
+    // The same, placed and capped as the sizing says.
+    PosOverlay *open(QWidget *opener, const PosDialogSizing &sizing);
 
     // Phone: 96 % of the window width, whatever maxWidth says; otherwise the smaller of maxWidth and
     // the layout's dialog width at 94 % (half the window, at most 440, on desktops).

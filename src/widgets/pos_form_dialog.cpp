@@ -30,7 +30,7 @@ PosFormDialog::~PosFormDialog()
 {
     // The actions belong to the frame once shown; alone they would be left behind.
     if (!m_frame)
-        delete m_actions;
+        delete (m_fixed ? m_fixed : m_actions);
 }
 
 PosButtonLook PosFormDialog::filledAction(const QColor &background)
@@ -52,15 +52,25 @@ QHBoxLayout *PosFormDialog::actionRow() const
 }
 
 PosStyledButton *PosFormDialog::addAction(const QString &text, const PosButtonLook &look, const QString &objectName,
-                                          int stretch)
+                                          int stretch, int height)
 {
     auto *button = new PosStyledButton(text, look, m_actions);
     button->setObjectName(objectName);
     button->setAutoDefault(false);
-    button->setMinimumHeight(PosTap::action);
+    button->setMinimumHeight(height > 0 ? height : PosTap::action);
     actionRow()->addWidget(button, stretch);
     m_busyAction = button;
     return button;
+}
+
+void PosFormDialog::setActionFooter(QWidget *footer, int gap)
+{
+    if (m_fixed || m_frame)
+        return;
+    m_fixed = new QWidget;
+    m_fixed->setObjectName(QStringLiteral("actionFooter"));
+    PosLayouting::Column{PosLayouting::Spacing{PosSpace::none}, footer, PosLayouting::Space{gap}, m_actions}
+        .attachTo(m_fixed);
 }
 
 QString PosFormDialog::errorText() const
@@ -140,13 +150,28 @@ PosOverlay *PosFormDialog::openFramed(QWidget *context, const QString &title, co
         const QMargins padding = PosDialogFrame::contentPadding(PosLayout::of(context));
         maxWidth = contentWidth + padding.left() + padding.right();
     }
-    m_frame = new PosDialogFrame(title, subtitle, glyph, this, m_actions, maxWidth);
+    PosDialogSizing sizing;
+    sizing.dismissOnBarrierTap = dismissOnBarrierTap;
+    sizing.dismissOnEscape = dismissOnEscape;
+    return frameUp(context, title, subtitle, glyph, maxWidth, sizing);
+}
+
+PosOverlay *PosFormDialog::openFramed(QWidget *context, const QString &title, const QString &subtitle,
+                                      const QString &glyph, double maxWidth, const PosDialogSizing &sizing)
+{
+    return frameUp(context, title, subtitle, glyph, maxWidth, sizing);
+}
+
+PosOverlay *PosFormDialog::frameUp(QWidget *context, const QString &title, const QString &subtitle,
+                                   const QString &glyph, double maxWidth, const PosDialogSizing &sizing)
+{
+    m_frame = new PosDialogFrame(title, subtitle, glyph, this, m_fixed ? m_fixed : m_actions, maxWidth);
     // Without a subtitle its line would leave a gap.
     if (subtitle.isEmpty()) {
         if (auto *line = m_frame->findChild<QWidget *>(QStringLiteral("subtitle")))
             line->hide();
     }
-    return m_frame->open(context, dismissOnBarrierTap, dismissOnEscape);
+    return m_frame->open(context, sizing);
 }
 
 bool PosFormDialog::event(QEvent *event)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class PosDialogFrame;
+struct PosDialogSizing;
 class PosOverlay;
 class PosProgressRing;
 class QHBoxLayout;
@@ -42,14 +43,21 @@ public:
     PosOverlay *openFramed(QWidget *context, const QString &title, const QString &subtitle, const QString &glyph,
                            int contentWidth, double maxWidth = 0, bool dismissOnBarrierTap = true,
                            bool dismissOnEscape = true);
+    // The same, placed and capped as the sizing says (a dialog laid out for fixed heights).
+    PosOverlay *openFramed(QWidget *context, const QString &title, const QString &subtitle, const QString &glyph,
+                           double maxWidth, const PosDialogSizing &sizing);
 
 protected:
     explicit PosFormDialog(QWidget *parent = nullptr);
 
-    // A button of the bottom row, a finger high, taking `stretch` shares of the width.
+    // A button of the bottom row, a finger high (unless `height` says otherwise), taking `stretch`
+    // shares of the width.
     PosStyledButton *addAction(const QString &text, const PosButtonLook &look, const QString &objectName,
-                               int stretch = 1);
+                               int stretch = 1, int height = 0);
     QHBoxLayout *actionRow() const;
+    // What stays in view above the action row (a running total), `gap` above the row. Set once,
+    // before the dialog is framed.
+    void setActionFooter(QWidget *footer, int gap);
     void setError(const QString &text);
     // While busy the close button and the actions are off, and a ring, or the busy caption when
     // one is given, stands in place of the busy action's caption (the last action added, unless set).
@@ -64,9 +72,13 @@ protected:
 
 private:
     void placeRing();
+    PosOverlay *frameUp(QWidget *context, const QString &title, const QString &subtitle, const QString &glyph,
+                        double maxWidth, const PosDialogSizing &sizing);
 
     PosDialogFrame *m_frame = nullptr;
     QWidget *m_actions;
+    // The footer and the action row together, when there is a footer.
+    QWidget *m_fixed = nullptr;
     PosElidedLabel *m_error;
     bool m_busy = false;
     QPointer<PosStyledButton> m_busyAction;

@@ -1,7 +1,9 @@
+#include "screens/table_order/table_order_dialog_option.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
 #include "support/test_registry.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
@@ -11,12 +13,13 @@
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/pos_dialog_frame.h"
-#include "screens/table_order/table_order_dialog_option.h"
+#include "widgets/pos_form_dialog.h"
 #include "widgets/table_order_ui.h"
 #include "widgets/widget_test_env.h"
 
 #include <QGlyphRun>
 #include <QLabel>
+#include <QPointer>
 #include <QTextLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -41,6 +44,29 @@ QWidget *kitOptionsBody(int count)
                                                      PosIcons::people));
     return body;
 }
+
+// A form with a running total that stays in view above its two actions.
+class KitFooterForm : public PosFormDialog
+{
+public:
+    KitFooterForm(int options, int actionHeight)
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(kitOptionsBody(options));
+        total = new QLabel(QStringLiteral("Change: 250"));
+        setActionFooter(total, 12);
+        cancel = addAction(QStringLiteral("Cancel"), outlinedAction(PosColors::greyText), QStringLiteral("cancel"), 1,
+                           actionHeight);
+        confirm = addAction(QStringLiteral("Continue"), filledAction(PosColors::kitchenGreen), QStringLiteral("confirm"),
+                            1, actionHeight);
+        connect(confirm, &QPushButton::clicked, this, [this] { acceptDialog(); });
+    }
+
+    QLabel *total;
+    PosStyledButton *cancel;
+    PosStyledButton *confirm;
+};
 
 } // namespace
 
@@ -133,6 +159,130 @@ private slots:
         QCOMPARE(dialog->layout()->contentsMargins(), padding);
         QCOMPARE(TableOrderUi::dialogTitleFontSize(PosLayout::of(page.get())), double(titlePx));
         overlay->cancel();
+    }
+
+    // A dialog with sizes of its own: its insets and caps win over the frame's, what it leaves
+    // empty follows the frame, and Escape and a tap beside it close it only where allowed.
+    void dialogOwnSizing_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QMargins>("insets");
+        QTest::addColumn<QSize>("cap");
+        QTest::addColumn<bool>("dense");
+        QTest::addColumn<bool>("dismissible");
+        QTest::newRow("desktop, capped low") << QSize(1366, 768) << QMargins(32, 40, 32, 40) << QSize(440, 300)
+                                             << false << true;
+        QTest::newRow("desktop, dense, kept open") << QSize(1366, 768) << QMargins(32, 40, 32, 40) << QSize(440, 520)
+                                                   << true << false;
+        QTest::newRow("small window, insets win") << QSize(800, 600) << QMargins(24, 36, 24, 36) << QSize(900, 900)
+                                                  << false << true;
+        QTest::newRow("phone, no cap") << QSize(480, 800) << QMargins(28, 40, 28, 40) << QSize() << false << true;
+    }
+    void dialogOwnSizing()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QMargins, insets);
+        QFETCH(QSize, cap);
+        QFETCH(bool, dense);
+        QFETCH(bool, dismissible);
+        auto page = posTestWindow(window.width(), window.height());
+        auto *actions = new QPushButton(QStringLiteral("Apply"));
+        auto *dialog = new PosDialogFrame(QStringLiteral("Print"), QStringLiteral("Pick a language"), PosIcons::people,
+                                          kitOptionsBody(12), actions, 440);
+        PosDialogSizing sizing;
+        sizing.insets = [insets](const PosLayout &) { return insets; };
+        if (cap.isValid())
+            sizing.maxSize = [cap](const PosLayout &) { return cap; };
+        sizing.dense = dense;
+        sizing.dismissOnBarrierTap = dismissible;
+        sizing.dismissOnEscape = dismissible;
+        PosOverlay *overlay = dialog->open(page.get(), sizing);
+        QVERIFY(overlay);
+        QCOMPARE(overlay->options().barrier, PosDialogFrame::barrierColor());
+        QCOMPARE(dialog->isDense(), dense);
+        QCoreApplication::processEvents();
+        QVERIFY(page->rect().marginsRemoved(insets).contains(dialog->geometry()));
+        if (cap.isValid()) {
+            QVERIFY(dialog->width() <= cap.width());
+            QVERIFY(dialog->height() <= cap.height());
+        } else {
+            // The frame's own caps.
+            const PosLayout layout = PosLayout::of(page.get());
+            QVERIFY(dialog->width() <= int(PosDialogFrame::maxWidthFor(layout, 440)));
+            QVERIFY(dialog->height() <= int(PosDialogFrame::maxHeightFor(layout)));
+        }
+        // Twelve options never fit these caps: the body scrolls and the actions stay whole.
+        QVERIFY(dialog->rect().contains(actions->geometry()));
+        QVERIFY(dialog->scrollArea()->verticalScrollBar()->maximum() > 0);
+
+        auto task = PosOverlay::result<bool>(overlay, [] { return std::optional<bool>(true); });
+        QPointer<PosOverlay> watched = overlay;
+        QTest::keyClick(overlay, Qt::Key_Escape);
+        if (dismissible) {
+            QVERIFY(!watched || watched->isClosed());
+        } else {
+            QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
+            QVERIFY(watched && !watched->isClosed());
+            dialog->closeButton()->click();
+        }
+        QCOMPARE(runTask(std::move(task)), std::optional<bool>());
+    }
+
+    // What a form keeps above its actions stays in view with them while the body scrolls, the
+    // actions take the height asked for (a finger high by default), and busy turns them off.
+    void formFooterStaysWithTheActions_data()
+    {
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("askedHeight");
+        QTest::addColumn<int>("height");
+        QTest::newRow("short body, default height") << 2 << 0 << PosTap::action;
+        QTest::newRow("long body, lower actions") << 14 << PosTap::actionTight << PosTap::actionTight;
+        QTest::newRow("long body, taller actions") << 14 << PosTap::large << PosTap::large;
+    }
+    void formFooterStaysWithTheActions()
+    {
+        QFETCH(int, options);
+        QFETCH(int, askedHeight);
+        QFETCH(int, height);
+        auto page = posTestWindow(1280, 600);
+        auto *form = new KitFooterForm(options, askedHeight);
+        PosOverlay *overlay = form->openFramed(page.get(), QStringLiteral("Cash"), QStringLiteral("Due: 1,000"),
+                                               PosIcons::people, 380);
+        QVERIFY(overlay);
+        QCoreApplication::processEvents();
+        PosDialogFrame *frame = form->frame();
+        const QRect total(form->total->mapTo(frame, QPoint()), form->total->size());
+        const QRect confirm(form->confirm->mapTo(frame, QPoint()), form->confirm->size());
+        QVERIFY(frame->rect().contains(total));
+        QVERIFY(frame->rect().contains(confirm));
+        QVERIFY(form->total->isVisible());
+        // Above the row, the gap apart, outside the scrolling body.
+        QCOMPARE(confirm.top() - total.bottom() - 1, 12);
+        QVERIFY(!frame->scrollArea()->isAncestorOf(form->total));
+        QCOMPARE(frame->scrollArea()->verticalScrollBar()->maximum() > 0, options > 10);
+        QCOMPARE(form->confirm->minimumHeight(), height);
+        QCOMPARE(form->cancel->minimumHeight(), height);
+        QVERIFY(form->confirm->height() >= height);
+        QCOMPARE(form->cancel->geometry().height(), form->confirm->height());
+        QCOMPARE(form->cancel->y(), form->confirm->y());
+
+        auto task = PosOverlay::result<bool>(overlay, [] { return std::optional<bool>(true); });
+        form->confirm->click();
+        QCOMPARE(runTask(std::move(task)), std::optional<bool>(true));
+    }
+
+    // A form dropped before it was framed takes its footer and actions with it.
+    void unframedFormLeavesNothing()
+    {
+        QPointer<QLabel> total;
+        QPointer<PosStyledButton> confirm;
+        {
+            auto form = std::make_unique<KitFooterForm>(1, 0);
+            total = form->total;
+            confirm = form->confirm;
+        }
+        QVERIFY(!total);
+        QVERIFY(!confirm);
     }
 
     // The option's chevron points the way the page reads on: left on right-to-left pages, right on

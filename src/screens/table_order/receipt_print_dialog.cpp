@@ -4,7 +4,6 @@
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
-#include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_dialog_frame.h"
@@ -13,7 +12,6 @@
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_ui.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -27,8 +25,10 @@
 namespace {
 
 constexpr int receiptTileCompactPadding = PosSpace::snug;
-// As wide as a desktop dialog, on compact windows too.
+// As wide as a desktop dialog, on compact windows too, and the desktop's distance from the
+// window's edges on every window.
 constexpr double receiptDialogMaxWidth = 440;
+constexpr QMargins receiptDialogInsets{32, 40, 32, 40};
 // The chips' and the tiles' least heights, full and compact.
 constexpr int receiptChipHeight = 40;
 constexpr int receiptChipCompactHeight = 36;
@@ -137,7 +137,7 @@ private:
 
 ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QString baseCode, QString baseName,
                                        QString baseSymbol, bool compact, QWidget *parent)
-    : QWidget(parent)
+    : PosFormDialog(parent)
     , m_compact(compact)
 {
     setObjectName(QStringLiteral("receiptPrint"));
@@ -201,42 +201,15 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
     }
     choices->addStretch(1);
 
-    // The action row, handed to the frame so that it never scrolls away.
-    m_actions = new QWidget(this);
-    m_actions->setObjectName(QStringLiteral("receiptActions"));
-    m_cancel = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
-                                   TableOrderUi::cartOutlinedBtn(PosColors::greyText, PosColors::cardBorder), m_actions);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_confirm = new PosStyledButton(l10n.t(QStringLiteral("receipt.printConfirm")),
-                                    TableOrderUi::cartFilledBtn(PosColors::brandRed), m_actions);
-    m_confirm->setObjectName(QStringLiteral("confirm"));
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                         outlinedAction(PosColors::greyText, PosColors::cardBorder), QStringLiteral("cancel"), 1);
+    m_confirm = addAction(l10n.t(QStringLiteral("receipt.printConfirm")), filledAction(PosColors::brandRed),
+                          QStringLiteral("confirm"), 2);
     m_confirm->setGlyph(QStringLiteral("print"), 20);
-    for (PosStyledButton *b : {m_cancel, m_confirm}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(PosTap::action);
-        PosKit::setRole(b, PosRoles::cartFilled);
-    }
-    PosLayouting::Row{PosLayouting::Spacing{PosSpace::regular}, PosLayouting::Item{m_cancel, 1},
-                      PosLayouting::Item{m_confirm, 2}}
-        .attachTo(m_actions);
 
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
     refresh();
-}
-
-PosDialogFrame *ReceiptPrintDialog::frameUp()
-{
-    auto *frame = new PosDialogFrame(posL10n().t(QStringLiteral("receipt.printTitle")),
-                                     posL10n().t(QStringLiteral("receipt.printHint")), QStringLiteral("print"), this,
-                                     m_actions, receiptDialogMaxWidth);
-    frame->setObjectName(QStringLiteral("receiptPrintFrame"));
-    // The compact form also closes up the gaps between the dialog's parts.
-    frame->setDense(m_compact);
-    return frame;
 }
 
 QCoro::Task<std::optional<ReceiptPrintDialog::Answer>> ReceiptPrintDialog::show(QWidget *context, QString baseCode,
@@ -247,15 +220,19 @@ QCoro::Task<std::optional<ReceiptPrintDialog::Answer>> ReceiptPrintDialog::show(
         co_return std::nullopt;
     auto *dialog = new ReceiptPrintDialog(partialLineCount, baseCode, baseName, baseSymbol,
                                           PosLayout::of(context).height() < receiptCompactBelowHeight);
-    // Its own sizing, not the frame's: the choices are laid out for these heights.
-    PosOverlayOptions options;
-    options.barrier = PosDialogFrame::barrierColor();
-    options.insets = [](const PosLayout &) { return QMargins(32, 40, 32, 40); };
-    options.maxSize = [](const PosLayout &layout) {
+    // Its own sizing, not the frame's: the choices are laid out for these heights. The compact form
+    // also closes up the gaps between the dialog's parts.
+    PosDialogSizing sizing;
+    sizing.insets = [](const PosLayout &) { return receiptDialogInsets; };
+    sizing.maxSize = [](const PosLayout &layout) {
         const double height = layout.isPhone() ? 420 : layout.isCompact() ? 480 : layout.isMedium() ? 520 : 560;
         return QSize(int(layout.dialogConstraints().width()), int(height));
     };
-    PosOverlay *overlay = PosOverlay::open(context, dialog->frameUp(), options);
+    sizing.dense = dialog->isCompact();
+    PosOverlay *overlay = dialog->openFramed(context, posL10n().t(QStringLiteral("receipt.printTitle")),
+                                             posL10n().t(QStringLiteral("receipt.printHint")),
+                                             QStringLiteral("print"), receiptDialogMaxWidth, sizing);
+    dialog->frame()->setObjectName(QStringLiteral("receiptPrintFrame"));
     QPointer<ReceiptPrintDialog> alive = dialog;
     QCoro::Task<std::optional<Answer>> answer = PosOverlay::result<Answer>(
         overlay, [alive]() -> std::optional<Answer> { return alive ? alive->m_result : std::nullopt; });
@@ -279,8 +256,7 @@ void ReceiptPrintDialog::submit()
     if (m_result)
         return;
     m_result = Answer{m_currency, m_lang};
-    if (PosOverlay *overlay = PosOverlay::of(this))
-        overlay->accept();
+    acceptDialog();
 }
 
 void ReceiptPrintDialog::refresh()

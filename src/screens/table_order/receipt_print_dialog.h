@@ -1,20 +1,19 @@
 #pragma once
 
+#include "widgets/pos_form_dialog.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
-class PosDialogFrame;
-class PosStyledButton;
 class QLabel;
 
 // Asks for the language and the currency of a bill printed at the table: five language chips and
 // five currency tiles, starting at the interface language and the base currency. Shown on the
 // kit's dialog frame with sizes of its own.
-class ReceiptPrintDialog : public QWidget
+class ReceiptPrintDialog : public PosFormDialog
 {
     Q_OBJECT
 
@@ -47,8 +46,6 @@ public:
 
 private:
     void refresh();
-    // The kit's frame around the choices, with the title, the hint and the action row.
-    PosDialogFrame *frameUp();
 
     bool m_compact;
     QString m_lang;
@@ -60,7 +57,6 @@ private:
     QList<PosStyledButton *> m_chips;
     QList<PosStyledButton *> m_tiles;
     QLabel *m_partial = nullptr;
-    QWidget *m_actions = nullptr;
     PosStyledButton *m_cancel = nullptr;
     PosStyledButton *m_confirm = nullptr;
 };

@@ -25,9 +25,15 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr double cashTenderMaxWidth = 420;
+
+} // namespace
+
 TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrderTenderParts::Sizing sizing,
                                                        QWidget *parent)
-    : QWidget(parent)
+    : PosFormDialog(parent)
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("cashTender"));
@@ -44,7 +50,7 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
     m_dueValue->setObjectName(QStringLiteral("tenderDueValue"));
     m_dueValue->setText(amountText(m_inputs.amountDue));
     column->addWidget(due);
-    column->addSpacing(14);
+    column->addSpacing(PosSpace::wide);
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("tenderReceived"));
@@ -66,49 +72,40 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
         connect(m_pad, &PosNumericOnScreenKeyboard::backspacePressed, this, [this] { posKeyboardBackspace(m_field); });
     }
 
-    m_actions = new QWidget;
-    auto *actions = new QVBoxLayout(m_actions);
+    // The change stays in view above the buttons.
+    auto *footer = new QWidget;
+    auto *actions = new QVBoxLayout(footer);
     actions->setContentsMargins(PosPadding::none);
     actions->setSpacing(PosSpace::none);
     auto *change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeForCustomerLabel")),
-                                                          PosRoles::tenderValueMuted, false, m_actions);
+                                                          PosRoles::tenderValueMuted, false, footer);
     change->setObjectName(QStringLiteral("tenderChangeBox"));
     m_changeValue = change->value();
     m_changeValue->setObjectName(QStringLiteral("tenderChangeValue"));
     actions->addWidget(change);
-    m_waivedNote = PosKit::label(l10n.t(QStringLiteral("order.changeInDrawer")), PosRoles::tenderNote, m_actions);
+    m_waivedNote = PosKit::label(l10n.t(QStringLiteral("order.changeInDrawer")), PosRoles::tenderNote, footer);
     m_waivedNote->setObjectName(QStringLiteral("tenderWaivedNote"));
     m_waivedNote->setWordWrap(true);
-    m_shortNote = PosKit::label(l10n.t(QStringLiteral("order.amountReceivedLow")), PosRoles::tenderNoteDanger, m_actions);
+    m_shortNote = PosKit::label(l10n.t(QStringLiteral("order.amountReceivedLow")), PosRoles::tenderNoteDanger, footer);
     m_shortNote->setObjectName(QStringLiteral("tenderShortNote"));
     m_shortNote->setWordWrap(true);
     for (QLabel *note : {m_waivedNote, m_shortNote}) {
-        note->setContentsMargins(0, 6, 0, 0);
+        note->setContentsMargins(0, PosSpace::snug, 0, 0);
         note->hide();
         actions->addWidget(note);
     }
-    actions->addSpacing(sizing.tight ? 10 : 12);
-    const auto buttons = TableOrderTenderParts::actionRow(l10n.t(QStringLiteral("order.continue")),
-                                                          PosColors::kitchenGreen, sizing.compact);
-    buttons.row->setParent(m_actions);
-    m_cancel = buttons.cancel;
-    m_confirm = buttons.confirm;
-    actions->addWidget(buttons.row);
+    setActionFooter(footer, sizing.tight ? PosSpace::regular : PosSpace::medium);
+    const int height = TableOrderTenderParts::actionHeight(sizing.compact);
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                         outlinedAction(PosColors::greyText, PosColors::cardBorder), QStringLiteral("cancel"), 1, height);
+    m_confirm = addAction(l10n.t(QStringLiteral("order.continue")), filledAction(PosColors::kitchenGreen),
+                          QStringLiteral("confirm"), 1, height);
 
     connect(m_field, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     refresh();
-}
-
-TableOrderCashTenderDialog::~TableOrderCashTenderDialog()
-{
-    if (!m_frame)
-        delete m_actions;
 }
 
 QCoro::Task<std::optional<TableOrderCashTenderDialog::Answer>> TableOrderCashTenderDialog::show(QWidget *context, Inputs inputs)
@@ -121,10 +118,9 @@ QCoro::Task<std::optional<TableOrderCashTenderDialog::Answer>> TableOrderCashTen
                                     {{QStringLiteral("amount"), inputs.formatAmount(inputs.amountDue)},
                                      {QStringLiteral("unit"), inputs.unit}});
     auto *dialog = new TableOrderCashTenderDialog(std::move(inputs), TableOrderTenderParts::sizingFor(layout));
-    dialog->m_frame = new PosDialogFrame(l10n.t(QStringLiteral("order.amountReceived")), subtitle,
-                                           QStringLiteral("payments"), dialog, dialog->m_actions, 420);
-    dialog->m_frame->setObjectName(QStringLiteral("cashTenderFrame"));
-    PosOverlay *overlay = dialog->m_frame->open(context);
+    PosOverlay *overlay = dialog->openFramed(context, l10n.t(QStringLiteral("order.amountReceived")), subtitle,
+                                             QStringLiteral("payments"), 0, cashTenderMaxWidth);
+    dialog->frame()->setObjectName(QStringLiteral("cashTenderFrame"));
     dialog->m_field->setFocus();
     QPointer<TableOrderCashTenderDialog> alive = dialog;
     QCoro::Task<std::optional<Answer>> answer = PosOverlay::result<Answer>(
@@ -175,6 +171,5 @@ void TableOrderCashTenderDialog::submit()
     }
     m_answered = true;
     m_result = Answer{v.result->changeIqd, v.result->receivedIqd};
-    if (PosOverlay *overlay = PosOverlay::of(this))
-        overlay->accept();
+    acceptDialog();
 }

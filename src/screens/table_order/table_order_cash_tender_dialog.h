@@ -3,22 +3,21 @@
 #include "domain/view_models/pos_payment_views.h"
 #include "screens/table_order/table_order_tender_parts.h"
 
+#include "widgets/pos_form_dialog.h"
+
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class PosNumericOnScreenKeyboard;
-class PosStyledButton;
 class QLabel;
 class QLineEdit;
-class PosDialogFrame;
 
 // Cash in one currency: the cashier types what the customer handed over and sees the change while
 // typing; an amount short of the bill is refused. The payment query does the arithmetic.
-class TableOrderCashTenderDialog : public QWidget
+class TableOrderCashTenderDialog : public PosFormDialog
 {
     Q_OBJECT
 
@@ -43,7 +42,6 @@ public:
     };
 
     TableOrderCashTenderDialog(Inputs inputs, TableOrderTenderParts::Sizing sizing, QWidget *parent = nullptr);
-    ~TableOrderCashTenderDialog() override;
 
     // Opens over the context's window; (change, received) or none when closed or cancelled.
     static QCoro::Task<std::optional<Answer>> show(QWidget *context, Inputs inputs);
@@ -61,7 +59,6 @@ public:
     QLabel *shortNote() const { return m_shortNote; }
     PosStyledButton *confirmButton() const { return m_confirm; }
     PosStyledButton *cancelButton() const { return m_cancel; }
-    PosDialogFrame *frame() const { return m_frame; }
 
 private:
     void refresh();
@@ -70,8 +67,6 @@ private:
     Inputs m_inputs;
     std::optional<Answer> m_result;
     bool m_answered = false;
-    PosDialogFrame *m_frame = nullptr;
-    QWidget *m_actions = nullptr;
     QLineEdit *m_field = nullptr;
     PosNumericOnScreenKeyboard *m_pad = nullptr;
     QLabel *m_dueValue = nullptr;

@@ -30,10 +30,18 @@
 
 #include <utility>
 
+namespace {
+
+constexpr double dualCurrencyMaxWidth = 520;
+// The change box under the pad on a short window: the info box's padding, closer above and below.
+constexpr QMargins dualChangeTightPadding{12, 8, 12, 8};
+
+} // namespace
+
 TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs inputs,
                                                                          TableOrderTenderParts::Sizing sizing,
                                                                          QWidget *parent)
-    : QWidget(parent)
+    : PosFormDialog(parent)
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("dualCurrency"));
@@ -113,52 +121,48 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     m_surplus = PosKit::label(QString(), PosRoles::tenderSurplus, this);
     m_surplus->setObjectName(QStringLiteral("dualSurplus"));
     m_surplus->setWordWrap(true);
-    m_surplus->setContentsMargins(0, 8, 0, 0);
+    m_surplus->setContentsMargins(0, PosSpace::small, 0, 0);
     m_surplus->hide();
     column->addWidget(m_surplus);
 
-    m_actions = new QWidget;
-    auto *actions = new QVBoxLayout(m_actions);
+    // The change stays in view above the buttons.
+    auto *footer = new QWidget;
+    auto *actions = new QVBoxLayout(footer);
     actions->setContentsMargins(PosPadding::none);
     actions->setSpacing(PosSpace::none);
     m_compact = sizing.compact;
     auto *change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeIqdLabel")),
-                                                          changeRole(ChangeState::none), true, m_actions);
+                                                          changeRole(ChangeState::none), true, footer);
     change->setObjectName(QStringLiteral("dualChangeBox"));
-    change->setMargins(QMargins(12, sizing.tight ? 8 : 10, 12, sizing.tight ? 8 : 10));
+    change->setMargins(sizing.tight ? dualChangeTightPadding : PosPadding::box);
     setPosRole(change->caption(), m_compact ? PosRoles::tenderChangeCaptionCompact : PosRoles::tenderChangeCaption);
     m_changeValue = change->value();
     m_changeValue->setObjectName(QStringLiteral("dualChangeValue"));
     actions->addWidget(change);
-    m_waivedNote = PosKit::label(l10n.t(QStringLiteral("order.changeInDrawer")), PosRoles::tenderNote, m_actions);
+    m_waivedNote = PosKit::label(l10n.t(QStringLiteral("order.changeInDrawer")), PosRoles::tenderNote, footer);
     m_waivedNote->setObjectName(QStringLiteral("dualWaivedNote"));
     m_shortNote = PosKit::label(l10n.t(QStringLiteral("order.totalPaidLow"),
                                        {{QStringLiteral("amount"), PosBidi::isolateLtr(m_inputs.formatAmount(m_inputs.totalIqd))},
                                         {QStringLiteral("unit"), m_inputs.unit}}),
-                                PosRoles::tenderNoteDanger, m_actions);
+                                PosRoles::tenderNoteDanger, footer);
     m_shortNote->setObjectName(QStringLiteral("dualShortNote"));
     for (QLabel *note : {m_waivedNote, m_shortNote}) {
         note->setWordWrap(true);
-        note->setContentsMargins(0, 6, 0, 0);
+        note->setContentsMargins(0, PosSpace::snug, 0, 0);
         note->hide();
         actions->addWidget(note);
     }
-    actions->addSpacing(sizing.tight ? 10 : 12);
-    const auto buttons = TableOrderTenderParts::actionRow(l10n.t(QStringLiteral("order.continue")), PosColors::brandRed,
-                                                          sizing.compact);
-    buttons.row->setParent(m_actions);
-    m_cancel = buttons.cancel;
-    m_confirm = buttons.confirm;
+    setActionFooter(footer, sizing.tight ? PosSpace::regular : PosSpace::medium);
+    PosButtonLook cancelLook = outlinedAction(PosColors::greyText, PosColors::cardBorder);
+    PosButtonLook confirmLook = filledAction(PosColors::brandRed);
     if (sizing.shortWindow) {
         // As high as the compact buttons, less padding around the same caption.
-        for (PosStyledButton *b : {m_cancel, m_confirm}) {
-            PosButtonLook look = b->look();
-            look.verticalPadding = 8;
-            b->setLook(look);
-            b->setMinimumHeight(42);
-        }
+        cancelLook.verticalPadding = PosSpace::small;
+        confirmLook.verticalPadding = PosSpace::small;
     }
-    actions->addWidget(buttons.row);
+    const int height = TableOrderTenderParts::actionHeight(sizing.compact || sizing.shortWindow);
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")), cancelLook, QStringLiteral("cancel"), 1, height);
+    m_confirm = addAction(l10n.t(QStringLiteral("order.continue")), confirmLook, QStringLiteral("confirm"), 1, height);
 
     connect(m_foreign, &QLineEdit::textChanged, this, [this] { onForeignChanged(); });
     connect(m_received, &QLineEdit::textChanged, this, [this] { onReceivedChanged(); });
@@ -167,17 +171,8 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
         connect(field, &QLineEdit::returnPressed, this, [this] { submit(); });
     }
     connect(m_confirm, &QPushButton::clicked, this, [this] { submit(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (PosOverlay *overlay = PosOverlay::of(this))
-            overlay->cancel();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     refresh();
-}
-
-TableOrderDualCurrencyPaymentDialog::~TableOrderDualCurrencyPaymentDialog()
-{
-    if (!m_frame)
-        delete m_actions;
 }
 
 QCoro::Task<std::optional<TableOrderDualCurrencyPaymentDialog::Answer>>
@@ -192,12 +187,12 @@ TableOrderDualCurrencyPaymentDialog::show(QWidget *context, Inputs inputs)
                                                       context->layoutDirection());
     const TableOrderTenderParts::Sizing sizing = TableOrderTenderParts::sizingFor(layout);
     auto *dialog = new TableOrderDualCurrencyPaymentDialog(std::move(inputs), sizing);
-    dialog->m_frame = new PosDialogFrame(l10n.t(QStringLiteral("order.dualSettle")), subtitle,
-                                           QStringLiteral("currency_exchange"), dialog, dialog->m_actions, 520);
-    dialog->m_frame->setObjectName(QStringLiteral("dualCurrencyFrame"));
     // Its two rows of fields and the pad fill a short window: the frame's padding gives way too.
-    dialog->m_frame->setDense(sizing.shortWindow);
-    PosOverlay *overlay = dialog->m_frame->open(context);
+    PosDialogSizing frameSizing;
+    frameSizing.dense = sizing.shortWindow;
+    PosOverlay *overlay = dialog->openFramed(context, l10n.t(QStringLiteral("order.dualSettle")), subtitle,
+                                             QStringLiteral("currency_exchange"), dualCurrencyMaxWidth, frameSizing);
+    dialog->frame()->setObjectName(QStringLiteral("dualCurrencyFrame"));
     dialog->m_foreign->setFocus();
     QPointer<TableOrderDualCurrencyPaymentDialog> alive = dialog;
     QCoro::Task<std::optional<Answer>> answer = PosOverlay::result<Answer>(
@@ -319,7 +314,7 @@ bool TableOrderDualCurrencyPaymentDialog::eventFilter(QObject *watched, QEvent *
         else if (watched == m_received)
             setActive(Field::receivedIqd);
     }
-    return QWidget::eventFilter(watched, event);
+    return PosFormDialog::eventFilter(watched, event);
 }
 
 void TableOrderDualCurrencyPaymentDialog::refresh()
@@ -380,6 +375,5 @@ void TableOrderDualCurrencyPaymentDialog::submit()
     }
     m_answered = true;
     m_result = Answer{v.result->changeIqd, v.result->foreignAmount, v.result->iqdDue, v.result->iqdReceived};
-    if (PosOverlay *overlay = PosOverlay::of(this))
-        overlay->accept();
+    acceptDialog();
 }

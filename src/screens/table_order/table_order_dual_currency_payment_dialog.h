@@ -3,24 +3,23 @@
 #include "domain/view_models/pos_payment_views.h"
 #include "screens/table_order/table_order_tender_parts.h"
 
+#include "widgets/pos_form_dialog.h"
+
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class PosDecoratedField;
 class PosNumericOnScreenKeyboard;
-class PosStyledButton;
 class QLabel;
 class QLineEdit;
-class PosDialogFrame;
 
 // Dinars with a second currency: the cashier types the foreign amount first; the dinars still due
 // (rounded up to the 250 step) fill the dinars-received field until the cashier edits it, and the
 // surplus and change follow every key. The payment query does the arithmetic.
-class TableOrderDualCurrencyPaymentDialog : public QWidget
+class TableOrderDualCurrencyPaymentDialog : public PosFormDialog
 {
     Q_OBJECT
 
@@ -46,7 +45,6 @@ public:
     enum class Field { foreign, receivedIqd };
 
     TableOrderDualCurrencyPaymentDialog(Inputs inputs, TableOrderTenderParts::Sizing sizing, QWidget *parent = nullptr);
-    ~TableOrderDualCurrencyPaymentDialog() override;
 
     static QCoro::Task<std::optional<Answer>> show(QWidget *context, Inputs inputs);
 
@@ -71,7 +69,6 @@ public:
     QLabel *shortNote() const { return m_shortNote; }
     PosStyledButton *confirmButton() const { return m_confirm; }
     PosStyledButton *cancelButton() const { return m_cancel; }
-    PosDialogFrame *frame() const { return m_frame; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,8 +96,6 @@ private:
     bool m_selectReceivedOnRelease = false;
     bool m_compact = false;
 
-    PosDialogFrame *m_frame = nullptr;
-    QWidget *m_actions = nullptr;
     QLabel *m_rate = nullptr;
     QLineEdit *m_foreign = nullptr;
     QLineEdit *m_due = nullptr;

@@ -1,18 +1,19 @@
 #include "screens/table_order/table_order_settle_dialogs.h"
 
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/table_order_dialog_option.h"
 #include "screens/table_order/table_order_tender_parts.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_box.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_finger_scroll.h"
+#include "widgets/pos_form_dialog.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/pos_dialog_frame.h"
-#include "screens/table_order/table_order_dialog_option.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -53,6 +54,53 @@ QCoro::Task<std::optional<int>> settleAwaitChoice(QWidget *context, PosDialogFra
     });
     co_return co_await std::move(answer);
 }
+
+// The settle confirmation: the bill in a box above cancel and confirm.
+class SettleConfirmBody : public PosFormDialog
+{
+public:
+    explicit SettleConfirmBody(const QString &text)
+    {
+        setObjectName(QStringLiteral("settleConfirm"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(PosPadding::none);
+        PosBoxLook look;
+        look.fill = PosColors::offWhite;
+        look.borderColor = PosColors::cardBorder;
+        auto *box = new PosDecoratedBox(look, this);
+        auto *inner = new QVBoxLayout(box);
+        inner->setContentsMargins(PosPadding::billBox);
+        QLabel *bill = PosKit::label(text, PosRoles::settleSummaryText, box);
+        bill->setObjectName(QStringLiteral("settleBill"));
+        bill->setWordWrap(true);
+        inner->addWidget(bill);
+        column->addWidget(box);
+
+        const int height = TableOrderTenderParts::actionHeight(false);
+        PosStyledButton *cancel = addAction(posL10n().t(QStringLiteral("common.cancel")),
+                                            outlinedAction(PosColors::greyText, PosColors::cardBorder),
+                                            QStringLiteral("cancel"), 1, height);
+        m_confirm = addAction(posL10n().t(QStringLiteral("order.confirmSettle")), filledAction(PosColors::kitchenGreen),
+                              QStringLiteral("confirm"), 1, height);
+        // Armed after the double-click interval: the tap that opened the dialog cannot confirm it.
+        m_confirm->setProperty("armed", false);
+        QTimer::singleShot(QApplication::doubleClickInterval(), m_confirm,
+                           [confirm = m_confirm] { confirm->setProperty("armed", true); });
+        connect(cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
+        connect(m_confirm, &QPushButton::clicked, this, [this] {
+            if (!m_confirm->property("armed").toBool() || m_confirmed)
+                return;
+            m_confirmed = true;
+            acceptDialog();
+        });
+    }
+
+    bool confirmed() const { return m_confirmed; }
+
+private:
+    PosStyledButton *m_confirm;
+    bool m_confirmed = false;
+};
 
 } // namespace
 
@@ -128,44 +176,15 @@ QCoro::Task<bool> confirm(QWidget *context, QString title, QString subtitle, QSt
 {
     if (!context)
         co_return false;
-    auto *body = new SettleChoiceBody;
-    body->setObjectName(QStringLiteral("settleConfirm"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(PosPadding::none);
-    PosBoxLook look;
-    look.fill = PosColors::offWhite;
-    look.borderColor = PosColors::cardBorder;
-    auto *box = new PosDecoratedBox(look, body);
-    auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(14, 14, 14, 14);
-    QLabel *bill = PosKit::label(text, PosRoles::settleSummaryText, box);
-    bill->setObjectName(QStringLiteral("settleBill"));
-    bill->setWordWrap(true);
-    inner->addWidget(bill);
-    column->addWidget(box);
-
-    const auto buttons = TableOrderTenderParts::actionRow(posL10n().t(QStringLiteral("order.confirmSettle")),
-                                                          PosColors::kitchenGreen, false);
-    // Armed after the double-click interval: the tap that opened the dialog cannot confirm it.
-    PosStyledButton *confirmButton = buttons.confirm;
-    confirmButton->setProperty("armed", false);
-    QTimer::singleShot(QApplication::doubleClickInterval(), confirmButton,
-                       [confirmButton] { confirmButton->setProperty("armed", true); });
-    QObject::connect(buttons.cancel, &QPushButton::clicked, body, [body] {
-        if (PosOverlay *overlay = PosOverlay::of(body))
-            overlay->cancel();
-    });
-    QObject::connect(buttons.confirm, &QPushButton::clicked, body, [body, confirmButton] {
-        if (!confirmButton->property("armed").toBool())
-            return;
-        body->choose(1);
-    });
-    auto *frame = new PosDialogFrame(title, subtitle, QStringLiteral("point_of_sale"), body, buttons.row,
-                                       PosLayout::of(context).dialogMaxWidth());
-    frame->setObjectName(QStringLiteral("settleConfirmFrame"));
-    QCoro::Task<std::optional<int>> answer = settleAwaitChoice(context, frame, body);
-    const std::optional<int> chosen = co_await std::move(answer);
-    co_return chosen.has_value();
+    auto *body = new SettleConfirmBody(text);
+    PosOverlay *overlay = body->openFramed(context, title, subtitle, QStringLiteral("point_of_sale"), 0,
+                                           PosLayout::of(context).dialogMaxWidth());
+    body->frame()->setObjectName(QStringLiteral("settleConfirmFrame"));
+    QPointer<SettleConfirmBody> alive = body;
+    QCoro::Task<std::optional<bool>> answer = PosOverlay::result<bool>(
+        overlay, [alive]() -> std::optional<bool> { return alive && alive->confirmed(); });
+    const std::optional<bool> confirmed = co_await std::move(answer);
+    co_return confirmed.value_or(false);
 }
 
 } // namespace TableOrderSettleDialogs

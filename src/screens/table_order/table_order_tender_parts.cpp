@@ -7,11 +7,8 @@
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_kit.h"
-#include "widgets/pos_styled_button.h"
-#include "widgets/table_order_ui.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -169,25 +166,9 @@ Sizing sizingFor(const PosLayout &layout)
     return out;
 }
 
-ActionRow actionRow(const QString &confirmCaption, const QColor &color, bool compact)
+int actionHeight(bool compact)
 {
-    ActionRow out;
-    out.row = new QWidget;
-    auto *row = new QHBoxLayout(out.row);
-    row->setContentsMargins(PosPadding::none);
-    row->setSpacing(PosSpace::regular);
-    out.cancel = new PosStyledButton(posL10n().t(QStringLiteral("common.cancel")),
-                                     TableOrderUi::cartOutlinedBtn(PosColors::greyText, PosColors::cardBorder), out.row);
-    out.cancel->setObjectName(QStringLiteral("cancel"));
-    out.confirm = new PosStyledButton(confirmCaption, TableOrderUi::cartFilledBtn(color), out.row);
-    out.confirm->setObjectName(QStringLiteral("confirm"));
-    for (PosStyledButton *b : {out.cancel, out.confirm}) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(compact ? 42 : 46);
-        PosKit::setRole(b, PosRoles::cartFilled);
-        row->addWidget(b, 1);
-    }
-    return out;
+    return compact ? PosTap::actionTight : PosTap::action;
 }
 
 } // namespace TableOrderTenderParts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "theme/pos_metrics.h"
 #include "widgets/pos_decorated_box.h"
 
 #include <QColor>
@@ -7,13 +8,12 @@
 #include <QString>
 
 class PosLayout;
-class PosStyledButton;
 class QLabel;
 class QLineEdit;
 class QWidget;
 
 // The pieces the payment dialogs share: a summary box (caption at the start, value at the end),
-// the amount fields, the number pad and the row of cancel and continue.
+// the amount fields, the number pad and the height of the row of cancel and continue.
 namespace TableOrderTenderParts {
 
 // A caption at the start and a value at the end, placed by hand rather than by a layout: a new
@@ -45,8 +45,8 @@ private:
 
     QLabel *m_caption = nullptr;
     QLabel *m_value = nullptr;
-    QMargins m_margins{12, 10, 12, 10};
-    static constexpr int spacing = 8;
+    QMargins m_margins = PosPadding::box;
+    static constexpr int spacing = PosSpace::small;
     // The wrapped caption's height by width: shaping it again for every value would cost more
     // than the rest of a key.
     mutable QHash<int, int> m_captionHeights;
@@ -74,13 +74,7 @@ struct Sizing
 };
 Sizing sizingFor(const PosLayout &layout);
 
-struct ActionRow
-{
-    QWidget *row = nullptr;
-    PosStyledButton *cancel = nullptr;
-    PosStyledButton *confirm = nullptr;
-};
-// "common.cancel" (outlined, muted) and the confirm caption (filled in `color`), equal widths.
-ActionRow actionRow(const QString &confirmCaption, const QColor &color, bool compact);
+// The height of the cancel and confirm buttons: lower on compact windows, where the pad takes the room.
+int actionHeight(bool compact);
 
 } // namespace TableOrderTenderParts

@@ -13,7 +13,6 @@ inline const QColor teal{0x0D, 0x94, 0x88};
 inline const QColor blue{0x25, 0x63, 0xEB};
 inline const QColor violet{0x7C, 0x3A, 0xED};
 inline const QColor green{0x10, 0xB9, 0x81};
-inline const QColor headerDark{0xC4, 0x1E, 0x26};
 } // namespace ShiftSummaryColors
 
 // 250-rounded whole dinars in the "#,###" pattern, a blank and the symbol when there is one.

@@ -19,14 +19,11 @@
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_progress_ring.h"
-#include "widgets/table_order_ui.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainterPath>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,9 +34,19 @@
 #include <cmath>
 #include <functional>
 
+namespace {
+
+// The largest of the sizes by window (see dialogSize).
+constexpr double summaryMaxWidth = 960;
+// Least distance from the window's edges, on every window.
+constexpr QMargins summaryInsets{PosSpace::large, PosSpace::large, PosSpace::large, PosSpace::large};
+
+} // namespace
+
 ShiftTablesSummaryDialog::ShiftTablesSummaryDialog(std::shared_ptr<const PosRepositories> repositories,
                                                    QWidget *parent)
-    : QFrame(parent)
+    : PosDialogFrame(posL10n().t(QStringLiteral("shiftTables.summary")), posL10n().t(QStringLiteral("shiftTables.title")),
+                     PosIcons::analytics, new QWidget, new QWidget, summaryMaxWidth, parent)
     , m_repos(std::move(repositories))
 {
     setObjectName(QStringLiteral("shiftTablesSummary"));
@@ -95,13 +102,12 @@ QCoro::Task<void> ShiftTablesSummaryDialog::show(QWidget *opener, std::shared_pt
     if (!opener)
         co_return;
     auto *dialog = new ShiftTablesSummaryDialog(std::move(repositories));
-    PosOverlayOptions options;
-    options.barrier = PosDialogFrame::barrierColor();
-    options.insets = [](const PosLayout &) { return QMargins(16, 16, 16, 16); };
-    options.maxSize = [](const PosLayout &layout) {
+    PosDialogSizing sizing;
+    sizing.insets = [](const PosLayout &) { return summaryInsets; };
+    sizing.maxSize = [](const PosLayout &layout) {
         return dialogSize(QSize(int(layout.width()), int(layout.height())));
     };
-    PosOverlay *overlay = PosOverlay::open(opener, dialog, options);
+    PosOverlay *overlay = dialog->PosDialogFrame::open(opener, sizing);
     if (!overlay) {
         delete dialog;
         co_return;
@@ -176,49 +182,8 @@ QList<ShiftTableRowView> ShiftTablesSummaryDialog::rows() const
 void ShiftTablesSummaryDialog::build()
 {
     const PosL10n &l10n = posL10n();
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(PosPadding::none);
-    root->setSpacing(PosSpace::none);
-
-    // Header on the red gradient.
-    auto *header = new ShiftSummaryPainted(QSize(320, 68), [](QPainter &p, const QRect &r, const ShiftSummaryPainted &w) {
-        QLinearGradient gradient(r.topLeft(), r.topRight());
-        gradient.setColorAt(0, ShiftSummaryColors::headerDark);
-        gradient.setColorAt(1, PosColors::brandRed);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(r).adjusted(0, 0, 0, 16), 16, 16);
-        p.setClipRect(r);
-        p.fillPath(path, gradient);
-        const bool rtl = w.rtl();
-        const QRectF icon(rtl ? r.right() - 16 - 28 : r.left() + 16, r.center().y() - 14, 28, 28);
-        PosIcons::paint(p, icon, PosIcons::analytics, Qt::white, 26);
-        const double textLeft = rtl ? r.left() + 60 : icon.right() + 12;
-        const double textRight = rtl ? icon.left() - 12 : r.right() - 60;
-        const QRectF textBox(textLeft, r.top() + 10, std::max(0.0, textRight - textLeft), r.height() - 20);
-        const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft);
-        p.setPen(Qt::white);
-        p.setFont(shiftSummaryFont(17, QFont::Black));
-        p.drawText(QRectF(textBox.left(), textBox.top(), textBox.width(), textBox.height() / 2),
-                   align | Qt::AlignVCenter, posL10n().t(QStringLiteral("shiftTables.summary")));
-        p.setPen(QColor(255, 255, 255, 210));
-        p.setFont(shiftSummaryFont(13, QFont::Normal));
-        p.drawText(QRectF(textBox.left(), textBox.center().y(), textBox.width(), textBox.height() / 2),
-                   align | Qt::AlignVCenter, posL10n().t(QStringLiteral("shiftTables.title")));
-    });
-    header->setObjectName(QStringLiteral("summaryHeader"));
-    header->setEnabled(true);
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(QMargins(PosSpace::medium, PosSpace::none, PosSpace::medium, PosSpace::none));
-    headerRow->addStretch();
-    QToolButton *closeIcon = PosKit::iconButton(PosIcons::close, Qt::white, 24, l10n.t(QStringLiteral("common.close")), header);
-    closeIcon->setObjectName(QStringLiteral("headerClose"));
-    connect(closeIcon, &QToolButton::clicked, this, &ShiftTablesSummaryDialog::close);
-    headerRow->addWidget(closeIcon);
-    root->addWidget(header);
-
-    auto *body = new QWidget(this);
+    QWidget *body = this->body();
     m_content = new QStackedLayout(body);
-    root->addWidget(body, 1);
 
     m_loadingView = new QWidget(body);
     auto *loadingColumn = new QVBoxLayout(m_loadingView);
@@ -252,7 +217,7 @@ void ShiftTablesSummaryDialog::build()
 
     m_mainView = new QWidget(body);
     auto *main = new QVBoxLayout(m_mainView);
-    main->setContentsMargins(QMargins(PosSpace::medium, PosSpace::medium, PosSpace::medium, PosSpace::small));
+    main->setContentsMargins(PosPadding::none);
     main->setSpacing(PosSpace::regular);
 
     m_drawer = new ShiftDrawerCard(m_mainView);
@@ -339,34 +304,23 @@ void ShiftTablesSummaryDialog::build()
     main->addWidget(m_rows, 1);
     m_content->addWidget(m_mainView);
 
-    // Footer.
-    auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(QMargins(PosSpace::medium, PosSpace::small, PosSpace::medium, PosSpace::medium));
+    // The frame's action row: refresh beside close.
+    QWidget *actions = this->actions();
+    auto *footer = new QHBoxLayout(actions);
+    footer->setContentsMargins(PosPadding::none);
     footer->setSpacing(PosSpace::small);
-    m_footerRefresh = PosKit::iconButton(PosIcons::refresh, PosColors::darkText, 24, l10n.t(QStringLiteral("common.refresh")), this);
+    m_footerRefresh = PosKit::iconButton(PosIcons::refresh, PosColors::darkText, 24, l10n.t(QStringLiteral("common.refresh")), actions);
     m_footerRefresh->setObjectName(QStringLiteral("footerRefresh"));
     m_footerRefresh->setMinimumSize(PosTap::minimum, PosTap::minimum);
     connect(m_footerRefresh, &QToolButton::clicked, this,
             [this] { posRunDetached(load(), QStringLiteral("ShiftTablesSummaryDialog: ")); });
     footer->addWidget(m_footerRefresh);
-    m_closeButton = new QPushButton(l10n.t(QStringLiteral("common.close")), this);
+    m_closeButton = new QPushButton(l10n.t(QStringLiteral("common.close")), actions);
     m_closeButton->setObjectName(QStringLiteral("footerClose"));
     setPosRole(m_closeButton, PosRoles::filledButton);
-    m_closeButton->setMinimumHeight(PosTap::large);
+    m_closeButton->setMinimumHeight(PosTap::action);
     connect(m_closeButton, &QPushButton::clicked, this, &ShiftTablesSummaryDialog::close);
     footer->addWidget(m_closeButton, 1);
-    root->addLayout(footer);
-
-}
-
-void ShiftTablesSummaryDialog::paintEvent(QPaintEvent *)
-{
-    // Rounded corners over the barrier.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(PosColors::pageBackground);
-    painter.drawRoundedRect(QRectF(rect()), 16, 16);
 }
 
 void ShiftTablesSummaryDialog::redraw()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "domain/view_models/pos_report_views.h"
+#include "widgets/pos_dialog_frame.h"
 
 #include <QCoroTask>
-#include <QFrame>
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -28,8 +28,9 @@ class QWidget;
 
 // The shift at a glance from the tables overview: dine-in tables and delivery orders, each open
 // or settled, with counts, guests and amounts, and the cash the drawer should hold. Only reads;
-// the snapshot comes from the 30-second cache. An overlay of the window.
-class ShiftTablesSummaryDialog : public QFrame
+// the snapshot comes from the 30-second cache. An overlay of the window, on the kit's frame at a
+// size of its own.
+class ShiftTablesSummaryDialog : public PosDialogFrame
 {
     Q_OBJECT
 
@@ -88,9 +89,6 @@ public:
 
 signals:
     void loadFinished();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void build();

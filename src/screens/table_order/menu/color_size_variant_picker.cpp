@@ -140,34 +140,26 @@ void SizeChip::paintEvent(QPaintEvent *)
                      PosBidi::isolate(fontMetrics().elidedText(text(), Qt::ElideRight, width() - 24)));
 }
 
-ColorSizeVariantPicker::ColorSizeVariantPicker(const QString &itemName, const QList<PosMenuItemVariantView> &variants,
-                                               const QString &priceUnit,
+ColorSizeVariantPicker::ColorSizeVariantPicker(const QList<PosMenuItemVariantView> &variants, const QString &priceUnit,
                                                const ItemVariantPickerDialog::MoneyFormatter &formatMoney,
                                                QWidget *parent)
-    : VariantPickerFrame(Look{VariantPickerParts::frameTint, 18, 460}, parent)
+    : VariantPickerFrame(parent)
     , m_selection(variants)
     , m_priceUnit(priceUnit)
     , m_format(formatMoney)
 {
     setObjectName(QStringLiteral("variantPickerColorSize"));
     const PosL10n &l10n = posL10n();
-    auto *band = VariantPickerParts::band(false, 18, headerBox()->parentWidget());
-    auto *bandBox = new QVBoxLayout(band);
-    bandBox->setContentsMargins(0, 0, 0, 1);
-    headerBox()->addWidget(band);
-    m_close = VariantPickerParts::header(bandBox, false, QStringLiteral("palette"),
-                                  l10n.t(QStringLiteral("order.pickColorSizeTitle")), itemName);
-    connect(m_close, &QToolButton::clicked, this, &VariantPickerFrame::cancelled);
 
     QLabel *hint = VariantPickerParts::label(l10n.t(QStringLiteral("order.pickColorSizeHint")), 13, 600, PosColors::greyText,
-                                      body());
+                                      this);
     hint->setObjectName(QStringLiteral("variantPickerHint"));
     bodyBox()->addWidget(hint);
     bodyBox()->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.pickColorLabel")), 13, 800,
-                                            PosColors::darkText, body()));
+                                            PosColors::darkText, this));
 
     // One line of swatches that scrolls sideways.
-    auto *swatchScroll = new QScrollArea(body());
+    auto *swatchScroll = new QScrollArea(this);
     swatchScroll->setObjectName(QStringLiteral("variantSwatchRow"));
     swatchScroll->setFrameShape(QFrame::NoFrame);
     swatchScroll->setFixedHeight(52);
@@ -178,7 +170,7 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QString &itemName, const QL
     posEnableFingerScroll(swatchScroll);
     auto *swatchLine = new QWidget;
     auto *swatchBox = new QHBoxLayout(swatchLine);
-    swatchBox->setContentsMargins(0, 4, 0, 4);
+    swatchBox->setContentsMargins(0, PosSpace::tight, 0, PosSpace::tight);
     swatchBox->setSpacing(PosSpace::regular);
     for (const QString &key : m_selection.colorKeys()) {
         auto *swatch = new ColorSwatch(key, swatchLine);
@@ -198,8 +190,8 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QString &itemName, const QL
     bodyBox()->addWidget(swatchScroll);
 
     bodyBox()->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.pickSizeLabel")), 13, 800,
-                                            PosColors::darkText, body()));
-    m_chipBox = new QWidget(body());
+                                            PosColors::darkText, this));
+    m_chipBox = new QWidget(this);
     m_chipBox->setObjectName(QStringLiteral("variantSizeChips"));
     m_chipFlow = new PosFlowLayout(m_chipBox, 8, 8);
     m_chipFlow->setContentsMargins(PosPadding::none);
@@ -207,7 +199,7 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QString &itemName, const QL
 
     auto *totalBox = new PosDecoratedBox(
         PosBoxLook{.fill = PosColors::white, .radius = 12, .borderWidth = 1, .borderColor = PosColors::cardBorder},
-        body());
+        this);
     totalBox->setObjectName(QStringLiteral("variantTotalBox"));
     auto *totalRow = new QHBoxLayout(totalBox);
     totalRow->setContentsMargins(PosPadding::boxWide);
@@ -219,34 +211,21 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QString &itemName, const QL
     m_total->setWordWrap(false);
     m_total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     totalRow->addWidget(m_total);
-    bodyBox()->addSpacing(4);
+    bodyBox()->addSpacing(PosSpace::tight);
     bodyBox()->addWidget(totalBox);
     bodyBox()->addStretch(1);
 
-    m_cancel = VariantPickerParts::button(l10n.t(QStringLiteral("common.cancel")),
-                                   [] {
-                                       PosButtonLook look = TableOrderUi::cartOutlinedBtn(PosColors::greyText,
-                                                                                          PosColors::cardBorder);
-                                       look.radius = 12;
-                                       return look;
-                                   }(),
-                                   46, this);
-    m_cancel->setObjectName(QStringLiteral("variantPickerCancel"));
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                         outlinedAction(PosColors::greyText, PosColors::cardBorder), QStringLiteral("variantPickerCancel"), 1);
     connect(m_cancel, &QPushButton::clicked, this, &VariantPickerFrame::cancelled);
-    m_add = VariantPickerParts::button(l10n.t(QStringLiteral("order.addToOrder")),
-                                [] {
-                                    PosButtonLook look = TableOrderUi::cartFilledBtn(PosColors::brandRed);
-                                    look.radius = 12;
-                                    return look;
-                                }(),
-                                46, this);
-    m_add->setObjectName(QStringLiteral("variantPickerAdd"));
+    m_add = addAction(l10n.t(QStringLiteral("order.addToOrder")), filledAction(PosColors::brandRed),
+                      QStringLiteral("variantPickerAdd"), 2);
+    for (PosStyledButton *button : {m_cancel, m_add})
+        button->setFocusPolicy(Qt::NoFocus);
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (const std::optional<PosMenuItemVariantView> variant = m_selection.selected())
             emit chosen(*variant);
     });
-    buttonRow()->addWidget(m_cancel, 1);
-    buttonRow()->addWidget(m_add, 2);
 
     rebuildChips();
     refresh();

@@ -70,15 +70,13 @@ class ColorSizeVariantPicker : public VariantPickerFrame
     Q_OBJECT
 
 public:
-    ColorSizeVariantPicker(const QString &itemName, const QList<PosMenuItemVariantView> &variants,
-                           const QString &priceUnit, const VariantPickerMoneyFormatter &formatMoney,
-                           QWidget *parent = nullptr);
+    ColorSizeVariantPicker(const QList<PosMenuItemVariantView> &variants, const QString &priceUnit,
+                           const VariantPickerMoneyFormatter &formatMoney, QWidget *parent = nullptr);
 
     const VariantPickerSelection &selection() const { return m_selection; }
     QList<ColorSwatch *> swatches() const { return m_swatches; }
     QList<SizeChip *> chips() const { return m_chips; }
     QLabel *totalLabel() const { return m_total; }
-    QToolButton *closeButton() const { return m_close; }
     PosStyledButton *cancelButton() const { return m_cancel; }
     PosStyledButton *addButton() const { return m_add; }
 
@@ -94,7 +92,6 @@ private:
     QWidget *m_chipBox;
     PosFlowLayout *m_chipFlow;
     QLabel *m_total;
-    QToolButton *m_close;
     PosStyledButton *m_cancel;
     PosStyledButton *m_add;
 };

@@ -36,6 +36,11 @@
 
 namespace {
 
+constexpr QMargins weightPickerInsets{28, 40, 28, 40};
+constexpr QMargins colorSizePickerInsets{24, 36, 24, 36};
+constexpr QSize weightPickerMaxSize{440, 520};
+constexpr QSize colorSizePickerMaxSize{460, 560};
+
 QCoro::Task<std::optional<PosMenuItemVariantView>> variantPickerNothing()
 {
     co_return std::nullopt;
@@ -60,20 +65,28 @@ QCoro::Task<std::optional<PosMenuItemVariantView>> ItemVariantPickerDialog::show
     if (!context || variants.isEmpty())
         return variantPickerNothing();
     const bool weightOnly = PosMenuItemVariantListX::isWeightOnlyMode(variants);
+    const PosL10n &l10n = posL10n();
     VariantPickerFrame *frame = nullptr;
     if (weightOnly)
-        frame = new WeightVariantPicker(itemName, variants, currencyUnit, formatMoney);
+        frame = new WeightVariantPicker(variants, currencyUnit, formatMoney);
     else
-        frame = new ColorSizeVariantPicker(itemName, variants, currencyUnit, formatMoney);
-    PosOverlayOptions options;
-    options.barrier = PosDialogFrame::barrierColor();
-    options.insets = [weightOnly](const PosLayout &) {
-        return weightOnly ? QMargins(28, 40, 28, 40) : QMargins(24, 36, 24, 36);
+        frame = new ColorSizeVariantPicker(variants, currencyUnit, formatMoney);
+    // Its own insets and caps: the grid and the swatches are laid out for these sizes.
+    PosDialogSizing sizing;
+    sizing.insets = [weightOnly](const PosLayout &) {
+        return weightOnly ? weightPickerInsets : colorSizePickerInsets;
     };
-    options.maxSize = [weightOnly](const PosLayout &) { return weightOnly ? QSize(440, 520) : QSize(460, 560); };
-    PosOverlay *overlay = PosOverlay::open(context, frame, options);
+    sizing.maxSize = [weightOnly](const PosLayout &) {
+        return weightOnly ? weightPickerMaxSize : colorSizePickerMaxSize;
+    };
+    PosOverlay *overlay =
+        frame->openOver(context,
+                        l10n.t(weightOnly ? QStringLiteral("order.pickWeightTitle")
+                                          : QStringLiteral("order.pickColorSizeTitle")),
+                        itemName, weightOnly ? QStringLiteral("scale") : QStringLiteral("palette"),
+                        (weightOnly ? weightPickerMaxSize : colorSizePickerMaxSize).width(), sizing);
     if (!overlay) {
-        delete frame;
+        delete frame->frame();
         return variantPickerNothing();
     }
     auto picked = std::make_shared<std::optional<PosMenuItemVariantView>>();

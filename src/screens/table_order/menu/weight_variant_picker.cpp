@@ -109,23 +109,14 @@ void WeightVariantCard::paintEvent(QPaintEvent *)
                      priceMetrics.elidedText(m_price, Qt::ElideRight, inner.width()));
 }
 
-WeightVariantPicker::WeightVariantPicker(const QString &itemName, const QList<PosMenuItemVariantView> &variants,
-                                         const QString &priceUnit,
+WeightVariantPicker::WeightVariantPicker(const QList<PosMenuItemVariantView> &variants, const QString &priceUnit,
                                          const ItemVariantPickerDialog::MoneyFormatter &formatMoney, QWidget *parent)
-    : VariantPickerFrame(Look{PosColors::white, 20, 440}, parent)
+    : VariantPickerFrame(parent)
     , m_columns(VariantPickerSelection::weightGridColumns(int(variants.size())))
 {
     setObjectName(QStringLiteral("variantPickerWeight"));
     const PosL10n &l10n = posL10n();
-    auto *band = VariantPickerParts::band(true, 20, headerBox()->parentWidget());
-    auto *bandBox = new QVBoxLayout(band);
-    bandBox->setContentsMargins(PosPadding::none);
-    headerBox()->addWidget(band);
-    m_close = VariantPickerParts::header(bandBox, true, QStringLiteral("scale"), l10n.t(QStringLiteral("order.pickWeightTitle")),
-                                  itemName);
-    connect(m_close, &QToolButton::clicked, this, &VariantPickerFrame::cancelled);
-
-    QLabel *hint = VariantPickerParts::label(l10n.t(QStringLiteral("order.pickWeightHint")), 13, 600, PosColors::greyText, body());
+    QLabel *hint = VariantPickerParts::label(l10n.t(QStringLiteral("order.pickWeightHint")), 13, 600, PosColors::greyText, this);
     hint->setObjectName(QStringLiteral("variantPickerHint"));
     hint->setAlignment(Qt::AlignCenter);
     bodyBox()->addWidget(hint);
@@ -137,7 +128,7 @@ WeightVariantPicker::WeightVariantPicker(const QString &itemName, const QList<Po
         const QString name = variant.sizeKey().isEmpty() ? variant.label() : variant.sizeKey();
         auto *card = new WeightVariantCard(
             name, ItemVariantPickerDialog::priceText(formatMoney, variant.finalPrice(), priceUnit, layoutDirection()), ratio,
-            body());
+            this);
         card->setObjectName(QStringLiteral("weightVariantCard"));
         connect(card, &QAbstractButton::clicked, this, [this, variant] { emit chosen(variant); });
         grid->addWidget(card, i / m_columns, i % m_columns);
@@ -148,9 +139,8 @@ WeightVariantPicker::WeightVariantPicker(const QString &itemName, const QList<Po
     bodyBox()->addLayout(grid);
     bodyBox()->addStretch(1);
 
-    m_cancel = VariantPickerParts::button(l10n.t(QStringLiteral("common.cancel")),
-                                   TableOrderUi::cartOutlinedBtn(PosColors::greyText, PosColors::cardBorder), 44, this);
-    m_cancel->setObjectName(QStringLiteral("variantPickerCancel"));
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                         outlinedAction(PosColors::greyText, PosColors::cardBorder), QStringLiteral("variantPickerCancel"));
+    m_cancel->setFocusPolicy(Qt::NoFocus);
     connect(m_cancel, &QPushButton::clicked, this, &VariantPickerFrame::cancelled);
-    buttonRow()->addWidget(m_cancel);
 }

@@ -36,18 +36,15 @@ class WeightVariantPicker : public VariantPickerFrame
     Q_OBJECT
 
 public:
-    WeightVariantPicker(const QString &itemName, const QList<PosMenuItemVariantView> &variants,
-                        const QString &priceUnit, const VariantPickerMoneyFormatter &formatMoney,
-                        QWidget *parent = nullptr);
+    WeightVariantPicker(const QList<PosMenuItemVariantView> &variants, const QString &priceUnit,
+                        const VariantPickerMoneyFormatter &formatMoney, QWidget *parent = nullptr);
 
     int columns() const { return m_columns; }
     QList<WeightVariantCard *> cards() const { return m_cards; }
-    QToolButton *closeButton() const { return m_close; }
     PosStyledButton *cancelButton() const { return m_cancel; }
 
 private:
     int m_columns;
     QList<WeightVariantCard *> m_cards;
-    QToolButton *m_close;
     PosStyledButton *m_cancel;
 };

@@ -117,13 +117,12 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     previewColumn->addWidget(m_preview);
     column->addWidget(m_previewBox);
 
-    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
-    m_confirm = addAction(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
-                          QStringLiteral("confirm"));
     // A scale is used standing, often with a glove: the taller row.
-    for (QPushButton *b : {m_cancel, m_confirm})
-        b->setMinimumHeight(PosTap::large);
+    m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
+                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"),
+                         1, PosTap::large);
+    m_confirm = addAction(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                          QStringLiteral("confirm"), 1, PosTap::large);
 
     connect(m_field, &QLineEdit::textChanged, this, [this] { refreshPreview(); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { confirm(); });
