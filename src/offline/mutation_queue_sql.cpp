@@ -88,6 +88,15 @@ void MutationQueueSql::addQueueColumns(PosDatabaseConnection &c)
         QStringLiteral("CREATE INDEX idx_mutation_queue_open_linked ON mutation_queue (linked_table, seq) WHERE " POS_QUEUE_OPEN));
 }
 
+void MutationQueueSql::slimQueueIndexes(PosDatabaseConnection &c)
+{
+    c.execPlain(QStringLiteral("DROP INDEX IF EXISTS idx_mutation_queue_status_created"));
+    c.execPlain(QStringLiteral("DROP INDEX IF EXISTS idx_mutation_queue_open_linked"));
+    c.execPlain(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_mutation_queue_synced ON mutation_queue (created_at) WHERE status = 'synced'"));
+    c.execPlain(QStringLiteral("CREATE INDEX idx_mutation_queue_open_linked ON mutation_queue (linked_table, seq) WHERE " POS_QUEUE_OPEN
+                               " AND linked_table IS NOT NULL"));
+}
+
 void MutationQueueSql::backfillQueueColumns(PosDatabaseConnection &c)
 {
     const QList<QVariantMap> rows =
@@ -282,8 +291,9 @@ QSet<QString> MutationQueueSql::selectOpenTables(PosDatabaseConnection &c)
 
 void MutationQueueSql::deleteSyncedBefore(PosDatabaseConnection &c, const QString &cutoff)
 {
-    c.exec(QStringLiteral("DELETE FROM mutation_queue WHERE status = ? AND created_at < ?"),
-           {PosMutationStatus(PosMutationStatus::synced).wireName(), cutoff});
+    // The status written out, so that the partial index of synced rows serves the query.
+    c.exec(QStringLiteral("DELETE FROM mutation_queue INDEXED BY idx_mutation_queue_synced WHERE status = 'synced' AND created_at < ?"),
+           {cutoff});
 }
 
 #undef POS_QUEUE_OPEN

@@ -23,6 +23,11 @@ namespace MutationQueueSql {
 
 // Schema version 4: the columns and indexes above. Run on a file of version 3.
 void addQueueColumns(PosDatabaseConnection &c);
+// Schema version 6: the indexes a synced commit keeps up to date are only those a query needs.
+// The old (status, created_at) index, which every claim and every mark rewrote twice, gives way to
+// one of synced rows by age (the clean-up's only use of it), and the index of linked tables
+// keeps only rows that have one (transfers). Run on a file of version 5.
+void slimQueueIndexes(PosDatabaseConnection &c);
 // Fills the new columns of rows written before them, in the order those rows were queued then
 // (time stamp, then writing order).
 void backfillQueueColumns(PosDatabaseConnection &c);

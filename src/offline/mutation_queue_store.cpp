@@ -237,6 +237,7 @@ QCoro::Task<MutationQueueStore::Delivered> MutationQueueStore::markDeliveredAndC
     return m_db.run<Delivered>([row, change = std::move(snapshot), now = m_db.nowText(), nextId, nextSeq](PosDatabaseConnection &c) {
         Delivered delivered;
         queueStoreDeliver(c, row, change, now, &delivered, nextId, nextSeq);
+        delivered.pendingTables = queueStorePendingTables(c);
         return delivered;
     });
 }

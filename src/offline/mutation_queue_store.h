@@ -114,13 +114,15 @@ public:
     // markDelivered, and in the same commit the claim of the row `nextId` (as claimSeen claims
     // version `nextSeq`), read as it is then: the next row a pass sends, without a commit of its
     // own. The caller holds `nextId` in the in-flight set before this is called, so that every
-    // write of that row queued before the hold is seen. The pending tables are not read: the
-    // caller reads them while the next row goes out.
+    // write of that row queued before the hold is seen. The pending tables are read in the same
+    // job, after the commit: a job of their own would wake the database thread and the caller
+    // once more for every change.
     struct Delivered
     {
         bool nextRead = false; // false when the claim or read failed: the caller claims it itself
         bool nextClaimed = false;
         std::optional<PosMutationRecord> next;
+        std::optional<QSet<QString>> pendingTables; // none when that read failed
     };
     QCoro::Task<Delivered> markDeliveredAndClaim(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot, QString nextId,
                                                  qint64 nextSeq);

@@ -76,6 +76,8 @@ void upgradeLocalSchema(PosDatabaseConnection &c, int oldVersion)
     }
     if (oldVersion < 5)
         c.execPlain(QStringLiteral("ALTER TABLE print_job_recovery ADD COLUMN owner TEXT"));
+    if (oldVersion < 6)
+        MutationQueueSql::slimQueueIndexes(c);
 }
 
 // Whether another connection that is still alive marked the job's row as the one printing it.

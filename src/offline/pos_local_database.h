@@ -38,7 +38,8 @@ public:
     static inline const QString legacyQueueKey = QStringLiteral("velmora_pos_mutation_queue_v1");
     // 4: the queue keeps its order, tables and claimant in columns.
     // 5: a print job's row names the claimant printing it.
-    static constexpr int schemaVersion = 5;
+    // 6: the queue keeps only the indexes its queries use (fewer pages per synced commit).
+    static constexpr int schemaVersion = 6;
 
     explicit PosLocalDatabase(QString filePath, QObject *parent = nullptr);
     ~PosLocalDatabase() override;

@@ -270,17 +270,6 @@ void PosStateReconciler::delivered(const PosMutationRecord &record, const std::o
     m_events.notifyReconciled(record.table());
 }
 
-QCoro::Task<void> PosStateReconciler::deliveredReadingPending(PosMutationRecord record)
-{
-    std::optional<QSet<QString>> pending;
-    try {
-        pending = co_await m_store.loadPendingTables();
-    } catch (const std::exception &e) {
-        qWarning() << "PosStateReconciler: reading the pending tables failed:" << e.what();
-    }
-    delivered(record, pending);
-}
-
 QCoro::Task<void> PosStateReconciler::reconcileOnResume(FetchTableOrder fetch)
 {
     co_await refreshPendingTables();

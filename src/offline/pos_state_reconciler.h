@@ -52,9 +52,6 @@ public:
     // After that commit: the tables still pending (when they could be read), and the table
     // announced as reconciled.
     void delivered(const PosMutationRecord &record, const std::optional<QSet<QString>> &pendingTables);
-    // The same when the commit did not read the pending tables: they are read now, and the table
-    // is announced once they have been (also when the read failed).
-    QCoro::Task<void> deliveredReadingPending(PosMutationRecord record);
     // Refetches every pending table; a table that fails is skipped.
     QCoro::Task<void> reconcileOnResume(FetchTableOrder fetch);
 

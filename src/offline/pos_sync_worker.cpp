@@ -429,12 +429,7 @@ QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
             if (delivered.nextClaimed)
                 pass->claimed.append(nextId);
         }
-        // The pending tables are read behind the mark, while the next row is on its way: the read
-        // and the announcement after it hold up no send. Jobs and answers keep their order, so a
-        // later read or write of the queue is never overtaken by this one.
-        startDetached([](std::shared_ptr<PosOfflineContext> owner, PosMutationRecord sentRecord) -> QCoro::Task<void> {
-            co_await owner->reconciler.deliveredReadingPending(std::move(sentRecord));
-        }(context, record));
+        context->reconciler.delivered(record, delivered.pendingTables);
         syncState.mark(scopeKey, PosSyncStatus::synced);
         markTable(PosSyncStatus::synced);
         syncState.finishMutation(id);

@@ -44,6 +44,15 @@ const QStringList kQueueIndexes4 = {
     QStringLiteral("CREATE INDEX idx_mutation_queue_open_table ON mutation_queue (table_key, seq) WHERE status IN ('pending', 'syncing')"),
     QStringLiteral("CREATE INDEX idx_mutation_queue_open_linked ON mutation_queue (linked_table, seq) WHERE status IN ('pending', 'syncing')"),
 };
+// Version 6: no (status, created_at) index; synced rows by age; linked tables only where there is one.
+const QStringList kQueueIndexes6 = {
+    kQueueIndexes4.at(0),
+    kQueueIndexes4.at(1),
+    kQueueIndexes4.at(2),
+    QStringLiteral("CREATE INDEX idx_mutation_queue_synced ON mutation_queue (created_at) WHERE status = 'synced'"),
+    QStringLiteral("CREATE INDEX idx_mutation_queue_open_linked ON mutation_queue (linked_table, seq) WHERE status IN ('pending', 'syncing')"
+                   " AND linked_table IS NOT NULL"),
+};
 
 PosMutationRecord record(const QString &id, const QDateTime &at, PosMutationStatus status = PosMutationStatus::pending,
                          int retries = 0, std::optional<QString> error = std::nullopt)
@@ -71,26 +80,25 @@ class TestPosLocalDatabase : public QObject
     Q_OBJECT
 
 private slots:
-    void freshFileHasTheWholeSchemaAtVersionFive()
+    void freshFileHasTheWholeSchemaAtVersionSix()
     {
         TempDatabase t;
         runTask(t.db().database());
         QVERIFY(QFile::exists(t.path()));
 
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
         QCOMPARE(sql.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         const auto schema = sql.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"));
         QList<QVariantList> expected{
             {QStringLiteral("table"), QStringLiteral("mutation_queue"), kQueueDdl4},
-            {QStringLiteral("index"), QStringLiteral("idx_mutation_queue_status_created"), kQueueIndexDdl},
             {QStringLiteral("table"), QStringLiteral("conflict_log"), kConflictDdl},
             {QStringLiteral("table"), QStringLiteral("print_job_recovery"), kPrintDdl5},
             {QStringLiteral("table"), QStringLiteral("local_order_snapshots"), kSnapshotsDdl},
             {QStringLiteral("table"), QStringLiteral("pos_events"), kEventsDdl},
             {QStringLiteral("index"), QStringLiteral("idx_pos_events_type_created"), kEventsIndexDdl},
         };
-        for (const QString &ddl : kQueueIndexes4)
+        for (const QString &ddl : kQueueIndexes6)
             expected.append({QStringLiteral("index"), ddl.section(QLatin1Char(' '), 2, 2), ddl});
         QCOMPARE(schema.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
@@ -109,7 +117,7 @@ private slots:
         p.start(tool, {t.path(), QStringLiteral(".schema")});
         QVERIFY(p.waitForFinished(30000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        for (const QString &ddl : QStringList{kQueueDdl4, kQueueIndexDdl, kConflictDdl, kPrintDdl5, kSnapshotsDdl, kEventsDdl, kEventsIndexDdl} + kQueueIndexes4)
+        for (const QString &ddl : QStringList{kQueueDdl4, kConflictDdl, kPrintDdl5, kSnapshotsDdl, kEventsDdl, kEventsIndexDdl} + kQueueIndexes6)
             QVERIFY2(out.contains(ddl + QLatin1Char(';')), qPrintable(out));
     }
 
@@ -159,10 +167,11 @@ private slots:
             QCOMPARE(runTask(t.db().loadOrderSnapshot(QStringLiteral("4"))), std::optional<Json>(Json{{"id", 9}}));
 
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
         QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'mutation_queue'")).toString(), kQueueDdl4);
         QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'print_job_recovery'")).toString(), kPrintDdl5);
-        for (const QString &ddl : kQueueIndexes4)
+        QCOMPARE(sql.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'idx_mutation_queue_status_created'")).toInt(), 0);
+        for (const QString &ddl : kQueueIndexes6)
             QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {ddl.section(QLatin1Char(' '), 2, 2)}).toString(), ddl);
         // The rows know their tables, and a claim left by the older program is free again.
         QCOMPARE(sql.rows(QStringLiteral("SELECT id, table_key, COALESCE(linked_table, '') FROM mutation_queue ORDER BY seq")),
@@ -190,12 +199,12 @@ private slots:
         t.reopen();
         {
             SqlInspector sql(t.path());
-            sql.exec(QStringLiteral("PRAGMA user_version = 6"));
+            sql.exec(QStringLiteral("PRAGMA user_version = 7"));
         }
         t.reopen();
         runTask(t.queue().enqueue(record(QStringLiteral("a"), fixedNow())));
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 7);
         QCOMPARE(sql.value(QStringLiteral("SELECT count(*) FROM mutation_queue")).toInt(), 1);
     }
 
@@ -569,9 +578,45 @@ private slots:
         QCOMPARE(runTask(t.db().loadPendingPrintJobs()).size(), 1);
         QVERIFY(runTask(t.db().claimPrintJob(QStringLiteral("77"))));
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
         QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'print_job_recovery'")).toString(), kPrintDdl5);
         QCOMPARE(sql.value(QStringLiteral("SELECT retry_count FROM print_job_recovery WHERE job_id = '77'")).toInt(), 2);
+    }
+
+    // A version-5 file loses the indexes no query needs; its rows stay, the clean-up still finds
+    // the old synced rows and a transfer still holds back a change of the table it links.
+    void aVersionFiveFileKeepsOnlyTheIndexesItsQueriesUse()
+    {
+        TempDatabase t;
+        t.db().setClock(fixedNow);
+        runTask(t.db().database());
+        t.reopen();
+        t.db().setClock(fixedNow);
+        {
+            SqlInspector old(t.path());
+            old.exec(QStringLiteral("DROP INDEX idx_mutation_queue_synced"));
+            old.exec(QStringLiteral("DROP INDEX idx_mutation_queue_open_linked"));
+            old.exec(kQueueIndexDdl);
+            old.exec(kQueueIndexes4.at(3));
+            old.exec(QStringLiteral("INSERT INTO mutation_queue (id, type, payload, created_at, retry_count, status, seq, table_key, linked_table) VALUES "
+                                    "('old', 'create_order', '{\"table\":\"4\"}', '2025-02-01T09:00:00.000', 0, 'synced', 1, '4', NULL),"
+                                    "('move', 'transfer_table', '{\"from_table\":\"4\",\"to_table\":\"6\"}', '2025-03-08T11:00:00.000', 0, 'pending', 2, '4', '6')"));
+            old.exec(QStringLiteral("PRAGMA user_version = 5"));
+        }
+        t.reopen();
+        t.db().setClock(fixedNow);
+        runTask(t.queue().removeSyncedOlderThan());
+        QCOMPARE(ids(runTask(t.queue().loadAll())), (QStringList{QStringLiteral("move")}));
+        // A change of table 6 waits behind the transfer that links it, found through the linked index.
+        const MutationQueueStore::Written written = runTask(
+            t.queue().write(PosMutationRecord::create(QStringLiteral("add"), PosMutationType::createOrder, Json{{"table", "6"}}, fixedNow()), true));
+        QVERIFY(written.behind);
+        QVERIFY(!written.claimed);
+        SqlInspector sql(t.path());
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
+        QCOMPARE(sql.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'idx_mutation_queue_status_created'")).toInt(), 0);
+        for (const QString &ddl : kQueueIndexes6)
+            QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {ddl.section(QLatin1Char(' '), 2, 2)}).toString(), ddl);
     }
 
     void lastPollIdIsAPreference()
