@@ -220,6 +220,7 @@ private:
     void queueSwitch();
     void switchPage();
     int footerHeight() const;
+    void placeContent();
     void applyNarrow();
     void refreshMain();
     void placeFooter();
