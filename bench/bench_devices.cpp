@@ -15,11 +15,11 @@
 #include "screens/customer_display/pos_in_process_secondary_windows.h"
 #include "screens/table_order/weight/weight_entry_dialog.h"
 #include "theme/pos_window_channels.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_window_controller.h"
-#include "widgets/table_order_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -137,8 +137,8 @@ void BM_WeightDialogOpen(benchmark::State &state)
 void BM_KitFrameEmptyBody(benchmark::State &state)
 {
     benchDevicesOverlayRounds(state, [](QWidget *window) {
-        auto *dialog = new TableOrderDialog(QStringLiteral("Enter weight"), QStringLiteral("Grilled lamb"),
-                                            QStringLiteral("scale"), new QWidget, nullptr, 428);
+        auto *dialog = new PosDialogFrame(QStringLiteral("Enter weight"), QStringLiteral("Grilled lamb"),
+                                          QStringLiteral("scale"), new QWidget, nullptr, 428);
         dialog->open(window, false);
     });
 }

@@ -346,7 +346,6 @@ int main(int argc, char **argv)
     rig.board->setHomeMode(false);
     rig.board->setReadOnly(false);
     rig.board->setGrid(true, 48, true);
-    rig.board->setOnTableMoved([](const PosFloorTableView &, int, double, double) {});
     rig.board->setTables(editorBenchTablesList());
     rig.boardWindow = editorBenchWindow(rig.board);
     rig.bare = new EditorBenchBareBoard;

@@ -1,17 +1,17 @@
 // The UI kit against bare Qt, under the application theme, each until the window has repainted:
 // a key of the on-screen keyboard tapped into a field against a bare QPushButton wired to
-// QLineEdit::insert; a shift tap relabelling the letters; a TableOrderDialog of six options opened
+// QLineEdit::insert; a shift tap relabelling the letters; a dialog frame of six options opened
 // in its overlay and painted against a bare QWidget holding the same children. Budgets: the kit at most 1.5 times
 // the bare figure and well under a 16.7 ms frame.
 #include "bench_support.h"
 #include "bench_ui_support.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_keyboard_host.h"
 #include "widgets/pos_on_screen_keyboard.h"
 #include "widgets/pos_overlay.h"
-#include "widgets/table_order_dialog.h"
 #include "widgets/table_order_dialog_option.h"
 
 #include <QLabel>
@@ -122,14 +122,14 @@ QWidget *benchKitOptions()
     return body;
 }
 
-void BM_TableOrderDialogOpen(benchmark::State &state)
+void BM_DialogFrameOpen(benchmark::State &state)
 {
     auto window = benchKitWindow();
     window->show();
     benchUiFlush();
     for (auto _ : state) {
-        auto *dialog = new TableOrderDialog(QStringLiteral("Transfer to"), QStringLiteral("From table 12"),
-                                            PosIcons::people, benchKitOptions(), nullptr, 560);
+        auto *dialog = new PosDialogFrame(QStringLiteral("Transfer to"), QStringLiteral("From table 12"),
+                                          PosIcons::people, benchKitOptions(), nullptr, 560);
         PosOverlay *overlay = dialog->open(window.get());
         benchUiFlush();
         state.PauseTiming();
@@ -202,7 +202,7 @@ void BM_BareWidgetOverScrim(benchmark::State &state)
 BENCHMARK(BM_PanelKeyTap)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareButtonInsert)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShiftTapRelabel)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TableOrderDialogOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DialogFrameOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareWidgetSameChildren)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareWidgetOverScrim)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -213,6 +213,6 @@ int main(int argc, char **argv)
     BenchUiApp app(argc, argv);
     return runBenchmarksWithRatios(argc, argv,
                                    {{"BM_PanelKeyTap", "BM_BareButtonInsert"},
-                                    {"BM_TableOrderDialogOpen", "BM_BareWidgetSameChildren"},
-                                    {"BM_TableOrderDialogOpen", "BM_BareWidgetOverScrim"}});
+                                    {"BM_DialogFrameOpen", "BM_BareWidgetSameChildren"},
+                                    {"BM_DialogFrameOpen", "BM_BareWidgetOverScrim"}});
 }

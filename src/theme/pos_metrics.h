@@ -51,3 +51,8 @@ inline constexpr QMargins slimRow{12, 6, 12, 6};   // a one-line banner or heade
 inline constexpr QMargins compactRow{10, 8, 10, 8}; // a row inside a card
 inline constexpr QMargins section{16, 14, 16, 16}; // a titled section card
 } // namespace PosPadding
+
+// One-off paddings of the sign-in, shell and tables screens.
+namespace PosPadding {
+inline constexpr QMargins toast{12, 10, 6, 10}; // the new-order toast's row, inside its shadow
+} // namespace PosPadding

@@ -16,7 +16,7 @@
 #include "screens/table_order/table_order_screen.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_toolbar_actions.h"
-#include "screens/tables/floor_header_blocks.h"
+#include "screens/tables/floor_strip.h"
 #include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/tables_overview_screen.h"
 #include "standin/demo_print_shop.h"

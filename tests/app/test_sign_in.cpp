@@ -610,6 +610,39 @@ private slots:
         QVERIFY(f->login());
     }
 
+    // The change-restaurant button keeps the page's top-left corner in both directions and stays
+    // clear of the card's language button, on a desktop and on a phone.
+    void changeRestaurantCornerClearOfTheCard_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en 1024x768") << PosLocale::en << QSize(1024, 768);
+        QTest::newRow("ar 1024x768") << PosLocale::ar << QSize(1024, 768);
+        QTest::newRow("en 480x800") << PosLocale::en << QSize(480, 800);
+        QTest::newRow("ar 480x800") << PosLocale::ar << QSize(480, 800);
+    }
+    void changeRestaurantCornerClearOfTheCard()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QSize, size);
+        f->bind();
+        f->start(locale, size);
+        QTRY_VERIFY(f->login() && f->login()->binding());
+        LoginScreen *login = f->login();
+        QWidget *window = f->window();
+        QTRY_VERIFY(login->changeRestaurantButton()->isVisible());
+        const QRect change(login->changeRestaurantButton()->mapTo(window, QPoint()),
+                           login->changeRestaurantButton()->size());
+        const QRect language(login->languageButton()->mapTo(window, QPoint()), login->languageButton()->size());
+        QVERIFY(change.left() < window->width() / 4);
+        QVERIFY(change.top() < window->height() / 8);
+        QVERIFY2(!change.intersects(language), "the corner button covers the language button");
+        f->shot(QStringLiteral("login_corner_%1_%2x%3")
+                    .arg(signInLocaleTag(locale))
+                    .arg(size.width())
+                    .arg(size.height()));
+    }
+
     // A 1000-wide window renders text at 0.91 of its size, a 1280-wide one at full size; a
     // change of language flips the direction without rebuilding the page.
     void textScaleAndLanguage()

@@ -232,7 +232,7 @@ QWidget *CashierScreen::buildSetupPanel()
     PosKit::setAlignment(text, Qt::AlignCenter);
     // Full width, so that a wrapped text gets the height it needs.
     outer->addWidget(text);
-    outer->addSpacing(16);
+    outer->addSpacing(PosSpace::large);
     m_configure = new QPushButton(l10n.t(QStringLiteral("register.configure")), page);
     m_configure->setObjectName(QStringLiteral("configureButton"));
     setPosRole(m_configure, PosRoles::filledButton);

@@ -45,7 +45,6 @@ const QString kAgentRunningBody = QStringLiteral(
     "إغلاق هذه النافذة يُخفِيها فقط ولا يوقف الطباعة. استخدم «إيقاف الوكيل» لإيقافها نهائياً.");
 const QString kAgentErrorTitle = QStringLiteral("تعذّر تشغيل محطة الطباعة");
 const QString kAgentNoRight = QStringLiteral("هذا الحساب لا يملك صلاحية طباعة المطبخ.");
-const QColor kAgentRunningGreen{0x10, 0xB9, 0x81};
 
 // The screen that holds the agent's session: a new one (after a hand-off) takes it over from a
 // failed one, whose late destruction must then leave the session's callback and printing alone.
@@ -172,7 +171,7 @@ void PosPrintAgentScreen::showState()
     if (m_error)
         m_card->showState(PosIcons::errorOutline, PosColors::dangerRed, kAgentErrorTitle, *m_error);
     else if (m_running)
-        m_card->showState(PosIcons::print, kAgentRunningGreen, kAgentRunningTitle, kAgentRunningBody);
+        m_card->showState(PosIcons::print, PosColors::kitchenGreen, kAgentRunningTitle, kAgentRunningBody);
     PosKit::setShown(m_card, m_error || m_running);
     PosKit::setShown(m_ring, !m_error && !m_running);
     emit stateChanged();

@@ -149,7 +149,7 @@ AppUpdateGate::AppUpdateGate(QWidget *content, AppUpdateStatus status, std::func
     m_forcedBody->setWordWrap(true);
     cardColumn->addWidget(m_forcedTitle);
     cardColumn->addWidget(m_forcedBody);
-    cardColumn->addSpacing(6);
+    cardColumn->addSpacing(PosSpace::snug);
     m_forcedDownload = new QPushButton(card);
     setPosRole(m_forcedDownload, PosRoles::filledButton);
     m_forcedDownload->setIcon(PosIcons::icon(PosIcons::fileDownload, PosColors::white));

@@ -51,7 +51,7 @@ PosNewOrderOverlay::PosNewOrderOverlay(PosOrderSummaryEntity order, qint64 pendi
     setGraphicsEffect(m_fade);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kToastShadow + 12, kToastShadow + 10, kToastShadow + 6, kToastShadow + 10);
+    row->setContentsMargins(PosPadding::toast + kToastShadow);
     row->setSpacing(PosSpace::regular);
     auto *bell = new PosIconView(PosIcons::notificationsActive, 22, PosColors::brandRed, this);
     bell->setBadge(40, PosColors::withAlpha(PosColors::brandRed, 0.12), 10);

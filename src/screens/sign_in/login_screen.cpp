@@ -13,6 +13,7 @@
 #include "services/permissions/pos_permissions.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_physical_keyboard.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
@@ -95,7 +96,7 @@ LoginScreen::LoginScreen(PosLocaleController &localeController, QWidget *parent)
     m_restaurant->setHorizontalAlignment(Qt::AlignHCenter);
     m_restaurant->hide();
     column->addWidget(m_restaurant);
-    column->addSpacing(8);
+    column->addSpacing(PosSpace::small);
 
     m_loginId = PosSignInCard::lineEdit(false);
     m_loginId->setObjectName(QStringLiteral("loginIdEdit"));

@@ -11,6 +11,7 @@
 #include "screens/sign_in/pos_sign_in_card.h"
 #include "services/pos_api.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_busy_button.h"
@@ -57,7 +58,7 @@ PosDeviceActivationScreen::PosDeviceActivationScreen(PosLocaleController &locale
     m_subtitle->setWordWrap(true);
     PosKit::setAlignment(m_subtitle, Qt::AlignCenter);
     column->addWidget(m_subtitle);
-    column->addSpacing(8);
+    column->addSpacing(PosSpace::small);
 
     m_slug = PosSignInCard::lineEdit(false);
     m_slug->setObjectName(QStringLiteral("slugEdit"));

@@ -91,8 +91,7 @@ void PosSignInCard::relayout(const PosLayout &layout)
     m_layout = layout;
     const QMarginsF padding = layout.pagePadding();
     m_root->setContentsMargins(int(padding.left()), int(padding.top()), int(padding.right()), int(padding.bottom()));
-    const int inner = layout.isPhone() ? 16 : 24;
-    m_column->setContentsMargins(inner, inner, inner, inner);
+    m_column->setContentsMargins(layout.isPhone() ? PosPadding::card : PosPadding::page);
     // The room beside the padding; a vertical scroll bar takes its share when it shows.
     int room = width() - int(padding.left() + padding.right());
     if (m_scroll->verticalScrollBar()->isVisible())

@@ -1,7 +1,7 @@
 #include "screens/tables/floor_footer_block.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "screens/tables/floor_header_blocks.h"
+#include "screens/tables/floor_strip.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
@@ -21,7 +21,7 @@ FloorFooterBlock::FloorFooterBlock(QWidget *parent)
     m_strip = new FloorStrip(this);
     // The strip reads left to right in every language.
     m_strip->setLayoutDirection(Qt::LeftToRight);
-    m_strip->setOnSelect([this](int index) { emit floorSelected(index); });
+    connect(m_strip, &FloorStrip::floorTapped, this, &FloorFooterBlock::floorSelected);
     m_tapHint = PosKit::label(QString(), PosRoles::fieldHelper, this);
     m_tapHint->setObjectName(QStringLiteral("tapHint"));
     m_tapHint->setAlignment(Qt::AlignCenter);

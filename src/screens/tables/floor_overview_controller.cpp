@@ -178,46 +178,9 @@ void FloorOverviewController::syncNameField()
     m_nameField = selected ? currentFloor().tables()[*selected].label() : currentFloor().name();
 }
 
-// ---- rights ----
-
-bool FloorOverviewController::mayRecall() const
-{
-    return m_in.permissions.canReopen() && m_in.section == QLatin1String("dine_in");
-}
-
-bool FloorOverviewController::mayReports() const
-{
-    return m_in.permissions.hasExplicit(QStringLiteral("pos.reports"));
-}
-
-bool FloorOverviewController::maySettings() const
-{
-    return m_in.permissions.canOpenSettingsMenu();
-}
-
-bool FloorOverviewController::mayShiftSummary() const
-{
-    return !m_in.marketCounter && m_in.section == QLatin1String("dine_in");
-}
-
-bool FloorOverviewController::mayEdit() const
-{
-    return m_in.permissions.hasExplicit(QStringLiteral("pos.floor_plan")) || m_in.marketCounter;
-}
-
-bool FloorOverviewController::mayCounterTables() const
-{
-    return m_in.marketCounter && m_in.permissions.canTables();
-}
-
-bool FloorOverviewController::mayLayout() const
-{
-    return m_in.permissions.hasExplicit(QStringLiteral("pos.floor_plan"));
-}
-
 bool FloorOverviewController::sidebarShown() const
 {
-    return m_editing && (mayLayout() || m_in.marketCounter);
+    return m_editing && (rights().layout() || m_in.marketCounter);
 }
 
 void FloorOverviewController::selectFloor(int index)

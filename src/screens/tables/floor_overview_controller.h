@@ -2,6 +2,7 @@
 
 #include "domain/view_models/pos_floor_view.h"
 #include "screens/tables/tables_overview_inputs.h"
+#include "screens/tables/tables_overview_rights.h"
 #include "util/pos_change_batch.h"
 
 #include <QCoroTask>
@@ -95,14 +96,7 @@ public:
     void syncNameField();
 
     // Rights, read at the moment of asking.
-    bool mayRecall() const;
-    bool mayReports() const;
-    bool maySettings() const;
-    bool mayShiftSummary() const;
-    bool mayEdit() const;
-    bool mayCounterTables() const;
-    // The user may change the layout: the explicit floor-plan right.
-    bool mayLayout() const;
+    TablesOverviewRights rights() const { return TablesOverviewRights(m_in); }
     // The editor's sidebar shows: editing with the explicit floor-plan right, or in market mode.
     bool sidebarShown() const;
 

@@ -111,6 +111,26 @@ Layout layoutFor(const QList<PosFloorTableView> &tables, const QSizeF &box)
     return out;
 }
 
+Layout editorLayout(const QList<PosFloorTableView> &tables, const QSizeF &box, int held, std::optional<double> heldX,
+                    std::optional<double> heldY)
+{
+    Layout editor;
+    editor.kind = Kind::absolute;
+    const QRectF extent = bounds(tables);
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const PosFloorTableView &t = tables[i];
+        const bool isHeld = held == int(i);
+        const double x = isHeld && heldX ? *heldX : t.posX();
+        const double y = isHeld && heldY ? *heldY : t.posY();
+        editor.chips.append(QRectF(clampFinite(x, 0, 5000, 0), clampFinite(y, 0, 5000, 0), chipExtent(t.width()),
+                                   chipExtent(t.height())));
+    }
+    editor.board = QSizeF(extent.right() + 120, extent.bottom() + 120);
+    editor.area = QSizeF(std::max<double>(editor.board.width(), box.width()),
+                         std::max<double>(editor.board.height(), box.height()));
+    return editor;
+}
+
 QColor stateColor(const PosFloorTableView &table)
 {
     if (table.awaitingAccept())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/view_models/pos_floor_table_view.h"
+#include "theme/pos_colors.h"
 
 #include <QColor>
 #include <QList>
@@ -8,6 +9,8 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+
+#include <optional>
 
 // What the home-mode boards of the floor plan draw, worked out without painting: which board a box
 // gets, where each table's card lies and at what scale, and what each card shows. The canvas
@@ -58,6 +61,10 @@ struct Layout
 
 // The board for the box the canvas has (an unbounded side counts as 1100 × 760).
 Layout layoutFor(const QList<PosFloorTableView> &tables, const QSizeF &box);
+// The editor's board: the plan's own coordinates at scale 1, each table within 0 … 5000, the one at
+// `held` (if any) drawn where a drag holds it; the area covers the board plus a margin and the box.
+Layout editorLayout(const QList<PosFloorTableView> &tables, const QSizeF &box, int held = -1,
+                    std::optional<double> heldX = {}, std::optional<double> heldY = {});
 // The phone grid's column count for a box width: 4, or 3 below 360, held to 2 … 5.
 int gridColumns(double boxWidth);
 
@@ -84,7 +91,7 @@ struct Card
 };
 
 inline const QColor waitingColor{0x25, 0x63, 0xEB};
-inline const QColor openColor{0xE9, 0x25, 0x2E};
+inline const QColor openColor = PosColors::brandRed;
 inline const QColor freeColor{0x22, 0xA5, 0x5B};
 
 QColor stateColor(const PosFloorTableView &table);

@@ -13,15 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double canvasShadowPad(int elevation)
-{
-    return FloorChipPainter::shadowPad(elevation);
-}
-
-} // namespace
-
 FloorPlanCanvas::FloorPlanCanvas(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
@@ -31,7 +22,7 @@ FloorPlanCanvas::FloorPlanCanvas(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(true);
     QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Window, PosColors::white);
     viewport()->setPalette(palette);
     connect(&m_motion, &FloorChipMotion::frame, this, &FloorPlanCanvas::stepFades);
     // The editor follows every finger by id; elsewhere the touch is left to become mouse events.
@@ -59,13 +50,11 @@ void FloorPlanCanvas::setTables(const QList<PosFloorTableView> &tables)
         for (qsizetype i = 0; i < m_tables.size(); ++i)
             drawn.append(editorLook(int(i)));
     const QList<PosFloorTableView> before = std::exchange(m_tables, tables);
-    if (m_drag.index >= 0
-        && (m_drag.index >= m_tables.size() || dragKey(m_drag.index, m_tables[m_drag.index]) != m_drag.key)) {
+    const int held = m_drag.index();
+    if (held >= 0 && (held >= m_tables.size() || FloorPlanDrag::keyOf(held, m_tables[held]) != m_drag.key()))
         resetEditorDrag();
-    } else if (!m_drag.dragging && !m_drag.moved) {
-        m_drag.dragX.reset();
-        m_drag.dragY.reset();
-    }
+    else
+        m_drag.dropHeldPosition();
     const FloorPlanBoard::Layout old = m_layout;
     relayout();
     if (!m_homeMode) {
@@ -99,7 +88,7 @@ void FloorPlanCanvas::repaintCard(int index, const PosFloorTableView &before)
         return;
     if (was.color != now.color && before.id() == m_tables[index].id())
         m_motion.startFade(index, was.color, now.color);
-    const double pad = canvasShadowPad(std::max(was.elevation, now.elevation)) * m_layout.scale;
+    const double pad = FloorChipPainter::shadowPad(std::max(was.elevation, now.elevation)) * m_layout.scale;
     const QRectF r = m_layout.toArea(m_layout.chips[index]).translated(-areaOffset()).adjusted(-pad, -pad, pad, pad);
     ++m_chipUpdates;
     viewport()->update(r.toAlignedRect());
@@ -114,7 +103,7 @@ void FloorPlanCanvas::setTable(int index, const PosFloorTableView &table)
         return;
     const bool samePlace = before.posX() == table.posX() && before.posY() == table.posY()
                            && before.width() == table.width() && before.height() == table.height();
-    if (!samePlace || dragKey(index, before) != dragKey(index, table)) {
+    if (!samePlace || FloorPlanDrag::keyOf(index, before) != FloorPlanDrag::keyOf(index, table)) {
         // The board's geometry or a drag's key moves: the whole list, as a new one.
         QList<PosFloorTableView> tables = m_tables;
         tables[index] = table;
@@ -132,7 +121,7 @@ void FloorPlanCanvas::setTable(int index, const PosFloorTableView &table)
     if (target.size != drawn.size || target.color != drawn.color)
         m_motion.startTween(index, drawn);
     const QRectF chip = m_layout.toArea(m_layout.chips[index]);
-    const double pad = canvasShadowPad(3) + 3;
+    const double pad = FloorChipPainter::shadowPad(3) + 3;
     ++m_chipUpdates;
     viewport()->update(chip.translated(-areaOffset()).adjusted(-pad, -pad, pad, pad).toAlignedRect());
 }
@@ -146,7 +135,7 @@ void FloorPlanCanvas::setHomeMode(bool home)
     m_motion.clearTweens();
     // The editor's board lies on the page grey, the view boards on white.
     QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Window, home ? QColor(Qt::white) : PosColors::pageBackground);
+    palette.setColor(QPalette::Window, home ? PosColors::white : PosColors::pageBackground);
     viewport()->setPalette(palette);
     // The grab cursor follows the pointer over the editor's tables.
     viewport()->setMouseTracking(!home);
@@ -219,28 +208,9 @@ QPointF FloorPlanCanvas::areaOffset() const
 void FloorPlanCanvas::relayout()
 {
     ++m_layoutPasses;
-    if (m_homeMode) {
-        m_layout = FloorPlanBoard::layoutFor(m_tables, QSizeF(viewport()->size()));
-    } else {
-        // The editor's board keeps the plan's own coordinates at scale 1; a table is drawn within
-        // 0 … 5000, and where a drag holds it while the drag lasts.
-        FloorPlanBoard::Layout editor;
-        editor.kind = FloorPlanBoard::Kind::absolute;
-        const QRectF bounds = FloorPlanBoard::bounds(m_tables);
-        for (qsizetype i = 0; i < m_tables.size(); ++i) {
-            const PosFloorTableView &t = m_tables[i];
-            const bool held = m_drag.index == int(i);
-            const double x = held && m_drag.dragX ? *m_drag.dragX : t.posX();
-            const double y = held && m_drag.dragY ? *m_drag.dragY : t.posY();
-            editor.chips.append(QRectF(FloorPlanBoard::clampFinite(x, 0, 5000, 0),
-                                       FloorPlanBoard::clampFinite(y, 0, 5000, 0),
-                                       FloorPlanBoard::chipExtent(t.width()), FloorPlanBoard::chipExtent(t.height())));
-        }
-        editor.board = QSizeF(bounds.right() + 120, bounds.bottom() + 120);
-        editor.area = QSizeF(std::max<double>(editor.board.width(), viewport()->width()),
-                             std::max<double>(editor.board.height(), viewport()->height()));
-        m_layout = editor;
-    }
+    const QSizeF box(viewport()->size());
+    m_layout = m_homeMode ? FloorPlanBoard::layoutFor(m_tables, box)
+                          : FloorPlanBoard::editorLayout(m_tables, box, m_drag.index(), m_drag.heldX(), m_drag.heldY());
     updateScrollRanges();
 }
 
@@ -296,7 +266,7 @@ void FloorPlanCanvas::paintEvent(QPaintEvent *event)
     const QRectF dirty = QRectF(event->rect()).translated(offset);
     for (qsizetype i = 0; i < m_tables.size(); ++i) {
         const QRectF r = m_layout.toArea(m_layout.chips[i]);
-        const double pad = canvasShadowPad(3) * m_layout.scale;
+        const double pad = FloorChipPainter::shadowPad(3) * m_layout.scale;
         if (!dirty.intersects(r.adjusted(-pad, -pad, pad, pad)))
             continue;
         paintChip(painter, int(i), r);
@@ -339,10 +309,10 @@ void FloorPlanCanvas::stepFades()
         const QRectF chip = m_layout.toArea(m_layout.chips[index]);
         if (fromSize) {
             // A tween: the larger of the two sizes.
-            const double pad = canvasShadowPad(3) + 3;
+            const double pad = FloorChipPainter::shadowPad(3) + 3;
             viewport()->update(chip.united(QRectF(chip.topLeft(), *fromSize)).translated(-offset).adjusted(-pad, -pad, pad, pad).toAlignedRect());
         } else {
-            const double pad = canvasShadowPad(3) * m_layout.scale;
+            const double pad = FloorChipPainter::shadowPad(3) * m_layout.scale;
             viewport()->update(chip.translated(-offset).adjusted(-pad, -pad, pad, pad).toAlignedRect());
         }
     });
@@ -366,7 +336,7 @@ void FloorPlanCanvas::mousePressEvent(QMouseEvent *event)
 
 void FloorPlanCanvas::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_drag.pointer == -1) {
+    if (m_drag.mousePressed()) {
         editorPointerMove(-1, event->position() + areaOffset());
         event->accept();
         return;
@@ -392,7 +362,7 @@ void FloorPlanCanvas::mouseMoveEvent(QMouseEvent *event)
 
 void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_drag.pointer == -1) {
+    if (event->button() == Qt::LeftButton && m_drag.mousePressed()) {
         event->accept();
         editorPointerEnd(-1);
         return;
@@ -405,11 +375,11 @@ void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent *event)
     if (dragged)
         return;
     const int index = m_layout.hitTest(event->position() + areaOffset());
-    if (index < 0 || index >= m_tables.size() || !m_onTap)
+    if (index < 0 || index >= m_tables.size())
         return;
-    // The handler may replace the tables; it gets its own copy.
+    // A receiver may replace the tables; it gets its own copy.
     const PosFloorTableView table = m_tables[index];
-    m_onTap(table, index);
+    emit tableTapped(table, index);
 }
 
 // ---- the editor's drag ----
@@ -446,7 +416,7 @@ bool FloorPlanCanvas::editorTouch(QTouchEvent *event)
         const QPointF areaPos = point.position() + offset;
         switch (point.state()) {
         case QEventPoint::Pressed:
-            if (!editorPointerDown(id, areaPos) && !m_scrollTouch && m_drag.index < 0) {
+            if (!editorPointerDown(id, areaPos) && !m_scrollTouch && m_drag.index() < 0) {
                 m_scrollTouch = id;
                 m_scrollTouchLast = point.position();
             }
@@ -474,24 +444,10 @@ bool FloorPlanCanvas::editorTouch(QTouchEvent *event)
     return true;
 }
 
-int FloorPlanCanvas::snapTo(int v, bool snapToGrid, int gridSize)
-{
-    if (!snapToGrid || gridSize < 8)
-        return v;
-    return int(std::lround(double(v) / gridSize)) * gridSize;
-}
-
-QString FloorPlanCanvas::dragKey(int index, const PosFloorTableView &table)
-{
-    return QStringLiteral("tbl-%1-%2-%3")
-        .arg(index)
-        .arg(table.id() ? QString::number(*table.id()) : QStringLiteral("null"), table.label());
-}
-
 void FloorPlanCanvas::resetEditorDrag()
 {
-    const bool wasHeld = m_drag.index >= 0 && (m_drag.dragX || m_drag.dragY);
-    m_drag = EditorDrag();
+    const bool wasHeld = m_drag.holdsPosition();
+    m_drag = FloorPlanDrag();
     if (!m_homeMode && viewport()->cursor().shape() == Qt::ClosedHandCursor)
         viewport()->setCursor(Qt::OpenHandCursor);
     if (wasHeld) {
@@ -507,67 +463,49 @@ bool FloorPlanCanvas::editorPointerDown(int pointer, const QPointF &areaPos)
         return false;
     // A new pointer on a table takes over: nothing is committed for the one before.
     resetEditorDrag();
-    m_drag.index = index;
-    m_drag.key = dragKey(index, m_tables[index]);
-    m_drag.pointer = pointer;
-    m_drag.downPosition = areaPos - m_layout.chips[index].topLeft();
-    m_drag.last = areaPos;
+    m_drag.press(pointer, index, m_tables[index], areaPos, m_layout.chips[index].topLeft());
     return true;
 }
 
 void FloorPlanCanvas::editorPointerMove(int pointer, const QPointF &areaPos)
 {
-    if (m_drag.pointer != pointer || m_drag.index < 0 || m_drag.index >= m_tables.size())
+    const int index = m_drag.index();
+    if (!m_drag.follows(pointer) || index < 0 || index >= m_tables.size())
         return;
-    const QPointF delta = areaPos - m_drag.last;
-    m_drag.last = areaPos;
-    if (!m_drag.moved) {
-        if (!m_drag.downPosition)
-            return;
-        const QPointF fromDown = areaPos - (m_layout.chips[m_drag.index].topLeft() + *m_drag.downPosition);
-        if (std::hypot(fromDown.x(), fromDown.y()) < 6)
-            return;
-        // The movement before the threshold is not applied.
-        m_drag.moved = true;
-        m_drag.dragging = true;
-        m_drag.dragX = m_tables[m_drag.index].posX();
-        m_drag.dragY = m_tables[m_drag.index].posY();
+    const QRectF before = m_layout.chips[index];
+    switch (m_drag.move(pointer, areaPos, before.topLeft(), m_tables[index])) {
+    case FloorPlanDrag::Move::none:
+        return;
+    case FloorPlanDrag::Move::started:
         viewport()->setCursor(Qt::ClosedHandCursor);
         return;
+    case FloorPlanDrag::Move::shifted:
+        break;
     }
-    m_drag.dragX = FloorPlanBoard::clampFinite(*m_drag.dragX, -1e6, 1e6, 0) + delta.x();
-    m_drag.dragY = FloorPlanBoard::clampFinite(*m_drag.dragY, -1e6, 1e6, 0) + delta.y();
-    const QRectF before = m_layout.chips[m_drag.index];
     relayout();
-    const QRectF after = m_layout.chips[m_drag.index];
-    const double pad = canvasShadowPad(3) + 4;
-    const QPointF offset = areaOffset();
-    viewport()->update(before.united(after).translated(-offset).adjusted(-pad, -pad, pad, pad).toAlignedRect());
+    const QRectF after = m_layout.chips[index];
+    const double pad = FloorChipPainter::shadowPad(3) + 4;
+    viewport()->update(before.united(after).translated(-areaOffset()).adjusted(-pad, -pad, pad, pad).toAlignedRect());
 }
 
 void FloorPlanCanvas::editorPointerEnd(int pointer)
 {
-    if (m_drag.pointer != pointer || m_drag.index < 0 || m_drag.index >= m_tables.size()) {
-        if (m_drag.pointer == pointer)
+    const int index = m_drag.index();
+    if (!m_drag.follows(pointer) || index < 0 || index >= m_tables.size()) {
+        if (m_drag.follows(pointer))
             resetEditorDrag();
         return;
     }
-    const int index = m_drag.index;
+    // Receivers may replace the tables; they get their own copy.
     const PosFloorTableView table = m_tables[index];
-    if (m_drag.dragging) {
+    if (m_drag.dragging()) {
         const QRectF drawn = m_layout.chips[index];
-        const int x = snap(int(std::lround(drawn.x())));
-        const int y = snap(int(std::lround(drawn.y())));
-        m_drag.dragX = x;
-        m_drag.dragY = y;
-        TableMoved moved = m_onMoved;
+        const int x = FloorPlanDrag::snapTo(int(std::lround(drawn.x())), m_snapToGrid, m_gridSize);
+        const int y = FloorPlanDrag::snapTo(int(std::lround(drawn.y())), m_snapToGrid, m_gridSize);
         resetEditorDrag();
-        if (moved)
-            moved(table, index, x, y);
+        emit tableMoved(table, index, x, y);
     } else {
-        TableTap tap = m_onTap;
         resetEditorDrag();
-        if (tap)
-            tap(table, index);
+        emit tableTapped(table, index);
     }
 }

@@ -4,13 +4,13 @@
 #include "screens/tables/floor_chip_motion.h"
 #include "screens/tables/floor_chip_painter.h"
 #include "screens/tables/floor_plan_board.h"
+#include "screens/tables/floor_plan_drag.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
 #include <QPoint>
 
-#include <functional>
 #include <optional>
 
 class QTouchEvent;
@@ -20,15 +20,12 @@ class QTouchEvent;
 // through the same transform. The widget stays across redraws: a new table list repaints only the
 // cards whose values changed, and each card's frame (shadow, fill, border) is drawn once per
 // colour, size, radius and pixel ratio and then reused. Scrolls by dragging (mouse and touch) and
-// by the wheel.
+// by the wheel. It only shows: taps and the editor's moves go out as signals.
 class FloorPlanCanvas : public QAbstractScrollArea
 {
     Q_OBJECT
 
 public:
-    using TableTap = std::function<void(const PosFloorTableView &table, int index)>;
-    using TableMoved = std::function<void(const PosFloorTableView &table, int index, double x, double y)>;
-
     // What the page draws: the floor's tables on the home boards, or on the editor's board with
     // its grid and selection.
     struct State
@@ -61,17 +58,9 @@ public:
     void setGrid(bool showGrid, int gridSize, bool snapToGrid);
     void setSelectedIndex(std::optional<int> index);
     std::optional<int> selectedIndex() const { return m_selected; }
-    void setOnTableTap(TableTap tap) { m_onTap = std::move(tap); }
-    void setOnTableMoved(TableMoved moved) { m_onMoved = std::move(moved); }
 
-    // The editor's snapping: the nearest grid line (halves away from zero) when snapping with a
-    // grid of 8 or more, else v unchanged.
-    static int snapTo(int v, bool snapToGrid, int gridSize);
-    int snap(int v) const { return snapTo(v, m_snapToGrid, m_gridSize); }
-    // The drag state's key of a table: a redraw with the same index, id and label keeps the drag.
-    static QString dragKey(int index, const PosFloorTableView &table);
     // The table dragged now on the editor board (past the threshold), or -1.
-    int draggedIndex() const { return m_drag.moved ? m_drag.index : -1; }
+    int draggedIndex() const { return m_drag.moved() ? m_drag.index() : -1; }
 
     // Room kept free at the physical left edge in every language (the editor's sidebar lies there).
     void setLeftInset(int inset);
@@ -96,6 +85,10 @@ public:
     int animatingChips() const { return m_motion.tweens(); }
 
 signals:
+    // A table was tapped (on the home boards, or without a drag on the editor's board).
+    void tableTapped(const PosFloorTableView &table, int index);
+    // A table was dragged on the editor's board and let go at x, y (snapped).
+    void tableMoved(const PosFloorTableView &table, int index, double x, double y);
     // A paint of the viewport ended.
     void painted();
 
@@ -112,21 +105,7 @@ private:
     // What an editor chip looks like now: its values part way through a tween.
     using EditorLook = FloorChipPainter::Look;
 
-    // The drag of one table on the editor board, followed for one pointer.
-    struct EditorDrag
-    {
-        int index = -1;
-        QString key;
-        std::optional<double> dragX;
-        std::optional<double> dragY;
-        bool dragging = false;
-        bool moved = false;
-        std::optional<int> pointer;
-        std::optional<QPointF> downPosition;
-        QPointF last;
-    };
-
-    bool editorDragEnabled() const { return !m_homeMode && !m_readOnly && bool(m_onMoved); }
+    bool editorDragEnabled() const { return !m_homeMode && !m_readOnly; }
     // Pointer events in area coordinates; the mouse is pointer -1.
     bool editorPointerDown(int pointer, const QPointF &areaPos);
     void editorPointerMove(int pointer, const QPointF &areaPos);
@@ -152,13 +131,11 @@ private:
     int m_gridSize = 48;
     bool m_snapToGrid = false;
     std::optional<int> m_selected;
-    TableTap m_onTap;
-    TableMoved m_onMoved;
 
     FloorChipPainter m_painter;
     FloorChipMotion m_motion;
 
-    EditorDrag m_drag;
+    FloorPlanDrag m_drag;
     int m_leftInset = 0;
     // The finger that scrolls the editor's board (one that went down off the tables).
     std::optional<int> m_scrollTouch;

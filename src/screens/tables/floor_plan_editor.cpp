@@ -17,7 +17,7 @@ FloorPlanEditor::FloorPlanEditor(FloorOverviewController *controller)
 
 bool FloorPlanEditor::layoutEditable() const
 {
-    return m_c->editing() && m_c->mayLayout() && !m_c->floors().isEmpty();
+    return m_c->editing() && m_c->rights().layout() && !m_c->floors().isEmpty();
 }
 
 void FloorPlanEditor::select(std::optional<int> index)
@@ -29,7 +29,7 @@ void FloorPlanEditor::select(std::optional<int> index)
 
 void FloorPlanEditor::toggleEditor()
 {
-    if (!m_c->mayEdit())
+    if (!m_c->rights().edit())
         return;
     if (m_c->editing()) {
         // The floors stay as they are, unsaved changes included, until a load applies.
@@ -39,7 +39,7 @@ void FloorPlanEditor::toggleEditor()
         return;
     }
     // Without the right (market mode only) the counter-table controls open over the home board.
-    if (m_c->mayLayout())
+    if (m_c->rights().layout())
         m_c->workingFloors() = FloorPlanMapper::deepCopyFloors(m_c->floors());
     m_c->setEditing(true);
     m_c->syncNameField();
@@ -188,7 +188,7 @@ void FloorPlanEditor::setGridSize(int size)
 
 void FloorPlanEditor::addFloor()
 {
-    if (!m_c->editing() || !m_c->mayLayout())
+    if (!m_c->editing() || !m_c->rights().layout())
         return;
     if (m_c->isDelivery()) {
         emit m_c->message(posL10n().t(QStringLiteral("delivery.singleFloor")));
@@ -203,7 +203,7 @@ void FloorPlanEditor::addFloor()
 
 void FloorPlanEditor::removeFloor()
 {
-    if (!m_c->editing() || !m_c->mayLayout())
+    if (!m_c->editing() || !m_c->rights().layout())
         return;
     if (m_c->isDelivery()) {
         emit m_c->message(posL10n().t(QStringLiteral("delivery.singleFloor")));
@@ -247,7 +247,7 @@ void FloorPlanEditor::removeSelectedTable()
 
 QCoro::Task<void> FloorPlanEditor::save()
 {
-    if (!m_c->editing() || !m_c->mayLayout() || m_c->busy())
+    if (!m_c->editing() || !m_c->rights().layout() || m_c->busy())
         co_return;
     commitPendingName();
     QPointer<FloorPlanEditor> self(this);

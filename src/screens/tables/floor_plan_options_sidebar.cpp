@@ -2,6 +2,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "screens/tables/floor_plan_edit_rules.h"
+#include "screens/tables/floor_plan_switch_row.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -34,8 +35,9 @@ const QString sidebarLayersGlyph = QStringLiteral("layers");
 const QString sidebarArrowUpGlyph = QStringLiteral("arrow_upward");
 const QString sidebarArrowDownGlyph = QStringLiteral("arrow_downward");
 
-constexpr int sidebarTouch = 48;
-constexpr int sidebarNudgeGap = 48;
+constexpr int sidebarTouch = PosTap::large;
+// The nudge pad's empty centre, one button wide.
+constexpr int sidebarNudgeGap = sidebarTouch;
 
 PosButtonLook sidebarTileLook(const QColor &foreground = PosColors::darkText)
 {
@@ -95,77 +97,6 @@ int sidebarSliderStep(double value, int minimum, int step, int divisions)
 }
 
 } // namespace
-
-// ---- FloorPlanSwitchRow ----
-
-FloorPlanSwitchRow::FloorPlanSwitchRow(QWidget *parent)
-    : QAbstractButton(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *row = new QHBoxLayout(this);
-    // The switch's room at the trailing end, so it follows the reading direction.
-    row->setContentsMargins(PosPadding::none);
-    m_caption = PosKit::label(QString(), PosRoles::bannerTitle, this);
-    m_caption->setWordWrap(true);
-    PosKit::setAlignment(m_caption, Qt::AlignLeading | Qt::AlignVCenter);
-    m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(m_caption, 1);
-    row->addSpacing(56);
-    connect(this, &QAbstractButton::clicked, this, [this] { emit toggleRequested(!m_on); });
-}
-
-void FloorPlanSwitchRow::showOn(bool on)
-{
-    if (m_on == on)
-        return;
-    m_on = on;
-    update();
-}
-
-void FloorPlanSwitchRow::setCaption(const QString &caption)
-{
-    m_caption->setText(caption);
-    setAccessibleName(caption);
-}
-
-QSize FloorPlanSwitchRow::sizeHint() const
-{
-    return {m_caption->sizeHint().width() + 56, std::max(sidebarTouch, m_caption->sizeHint().height())};
-}
-
-QSize FloorPlanSwitchRow::minimumSizeHint() const
-{
-    return {120, sidebarTouch};
-}
-
-QRect FloorPlanSwitchRow::switchRect() const
-{
-    const QRect track(0, (height() - 26) / 2, 46, 26);
-    return layoutDirection() == Qt::RightToLeft ? track : track.translated(width() - track.width(), 0);
-}
-
-void FloorPlanSwitchRow::resizeEvent(QResizeEvent *event)
-{
-    QAbstractButton::resizeEvent(event);
-    setMinimumHeight(std::max(sidebarTouch, m_caption->heightForWidth(std::max(1, width() - 56))));
-}
-
-void FloorPlanSwitchRow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = switchRect();
-    posPaintSwitch(painter, track, m_on, layoutDirection(), QColor(0xCB, 0xD5, 0xE1));
-    if (hasFocus()) {
-        painter.setPen(QPen(PosColors::withAlpha(PosColors::brandRed, 0.4), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), track.height() / 2 + 2, track.height() / 2 + 2);
-    }
-}
-
-// ---- FloorPlanOptionsSidebar ----
 
 FloorPlanOptionsSidebar::FloorPlanOptionsSidebar(QWidget *parent)
     : QFrame(parent)

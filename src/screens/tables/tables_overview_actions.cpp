@@ -27,7 +27,7 @@ void TablesOverviewActions::openRegisterSetup()
 
 void TablesOverviewActions::openSettingsReports()
 {
-    if (!m_c->mayReports() && !m_c->maySettings())
+    if (!m_c->rights().reports() && !m_c->rights().settings())
         return;
     QWidget *page = PosScreenOpeners::settingsReports(m_c->inputs().repositories, m_c->inputs().permissions);
     if (!page)
@@ -62,7 +62,7 @@ QCoro::Task<void> TablesOverviewActions::removeParkTable()
 
 QCoro::Task<void> TablesOverviewActions::changeParkTables(std::optional<qint64> removeTableId)
 {
-    if (!m_c->mayCounterTables() || m_c->busy())
+    if (!m_c->rights().counterTables() || m_c->busy())
         co_return;
     QPointer<TablesOverviewActions> self(this);
     FloorOverviewController *c = m_c;
@@ -107,7 +107,7 @@ QCoro::Task<void> TablesOverviewActions::changeParkTables(std::optional<qint64> 
 
 QCoro::Task<void> TablesOverviewActions::recallInvoice()
 {
-    if (!m_c->mayRecall() || m_c->busy() || m_recalling)
+    if (!m_c->rights().recall() || m_c->busy() || m_recalling)
         co_return;
     QPointer<TablesOverviewActions> self(this);
     FloorOverviewController *c = m_c;

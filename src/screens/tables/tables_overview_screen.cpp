@@ -3,12 +3,13 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/pos_page_route.h"
 #include "screens/tables/floor_footer_block.h"
-#include "screens/tables/floor_header_blocks.h"
 #include "screens/tables/floor_overview_controller.h"
 #include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/floor_plan_edit_rules.h"
 #include "screens/tables/floor_plan_editor.h"
 #include "screens/tables/floor_plan_options_sidebar.h"
+#include "screens/tables/floor_stats_block.h"
+#include "screens/tables/floor_strip.h"
 #include "screens/tables/shift_tables_summary_dialog.h"
 #include "screens/tables/tables_header_buttons.h"
 #include "screens/tables/tables_overview_actions.h"
@@ -150,7 +151,7 @@ void TablesOverviewScreen::setRestaurantName(const QString &name)
 
 void TablesOverviewScreen::openShiftSummary()
 {
-    if (!m_controller->mayShiftSummary())
+    if (!m_controller->rights().shiftSummary())
         return;
     FloorOverviewController::run(ShiftTablesSummaryDialog::show(this, m_controller->inputs().repositories));
 }
@@ -180,17 +181,17 @@ void TablesOverviewScreen::buildPage()
             m_controller->inputs().onLogout();
     });
     connect(m_header, &PosShellPageHeader::shiftSummaryRequested, this, &TablesOverviewScreen::openShiftSummary);
-    m_header->setShiftSummaryEnabled(m_controller->mayShiftSummary());
+    m_header->setShiftSummaryEnabled(m_controller->rights().shiftSummary());
     // The page never widens its window: on a narrow one the header's row gives way (its title
     // elides) instead of pushing the window past the screen.
     m_header->setMinimumWidth(1);
 
     TablesHeaderButtons::Present present;
     present.registerSetup = bool(in.onOpenRegisterSetup);
-    present.recall = m_controller->mayRecall();
-    present.reports = m_controller->mayReports();
-    present.settings = m_controller->maySettings();
-    present.options = m_controller->mayEdit();
+    present.recall = m_controller->rights().recall();
+    present.reports = m_controller->rights().reports();
+    present.settings = m_controller->rights().settings();
+    present.options = m_controller->rights().edit();
     m_buttons = new TablesHeaderButtons(present, m_readyView);
     m_header->setActions(m_buttons->widgets());
 
@@ -234,11 +235,11 @@ void TablesOverviewScreen::connectController()
             &TablesOverviewActions::openSettingsReports);
     connect(m_buttons, &TablesHeaderButtons::optionsRequested, editor, &FloorPlanEditor::toggleEditor);
     connect(m_footer, &FloorFooterBlock::floorSelected, c, &FloorOverviewController::selectFloor);
-    m_canvas->setOnTableTap([c](const PosFloorTableView &table, int index) {
+    connect(m_canvas, &FloorPlanCanvas::tableTapped, c, [c](const PosFloorTableView &table, int index) {
         FloorOverviewController::run(c->openTable(table, index));
     });
-    m_canvas->setOnTableMoved(
-        [editor](const PosFloorTableView &, int index, double x, double y) { editor->moveTable(index, x, y); });
+    connect(m_canvas, &FloorPlanCanvas::tableMoved, editor,
+            [editor](const PosFloorTableView &, int index, double x, double y) { editor->moveTable(index, x, y); });
 }
 
 void TablesOverviewScreen::retranslate()
@@ -270,7 +271,7 @@ void TablesOverviewScreen::redraw()
     m_footer->showState(footer);
 
     FloorPlanCanvas::State board;
-    board.editorBoard = editing && c->mayLayout();
+    board.editorBoard = editing && c->rights().layout();
     if (board.editorBoard) {
         board.showGrid = floor.showGrid();
         board.gridSize = int(FloorPlanBoard::clampFinite(double(floor.gridSize()), 4, 400, 48));
@@ -432,7 +433,7 @@ void TablesOverviewScreen::redrawSidebar()
         v.busy = c->busy();
         v.isDeliverySection = c->isDelivery();
         v.marketCounter = c->inputs().marketCounter;
-        v.parkTablesOnly = c->inputs().marketCounter && !c->mayLayout();
+        v.parkTablesOnly = c->inputs().marketCounter && !c->rights().layout();
         m_sidebar->setValues(v);
     }
     if (shown == m_drawnSidebar)

@@ -277,7 +277,8 @@ private slots:
         canvas.setTables(tables);
         QCOMPARE(canvas.boardLayout().scale, 0.55);
         QList<int> tapped;
-        canvas.setOnTableTap([&tapped](const PosFloorTableView &, int index) { tapped.append(index); });
+        connect(&canvas, &FloorPlanCanvas::tableTapped,
+                [&tapped](const PosFloorTableView &, int index) { tapped.append(index); });
         canvas.ensureChipVisible(1);
         const QPoint centre = canvas.chipRectInViewport(1).center();
         QVERIFY(canvas.viewport()->rect().contains(centre));

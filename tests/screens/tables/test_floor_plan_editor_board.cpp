@@ -28,8 +28,10 @@ struct EditorBoardRig
         canvas.setHomeMode(false);
         canvas.setReadOnly(readOnly);
         canvas.setGrid(true, grid, snap);
-        canvas.setOnTableTap([this](const PosFloorTableView &, int index) { taps << index; });
-        canvas.setOnTableMoved([this](const PosFloorTableView &, int, double x, double y) { moves << QPointF(x, y); });
+        QObject::connect(&canvas, &FloorPlanCanvas::tableTapped,
+                         [this](const PosFloorTableView &, int index) { taps << index; });
+        QObject::connect(&canvas, &FloorPlanCanvas::tableMoved,
+                         [this](const PosFloorTableView &, int, double x, double y) { moves << QPointF(x, y); });
         canvas.setTables({editorBoardTable(0, 0)});
         canvas.show();
     }

@@ -1,6 +1,7 @@
 #include "screens/tables/floor_overview_controller.h"
 #include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/floor_plan_options_sidebar.h"
+#include "screens/tables/floor_plan_switch_row.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
 #include "tables_screen_rig.h"

@@ -1,5 +1,5 @@
 #include "l10n/pos_locale_controller.h"
-#include "screens/tables/floor_header_blocks.h"
+#include "screens/tables/floor_strip.h"
 #include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/floor_plan_options_sidebar.h"
 #include "screens/tables/shift_tables_summary_dialog.h"
