@@ -28,50 +28,6 @@ QCoro::Task<void> screenNothing()
     co_return;
 }
 
-// The section area: the open section's header above its body, placed by the screen rather than by
-// a layout, so that a switch (one header and one body hidden, two shown) is settled here instead of
-// laying out the screen and its window again. It asks for what a column of the two would.
-class SettingsContentArea : public QWidget
-{
-public:
-    explicit SettingsContentArea(std::function<std::pair<QWidget *, QWidget *>()> parts)
-        : m_parts(std::move(parts))
-    {
-    }
-
-    QSize sizeHint() const override { return column(&QWidget::sizeHint); }
-    QSize minimumSizeHint() const override { return column(&QWidget::minimumSizeHint); }
-    bool hasHeightForWidth() const override
-    {
-        const auto [header, body] = m_parts();
-        return (header && header->hasHeightForWidth()) || (body && body->hasHeightForWidth());
-    }
-    int heightForWidth(int width) const override
-    {
-        const auto [header, body] = m_parts();
-        int height = 0;
-        for (QWidget *part : {header, body}) {
-            if (part)
-                height += part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height();
-        }
-        return height;
-    }
-
-private:
-    QSize column(QSize (QWidget::*hint)() const) const
-    {
-        const auto [header, body] = m_parts();
-        QSize size = body ? (body->*hint)().expandedTo(QSize(0, 0)) : QSize(0, 0);
-        if (header) {
-            const QSize top = (header->*hint)().expandedTo(QSize(0, 0));
-            size = QSize(qMax(size.width(), top.width()), size.height() + top.height());
-        }
-        return size;
-    }
-
-    const std::function<std::pair<QWidget *, QWidget *>()> m_parts;
-};
-
 } // namespace
 
 PosSettingsReportsScreen::PosSettingsReportsScreen(std::shared_ptr<const PosRepositories> repositories,
@@ -203,9 +159,13 @@ void PosSettingsReportsScreen::buildFrame()
     m_ring = new PosProgressRing(36, PosColors::brandRed, 3.0, m_ringPage);
     m_ring->setObjectName(QStringLiteral("loadingRing"));
     ringCenter->addWidget(m_ring, 0, 0, Qt::AlignCenter);
-    m_contentPage = new SettingsContentArea([this] { return std::pair<QWidget *, QWidget *>(m_pageHeader, m_bodies); });
+    m_contentPage = new QWidget;
+    auto *content = new QVBoxLayout(m_contentPage);
+    content->setContentsMargins(PosPadding::none);
+    content->setSpacing(PosSpace::none);
     m_bodies = new QStackedWidget(m_contentPage);
     m_bodies->setObjectName(QStringLiteral("bodies"));
+    content->addWidget(m_bodies, 1);
     // The save bar lies over the foot of the stack, so that showing or hiding it moves nothing else;
     // the bodies of the pages that have one keep their foot clear of it.
     m_footer = PosSettingsUi::saveFooter(
@@ -238,22 +198,9 @@ void PosSettingsReportsScreen::resizeEvent(QResizeEvent *event)
 
 bool PosSettingsReportsScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    // A header whose text changed asks its parent to lay out again.
-    if (watched == m_contentPage && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
-        placeContent();
+    if (watched == m_contentPage && event->type() == QEvent::Resize)
+        placeFooter();
     return QWidget::eventFilter(watched, event);
-}
-
-void PosSettingsReportsScreen::placeContent()
-{
-    const int width = m_contentPage->width();
-    int top = 0;
-    if (m_pageHeader) {
-        top = m_pageHeader->hasHeightForWidth() ? m_pageHeader->heightForWidth(width) : m_pageHeader->sizeHint().height();
-        m_pageHeader->setGeometry(0, 0, width, top);
-    }
-    m_bodies->setGeometry(0, top, width, qMax(0, m_contentPage->height() - top));
-    placeFooter();
 }
 
 int PosSettingsReportsScreen::footerHeight() const
@@ -378,15 +325,14 @@ void PosSettingsReportsScreen::refreshMain()
         header = PosSettingsUi::pageHeader(icon, back ? headerBackButton() : nullptr, subtitle, title);
         header->setObjectName(QStringLiteral("pageHeader"));
         header->setProperty("posSignature", signature);
-        header->setParent(m_contentPage);
+        static_cast<QVBoxLayout *>(m_contentPage->layout())->insertWidget(0, header);
         m_headerByNav.insert(int(nav), header);
     }
     if (header != m_pageHeader) {
         if (m_pageHeader)
             m_pageHeader->hide();
-        m_pageHeader = header;
-        placeContent();
         header->show();
+        m_pageHeader = header;
     }
 
     // The body takes its inputs after a change, not again when the user only comes back to it.

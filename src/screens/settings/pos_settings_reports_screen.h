@@ -220,7 +220,6 @@ private:
     void queueSwitch();
     void switchPage();
     int footerHeight() const;
-    void placeContent();
     void applyNarrow();
     void refreshMain();
     void placeFooter();
