@@ -18,6 +18,20 @@ inline const QColor activeAmberBackground{0xFF, 0xFB, 0xEB};
 inline const QColor offWhite{0xF9, 0xFA, 0xFB};       // toolbar segments, disabled backgrounds
 inline const QColor chipGrey{0xF3, 0xF4, 0xF6};       // pills, keys
 inline const QColor darkGrey{0x37, 0x41, 0x51};       // names on light pills
+inline const QColor slateLine{0xCB, 0xD5, 0xE1};      // switch tracks, the plan's grid
+inline const QColor greyLine{0xD1, 0xD5, 0xDB};       // a switched-off stripe
+inline const QColor paleRed{0xFE, 0xF2, 0xF2};        // ground of a failure banner
+inline const QColor amberLine{0xFD, 0xE6, 0x8A};      // border of a note band
+inline const QColor deepGreen{0x15, 0x80, 0x3D};      // a paid invoice
+inline const QColor paleGreen{0xF0, 0xFD, 0xF4};
+inline const QColor greenLine{0xBB, 0xF7, 0xD0};
+inline const QColor darkGreen{0x04, 0x78, 0x57};      // a free table in the editor, text of a green pill
+inline const QColor orange{0xD9, 0x77, 0x06};         // a pending invoice
+inline const QColor paleOrange{0xFF, 0xF7, 0xED};
+inline const QColor orangeLine{0xFE, 0xD7, 0xAA};
+inline const QColor blue{0x3B, 0x82, 0xF6};           // information, delivery
+inline const QColor strongBlue{0x25, 0x63, 0xEB};     // a table waiting for acceptance
+inline const QColor deepRed{0xB9, 0x1C, 0x1C};        // an open table in the editor
 
 // The colour with the given opacity (0 … 1).
 inline QColor withAlpha(QColor color, double opacity)

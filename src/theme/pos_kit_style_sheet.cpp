@@ -1,3 +1,4 @@
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"
@@ -79,6 +80,16 @@ QString posKitStyleSheet(double scale)
         {"*[posRole=\"surface\"]", QStringLiteral("background-color: #ffffff;")},
         {"*[posRole=\"mutedText\"]", QStringLiteral("color: %1;").arg(kitCss(greyText))},
         {"*[posRole=\"accentText\"]", QStringLiteral("color: %1;").arg(red)},
+        {"*[posRole=\"bodyText\"]", QStringLiteral("color: %1;").arg(kitCss(posRoleColor(PosColorRole::text)))},
+        {"*[posRole=\"alertText\"]", QStringLiteral("color: %1;").arg(kitCss(posRoleColor(PosColorRole::danger)))},
+        {"*[posRole=\"successText\"]", QStringLiteral("color: %1;").arg(kitCss(posRoleColor(PosColorRole::success)))},
+        {"*[posRole=\"attentionText\"]", QStringLiteral("color: %1;").arg(kitCss(posRoleColor(PosColorRole::attention)))},
+        {"*[posRole=\"pendingText\"]", QStringLiteral("color: %1;").arg(kitCss(posRoleColor(PosColorRole::pending)))},
+        {"*[posRole=\"chipText\"]", QStringLiteral("color: %1;").arg(kitCss(posRoleColor(PosColorRole::chipText)))},
+        {"*[posRole=\"softGround\"]", QStringLiteral("background-color: %1;").arg(kitCss(posRoleColor(PosColorRole::softGround)))},
+        {"*[posRole=\"chipGround\"]", QStringLiteral("background-color: %1;").arg(kitCss(posRoleColor(PosColorRole::chipGround)))},
+        {"*[posRole=\"divider\"]", QStringLiteral("background-color: %1; border: none;").arg(border)},
+        {"*[posRole=\"accentFill\"]", QStringLiteral("background-color: %1; border: none;").arg(red)},
         {"*[posRole=\"errorTitle\"]", kitText(scale, 19, 900, darkText)},
         {"*[posRole=\"errorBody\"]", kitText(scale, 14, 400, greyText)},
         {"*[posRole=\"errorDetail\"]", kitText(scale, 12, 400, greyText)},

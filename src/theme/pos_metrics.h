@@ -52,6 +52,28 @@ inline constexpr QMargins compactRow{10, 8, 10, 8}; // a row inside a card
 inline constexpr QMargins section{16, 14, 16, 16}; // a titled section card
 } // namespace PosPadding
 
+// The settings sections' own steps: report blocks, the invoice detail, lists with a trailing action.
+namespace PosPadding {
+inline constexpr QMargins blockHead{16, 14, 16, 12};  // a report block's title row
+inline constexpr QMargins blockFoot{16, 4, 16, 14};   // a report block's last line
+inline constexpr QMargins band{16, 8, 16, 8};         // a line across a panel
+inline constexpr QMargins blockBody{16, 12, 16, 14};  // a panel's body under its head
+inline constexpr QMargins sectionBody{16, 14, 16, 14};
+inline constexpr QMargins headline{18, 18, 18, 16};   // a report's headline figure
+inline constexpr QMargins cell{8, 8, 8, 8};           // a head cell of a laid-out table
+inline constexpr QMargins nameCell{8, 7, 8, 7};       // a name cell of a laid-out table
+inline constexpr QMargins square{12, 12, 12, 12};     // a message pane
+inline constexpr QMargins trailingRow{12, 6, 6, 6};   // a list row that ends in a button
+inline constexpr QMargins accentCard{14, 16, 14, 14};  // a card under its accent stripe
+} // namespace PosPadding
+
+namespace PosSpace {
+inline constexpr int lineGap = 5;      // between the lines of an invoice
+inline constexpr int badgeGap = 20;    // under a large badge
+inline constexpr int groupGap = 22;    // between two groups of a section
+inline constexpr int handleIndent = 36; // a row's indent past its drag handle
+} // namespace PosSpace
+
 // One-off paddings of the sign-in, shell and tables screens.
 namespace PosPadding {
 inline constexpr QMargins toast{12, 10, 6, 10}; // the new-order toast's row, inside its shadow

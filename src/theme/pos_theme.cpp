@@ -1,5 +1,6 @@
 #include "theme/pos_theme.h"
 
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_font_assets.h"
 #include "theme/pos_typed_direction.h"
@@ -14,6 +15,21 @@
 void setPosRole(QWidget *widget, const char *role)
 {
     widget->setProperty(PosRoles::property, QString::fromLatin1(role));
+}
+
+const char *posTextRole(PosColorRole role)
+{
+    switch (role) {
+    case PosColorRole::text: return PosRoles::bodyText;
+    case PosColorRole::mutedText: return PosRoles::mutedText;
+    case PosColorRole::accent: return PosRoles::accentText;
+    case PosColorRole::danger: return PosRoles::alertText;
+    case PosColorRole::success: return PosRoles::successText;
+    case PosColorRole::attention: return PosRoles::attentionText;
+    case PosColorRole::pending: return PosRoles::pendingText;
+    case PosColorRole::chipText: return PosRoles::chipText;
+    default: return nullptr;
+    }
 }
 
 namespace {

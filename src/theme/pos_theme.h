@@ -30,6 +30,18 @@ inline constexpr char pageGround[] = "pageGround";     // the light grey ground 
 inline constexpr char surface[] = "surface";           // a plain white ground
 inline constexpr char mutedText[] = "mutedText";       // secondary text in grey; the label keeps its own font
 inline constexpr char accentText[] = "accentText";     // text in the accent red; the label keeps its own font
+// More text colours by meaning; like the two above, colour only.
+inline constexpr char bodyText[] = "bodyText";
+inline constexpr char alertText[] = "alertText";         // a failure, a loss, a void
+inline constexpr char successText[] = "successText";     // takings, a paid total
+inline constexpr char attentionText[] = "attentionText"; // a note to heed, dark amber
+inline constexpr char pendingText[] = "pendingText";     // hospitality, a pending invoice
+inline constexpr char chipText[] = "chipText";           // dark grey on a light pill
+// More grounds; colour only, as pageGround and surface.
+inline constexpr char softGround[] = "softGround";       // a shaded head row
+inline constexpr char chipGround[] = "chipGround";       // a light grey box
+inline constexpr char divider[] = "divider";             // a hairline in the line grey
+inline constexpr char accentFill[] = "accentFill";       // a small bar in the accent red
 inline constexpr char errorTitle[] = "errorTitle";
 inline constexpr char errorBody[] = "errorBody";
 inline constexpr char errorDetail[] = "errorDetail";
@@ -177,6 +189,11 @@ inline constexpr char receiptChoice[] = "receiptChoice";         // font of a pa
 } // namespace PosRoles
 
 void setPosRole(QWidget *widget, const char *role);
+
+enum class PosColorRole;
+// The colour-only text role of the style sheet for a painted colour's meaning; null for a
+// meaning that no text takes.
+const char *posTextRole(PosColorRole role);
 
 // The application theme: Fusion style, one palette and one style sheet. Text sizes in the style
 // sheet and the application font follow the interface text scale.

@@ -3,12 +3,12 @@
 #include "domain/mappers/app_order_mapper.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_money_text.h"
 #include "widgets/app_order_format.h"
-#include "widgets/app_orders_ui.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_icon_view.h"
@@ -96,6 +96,17 @@ private:
     std::optional<QColor> m_border;
 };
 
+// A label of its own size and weight, coloured by the style sheet's text role for `colour`.
+QLabel *appOrderLabel(const QString &text, int pixelSize, QFont::Weight weight, PosColorRole colour, QWidget *parent)
+{
+    QLabel *label = PosKit::label(text, posTextRole(colour), parent);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    label->setFont(f);
+    return label;
+}
+
 // The guest's notes: an amber box whose text wraps over as many lines as it needs.
 class AppOrderNoteBox : public QWidget
 {
@@ -106,12 +117,11 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(PosPadding::compactRow);
         row->setSpacing(PosSpace::small);
-        const QColor ink(0xB4, 0x53, 0x09);
+        const QColor ink = posRoleColor(PosColorRole::attention);
         row->addWidget(new PosIconView(PosIcons::stickyNote, 16, ink, this), 0, Qt::AlignTop);
-        m_text = PosKit::label(notes, nullptr, this);
+        m_text = appOrderLabel(notes, 13, QFont::DemiBold, PosColorRole::attention, this);
         m_text->setObjectName(QStringLiteral("notesText"));
         m_text->setWordWrap(true);
-        AppOrdersUi::valueStyle(QFont::DemiBold, 13, ink).applyTo(m_text);
         row->addWidget(m_text, 1);
     }
     QLabel *text() const { return m_text; }
@@ -121,8 +131,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0xFD, 0xE6, 0x8A), 1));
-        p.setBrush(QColor(0xFF, 0xFB, 0xEB));
+        p.setPen(QPen(posRoleColor(PosColorRole::attentionLine), 1));
+        p.setBrush(posRoleColor(PosColorRole::attentionGround));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }
 
@@ -130,12 +140,6 @@ private:
     QLabel *m_text;
 };
 
-QLabel *appOrderLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    QLabel *label = PosKit::label(text, nullptr, parent);
-    AppOrdersUi::valueStyle(weight, pixelSize, color).applyTo(label);
-    return label;
-}
 
 QString appOrderServiceGlyph(const QString &serviceType)
 {
@@ -281,14 +285,14 @@ void AppOrderCard::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath frame;
     frame.addRoundedRect(box, 14, 14);
-    p.fillPath(frame, PosColors::white);
+    p.fillPath(frame, posRoleColor(PosColorRole::surface));
     p.save();
     p.setClipPath(frame);
-    p.fillRect(QRectF(0, 0, width(), 4), PosColors::brandRed);
+    p.fillRect(QRectF(0, 0, width(), 4), posRoleColor(PosColorRole::accent));
     p.restore();
     // The border turns red while expanded; the frame animation blends the two.
-    const QColor open = PosColors::withAlpha(PosColors::brandRed, 0.45);
-    const QColor closed = PosColors::cardBorder;
+    const QColor open = posRoleColor(PosColorRole::accent, 0.45);
+    const QColor closed = posRoleColor(PosColorRole::line);
     const double t = std::clamp(m_frame, 0.0, 1.0);
     const QColor border = QColor::fromRgbF(closed.redF() + (open.redF() - closed.redF()) * t,
                                            closed.greenF() + (open.greenF() - closed.greenF()) * t,
@@ -318,7 +322,7 @@ void AppOrderCard::rebuild()
     // Head: number and status, the amount at the end.
     auto *head = new QHBoxLayout;
     head->setSpacing(PosSpace::small);
-    QLabel *number = appOrderLabel(QStringLiteral("#") + QString::number(view.id), 20, QFont::Black, PosColors::darkText,
+    QLabel *number = appOrderLabel(QStringLiteral("#") + QString::number(view.id), 20, QFont::Black, PosColorRole::text,
                                    m_content);
     number->setObjectName(QStringLiteral("number"));
     head->addWidget(number);
@@ -331,14 +335,14 @@ void AppOrderCard::rebuild()
     head->addWidget(pill, 0, Qt::AlignVCenter);
     head->addStretch(1);
     QLabel *amountLabel = appOrderLabel(AppOrderFormat::amountLabel(view.total, view.currency, layoutDirection()), 17,
-                                        QFont::Black, PosColors::brandRed, m_content);
+                                        QFont::Black, PosColorRole::accent, m_content);
     amountLabel->setObjectName(QStringLiteral("amount"));
     head->addWidget(amountLabel);
     column->addLayout(head);
 
     if (!view.tableLabel.isEmpty() && !pending) {
-        auto *table = new AppOrderTag(PosIcons::tableRestaurant, view.tableLabel, PosColors::brandRed,
-                                      PosColors::withAlpha(PosColors::brandRed, 0.08), std::nullopt, m_content, true);
+        auto *table = new AppOrderTag(PosIcons::tableRestaurant, view.tableLabel, posRoleColor(PosColorRole::accent),
+                                      posRoleColor(PosColorRole::accent, 0.08), std::nullopt, m_content, true);
         table->setObjectName(QStringLiteral("table"));
         column->addWidget(table, 0, Qt::AlignLeading);
     }
@@ -347,22 +351,22 @@ void AppOrderCard::rebuild()
         auto *chips = new QWidget(m_content);
         auto *flow = new PosFlowLayout(chips, 6, 6);
         flow->setContentsMargins(PosPadding::none);
-        const QColor grey = PosColors::greyText;
+        const QColor grey = posRoleColor(PosColorRole::mutedText);
         if (!view.serviceType.isEmpty()) {
             auto *service = new AppOrderTag(appOrderServiceGlyph(view.serviceType),
-                                            AppOrderFormat::serviceLabel(l10n, view.serviceType), grey, PosColors::chipGrey,
+                                            AppOrderFormat::serviceLabel(l10n, view.serviceType), grey, posRoleColor(PosColorRole::chipGround),
                                             std::nullopt, chips);
             service->setObjectName(QStringLiteral("service"));
             flow->addWidget(service);
         }
         auto *count = new AppOrderTag(PosIcons::receiptLong,
                                       l10n.t(QStringLiteral("orders.itemCount"), {{QStringLiteral("n"), view.lines.size()}}),
-                                      grey, PosColors::chipGrey, std::nullopt, chips);
+                                      grey, posRoleColor(PosColorRole::chipGround), std::nullopt, chips);
         count->setObjectName(QStringLiteral("itemCount"));
         flow->addWidget(count);
         m_timeChip = nullptr;
         if (time) {
-            auto *clock = new AppOrderTag(PosIcons::schedule, *time, grey, PosColors::chipGrey, std::nullopt, chips);
+            auto *clock = new AppOrderTag(PosIcons::schedule, *time, grey, posRoleColor(PosColorRole::chipGround), std::nullopt, chips);
             clock->setObjectName(QStringLiteral("time"));
             flow->addWidget(clock);
             m_timeChip = clock;
@@ -373,8 +377,8 @@ void AppOrderCard::rebuild()
     // Phone and address.
     auto *phoneRow = new QHBoxLayout;
     phoneRow->setSpacing(PosSpace::small);
-    auto *phoneIcon = new PosIconView(PosIcons::phone, 16, PosColors::brandRed, m_content);
-    phoneIcon->setBadge(28, PosColors::withAlpha(PosColors::brandRed, 0.1), 8);
+    auto *phoneIcon = new PosIconView(PosIcons::phone, 16, posRoleColor(PosColorRole::accent), m_content);
+    phoneIcon->setBadge(28, posRoleColor(PosColorRole::accent, 0.1), 8);
     phoneRow->addWidget(phoneIcon);
     auto *phone = new PosElidedLabel(PosBidi::isolateLtr(view.phone), 1, m_content);
     phone->setObjectName(QStringLiteral("phone"));
@@ -387,7 +391,7 @@ void AppOrderCard::rebuild()
     if (!view.address.isEmpty()) {
         auto *addressRow = new QHBoxLayout;
         addressRow->setSpacing(PosSpace::small);
-        addressRow->addWidget(new PosIconView(PosIcons::place, 16, PosColors::greyText, m_content), 0, Qt::AlignTop);
+        addressRow->addWidget(new PosIconView(PosIcons::place, 16, posRoleColor(PosColorRole::mutedText), m_content), 0, Qt::AlignTop);
         auto *address = new PosElidedLabel(view.address, m_expanded ? 4 : 2, m_content);
         address->setObjectName(QStringLiteral("address"));
         setPosRole(address, PosRoles::mutedText);
@@ -400,13 +404,13 @@ void AppOrderCard::rebuild()
         auto *actions = new QHBoxLayout;
         actions->setSpacing(PosSpace::small);
         auto *reject = new PosStyledButton(l10n.t(QStringLiteral("orders.reject")),
-                                           PosButtonLook{.background = PosColors::white, .foreground = PosColors::dangerRed,
-                                                         .border = PosColors::dangerRed, .radius = 10, .verticalPadding = 10},
+                                           PosButtonLook{.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::danger),
+                                                         .border = posRoleColor(PosColorRole::danger), .radius = 10, .verticalPadding = 10},
                                            m_content);
         reject->setObjectName(QStringLiteral("reject"));
         reject->setMinimumHeight(40);
         auto *accept = new PosStyledButton(l10n.t(QStringLiteral("orders.accept")),
-                                           PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
+                                           PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
                                                          .border = std::nullopt, .radius = 10, .verticalPadding = 10},
                                            m_content);
         accept->setObjectName(QStringLiteral("accept"));
@@ -430,7 +434,7 @@ void AppOrderCard::rebuild()
             if (!view.tableLabel.isEmpty())
                 text += QStringLiteral(" · ") + view.tableLabel;
             auto *open = new PosStyledButton(text,
-                                             PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
+                                             PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
                                                            .border = std::nullopt, .radius = 10, .verticalPadding = 10},
                                              m_content);
             open->setObjectName(QStringLiteral("openTable"));
@@ -444,7 +448,7 @@ void AppOrderCard::rebuild()
             column->addWidget(open);
         } else {
             auto *hint = new AppOrderTag(PosIcons::infoOutline, l10n.t(QStringLiteral("orders.driverCompletesHint")),
-                                         PosColors::greyText, PosColors::chipGrey, std::nullopt, m_content);
+                                         posRoleColor(PosColorRole::mutedText), posRoleColor(PosColorRole::chipGround), std::nullopt, m_content);
             hint->setObjectName(QStringLiteral("driverHint"));
             column->addWidget(hint);
         }
@@ -460,10 +464,10 @@ void AppOrderCard::rebuild()
             label = l10n.t(QStringLiteral("orders.expandDetails"));
         else
             label = l10n.t(QStringLiteral("orders.showItems"), {{QStringLiteral("n"), view.lines.size()}});
-        const QColor fg = m_expanded ? PosColors::brandRed : PosColors::greyText;
+        const QColor fg = m_expanded ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::mutedText);
         auto *button = new PosStyledButton(label,
-                                           PosButtonLook{.background = m_expanded ? PosColors::withAlpha(PosColors::brandRed, 0.08)
-                                                                                  : PosColors::chipGrey,
+                                           PosButtonLook{.background = m_expanded ? posRoleColor(PosColorRole::accent, 0.08)
+                                                                                  : posRoleColor(PosColorRole::chipGround),
                                                          .foreground = fg, .border = std::nullopt, .radius = 10,
                                                          .verticalPadding = 10, .horizontalPadding = 10},
                                            m_content);
@@ -473,7 +477,7 @@ void AppOrderCard::rebuild()
         connect(button, &QPushButton::clicked, this, &AppOrderCard::toggleExpanded);
         column->addWidget(button);
     } else {
-        column->addSpacing(10);
+        column->addSpacing(PosSpace::regular);
     }
     m_details = nullptr;
     if (m_expanded || m_collapsing) {
@@ -493,7 +497,7 @@ void AppOrderCard::rebuild()
             const PosAppOrderLineView &line = view.lines.at(i);
             auto *row = new QHBoxLayout;
             row->setSpacing(PosSpace::small);
-            QLabel *qty = appOrderLabel(appOrderQtyText(line.qty), 12, QFont::Bold, PosColors::darkText, panel);
+            QLabel *qty = appOrderLabel(appOrderQtyText(line.qty), 12, QFont::Bold, PosColorRole::text, panel);
             qty->setFixedSize(24, 24);
             qty->setAlignment(Qt::AlignCenter);
             row->addWidget(qty);
@@ -502,12 +506,12 @@ void AppOrderCard::rebuild()
             row->addWidget(name, 1);
             if (line.lineTotal)
                 row->addWidget(appOrderLabel(PosBidi::isolateLtr(PosMoneyText::grouped(*line.lineTotal)), 13, QFont::Bold,
-                                             PosColors::darkText, panel));
+                                             PosColorRole::text, panel));
             details->addLayout(row);
         }
         if (view.lines.size() > 10) {
             QLabel *more = appOrderLabel(l10n.t(QStringLiteral("orders.moreItems"), {{QStringLiteral("n"), view.lines.size() - 10}}),
-                                         12, QFont::Bold, PosColors::greyText, panel);
+                                         12, QFont::Bold, PosColorRole::mutedText, panel);
             more->setObjectName(QStringLiteral("moreItems"));
             details->addWidget(more);
         }

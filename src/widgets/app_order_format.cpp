@@ -2,7 +2,7 @@
 
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "util/pos_currency_display.h"
 #include "util/pos_money_text.h"
 
@@ -24,7 +24,7 @@ QString AppOrderFormat::serviceLabel(const PosL10n &l10n, const QString &service
 
 AppOrderFormat::Status AppOrderFormat::status(const PosL10n &l10n, const QString &status)
 {
-    const QColor accent = PosColors::brandRed;
+    const QColor accent = posRoleColor(PosColorRole::accent);
     if (status == QLatin1String("pending"))
         return {accent, l10n.t(QStringLiteral("orders.status.new"))};
     if (status == QLatin1String("open"))
@@ -34,10 +34,10 @@ AppOrderFormat::Status AppOrderFormat::status(const PosL10n &l10n, const QString
     if (status == QLatin1String("out_for_delivery"))
         return {accent, l10n.t(QStringLiteral("orders.status.delivery"))};
     if (status == QLatin1String("completed"))
-        return {PosColors::kitchenGreen, l10n.t(QStringLiteral("orders.status.completed"))};
+        return {posRoleColor(PosColorRole::success), l10n.t(QStringLiteral("orders.status.completed"))};
     if (status == QLatin1String("rejected"))
-        return {PosColors::dangerRed, l10n.t(QStringLiteral("orders.status.rejected"))};
-    return {PosColors::greyText, status};
+        return {posRoleColor(PosColorRole::danger), l10n.t(QStringLiteral("orders.status.rejected"))};
+    return {posRoleColor(PosColorRole::mutedText), status};
 }
 
 namespace {

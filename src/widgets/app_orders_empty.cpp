@@ -1,7 +1,7 @@
 #include "widgets/app_orders_empty.h"
 
 #include "l10n/pos_l10n.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
@@ -16,17 +16,17 @@ namespace {
 struct AppOrdersEmptyLook
 {
     QString glyph;
-    QColor color;
+    PosColorRole color;
     QString key;
 };
 
 AppOrdersEmptyLook appOrdersEmptyLook(int segment)
 {
     if (segment == 0)
-        return {PosIcons::inbox, PosColors::amber, QStringLiteral("orders.emptyPending")};
+        return {PosIcons::inbox, PosColorRole::warning, QStringLiteral("orders.emptyPending")};
     if (segment == 2)
-        return {PosIcons::history, PosColors::greyText, QStringLiteral("orders.emptyHistory")};
-    return {PosIcons::deliveryDining, QColor(0x3B, 0x82, 0xF6), QStringLiteral("orders.emptyActive")};
+        return {PosIcons::history, PosColorRole::mutedText, QStringLiteral("orders.emptyHistory")};
+    return {PosIcons::deliveryDining, PosColorRole::info, QStringLiteral("orders.emptyActive")};
 }
 
 } // namespace
@@ -47,9 +47,9 @@ AppOrdersEmpty::AppOrdersEmpty(int segment, bool listForm, QWidget *parent)
     } else {
         column->addStretch(1);
     }
-    auto *icon = new PosIconView(look.glyph, 48, PosColors::withAlpha(look.color, 0.5), this);
+    auto *icon = new PosIconView(look.glyph, 48, posRoleColor(look.color, 0.5), this);
     icon->setObjectName(QStringLiteral("icon"));
-    icon->setBadge(96, PosColors::withAlpha(look.color, 0.1));
+    icon->setBadge(96, posRoleColor(look.color, 0.1));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     m_text = PosKit::label(QString(), PosRoles::emptyText, this);
     m_text->setObjectName(QStringLiteral("text"));

@@ -1,6 +1,7 @@
 #include "widgets/app_orders_ui.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_theme.h"
+#include "widgets/pos_kit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,29 +12,27 @@ void AppOrdersUi::TextStyle::applyTo(QLabel *label) const
     f.setPixelSize(font.pixelSize());
     f.setWeight(font.weight());
     label->setFont(f);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    PosKit::setRole(label, posTextRole(color));
 }
 
-AppOrdersUi::TextStyle AppOrdersUi::valueStyle(QFont::Weight weight, int pixelSize, std::optional<QColor> color)
+AppOrdersUi::TextStyle AppOrdersUi::valueStyle(QFont::Weight weight, int pixelSize, std::optional<PosColorRole> color)
 {
     TextStyle style;
     style.font = QApplication::font();
     style.font.setWeight(weight);
     style.font.setPixelSize(pixelSize);
-    style.color = color.value_or(PosColors::darkText);
+    style.color = color.value_or(PosColorRole::text);
     style.lineHeight = 1.3;
     return style;
 }
 
-AppOrdersUi::TextStyle AppOrdersUi::labelStyle(std::optional<int> fontSize, std::optional<QColor> textColor)
+AppOrdersUi::TextStyle AppOrdersUi::labelStyle(std::optional<int> fontSize, std::optional<PosColorRole> textColor)
 {
     TextStyle style;
     style.font = QApplication::font();
     style.font.setWeight(QFont::Bold);
     style.font.setPixelSize(fontSize.value_or(12));
-    style.color = textColor.value_or(PosColors::greyText);
+    style.color = textColor.value_or(PosColorRole::mutedText);
     style.lineHeight = 1.35;
     return style;
 }

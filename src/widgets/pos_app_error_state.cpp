@@ -1,6 +1,7 @@
 #include "widgets/pos_app_error_state.h"
 
 #include "l10n/pos_locale_controller.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -103,13 +104,13 @@ void PosAppErrorState::buildCard(bool showDetail)
     badge->setObjectName(QStringLiteral("icon"));
     badge->setBadge(108, PosColors::withAlpha(colorOf(m_kind), 0.12));
     column->addWidget(badge, 0, Qt::AlignHCenter);
-    column->addSpacing(20);
+    column->addSpacing(PosSpace::badgeGap);
     QLabel *title = PosKit::label(m_title, PosRoles::errorTitle, card);
     title->setObjectName(QStringLiteral("title"));
     PosKit::setAlignment(title, Qt::AlignCenter);
     title->setWordWrap(true);
     column->addWidget(title);
-    column->addSpacing(8);
+    column->addSpacing(PosSpace::small);
     auto *body = new PosElidedLabel(m_body, 0, card);
     body->setObjectName(QStringLiteral("body"));
     setPosRole(body, PosRoles::errorBody);
@@ -117,7 +118,7 @@ void PosAppErrorState::buildCard(bool showDetail)
     body->setLineHeight(1.45);
     column->addWidget(body);
     if (showDetail) {
-        column->addSpacing(12);
+        column->addSpacing(PosSpace::medium);
         // Server text can hold long unbroken words: it wraps anywhere rather than widening the card.
         auto *detail = new PosElidedLabel(*m_detail, 0, card);
         detail->setObjectName(QStringLiteral("detail"));
@@ -126,7 +127,7 @@ void PosAppErrorState::buildCard(bool showDetail)
         column->addWidget(detail);
     }
     if (m_onRetry) {
-        column->addSpacing(22);
+        column->addSpacing(PosSpace::groupGap);
         m_retry = new QPushButton(card);
         setPosRole(m_retry, PosRoles::filledButton);
         column->addWidget(m_retry);
@@ -210,9 +211,9 @@ QColor PosAppErrorState::colorOf(AppErrorKind kind)
 {
     switch (kind) {
     case AppErrorKind::offline:
-    case AppErrorKind::timeout: return PosColors::amber;
+    case AppErrorKind::timeout: return posRoleColor(PosColorRole::warning);
     case AppErrorKind::server:
-    case AppErrorKind::badResponse: return PosColors::dangerRed;
-    default: return PosColors::brandRed;
+    case AppErrorKind::badResponse: return posRoleColor(PosColorRole::danger);
+    default: return posRoleColor(PosColorRole::accent);
     }
 }

@@ -1,13 +1,13 @@
 #include "widgets/pos_busy_button.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_progress_ring.h"
 
 PosBusyButton::PosBusyButton(const QString &text, QWidget *parent)
     : QPushButton(text, parent)
     , m_caption(text)
-    , m_ring(new PosProgressRing(20, PosColors::white, 2.5, this))
+    , m_ring(new PosProgressRing(20, posRoleColor(PosColorRole::onAccent), 2.5, this))
 {
     setPosRole(this, PosRoles::filledButton);
     setAutoDefault(false);
@@ -29,7 +29,7 @@ void PosBusyButton::setBusy(bool busy)
     m_busy = busy;
     setEnabled(!busy);
     setText(busy ? QString() : m_caption);
-    m_ring->setColor(busy ? PosColors::brandRed : PosColors::white);
+    m_ring->setColor(busy ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::onAccent));
     placeRing();
     m_ring->setVisible(busy);
 }

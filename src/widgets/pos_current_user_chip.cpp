@@ -1,6 +1,6 @@
 #include "widgets/pos_current_user_chip.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -15,7 +15,7 @@ PosCurrentUserChip::PosCurrentUserChip(const QString &name, const QString &role,
     : QFrame(parent)
 {
     setPosRole(this, PosRoles::userChip);
-    m_icon = new PosIconView(PosIcons::person, 16, PosColors::brandRed, this);
+    m_icon = new PosIconView(PosIcons::person, 16, posRoleColor(PosColorRole::accent), this);
     m_name = new PosElidedLabel(QString(), 1, this);
     m_name->setObjectName(QStringLiteral("name"));
     setPosRole(m_name, PosRoles::userChipName);

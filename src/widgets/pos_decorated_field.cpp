@@ -1,6 +1,6 @@
 #include "widgets/pos_decorated_field.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
@@ -59,7 +59,7 @@ void PosFieldFrame::setDecoration(const PosFieldDecoration &decoration)
         plain->setPlaceholderText(decoration.hint);
     if (!decoration.suffixIcon.isEmpty()) {
         if (!m_suffix) {
-            m_suffix = new PosIconView(decoration.suffixIcon, 20, PosColors::greyText, this);
+            m_suffix = new PosIconView(decoration.suffixIcon, 20, posRoleColor(PosColorRole::mutedText), this);
             m_row->addWidget(m_suffix, 0, Qt::AlignVCenter);
         }
         m_suffix->setGlyph(decoration.suffixIcon);
@@ -89,17 +89,17 @@ QColor PosFieldFrame::fillColor() const
     if (m_decoration.fillColor)
         return *m_decoration.fillColor;
     switch (m_decoration.look) {
-    case PosFieldLook::settings: return PosColors::offWhite;
-    case PosFieldLook::signIn: return m_focused || m_highlighted ? PosColors::white : PosColors::chipGrey;
-    default: return PosColors::white;
+    case PosFieldLook::settings: return posRoleColor(PosColorRole::softGround);
+    case PosFieldLook::signIn: return m_focused || m_highlighted ? posRoleColor(PosColorRole::surface) : posRoleColor(PosColorRole::chipGround);
+    default: return posRoleColor(PosColorRole::surface);
     }
 }
 
 QColor PosFieldFrame::outlineColor() const
 {
     if (m_decoration.look == PosFieldLook::signIn && !m_focused && !m_highlighted)
-        return PosColors::greyText.lighter(150);
-    return m_focused || m_highlighted ? PosColors::brandRed : PosColors::cardBorder;
+        return posRoleColor(PosColorRole::mutedText).lighter(150);
+    return m_focused || m_highlighted ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line);
 }
 
 double PosFieldFrame::outlineWidth() const

@@ -17,6 +17,16 @@ PosIconView::PosIconView(const QString &glyph, double glyphSize, const QColor &c
     resize();
 }
 
+PosIconView::PosIconView(const QString &glyph, double glyphSize, PosColorRole color, QWidget *parent)
+    : PosIconView(glyph, glyphSize, posRoleColor(color), parent)
+{
+}
+
+void PosIconView::setBadge(double side, PosColorRole tint, double opacity, double radius)
+{
+    setBadge(side, posRoleColor(tint, opacity), radius);
+}
+
 void PosIconView::setBadge(double side, const QColor &fill, double radius)
 {
     m_side = side;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/pos_color_role.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -13,11 +15,15 @@ class PosIconView : public QWidget
 public:
     // A bare glyph of `glyphSize` in a square of the same side.
     PosIconView(const QString &glyph, double glyphSize, const QColor &color, QWidget *parent = nullptr);
+    PosIconView(const QString &glyph, double glyphSize, PosColorRole color, QWidget *parent = nullptr);
 
     // A glyph on a tinted square of `side`: a circle when `radius` is negative.
     void setBadge(double side, const QColor &fill, double radius = -1);
+    // The badge tinted with the role's colour at `opacity`.
+    void setBadge(double side, PosColorRole tint, double opacity, double radius = -1);
     void setGlyph(const QString &glyph);
     void setColor(const QColor &color);
+    void setColor(PosColorRole color) { setColor(posRoleColor(color)); }
     void setGlyphSize(double glyphSize);
 
     QString glyph() const { return m_glyph; }

@@ -1,6 +1,6 @@
 #include "widgets/pos_icons.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 
 #include <QFontDatabase>
 #include <QIconEngine>
@@ -103,5 +103,5 @@ QIcon PosIcons::icon(const QString &glyph, const QColor &color, std::optional<QC
                      std::optional<QColor> disabledColor)
 {
     return QIcon(new PosGlyphIconEngine(glyph, color, checkedColor.value_or(color),
-                                        disabledColor.value_or(PosColors::cardBorder)));
+                                        disabledColor.value_or(posRoleColor(PosColorRole::line))));
 }

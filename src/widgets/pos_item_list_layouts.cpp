@@ -1,5 +1,7 @@
 #include "widgets/pos_item_list_layouts.h"
 
+#include "theme/pos_metrics.h"
+
 #include <QStyle>
 #include <QWidget>
 
@@ -29,7 +31,7 @@ QString posLayoutWhole(double value)
 PosItemListLayout::PosItemListLayout(QWidget *parent)
     : QLayout(parent)
 {
-    setContentsMargins(0, 0, 0, 0);
+    setContentsMargins(PosPadding::none);
 }
 
 PosItemListLayout::~PosItemListLayout()

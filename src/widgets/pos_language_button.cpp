@@ -3,7 +3,7 @@
 #include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
 #include "l10n/pos_locale_scope.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -16,7 +16,7 @@ PosLanguageButton::PosLanguageButton(QWidget *parent)
 {
     setObjectName(QStringLiteral("languageButton"));
     setPosRole(this, PosRoles::iconButton);
-    setIcon(PosIcons::icon(PosIcons::language, PosColors::brandRed));
+    setIcon(PosIcons::icon(PosIcons::language, posRoleColor(PosColorRole::accent)));
     setIconSize(QSize(22, 22));
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);

@@ -1,7 +1,7 @@
 #include "widgets/pos_language_picker_dialog.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -43,10 +43,10 @@ PosLanguageTile::PosLanguageTile(PosLocale locale, bool current, QWidget *parent
     QLabel *name = PosKit::label(PosLocales::nativeName(locale), PosRoles::languageName, this);
     name->setObjectName(QStringLiteral("name"));
     auto *mark = new PosIconView(current ? PosIcons::check : PosIcons::ring, current ? 16 : 24,
-                                 current ? PosColors::white : PosColors::cardBorder.darker(130), this);
+                                 current ? posRoleColor(PosColorRole::onAccent) : posRoleColor(PosColorRole::line).darker(130), this);
     mark->setObjectName(QStringLiteral("mark"));
     if (current)
-        mark->setBadge(24, PosColors::brandRed);
+        mark->setBadge(24, posRoleColor(PosColorRole::accent));
     PosLayouting::Row{PosLayouting::Margins{PosPadding::box}, PosLayouting::Spacing{PosSpace::medium}, badge,
                       PosLayouting::Item{name, 1}, mark}
         .attachTo(this);
@@ -66,18 +66,18 @@ void PosLanguageTile::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     QPainterPath path;
     path.addRoundedRect(box, 12, 12);
-    QColor fill = m_current ? PosColors::withAlpha(PosColors::brandRed, 0.06) : PosColors::offWhite;
+    QColor fill = m_current ? posRoleColor(PosColorRole::accent, 0.06) : posRoleColor(PosColorRole::softGround);
     if (isDown())
         fill = fill.darker(105);
     painter.fillPath(path, fill);
-    painter.setPen(QPen(m_current ? PosColors::brandRed : PosColors::cardBorder, border));
+    painter.setPen(QPen(m_current ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line), border));
     painter.drawPath(path);
     // The code badge behind its label.
     if (QWidget *badge = findChild<QWidget *>(QStringLiteral("badge"))) {
         QPainterPath square;
         square.addRoundedRect(QRectF(badge->geometry()), 10, 10);
-        painter.fillPath(square, m_current ? PosColors::withAlpha(PosColors::brandRed, 0.12) : PosColors::white);
-        painter.setPen(QPen(PosColors::cardBorder, 1));
+        painter.fillPath(square, m_current ? posRoleColor(PosColorRole::accent, 0.12) : posRoleColor(PosColorRole::surface));
+        painter.setPen(QPen(posRoleColor(PosColorRole::line), 1));
         painter.drawPath(square);
     }
 }

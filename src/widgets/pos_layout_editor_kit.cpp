@@ -1,6 +1,6 @@
 #include "widgets/pos_layout_editor_kit.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
@@ -26,8 +26,8 @@ constexpr int editorKitBubble = 26;
 PosButtonLook editorKitChipLook(bool selected)
 {
     PosButtonLook look;
-    look.background = selected ? PosColors::brandRed : PosColors::chipGrey;
-    look.foreground = selected ? PosColors::white : PosColors::darkText;
+    look.background = selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::chipGround);
+    look.foreground = selected ? posRoleColor(PosColorRole::onAccent) : posRoleColor(PosColorRole::text);
     look.radius = 10;
     look.verticalPadding = 10;
     look.horizontalPadding = 16;
@@ -37,9 +37,9 @@ PosButtonLook editorKitChipLook(bool selected)
 PosButtonLook editorKitSegmentLook(bool selected)
 {
     PosButtonLook look;
-    look.background = selected ? PosColors::withAlpha(PosColors::brandRed, 0.12) : PosColors::white;
-    look.foreground = selected ? PosColors::brandRed : PosColors::darkText;
-    look.border = selected ? PosColors::brandRed : PosColors::cardBorder;
+    look.background = selected ? posRoleColor(PosColorRole::accent, 0.12) : posRoleColor(PosColorRole::surface);
+    look.foreground = selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::text);
+    look.border = selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line);
     look.radius = 10;
     look.verticalPadding = 10;
     look.horizontalPadding = 6;
@@ -141,16 +141,17 @@ void PosStepSlider::paintEvent(QPaintEvent *)
     const double span = maximum() > minimum() ? double(value() - minimum()) / (maximum() - minimum()) : 0;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double x = rtl ? right - span * (right - left) : left + span * (right - left);
-    const QColor accent = isEnabled() ? PosColors::brandRed : PosColors::greyText;
+    const PosColorRole tint = isEnabled() ? PosColorRole::accent : PosColorRole::mutedText;
+    const QColor accent = posRoleColor(tint);
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(PosColors::withAlpha(accent, 0.2));
+    painter.setBrush(posRoleColor(tint, 0.2));
     painter.drawRoundedRect(QRectF(left, cy - 3, right - left, 6), 3, 3);
     painter.setBrush(accent);
     painter.drawRoundedRect(rtl ? QRectF(x, cy - 3, right - x, 6) : QRectF(left, cy - 3, x - left, 6), 3, 3);
     painter.drawEllipse(QPointF(x, cy), half - 2, half - 2);
     if (hasFocus()) {
-        painter.setBrush(PosColors::withAlpha(accent, 0.15));
+        painter.setBrush(posRoleColor(tint, 0.15));
         painter.drawEllipse(QPointF(x, cy), half + 1, half + 1);
     }
     if (isSliderDown()) {
@@ -162,7 +163,7 @@ void PosStepSlider::paintEvent(QPaintEvent *)
         const QRectF bubble(std::clamp(x - w / 2, 0.0, width() - w), cy - half - editorKitBubble - 2, w, editorKitBubble);
         painter.setBrush(accent);
         painter.drawRoundedRect(bubble, 8, 8);
-        painter.setPen(PosColors::white);
+        painter.setPen(posRoleColor(PosColorRole::onAccent));
         painter.drawText(bubble, Qt::AlignCenter, text);
     }
 }
@@ -310,13 +311,13 @@ void PosFlagTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(QPen(m_on ? PosColors::brandRed : PosColors::cardBorder, m_on ? 2 : 1));
-    painter.setBrush(m_on ? PosColors::withAlpha(PosColors::brandRed, 0.05) : PosColors::white);
+    painter.setPen(QPen(m_on ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line), m_on ? 2 : 1));
+    painter.setBrush(m_on ? posRoleColor(PosColorRole::accent, 0.05) : posRoleColor(PosColorRole::surface));
     painter.drawRoundedRect(card, 12, 12);
 
-    posPaintSwitch(painter, switchRect(), m_on, layoutDirection(), PosColors::cardBorder);
+    posPaintSwitch(painter, switchRect(), m_on, layoutDirection(), posRoleColor(PosColorRole::line));
     if (hasFocus()) {
-        painter.setPen(QPen(PosColors::withAlpha(PosColors::brandRed, 0.4), 2));
+        painter.setPen(QPen(posRoleColor(PosColorRole::accent, 0.4), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(card.adjusted(2, 2, -2, -2), 10, 10);
     }
@@ -327,12 +328,12 @@ void posPaintSwitch(QPainter &painter, const QRectF &track, bool on, Qt::LayoutD
 {
     painter.save();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(on ? PosColors::brandRed : offColor);
+    painter.setBrush(on ? posRoleColor(PosColorRole::accent) : offColor);
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const double knob = track.height() - 6;
     const bool knobAtRight = (direction == Qt::LeftToRight) == on;
     const double knobX = knobAtRight ? track.right() - 3 - knob : track.left() + 3;
-    painter.setBrush(PosColors::white);
+    painter.setBrush(posRoleColor(PosColorRole::surface));
     painter.drawEllipse(QRectF(knobX, track.top() + 3, knob, knob));
     painter.restore();
 }
@@ -349,7 +350,7 @@ PosRadioTile::PosRadioTile(const QString &label, std::function<void()> onTap, QW
     auto *row = new QHBoxLayout(this);
     // The mark's room comes first in the row, so it follows the reading direction.
     row->setContentsMargins(PosPadding::chip);
-    row->addSpacing(36);
+    row->addSpacing(PosSpace::handleIndent);
     m_label = PosKit::label(label, PosRoles::optionTitle, this);
     m_label->setWordWrap(true);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -378,17 +379,17 @@ void PosRadioTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(QPen(m_chosen ? PosColors::brandRed : PosColors::cardBorder, m_chosen ? 2 : 1));
-    painter.setBrush(m_chosen ? PosColors::withAlpha(PosColors::brandRed, 0.05) : PosColors::white);
+    painter.setPen(QPen(m_chosen ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line), m_chosen ? 2 : 1));
+    painter.setBrush(m_chosen ? posRoleColor(PosColorRole::accent, 0.05) : posRoleColor(PosColorRole::surface));
     painter.drawRoundedRect(card, 12, 12);
     const QRect markBox = QStyle::visualRect(layoutDirection(), rect(), QRect(14, height() / 2 - 11, 22, 22));
     const QRectF mark = QRectF(markBox).adjusted(1, 1, -1, -1);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(m_chosen ? PosColors::brandRed : PosColors::greyText, 2));
+    painter.setPen(QPen(m_chosen ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::mutedText), 2));
     painter.drawEllipse(mark);
     if (m_chosen) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(PosColors::brandRed);
+        painter.setBrush(posRoleColor(PosColorRole::accent));
         painter.drawEllipse(mark.adjusted(5, 5, -5, -5));
     }
 }

@@ -1,6 +1,6 @@
 #include "widgets/pos_numeric_on_screen_keyboard.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icons.h"
@@ -42,7 +42,7 @@ PosNumericOnScreenKeyboard::PosNumericOnScreenKeyboard(const QString &title, boo
         m_keys << key;
     }
     m_backspace = new QPushButton(this);
-    m_backspace->setIcon(PosIcons::icon(PosIcons::backspace, PosColors::darkText));
+    m_backspace->setIcon(PosIcons::icon(PosIcons::backspace, posRoleColor(PosColorRole::text)));
     m_backspace->setFocusPolicy(Qt::NoFocus);
     m_backspace->setAutoDefault(false);
     m_backspace->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

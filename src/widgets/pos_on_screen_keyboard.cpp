@@ -1,7 +1,7 @@
 #include "widgets/pos_on_screen_keyboard.h"
 
 #include "l10n/pos_l10n.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
@@ -70,7 +70,7 @@ PosOnScreenKeyboard::PosOnScreenKeyboard(QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setContentsMargins(PosPadding::none);
     header->setSpacing(PosSpace::small);
-    header->addWidget(new PosIconView(PosIcons::keyboard, 20, PosColors::brandRed, this));
+    header->addWidget(new PosIconView(PosIcons::keyboard, 20, posRoleColor(PosColorRole::accent), this));
     m_title = new PosElidedLabel(QString(), 1, this);
     setPosRole(m_title, PosRoles::oskTitle);
     header->addWidget(m_title, 1);
@@ -83,7 +83,7 @@ PosOnScreenKeyboard::PosOnScreenKeyboard(QWidget *parent)
         chip->setAutoDefault(false);
         header->addWidget(chip);
     }
-    m_hide = PosKit::iconButton(PosIcons::keyboardHide, PosColors::greyText, 22, QString(), this);
+    m_hide = PosKit::iconButton(PosIcons::keyboardHide, posRoleColor(PosColorRole::mutedText), 22, QString(), this);
     m_hide->setFocusPolicy(Qt::NoFocus);
     header->addWidget(m_hide);
     m_root->addLayout(header);
@@ -137,7 +137,7 @@ QPushButton *PosOnScreenKeyboard::actionKey(const QString &glyph, QWidget *paren
 {
     auto *key = new QPushButton(parent);
     setPosRole(key, PosRoles::oskAction);
-    key->setIcon(PosIcons::icon(glyph, PosColors::darkText, PosColors::brandRed));
+    key->setIcon(PosIcons::icon(glyph, posRoleColor(PosColorRole::text), posRoleColor(PosColorRole::accent)));
     key->setFocusPolicy(Qt::NoFocus);
     key->setAutoDefault(false);
     key->setAutoRepeat(false);

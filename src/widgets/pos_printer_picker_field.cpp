@@ -3,7 +3,7 @@
 #include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
 #include "printing/output/pos_system_printers.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_awaited_outcome.h"
@@ -129,7 +129,7 @@ PosPrinterPickerField::PosPrinterPickerField(PosEditableText *holder, const QStr
     loadingFrame->setMinimumHeight(PosTap::minimum);
     auto *loadingLine = new QHBoxLayout(loadingFrame);
     loadingLine->setContentsMargins(PosPadding::slimRow);
-    loadingLine->addWidget(new PosProgressRing(16, PosColors::brandRed, 2.0, loadingFrame));
+    loadingLine->addWidget(new PosProgressRing(16, posRoleColor(PosColorRole::accent), 2.0, loadingFrame));
     m_loadingText = PosKit::label(QString(), PosRoles::summaryNote, loadingFrame);
     loadingLine->addWidget(m_loadingText, 1);
     loadingColumn->addWidget(m_loadingLabel);
@@ -306,7 +306,7 @@ void PosPrinterPickerField::redraw()
         m_banner = nullptr;
     }
     if (!m_loading && m_error) {
-        m_banner = PosSettingsUi::infoBanner(QColor(0xFF, 0xFB, 0xEB), PosColors::activeAmber, PosIcons::errorOutline,
+        m_banner = PosSettingsUi::infoBanner(posRoleColor(PosColorRole::attentionGround), posRoleColor(PosColorRole::attention), PosIcons::errorOutline,
                                              posL10n().t(QStringLiteral("printer.loadFailedManual")));
         m_banner->setObjectName(QStringLiteral("loadFailed"));
         static_cast<QVBoxLayout *>(layout())->insertWidget(1, m_banner);

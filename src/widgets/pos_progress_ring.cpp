@@ -17,6 +17,11 @@ PosProgressRing::PosProgressRing(double diameter, const QColor &color, double st
     connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
+PosProgressRing::PosProgressRing(double diameter, PosColorRole color, double strokeWidth, QWidget *parent)
+    : PosProgressRing(diameter, posRoleColor(color), strokeWidth, parent)
+{
+}
+
 void PosProgressRing::setColor(const QColor &color)
 {
     m_color = color;

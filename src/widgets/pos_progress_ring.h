@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/pos_color_role.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -12,8 +14,9 @@ class PosProgressRing : public QWidget
     Q_OBJECT
 
 public:
-    explicit PosProgressRing(double diameter = 24, const QColor &color = QColor(0xE9, 0x25, 0x2E),
+    explicit PosProgressRing(double diameter = 24, const QColor &color = posRoleColor(PosColorRole::accent),
                              double strokeWidth = 2.5, QWidget *parent = nullptr);
+    PosProgressRing(double diameter, PosColorRole color, double strokeWidth, QWidget *parent = nullptr);
 
     void setColor(const QColor &color);
     QColor color() const { return m_color; }

@@ -1,6 +1,6 @@
 #include "widgets/pos_scroll_strip.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icons.h"
 
@@ -32,14 +32,14 @@ QSize PosScrollStrip::Sign::sizeHint() const
 void PosScrollStrip::Sign::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), PosColors::white);
+    painter.fillRect(rect(), posRoleColor(PosColorRole::surface));
     // The line between the chevron and the row, on the row's side.
     const bool rowOnRight = m_atStart != isRightToLeft();
-    painter.fillRect(QRect(rowOnRight ? width() - 1 : 0, 0, 1, height()), PosColors::cardBorder);
+    painter.fillRect(QRect(rowOnRight ? width() - 1 : 0, 0, 1, height()), posRoleColor(PosColorRole::line));
     // The chevron points the way the hidden controls lie: outward.
     const bool pointsLeft = rowOnRight;
     PosIcons::paint(painter, QRectF(rect()), pointsLeft ? PosIcons::chevronLeft : PosIcons::chevronRight,
-                    isDown() ? PosColors::brandRed : PosColors::darkText, 22);
+                    isDown() ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::text), 22);
 }
 
 PosScrollStrip::PosScrollStrip(QWidget *parent)

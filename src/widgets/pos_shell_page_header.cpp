@@ -1,7 +1,7 @@
 #include "widgets/pos_shell_page_header.h"
 
 #include "l10n/pos_l10n.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -56,15 +56,15 @@ PosShellPageHeader::PosShellPageHeader(const QString &titleKey, const PosPermiss
     m_titleBlock->setMinimumWidth(0);
 
     m_chip = new PosCurrentUserChip(permissions.displayName(), permissions.role(), this);
-    m_summary = PosKit::iconButton(PosIcons::summary, PosColors::brandRed, 22, QString(), this);
+    m_summary = PosKit::iconButton(PosIcons::summary, posRoleColor(PosColorRole::accent), 22, QString(), this);
     m_summary->setObjectName(QStringLiteral("shiftSummary"));
     m_summary->hide();
     m_logoutText = new QPushButton(this);
     m_logoutText->setObjectName(QStringLiteral("logout"));
     setPosRole(m_logoutText, PosRoles::dangerTextButton);
-    m_logoutText->setIcon(PosIcons::icon(PosIcons::logout, PosColors::dangerRed));
+    m_logoutText->setIcon(PosIcons::icon(PosIcons::logout, posRoleColor(PosColorRole::danger)));
     m_logoutText->setIconSize(QSize(18, 18));
-    m_logoutIcon = PosKit::iconButton(PosIcons::logout, PosColors::dangerRed, 22, QString(), this);
+    m_logoutIcon = PosKit::iconButton(PosIcons::logout, posRoleColor(PosColorRole::danger), 22, QString(), this);
     m_logoutIcon->setObjectName(QStringLiteral("logoutIcon"));
     m_language = new PosLanguageButton(this);
 
@@ -224,7 +224,7 @@ QSize PosShellPageHeader::sizeHint() const
 void PosShellPageHeader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), PosColors::white);
-    painter.fillRect(QRect(0, 0, width(), kHeaderStripe), PosColors::brandRed);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), PosColors::cardBorder);
+    painter.fillRect(rect(), posRoleColor(PosColorRole::surface));
+    painter.fillRect(QRect(0, 0, width(), kHeaderStripe), posRoleColor(PosColorRole::accent));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), posRoleColor(PosColorRole::line));
 }

@@ -1,6 +1,6 @@
 #include "widgets/pos_snack_bar.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
@@ -101,7 +101,7 @@ QString PosSnackBar::text() const
 
 QColor PosSnackBar::background() const
 {
-    return m_kind == Kind::failure ? PosColors::dangerRed : kSnackDark;
+    return m_kind == Kind::failure ? posRoleColor(PosColorRole::danger) : kSnackDark;
 }
 
 void PosSnackBar::place()

@@ -1,7 +1,7 @@
 #include "widgets/pos_text_field_with_keyboard.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_physical_keyboard.h"
 #include "widgets/pos_icons.h"
@@ -87,7 +87,7 @@ PosTextFieldWithKeyboard::PosTextFieldWithKeyboard(PosTextFieldOptions options, 
     }
     editor->installEventFilter(this);
     m_field = new PosDecoratedField(editor, m_options.decoration, this);
-    m_toggle = PosKit::iconButton(PosIcons::keyboard, PosColors::greyText, 22, QString(), this);
+    m_toggle = PosKit::iconButton(PosIcons::keyboard, posRoleColor(PosColorRole::mutedText), 22, QString(), this);
     m_toggle->setFocusPolicy(Qt::NoFocus);
     m_field->frame()->addTrailing(m_toggle);
     connect(m_toggle, &QToolButton::clicked, this, &PosTextFieldWithKeyboard::toggleOsk);
@@ -245,10 +245,10 @@ void PosTextFieldWithKeyboard::refresh()
     m_toggle->setVisible(desktop);
     const PosL10n &l10n = posL10n();
     if (m_oskVisible) {
-        m_toggle->setIcon(PosIcons::icon(PosIcons::keyboardHide, PosColors::brandRed));
+        m_toggle->setIcon(PosIcons::icon(PosIcons::keyboardHide, posRoleColor(PosColorRole::accent)));
         m_toggle->setToolTip(l10n.t(QStringLiteral("login.hideKeyboard")));
     } else {
-        m_toggle->setIcon(PosIcons::icon(PosIcons::keyboard, PosColors::greyText));
+        m_toggle->setIcon(PosIcons::icon(PosIcons::keyboard, posRoleColor(PosColorRole::mutedText)));
         m_toggle->setToolTip(l10n.t(QStringLiteral("login.showKeyboard")));
     }
     editor()->setAttribute(Qt::WA_InputMethodEnabled, !use);

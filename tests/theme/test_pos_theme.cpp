@@ -1,4 +1,5 @@
 #include "support/test_registry.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_font_assets.h"
 #include "theme/pos_text_scaler.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -31,6 +33,8 @@ QColor over(const QColor &top, double alpha, const QColor &bottom)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(PosColorRole)
 
 class TestPosTheme : public QObject
 {
@@ -106,6 +110,39 @@ private slots:
         QCOMPARE(qApp->styleSheet(), theme.styleSheet());
     }
 
+    // A painter that asks for a meaning gets what the palette gives widgets of that meaning, so
+    // painted and styled parts of one page stay alike.
+    void colorRoles_matchThePalette_data()
+    {
+        QTest::addColumn<PosColorRole>("role");
+        QTest::addColumn<QPalette::ColorRole>("paletteRole");
+        QTest::newRow("page ground") << PosColorRole::pageGround << QPalette::Window;
+        QTest::newRow("surface") << PosColorRole::surface << QPalette::Base;
+        QTest::newRow("text") << PosColorRole::text << QPalette::Text;
+        QTest::newRow("muted text") << PosColorRole::mutedText << QPalette::PlaceholderText;
+        QTest::newRow("accent") << PosColorRole::accent << QPalette::Highlight;
+        QTest::newRow("on accent") << PosColorRole::onAccent << QPalette::HighlightedText;
+        QTest::newRow("line") << PosColorRole::line << QPalette::Mid;
+    }
+
+    void colorRoles_matchThePalette()
+    {
+        QFETCH(PosColorRole, role);
+        QFETCH(QPalette::ColorRole, paletteRole);
+        const QPalette palette = buildPosTheme(1.0).palette();
+        QCOMPARE(posRoleColor(role), palette.color(QPalette::Active, paletteRole));
+        QCOMPARE(posRoleColor(role).alpha(), 255);
+    }
+
+    void colorRoles_opacityKeepsTheColour()
+    {
+        const QColor faded = posRoleColor(PosColorRole::accent, 0.45);
+        QCOMPARE(faded, PosColors::withAlpha(PosColors::brandRed, 0.45));
+        QCOMPARE(faded.rgb(), posRoleColor(PosColorRole::accent).rgb());
+        QVERIFY(faded.alpha() < 255);
+        QCOMPARE(posRoleColor(PosColorRole::danger, 1.0), PosColors::dangerRed);
+    }
+
     // The style sheet really draws the roles: a broken rule would leave Fusion's default look.
     void theme_rolesAreDrawn()
     {
@@ -161,6 +198,75 @@ private slots:
         QVERIFY2(reddest > 150, qPrintable(QString::number(reddest)));
         item->setChecked(false);
         QCOMPARE(item->palette().color(QPalette::ButtonText), PosColors::greyText);
+    }
+
+    // A label that takes the text role of a meaning shows that meaning's painted colour, and keeps
+    // the font it was given.
+    void textRoles_drawTheirMeaning_data()
+    {
+        QTest::addColumn<PosColorRole>("role");
+        QTest::newRow("text") << PosColorRole::text;
+        QTest::newRow("muted") << PosColorRole::mutedText;
+        QTest::newRow("accent") << PosColorRole::accent;
+        QTest::newRow("danger") << PosColorRole::danger;
+        QTest::newRow("success") << PosColorRole::success;
+        QTest::newRow("attention") << PosColorRole::attention;
+        QTest::newRow("pending") << PosColorRole::pending;
+        QTest::newRow("chip text") << PosColorRole::chipText;
+    }
+
+    void textRoles_drawTheirMeaning()
+    {
+        QFETCH(PosColorRole, role);
+        buildPosTheme(1.0).applyTo(*qApp);
+        QVERIFY(posTextRole(role));
+        QLabel label(QStringLiteral("MMMM"));
+        QFont font = label.font();
+        font.setPixelSize(31);
+        label.setFont(font);
+        setPosRole(&label, posTextRole(role));
+        label.ensurePolished();
+        QCOMPARE(label.palette().color(QPalette::WindowText), posRoleColor(role));
+        QCOMPARE(label.font().pixelSize(), 31);
+    }
+
+    void textRoles_noneForAGround()
+    {
+        QVERIFY(!posTextRole(PosColorRole::pageGround));
+        QVERIFY(!posTextRole(PosColorRole::line));
+    }
+
+    void groundRoles_fillTheirWidget_data()
+    {
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<PosColorRole>("color");
+        QTest::newRow("soft ground") << QByteArray(PosRoles::softGround) << PosColorRole::softGround;
+        QTest::newRow("chip ground") << QByteArray(PosRoles::chipGround) << PosColorRole::chipGround;
+        QTest::newRow("divider") << QByteArray(PosRoles::divider) << PosColorRole::line;
+        QTest::newRow("accent fill") << QByteArray(PosRoles::accentFill) << PosColorRole::accent;
+    }
+
+    void groundRoles_fillTheirWidget()
+    {
+        QFETCH(QByteArray, role);
+        QFETCH(PosColorRole, color);
+        buildPosTheme(1.0).applyTo(*qApp);
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        QWidget *plain = new QWidget;
+        QWidget *frame = new QFrame;
+        for (QWidget *w : {plain, frame}) {
+            setPosRole(w, role.constData());
+            w->setFixedSize(40, 12);
+            layout->addWidget(w);
+        }
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (QWidget *w : {plain, frame}) {
+            const QImage image = w->grab().toImage();
+            QCOMPARE(image.pixelColor(0, 0), posRoleColor(color));
+            QCOMPARE(image.pixelColor(39, 11), posRoleColor(color));
+        }
     }
 
     void textScaler_appliesOnlyOnClassChange_data()

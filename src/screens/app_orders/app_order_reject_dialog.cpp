@@ -2,7 +2,7 @@
 
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_dialog_frame.h"
@@ -36,10 +36,10 @@ AppOrderRejectDialog::AppOrderRejectDialog(QWidget *parent)
         .attachTo(this);
 
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         outlinedAction(PosColors::darkText, PosColors::cardBorder),
+                         outlinedAction(posRoleColor(PosColorRole::text), posRoleColor(PosColorRole::line)),
                          QStringLiteral("cancelButton"));
     m_reject = addAction(l10n.t(QStringLiteral("orders.reject")),
-                         filledAction(PosColors::dangerRed),
+                         filledAction(posRoleColor(PosColorRole::danger)),
                          QStringLiteral("rejectButton"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     connect(m_reject, &QPushButton::clicked, this, [this] { acceptDialog(); });

@@ -4,7 +4,7 @@
 #include "core/pos_detached.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "widgets/app_order_card.h"
 #include "widgets/app_order_card_grid.h"
@@ -47,8 +47,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(PosColors::withAlpha(PosColors::brandRed, 0.25), 1));
-        p.setBrush(PosColors::withAlpha(PosColors::brandRed, 0.06));
+        p.setPen(QPen(posRoleColor(PosColorRole::accent, 0.25), 1));
+        p.setBrush(posRoleColor(PosColorRole::accent, 0.06));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
 };
@@ -64,8 +64,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(PosColors::cardBorder, 1));
-        p.setBrush(PosColors::white);
+        p.setPen(QPen(posRoleColor(PosColorRole::line), 1));
+        p.setBrush(posRoleColor(PosColorRole::surface));
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
 };
@@ -113,17 +113,17 @@ AppOrdersList::AppOrdersList(Actions actions, QWidget *parent, Timekeeping time)
     auto *hintRow = new QHBoxLayout(m_hint);
     hintRow->setContentsMargins(PosPadding::box);
     hintRow->setSpacing(PosSpace::small);
-    m_hintIcon = new PosIconView(PosIcons::touchApp, 18, PosColors::brandRed, m_hint);
+    m_hintIcon = new PosIconView(PosIcons::touchApp, 18, posRoleColor(PosColorRole::accent), m_hint);
     m_hintIcon->setObjectName(QStringLiteral("hintIcon"));
     hintRow->addWidget(m_hintIcon);
     m_hintText = PosKit::label(QString(), nullptr, m_hint);
     m_hintText->setObjectName(QStringLiteral("hintText"));
     m_hintText->setWordWrap(true);
-    AppOrdersUi::labelStyle(13, PosColors::brandRed).applyTo(m_hintText);
+    AppOrdersUi::labelStyle(13, PosColorRole::accent).applyTo(m_hintText);
     hintRow->addWidget(m_hintText, 1);
     m_hintCount = PosKit::label(QString(), nullptr, m_hint);
     m_hintCount->setObjectName(QStringLiteral("hintCount"));
-    AppOrdersUi::valueStyle(QFont::Black, 15, PosColors::brandRed).applyTo(m_hintCount);
+    AppOrdersUi::valueStyle(QFont::Black, 15, PosColorRole::accent).applyTo(m_hintCount);
     hintRow->addWidget(m_hintCount);
     column->addWidget(m_hint);
     m_grid = new AppOrderCardGrid(QStringLiteral("pending"), QStringLiteral("order-"), page);
@@ -187,7 +187,7 @@ AppOrdersList::AppOrdersList(Actions actions, QWidget *parent, Timekeeping time)
     m_ringHolder->setFixedSize(40, 40);
     auto *ringLayout = new QVBoxLayout(m_ringHolder);
     ringLayout->setContentsMargins(PosPadding::none);
-    m_ring = new PosProgressRing(22, PosColors::brandRed, 2.5, m_ringHolder);
+    m_ring = new PosProgressRing(22, posRoleColor(PosColorRole::accent), 2.5, m_ringHolder);
     ringLayout->addWidget(m_ring, 0, Qt::AlignCenter);
     m_ringHolder->hide();
 

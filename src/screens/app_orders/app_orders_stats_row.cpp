@@ -2,6 +2,7 @@
 
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -75,7 +76,7 @@ void AppOrdersSegmentButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QColor ink = m_selected ? PosColors::darkText : PosColors::greyText;
+    const QColor ink = m_selected ? posRoleColor(PosColorRole::text) : posRoleColor(PosColorRole::mutedText);
     const QRect badge = badgeRect();
     // Icon and label centred in the room the badge leaves.
     QRect room = rect().adjusted(10, 0, -10, 0);
@@ -94,7 +95,7 @@ void AppOrdersSegmentButton::paintEvent(QPaintEvent *)
     // Icon then label, centred as one block; the icon leads in the reading direction.
     const int blockLeft = room.left() + std::max(0, (room.width() - total) / 2);
     const QRect iconBox = rtl ? QRect(blockLeft + total - iconSide, 0, iconSide, height()) : QRect(blockLeft, 0, iconSide, height());
-    PosIcons::paint(p, iconBox, m_selected ? m_filled : m_outlined, m_selected ? PosColors::brandRed : PosColors::greyText,
+    PosIcons::paint(p, iconBox, m_selected ? m_filled : m_outlined, m_selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::mutedText),
                     iconSide);
     const QRect textBox = rtl ? QRect(blockLeft, 0, textWidth, height()) : QRect(blockLeft + iconSide + gap, 0, textWidth, height());
     p.setFont(f);
@@ -105,13 +106,13 @@ void AppOrdersSegmentButton::paintEvent(QPaintEvent *)
     p.drawText(textBox, shown, option);
     if (!badge.isEmpty()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(m_selected ? PosColors::brandRed : PosColors::cardBorder);
+        p.setBrush(m_selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line));
         p.drawRoundedRect(badge, badge.height() / 2.0, badge.height() / 2.0);
         QFont bf = font();
         bf.setPixelSize(12);
         bf.setBold(true);
         p.setFont(bf);
-        p.setPen(m_selected ? PosColors::white : PosColors::greyText);
+        p.setPen(m_selected ? posRoleColor(PosColorRole::onAccent) : posRoleColor(PosColorRole::mutedText));
         p.drawText(badge, Qt::AlignCenter, QString::number(m_count));
     }
 }
@@ -230,12 +231,12 @@ void AppOrdersStatsRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(PosColors::chipGrey);
+    p.setBrush(posRoleColor(PosColorRole::chipGround));
     p.drawRoundedRect(QRectF(rect()), 14, 14);
     // The raised white ground of the selection.
     const QRectF selected = segmentRect(m_position);
     p.setBrush(PosColors::withAlpha(Qt::black, 0.06));
     p.drawRoundedRect(selected.translated(0, 1), 11, 11);
-    p.setBrush(PosColors::white);
+    p.setBrush(posRoleColor(PosColorRole::surface));
     p.drawRoundedRect(selected, 11, 11);
 }

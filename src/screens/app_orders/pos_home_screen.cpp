@@ -14,7 +14,7 @@
 #include "screens/app_orders/pos_home_screen_controller.h"
 #include "screens/pos_page_route.h"
 #include "screens/pos_screen_openers.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
@@ -68,18 +68,18 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(PosColors::brandRed);
+        p.setBrush(posRoleColor(PosColorRole::accent));
         const QRectF box = QRectF(rect()).adjusted(0, (height() - sizeHint().height()) / 2.0, 0,
                                                    -(height() - sizeHint().height()) / 2.0);
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        p.setPen(PosColors::white);
+        p.setPen(posRoleColor(PosColorRole::onAccent));
         p.drawText(box, Qt::AlignCenter, text());
     }
 };
 
 QToolButton *homeHeaderButton(const QString &glyph, QWidget *parent)
 {
-    QToolButton *button = PosKit::iconButton(glyph, PosColors::darkText, 24, QString(), parent);
+    QToolButton *button = PosKit::iconButton(glyph, posRoleColor(PosColorRole::text), 24, QString(), parent);
     button->setMinimumSize(PosTap::minimum, PosTap::minimum);
     return button;
 }
@@ -174,7 +174,7 @@ void PosHomeScreen::buildPage()
     auto *ringHolder = new QWidget(refreshSlot);
     auto *ringLayout = new QVBoxLayout(ringHolder);
     ringLayout->setContentsMargins(PosPadding::none);
-    m_refreshRing = new PosProgressRing(22, PosColors::brandRed, 2.5, ringHolder);
+    m_refreshRing = new PosProgressRing(22, posRoleColor(PosColorRole::accent), 2.5, ringHolder);
     ringLayout->addWidget(m_refreshRing, 0, Qt::AlignCenter);
     ringHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
     slotLayout->addWidget(m_refreshButton);
@@ -212,7 +212,7 @@ void PosHomeScreen::buildPage()
     m_loadingView = new QWidget(body);
     m_loadingView->setObjectName(QStringLiteral("homeLoading"));
     auto *loadingColumn = new QVBoxLayout(m_loadingView);
-    loadingColumn->addWidget(new PosProgressRing(36, PosColors::brandRed, 3, m_loadingView), 0, Qt::AlignCenter);
+    loadingColumn->addWidget(new PosProgressRing(36, posRoleColor(PosColorRole::accent), 3, m_loadingView), 0, Qt::AlignCenter);
     m_body->addWidget(m_loadingView);
     AppOrdersList::Actions listActions;
     listActions.onAccept = [this](const PosOrderSummaryEntity &order) { posRunDetached(accept(order), kHomeLog); };
@@ -248,7 +248,7 @@ void PosHomeScreen::redraw()
     if (loading != m_drawnLoading || !m_refreshButton->icon().isNull() == loading) {
         m_drawnLoading = loading;
         m_refreshButton->setEnabled(!loading);
-        m_refreshButton->setIcon(loading ? QIcon() : PosIcons::icon(PosIcons::refresh, PosColors::darkText));
+        m_refreshButton->setIcon(loading ? QIcon() : PosIcons::icon(PosIcons::refresh, posRoleColor(PosColorRole::text)));
         m_refreshRing->setVisible(loading);
     }
     const int segment = std::clamp(m_controller->segment(), 0, 1);

@@ -2,7 +2,7 @@
 
 #include "core/pos_whole_number.h"
 #include "l10n/pos_bidi_isolate.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_money_text.h"
@@ -44,15 +44,13 @@ QFont customerDisplayFont(const QFont &base, int pixelSize, QFont::Weight weight
     return f;
 }
 
-QLabel *customerDisplayLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color,
+QLabel *customerDisplayLabel(const QString &text, int pixelSize, QFont::Weight weight, PosColorRole color,
                              QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(customerDisplayFont(label->font(), pixelSize, weight));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    setPosRole(label, posTextRole(color));
     return label;
 }
 
@@ -122,8 +120,8 @@ void CustomerDisplayLineDelegate::paint(QPainter *painter, const QStyleOptionVie
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setLayoutDirection(dir);
     const QRect card = option.rect.adjusted(0, 0, 0, -gap);
-    painter->setPen(QPen(PosColors::cardBorder, 1));
-    painter->setBrush(PosColors::white);
+    painter->setPen(QPen(posRoleColor(PosColorRole::line), 1));
+    painter->setBrush(posRoleColor(PosColorRole::surface));
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 
     const QRect inner = card.adjusted(kDisplayCardPadding, kDisplayCardPadding, -kDisplayCardPadding, -kDisplayCardPadding);
@@ -136,10 +134,10 @@ void CustomerDisplayLineDelegate::paint(QPainter *painter, const QStyleOptionVie
     const QRect pillLogical(inner.left(), inner.center().y() - pillH / 2, pillW, pillH);
     const QRect pill = QStyle::visualRect(dir, inner, pillLogical);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(PosColors::withAlpha(PosColors::brandRed, 0.1));
+    painter->setBrush(posRoleColor(PosColorRole::accent, 0.1));
     painter->drawRoundedRect(pill, pillH / 2.0, pillH / 2.0);
     painter->setFont(pillFont);
-    painter->setPen(PosColors::brandRed);
+    painter->setPen(posRoleColor(PosColorRole::accent));
     painter->drawText(pill, Qt::AlignCenter, PosBidi::isolateLtr(qty));
 
     // The line total at the end.
@@ -148,7 +146,7 @@ void CustomerDisplayLineDelegate::paint(QPainter *painter, const QStyleOptionVie
     const int amountW = QFontMetrics(amountFont).horizontalAdvance(amount) + 4;
     const QRect amountLogical(inner.right() - amountW + 1, inner.top(), amountW, inner.height());
     painter->setFont(amountFont);
-    painter->setPen(PosColors::darkText);
+    painter->setPen(posRoleColor(PosColorRole::text));
     painter->drawText(QStyle::visualRect(dir, inner, amountLogical), Qt::AlignVCenter | Qt::AlignHCenter,
                       PosBidi::isolateAmount(CustomerDisplayScreen::moneyText(line.lineTotal(), QString()),
                                              model->currency(), dir));
@@ -162,7 +160,7 @@ void CustomerDisplayLineDelegate::paint(QPainter *painter, const QStyleOptionVie
     // The painter's direction mirrors it: the leading edge of the card.
     const Qt::Alignment side = Qt::AlignLeft;
     painter->setFont(nameFont);
-    painter->setPen(PosColors::darkText);
+    painter->setPen(posRoleColor(PosColorRole::text));
     const QFontMetrics nameMetrics(nameFont);
     const int nameH = nameMetrics.height();
     int top = textRect.top();
@@ -174,7 +172,7 @@ void CustomerDisplayLineDelegate::paint(QPainter *painter, const QStyleOptionVie
         const QFont subFont = customerDisplayFont(option.font, kDisplaySubtitlePx, QFont::Normal);
         const QFontMetrics subMetrics(subFont);
         painter->setFont(subFont);
-        painter->setPen(PosColors::greyText);
+        painter->setPen(posRoleColor(PosColorRole::mutedText));
         painter->drawText(QRect(textRect.left(), top + nameH + 4, textRect.width(), subMetrics.height()),
                           side | Qt::AlignVCenter, subMetrics.elidedText(subtitle, Qt::ElideRight, textRect.width()));
     }
@@ -199,9 +197,9 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(kDisplayHeaderPadding);
     headerRow->setSpacing(PosSpace::large);
-    headerRow->addWidget(new PosIconView(PosIcons::receiptLong, 44, PosColors::brandRed, header));
+    headerRow->addWidget(new PosIconView(PosIcons::receiptLong, 44, posRoleColor(PosColorRole::accent), header));
     headerRow->addWidget(customerDisplayLabel(m_l10n.t(QStringLiteral("order.marketOrderTitle")), 38, QFont::Black,
-                                              PosColors::darkText, header),
+                                              PosColorRole::text, header),
                          1);
     column->addWidget(header);
 
@@ -224,7 +222,7 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
     holderLayout->setContentsMargins(kDisplayListPadding);
     holderLayout->addWidget(m_list);
     m_middle->addWidget(listHolder);
-    m_empty = customerDisplayLabel(m_l10n.t(QStringLiteral("order.emptyCart")), 26, QFont::Bold, PosColors::greyText,
+    m_empty = customerDisplayLabel(m_l10n.t(QStringLiteral("order.emptyCart")), 26, QFont::Bold, PosColorRole::mutedText,
                                    m_middle);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
@@ -235,7 +233,7 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
     auto *footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(kDisplayFooterPadding);
     footerColumn->setSpacing(PosSpace::small);
-    auto addRow = [&](const QString &key, int px, QFont::Weight weight, const QColor &color, QLabel **valueOut) {
+    auto addRow = [&](const QString &key, int px, QFont::Weight weight, PosColorRole color, QLabel **valueOut) {
         auto *row = new QWidget(footer);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(PosPadding::none);
@@ -245,16 +243,16 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
         footerColumn->addWidget(row);
         return row;
     };
-    addRow(QStringLiteral("order.subtotal"), 24, QFont::DemiBold, PosColors::darkGrey, &m_subtotal);
-    m_discountRow = addRow(QStringLiteral("order.discount"), 24, QFont::DemiBold, PosColors::darkGrey, &m_discount);
+    addRow(QStringLiteral("order.subtotal"), 24, QFont::DemiBold, PosColorRole::chipText, &m_subtotal);
+    m_discountRow = addRow(QStringLiteral("order.discount"), 24, QFont::DemiBold, PosColorRole::chipText, &m_discount);
     auto *divider = new QFrame(footer);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
     QPalette line = divider->palette();
-    line.setColor(QPalette::WindowText, PosColors::cardBorder);
+    line.setColor(QPalette::WindowText, posRoleColor(PosColorRole::line));
     divider->setPalette(line);
     footerColumn->addWidget(divider);
-    addRow(QStringLiteral("order.total"), 36, QFont::Black, PosColors::brandRed, &m_total);
+    addRow(QStringLiteral("order.total"), 36, QFont::Black, PosColorRole::accent, &m_total);
     column->addWidget(footer);
 
     connect(m_value, &CustomerDisplaySnapshotValue::changed, this, &CustomerDisplayScreen::apply);

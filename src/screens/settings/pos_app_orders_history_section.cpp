@@ -13,7 +13,7 @@
 #include "widgets/app_orders_empty.h"
 #include "screens/settings/pos_date_input_field.h"
 #include "screens/settings/pos_report_section_parts.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_theme.h"
 #include "util/pos_money_text.h"
@@ -53,10 +53,10 @@ QString historyApiDate(const QDate &day)
 PosButtonLook historyChipLook(bool selected)
 {
     if (selected)
-        return PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white, .border = std::nullopt,
+        return PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt,
                              .radius = 20, .verticalPadding = 10, .horizontalPadding = 14};
-    return PosButtonLook{.background = PosColors::chipGrey, .foreground = PosColors::darkGrey,
-                         .border = PosColors::cardBorder, .radius = 20, .verticalPadding = 10, .horizontalPadding = 14};
+    return PosButtonLook{.background = posRoleColor(PosColorRole::chipGround), .foreground = posRoleColor(PosColorRole::chipText),
+                         .border = posRoleColor(PosColorRole::line), .radius = 20, .verticalPadding = 10, .horizontalPadding = 14};
 }
 
 // A bordered figure tile: an accent icon, a small grey label and a bold value.
@@ -66,14 +66,14 @@ QWidget *historyMetricTile(const QString &glyph, const QString &label, const QSt
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(PosPadding::panel);
     row->setSpacing(PosSpace::medium);
-    auto *icon = new PosIconView(glyph, 20, PosColors::brandRed, tile);
-    icon->setBadge(38, PosColors::withAlpha(PosColors::brandRed, 0.1), 10);
+    auto *icon = new PosIconView(glyph, 20, posRoleColor(PosColorRole::accent), tile);
+    icon->setBadge(38, posRoleColor(PosColorRole::accent, 0.1), 10);
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(PosSpace::hairline);
-    QLabel *caption = reportSectionLabel(label, 12, QFont::DemiBold, PosColors::greyText, tile);
+    QLabel *caption = reportSectionLabel(label, 12, QFont::DemiBold, PosColorRole::mutedText, tile);
     caption->setObjectName(QStringLiteral("label"));
-    QLabel *figure = reportSectionLabel(value, 17, QFont::Black, PosColors::darkText, tile);
+    QLabel *figure = reportSectionLabel(value, 17, QFont::Black, PosColorRole::text, tile);
     figure->setObjectName(QStringLiteral("value"));
     texts->addWidget(caption);
     texts->addWidget(figure);
@@ -118,7 +118,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     m_column->setSpacing(PosSpace::none);
     m_scroll->setWidget(page);
 
-    m_pullRing = new PosProgressRing(26, PosColors::brandRed, 2.5, page);
+    m_pullRing = new PosProgressRing(26, posRoleColor(PosColorRole::accent), 2.5, page);
     m_pullRing->setObjectName(QStringLiteral("pullRing"));
     m_column->addWidget(m_pullRing, 0, Qt::AlignHCenter);
     m_pullRing->hide();
@@ -126,17 +126,17 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     // The date card.
     auto *dateHolder = new QWidget(page);
     auto *dateHolderColumn = new QVBoxLayout(dateHolder);
-    dateHolderColumn->setContentsMargins(16, 16, 16, 0);
+    dateHolderColumn->setContentsMargins(QMargins(PosSpace::large, PosSpace::large, PosSpace::large, PosSpace::none));
     auto *dateCard = new ReportCard(dateHolder);
     dateCard->setObjectName(QStringLiteral("dateCard"));
     dateHolderColumn->addWidget(dateCard);
     auto *dateColumn = new QVBoxLayout(dateCard);
-    dateColumn->setContentsMargins(16, 14, 16, 14);
+    dateColumn->setContentsMargins(PosPadding::sectionBody);
     dateColumn->setSpacing(PosSpace::regular);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(PosSpace::small);
-    titleRow->addWidget(new PosIconView(PosIcons::dateRange, 20, PosColors::brandRed, dateCard));
-    m_dateTitle = reportSectionLabel(QString(), 15, QFont::Bold, PosColors::darkText, dateCard);
+    titleRow->addWidget(new PosIconView(PosIcons::dateRange, 20, posRoleColor(PosColorRole::accent), dateCard));
+    m_dateTitle = reportSectionLabel(QString(), 15, QFont::Bold, PosColorRole::text, dateCard);
     titleRow->addWidget(m_dateTitle, 1);
     dateColumn->addLayout(titleRow);
     m_dateFields = new QWidget(dateCard);
@@ -155,18 +155,18 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(PosSpace::regular);
     m_todayButton = new PosStyledButton(QString(),
-                                        PosButtonLook{.background = PosColors::white, .foreground = PosColors::brandRed,
-                                                      .border = PosColors::brandRed, .radius = 12, .verticalPadding = 12},
+                                        PosButtonLook{.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::accent),
+                                                      .border = posRoleColor(PosColorRole::accent), .radius = 12, .verticalPadding = 12},
                                         dateCard);
     m_todayButton->setObjectName(QStringLiteral("historyToday"));
     m_todayButton->setMinimumHeight(PosTap::action);
     m_showButton = new PosStyledButton(QString(),
-                                       PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
+                                       PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
                                                      .border = std::nullopt, .radius = 12, .verticalPadding = 12},
                                        dateCard);
     m_showButton->setObjectName(QStringLiteral("historyShow"));
     m_showButton->setMinimumHeight(PosTap::action);
-    m_showRing = new PosProgressRing(18, PosColors::white, 2.0, m_showButton);
+    m_showRing = new PosProgressRing(18, posRoleColor(PosColorRole::onAccent), 2.0, m_showButton);
     m_showRing->hide();
     buttons->addWidget(m_todayButton, 1);
     buttons->addWidget(m_showButton, 1);
@@ -179,7 +179,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
         if (!m_loading)
             posRunDetached(reload(), QStringLiteral("PosAppOrdersHistorySection: "));
     });
-    m_periodLabel = reportSectionLabel(QString(), 12, QFont::DemiBold, PosColors::brandRed, dateCard);
+    m_periodLabel = reportSectionLabel(QString(), 12, QFont::DemiBold, PosColorRole::accent, dateCard);
     m_periodLabel->setObjectName(QStringLiteral("historyPeriod"));
     m_periodLabel->setWordWrap(true);
     dateColumn->addWidget(m_periodLabel);
@@ -188,7 +188,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     // The status chips.
     auto *chipsHolder = new QWidget(page);
     auto *chipsFlow = new PosFlowLayout(chipsHolder, 8, 8);
-    chipsFlow->setContentsMargins(16, 12, 16, 0);
+    chipsFlow->setContentsMargins(QMargins(PosSpace::large, PosSpace::medium, PosSpace::large, PosSpace::none));
     for (const char *status : {"all", "out_for_delivery", "completed"}) {
         auto *chip = new PosStyledButton(QString(), historyChipLook(false), chipsHolder);
         chip->setObjectName(QStringLiteral("status_") + QString::fromLatin1(status));
@@ -203,10 +203,10 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     // The search.
     auto *searchHolder = new QWidget(page);
     auto *searchColumn = new QVBoxLayout(searchHolder);
-    searchColumn->setContentsMargins(16, 12, 16, 0);
+    searchColumn->setContentsMargins(QMargins(PosSpace::large, PosSpace::medium, PosSpace::large, PosSpace::none));
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("historySearch"));
-    m_search->addAction(PosIcons::icon(PosIcons::search, PosColors::greyText), QLineEdit::LeadingPosition);
+    m_search->addAction(PosIcons::icon(PosIcons::search, posRoleColor(PosColorRole::mutedText)), QLineEdit::LeadingPosition);
     m_searchField = new PosDecoratedField(m_search, PosSettingsUi::fieldDecoration(QString()), searchHolder);
     searchColumn->addWidget(m_searchField);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -219,9 +219,9 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     m_summary = new QWidget(page);
     m_summary->setObjectName(QStringLiteral("historySummary"));
     auto *summaryColumn = new QVBoxLayout(m_summary);
-    summaryColumn->setContentsMargins(16, 14, 16, 0);
+    summaryColumn->setContentsMargins(QMargins(PosSpace::large, PosSpace::wide, PosSpace::large, PosSpace::none));
     summaryColumn->setSpacing(PosSpace::regular);
-    m_headline = new ReportHeadline(PosColors::brandRed, m_summary);
+    m_headline = new ReportHeadline(PosColorRole::accent, m_summary);
     summaryColumn->addWidget(m_headline);
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(PosSpace::regular);
@@ -229,7 +229,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     m_usdTile = nullptr;
     summaryColumn->addLayout(tiles);
     m_printButton = new PosStyledButton(QString(),
-                                        PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
+                                        PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
                                                       .border = std::nullopt, .radius = 12, .verticalPadding = 12,
                                                       .horizontalPadding = 18},
                                         m_summary);
@@ -245,7 +245,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     m_body = new QWidget(page);
     m_bodyColumn = new QVBoxLayout(m_body);
     m_bodyColumn->setContentsMargins(PosPadding::none);
-    m_bodyRing = new PosProgressRing(32, PosColors::brandRed, 3.0, m_body);
+    m_bodyRing = new PosProgressRing(32, posRoleColor(PosColorRole::accent), 3.0, m_body);
     m_bodyRing->setObjectName(QStringLiteral("historyRing"));
     m_bodyColumn->addWidget(m_bodyRing, 0, Qt::AlignCenter);
     m_empty = new AppOrdersEmpty(2, false, m_body);

@@ -4,7 +4,7 @@
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_settings_form_parts.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
@@ -209,10 +209,10 @@ QWidget *PosDebtAccountsSection::accountRow(const PosDebtAccountEntity &account,
     row->setObjectName(QStringLiteral("account_") + QString::number(account.id().value_or(0)));
     row->setMinimumHeight(56);
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 6, 6, 6);
+    line->setContentsMargins(PosPadding::trailingRow);
     line->setSpacing(PosSpace::regular);
     auto *icon = PosKit::label(QString(), nullptr, row);
-    icon->setPixmap(PosIcons::icon(PosIcons::wallet, active ? PosColors::brandRed : PosColors::greyText)
+    icon->setPixmap(PosIcons::icon(PosIcons::wallet, active ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::mutedText))
                         .pixmap(24, 24));
     line->addWidget(icon);
     auto *texts = new QVBoxLayout;
@@ -228,9 +228,9 @@ QWidget *PosDebtAccountsSection::accountRow(const PosDebtAccountEntity &account,
     texts->addWidget(name);
     texts->addWidget(type);
     line->addLayout(texts, 1);
-    QToolButton *edit = PosKit::iconButton(PosIcons::edit, PosColors::darkText, 22, l10n.t(QStringLiteral("debtAccounts.edit")), row);
+    QToolButton *edit = PosKit::iconButton(PosIcons::edit, posRoleColor(PosColorRole::text), 22, l10n.t(QStringLiteral("debtAccounts.edit")), row);
     edit->setObjectName(QStringLiteral("edit"));
-    QToolButton *toggle = PosKit::iconButton(active ? PosIcons::visibilityOff : PosIcons::visibility, PosColors::darkText, 22,
+    QToolButton *toggle = PosKit::iconButton(active ? PosIcons::visibilityOff : PosIcons::visibility, posRoleColor(PosColorRole::text), 22,
                                              l10n.t(active ? QStringLiteral("debtAccounts.disable")
                                                            : QStringLiteral("debtAccounts.enable")),
                                              row);
@@ -283,7 +283,7 @@ void PosDebtAccountsSection::redraw()
     introLine->addWidget(PosSettingsUi::introText(l10n.t(QStringLiteral("settings.debtAccountsSubtitle"))), 1);
     m_add = PosSettingsFormParts::filledButton(l10n.t(QStringLiteral("debtAccounts.add")), page);
     m_add->setObjectName(QStringLiteral("add"));
-    m_add->setIcon(PosIcons::icon(PosIcons::add, PosColors::white));
+    m_add->setIcon(PosIcons::icon(PosIcons::add, posRoleColor(PosColorRole::onAccent)));
     introLine->addWidget(m_add, 0, Qt::AlignTop);
     column->addLayout(introLine);
     connect(m_add, &QPushButton::clicked, this, [this] {
@@ -309,10 +309,7 @@ void PosDebtAccountsSection::redraw()
             if (i > 0) {
                 auto *divider = new QFrame(list);
                 divider->setFixedHeight(1);
-                divider->setAutoFillBackground(true);
-                QPalette line = divider->palette();
-                line.setColor(QPalette::Window, PosColors::cardBorder);
-                divider->setPalette(line);
+                setPosRole(divider, PosRoles::divider);
                 listColumn->addWidget(divider);
             }
             QWidget *row = accountRow(m_accounts.at(i), list);
@@ -379,8 +376,8 @@ PosDebtAccountDialog::PosDebtAccountDialog(const QString &name, const QString &n
         m_type = code.isEmpty() ? debtDefaultType : code;
     });
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         outlinedAction(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
-    m_save = addAction(l10n.t(QStringLiteral("common.save")), filledAction(PosColors::brandRed), QStringLiteral("save"));
+                         outlinedAction(posRoleColor(PosColorRole::text), posRoleColor(PosColorRole::line)), QStringLiteral("cancel"));
+    m_save = addAction(l10n.t(QStringLiteral("common.save")), filledAction(posRoleColor(PosColorRole::accent)), QStringLiteral("save"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     connect(m_save, &QPushButton::clicked, this,
             [this] { posRunDetached(submit(), QStringLiteral("PosDebtAccountDialog: ")); });

@@ -1,7 +1,7 @@
 #include "screens/settings/pos_general_report_layout_card.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
@@ -75,7 +75,7 @@ void PosGeneralReportLayoutCard::build()
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(PosPadding::none);
     headRow->setSpacing(PosSpace::regular);
-    headRow->addWidget(new PosIconView(PosIcons::receiptLong, 22, PosColors::brandRed, head), 0, Qt::AlignTop);
+    headRow->addWidget(new PosIconView(PosIcons::receiptLong, 22, posRoleColor(PosColorRole::accent), head), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(PosSpace::hairline);
     titles->addWidget(generalReportWrapped(l10n.t(QStringLiteral("printStations.generalReportTitle")),

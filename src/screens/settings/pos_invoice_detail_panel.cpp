@@ -3,7 +3,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_report_section_parts.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_flow_layout.h"
@@ -21,7 +21,6 @@
 
 namespace {
 
-const QColor invoiceDetailOrange{0xD9, 0x77, 0x06};
 
 // A band of light grey (or another colour) behind its children.
 class InvoiceDetailBand : public QWidget
@@ -55,14 +54,14 @@ ReportTagLook invoiceChipLook(int style)
 {
     switch (style) {
     case 1:
-        return {QColor(0x15, 0x80, 0x3D), QColor(0xF0, 0xFD, 0xF4), QColor(0xBB, 0xF7, 0xD0)};
+        return {posRoleColor(PosColorRole::successStrong), posRoleColor(PosColorRole::successGround), posRoleColor(PosColorRole::successLine)};
     case 2:
-        return {PosColors::brandRed, PosColors::withAlpha(PosColors::brandRed, 0.08),
-                PosColors::withAlpha(PosColors::brandRed, 0.3)};
+        return {posRoleColor(PosColorRole::accent), posRoleColor(PosColorRole::accent, 0.08),
+                posRoleColor(PosColorRole::accent, 0.3)};
     case 3:
-        return {invoiceDetailOrange, QColor(0xFF, 0xF7, 0xED), QColor(0xFE, 0xD7, 0xAA)};
+        return {posRoleColor(PosColorRole::pending), posRoleColor(PosColorRole::pendingGround), posRoleColor(PosColorRole::pendingLine)};
     default:
-        return {PosColors::greyText, PosColors::offWhite, PosColors::cardBorder};
+        return {posRoleColor(PosColorRole::mutedText), posRoleColor(PosColorRole::softGround), posRoleColor(PosColorRole::line)};
     }
 }
 
@@ -103,25 +102,25 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
     outer->setContentsMargins(PosPadding::none);
     outer->setSpacing(PosSpace::none);
     if (content.state == State::loading) {
-        auto *band = new InvoiceDetailBand(PosColors::offWhite, m_content);
+        auto *band = new InvoiceDetailBand(posRoleColor(PosColorRole::softGround), m_content);
         band->setFixedHeight(24);
         auto *center = new QHBoxLayout(band);
-        center->setContentsMargins(0, 2, 0, 2);
-        auto *ring = new PosProgressRing(18, PosColors::brandRed, 2.0, band);
+        center->setContentsMargins(QMargins(PosSpace::none, PosSpace::hairline, PosSpace::none, PosSpace::hairline));
+        auto *ring = new PosProgressRing(18, posRoleColor(PosColorRole::accent), 2.0, band);
         ring->setObjectName(QStringLiteral("detailRing"));
         center->addWidget(ring, 0, Qt::AlignCenter);
         outer->addWidget(band);
     } else if (content.state == State::failed) {
-        QLabel *error = reportSectionLabel(content.errorText, 13, QFont::Normal, PosColors::dangerRed, m_content);
+        QLabel *error = reportSectionLabel(content.errorText, 13, QFont::Normal, PosColorRole::danger, m_content);
         error->setObjectName(QStringLiteral("detailError"));
         error->setWordWrap(true);
-        error->setContentsMargins(16, 8, 16, 8);
+        error->setContentsMargins(PosPadding::band);
         outer->addWidget(error);
     } else {
         const ReportInvoiceDetailView &d = *content.detail;
-        auto *band = new InvoiceDetailBand(PosColors::offWhite, m_content);
+        auto *band = new InvoiceDetailBand(posRoleColor(PosColorRole::softGround), m_content);
         auto *column = new QVBoxLayout(band);
-        column->setContentsMargins(16, 12, 16, 14);
+        column->setContentsMargins(PosPadding::blockBody);
         column->setSpacing(PosSpace::regular);
         // Chips.
         auto *chips = new QWidget(band);
@@ -146,25 +145,25 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         // The table note.
         const QString notes = d.notes.value_or(QString()).trimmed();
         if (!notes.isEmpty()) {
-            auto *box = new InvoiceDetailBand(QColor(0xFF, 0xFB, 0xEB), band, QColor(0xFD, 0xE6, 0x8A), 8);
+            auto *box = new InvoiceDetailBand(posRoleColor(PosColorRole::attentionGround), band, posRoleColor(PosColorRole::attentionLine), 8);
             auto *row = new QHBoxLayout(box);
             row->setContentsMargins(PosPadding::compactRow);
             row->setSpacing(PosSpace::small);
-            row->addWidget(new PosIconView(PosIcons::stickyNote, 16, QColor(0xB4, 0x53, 0x09), box), 0, Qt::AlignTop);
+            row->addWidget(new PosIconView(PosIcons::stickyNote, 16, posRoleColor(PosColorRole::attention), box), 0, Qt::AlignTop);
             QLabel *text = reportSectionLabel(l10n.t(QStringLiteral("order.tableNote")) + QStringLiteral(": ") + notes, 13,
-                                              QFont::Normal, QColor(0xB4, 0x53, 0x09), box);
+                                              QFont::Normal, PosColorRole::attention, box);
             text->setObjectName(QStringLiteral("detailNote"));
             text->setWordWrap(true);
             row->addWidget(text, 1);
             column->addWidget(box);
         }
         // The items.
-        auto *items = new InvoiceDetailBand(PosColors::white, band, PosColors::cardBorder, 10);
+        auto *items = new InvoiceDetailBand(posRoleColor(PosColorRole::surface), band, posRoleColor(PosColorRole::line), 10);
         items->setObjectName(QStringLiteral("itemsTable"));
         auto *grid = new QGridLayout(items);
         grid->setContentsMargins(PosPadding::none);
-        grid->setHorizontalSpacing(8);
-        grid->setVerticalSpacing(0);
+        grid->setHorizontalSpacing(PosSpace::small);
+        grid->setVerticalSpacing(PosSpace::none);
         // Columns 1 to 4 hold the cells; 0 and 5 keep them 12 pixels from the borders.
         grid->setColumnMinimumWidth(0, 4);
         grid->setColumnStretch(1, 5);
@@ -173,9 +172,9 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         grid->setColumnStretch(4, 2);
         grid->setColumnMinimumWidth(5, 4);
         auto head = [&](const QString &key, int col, Qt::Alignment align) {
-            QLabel *label = reportSectionLabel(l10n.t(key), 12, QFont::Bold, PosColors::greyText, items);
+            QLabel *label = reportSectionLabel(l10n.t(key), 12, QFont::Bold, PosColorRole::mutedText, items);
             PosKit::setAlignment(label, align | Qt::AlignVCenter);
-            label->setContentsMargins(8, 8, 8, 8);
+            label->setContentsMargins(PosPadding::cell);
             grid->addWidget(label, 0, col + 1);
         };
         head(QStringLiteral("reports.colItem"), 0, Qt::AlignLeading);
@@ -185,15 +184,15 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         for (int i = 0; i < d.lines.size(); ++i) {
             const ReportInvoiceLineView &line = d.lines.at(i);
             const int r = i + 1;
-            auto *shade = new InvoiceDetailBand(r % 2 == 0 ? PosColors::offWhite : PosColors::white, items);
+            auto *shade = new InvoiceDetailBand(r % 2 == 0 ? posRoleColor(PosColorRole::softGround) : posRoleColor(PosColorRole::surface), items);
             grid->addWidget(shade, r, 0, 1, 6);
-            auto *divider = new InvoiceDetailBand(PosColors::cardBorder, items);
+            auto *divider = new InvoiceDetailBand(posRoleColor(PosColorRole::line), items);
             divider->setFixedHeight(1);
             grid->addWidget(divider, r, 0, 1, 6, Qt::AlignTop);
-            const QColor nameColour = line.isHospitality ? invoiceDetailOrange : PosColors::darkText;
+            const PosColorRole nameColour = line.isHospitality ? PosColorRole::pending : PosColorRole::text;
             auto *nameCell = new QWidget(items);
             auto *nameColumn = new QVBoxLayout(nameCell);
-            nameColumn->setContentsMargins(8, 7, 8, 7);
+            nameColumn->setContentsMargins(PosPadding::nameCell);
             nameColumn->setSpacing(PosSpace::hairline);
             auto *name = new PosElidedLabel(line.name, 2, nameCell);
             name->setObjectName(QStringLiteral("lineName"));
@@ -204,7 +203,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
                 QFont f = variant->font();
                 f.setPixelSize(11);
                 variant->setFont(f);
-                reportSectionColour(variant, PosColors::greyText);
+                reportSectionColour(variant, PosColorRole::mutedText);
                 nameColumn->addWidget(variant);
             }
             if (line.notes && !line.notes->isEmpty()) {
@@ -213,11 +212,11 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
                 f.setPixelSize(11);
                 f.setItalic(true);
                 note->setFont(f);
-                reportSectionColour(note, PosColors::greyText);
+                reportSectionColour(note, PosColorRole::mutedText);
                 nameColumn->addWidget(note);
             }
             grid->addWidget(nameCell, r, 1);
-            auto cell = [&](const QString &text, int col, Qt::Alignment align, const QColor &colour, bool bold) {
+            auto cell = [&](const QString &text, int col, Qt::Alignment align, PosColorRole colour, bool bold) {
                 auto *label = new PosElidedLabel(text, 1, items);
                 label->setHorizontalAlignment(align);
                 QFont f = label->font();
@@ -228,27 +227,27 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
                 grid->addWidget(label, r, col + 1, Qt::AlignVCenter);
                 return label;
             };
-            cell(PosBidi::isolateLtr(line.qtyLabel), 1, Qt::AlignHCenter, PosColors::darkText, false);
-            cell(PosBidi::isolateLtr(line.unitPriceLabel), 2, Qt::AlignTrailing, PosColors::darkText, false);
+            cell(PosBidi::isolateLtr(line.qtyLabel), 1, Qt::AlignHCenter, PosColorRole::text, false);
+            cell(PosBidi::isolateLtr(line.unitPriceLabel), 2, Qt::AlignTrailing, PosColorRole::text, false);
             cell(PosBidi::isolateLtr(line.lineTotalLabel), 3, Qt::AlignTrailing, nameColour, true)
                 ->setObjectName(QStringLiteral("lineTotal"));
         }
         column->addWidget(items);
         QLabel *caption = reportSectionLabel(
             l10n.t(QStringLiteral("reports.invoiceItemsCurrency"), {{QStringLiteral("base"), content.baseCurrencyName}}), 11,
-            QFont::Normal, PosColors::greyText, band);
+            QFont::Normal, PosColorRole::mutedText, band);
         caption->setObjectName(QStringLiteral("itemsCurrency"));
         column->addWidget(caption);
         // The totals.
-        auto *totals = new InvoiceDetailBand(PosColors::white, band, PosColors::cardBorder, 10);
+        auto *totals = new InvoiceDetailBand(posRoleColor(PosColorRole::surface), band, posRoleColor(PosColorRole::line), 10);
         totals->setObjectName(QStringLiteral("totals"));
         auto *lines = new QVBoxLayout(totals);
         lines->setContentsMargins(PosPadding::box);
-        lines->setSpacing(5);
+        lines->setSpacing(PosSpace::lineGap);
         auto addLine = [&](const QString &label, const QString &value, const char *name) {
             auto *row = new QHBoxLayout;
-            QLabel *l = reportSectionLabel(label, 13, QFont::Normal, PosColors::greyText, totals);
-            QLabel *v = reportSectionLabel(reportAmountText(value, dir), 13, QFont::DemiBold, PosColors::darkText, totals);
+            QLabel *l = reportSectionLabel(label, 13, QFont::Normal, PosColorRole::mutedText, totals);
+            QLabel *v = reportSectionLabel(reportAmountText(value, dir), 13, QFont::DemiBold, PosColorRole::text, totals);
             l->setObjectName(QString::fromLatin1(name));
             v->setObjectName(QString::fromLatin1(name) + QStringLiteral("Value"));
             row->addWidget(l, 1);
@@ -264,13 +263,13 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         if (d.taxServiceAmount)
             addLine(d.taxServiceLabel.value_or(l10n.t(QStringLiteral("settings.taxService"))), *d.taxServiceAmount,
                     "taxService");
-        auto *divider = new InvoiceDetailBand(PosColors::cardBorder, totals);
+        auto *divider = new InvoiceDetailBand(posRoleColor(PosColorRole::line), totals);
         divider->setFixedHeight(1);
         lines->addWidget(divider);
         {
             auto *row = new QHBoxLayout;
-            QLabel *l = reportSectionLabel(l10n.t(QStringLiteral("order.total")), 14, QFont::Bold, PosColors::darkText, totals);
-            QLabel *v = reportSectionLabel(reportAmountText(d.totalLabel, dir), 16, QFont::Black, PosColors::kitchenGreen,
+            QLabel *l = reportSectionLabel(l10n.t(QStringLiteral("order.total")), 14, QFont::Bold, PosColorRole::text, totals);
+            QLabel *v = reportSectionLabel(reportAmountText(d.totalLabel, dir), 16, QFont::Black, PosColorRole::success,
                                            totals);
             l->setObjectName(QStringLiteral("total"));
             v->setObjectName(QStringLiteral("totalValue"));

@@ -5,7 +5,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_invoice_detail_panel.h"
 #include "screens/settings/pos_report_section_parts.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -27,7 +27,6 @@
 namespace {
 
 const QColor invoicesOpenRow{0xFF, 0xF7, 0xF5};
-const QColor invoicesOrange{0xD9, 0x77, 0x06};
 
 // The settlement label in at most two lines, the second cut with an ellipsis.
 QStringList invoicesTwoLines(const QString &text, const QFont &font, int width)
@@ -60,10 +59,10 @@ QStringList invoicesTwoLines(const QString &text, const QFont &font, int width)
 ReportTagLook invoicesBadgeLook(const ReportInvoiceView &invoice)
 {
     if (invoice.isHospitality)
-        return {invoicesOrange, QColor(0xFF, 0xF7, 0xED), std::nullopt};
+        return {posRoleColor(PosColorRole::pending), posRoleColor(PosColorRole::pendingGround), std::nullopt};
     if (invoice.isDebt)
-        return {PosColors::brandRed, PosColors::withAlpha(PosColors::brandRed, 0.08), std::nullopt};
-    return {QColor(0x15, 0x80, 0x3D), QColor(0xF0, 0xFD, 0xF4), std::nullopt};
+        return {posRoleColor(PosColorRole::accent), posRoleColor(PosColorRole::accent, 0.08), std::nullopt};
+    return {posRoleColor(PosColorRole::successStrong), posRoleColor(PosColorRole::successGround), std::nullopt};
 }
 
 } // namespace
@@ -323,7 +322,7 @@ void PosInvoiceRowsView::paintEvent(QPaintEvent *event)
         return;
     QPainter p(this);
     const QRect exposed = event->rect();
-    p.fillRect(exposed, PosColors::white);
+    p.fillRect(exposed, posRoleColor(PosColorRole::surface));
     p.setRenderHint(QPainter::Antialiasing);
     int first = rowAt(exposed.top());
     if (first < 0) {
@@ -339,7 +338,7 @@ void PosInvoiceRowsView::paintEvent(QPaintEvent *event)
         const ReportInvoiceView &invoice = m_block->m_invoices.at(i);
         paintRow(p, invoice, box, m_block->m_expandedId == invoice.orderId);
         if (i > 0) {
-            p.fillRect(QRect(0, box.top(), width(), 1), PosColors::cardBorder);
+            p.fillRect(QRect(0, box.top(), width(), 1), posRoleColor(PosColorRole::line));
         }
     }
 }
@@ -351,7 +350,7 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
     if (open) {
         p.fillRect(box, invoicesOpenRow);
         // The accent bar on the right edge.
-        p.fillRect(QRect(box.right() - 2, box.top(), 3, box.height()), PosColors::brandRed);
+        p.fillRect(QRect(box.right() - 2, box.top(), 3, box.height()), posRoleColor(PosColorRole::accent));
     }
     const int padding = 12;
     const int gap = 8;
@@ -360,15 +359,15 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
     const double angle = arrowAngle(invoice.orderId);
     const double turn = angle / 180.0;
     const QRectF circle(visual(x + (expandSlot - 8 - 32) / 2, 32), box.top() + (box.height() - 32) / 2.0, 32, 32);
-    QColor fill = PosColors::chipGrey;
-    const QColor tint = PosColors::withAlpha(PosColors::brandRed, 0.12);
+    QColor fill = posRoleColor(PosColorRole::chipGround);
+    const QColor tint = posRoleColor(PosColorRole::accent, 0.12);
     fill = QColor::fromRgbF(fill.redF() + (tint.redF() * tint.alphaF() + (1 - tint.alphaF()) * 1.0 - fill.redF()) * turn,
                             fill.greenF() + (tint.greenF() * tint.alphaF() + (1 - tint.alphaF()) * 1.0 - fill.greenF()) * turn,
                             fill.blueF() + (tint.blueF() * tint.alphaF() + (1 - tint.alphaF()) * 1.0 - fill.blueF()) * turn);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(circle);
-    const QColor arrow = turn > 0.5 ? PosColors::brandRed : PosColors::greyText;
+    const QColor arrow = turn > 0.5 ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::mutedText);
     // The arrow is drawn once per colour and pixel ratio, then only copied (turned while it turns).
     const qreal ratio = devicePixelRatioF();
     const QString arrowKey = arrow.name() + QString::number(ratio);
@@ -419,11 +418,11 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
     const Qt::Alignment startAlign = rtl ? Qt::AlignRight : Qt::AlignLeft;
     const Qt::Alignment endAlign = rtl ? Qt::AlignLeft : Qt::AlignRight;
     drawCell(QStringLiteral("#") + QString::number(invoice.orderId), x, widths[0], bold,
-             open ? PosColors::brandRed : PosColors::darkText, startAlign);
+             open ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::text), startAlign);
     x += widths[0] + gap;
-    drawCell(invoice.tableLabel, x, widths[1], base, PosColors::darkText, startAlign);
+    drawCell(invoice.tableLabel, x, widths[1], base, posRoleColor(PosColorRole::text), startAlign);
     x += widths[1] + gap;
-    drawCell(invoice.dateLabel, x, widths[2], base, PosColors::greyText, startAlign);
+    drawCell(invoice.dateLabel, x, widths[2], base, posRoleColor(PosColorRole::mutedText), startAlign);
     x += widths[2] + gap;
     // The settlement badge, two lines at most.
     {
@@ -464,13 +463,13 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
     if (parts.size() > 2)
         parts = {parts.first(), parts.mid(1).join(QStringLiteral(" · "))};
     if (parts.size() == 1 || QFontMetrics(bold).horizontalAdvance(amount) <= amountWidth) {
-        drawCell(amount, x, amountWidth, bold, PosColors::darkText, endAlign);
+        drawCell(amount, x, amountWidth, bold, posRoleColor(PosColorRole::text), endAlign);
     } else {
         const int lineHeight = QFontMetrics(bold).height();
         const int top = box.top() + (box.height() - 2 * lineHeight) / 2;
         for (int i = 0; i < 2; ++i) {
             p.setFont(bold);
-            p.setPen(PosColors::darkText);
+            p.setPen(posRoleColor(PosColorRole::text));
             const QRect cell(visual(x, amountWidth), top + i * lineHeight, amountWidth, lineHeight);
             QTextOption option(endAlign | Qt::AlignVCenter);
             option.setTextDirection(layoutDirection());

@@ -6,7 +6,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "l10n/pos_locale_scope.h"
 #include "screens/settings/pos_settings_form_parts.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
@@ -57,7 +57,7 @@ PosItemNotePresetsSection::PosItemNotePresetsSection(std::shared_ptr<const PosRe
     listColumn->setSpacing(PosSpace::small);
     m_suggestions = PosSettingsFormParts::textButton(QString(), list);
     m_suggestions->setObjectName(QStringLiteral("suggestions"));
-    m_suggestions->setIcon(PosIcons::icon(PosIcons::autoAwesome, PosColors::brandRed));
+    m_suggestions->setIcon(PosIcons::icon(PosIcons::autoAwesome, posRoleColor(PosColorRole::accent)));
     auto *titleRow = new QHBoxLayout;
     m_listTitle = PosKit::label(QString(), PosRoles::panelTitle, list);
     m_listTitle->setObjectName(QStringLiteral("listTitle"));
@@ -71,7 +71,7 @@ PosItemNotePresetsSection::PosItemNotePresetsSection(std::shared_ptr<const PosRe
     listColumn->addWidget(m_rowsHolder);
     m_add = PosSettingsFormParts::outlinedButton(QString(), list);
     m_add->setObjectName(QStringLiteral("addNote"));
-    m_add->setIcon(PosIcons::icon(PosIcons::add, PosColors::darkText));
+    m_add->setIcon(PosIcons::icon(PosIcons::add, posRoleColor(PosColorRole::text)));
     listColumn->addWidget(m_add);
     QFrame *listCard = PosSettingsUi::panel(list);
     listCard->setObjectName(QStringLiteral("listCard"));
@@ -262,7 +262,7 @@ void PosItemNotePresetsSection::rebuildRows()
                                                                     },
                                                                     line);
         row->addWidget(field, 1);
-        QToolButton *remove = PosKit::iconButton(PosIcons::deleteOutline, PosColors::dangerRed, 22,
+        QToolButton *remove = PosKit::iconButton(PosIcons::deleteOutline, posRoleColor(PosColorRole::danger), 22,
                                                  l10n.t(QStringLiteral("common.delete")), line);
         remove->setObjectName(QStringLiteral("delete"));
         connect(remove, &QToolButton::clicked, this, [this, text = m_rows.at(i)] { removeRow(int(m_rows.indexOf(text))); });
@@ -324,7 +324,7 @@ void PosItemNotePresetsSection::redraw()
         m_column->insertWidget(0, m_header);
         int at = 1;
         if (m_error) {
-            m_errorBanner = PosSettingsUi::infoBanner(QColor(0xFE, 0xF2, 0xF2), PosColors::dangerRed, PosIcons::errorOutline,
+            m_errorBanner = PosSettingsUi::infoBanner(posRoleColor(PosColorRole::dangerGround), posRoleColor(PosColorRole::danger), PosIcons::errorOutline,
                                                       *m_error);
             m_errorBanner->setObjectName(QStringLiteral("errorBanner"));
             m_column->insertWidget(at++, m_errorBanner);

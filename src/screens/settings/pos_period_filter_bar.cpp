@@ -3,7 +3,7 @@
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_date_input_field.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
@@ -41,10 +41,10 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(PosPadding::boxWide);
         row->setSpacing(PosSpace::regular);
-        m_icon = new PosIconView(glyph, 22, PosColors::greyText, this);
+        m_icon = new PosIconView(glyph, 22, posRoleColor(PosColorRole::mutedText), this);
         m_label = PosKit::label(QString(), PosRoles::modeOption, this);
         m_label->setObjectName(QStringLiteral("label"));
-        m_check = new PosIconView(PosIcons::checkCircle, 20, PosColors::brandRed, this);
+        m_check = new PosIconView(PosIcons::checkCircle, 20, posRoleColor(PosColorRole::accent), this);
         m_check->setObjectName(QStringLiteral("check"));
         row->addWidget(m_icon, 0, Qt::AlignVCenter);
         row->addWidget(m_label, 1);
@@ -65,7 +65,7 @@ public:
             return;
         m_known = true;
         m_selected = selected;
-        m_icon->setColor(selected ? PosColors::brandRed : PosColors::greyText);
+        m_icon->setColor(selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::mutedText));
         PosKit::setRole(m_label, selected ? PosRoles::modeOptionSelected : PosRoles::modeOption);
         m_check->setVisible(selected);
         // The check keeps its room, so the label does not move when the choice changes.
@@ -92,11 +92,11 @@ protected:
         QPainterPath path;
         const double line = m_selected ? 1.5 : 1.0;
         path.addRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), 12, 12);
-        QColor fill = m_selected ? PosColors::withAlpha(PosColors::brandRed, 0.07) : PosColors::white;
+        QColor fill = m_selected ? posRoleColor(PosColorRole::accent, 0.07) : posRoleColor(PosColorRole::surface);
         if (isDown())
-            fill = PosColors::withAlpha(PosColors::darkText, 0.06);
+            fill = posRoleColor(PosColorRole::text, 0.06);
         painter.fillPath(path, fill);
-        painter.setPen(QPen(m_selected ? PosColors::brandRed : PosColors::cardBorder, line));
+        painter.setPen(QPen(m_selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line), line));
         painter.drawPath(path);
     }
 
@@ -111,10 +111,10 @@ private:
 PosButtonLook periodChipLook(bool selected)
 {
     if (selected)
-        return PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white, .border = std::nullopt,
+        return PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt,
                              .radius = 22, .verticalPadding = 12, .horizontalPadding = 14};
-    return PosButtonLook{.background = PosColors::white, .foreground = PosColors::darkText,
-                         .border = PosColors::cardBorder, .radius = 22, .verticalPadding = 12,
+    return PosButtonLook{.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::text),
+                         .border = posRoleColor(PosColorRole::line), .radius = 22, .verticalPadding = 12,
                          .horizontalPadding = 14};
 }
 
@@ -141,7 +141,7 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     m_registerArea = new QWidget(this);
     m_registerArea->setObjectName(QStringLiteral("registerArea"));
     auto *registerColumn = new QVBoxLayout(m_registerArea);
-    registerColumn->setContentsMargins(0, 0, 0, 12);
+    registerColumn->setContentsMargins(QMargins(PosSpace::none, PosSpace::none, PosSpace::none, PosSpace::medium));
     registerColumn->setSpacing(PosSpace::small);
     m_lockedCard = new QFrame(m_registerArea);
     m_lockedCard->setObjectName(QStringLiteral("lockedCard"));
@@ -149,7 +149,7 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     auto *lockedRow = new QHBoxLayout(m_lockedCard);
     lockedRow->setContentsMargins(PosPadding::box);
     lockedRow->setSpacing(PosSpace::regular);
-    lockedRow->addWidget(new PosIconView(PosIcons::pointOfSale, 22, PosColors::brandRed, m_lockedCard), 0,
+    lockedRow->addWidget(new PosIconView(PosIcons::pointOfSale, 22, posRoleColor(PosColorRole::accent), m_lockedCard), 0,
                          Qt::AlignVCenter);
     auto *lockedTexts = new QVBoxLayout;
     lockedTexts->setSpacing(PosSpace::hairline);
@@ -167,7 +167,7 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     chipsColumn->setSpacing(PosSpace::small);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(PosSpace::snug);
-    heading->addWidget(new PosIconView(PosIcons::pointOfSale, 18, PosColors::greyText, m_chipsArea), 0,
+    heading->addWidget(new PosIconView(PosIcons::pointOfSale, 18, posRoleColor(PosColorRole::mutedText), m_chipsArea), 0,
                        Qt::AlignVCenter);
     m_chipsHeading = PosKit::label(QString(), PosRoles::filterCaption, m_chipsArea);
     heading->addWidget(m_chipsHeading, 1);
@@ -202,7 +202,7 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     m_rangeArea = new QWidget(this);
     m_rangeArea->setObjectName(QStringLiteral("rangeArea"));
     m_rangeBox = new QBoxLayout(QBoxLayout::TopToBottom, m_rangeArea);
-    m_rangeBox->setContentsMargins(0, 12, 0, 0);
+    m_rangeBox->setContentsMargins(QMargins(PosSpace::none, PosSpace::medium, PosSpace::none, PosSpace::none));
     m_rangeBox->setSpacing(PosSpace::regular);
     m_fieldsBox = new QBoxLayout(QBoxLayout::TopToBottom);
     m_fieldsBox->setSpacing(PosSpace::regular);
@@ -221,14 +221,14 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     m_today->setFixedHeight(PosTap::large);
     m_today->setAutoDefault(false);
     m_show = new PosStyledButton(QString(),
-                                 PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
+                                 PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
                                                .border = std::nullopt, .radius = 8, .verticalPadding = 12,
                                                .horizontalPadding = 18},
                                  m_rangeArea);
     m_show->setObjectName(QStringLiteral("showButton"));
     setPosRole(m_show, PosRoles::cartFilled);
     m_show->setFixedHeight(PosTap::large);
-    m_showRing = new PosProgressRing(18, PosColors::white, 2.2, m_show);
+    m_showRing = new PosProgressRing(18, posRoleColor(PosColorRole::onAccent), 2.2, m_show);
     m_showRing->hide();
     m_buttonsBox->addWidget(m_today, 1);
     m_buttonsBox->addWidget(m_show, 1);
@@ -254,7 +254,7 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     // The period of the report shown.
     m_periodArea = new QWidget(this);
     auto *periodColumn = new QVBoxLayout(m_periodArea);
-    periodColumn->setContentsMargins(0, 10, 0, 0);
+    periodColumn->setContentsMargins(QMargins(PosSpace::none, PosSpace::regular, PosSpace::none, PosSpace::none));
     m_periodBox = new QFrame(m_periodArea);
     m_periodBox->setObjectName(QStringLiteral("periodBox"));
     setPosRole(m_periodBox, PosRoles::periodLabelBox);
@@ -413,7 +413,7 @@ void PosPeriodFilterBar::alignButtons()
 {
     const QWidget *label = m_from->field()->labelView();
     const int frameTop = label->isVisibleTo(m_from) ? label->sizeHint().height() + 4 : 0;
-    m_buttonsBox->setContentsMargins(0, m_narrow ? 0 : frameTop, 0, 0);
+    m_buttonsBox->setContentsMargins(QMargins(PosSpace::none, m_narrow ? PosSpace::none : frameTop, PosSpace::none, PosSpace::none));
 }
 
 void PosPeriodFilterBar::placeShowRing()

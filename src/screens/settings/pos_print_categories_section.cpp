@@ -4,7 +4,7 @@
 #include "screens/settings/pos_print_routing_parts.h"
 #include "screens/settings/pos_print_config_store.h"
 #include "screens/settings/pos_settings_form_parts.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
@@ -100,8 +100,8 @@ void PosPrintCategoriesListSection::refresh()
         column->addWidget(header);
         column->addWidget(PosSettingsUi::introText(PosPrintRoutingParts::text(QStringLiteral("printCategories.pickSectionHint"), market)));
         PosMetricsRow *metrics = PosSettingsUi::metricsRow(
-            {{PosColors::brandRed, l10n.t(QStringLiteral("printCategories.sections")), QString::number(categories.size())},
-             {PosColors::kitchenGreen, l10n.t(QStringLiteral("printCategories.linked")), QString::number(linked)}});
+            {{posRoleColor(PosColorRole::accent), l10n.t(QStringLiteral("printCategories.sections")), QString::number(categories.size())},
+             {posRoleColor(PosColorRole::success), l10n.t(QStringLiteral("printCategories.linked")), QString::number(linked)}});
         metrics->setObjectName(QStringLiteral("metrics"));
         column->addWidget(metrics);
         m_cardsHolder = new QWidget(page);
@@ -128,7 +128,7 @@ void PosPrintCategoriesListSection::refresh()
             head->addWidget(name, 1);
             auto *chevron = PosKit::label(QString(), nullptr, card);
             const QString glyph = layoutDirection() == Qt::RightToLeft ? PosIcons::chevronLeft : PosIcons::chevronRight;
-            chevron->setPixmap(PosIcons::icon(glyph, PosColors::greyText).pixmap(22, 22));
+            chevron->setPixmap(PosIcons::icon(glyph, posRoleColor(PosColorRole::mutedText)).pixmap(22, 22));
             head->addWidget(chevron);
             card->column()->addLayout(head);
             QLabel *line = PosKit::label(

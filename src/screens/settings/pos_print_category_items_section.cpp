@@ -5,7 +5,7 @@
 #include "screens/settings/pos_print_routing_parts.h"
 #include "screens/settings/pos_print_config_store.h"
 #include "screens/settings/pos_settings_form_parts.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
@@ -178,8 +178,8 @@ void PosPrintCategoryItemsSection::refreshHead()
                                                 QString::number(matched.size()));
         m_header->setObjectName(QStringLiteral("summary"));
         m_metrics = PosSettingsUi::metricsRow(
-            {{PosColors::brandRed, l10n.t(QStringLiteral("printCategories.items")), QString::number(matched.size())},
-             {PosColors::amber, l10n.t(QStringLiteral("printCategories.custom")), QString::number(custom)}});
+            {{posRoleColor(PosColorRole::accent), l10n.t(QStringLiteral("printCategories.items")), QString::number(matched.size())},
+             {posRoleColor(PosColorRole::warning), l10n.t(QStringLiteral("printCategories.custom")), QString::number(custom)}});
         m_metrics->setObjectName(QStringLiteral("metrics"));
         m_column->insertWidget(0, m_header);
         m_column->insertWidget(2, m_metrics);

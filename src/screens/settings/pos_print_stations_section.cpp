@@ -6,7 +6,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_print_config_store.h"
 #include "screens/settings/pos_settings_form_parts.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
@@ -68,7 +68,7 @@ PosPrintStationCard::PosPrintStationCard(std::shared_ptr<PrintStationRow> row, b
     auto *head = new QHBoxLayout;
     head->setSpacing(PosSpace::small);
     auto *icon = PosKit::label(QString(), nullptr, card);
-    icon->setPixmap(PosIcons::icon(PosIcons::print, PosColors::brandRed).pixmap(22, 22));
+    icon->setPixmap(PosIcons::icon(PosIcons::print, posRoleColor(PosColorRole::accent)).pixmap(22, 22));
     head->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(PosSpace::hairline);
@@ -85,7 +85,7 @@ PosPrintStationCard::PosPrintStationCard(std::shared_ptr<PrintStationRow> row, b
     texts->addWidget(m_status);
     texts->addWidget(m_key, 0, Qt::AlignLeading);
     head->addLayout(texts, 1);
-    m_delete = PosKit::iconButton(PosIcons::deleteOutline, PosColors::dangerRed, 22,
+    m_delete = PosKit::iconButton(PosIcons::deleteOutline, posRoleColor(PosColorRole::danger), 22,
                                   l10n.t(QStringLiteral("printStations.delete")), card);
     m_delete->setObjectName(QStringLiteral("delete"));
     head->addWidget(m_delete, 0, Qt::AlignTop);
@@ -123,7 +123,7 @@ PosPrintStationCard::PosPrintStationCard(std::shared_ptr<PrintStationRow> row, b
                          double PrintStationRow::*member) {
         auto *box = new QWidget(card);
         auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(0, 4, 0, 0);
+        boxColumn->setContentsMargins(QMargins(PosSpace::none, PosSpace::tight, PosSpace::none, PosSpace::none));
         boxColumn->setSpacing(PosSpace::hairline);
         auto *line = new QHBoxLayout;
         QLabel *caption = PosKit::label(l10n.t(labelKey), PosRoles::fieldLabel, box);
@@ -217,14 +217,14 @@ PosPrintStationsSection::PosPrintStationsSection(PosPrintConfigStore *store, QWi
     m_column->addLayout(m_reportSlot);
     m_add = PosSettingsFormParts::outlinedButton(QString(), m_page);
     m_add->setObjectName(QStringLiteral("add"));
-    m_add->setIcon(PosIcons::icon(PosIcons::add, PosColors::darkText));
+    m_add->setIcon(PosIcons::icon(PosIcons::add, posRoleColor(PosColorRole::text)));
     m_column->addWidget(m_add, 0, Qt::AlignTrailing);
     m_grid = new QWidget(m_page);
     m_grid->setObjectName(QStringLiteral("stationCards"));
     m_gridLayout = new QGridLayout(m_grid);
     m_gridLayout->setContentsMargins(PosPadding::none);
-    m_gridLayout->setHorizontalSpacing(14);
-    m_gridLayout->setVerticalSpacing(14);
+    m_gridLayout->setHorizontalSpacing(PosSpace::wide);
+    m_gridLayout->setVerticalSpacing(PosSpace::wide);
     m_column->addWidget(m_grid);
     m_column->addStretch(1);
     // Two cards abreast by the width of the page itself, which the scroll area sets after this
@@ -302,9 +302,9 @@ void PosPrintStationsSection::refresh()
         m_header = PosSettingsUi::summaryHeader(note, l10n.t(QStringLiteral("printStations.title")), QString::number(total));
         m_header->setObjectName(QStringLiteral("summary"));
         m_intro = PosSettingsUi::introText(stationsText(QStringLiteral("printStations.intro"), market));
-        m_metrics = PosSettingsUi::metricsRow({{PosColors::brandRed, l10n.t(QStringLiteral("printStations.stations")),
+        m_metrics = PosSettingsUi::metricsRow({{posRoleColor(PosColorRole::accent), l10n.t(QStringLiteral("printStations.stations")),
                                                 QString::number(total)},
-                                               {PosColors::kitchenGreen, l10n.t(QStringLiteral("printStations.printers")),
+                                               {posRoleColor(PosColorRole::success), l10n.t(QStringLiteral("printStations.printers")),
                                                 QString::number(linked)}});
         m_metrics->setObjectName(QStringLiteral("metrics"));
         m_column->insertWidget(0, m_header);
@@ -475,8 +475,8 @@ PosPrintStationAddDialog::PosPrintStationAddDialog(QWidget *parent)
     m_picker->setObjectName(QStringLiteral("printer"));
     root->addWidget(m_picker);
     PosStyledButton *cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                                        outlinedAction(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
-    PosStyledButton *add = addAction(l10n.t(QStringLiteral("common.add")), filledAction(PosColors::brandRed),
+                                        outlinedAction(posRoleColor(PosColorRole::text), posRoleColor(PosColorRole::line)), QStringLiteral("cancel"));
+    PosStyledButton *add = addAction(l10n.t(QStringLiteral("common.add")), filledAction(posRoleColor(PosColorRole::accent)),
                                      QStringLiteral("confirm"));
     connect(cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     connect(add, &QPushButton::clicked, this, [this] {

@@ -1,7 +1,7 @@
 #include "screens/settings/pos_receipt_layout_editor.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -33,7 +33,7 @@ QFrame *receiptLayoutCard(const QString &glyph, const QString &title, QWidget *c
     QLabel *titleLabel = PosKit::label(title, PosRoles::panelTitle, card);
     titleLabel->setWordWrap(true);
     Column{Margins{PosPadding::section}, Spacing{PosSpace::medium},
-           Row{Spacing{PosSpace::small}, Item{new PosIconView(glyph, 20, PosColors::brandRed, card), 0, Qt::AlignVCenter},
+           Row{Spacing{PosSpace::small}, Item{new PosIconView(glyph, 20, posRoleColor(PosColorRole::accent), card), 0, Qt::AlignVCenter},
                Item{titleLabel, 1}},
            content}
         .attachTo(card);

@@ -13,7 +13,7 @@
 #include "screens/settings/pos_receipt_layout_summary.h"
 #include "screens/settings/pos_receipt_preview_box.h"
 #include "screens/settings/pos_receipt_preview_panel.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -41,8 +41,8 @@ const QString receiptLayoutSettingsRight = QStringLiteral("pos.settings");
 PosButtonLook receiptLayoutFilledLook()
 {
     PosButtonLook look;
-    look.background = PosColors::brandRed;
-    look.foreground = PosColors::white;
+    look.background = posRoleColor(PosColorRole::accent);
+    look.foreground = posRoleColor(PosColorRole::onAccent);
     look.radius = 12;
     return look;
 }
@@ -50,9 +50,9 @@ PosButtonLook receiptLayoutFilledLook()
 PosButtonLook receiptLayoutOutlinedLook()
 {
     PosButtonLook look;
-    look.background = PosColors::white;
-    look.foreground = PosColors::brandRed;
-    look.border = PosColors::brandRed;
+    look.background = posRoleColor(PosColorRole::surface);
+    look.foreground = posRoleColor(PosColorRole::accent);
+    look.border = posRoleColor(PosColorRole::accent);
     look.radius = 12;
     return look;
 }
@@ -74,7 +74,7 @@ PosReceiptLayoutSection::PosReceiptLayoutSection(std::shared_ptr<const PosReposi
     m_busyPage = new QWidget;
     m_busyPage->setObjectName(QStringLiteral("receiptLayoutBusy"));
     auto *busyColumn = new QVBoxLayout(m_busyPage);
-    busyColumn->addWidget(new PosProgressRing(32, PosColors::brandRed, 3, m_busyPage), 0, Qt::AlignCenter);
+    busyColumn->addWidget(new PosProgressRing(32, posRoleColor(PosColorRole::accent), 3, m_busyPage), 0, Qt::AlignCenter);
     m_pages->addWidget(m_busyPage);
     m_contentPage = new QWidget;
     Column{}.attachTo(m_contentPage);
@@ -368,10 +368,10 @@ void PosReceiptLayoutSection::build()
     m_header = new PosReceiptLayoutSummary(m_content);
 
     QWidget *intro = PosSettingsUi::introText(trMarket(QStringLiteral("receiptLayout.hint")));
-    m_liveBanner = PosSettingsUi::infoBanner(PosColors::withAlpha(PosColors::brandRed, 0.06), PosColors::brandRed,
+    m_liveBanner = PosSettingsUi::infoBanner(posRoleColor(PosColorRole::accent, 0.06), posRoleColor(PosColorRole::accent),
                                              PosIcons::storefront, trMarket(QStringLiteral("receiptLayout.liveDataHint")));
     m_liveBanner->setObjectName(QStringLiteral("liveDataBanner"));
-    m_errorBanner = PosSettingsUi::infoBanner(PosColors::withAlpha(PosColors::dangerRed, 0.08), PosColors::dangerRed,
+    m_errorBanner = PosSettingsUi::infoBanner(posRoleColor(PosColorRole::danger, 0.08), posRoleColor(PosColorRole::danger),
                                               PosIcons::errorOutline, QString());
     m_errorBanner->setObjectName(QStringLiteral("errorBanner"));
     m_errorText = m_errorBanner->findChild<QLabel *>(QStringLiteral("text"));
@@ -403,7 +403,7 @@ void PosReceiptLayoutSection::build()
     m_save->setFixedHeight(PosTap::large);
     m_save->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_save->setAutoDefault(false);
-    m_saveRing = new PosProgressRing(18, PosColors::white, 2, m_save);
+    m_saveRing = new PosProgressRing(18, posRoleColor(PosColorRole::onAccent), 2, m_save);
     m_saveRing->hide();
     connect(m_save, &QPushButton::clicked, this, [this] { posRunDetached(save(), QStringLiteral("PosReceiptLayoutSection: ")); });
     m_testPrint = new PosStyledButton(tr_(QStringLiteral("receiptLayout.testPrint")), receiptLayoutOutlinedLook(), footer);

@@ -1,7 +1,7 @@
 #include "screens/settings/pos_receipt_layout_summary.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -45,9 +45,9 @@ void PosReceiptLayoutSummary::showTexts(const Texts &texts)
     m_summary = PosSettingsUi::summaryHeader(texts.detail, l10n.t(QStringLiteral("settings.receiptLayout")), texts.value);
     m_summary->setObjectName(QStringLiteral("summaryHeader"));
     m_metrics = PosSettingsUi::metricsRow(
-        {{PosColors::brandRed, l10n.t(QStringLiteral("receiptLayout.paper")), texts.paper},
-         {PosColors::brandRed, l10n.t(QStringLiteral("receiptLayout.display")), texts.count},
-         {PosColors::greyText, l10n.t(QStringLiteral("receiptLayout.printMethod")), texts.method}});
+        {{posRoleColor(PosColorRole::accent), l10n.t(QStringLiteral("receiptLayout.paper")), texts.paper},
+         {posRoleColor(PosColorRole::accent), l10n.t(QStringLiteral("receiptLayout.display")), texts.count},
+         {posRoleColor(PosColorRole::mutedText), l10n.t(QStringLiteral("receiptLayout.printMethod")), texts.method}});
     m_metrics->setObjectName(QStringLiteral("metrics"));
     m_column->addWidget(m_summary);
     m_column->addWidget(m_metrics);

@@ -1,6 +1,7 @@
 #include "screens/settings/pos_receipt_preview_box.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
+#include "theme/pos_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,10 +15,7 @@ PosReceiptPreviewBox::PosReceiptPreviewBox(QWidget *parent)
     setObjectName(QStringLiteral("previewBox"));
     m_page = new QWidget(this);
     m_page->setObjectName(QStringLiteral("previewPage"));
-    m_page->setAutoFillBackground(true);
-    QPalette palette = m_page->palette();
-    palette.setColor(QPalette::Window, PosColors::white);
-    m_page->setPalette(palette);
+    setPosRole(m_page, PosRoles::surface);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(340);
 }
@@ -70,7 +68,7 @@ void PosReceiptPreviewBox::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(box, PosColors::chipGrey);
-    painter.setPen(QPen(PosColors::cardBorder, 1));
+    painter.fillPath(box, posRoleColor(PosColorRole::chipGround));
+    painter.setPen(QPen(posRoleColor(PosColorRole::line), 1));
     painter.drawPath(box);
 }

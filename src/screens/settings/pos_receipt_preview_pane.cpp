@@ -4,7 +4,7 @@
 #include "platform/pos_blocking_call.h"
 #include "platform/pos_pdf_pages.h"
 #include "printing/receipt/pos_receipt_printer.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
@@ -52,7 +52,7 @@ protected:
     {
         QPainter painter(this);
         if (m_image.isNull())
-            painter.fillRect(rect(), PosColors::white);
+            painter.fillRect(rect(), posRoleColor(PosColorRole::surface));
         else
             painter.drawImage(QPointF(0, 0), m_image);
     }
@@ -127,12 +127,12 @@ PosReceiptPreviewPane::PosReceiptPreviewPane(Inputs inputs, Renderer renderer, Q
 
     m_busy = new QWidget(this);
     auto *busyColumn = new QVBoxLayout(m_busy);
-    busyColumn->addWidget(new PosProgressRing(28, PosColors::brandRed, 2.5, m_busy), 0, Qt::AlignCenter);
+    busyColumn->addWidget(new PosProgressRing(28, posRoleColor(PosColorRole::accent), 2.5, m_busy), 0, Qt::AlignCenter);
     m_stack->addWidget(m_busy);
 
     auto *errorBox = new QWidget(this);
     auto *errorColumn = new QVBoxLayout(errorBox);
-    errorColumn->setContentsMargins(12, 12, 12, 12);
+    errorColumn->setContentsMargins(PosPadding::square);
     m_error = PosKit::label(QString(), PosRoles::fieldError, errorBox);
     m_error->setObjectName(QStringLiteral("renderError"));
     m_error->setWordWrap(true);

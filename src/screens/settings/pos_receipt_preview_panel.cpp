@@ -3,7 +3,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_receipt_layout_rules.h"
 #include "screens/settings/pos_receipt_preview_box.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -58,7 +58,7 @@ PosReceiptPreviewPanel::PosReceiptPreviewPanel(PosReceiptPreviewPane::Renderer r
     // The loading column keeps the style's margins and spacing.
     auto *loadingColumn = new QVBoxLayout(m_previewLoading);
     loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new PosProgressRing(28, PosColors::brandRed, 2.5, m_previewLoading), 0, Qt::AlignCenter);
+    loadingColumn->addWidget(new PosProgressRing(28, posRoleColor(PosColorRole::accent), 2.5, m_previewLoading), 0, Qt::AlignCenter);
     QLabel *loadingText = PosKit::label(l10n.t(QStringLiteral("receiptLayout.previewLoading")), PosRoles::emptyText,
                                         m_previewLoading);
     loadingText->setWordWrap(true);

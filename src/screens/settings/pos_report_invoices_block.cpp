@@ -4,8 +4,9 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_invoice_detail_panel.h"
 #include "screens/settings/pos_report_section_parts.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
+#include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -35,32 +36,28 @@ PosReportInvoicesBlock::PosReportInvoicesBlock(QWidget *parent)
     outer->setContentsMargins(PosPadding::none);
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 6);
+    column->setContentsMargins(QMargins(PosSpace::none, PosSpace::none, PosSpace::none, PosSpace::snug));
     column->setSpacing(PosSpace::none);
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(16, 14, 16, 12);
+    titleRow->setContentsMargins(PosPadding::blockHead);
     titleRow->setSpacing(PosSpace::regular);
     auto *bar = new QFrame(card);
     bar->setFixedSize(4, 18);
-    bar->setAutoFillBackground(true);
-    reportSectionColour(bar, PosColors::brandRed);
-    QPalette barPalette = bar->palette();
-    barPalette.setColor(QPalette::Window, PosColors::brandRed);
-    bar->setPalette(barPalette);
+    setPosRole(bar, PosRoles::accentFill);
     titleRow->addWidget(bar);
-    m_title = reportSectionLabel(QString(), 16, QFont::Bold, PosColors::darkText, card);
+    m_title = reportSectionLabel(QString(), 16, QFont::Bold, PosColorRole::text, card);
     m_title->setObjectName(QStringLiteral("invoicesTitle"));
     titleRow->addWidget(m_title);
     titleRow->addStretch(1);
-    m_hint = new ReportTag(PosIcons::unfoldMore, QString(), {PosColors::greyText, PosColors::chipGrey, std::nullopt}, card);
+    m_hint = new ReportTag(PosIcons::unfoldMore, QString(), {posRoleColor(PosColorRole::mutedText), posRoleColor(PosColorRole::chipGround), std::nullopt}, card);
     m_hint->setObjectName(QStringLiteral("expandHint"));
     titleRow->addWidget(m_hint);
     column->addLayout(titleRow);
 
-    m_empty = reportSectionLabel(QString(), 13, QFont::Normal, PosColors::greyText, card);
+    m_empty = reportSectionLabel(QString(), 13, QFont::Normal, PosColorRole::mutedText, card);
     m_empty->setObjectName(QStringLiteral("invoicesEmpty"));
-    m_empty->setContentsMargins(16, 4, 16, 14);
+    m_empty->setContentsMargins(PosPadding::blockFoot);
     m_empty->setWordWrap(true);
     column->addWidget(m_empty);
 
@@ -78,7 +75,7 @@ PosReportInvoicesBlock::PosReportInvoicesBlock(QWidget *parent)
         bool end;
     } heads[] = {{11, false}, {11, false}, {10, false}, {9, false}, {0, true}};
     for (const auto &h : heads) {
-        QLabel *label = reportSectionLabel(QString(), 12, QFont::Bold, PosColors::greyText, m_header);
+        QLabel *label = reportSectionLabel(QString(), 12, QFont::Bold, PosColorRole::mutedText, m_header);
         PosKit::setAlignment(label, (h.end ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter);
         if (h.share == 0) {
             label->setFixedWidth(PosInvoiceRowsView::amountWidth);

@@ -2,7 +2,7 @@
 
 #include "screens/settings/pos_period_filter_bar.h"
 #include "screens/settings/pos_settings_sections.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
@@ -20,7 +20,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-QLabel *reportSectionLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour,
+QLabel *reportSectionLabel(const QString &text, int pixelSize, QFont::Weight weight, PosColorRole colour,
                            QWidget *parent)
 {
     QLabel *label = PosKit::label(text, nullptr, parent);
@@ -32,12 +32,10 @@ QLabel *reportSectionLabel(const QString &text, int pixelSize, QFont::Weight wei
     return label;
 }
 
-void reportSectionColour(QWidget *widget, const QColor &colour)
+void reportSectionColour(QWidget *widget, PosColorRole colour)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
+    PosKit::setRole(widget, posTextRole(colour));
+    widget->ensurePolished();
 }
 
 QString reportAmountText(const QString &money, Qt::LayoutDirection direction)
@@ -126,14 +124,14 @@ void ReportCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath frame;
     frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    p.fillPath(frame, PosColors::white);
+    p.fillPath(frame, posRoleColor(PosColorRole::surface));
     if (m_strip) {
         p.save();
         p.setClipPath(frame);
         p.fillRect(QRectF(0, 0, width(), 4), *m_strip);
         p.restore();
     }
-    p.setPen(QPen(PosColors::cardBorder, 1));
+    p.setPen(QPen(posRoleColor(PosColorRole::line), 1));
     p.drawPath(frame);
 }
 
@@ -151,7 +149,7 @@ QVBoxLayout *reportSectionPage(QWidget *owner, QScrollArea **scroll, PosPeriodFi
     *filter = new PosPeriodFilterBar(PosPeriodFilterInputs{});
     (*filter)->setObjectName(QStringLiteral("periodFilter"));
     column->addWidget(*filter);
-    column->addSpacing(14);
+    column->addSpacing(PosSpace::wide);
     return column;
 }
 
@@ -162,27 +160,24 @@ QWidget *reportDivider(QWidget *parent, bool vertical)
         line->setFixedSize(1, 40);
     else
         line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, PosColors::cardBorder);
-    line->setPalette(palette);
+    setPosRole(line, PosRoles::divider);
     return line;
 }
 
-ReportHeadline::ReportHeadline(const QColor &accent, QWidget *parent)
-    : ReportCard(parent, accent)
+ReportHeadline::ReportHeadline(PosColorRole accent, QWidget *parent)
+    : ReportCard(parent, posRoleColor(accent))
 {
     setObjectName(QStringLiteral("headline"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(18, 18, 18, 16);
+    row->setContentsMargins(PosPadding::headline);
     row->setSpacing(PosSpace::medium);
     auto *start = new QVBoxLayout;
     start->setSpacing(PosSpace::tight);
-    m_caption = reportSectionLabel(QString(), 13, QFont::DemiBold, PosColors::greyText, this);
+    m_caption = reportSectionLabel(QString(), 13, QFont::DemiBold, PosColorRole::mutedText, this);
     m_caption->setObjectName(QStringLiteral("caption"));
-    m_value = reportSectionLabel(QString(), 26, QFont::Black, PosColors::darkText, this);
+    m_value = reportSectionLabel(QString(), 26, QFont::Black, PosColorRole::text, this);
     m_value->setObjectName(QStringLiteral("value"));
-    m_note = reportSectionLabel(QString(), 13, QFont::Normal, PosColors::greyText, this);
+    m_note = reportSectionLabel(QString(), 13, QFont::Normal, PosColorRole::mutedText, this);
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setWordWrap(true);
     m_period = reportSectionLabel(QString(), 12, QFont::DemiBold, accent, this);
@@ -224,16 +219,16 @@ ReportFoldCard::ReportFoldCard(const QString &glyph, const QString &title, const
     m_headRow = new QHBoxLayout(m_head);
     m_headRow->setContentsMargins(PosPadding::panel);
     m_headRow->setSpacing(PosSpace::medium);
-    auto *badge = new PosIconView(glyph, 20, PosColors::brandRed, m_head);
+    auto *badge = new PosIconView(glyph, 20, posRoleColor(PosColorRole::accent), m_head);
     badge->setObjectName(QStringLiteral("badge"));
-    badge->setBadge(40, PosColors::withAlpha(PosColors::brandRed, 0.1));
+    badge->setBadge(40, posRoleColor(PosColorRole::accent, 0.1));
     m_headRow->addWidget(badge);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(PosSpace::hairline);
-    QLabel *titleLabel = reportSectionLabel(title, 15, QFont::Bold, PosColors::darkText, m_head);
+    QLabel *titleLabel = reportSectionLabel(title, 15, QFont::Bold, PosColorRole::text, m_head);
     titleLabel->setObjectName(QStringLiteral("title"));
     titleLabel->setWordWrap(true);
-    QLabel *subtitleLabel = reportSectionLabel(subtitle, 12, QFont::Normal, PosColors::greyText, m_head);
+    QLabel *subtitleLabel = reportSectionLabel(subtitle, 12, QFont::Normal, PosColorRole::mutedText, m_head);
     subtitleLabel->setObjectName(QStringLiteral("subtitle"));
     subtitleLabel->setWordWrap(true);
     texts->addWidget(titleLabel);
@@ -278,8 +273,8 @@ bool ReportFoldCard::eventFilter(QObject *watched, QEvent *event)
 PosStyledButton *reportTonalButton(const QString &glyph, const QString &text, QWidget *parent)
 {
     auto *button = new PosStyledButton(text,
-                                       PosButtonLook{.background = PosColors::withAlpha(PosColors::brandRed, 0.1),
-                                                     .foreground = PosColors::brandRed, .border = std::nullopt, .radius = 12,
+                                       PosButtonLook{.background = posRoleColor(PosColorRole::accent, 0.1),
+                                                     .foreground = posRoleColor(PosColorRole::accent), .border = std::nullopt, .radius = 12,
                                                      .verticalPadding = 12, .horizontalPadding = 16},
                                        parent);
     button->setGlyph(glyph);
@@ -291,7 +286,7 @@ PosStyledButton *reportTonalButton(const QString &glyph, const QString &text, QW
 PosStyledButton *reportTextButton(const QString &glyph, const QString &text, QWidget *parent)
 {
     auto *button = new PosStyledButton(text,
-                                       PosButtonLook{.background = Qt::transparent, .foreground = PosColors::brandRed,
+                                       PosButtonLook{.background = Qt::transparent, .foreground = posRoleColor(PosColorRole::accent),
                                                      .border = std::nullopt, .radius = 12, .verticalPadding = 12,
                                                      .horizontalPadding = 10},
                                        parent);

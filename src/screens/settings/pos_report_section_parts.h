@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/pos_color_role.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFrame>
@@ -15,10 +17,12 @@ class QVBoxLayout;
 // The pieces the report sections share: plain-text labels of a given size and colour, painted
 // tags, white cards, the headline card and the cards that open on a tap.
 
-// A plain-text label of the page's direction with its own size, weight and colour.
-QLabel *reportSectionLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour,
+// A plain-text label of the page's direction with its own size and weight, coloured by the style
+// sheet's text role for `colour`.
+QLabel *reportSectionLabel(const QString &text, int pixelSize, QFont::Weight weight, PosColorRole colour,
                            QWidget *parent = nullptr);
-void reportSectionColour(QWidget *widget, const QColor &colour);
+// Gives a label the text role for `colour` at once, so that its colour holds before it is first shown.
+void reportSectionColour(QWidget *widget, PosColorRole colour);
 // A money label laid out for the page's direction; a text that already holds isolates (payment
 // lines) stays as it is.
 QString reportAmountText(const QString &money, Qt::LayoutDirection direction);
@@ -85,7 +89,7 @@ class ReportHeadline : public ReportCard
     Q_OBJECT
 
 public:
-    explicit ReportHeadline(const QColor &accent, QWidget *parent = nullptr);
+    explicit ReportHeadline(PosColorRole accent, QWidget *parent = nullptr);
     void setTexts(const QString &caption, const QString &value, const QString &note, const QString &period);
     QLabel *caption() const { return m_caption; }
     QLabel *value() const { return m_value; }

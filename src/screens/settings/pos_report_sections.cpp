@@ -4,8 +4,9 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_period_filter_bar.h"
 #include "screens/settings/pos_report_section_parts.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
+#include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -26,7 +27,7 @@ namespace {
 struct ReportTableCell
 {
     QString text;
-    QColor colour;
+    PosColorRole colour;
     bool bold = false;
 };
 
@@ -37,15 +38,12 @@ QWidget *reportSectionsTable(const QStringList &heads, const QList<int> &shares,
     table->setObjectName(QStringLiteral("table"));
     auto *grid = new QGridLayout(table);
     grid->setContentsMargins(PosPadding::none);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(0);
+    grid->setHorizontalSpacing(PosSpace::none);
+    grid->setVerticalSpacing(PosSpace::none);
     for (int c = 0; c < shares.size(); ++c)
         grid->setColumnStretch(c, shares.at(c));
     auto *shade = new QWidget(table);
-    shade->setAutoFillBackground(true);
-    QPalette palette = shade->palette();
-    palette.setColor(QPalette::Window, PosColors::offWhite);
-    shade->setPalette(palette);
+    setPosRole(shade, PosRoles::softGround);
     grid->addWidget(shade, 0, 0, 1, int(shares.size()));
     for (int c = 0; c < heads.size(); ++c) {
         QLabel *head = PosSettingsUi::tableHead(heads.at(c), endColumns.value(c));
@@ -83,16 +81,16 @@ QString reportSectionsTypeGlyph(const std::optional<QString> &type)
 
 // The shared frame.
 
-PosReportListSection::PosReportListSection(const QColor &headlineAccent, QWidget *parent)
+PosReportListSection::PosReportListSection(PosColorRole headlineAccent, QWidget *parent)
     : QWidget(parent)
 {
     m_column = reportSectionPage(this, &m_scroll, &m_filter);
     QWidget *content = m_column->parentWidget();
     m_headline = new ReportHeadline(headlineAccent, content);
     m_column->addWidget(m_headline);
-    m_column->addSpacing(12);
+    m_column->addSpacing(PosSpace::medium);
     // The figures go here.
-    m_column->addSpacing(16);
+    m_column->addSpacing(PosSpace::large);
     m_list = new QVBoxLayout;
     m_list->setSpacing(PosSpace::regular);
     m_column->addLayout(m_list);
@@ -125,7 +123,7 @@ PosStyledButton *PosReportListSection::addPrintButton(const QString &name)
 {
     m_printHolder = new QWidget(m_headline->parentWidget());
     auto *row = new QVBoxLayout(m_printHolder);
-    row->setContentsMargins(0, 12, 0, 0);
+    row->setContentsMargins(QMargins(PosSpace::none, PosSpace::medium, PosSpace::none, PosSpace::none));
     PosStyledButton *button = reportTonalButton(PosIcons::print, QString(), m_printHolder);
     button->setObjectName(name);
     row->addWidget(button, 0, Qt::AlignLeading);
@@ -158,7 +156,7 @@ void PosReportListSection::showList(const QString &signature, const QString &emp
 // Debts.
 
 PosDebtsSection::PosDebtsSection(QWidget *parent)
-    : PosReportListSection(PosColors::brandRed, parent)
+    : PosReportListSection(PosColorRole::accent, parent)
 {
     setObjectName(QStringLiteral("debtsSection"));
 }
@@ -169,8 +167,8 @@ void PosDebtsSection::setInputs(const PosDebtsSectionInputs &inputs)
     const PosL10n &l10n = posL10n();
     const QString count = l10n.t(QStringLiteral("debts.invoicesOnDebt"), {{QStringLiteral("n"), QString::number(inputs.ordersCount)}});
     showHead(inputs.filter, l10n.t(QStringLiteral("debts.grandTotal")), inputs.grandTotalLabel, count,
-             {{l10n.t(QStringLiteral("debts.accounts")), QString::number(inputs.accountsCount), PosColors::brandRed},
-              {l10n.t(QStringLiteral("debts.invoices")), QString::number(inputs.ordersCount), PosColors::brandRed}});
+             {{l10n.t(QStringLiteral("debts.accounts")), QString::number(inputs.accountsCount), posRoleColor(PosColorRole::accent)},
+              {l10n.t(QStringLiteral("debts.invoices")), QString::number(inputs.ordersCount), posRoleColor(PosColorRole::accent)}});
     QStringList parts{l10n.t(QStringLiteral("debts.empty"))};
     for (const DebtAccountView &a : inputs.accounts) {
         parts << a.accountName << a.accountType.value_or(QString()) << a.accountTypeLabel.value_or(QString())
@@ -189,16 +187,16 @@ void PosDebtsSection::setInputs(const PosDebtsSectionInputs &inputs)
                                          : invoices;
             auto *card = new ReportFoldCard(reportSectionsTypeGlyph(a.accountType), a.accountName, subtitle, false);
             card->setObjectName(QStringLiteral("account"));
-            QLabel *total = reportSectionLabel(reportAmountText(a.debtTotalLabel, dir), 15, QFont::Black, PosColors::brandRed);
+            QLabel *total = reportSectionLabel(reportAmountText(a.debtTotalLabel, dir), 15, QFont::Black, PosColorRole::accent);
             total->setObjectName(QStringLiteral("total"));
             card->addEndWidget(total);
             QList<QList<ReportTableCell>> rows;
             for (const DebtInvoiceView &i : a.invoices) {
                 const QString table = i.tableLabel && !i.tableLabel->isEmpty() ? *i.tableLabel : QStringLiteral("—");
-                rows.append({{QStringLiteral("#") + QString::number(i.orderId), PosColors::darkText, false},
-                             {table, PosColors::darkText, false},
-                             {PosBidi::isolateLtr(i.dateLabel), PosColors::greyText, false},
-                             {reportAmountText(i.totalLabel, dir), PosColors::brandRed, true}});
+                rows.append({{QStringLiteral("#") + QString::number(i.orderId), PosColorRole::text, false},
+                             {table, PosColorRole::text, false},
+                             {PosBidi::isolateLtr(i.dateLabel), PosColorRole::mutedText, false},
+                             {reportAmountText(i.totalLabel, dir), PosColorRole::accent, true}});
             }
             card->bodyColumn()->addWidget(reportSectionsTable(
                 {l10n.t(QStringLiteral("debts.colInvoice")), l10n.t(QStringLiteral("debts.colTable")),
@@ -213,7 +211,7 @@ void PosDebtsSection::setInputs(const PosDebtsSectionInputs &inputs)
 // Station sales.
 
 PosStationSalesSection::PosStationSalesSection(QWidget *parent)
-    : PosReportListSection(PosColors::brandRed, parent)
+    : PosReportListSection(PosColorRole::accent, parent)
 {
     setObjectName(QStringLiteral("stationSalesSection"));
     m_print = addPrintButton(QStringLiteral("printReport"));
@@ -245,8 +243,8 @@ void PosStationSalesSection::setInputs(const PosStationSalesSectionInputs &input
     const PosL10n &l10n = posL10n();
     showHead(inputs.filter, l10n.t(QStringLiteral("stationSales.grandTotal")), inputs.grandRevenueLabel,
              l10n.t(QStringLiteral("stationSales.unitsSold"), {{QStringLiteral("qty"), PosBidi::isolateLtr(inputs.grandQtyLabel)}}),
-             {{l10n.t(QStringLiteral("stationSales.stations")), QString::number(inputs.stationsCount), PosColors::brandRed},
-              {l10n.t(QStringLiteral("order.qty")), inputs.grandQtyLabel, PosColors::kitchenGreen}});
+             {{l10n.t(QStringLiteral("stationSales.stations")), QString::number(inputs.stationsCount), posRoleColor(PosColorRole::accent)},
+              {l10n.t(QStringLiteral("order.qty")), inputs.grandQtyLabel, posRoleColor(PosColorRole::success)}});
     m_print->setText(l10n.t(QStringLiteral("stationSales.printReport")));
     QStringList parts{l10n.t(QStringLiteral("stationSales.empty"))};
     for (const StationSalesStationView &s : inputs.stations) {
@@ -266,7 +264,7 @@ void PosStationSalesSection::setInputs(const PosStationSalesSectionInputs &input
             auto *card = new ReportFoldCard(PosIcons::print, s.label, subtitle, s.items.size() <= openUpTo);
             card->setObjectName(QStringLiteral("station"));
             QToolButton *print = PosKit::iconButton(
-                PosIcons::print, PosColors::brandRed, 22,
+                PosIcons::print, posRoleColor(PosColorRole::accent), 22,
                 l10n.t(QStringLiteral("stationSales.printStation"), {{QStringLiteral("station"), s.label}}));
             print->setObjectName(QStringLiteral("printStation"));
             connect(print, &QToolButton::clicked, this, [this, index] {
@@ -274,14 +272,14 @@ void PosStationSalesSection::setInputs(const PosStationSalesSectionInputs &input
                     m_inputs.onPrintStation(m_inputs.stations.at(index));
             });
             card->addEndWidget(print);
-            QLabel *revenue = reportSectionLabel(reportAmountText(s.revenueLabel, dir), 15, QFont::Black, PosColors::brandRed);
+            QLabel *revenue = reportSectionLabel(reportAmountText(s.revenueLabel, dir), 15, QFont::Black, PosColorRole::accent);
             revenue->setObjectName(QStringLiteral("revenue"));
             card->addEndWidget(revenue);
             QList<QList<ReportTableCell>> rows;
             for (const StationSalesItemView &i : s.items)
-                rows.append({{i.name, PosColors::darkText, false},
-                             {PosBidi::isolateLtr(i.qtyLabel), PosColors::darkText, false},
-                             {reportAmountText(i.revenueLabel, dir), PosColors::brandRed, true}});
+                rows.append({{i.name, PosColorRole::text, false},
+                             {PosBidi::isolateLtr(i.qtyLabel), PosColorRole::text, false},
+                             {reportAmountText(i.revenueLabel, dir), PosColorRole::accent, true}});
             card->bodyColumn()->addWidget(reportSectionsTable(
                 {l10n.t(QStringLiteral("stationSales.colItem")), l10n.t(QStringLiteral("order.qty")),
                  l10n.t(QStringLiteral("reports.colAmount"))},
@@ -296,7 +294,7 @@ void PosStationSalesSection::setInputs(const PosStationSalesSectionInputs &input
 // Kitchen voids.
 
 PosKitchenVoidsSection::PosKitchenVoidsSection(QWidget *parent)
-    : PosReportListSection(PosColors::dangerRed, parent)
+    : PosReportListSection(PosColorRole::danger, parent)
 {
     setObjectName(QStringLiteral("kitchenVoidsSection"));
     m_print = addPrintButton(QStringLiteral("printVoids"));
@@ -315,8 +313,8 @@ void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &input
     };
     showHead(inputs.filter, l10n.t(QStringLiteral("kitchenVoids.value")), inputs.totalLabel,
              text(QStringLiteral("kitchenVoids.itemsDeleted"), {{QStringLiteral("n"), QString::number(inputs.itemsCount)}}),
-             {{l10n.t(QStringLiteral("kitchenVoids.items")), QString::number(inputs.itemsCount), PosColors::dangerRed},
-              {l10n.t(QStringLiteral("kitchenVoids.value")), inputs.totalLabel, PosColors::brandRed}});
+             {{l10n.t(QStringLiteral("kitchenVoids.items")), QString::number(inputs.itemsCount), posRoleColor(PosColorRole::danger)},
+              {l10n.t(QStringLiteral("kitchenVoids.value")), inputs.totalLabel, posRoleColor(PosColorRole::accent)}});
     m_print->setText(l10n.t(QStringLiteral("kitchenVoids.print")));
     m_print->setEnabled(inputs.canPrint && !inputs.rows.isEmpty());
     const QString emptyText = text(QStringLiteral("kitchenVoids.empty"));
@@ -334,12 +332,12 @@ void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &input
             column->setSpacing(PosSpace::small);
             auto *top = new QHBoxLayout;
             top->setSpacing(PosSpace::medium);
-            auto *icon = new PosIconView(PosIcons::deleteOutline, 20, PosColors::dangerRed, card);
-            icon->setBadge(40, PosColors::withAlpha(PosColors::dangerRed, 0.1), 10);
+            auto *icon = new PosIconView(PosIcons::deleteOutline, 20, posRoleColor(PosColorRole::danger), card);
+            icon->setBadge(40, posRoleColor(PosColorRole::danger, 0.1), 10);
             top->addWidget(icon, 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(PosSpace::hairline);
-            QLabel *name = reportSectionLabel(v.itemName, 15, QFont::Bold, PosColors::darkText, card);
+            QLabel *name = reportSectionLabel(v.itemName, 15, QFont::Bold, PosColorRole::text, card);
             name->setObjectName(QStringLiteral("name"));
             name->setWordWrap(true);
             texts->addWidget(name);
@@ -347,25 +345,22 @@ void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &input
                                                    + PosBidi::isolateLtr(v.qtyLabel) + QStringLiteral(" · ")
                                                    + l10n.t(QStringLiteral("debts.colTable")) + QLatin1Char(' ')
                                                    + PosBidi::isolate(v.tableLabel),
-                                               12, QFont::Normal, PosColors::greyText, card);
+                                               12, QFont::Normal, PosColorRole::mutedText, card);
             where->setObjectName(QStringLiteral("where"));
             where->setWordWrap(true);
             texts->addWidget(where);
             top->addLayout(texts, 1);
-            QLabel *total = reportSectionLabel(reportAmountText(v.lineTotalLabel, dir), 15, QFont::Black, PosColors::dangerRed, card);
+            QLabel *total = reportSectionLabel(reportAmountText(v.lineTotalLabel, dir), 15, QFont::Black, PosColorRole::danger, card);
             total->setObjectName(QStringLiteral("total"));
             top->addWidget(total, 0, Qt::AlignTop);
             column->addLayout(top);
             auto *reasonBox = new QWidget(card);
-            reasonBox->setAutoFillBackground(true);
-            QPalette palette = reasonBox->palette();
-            palette.setColor(QPalette::Window, PosColors::chipGrey);
-            reasonBox->setPalette(palette);
+            setPosRole(reasonBox, PosRoles::chipGround);
             auto *reasonRow = new QVBoxLayout(reasonBox);
-            reasonRow->setContentsMargins(10, 8, 10, 8);
+            reasonRow->setContentsMargins(PosPadding::compactRow);
             QLabel *reason = reportSectionLabel(
                 l10n.t(QStringLiteral("kitchenVoids.reason"), {{QStringLiteral("reason"), PosBidi::isolate(v.reason)}}), 13,
-                QFont::Normal, PosColors::darkGrey, reasonBox);
+                QFont::Normal, PosColorRole::chipText, reasonBox);
             reason->setObjectName(QStringLiteral("reason"));
             reason->setWordWrap(true);
             reasonRow->addWidget(reason);
@@ -376,7 +371,7 @@ void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &input
                 whenParts << PosBidi::isolateLtr(v.voidedAtLabel);
             if (!v.voidedByName.isEmpty())
                 whenParts << PosBidi::isolate(v.voidedByName);
-            QLabel *when = reportSectionLabel(whenParts.join(QStringLiteral(" · ")), 11, QFont::Normal, PosColors::greyText,
+            QLabel *when = reportSectionLabel(whenParts.join(QStringLiteral(" · ")), 11, QFont::Normal, PosColorRole::mutedText,
                                               card);
             when->setObjectName(QStringLiteral("when"));
             when->setWordWrap(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/settings/pos_settings_sections.h"
+#include "theme/pos_color_role.h"
 
 #include <QColor>
 #include <QList>
@@ -33,7 +34,7 @@ public:
     QList<QWidget *> cards() const { return m_cards; }
 
 protected:
-    explicit PosReportListSection(const QColor &headlineAccent, QWidget *parent = nullptr);
+    explicit PosReportListSection(PosColorRole headlineAccent, QWidget *parent = nullptr);
 
     struct Figure
     {

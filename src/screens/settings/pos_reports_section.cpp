@@ -6,7 +6,7 @@
 #include "screens/settings/pos_period_filter_bar.h"
 #include "screens/settings/pos_report_invoices_block.h"
 #include "screens/settings/pos_report_section_parts.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "util/pos_money_text.h"
 #include "widgets/pos_icons.h"
@@ -23,9 +23,6 @@
 
 namespace {
 
-const QColor reportsAmber{0xF5, 0x9E, 0x0B};
-const QColor reportsBlue{0x3B, 0x82, 0xF6};
-const QColor reportsOrange{0xD9, 0x77, 0x06};
 
 } // namespace
 
@@ -42,7 +39,7 @@ PosReportsSection::PosReportsSection(QWidget *parent)
     m_column = reportSectionPage(this, &m_scroll, &m_filter);
     QWidget *content = m_column->parentWidget();
 
-    m_headline = new ReportHeadline(PosColors::brandRed, content);
+    m_headline = new ReportHeadline(PosColorRole::accent, content);
     m_debtsButton = reportTextButton(PosIcons::wallet, QString(), m_headline);
     m_debtsButton->setObjectName(QStringLiteral("openDebts"));
     m_printButton = reportTonalButton(PosIcons::print, QString(), m_headline);
@@ -63,15 +60,15 @@ PosReportsSection::PosReportsSection(QWidget *parent)
     // The cash drawer card, shown only with figures.
     m_drawerHolder = new QWidget(content);
     auto *holderColumn = new QVBoxLayout(m_drawerHolder);
-    holderColumn->setContentsMargins(0, 12, 0, 0);
+    holderColumn->setContentsMargins(QMargins(PosSpace::none, PosSpace::medium, PosSpace::none, PosSpace::none));
     m_drawer = new ReportCard(m_drawerHolder);
     holderColumn->addWidget(m_drawer);
     m_drawer->setObjectName(QStringLiteral("cashDrawer"));
     auto *drawerColumn = new QVBoxLayout(m_drawer);
-    drawerColumn->setContentsMargins(16, 12, 16, 14);
+    drawerColumn->setContentsMargins(PosPadding::blockBody);
     drawerColumn->setSpacing(PosSpace::snug);
     auto *titleRow = new QHBoxLayout;
-    m_drawerTitle = reportSectionLabel(QString(), 15, QFont::Bold, PosColors::darkText, m_drawer);
+    m_drawerTitle = reportSectionLabel(QString(), 15, QFont::Bold, PosColorRole::text, m_drawer);
     titleRow->addWidget(m_drawerTitle, 1);
     m_drawerPrint = reportTextButton(PosIcons::print, QString(), m_drawer);
     m_drawerPrint->setObjectName(QStringLiteral("printDrawer"));
@@ -81,11 +78,11 @@ PosReportsSection::PosReportsSection(QWidget *parent)
             m_inputs.onPrintCashDrawer();
     });
     drawerColumn->addLayout(titleRow);
-    m_drawerHint = reportSectionLabel(QString(), 12, QFont::Normal, PosColors::greyText, m_drawer);
+    m_drawerHint = reportSectionLabel(QString(), 12, QFont::Normal, PosColorRole::mutedText, m_drawer);
     m_drawerHint->setObjectName(QStringLiteral("drawerHint"));
     m_drawerHint->setWordWrap(true);
     drawerColumn->addWidget(m_drawerHint);
-    drawerColumn->addSpacing(4);
+    drawerColumn->addSpacing(PosSpace::tight);
     for (const char *key : {"reports.balanceIqd", "reports.balanceUsd", "reports.balanceDebt", "reports.balanceEur",
                             "reports.totalIqd"}) {
         const QString k = QString::fromLatin1(key);
@@ -97,13 +94,13 @@ PosReportsSection::PosReportsSection(QWidget *parent)
         auto *row = new QWidget(m_drawer);
         row->setObjectName(k);
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 2, 0, 2);
+        line->setContentsMargins(QMargins(PosSpace::none, PosSpace::hairline, PosSpace::none, PosSpace::hairline));
         QLabel *label = reportSectionLabel(QString(), total ? 14 : 13, total ? QFont::Bold : QFont::Normal,
-                                           total ? PosColors::darkText : PosColors::greyText, row);
+                                           total ? PosColorRole::text : PosColorRole::mutedText, row);
         label->setObjectName(QStringLiteral("label"));
         label->setWordWrap(true);
         QLabel *amount = reportSectionLabel(QString(), total ? 16 : 13, total ? QFont::Black : QFont::DemiBold,
-                                            PosColors::darkText, row);
+                                            PosColorRole::text, row);
         amount->setObjectName(QStringLiteral("amount"));
         line->addWidget(label, 1);
         line->addWidget(amount);
@@ -112,9 +109,9 @@ PosReportsSection::PosReportsSection(QWidget *parent)
     }
     m_column->addWidget(m_drawerHolder);
     m_drawerHolder->hide();
-    m_column->addSpacing(12);
+    m_column->addSpacing(PosSpace::medium);
     // The metrics row goes here (index kept by applyMetrics).
-    m_column->addSpacing(16);
+    m_column->addSpacing(PosSpace::large);
     m_invoices = new PosReportInvoicesBlock(content);
     m_column->addWidget(m_invoices);
 }
@@ -174,23 +171,23 @@ void PosReportsSection::applyDrawer()
     const QString symbol = m_inputs.currencySymbol;
     for (const DrawerLine &line : std::as_const(m_drawerLines)) {
         QString amount;
-        QColor colour = PosColors::darkText;
+        PosColorRole colour = PosColorRole::text;
         bool shown = true;
         if (line.key == QLatin1String("reports.balanceIqd")) {
             amount = reportAmountText(formatIqd(d.balanceIqd, symbol), dir);
             if (d.balanceIqd < 0)
-                colour = PosColors::dangerRed;
+                colour = PosColorRole::danger;
         } else if (line.key == QLatin1String("reports.balanceUsd")) {
             amount = PosBidi::isolateLtr(QStringLiteral("$") + ReportMapper::formatForeign(d.balanceUsd));
         } else if (line.key == QLatin1String("reports.balanceDebt")) {
             amount = reportAmountText(formatIqd(d.balanceDebt, symbol), dir);
-            colour = PosColors::brandRed;
+            colour = PosColorRole::accent;
         } else if (line.key == QLatin1String("reports.balanceEur")) {
             shown = d.balanceEur != 0.0;
             amount = PosBidi::isolateLtr(QStringLiteral("€") + ReportMapper::formatForeign(d.balanceEur));
         } else {
             amount = reportAmountText(formatIqd(d.salesGrandTotalIqd, symbol), dir);
-            colour = PosColors::kitchenGreen;
+            colour = PosColorRole::success;
         }
         PosKit::setShown(line.row, shown);
         line.label->setText(l10n.t(line.key, baseParam));
@@ -204,19 +201,19 @@ void PosReportsSection::applyMetrics()
     const PosL10n &l10n = posL10n();
     const Qt::LayoutDirection dir = layoutDirection();
     QList<PosMetricsRow::Metric> metrics;
-    metrics.append({PosColors::kitchenGreen, l10n.t(QStringLiteral("reports.metricCompleted")),
+    metrics.append({posRoleColor(PosColorRole::success), l10n.t(QStringLiteral("reports.metricCompleted")),
                     QString::number(m_inputs.completedOrders)});
-    metrics.append({PosColors::brandRed, l10n.t(QStringLiteral("reports.metricDebts")), reportAmountText(m_inputs.debtsLabel, dir)});
+    metrics.append({posRoleColor(PosColorRole::accent), l10n.t(QStringLiteral("reports.metricDebts")), reportAmountText(m_inputs.debtsLabel, dir)});
     if (m_inputs.debtOrders > 0)
-        metrics.append({PosColors::brandRed, l10n.t(QStringLiteral("reports.metricDebtInvoices")),
+        metrics.append({posRoleColor(PosColorRole::accent), l10n.t(QStringLiteral("reports.metricDebtInvoices")),
                         QString::number(m_inputs.debtOrders)});
     if (m_inputs.filter.shiftMode) {
-        metrics.append({reportsAmber, l10n.t(QStringLiteral("reports.metricOpenTables")), QString::number(m_inputs.openOrders)});
-        metrics.append({reportsBlue, l10n.t(QStringLiteral("reports.metricOpenSales")),
+        metrics.append({posRoleColor(PosColorRole::warning), l10n.t(QStringLiteral("reports.metricOpenTables")), QString::number(m_inputs.openOrders)});
+        metrics.append({posRoleColor(PosColorRole::info), l10n.t(QStringLiteral("reports.metricOpenSales")),
                         reportAmountText(m_inputs.openSalesLabel, dir)});
     }
     if (m_inputs.hospitalityOrders > 0)
-        metrics.append({reportsOrange, l10n.t(QStringLiteral("order.hospitality")),
+        metrics.append({posRoleColor(PosColorRole::pending), l10n.t(QStringLiteral("order.hospitality")),
                         reportAmountText(m_inputs.hospitalityLabel, dir) + QStringLiteral(" (")
                             + QString::number(m_inputs.hospitalityOrders) + QStringLiteral(")")});
     QStringList parts;

@@ -1,6 +1,6 @@
 #include "screens/settings/pos_settings_form_parts.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
@@ -71,7 +71,7 @@ QWidget *ringPage(QWidget *parent)
     auto *page = new QWidget(parent);
     page->setObjectName(QStringLiteral("loadingRing"));
     auto *center = new QGridLayout(page);
-    center->addWidget(new PosProgressRing(32, PosColors::brandRed, 3.0, page), 0, 0, Qt::AlignCenter);
+    center->addWidget(new PosProgressRing(32, PosColorRole::accent, 3.0, page), 0, 0, Qt::AlignCenter);
     return page;
 }
 
@@ -94,7 +94,7 @@ AccentCard::AccentCard(QWidget *parent)
     : QFrame(parent)
 {
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(14, 16, 14, 14);
+    m_column->setContentsMargins(PosPadding::accentCard);
     m_column->setSpacing(PosSpace::small);
 }
 
@@ -110,14 +110,14 @@ void AccentCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = m_on ? PosColors::brandRed : PosColors::cardBorder;
+    const QColor accent = posRoleColor(m_on ? PosColorRole::accent : PosColorRole::line);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, 14, 14);
-    painter.fillPath(shape, PosColors::white);
+    painter.fillPath(shape, posRoleColor(PosColorRole::surface));
     painter.save();
     painter.setClipPath(shape);
-    painter.fillRect(QRectF(box.left(), box.top(), box.width(), 4), m_on ? PosColors::brandRed : QColor(0xD1, 0xD5, 0xDB));
+    painter.fillRect(QRectF(box.left(), box.top(), box.width(), 4), posRoleColor(m_on ? PosColorRole::accent : PosColorRole::offLine));
     painter.restore();
     QColor line = accent;
     if (m_on)

@@ -4,7 +4,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_settings_reports_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_settings_ui.h"
@@ -98,7 +98,7 @@ void PosSettingsReportsScreen::closeCategory()
 QToolButton *PosSettingsReportsScreen::headerBackButton()
 {
     const QString glyph = layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack;
-    QToolButton *back = PosKit::iconButton(glyph, PosColors::darkText, 22,
+    QToolButton *back = PosKit::iconButton(glyph, posRoleColor(PosColorRole::text), 22,
                                            posL10n().t(QStringLiteral("settings.backToCategories")));
     back->setObjectName(QStringLiteral("backToCategories"));
     connect(back, &QToolButton::clicked, this, &PosSettingsReportsScreen::closeCategory);

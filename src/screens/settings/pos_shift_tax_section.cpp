@@ -4,7 +4,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_settings_form_parts.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_decorated_field.h"
@@ -43,7 +43,7 @@ QPushButton *shiftTaxTimeTile(const QString &name, QWidget *parent)
     auto *timeLine = new QHBoxLayout;
     timeLine->setSpacing(PosSpace::snug);
     auto *clock = PosKit::label(QString(), nullptr, tile);
-    clock->setPixmap(PosIcons::icon(PosIcons::schedule, PosColors::brandRed).pixmap(20, 20));
+    clock->setPixmap(PosIcons::icon(PosIcons::schedule, posRoleColor(PosColorRole::accent)).pixmap(20, 20));
     QLabel *time = PosKit::label(QString(), PosRoles::metricValue, tile);
     time->setObjectName(QStringLiteral("time"));
     timeLine->addWidget(clock);
@@ -81,7 +81,7 @@ PosShiftTaxSection::PosShiftTaxSection(QWidget *parent)
     column->addLayout(m_errorHolder);
     m_shiftLabel = PosSettingsUi::sectionLabel(QString());
     column->addWidget(m_shiftLabel);
-    column->addSpacing(6);
+    column->addSpacing(PosSpace::snug);
 
     auto *shift = new QWidget;
     m_shiftColumn = new QVBoxLayout(shift);
@@ -115,14 +115,14 @@ PosShiftTaxSection::PosShiftTaxSection(QWidget *parent)
     m_panels = new QGridLayout;
     m_panels->setContentsMargins(PosPadding::none);
     column->addLayout(m_panels);
-    column->addSpacing(22);
+    column->addSpacing(PosSpace::groupGap);
     m_taxesLabel = PosSettingsUi::sectionLabel(QString());
     column->addWidget(m_taxesLabel);
-    column->addSpacing(6);
+    column->addSpacing(PosSpace::snug);
     m_taxesHint = PosKit::label(QString(), PosRoles::panelSubtitle, m_form);
     m_taxesHint->setObjectName(QStringLiteral("taxesHint"));
     column->addWidget(m_taxesHint);
-    column->addSpacing(12);
+    column->addSpacing(PosSpace::medium);
     m_taxes = new QGridLayout;
     m_taxes->setContentsMargins(PosPadding::none);
     column->addLayout(m_taxes);
@@ -170,7 +170,7 @@ QWidget *PosShiftTaxSection::buildTaxCard(bool state)
     rate->setObjectName(state ? QStringLiteral("stateTaxRate") : QStringLiteral("serviceTaxRate"));
     PosSettingsFormParts::useDecimalKeyboard(static_cast<QLineEdit *>(rate->editor()));
     card->column()->addWidget(label);
-    card->column()->addSpacing(2);
+    card->column()->addSpacing(PosSpace::hairline);
     card->column()->addWidget(rate);
     return card;
 }
@@ -194,7 +194,7 @@ void PosShiftTaxSection::setInputs(const PosShiftTaxSectionInputs &inputs)
         // Above everything, with a gap of 14 below.
         m_error = new QWidget;
         auto *errorColumn = new QVBoxLayout(m_error);
-        errorColumn->setContentsMargins(0, 0, 0, 14);
+        errorColumn->setContentsMargins(QMargins(PosSpace::none, PosSpace::none, PosSpace::none, PosSpace::wide));
         QWidget *block = PosSettingsUi::errorState(*inputs.settingsError);
         errorColumn->addWidget(block);
         m_error->setObjectName(QStringLiteral("settingsError"));
@@ -229,7 +229,7 @@ void PosShiftTaxSection::applyTexts()
         tile->findChild<QLabel *>(QStringLiteral("caption"))->setText(l10n.t(QString::fromLatin1(key)));
         tile->findChild<QLabel *>(QStringLiteral("time"))->setText(PosBidi::isolateLtr(shiftTaxTwelve(text)));
         tile->findChild<QLabel *>(QStringLiteral("chevron"))
-            ->setPixmap(PosIcons::icon(chevron, PosColors::greyText).pixmap(20, 20));
+            ->setPixmap(PosIcons::icon(chevron, posRoleColor(PosColorRole::mutedText)).pixmap(20, 20));
     }
     // The figures under the tiles: built again only when a time or the language changes.
     const QString start = PosBidi::isolateLtr(shiftTaxTwelve(m_inputs.shiftStart));
@@ -238,8 +238,8 @@ void PosShiftTaxSection::applyTexts()
     if (signature != m_metricsSignature) {
         m_metricsSignature = signature;
         delete m_shiftMetrics;
-        m_shiftMetrics = PosSettingsUi::metricsRow({{PosColors::brandRed, l10n.t(QStringLiteral("settings.shiftStart")), start},
-                                                    {PosColors::greyText, l10n.t(QStringLiteral("settings.shiftEnd")), end}});
+        m_shiftMetrics = PosSettingsUi::metricsRow({{posRoleColor(PosColorRole::accent), l10n.t(QStringLiteral("settings.shiftStart")), start},
+                                                    {posRoleColor(PosColorRole::mutedText), l10n.t(QStringLiteral("settings.shiftEnd")), end}});
         m_shiftMetrics->setObjectName(QStringLiteral("shiftMetrics"));
         m_shiftColumn->addWidget(m_shiftMetrics);
     }
@@ -259,7 +259,7 @@ void PosShiftTaxSection::applyTexts()
                          : l10n.t(QStringLiteral("settings.taxDisabledHint")));
         card->findChild<QLabel *>(QStringLiteral("icon"))
             ->setPixmap(PosIcons::icon(state ? PosIcons::accountBalance : PosIcons::roomService,
-                                       on ? PosColors::brandRed : PosColors::greyText)
+                                       on ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::mutedText))
                             .pixmap(24, 24));
         PosKit::setShown(card->findChild<QWidget *>(state ? QStringLiteral("stateTaxLabel") : QStringLiteral("serviceTaxLabel")), on);
         PosKit::setShown(card->findChild<QWidget *>(state ? QStringLiteral("stateTaxRate") : QStringLiteral("serviceTaxRate")), on);
@@ -293,7 +293,7 @@ void PosShiftTaxSection::arrange()
         grid->removeWidget(second);
         grid->addWidget(first, 0, 0, Qt::AlignTop);
         grid->addWidget(second, side ? 0 : 1, side ? 1 : 0, Qt::AlignTop);
-        grid->setHorizontalSpacing(16);
+        grid->setHorizontalSpacing(PosSpace::large);
         grid->setVerticalSpacing(stackedGap);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, side ? 1 : 0);

@@ -3,7 +3,7 @@
 #include "domain/services/shift_time_format.h"
 #include "domain/services/shift_time_math.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_text_scaler.h"
@@ -83,15 +83,12 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
     m_period->addButton(pmButton, 1);
     (m_pm ? pmButton : amButton)->setChecked(true);
 
-    m_preview = PosKit::label(QString(), nullptr, this);
+    m_preview = PosKit::label(QString(), PosRoles::accentText, this);
     m_preview->setObjectName(QStringLiteral("preview"));
     PosKit::setAlignment(m_preview, Qt::AlignCenter);
     const PosTextStyle previewStyle =
-        PosTypography::arabic({.color = PosColors::brandRed, .fontSize = 18, .fontWeight = 900});
+        PosTypography::arabic({.color = posRoleColor(PosColorRole::accent), .fontSize = 18, .fontWeight = 900});
     m_preview->setFont(previewStyle.toFont(font(), scale));
-    QPalette red = m_preview->palette();
-    red.setColor(QPalette::WindowText, PosColors::brandRed);
-    m_preview->setPalette(red);
 
     Column{Spacing{PosSpace::none},
            Row{Spacing{PosSpace::regular}, Item{hourField, 1}, Item{minuteField, 1}},
@@ -102,8 +99,8 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
         .attachTo(this);
 
     auto *cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                             outlinedAction(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
-    auto *confirm = addAction(l10n.t(QStringLiteral("common.confirm")), filledAction(PosColors::brandRed),
+                             outlinedAction(posRoleColor(PosColorRole::text), posRoleColor(PosColorRole::line)), QStringLiteral("cancel"));
+    auto *confirm = addAction(l10n.t(QStringLiteral("common.confirm")), filledAction(posRoleColor(PosColorRole::accent)),
                               QStringLiteral("confirm"));
 
     connect(m_hourBox, &QComboBox::currentIndexChanged, this, [this](int index) {

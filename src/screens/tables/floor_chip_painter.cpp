@@ -3,7 +3,7 @@
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/tables/floor_plan_board.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_typography.h"
 #include "widgets/pos_icons.h"
 
@@ -22,6 +22,14 @@ constexpr double chipCardInset = 6;
 const QColor chipQrBlue{0x1D, 0x4E, 0xD8};
 const QColor chipPillAmber{0xFB, 0xBF, 0x24};
 const QColor chipPillText{0x78, 0x35, 0x0F};
+
+// Text and strokes on a state-coloured chip, at an 8-bit alpha.
+QColor chipInk(int alpha)
+{
+    QColor ink = posRoleColor(PosColorRole::onAccent);
+    ink.setAlpha(alpha);
+    return ink;
+}
 
 QFont chipFont(double pixelSize, QFont::Weight weight)
 {
@@ -42,9 +50,9 @@ QColor FloorChipPainter::mix(const QColor &from, const QColor &to, double t)
 
 QColor FloorChipPainter::editorColor(const PosFloorTableView &table)
 {
-    return table.awaitingAccept() ? QColor(0x25, 0x63, 0xEB)
-           : table.isOpen()       ? QColor(0xB9, 0x1C, 0x1C)
-                                  : QColor(0x04, 0x78, 0x57);
+    return posRoleColor(table.awaitingAccept() ? PosColorRole::waiting
+                        : table.isOpen()       ? PosColorRole::dangerDeep
+                                               : PosColorRole::successDeep);
 }
 
 void FloorChipPainter::paintEditorChip(QPainter &painter, const PosFloorTableView &table, const QSizeF &size,
@@ -58,7 +66,7 @@ void FloorChipPainter::paintEditorChip(QPainter &painter, const PosFloorTableVie
     else
         drawCachedFrame(painter, look.color, shown, radius, 1, scale);
     const double border = 1.0 + 1.5 * look.selected;
-    QColor edgeColor = mix(PosColors::white, PosColors::brandRed, look.selected);
+    QColor edgeColor = mix(posRoleColor(PosColorRole::onAccent), posRoleColor(PosColorRole::accent), look.selected);
     edgeColor.setAlphaF(float(0.24 + 0.76 * look.selected));
     painter.setPen(QPen(edgeColor, border));
     painter.setBrush(Qt::NoBrush);
@@ -79,13 +87,13 @@ void FloorChipPainter::paintEditorChip(QPainter &painter, const PosFloorTableVie
     QList<Line> lines;
     lines.append({table.label(), std::min(0.26 * w, 16.0), QFont::Black, Qt::white});
     if (table.isOpen() && h >= 52)
-        lines.append({FloorPlanBoard::cardFor(table, size).amount, 10, QFont::Bold, QColor(255, 255, 255, 230)});
+        lines.append({FloorPlanBoard::cardFor(table, size).amount, 10, QFont::Bold, chipInk(230)});
     if (!table.occupiedBy().isEmpty() && h >= 44)
-        lines.append({table.occupiedBy(), 9, QFont::Normal, QColor(255, 255, 255, 217)});
+        lines.append({table.occupiedBy(), 9, QFont::Normal, chipInk(217)});
     if (table.isOpen() && table.itemsCount() > 0 && h >= 64)
         lines.append({PosLocaleController::instance().l10n().t(QStringLiteral("order.itemsCount"),
                                                                {{QStringLiteral("n"), table.itemsCount()}}),
-                      9, QFont::Normal, QColor(255, 255, 255, 217),
+                      9, QFont::Normal, chipInk(217),
                       QApplication::layoutDirection() == Qt::RightToLeft});
     const double lineWidth = std::max(1.0, w - 8);
     QVarLengthArray<ShapedLine, 4> shaped;
@@ -155,7 +163,7 @@ void FloorChipPainter::paintCard(QPainter &painter, const PosFloorTableView &tab
     if (card.showAmount) {
         y += amountGap;
         painter.setFont(amountFont);
-        painter.setPen(QColor(255, 255, 255, 242));
+        painter.setPen(chipInk(242));
         painter.drawText(QRectF(chipCardInset, y, width, amountH - amountGap), Qt::AlignCenter,
                          QFontMetricsF(amountFont).elidedText(card.amount, Qt::ElideRight, width));
         y += amountH - amountGap;
@@ -163,7 +171,7 @@ void FloorChipPainter::paintCard(QPainter &painter, const PosFloorTableView &tab
     if (card.showOccupant) {
         y += 2;
         painter.setFont(occupantFont);
-        painter.setPen(QColor(255, 255, 255, 217));
+        painter.setPen(chipInk(217));
         painter.drawText(QRectF(chipCardInset, y, width, occupantH - 2), Qt::AlignCenter,
                          QFontMetricsF(occupantFont).elidedText(card.occupant, Qt::ElideRight, width));
     }
@@ -194,7 +202,7 @@ void FloorChipPainter::drawFrame(QPainter &painter, const QColor &color, const Q
         painter.drawRoundedRect(r, radius + i * 0.5, radius + i * 0.5);
     }
     painter.setBrush(color);
-    painter.setPen(QPen(QColor(255, 255, 255, 89), 1.5));
+    painter.setPen(QPen(chipInk(89), 1.5));
     painter.drawRoundedRect(QRectF(QPointF(), size).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
     painter.restore();
 }

@@ -3,7 +3,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/tables/floor_plan_edit_rules.h"
 #include "screens/tables/floor_plan_switch_row.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_finger_scroll.h"
@@ -39,15 +39,15 @@ constexpr int sidebarTouch = PosTap::large;
 // The nudge pad's empty centre, one button wide.
 constexpr int sidebarNudgeGap = sidebarTouch;
 
-PosButtonLook sidebarTileLook(const QColor &foreground = PosColors::darkText)
+PosButtonLook sidebarTileLook(const QColor &foreground = posRoleColor(PosColorRole::text))
 {
-    return {.background = PosColors::white, .foreground = foreground, .border = PosColors::cardBorder, .radius = 10,
+    return {.background = posRoleColor(PosColorRole::surface), .foreground = foreground, .border = posRoleColor(PosColorRole::line), .radius = 10,
             .verticalPadding = 12, .horizontalPadding = 8};
 }
 
 PosButtonLook sidebarOutlinedRed()
 {
-    return {.background = PosColors::white, .foreground = PosColors::dangerRed, .border = PosColors::dangerRed,
+    return {.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::danger), .border = posRoleColor(PosColorRole::danger),
             .radius = 10, .verticalPadding = 12, .horizontalPadding = 12};
 }
 
@@ -84,8 +84,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(PosColors::cardBorder, 1));
-        painter.setBrush(PosColors::chipGrey);
+        painter.setPen(QPen(posRoleColor(PosColorRole::line), 1));
+        painter.setBrush(posRoleColor(PosColorRole::chipGround));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
 };
@@ -122,7 +122,7 @@ QWidget *FloorPlanOptionsSidebar::section(const QString &objectName, const QStri
     column->setSpacing(PosSpace::small);
     auto *head = new QHBoxLayout;
     head->setSpacing(PosSpace::small);
-    auto *glyphView = new PosIconView(glyph, 18, PosColors::brandRed, box);
+    auto *glyphView = new PosIconView(glyph, 18, posRoleColor(PosColorRole::accent), box);
     head->addWidget(glyphView);
     *title = PosKit::label(QString(), PosRoles::panelTitle, box);
     (*title)->setWordWrap(true);
@@ -171,7 +171,7 @@ void FloorPlanOptionsSidebar::build()
 {
     setAutoFillBackground(true);
     QPalette white = palette();
-    white.setColor(QPalette::Window, PosColors::white);
+    white.setColor(QPalette::Window, posRoleColor(PosColorRole::surface));
     setPalette(white);
 
     auto *root = new QVBoxLayout(this);
@@ -184,8 +184,8 @@ void FloorPlanOptionsSidebar::build()
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(QMargins(PosSpace::medium, PosSpace::regular, PosSpace::snug, PosSpace::regular));
     headerRow->setSpacing(PosSpace::regular);
-    m_badge = new PosIconView(PosIcons::tune, 20, PosColors::brandRed, header);
-    m_badge->setBadge(40, PosColors::withAlpha(PosColors::brandRed, 0.12), 10);
+    m_badge = new PosIconView(PosIcons::tune, 20, posRoleColor(PosColorRole::accent), header);
+    m_badge->setBadge(40, posRoleColor(PosColorRole::accent, 0.12), 10);
     headerRow->addWidget(m_badge, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(PosSpace::none);
@@ -198,7 +198,7 @@ void FloorPlanOptionsSidebar::build()
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     headerRow->addLayout(titles, 1);
-    m_close = PosKit::iconButton(PosIcons::close, PosColors::darkText, 24, QString(), header);
+    m_close = PosKit::iconButton(PosIcons::close, posRoleColor(PosColorRole::text), 24, QString(), header);
     m_close->setObjectName(QStringLiteral("sidebarClose"));
     m_close->setMinimumSize(sidebarTouch, sidebarTouch);
     connect(m_close, &QToolButton::clicked, this, &FloorPlanOptionsSidebar::closeRequested);
@@ -214,7 +214,7 @@ void FloorPlanOptionsSidebar::build()
     QVBoxLayout *body = nullptr;
     m_parkSection = section(QStringLiteral("parkSection"), PosIcons::pointOfSale, &m_parkTitle, &body);
     m_addPark = sidebarButton(QStringLiteral("addParkTable"), PosIcons::add,
-                              {.background = PosColors::brandRed, .foreground = PosColors::white, .border = std::nullopt, .radius = 10,
+                              {.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt, .radius = 10,
                                .verticalPadding = 12, .horizontalPadding = 12},
                               m_parkSection);
     connect(m_addPark, &QPushButton::clicked, this, &FloorPlanOptionsSidebar::addParkTableRequested);
@@ -267,7 +267,7 @@ void FloorPlanOptionsSidebar::build()
     m_editFloorName = sidebarButton(QStringLiteral("editFloorName"), PosIcons::edit, sidebarTileLook(), m_tileGrid);
     connect(m_editFloorName, &QPushButton::clicked, this, &FloorPlanOptionsSidebar::editFloorNameRequested);
     m_deleteFloor = sidebarButton(QStringLiteral("deleteFloor"), PosIcons::deleteOutline,
-                                  sidebarTileLook(PosColors::dangerRed), m_tileGrid);
+                                  sidebarTileLook(posRoleColor(PosColorRole::danger)), m_tileGrid);
     connect(m_deleteFloor, &QPushButton::clicked, this, &FloorPlanOptionsSidebar::removeFloorRequested);
     tiles->addWidget(m_addTable, 0, 0);
     tiles->addWidget(m_addFloor, 0, 1);
@@ -286,8 +286,8 @@ void FloorPlanOptionsSidebar::build()
     });
     connect(m_name->lineEdit(), &QLineEdit::returnPressed, this, &FloorPlanOptionsSidebar::applyNameRequested);
     m_applyName = sidebarButton(QStringLiteral("applyName"), PosIcons::check,
-                                {.background = PosColors::white, .foreground = PosColors::brandRed,
-                                 .border = PosColors::brandRed, .radius = 10, .verticalPadding = 12,
+                                {.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::accent),
+                                 .border = posRoleColor(PosColorRole::accent), .radius = 10, .verticalPadding = 12,
                                  .horizontalPadding = 12},
                                 m_nameSection);
     connect(m_applyName, &QPushButton::clicked, this, &FloorPlanOptionsSidebar::applyNameRequested);
@@ -350,7 +350,7 @@ void FloorPlanOptionsSidebar::build()
     // Other.
     m_otherSection = section(QStringLiteral("otherSection"), PosIcons::infoOutline, &m_otherTitle, &body);
     m_refresh = sidebarButton(QStringLiteral("refreshPlan"), PosIcons::refresh,
-                              {.background = Qt::transparent, .foreground = PosColors::brandRed, .border = std::nullopt, .radius = 10,
+                              {.background = Qt::transparent, .foreground = posRoleColor(PosColorRole::accent), .border = std::nullopt, .radius = 10,
                                .verticalPadding = 12, .horizontalPadding = 8},
                               m_otherSection);
     connect(m_refresh, &QPushButton::clicked, this, &FloorPlanOptionsSidebar::refreshRequested);
@@ -485,5 +485,5 @@ void FloorPlanOptionsSidebar::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, width(), 4), PosColors::brandRed);
+    painter.fillRect(QRect(0, 0, width(), 4), posRoleColor(PosColorRole::accent));
 }

@@ -1,6 +1,6 @@
 #include "screens/tables/floor_plan_switch_row.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_kit.h"
@@ -78,9 +78,9 @@ void FloorPlanSwitchRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = switchRect();
-    posPaintSwitch(painter, track, m_on, layoutDirection(), QColor(0xCB, 0xD5, 0xE1));
+    posPaintSwitch(painter, track, m_on, layoutDirection(), posRoleColor(PosColorRole::idleLine));
     if (hasFocus()) {
-        painter.setPen(QPen(PosColors::withAlpha(PosColors::brandRed, 0.4), 2));
+        painter.setPen(QPen(posRoleColor(PosColorRole::accent, 0.4), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), track.height() / 2 + 2, track.height() / 2 + 2);
     }

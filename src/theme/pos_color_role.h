@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+
+// What a painted colour means. Painters, icons and rings ask for a meaning; posRoleColor is the
+// one place that maps it onto the palette, as the style sheet's roles do for widgets.
+enum class PosColorRole {
+    // Grounds.
+    pageGround,    // behind the cards of a page
+    surface,       // cards, panels, dialogs
+    softGround,    // toolbar segments, disabled grounds
+    chipGround,    // pills, keys, idle chips
+    // Lines.
+    line,          // card borders, dividers
+    idleLine,      // switch tracks, the plan's grid
+    offLine,       // a switched-off stripe
+    // Text and icons.
+    text,
+    mutedText,     // secondary text, idle icons
+    chipText,      // names on light pills
+    onAccent,      // text and icons on an accent or dark fill
+    // States.
+    accent,        // the brand: filled buttons, selection, amounts due
+    danger,        // destructive actions, failures
+    dangerGround,
+    dangerDeep,    // an open table in the editor
+    warning,       // offline and time-out warnings
+    attention,     // a mode that is on, a note to heed
+    attentionGround,
+    attentionLine,
+    success,       // kitchen dispatch, cash, running
+    successStrong, // a paid invoice
+    successGround,
+    successLine,
+    successDeep,   // a free table in the editor, text of a green pill
+    pending,       // a pending invoice
+    pendingGround,
+    pendingLine,
+    info,          // information, delivery
+    waiting,       // a table waiting for acceptance
+};
+
+QColor posRoleColor(PosColorRole role);
+
+// The role's colour with the given opacity (0 … 1).
+QColor posRoleColor(PosColorRole role, double opacity);
