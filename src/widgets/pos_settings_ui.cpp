@@ -21,7 +21,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -87,6 +86,65 @@ private:
     QColor m_foreground;
 };
 
+// A sidebar tile's two label looks, one over the other at the same size; only the one for the
+// selection shows. The box has no layout, so a switch between them lays nothing out again; it asks
+// its tile for a new layout only when what the labels need changed (a new font, a new language).
+class SidebarTileLabels : public QWidget
+{
+public:
+    SidebarTileLabels(PosElidedLabel *plain, PosElidedLabel *bold, QWidget *parent)
+        : QWidget(parent)
+        , m_plain(plain)
+        , m_bold(bold)
+    {
+        plain->setParent(this);
+        bold->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return std::max(m_plain->heightForWidth(width), m_bold->heightForWidth(width));
+    }
+    QSize sizeHint() const override { return m_plain->sizeHint().expandedTo(m_bold->sizeHint()); }
+    QSize minimumSizeHint() const override { return m_plain->minimumSizeHint().expandedTo(m_bold->minimumSizeHint()); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            const QSize hint = sizeHint();
+            const QSize minimum = minimumSizeHint();
+            const int height = heightForWidth(width());
+            if (hint != m_hint || minimum != m_minimum || height != m_height) {
+                m_hint = hint;
+                m_minimum = minimum;
+                m_height = height;
+                updateGeometry();
+            }
+        }
+        return QWidget::event(event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_plain->setGeometry(rect());
+        m_bold->setGeometry(rect());
+        m_height = heightForWidth(width());
+    }
+
+private:
+    PosElidedLabel *const m_plain;
+    PosElidedLabel *const m_bold;
+    QSize m_hint;
+    QSize m_minimum;
+    int m_height = -1;
+};
+
 QLabel *settingsColouredLabel(const QString &text, const char *role, const QColor &color, QWidget *parent)
 {
     QLabel *label = PosKit::label(text, role, parent);
@@ -112,7 +170,7 @@ PosSidebarTile::PosSidebarTile(const QString &iconGlyph, const QString &label, b
     row->setSpacing(PosSpace::regular);
     m_icon = new PosIconView(iconGlyph, dense ? 18 : 22, PosColors::greyText, this);
     // Both looks are built and styled once and the selection switches between them: changing one
-    // label's role would re-polish it on every tap. The stack is as large as the larger of the two,
+    // label's role would re-polish it on every tap. Their box is as large as the larger of the two,
     // so a switch moves nothing.
     m_plain = new PosElidedLabel(label, 2, this);
     m_plain->setObjectName(QStringLiteral("label"));
@@ -120,11 +178,8 @@ PosSidebarTile::PosSidebarTile(const QString &iconGlyph, const QString &label, b
     m_bold = new PosElidedLabel(label, 2, this);
     m_bold->setObjectName(QStringLiteral("label"));
     setPosRole(m_bold, dense ? PosRoles::sidebarLabelDenseSelected : PosRoles::sidebarLabelSelected);
-    m_labels = new QStackedLayout;
-    m_labels->addWidget(m_plain);
-    m_labels->addWidget(m_bold);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
-    row->addLayout(m_labels, 1);
+    row->addWidget(new SidebarTileLabels(m_plain, m_bold, this), 1);
     PosKit::passTapsThrough(this);
     m_selected = !selected;
     setSelected(selected);
@@ -141,7 +196,8 @@ void PosSidebarTile::setSelected(bool selected)
         return;
     m_selected = selected;
     m_icon->setColor(selected ? PosColors::brandRed : PosColors::greyText);
-    m_labels->setCurrentWidget(selected ? m_bold : m_plain);
+    m_plain->setVisible(!selected);
+    m_bold->setVisible(selected);
     update();
 }
 

@@ -19,7 +19,6 @@ class PosStyledButton;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedLayout;
 
 // A navigation entry of the settings sidebar: icon and label (two lines at most); the selected
 // one is tinted with the accent.
@@ -44,7 +43,6 @@ private:
     PosIconView *m_icon;
     PosElidedLabel *m_plain;
     PosElidedLabel *m_bold;
-    QStackedLayout *m_labels;
 };
 
 // The save bar at the bottom of a settings page. While busy, a small white ring replaces the save
