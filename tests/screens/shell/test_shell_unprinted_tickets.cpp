@@ -130,10 +130,11 @@ private slots:
         const Json sent = rig.f.restaurant.pollPrintQueue(kitchenJob - 1)["jobs"][0]["payload"];
         const QString station = QString::fromStdString(sent["station_label"].get<std::string>());
         const QString table = QString::fromStdString(sent["table_label"].get<std::string>());
+        // A poll asked for while another runs is left to the poll timer, which this test fires by
+        // hand: wait for the running one (the dispatch's wake, or the start-up's poll) to end, so
+        // that this poll is one of its own and takes the new job if the wake did not.
+        QTRY_VERIFY_WITH_TIMEOUT(!PosPrintQueuePoller::instance().isPolling(), kSpoolWaitMs);
         runTask(PosPrintQueuePoller::instance().pollNow());
-
-        // A poll already running when this one is asked for (the dispatch woke the poller) takes it
-        // as one more pass and this call returns at once: the failure comes from that pass.
         QTRY_VERIFY_WITH_TIMEOUT(PosSnackBar::current(shell), kSpoolWaitMs);
         PosSnackBar *bar = PosSnackBar::current(shell);
         QCOMPARE(bar->kind(), PosSnackBar::Kind::failure);
