@@ -100,3 +100,11 @@ inline constexpr int actionTight = 42; // a payment dialog's action row on a com
 namespace PosPadding {
 inline constexpr QMargins billBox{14, 14, 14, 14}; // the bill summed up in a dialog's tinted box
 } // namespace PosPadding
+
+// The settings kit's bars, summary card and empty panel.
+namespace PosPadding {
+inline constexpr QMargins settingsBar{16, 12, 16, 12};     // a settings header or full-width save bar
+inline constexpr QMargins settingsBarSlim{16, 10, 16, 10}; // the save bar beside the sidebar
+inline constexpr QMargins summaryCard{16, 16, 16, 14};     // a summary card under its accent
+inline constexpr QMargins emptyPanel{24, 32, 24, 32};      // a panel saying there is nothing yet
+} // namespace PosPadding

@@ -166,7 +166,7 @@ PosSidebarTile::PosSidebarTile(const QString &iconGlyph, const QString &label, b
     // As tall as its label's lines (a button's own Fixed height would cut the second).
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, dense ? 6 : 10, 12, dense ? 6 : 10);
+    row->setContentsMargins(dense ? PosPadding::slimRow : PosPadding::box);
     row->setSpacing(PosSpace::regular);
     m_icon = new PosIconView(iconGlyph, dense ? 18 : 22, PosColors::greyText, this);
     // Both looks are built and styled once and the selection switches between them: changing one
@@ -224,7 +224,7 @@ PosSaveFooter::PosSaveFooter(bool fullWidth, const QString &label, std::function
 {
     setPosRole(this, PosRoles::settingsFooterBar);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, fullWidth ? 12 : 10, 16, fullWidth ? 12 : 10);
+    row->setContentsMargins(fullWidth ? PosPadding::settingsBar : PosPadding::settingsBarSlim);
     m_button = new PosStyledButton(label,
                                    PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
                                                  .border = std::nullopt, .radius = 10,
@@ -398,7 +398,7 @@ QFrame *PosSettingsUi::pageHeader(const QString &iconGlyph, QWidget *leading, co
     auto *bar = new QFrame;
     setPosRole(bar, PosRoles::settingsHeaderBar);
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 12, 16, 12);
+    row->setContentsMargins(PosPadding::settingsBar);
     row->setSpacing(PosSpace::medium);
     if (leading) {
         leading->setParent(bar);
@@ -440,7 +440,7 @@ QScrollArea *PosSettingsUi::settingsScrollPage(QWidget *content, std::optional<Q
     page->setAttribute(Qt::WA_StyledBackground);
     setPosRole(page, PosRoles::settingsPage);
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(margins.value_or(QMargins(16, 16, 16, 16)));
+    column->setContentsMargins(margins.value_or(PosPadding::card));
     column->addWidget(content);
     column->addStretch(1);
     scroll->setWidget(page);
@@ -490,7 +490,7 @@ QFrame *PosSettingsUi::summaryHeader(const QString &note, const QString &caption
     const QColor colour = accent.value_or(PosColors::brandRed);
     auto *card = new SettingsSummaryFrame(colour);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 14);
+    column->setContentsMargins(PosPadding::summaryCard);
     column->setSpacing(PosSpace::tight);
     QLabel *captionLabel = PosKit::label(caption, PosRoles::summaryCaption, card);
     captionLabel->setObjectName(QStringLiteral("caption"));
@@ -538,7 +538,7 @@ QWidget *PosSettingsUi::introText(const QString &text)
 {
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 12);
+    column->setContentsMargins(0, 0, 0, PosSpace::medium);
     column->addWidget(infoBanner(PosColors::chipGrey, PosColors::greyText, PosIcons::info, text));
     return holder;
 }
@@ -548,7 +548,7 @@ QFrame *PosSettingsUi::emptyState(const QString &iconGlyph, const QString &text)
     auto *box = new QFrame;
     setPosRole(box, PosRoles::settingsPanel);
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(24, 32, 24, 32);
+    column->setContentsMargins(PosPadding::emptyPanel);
     column->setSpacing(PosSpace::regular);
     auto *icon = new PosIconView(iconGlyph, 56, PosColors::withAlpha(PosColors::greyText, 0.35), box);
     icon->setObjectName(QStringLiteral("icon"));
