@@ -1,4 +1,4 @@
-#include "widgets/app_orders_ui.h"
+#include "screens/app_orders/app_orders_ui.h"
 
 #include "theme/pos_theme.h"
 #include "widgets/pos_kit.h"
