@@ -91,6 +91,7 @@ int main(int argc, char **argv)
     auto kitchen = std::make_shared<KitchenApi>(rig.client, engine);
     auto replayer = std::make_shared<PosMutationReplayer>(tables, kitchen);
     PosSyncWorker worker([replayer](PosMutationRecord r) { return replayer->replay(std::move(r)); }, [] { return true; }, rig.offline);
+    worker.setReplayRoute([replayer]() -> QCoro::Task<std::optional<PosReplayRoute>> { co_return co_await replayer->route(); });
     PosSyncWorker *w = &worker;
     MutationQueueStore *store = &rig.offline->store;
     TablesApi *t = tables.get();
