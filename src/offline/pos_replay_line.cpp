@@ -41,6 +41,8 @@ QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &con
         }
         MutationQueueStore::Delivered delivered;
         try {
+            // Jobs ran while the request was out; one of them may have closed the file.
+            connection.open();
             delivered = MutationQueueStore::deliverAndClaimOn(connection, sent, snapshot, run.now, nextId, nextSeq);
         } catch (const std::exception &e) {
             qWarning().noquote() << QStringLiteral("PosSyncWorker: the mark of %1 was not written: %2").arg(record.id(), QString::fromUtf8(e.what()));

@@ -675,6 +675,29 @@ private slots:
         QCOMPARE(f.appliedQuantities(QStringLiteral("3")).size(), records.size());
         QCOMPARE(signedOut, 1);
     }
+
+    void aSendOnTheDatabaseThreadLeavesTheDatabaseToOtherCalls()
+    {
+        SyncFixture f;
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 2);
+        f.server.setFault(QStringLiteral("POST"), kItemsRoute, standin::Response::held(), 1);
+        bool passEnded = false;
+        posRunDetached([](PosSyncWorker *worker, bool *ended) -> QCoro::Task<void> {
+            co_await worker->flush();
+            *ended = true;
+        }(f.worker.get(), &passEnded), QStringLiteral("test: "));
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        // The first change is out and unanswered: the database still serves everyone else.
+        QCOMPARE(f.status(records.at(0).id()), QStringLiteral("syncing"));
+        QCOMPARE(f.status(records.at(1).id()), QStringLiteral("pending"));
+        QVERIFY(!passEnded);
+
+        f.server.releaseHeld();
+        QTRY_VERIFY(passEnded);
+        for (const auto &r : records)
+            QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")).size(), records.size());
+    }
 };
 
 POS_TEST(TestSyncWorker)
