@@ -679,8 +679,18 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
         break;
     }
     case PosReplayLine::Stop::cancelled: {
-        // Not sent: back in the queue with the other unsent rows.
         const PosMutationRecord &r = *result.record;
+        if (r.id() != record.id() && !m_stopped && m_foreground && m_hasSession()) {
+            // The copy ended (a new table session, another facade) but the pass may go on: the
+            // row, claimed and held, is sent next through a fresh copy.
+            pass->ahead.emplace();
+            pass->ahead->id = r.id();
+            pass->ahead->hold = takeHold(r.id());
+            pass->ahead->claimed = true;
+            pass->ahead->row = r;
+            break;
+        }
+        // Not sent: back in the queue with the other unsent rows.
         markSettled(r, PosSyncStatus::localPending);
         pass->heldBack.unite(PosMutationRecord::touchedTables(r.payload()));
         pass->ended = true;

@@ -698,6 +698,24 @@ private slots:
             QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
         QCOMPARE(f.appliedQuantities(QStringLiteral("3")).size(), records.size());
     }
+
+    void aNewTableSessionReachesTheRestOfARun()
+    {
+        SyncFixture f;
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 5);
+        int itemRequests = 0;
+        QObject::connect(&f.server, &standin::Server::requestReceived, &f.server, [&](int index) {
+            if (f.server.requests().at(index).path.endsWith(QLatin1String("/items")) && ++itemRequests == 2)
+                f.client->setTableSessionToken(QStringLiteral("session-after"));
+        });
+        f.flush();
+        for (const auto &r : records)
+            QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
+        const QList<standin::Request> sent = f.replays();
+        QCOMPARE(sent.size(), records.size()); // each once, in the same pass
+        for (int i = 0; i < sent.size(); ++i)
+            QCOMPARE(sent.at(i).header("X-Pos-Table-Session"), i < 2 ? QByteArray() : QByteArrayLiteral("session-after"));
+    }
 };
 
 POS_TEST(TestSyncWorker)
