@@ -35,6 +35,8 @@ QColor posRoleColor(PosColorRole role)
     case PosColorRole::pendingLine: return orangeLine;
     case PosColorRole::info: return blue;
     case PosColorRole::waiting: return strongBlue;
+    case PosColorRole::shade: return QColor(Qt::black);
+    case PosColorRole::accentGround: return paleBrand;
     }
     return darkText;
 }

@@ -38,6 +38,9 @@ enum class PosColorRole {
     pendingLine,
     info,          // information, delivery
     waiting,       // a table waiting for acceptance
+    // Shadows and the dimming behind a sheet: black, at an opacity.
+    shade,
+    accentGround,  // a banner in the brand's colour
 };
 
 QColor posRoleColor(PosColorRole role);

@@ -32,6 +32,7 @@ inline const QColor orangeLine{0xFE, 0xD7, 0xAA};
 inline const QColor blue{0x3B, 0x82, 0xF6};           // information, delivery
 inline const QColor strongBlue{0x25, 0x63, 0xEB};     // a table waiting for acceptance
 inline const QColor deepRed{0xB9, 0x1C, 0x1C};        // an open table in the editor
+inline const QColor paleBrand{0xFD, 0xEC, 0xEC};      // ground of a banner in the brand's colour
 
 // The colour with the given opacity (0 … 1).
 inline QColor withAlpha(QColor color, double opacity)

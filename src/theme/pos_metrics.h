@@ -108,3 +108,44 @@ inline constexpr QMargins settingsBarSlim{16, 10, 16, 10}; // the save bar besid
 inline constexpr QMargins summaryCard{16, 16, 16, 14};     // a summary card under its accent
 inline constexpr QMargins emptyPanel{24, 32, 24, 32};      // a panel saying there is nothing yet
 } // namespace PosPadding
+
+// Sizes of single parts of the tables, shell, cashier, online-order and settings screens and of the
+// kit that no step above has, each named by the part it sizes.
+namespace PosSize {
+inline constexpr int busyDisc = 40;         // the online orders' pull-to-refresh disc
+inline constexpr int stepBadge = 28;        // a register-setup card's numbered badge
+inline constexpr int setupColumn = 520;     // the register setup's form column, at most
+inline constexpr int setupSave = 50;        // the register setup's save button
+inline constexpr int listRow = 56;          // a settings list row with a trailing action
+inline constexpr int loadingBand = 24;      // the invoice detail's loading band
+inline constexpr int numberColumn = 24;     // the number in front of a numbered row
+inline constexpr int sliderRow = 36;        // a slider in a settings row
+inline constexpr int receiptPreview = 340;  // the receipt preview box
+inline constexpr int titleBarWidth = 4;     // the accent bar in front of a block's title
+inline constexpr int titleBarHeight = 18;
+inline constexpr int statDivider = 40;      // a divider standing between two figures
+inline constexpr int foldHead = 64;         // a folding report block's head
+inline constexpr int taxTile = 76;          // a tax-mode tile
+inline constexpr int stepperValue = 44;     // the value between a stepper's minus and plus
+inline constexpr int boardStripWidth = 320; // the width the floor's strips and summary rows ask for
+inline constexpr int cardAction = 40;       // a button on an online-order card
+inline constexpr int qtyBadge = 24;         // the quantity in front of an order line
+inline constexpr int messageCard = 420;     // a full-page error card, at most
+inline constexpr int languageBadge = 42;    // a language tile's letters badge
+inline constexpr int sliderWidth = 80;      // a step slider, at least
+inline constexpr int segmentWidth = 40;     // one option of a segmented choice, at least
+inline constexpr int tileWidth = 200;       // a flag or radio tile's wished width
+inline constexpr int flagTileWidth = 100;   // a flag tile, at least
+inline constexpr int flagTileHeight = 72;
+inline constexpr int radioTile = 52;        // a radio tile's least height
+inline constexpr int sliderValue = 32;      // the value beside a labelled slider
+inline constexpr int summaryIcon = 48;      // the shift summary's error icon
+inline constexpr int summaryEmptyIcon = 44; // the shift summary's icon over an empty list
+inline constexpr int summaryTabWidth = 160; // an area tab or section chip of the shift summary, wished
+inline constexpr int summaryTab = 48;       // an area tab's height
+inline constexpr int summaryChip = 72;      // a section chip's height
+inline constexpr int summaryRow = 60;       // a summary row, at least
+inline constexpr int drawerTotalWidth = 200; // the drawer card's total line, wished
+inline constexpr int drawerTotal = 28;
+inline constexpr int editorChrome = 16;    // what a text editor keeps around its lines
+} // namespace PosSize

@@ -408,13 +408,13 @@ void AppOrderCard::rebuild()
                                                          .border = posRoleColor(PosColorRole::danger), .radius = 10, .verticalPadding = 10},
                                            m_content);
         reject->setObjectName(QStringLiteral("reject"));
-        reject->setMinimumHeight(40);
+        reject->setMinimumHeight(PosSize::cardAction);
         auto *accept = new PosStyledButton(l10n.t(QStringLiteral("orders.accept")),
                                            PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
                                                          .border = std::nullopt, .radius = 10, .verticalPadding = 10},
                                            m_content);
         accept->setObjectName(QStringLiteral("accept"));
-        accept->setMinimumHeight(40);
+        accept->setMinimumHeight(PosSize::cardAction);
         connect(reject, &QPushButton::clicked, this, [this] {
             if (m_actions.onReject)
                 m_actions.onReject();
@@ -439,7 +439,7 @@ void AppOrderCard::rebuild()
                                              m_content);
             open->setObjectName(QStringLiteral("openTable"));
             open->setGlyph(PosIcons::moped);
-            open->setMinimumHeight(40);
+            open->setMinimumHeight(PosSize::cardAction);
             const qint64 tableId = *view.posFloorTableId;
             connect(open, &QPushButton::clicked, this, [this, tableId] {
                 if (m_actions.onOpenTable)
@@ -498,7 +498,7 @@ void AppOrderCard::rebuild()
             auto *row = new QHBoxLayout;
             row->setSpacing(PosSpace::small);
             QLabel *qty = appOrderLabel(appOrderQtyText(line.qty), 12, QFont::Bold, PosColorRole::text, panel);
-            qty->setFixedSize(24, 24);
+            qty->setFixedSize(PosSize::qtyBadge, PosSize::qtyBadge);
             qty->setAlignment(Qt::AlignCenter);
             row->addWidget(qty);
             auto *name = new PosElidedLabel(line.name, 1, panel);

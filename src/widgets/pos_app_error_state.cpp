@@ -2,7 +2,6 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_color_role.h"
-#include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
@@ -22,7 +21,7 @@ namespace {
 
 // Room above the badge.
 constexpr QMargins kErrorCardPadding{24, 28, 24, 24};
-// The card asks for its full width (420) and takes less only when the page is narrower; it is as
+// The card asks for its full width and takes less only when the page is narrower; it is as
 // tall as its wrapped texts need at that width.
 class ErrorCardFrame : public QFrame
 {
@@ -30,11 +29,23 @@ public:
     using QFrame::QFrame;
     QSize sizeHint() const override
     {
-        const int at = isVisible() ? std::min(width(), 420) : 420;
-        return {420, heightForWidth(at)};
+        const int at = isVisible() ? std::min(width(), PosSize::messageCard) : PosSize::messageCard;
+        return {PosSize::messageCard, heightForWidth(at)};
     }
     QSize minimumSizeHint() const override { return {QFrame::minimumSizeHint().width(), sizeHint().height()}; }
 };
+
+// What the kind's icon and tint mean.
+PosColorRole roleOf(AppErrorKind kind)
+{
+    switch (kind) {
+    case AppErrorKind::offline:
+    case AppErrorKind::timeout: return PosColorRole::warning;
+    case AppErrorKind::server:
+    case AppErrorKind::badResponse: return PosColorRole::danger;
+    default: return PosColorRole::accent;
+    }
+}
 
 } // namespace
 
@@ -87,7 +98,7 @@ void PosAppErrorState::buildCard(bool showDetail)
     auto *card = new ErrorCardFrame(this);
     card->setObjectName(QStringLiteral("card"));
     setPosRole(card, PosRoles::kitCard);
-    card->setMaximumWidth(420);
+    card->setMaximumWidth(PosSize::messageCard);
     // Centred between stretches rather than by alignment, so that its height is asked at its own
     // width (an aligned item is asked at the whole row's width and would come out too low).
     auto *centre = new QHBoxLayout;
@@ -102,7 +113,7 @@ void PosAppErrorState::buildCard(bool showDetail)
     column->setSpacing(PosSpace::none);
     auto *badge = new PosIconView(iconOf(m_kind), 50, colorOf(m_kind), card);
     badge->setObjectName(QStringLiteral("icon"));
-    badge->setBadge(108, PosColors::withAlpha(colorOf(m_kind), 0.12));
+    badge->setBadge(108, posRoleColor(roleOf(m_kind), 0.12));
     column->addWidget(badge, 0, Qt::AlignHCenter);
     column->addSpacing(PosSpace::badgeGap);
     QLabel *title = PosKit::label(m_title, PosRoles::errorTitle, card);
@@ -167,7 +178,7 @@ void PosAppErrorState::paintEvent(QPaintEvent *)
     if (m_layout != PosErrorLayout::banner)
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), PosColors::withAlpha(colorOf(m_kind), 0.10));
+    painter.fillRect(rect(), posRoleColor(roleOf(m_kind), 0.10));
 }
 
 QString PosAppErrorState::titleKey(AppErrorKind kind)
@@ -209,11 +220,5 @@ QString PosAppErrorState::iconOf(AppErrorKind kind)
 
 QColor PosAppErrorState::colorOf(AppErrorKind kind)
 {
-    switch (kind) {
-    case AppErrorKind::offline:
-    case AppErrorKind::timeout: return posRoleColor(PosColorRole::warning);
-    case AppErrorKind::server:
-    case AppErrorKind::badResponse: return posRoleColor(PosColorRole::danger);
-    default: return posRoleColor(PosColorRole::accent);
-    }
+    return posRoleColor(roleOf(kind));
 }

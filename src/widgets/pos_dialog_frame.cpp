@@ -1,7 +1,7 @@
 #include "widgets/pos_dialog_frame.h"
 
 #include "l10n/pos_l10n.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -40,6 +40,8 @@ int sizeIndex(const PosLayout &layout)
 constexpr int kSubtitleGapDesktop = PosSpace::large;
 constexpr int kActionsGapDesktop = 20;
 constexpr int kGapSmall = PosSpace::medium;
+// Between the buttons of the frame's own action row.
+constexpr int kActionSpacing = PosSpace::small;
 
 } // namespace
 
@@ -49,16 +51,15 @@ PosDialogFrame::PosDialogFrame(const QString &title, const QString &subtitle, co
     , m_maxWidth(maxWidth)
     , m_layout(PosLayout::fromConstraints(PosLayout::unbounded, PosLayout::unbounded))
     , m_body(body)
-    , m_actions(actions)
 {
     using namespace PosLayouting;
-    m_badge = new PosIconView(iconGlyph, 22, PosColors::brandRed, this);
+    m_badge = new PosIconView(iconGlyph, 22, posRoleColor(PosColorRole::accent), this);
     m_badge->setObjectName(QStringLiteral("badge"));
     m_badge->setVisible(!iconGlyph.isEmpty());
     m_title = PosKit::label(title, PosRoles::dialogTitleDesktop, this);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setWordWrap(true);
-    m_close = PosKit::iconButton(PosIcons::close, PosColors::greyText, 22, QString(), this);
+    m_close = PosKit::iconButton(PosIcons::close, posRoleColor(PosColorRole::mutedText), 22, QString(), this);
     m_close->setObjectName(QStringLiteral("close"));
     m_subtitle = new PosElidedLabel(subtitle, 0, this);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
@@ -81,11 +82,8 @@ PosDialogFrame::PosDialogFrame(const QString &title, const QString &subtitle, co
                           Item{m_close, 0, Qt::AlignTop}},
                       Space{PosSpace::snug}, m_subtitle, Space{kSubtitleGapDesktop}, Item{m_scroll, 1}}
                    .attachTo(this);
-    if (actions) {
-        m_column->addSpacing(kActionsGapDesktop);
-        actions->setParent(this);
-        m_column->addWidget(actions);
-    }
+    if (actions)
+        attachActions(actions);
 
     connect(m_close, &QToolButton::clicked, this, [this] {
         if (PosOverlay *overlay = PosOverlay::of(this))
@@ -125,6 +123,28 @@ QMargins PosDialogFrame::contentPadding(const PosLayout &layout)
 {
     static const QMargins padding[] = {PosPadding::panel, {18, 14, 18, 14}, {22, 18, 22, 16}};
     return padding[sizeIndex(layout)];
+}
+
+void PosDialogFrame::attachActions(QWidget *actions)
+{
+    m_actions = actions;
+    m_column->addSpacing(kActionsGapDesktop);
+    actions->setParent(this);
+    m_column->addWidget(actions);
+}
+
+void PosDialogFrame::addAction(QWidget *action, int stretch)
+{
+    if (!m_actions) {
+        auto *row = new QWidget;
+        PosLayouting::Row{PosLayouting::Spacing{kActionSpacing}}.attachTo(row);
+        attachActions(row);
+        // The gap above the row follows the size class.
+        m_sizeIndex = -1;
+        applyLayout(m_layout);
+    }
+    action->setParent(m_actions);
+    static_cast<QBoxLayout *>(m_actions->layout())->addWidget(action, stretch);
 }
 
 void PosDialogFrame::attachBody() const
@@ -184,7 +204,7 @@ void PosDialogFrame::applyLayout(const PosLayout &layout)
     m_column->setContentsMargins(padding);
     const int badge = desktop ? 40 : 34;
     m_badge->setGlyphSize(desktop ? 22 : 20);
-    m_badge->setBadge(badge, PosColors::withAlpha(PosColors::brandRed, 0.10), 8);
+    m_badge->setBadge(badge, posRoleColor(PosColorRole::accent, 0.10), 8);
     static const char *const titleRoles[] = {PosRoles::dialogTitlePhone, PosRoles::dialogTitleCompact,
                                              PosRoles::dialogTitleDesktop};
     PosKit::setRole(m_title, titleRoles[size]);
@@ -206,14 +226,14 @@ void PosDialogFrame::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     // A child repainting inside (a typed amount) needs only the white under it, not the outline.
     if (rect().adjusted(16, 16, -16, -16).contains(event->rect())) {
-        painter.fillRect(event->rect(), PosColors::white);
+        painter.fillRect(event->rect(), posRoleColor(PosColorRole::surface));
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath frame;
     frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    painter.fillPath(frame, PosColors::white);
-    painter.setPen(QPen(PosColors::cardBorder, 1));
+    painter.fillPath(frame, posRoleColor(PosColorRole::surface));
+    painter.setPen(QPen(posRoleColor(PosColorRole::line), 1));
     painter.drawPath(frame);
 }
 

@@ -68,6 +68,10 @@ public:
     void setDense(bool dense);
     bool isDense() const { return m_dense; }
 
+    // Adds a control at the end of the row of actions under the body, made on first use; it takes
+    // `stretch` shares of the row's width.
+    void addAction(QWidget *action, int stretch = 0);
+
     QWidget *body() const { return m_body; }
     QWidget *actions() const { return m_actions; }
     QToolButton *closeButton() const { return m_close; }
@@ -82,6 +86,7 @@ protected:
 
 private:
     void attachBody() const;
+    void attachActions(QWidget *actions);
 
     void applyLayout(const PosLayout &layout);
 
@@ -97,5 +102,5 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_body;
     mutable bool m_bodyAttached = false;
-    QWidget *m_actions;
+    QWidget *m_actions = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "widgets/pos_form_dialog.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
@@ -35,7 +35,7 @@ PosFormDialog::~PosFormDialog()
 
 PosButtonLook PosFormDialog::filledAction(const QColor &background)
 {
-    return PosButtonLook{.background = background, .foreground = PosColors::white, .border = std::nullopt,
+    return PosButtonLook{.background = background, .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt,
                          .radius = 8, .verticalPadding = 12, .horizontalPadding = 0};
 }
 

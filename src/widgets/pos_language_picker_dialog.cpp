@@ -36,7 +36,7 @@ PosLanguageTile::PosLanguageTile(PosLocale locale, bool current, QWidget *parent
     QLabel *badge = PosKit::label(badgeText(locale), PosRoles::languageBadge, this);
     badge->setObjectName(QStringLiteral("badge"));
     PosKit::setAlignment(badge, Qt::AlignCenter);
-    badge->setFixedSize(42, 42);
+    badge->setFixedSize(PosSize::languageBadge, PosSize::languageBadge);
     QFont spaced = badge->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     badge->setFont(spaced);

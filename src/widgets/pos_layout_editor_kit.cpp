@@ -69,7 +69,7 @@ PosStepSlider::PosStepSlider(int minimum, int maximum, std::function<void(double
     setPageStep(1);
     // Room for the bubble above the thumb.
     setMinimumHeight(editorKitThumb + editorKitBubble + 6);
-    setMinimumWidth(80);
+    setMinimumWidth(PosSize::sliderWidth);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QSlider::valueChanged, this, [this](int value) {
         if (m_onChanged)
@@ -213,7 +213,7 @@ PosSegmentChoice::PosSegmentChoice(const QList<std::pair<QString, QString>> &opt
         auto *segment = new PosStyledButton(label, editorKitSegmentLook(false), this);
         setPosRole(segment, PosRoles::filterChip);
         segment->setMinimumHeight(PosTap::minimum);
-        segment->setMinimumWidth(40);
+        segment->setMinimumWidth(PosSize::segmentWidth);
         segment->setAutoDefault(false);
         segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row->addWidget(segment, 1);
@@ -285,12 +285,12 @@ int PosFlagTile::heightForWidth(int width) const
 
 QSize PosFlagTile::sizeHint() const
 {
-    return QSize(200, heightForWidth(200));
+    return QSize(PosSize::tileWidth, heightForWidth(PosSize::tileWidth));
 }
 
 QSize PosFlagTile::minimumSizeHint() const
 {
-    return QSize(100, 72);
+    return QSize(PosSize::flagTileWidth, PosSize::flagTileHeight);
 }
 
 QRect PosFlagTile::switchRect() const
@@ -345,7 +345,7 @@ PosRadioTile::PosRadioTile(const QString &label, std::function<void()> onTap, QW
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(52);
+    setMinimumHeight(PosSize::radioTile);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     // The mark's room comes first in the row, so it follows the reading direction.
@@ -371,7 +371,7 @@ void PosRadioTile::showChosen(bool chosen)
 
 QSize PosRadioTile::sizeHint() const
 {
-    return QSize(200, std::max(52, layout()->sizeHint().height()));
+    return QSize(PosSize::tileWidth, std::max(PosSize::radioTile, layout()->sizeHint().height()));
 }
 
 void PosRadioTile::paintEvent(QPaintEvent *)
@@ -439,7 +439,7 @@ PosLabelledSlider::PosLabelledSlider(Style style, const QString &label, int mini
     row->setSpacing(PosSpace::small);
     row->addWidget(m_slider, 1);
     m_value->setParent(this);
-    m_value->setFixedWidth(32);
+    m_value->setFixedWidth(PosSize::sliderValue);
     PosKit::setAlignment(m_value, Qt::AlignTrailing | Qt::AlignVCenter);
     row->addWidget(m_value);
     column->addLayout(row);

@@ -1,7 +1,7 @@
 #include "widgets/pos_password_prompt.h"
 
 #include "core/pos_detached.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -59,11 +59,11 @@ PosPasswordPrompt::PosPasswordPrompt(const PosPasswordPromptTexts &texts, Check 
         .attachTo(this);
 
     if (!texts.cancel.isEmpty()) {
-        m_cancel = addAction(texts.cancel, outlinedAction(PosColors::darkText, PosColors::cardBorder),
+        m_cancel = addAction(texts.cancel, outlinedAction(posRoleColor(PosColorRole::text), posRoleColor(PosColorRole::line)),
                              QStringLiteral("cancelButton"));
         connect(m_cancel, &QPushButton::clicked, this, [this] { close(false); });
     }
-    m_confirm = addAction(texts.confirm, filledAction(PosColors::brandRed), QStringLiteral("confirmButton"));
+    m_confirm = addAction(texts.confirm, filledAction(posRoleColor(PosColorRole::accent)), QStringLiteral("confirmButton"));
     connect(m_confirm, &QPushButton::clicked, this,
             [this] { posRunDetached(submit(), QStringLiteral("PosPasswordPrompt: ")); });
     connect(m_password, &QLineEdit::returnPressed, this,

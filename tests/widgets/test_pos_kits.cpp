@@ -271,6 +271,78 @@ private slots:
         QCOMPARE(runTask(std::move(task)), std::optional<bool>(true));
     }
 
+    // Actions added one by one land in the frame's own row: where a row handed over at
+    // construction would lie (the size class's gap under the body), in the order added, the
+    // stretching one taking the rest, outside the scrolling body and whole on every window.
+    void frameActionRowAddedLater_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("options");
+        QTest::newRow("phone, short body") << QSize(480, 800) << 2;
+        QTest::newRow("small window, long body") << QSize(800, 600) << 14;
+        QTest::newRow("desktop, short body") << QSize(1366, 768) << 2;
+        QTest::newRow("desktop, long body") << QSize(1280, 800) << 14;
+    }
+    void frameActionRowAddedLater()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, options);
+        auto page = posTestWindow(window.width(), window.height());
+        auto button = [](const QString &text) {
+            auto *b = new QPushButton(text);
+            b->setMinimumHeight(PosTap::action);
+            return b;
+        };
+
+        // The same row built by hand and handed to the frame.
+        auto *handRow = new QWidget;
+        auto *handLayout = new QHBoxLayout(handRow);
+        handLayout->setContentsMargins(0, 0, 0, 0);
+        handLayout->setSpacing(PosSpace::small);
+        QPushButton *handRefresh = button(QStringLiteral("Refresh"));
+        QPushButton *handClose = button(QStringLiteral("Close"));
+        handLayout->addWidget(handRefresh);
+        handLayout->addWidget(handClose, 1);
+        auto *byHand = new PosDialogFrame(QStringLiteral("Shift"), QStringLiteral("Tables"), PosIcons::people,
+                                          kitOptionsBody(options), handRow, 960);
+        PosOverlay *handOverlay = byHand->open(page.get());
+        QVERIFY(handOverlay);
+        QCoreApplication::processEvents();
+        const QRect handRowGeometry = handRow->geometry();
+        const QRect handCloseGeometry(handClose->mapTo(byHand, QPoint()), handClose->size());
+        const QSize handFrame = byHand->size();
+        handOverlay->cancel();
+        QCoreApplication::processEvents();
+
+        auto *frame = new PosDialogFrame(QStringLiteral("Shift"), QStringLiteral("Tables"), PosIcons::people,
+                                         kitOptionsBody(options), nullptr, 960);
+        QVERIFY(!frame->actions());
+        QPushButton *refresh = button(QStringLiteral("Refresh"));
+        QPushButton *close = button(QStringLiteral("Close"));
+        frame->addAction(refresh);
+        frame->addAction(close, 1);
+        QVERIFY(frame->actions());
+        QCOMPARE(refresh->parentWidget(), frame->actions());
+        QCOMPARE(close->parentWidget(), frame->actions());
+        PosOverlay *overlay = frame->open(page.get());
+        QVERIFY(overlay);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(frame->size(), handFrame);
+        QCOMPARE(frame->actions()->geometry(), handRowGeometry);
+        const QRect closeGeometry(close->mapTo(frame, QPoint()), close->size());
+        QCOMPARE(closeGeometry, handCloseGeometry);
+        QVERIFY(!frame->scrollArea()->isAncestorOf(close));
+        QVERIFY(frame->rect().contains(closeGeometry));
+        QCOMPARE(close->y(), refresh->y());
+        QVERIFY(refresh->geometry().right() < close->geometry().left());
+        QCOMPARE(close->geometry().left() - refresh->geometry().right() - 1, PosSpace::small);
+        QVERIFY(close->width() > refresh->width());
+        QVERIFY(close->height() >= PosTap::action);
+        QCOMPARE(frame->scrollArea()->verticalScrollBar()->maximum() > 0, options > 10 && window.height() <= 800);
+        overlay->cancel();
+    }
+
     // A form dropped before it was framed takes its footer and actions with it.
     void unframedFormLeavesNothing()
     {

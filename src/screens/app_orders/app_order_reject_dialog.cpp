@@ -4,6 +4,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_overlay.h"
@@ -29,7 +30,7 @@ AppOrderRejectDialog::AppOrderRejectDialog(QWidget *parent)
     m_reason->setTabChangesFocus(true);
     // Two lines of text.
     const int line = m_reason->fontMetrics().lineSpacing();
-    m_reason->setFixedHeight(2 * line + 16);
+    m_reason->setFixedHeight(2 * line + PosSize::editorChrome);
     using namespace PosLayouting;
     Column{new PosDecoratedField(m_reason, {.hint = l10n.t(QStringLiteral("orders.rejectReason")), .look = PosFieldLook::dialog},
                                  this)}

@@ -184,7 +184,7 @@ AppOrdersList::AppOrdersList(Actions actions, QWidget *parent, Timekeeping time)
 
     m_ringHolder = new AppOrdersPullDisc(this);
     m_ringHolder->setObjectName(QStringLiteral("pullIndicator"));
-    m_ringHolder->setFixedSize(40, 40);
+    m_ringHolder->setFixedSize(PosSize::busyDisc, PosSize::busyDisc);
     auto *ringLayout = new QVBoxLayout(m_ringHolder);
     ringLayout->setContentsMargins(PosPadding::none);
     m_ring = new PosProgressRing(22, posRoleColor(PosColorRole::accent), 2.5, m_ringHolder);

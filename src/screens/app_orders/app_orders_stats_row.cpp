@@ -3,7 +3,6 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_color_role.h"
-#include "theme/pos_colors.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 
@@ -235,7 +234,7 @@ void AppOrdersStatsRow::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()), 14, 14);
     // The raised white ground of the selection.
     const QRectF selected = segmentRect(m_position);
-    p.setBrush(PosColors::withAlpha(Qt::black, 0.06));
+    p.setBrush(posRoleColor(PosColorRole::shade, 0.06));
     p.drawRoundedRect(selected.translated(0, 1), 11, 11);
     p.setBrush(posRoleColor(PosColorRole::surface));
     p.drawRoundedRect(selected, 11, 11);

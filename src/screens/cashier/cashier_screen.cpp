@@ -9,7 +9,7 @@
 #include "screens/pos_page_route.h"
 #include "screens/pos_screen_openers.h"
 #include "services/pos_api.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_app_error_state.h"
@@ -74,7 +74,7 @@ CashierScreen::CashierScreen(PosShellTabInputs inputs, Options options, QWidget 
     m_loadingPage->setObjectName(QStringLiteral("loadingPage"));
     setPosRole(m_loadingPage, PosRoles::card);
     auto *loadingColumn = new QVBoxLayout(m_loadingPage);
-    loadingColumn->addWidget(new PosProgressRing(32, PosColors::brandRed, 3, m_loadingPage), 0, Qt::AlignCenter);
+    loadingColumn->addWidget(new PosProgressRing(32, posRoleColor(PosColorRole::accent), 3, m_loadingPage), 0, Qt::AlignCenter);
     m_stack->addWidget(m_loadingPage);
     redraw();
     posRunDetached(resolveMode(), kCashierLog);

@@ -4,7 +4,7 @@
 #include "core/pos_device_binding.h"
 #include "l10n/pos_locale_controller.h"
 #include "services/pos_api.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
@@ -205,7 +205,7 @@ void PosRegisterSetupScreen::redraw()
     column->setContentsMargins(PosPadding::none);
     column->setSpacing(PosSpace::none);
     if (m_loading) {
-        auto *ring = new PosProgressRing(32, PosColors::brandRed, 3, m_body);
+        auto *ring = new PosProgressRing(32, posRoleColor(PosColorRole::accent), 3, m_body);
         ring->setObjectName(QStringLiteral("loadingRing"));
         column->addWidget(ring, 1, Qt::AlignCenter);
     } else {
@@ -236,7 +236,7 @@ QWidget *PosRegisterSetupScreen::buildHeader()
     row->setContentsMargins(kSetupHeaderBarPadding);
     // Points back the way the page reads.
     const QString backGlyph = layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack;
-    m_back = PosKit::iconButton(backGlyph, PosColors::darkText, 24, l10n.t(QStringLiteral("common.back")), bar);
+    m_back = PosKit::iconButton(backGlyph, posRoleColor(PosColorRole::text), 24, l10n.t(QStringLiteral("common.back")), bar);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setMinimumSize(PosTap::large, PosTap::large);
     connect(m_back, &QToolButton::clicked, this, [this] { leave(false); });
@@ -271,7 +271,7 @@ QWidget *PosRegisterSetupScreen::numberedCard(int number, const QString &title, 
     head->setSpacing(PosSpace::regular);
     auto *badge = new QFrame(card);
     setPosRole(badge, PosRoles::tableBadge);
-    badge->setFixedSize(28, 28);
+    badge->setFixedSize(PosSize::stepBadge, PosSize::stepBadge);
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(PosPadding::none);
     auto *digit = PosKit::label(QString::number(number), PosRoles::tableBadgeTextCompact, badge);
@@ -294,7 +294,7 @@ QWidget *PosRegisterSetupScreen::buildForm()
     auto *centre = new QHBoxLayout(content);
     centre->setContentsMargins(kSetupFormPadding);
     auto *columnHost = new QWidget(content);
-    columnHost->setMaximumWidth(520);
+    columnHost->setMaximumWidth(PosSize::setupColumn);
     auto *column = new QVBoxLayout(columnHost);
     column->setContentsMargins(PosPadding::none);
     column->setSpacing(PosSpace::large);
@@ -302,7 +302,7 @@ QWidget *PosRegisterSetupScreen::buildForm()
     centre->addWidget(columnHost, 100);
     centre->addStretch(1);
 
-    QFrame *intro = PosSettingsUi::infoBanner(QColor(0xFD, 0xEC, 0xEC), PosColors::darkText, PosIcons::pointOfSale,
+    QFrame *intro = PosSettingsUi::infoBanner(posRoleColor(PosColorRole::accentGround), posRoleColor(PosColorRole::text), PosIcons::pointOfSale,
                                               l10n.t(QStringLiteral("register.setupHint")));
     intro->setObjectName(QStringLiteral("intro"));
     column->addWidget(intro);
@@ -314,12 +314,12 @@ QWidget *PosRegisterSetupScreen::buildForm()
         auto *emptyColumn = new QVBoxLayout(empty);
         emptyColumn->setContentsMargins(kSetupEmptyCardPadding);
         emptyColumn->setSpacing(PosSpace::medium);
-        emptyColumn->addWidget(new PosIconView(PosIcons::storefront, 40, PosColors::brandRed, empty), 0, Qt::AlignHCenter);
+        emptyColumn->addWidget(new PosIconView(PosIcons::storefront, 40, posRoleColor(PosColorRole::accent), empty), 0, Qt::AlignHCenter);
         auto *text = PosKit::label(l10n.t(QStringLiteral("register.noneConfigured")), PosRoles::optionSubtitle, empty);
         text->setWordWrap(true);
         PosKit::setAlignment(text, Qt::AlignCenter);
         emptyColumn->addWidget(text);
-        m_retry = new QPushButton(PosIcons::icon(PosIcons::refresh, PosColors::brandRed),
+        m_retry = new QPushButton(PosIcons::icon(PosIcons::refresh, posRoleColor(PosColorRole::accent)),
                                   l10n.t(QStringLiteral("common.retry")), empty);
         m_retry->setObjectName(QStringLiteral("retryButton"));
         setPosRole(m_retry, PosRoles::textButton);
@@ -367,7 +367,7 @@ QWidget *PosRegisterSetupScreen::buildForm()
 
         m_save = new PosBusyButton(l10n.t(QStringLiteral("common.save")), columnHost);
         m_save->setObjectName(QStringLiteral("saveButton"));
-        m_save->setFixedHeight(50);
+        m_save->setFixedHeight(PosSize::setupSave);
         connect(m_save, &QPushButton::clicked, this,
                 [this] { posRunDetached(save(), QStringLiteral("PosRegisterSetupScreen: ")); });
         column->addWidget(m_save);

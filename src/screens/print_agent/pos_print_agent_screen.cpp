@@ -12,7 +12,7 @@
 #include "screens/print_agent/pos_print_agent_status_card.h"
 #include "services/permissions/pos_permissions.h"
 #include "services/pos_api.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/app_error.h"
@@ -115,7 +115,7 @@ PosPrintAgentScreen::PosPrintAgentScreen(std::shared_ptr<const PosRepositories> 
     cardRow->addWidget(m_card, 100);
     cardRow->addStretch(1);
     middle->addLayout(cardRow);
-    m_ring = new PosProgressRing(36, PosColors::brandRed, 3.5, this);
+    m_ring = new PosProgressRing(36, posRoleColor(PosColorRole::accent), 3.5, this);
     middle->addWidget(m_ring, 0, Qt::AlignHCenter);
     middle->addStretch(1);
     column->addLayout(middle, 1);
@@ -169,9 +169,9 @@ void PosPrintAgentScreen::showState()
 {
     m_title->setText(kAgentTitlePrefix + m_restaurantName);
     if (m_error)
-        m_card->showState(PosIcons::errorOutline, PosColors::dangerRed, kAgentErrorTitle, *m_error);
+        m_card->showState(PosIcons::errorOutline, posRoleColor(PosColorRole::danger), kAgentErrorTitle, *m_error);
     else if (m_running)
-        m_card->showState(PosIcons::print, PosColors::kitchenGreen, kAgentRunningTitle, kAgentRunningBody);
+        m_card->showState(PosIcons::print, posRoleColor(PosColorRole::success), kAgentRunningTitle, kAgentRunningBody);
     PosKit::setShown(m_card, m_error || m_running);
     PosKit::setShown(m_ring, !m_error && !m_running);
     emit stateChanged();

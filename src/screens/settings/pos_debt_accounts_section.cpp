@@ -207,7 +207,7 @@ QWidget *PosDebtAccountsSection::accountRow(const PosDebtAccountEntity &account,
     const bool active = account.isActive();
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("account_") + QString::number(account.id().value_or(0)));
-    row->setMinimumHeight(56);
+    row->setMinimumHeight(PosSize::listRow);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(PosPadding::trailingRow);
     line->setSpacing(PosSpace::regular);

@@ -103,7 +103,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
     outer->setSpacing(PosSpace::none);
     if (content.state == State::loading) {
         auto *band = new InvoiceDetailBand(posRoleColor(PosColorRole::softGround), m_content);
-        band->setFixedHeight(24);
+        band->setFixedHeight(PosSize::loadingBand);
         auto *center = new QHBoxLayout(band);
         center->setContentsMargins(QMargins(PosSpace::none, PosSpace::hairline, PosSpace::none, PosSpace::hairline));
         auto *ring = new PosProgressRing(18, posRoleColor(PosColorRole::accent), 2.0, band);

@@ -252,7 +252,7 @@ void PosItemNotePresetsSection::rebuildRows()
         row->setContentsMargins(PosPadding::none);
         row->setSpacing(PosSpace::small);
         QLabel *number = PosKit::label(QString::number(i + 1), PosRoles::panelTitle, line);
-        number->setMinimumWidth(24);
+        number->setMinimumWidth(PosSize::numberColumn);
         row->addWidget(number);
         QPointer<PosItemNotePresetsSection> self(this);
         PosDecoratedField *field = PosSettingsFormParts::boundField(QString(), l10n.t(QStringLiteral("itemNotes.hintExample")),
@@ -344,7 +344,7 @@ void PosItemNotePresetsSection::redraw()
                 flow->addWidget(chip);
             }
         }
-        m_preview = PosSettingsUi::panel(chips, QMargins(16, 16, 16, 16), l10n.t(QStringLiteral("itemNotes.previewTitle")),
+        m_preview = PosSettingsUi::panel(chips, PosPadding::card, l10n.t(QStringLiteral("itemNotes.previewTitle")),
                                          QString());
         m_preview->setObjectName(QStringLiteral("preview"));
         m_column->insertWidget(at, m_preview);

@@ -137,7 +137,7 @@ PosPrintStationCard::PosPrintStationCard(std::shared_ptr<PrintStationRow> row, b
         slider->setRange(low, high);
         slider->setSingleStep(1);
         slider->setPageStep(1);
-        slider->setMinimumHeight(36);
+        slider->setMinimumHeight(PosSize::sliderRow);
         slider->setValue(qRound(m_row.get()->*member));
         boxColumn->addWidget(slider);
         if (!hint.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "screens/settings/pos_receipt_preview_box.h"
 
 #include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 
 #include <QPainter>
@@ -17,7 +18,7 @@ PosReceiptPreviewBox::PosReceiptPreviewBox(QWidget *parent)
     m_page->setObjectName(QStringLiteral("previewPage"));
     setPosRole(m_page, PosRoles::surface);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(340);
+    setFixedHeight(PosSize::receiptPreview);
 }
 
 void PosReceiptPreviewBox::setBoxHeight(int height)

@@ -43,7 +43,7 @@ PosReportInvoicesBlock::PosReportInvoicesBlock(QWidget *parent)
     titleRow->setContentsMargins(PosPadding::blockHead);
     titleRow->setSpacing(PosSpace::regular);
     auto *bar = new QFrame(card);
-    bar->setFixedSize(4, 18);
+    bar->setFixedSize(PosSize::titleBarWidth, PosSize::titleBarHeight);
     setPosRole(bar, PosRoles::accentFill);
     titleRow->addWidget(bar);
     m_title = reportSectionLabel(QString(), 16, QFont::Bold, PosColorRole::text, card);

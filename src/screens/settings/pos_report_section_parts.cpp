@@ -157,7 +157,7 @@ QWidget *reportDivider(QWidget *parent, bool vertical)
 {
     auto *line = new QFrame(parent);
     if (vertical)
-        line->setFixedSize(1, 40);
+        line->setFixedSize(1, PosSize::statDivider);
     else
         line->setFixedHeight(1);
     setPosRole(line, PosRoles::divider);
@@ -214,7 +214,7 @@ ReportFoldCard::ReportFoldCard(const QString &glyph, const QString &title, const
     m_head = new QWidget(this);
     m_head->setObjectName(QStringLiteral("head"));
     m_head->setCursor(Qt::PointingHandCursor);
-    m_head->setMinimumHeight(64);
+    m_head->setMinimumHeight(PosSize::foldHead);
     m_head->installEventFilter(this);
     m_headRow = new QHBoxLayout(m_head);
     m_headRow->setContentsMargins(PosPadding::panel);

@@ -32,7 +32,7 @@ QPushButton *shiftTaxTimeTile(const QString &name, QWidget *parent)
     tile->setObjectName(name);
     setPosRole(tile, PosRoles::outlinedButton);
     tile->setAutoDefault(false);
-    tile->setMinimumHeight(76);
+    tile->setMinimumHeight(PosSize::taxTile);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(PosPadding::chip);
     row->setSpacing(PosSpace::small);
@@ -94,7 +94,7 @@ PosShiftTaxSection::PosShiftTaxSection(QWidget *parent)
     tiles->addWidget(m_startTile, 1);
     tiles->addWidget(m_endTile, 1);
     m_shiftColumn->addLayout(tiles);
-    m_shiftPanel = PosSettingsUi::panel(shift, QMargins(16, 16, 16, 16), QStringLiteral(" "), QStringLiteral(" "));
+    m_shiftPanel = PosSettingsUi::panel(shift, PosPadding::card, QStringLiteral(" "), QStringLiteral(" "));
     m_shiftPanel->setObjectName(QStringLiteral("shiftPanel"));
     connect(m_startTile, &QPushButton::clicked, this, [this] {
         if (m_inputs.onPickTime)
@@ -109,7 +109,7 @@ PosShiftTaxSection::PosShiftTaxSection(QWidget *parent)
     m_ratesColumn = new QVBoxLayout(m_rates);
     m_ratesColumn->setContentsMargins(PosPadding::none);
     m_ratesColumn->setSpacing(PosSpace::medium);
-    m_ratesPanel = PosSettingsUi::panel(m_rates, QMargins(16, 16, 16, 16), QStringLiteral(" "), QStringLiteral(" "));
+    m_ratesPanel = PosSettingsUi::panel(m_rates, PosPadding::card, QStringLiteral(" "), QStringLiteral(" "));
     m_ratesPanel->setObjectName(QStringLiteral("ratesPanel"));
 
     m_panels = new QGridLayout;

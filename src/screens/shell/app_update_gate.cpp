@@ -5,7 +5,7 @@
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "services/updates/app_update_check.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
@@ -83,7 +83,7 @@ protected:
             painter.setBrush(QColor(0, 0, 0, 14 - 2 * i));
             painter.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), 18 + i, 18 + i);
         }
-        painter.setBrush(PosColors::white);
+        painter.setBrush(posRoleColor(PosColorRole::surface));
         painter.drawRoundedRect(card, 18, 18);
     }
 };
@@ -124,7 +124,7 @@ AppUpdateGate::AppUpdateGate(QWidget *content, AppUpdateStatus status, std::func
     m_bannerDownload = new QPushButton(m_banner);
     setPosRole(m_bannerDownload, PosRoles::textButton);
     bannerRow->addWidget(m_bannerDownload, 0, Qt::AlignVCenter);
-    m_bannerClose = PosKit::iconButton(PosIcons::close, PosColors::greyText, 20, QString(), m_banner);
+    m_bannerClose = PosKit::iconButton(PosIcons::close, posRoleColor(PosColorRole::mutedText), 20, QString(), m_banner);
     bannerRow->addWidget(m_bannerClose, 0, Qt::AlignTop);
     column->addWidget(m_banner);
 
@@ -141,7 +141,7 @@ AppUpdateGate::AppUpdateGate(QWidget *content, AppUpdateStatus status, std::func
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(kGateCardPadding);
     cardColumn->setSpacing(PosSpace::medium);
-    cardColumn->addWidget(new PosIconView(PosIcons::fileDownload, 56, PosColors::brandRed, card), 0, Qt::AlignHCenter);
+    cardColumn->addWidget(new PosIconView(PosIcons::fileDownload, 56, posRoleColor(PosColorRole::accent), card), 0, Qt::AlignHCenter);
     m_forcedTitle = PosKit::label(QString(), PosRoles::errorTitle, card);
     PosKit::setAlignment(m_forcedTitle, Qt::AlignCenter);
     m_forcedBody = PosKit::label(QString(), PosRoles::errorBody, card);
@@ -152,7 +152,7 @@ AppUpdateGate::AppUpdateGate(QWidget *content, AppUpdateStatus status, std::func
     cardColumn->addSpacing(PosSpace::snug);
     m_forcedDownload = new QPushButton(card);
     setPosRole(m_forcedDownload, PosRoles::filledButton);
-    m_forcedDownload->setIcon(PosIcons::icon(PosIcons::fileDownload, PosColors::white));
+    m_forcedDownload->setIcon(PosIcons::icon(PosIcons::fileDownload, posRoleColor(PosColorRole::onAccent)));
     m_forcedDownload->setIconSize(QSize(20, 20));
     cardColumn->addWidget(m_forcedDownload);
     m_recheck = new QPushButton(card);

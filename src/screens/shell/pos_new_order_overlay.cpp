@@ -5,7 +5,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/app_order_format.h"
@@ -53,8 +53,8 @@ PosNewOrderOverlay::PosNewOrderOverlay(PosOrderSummaryEntity order, qint64 pendi
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(PosPadding::toast + kToastShadow);
     row->setSpacing(PosSpace::regular);
-    auto *bell = new PosIconView(PosIcons::notificationsActive, 22, PosColors::brandRed, this);
-    bell->setBadge(40, PosColors::withAlpha(PosColors::brandRed, 0.12), 10);
+    auto *bell = new PosIconView(PosIcons::notificationsActive, 22, posRoleColor(PosColorRole::accent), this);
+    bell->setBadge(40, posRoleColor(PosColorRole::accent, 0.12), 10);
     row->addWidget(bell, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
@@ -79,7 +79,7 @@ PosNewOrderOverlay::PosNewOrderOverlay(PosOrderSummaryEntity order, qint64 pendi
     texts->addWidget(m_count);
     row->addLayout(texts, 1);
 
-    m_close = PosKit::iconButton(PosIcons::close, PosColors::greyText, 20, QString(), this);
+    m_close = PosKit::iconButton(PosIcons::close, posRoleColor(PosColorRole::mutedText), 20, QString(), this);
     m_close->setObjectName(QStringLiteral("newOrderToastClose"));
     row->addWidget(m_close, 0, Qt::AlignTop);
     connect(m_close, &QToolButton::clicked, this, [this] { hideToast(); });
@@ -222,7 +222,7 @@ void PosNewOrderOverlay::paintEvent(QPaintEvent *)
         painter.setBrush(QColor(0, 0, 0, int(10 - i)));
         painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 14 + i, 14 + i);
     }
-    painter.setBrush(PosColors::white);
-    painter.setPen(QPen(PosColors::withAlpha(PosColors::brandRed, 0.55), 1.2));
+    painter.setBrush(posRoleColor(PosColorRole::surface));
+    painter.setPen(QPen(posRoleColor(PosColorRole::accent, 0.55), 1.2));
     painter.drawRoundedRect(card, 14, 14);
 }

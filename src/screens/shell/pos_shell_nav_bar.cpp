@@ -2,7 +2,7 @@
 
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icons.h"
@@ -44,9 +44,9 @@ protected:
         const double cx = width() / 2.0 + (layoutDirection() == Qt::RightToLeft ? -iconHalf : iconHalf);
         const QRectF box(cx - w / 2.0, 2, w, h);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(PosColors::brandRed);
+        painter.setBrush(posRoleColor(PosColorRole::accent));
         painter.drawRoundedRect(box, h / 2.0, h / 2.0);
-        painter.setPen(PosColors::white);
+        painter.setPen(posRoleColor(PosColorRole::onAccent));
         painter.drawText(box, Qt::AlignCenter, badge);
     }
 };
@@ -73,7 +73,7 @@ PosShellNavBar::PosShellNavBar(QList<PosShellTab> tabs, QWidget *parent)
         setPosRole(button, PosRoles::navigationItem);
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(PosIcons::icon(PosShellTabs::glyph(m_tabs[i]), PosColors::greyText, PosColors::brandRed));
+        button->setIcon(PosIcons::icon(PosShellTabs::glyph(m_tabs[i]), posRoleColor(PosColorRole::mutedText), posRoleColor(PosColorRole::accent)));
         button->setIconSize(QSize(24, 24));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setFocusPolicy(Qt::NoFocus);

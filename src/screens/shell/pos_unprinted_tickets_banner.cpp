@@ -3,7 +3,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
@@ -29,7 +29,7 @@ PosUnprintedTicketsBanner::PosUnprintedTicketsBanner(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kUnprintedBannerPadding);
     row->setSpacing(PosSpace::medium);
-    row->addWidget(new PosIconView(PosIcons::print, 24, PosColors::dangerRed, this), 0, Qt::AlignTop);
+    row->addWidget(new PosIconView(PosIcons::print, 24, posRoleColor(PosColorRole::danger), this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(PosSpace::hairline);
     m_title = PosKit::label(QString(), PosRoles::bannerTitle, this);
@@ -85,6 +85,6 @@ void PosUnprintedTicketsBanner::retranslate(const PosL10n &l10n)
 void PosUnprintedTicketsBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), PosColors::withAlpha(PosColors::dangerRed, 0.08));
-    painter.fillRect(QRect(0, height() - 1, width(), 1), PosColors::withAlpha(PosColors::dangerRed, 0.3));
+    painter.fillRect(rect(), posRoleColor(PosColorRole::danger, 0.08));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), posRoleColor(PosColorRole::danger, 0.3));
 }

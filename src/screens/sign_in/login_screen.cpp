@@ -12,7 +12,7 @@
 #include "screens/sign_in/pos_sign_in_card.h"
 #include "services/permissions/pos_permissions.h"
 #include "services/pos_api.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_physical_keyboard.h"
 #include "theme/pos_theme.h"
@@ -114,7 +114,7 @@ LoginScreen::LoginScreen(PosLocaleController &localeController, QWidget *parent)
     column->addWidget(m_submit);
 
     // At the page's top-left corner, whatever the reading direction; shown once a binding is read.
-    m_change = PosKit::iconButton(PosIcons::swapHoriz, PosColors::darkText, 22, QString(), this);
+    m_change = PosKit::iconButton(PosIcons::swapHoriz, posRoleColor(PosColorRole::text), 22, QString(), this);
     m_change->setObjectName(QStringLiteral("changeRestaurantButton"));
     m_change->hide();
 

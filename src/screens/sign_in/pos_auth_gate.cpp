@@ -5,7 +5,7 @@
 #include "screens/pos_page_route.h"
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pos_device_activation_screen.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_progress_ring.h"
@@ -25,7 +25,7 @@ PosAuthGate::PosAuthGate(PosLocaleController &localeController, QWidget *parent)
     m_stack->setContentsMargins(PosPadding::none);
     auto *waiting = new QWidget(this);
     auto *centre = new QVBoxLayout(waiting);
-    centre->addWidget(new PosProgressRing(32, PosColors::brandRed, 3, waiting), 0, Qt::AlignCenter);
+    centre->addWidget(new PosProgressRing(32, posRoleColor(PosColorRole::accent), 3, waiting), 0, Qt::AlignCenter);
     m_stack->addWidget(waiting);
     posRunDetached(load(), QStringLiteral("PosAuthGate: "));
 }

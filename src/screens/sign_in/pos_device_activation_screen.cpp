@@ -10,7 +10,7 @@
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pos_sign_in_card.h"
 #include "services/pos_api.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
@@ -42,7 +42,7 @@ PosDeviceActivationScreen::PosDeviceActivationScreen(PosLocaleController &locale
     QVBoxLayout *column = m_card->column();
     QWidget *card = m_card->card();
     if (m_reactivation) {
-        m_back = PosKit::iconButton(PosIcons::arrowBack, PosColors::darkText, 22, QString(), card);
+        m_back = PosKit::iconButton(PosIcons::arrowBack, posRoleColor(PosColorRole::text), 22, QString(), card);
         m_back->setObjectName(QStringLiteral("backButton"));
         connect(m_back, &QToolButton::clicked, this, &PosDeviceActivationScreen::goBack);
         m_card->topRow()->insertWidget(0, m_back);
@@ -102,7 +102,7 @@ void PosDeviceActivationScreen::retranslate(const PosL10n &l10n)
         m_back->setToolTip(l10n.t(QStringLiteral("activation.back")));
         // The arrow points toward the start of the reading direction.
         const bool rtl = m_controller && m_controller->textDirection() == Qt::RightToLeft;
-        m_back->setIcon(PosIcons::icon(rtl ? PosIcons::arrowForward : PosIcons::arrowBack, PosColors::darkText));
+        m_back->setIcon(PosIcons::icon(rtl ? PosIcons::arrowForward : PosIcons::arrowBack, posRoleColor(PosColorRole::text)));
     }
     m_title->setText(l10n.t(QStringLiteral("activation.title")));
     m_subtitle->setText(l10n.t(QStringLiteral("activation.subtitle")));

@@ -2,7 +2,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "screens/tables/floor_strip.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -31,10 +31,10 @@ FloorFooterBlock::FloorFooterBlock(QWidget *parent)
     m_editHint = PosKit::label(QString(), PosRoles::bannerText, m_editBar);
     m_editHint->setObjectName(QStringLiteral("editHint"));
     QPalette accent = m_editHint->palette();
-    accent.setColor(QPalette::WindowText, PosColors::brandRed);
+    accent.setColor(QPalette::WindowText, posRoleColor(PosColorRole::accent));
     m_editHint->setPalette(accent);
     Row{Margins{PosPadding::strip}, Spacing{PosSpace::snug},
-        Stretch{}, new PosIconView(PosIcons::edit, 16, PosColors::brandRed, m_editBar), m_editHint, Stretch{}}
+        Stretch{}, new PosIconView(PosIcons::edit, 16, posRoleColor(PosColorRole::accent), m_editBar), m_editHint, Stretch{}}
         .attachTo(m_editBar);
     m_editBar->hide();
     Column{Margins{{0, 0, 0, PosSpace::tight}}, Spacing{PosSpace::hairline}, m_strip, m_tapHint, m_editBar}.attachTo(this);

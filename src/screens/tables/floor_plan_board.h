@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/view_models/pos_floor_table_view.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 
 #include <QColor>
 #include <QList>
@@ -91,7 +91,7 @@ struct Card
 };
 
 inline const QColor waitingColor{0x25, 0x63, 0xEB};
-inline const QColor openColor = PosColors::brandRed;
+inline const QColor openColor = posRoleColor(PosColorRole::accent);
 inline const QColor freeColor{0x22, 0xA5, 0x5B};
 
 QColor stateColor(const PosFloorTableView &table);

@@ -1,13 +1,12 @@
 #include "screens/tables/floor_plan_canvas.h"
 
-#include "theme/pos_colors.h"
+#include "screens/tables/floor_board_grid.h"
+#include "theme/pos_color_role.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
 #include <QTouchEvent>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 FloorPlanCanvas::FloorPlanCanvas(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_scroller(this)
 {
     setFrameShape(QFrame::NoFrame);
     // Scrolled by dragging and by the wheel; no bars to aim at on a touch screen.
@@ -22,7 +22,7 @@ FloorPlanCanvas::FloorPlanCanvas(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(true);
     QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Window, PosColors::white);
+    palette.setColor(QPalette::Window, posRoleColor(PosColorRole::surface));
     viewport()->setPalette(palette);
     connect(&m_motion, &FloorChipMotion::frame, this, &FloorPlanCanvas::stepFades);
     // The editor follows every finger by id; elsewhere the touch is left to become mouse events.
@@ -89,9 +89,8 @@ void FloorPlanCanvas::repaintCard(int index, const PosFloorTableView &before)
     if (was.color != now.color && before.id() == m_tables[index].id())
         m_motion.startFade(index, was.color, now.color);
     const double pad = FloorChipPainter::shadowPad(std::max(was.elevation, now.elevation)) * m_layout.scale;
-    const QRectF r = m_layout.toArea(m_layout.chips[index]).translated(-areaOffset()).adjusted(-pad, -pad, pad, pad);
     ++m_chipUpdates;
-    viewport()->update(r.toAlignedRect());
+    updateBoardRect(m_layout.toArea(m_layout.chips[index]), pad);
 }
 
 void FloorPlanCanvas::setTable(int index, const PosFloorTableView &table)
@@ -123,7 +122,7 @@ void FloorPlanCanvas::setTable(int index, const PosFloorTableView &table)
     const QRectF chip = m_layout.toArea(m_layout.chips[index]);
     const double pad = FloorChipPainter::shadowPad(3) + 3;
     ++m_chipUpdates;
-    viewport()->update(chip.translated(-areaOffset()).adjusted(-pad, -pad, pad, pad).toAlignedRect());
+    updateBoardRect(chip, pad);
 }
 
 void FloorPlanCanvas::setHomeMode(bool home)
@@ -135,7 +134,7 @@ void FloorPlanCanvas::setHomeMode(bool home)
     m_motion.clearTweens();
     // The editor's board lies on the page grey, the view boards on white.
     QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Window, home ? PosColors::white : PosColors::pageBackground);
+    palette.setColor(QPalette::Window, home ? posRoleColor(PosColorRole::surface) : posRoleColor(PosColorRole::pageGround));
     viewport()->setPalette(palette);
     // The grab cursor follows the pointer over the editor's tables.
     viewport()->setMouseTracking(!home);
@@ -190,19 +189,17 @@ void FloorPlanCanvas::ensureChipVisible(int index)
 {
     if (index < 0 || index >= m_layout.chips.size())
         return;
-    const QRectF r = m_layout.toArea(m_layout.chips[index]);
-    const QSize view = viewport()->size();
-    QScrollBar *h = horizontalScrollBar();
-    QScrollBar *v = verticalScrollBar();
-    if (r.left() < h->value() || r.right() > h->value() + view.width())
-        h->setValue(int(std::lround(r.center().x() - view.width() / 2.0)));
-    if (r.top() < v->value() || r.bottom() > v->value() + view.height())
-        v->setValue(int(std::lround(r.center().y() - view.height() / 2.0)));
+    m_scroller.ensureVisible(m_layout.toArea(m_layout.chips[index]));
 }
 
 QPointF FloorPlanCanvas::areaOffset() const
 {
-    return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return m_scroller.offset();
+}
+
+void FloorPlanCanvas::updateBoardRect(const QRectF &rect, double pad)
+{
+    viewport()->update(rect.translated(-areaOffset()).adjusted(-pad, -pad, pad, pad).toAlignedRect());
 }
 
 void FloorPlanCanvas::relayout()
@@ -211,16 +208,7 @@ void FloorPlanCanvas::relayout()
     const QSizeF box(viewport()->size());
     m_layout = m_homeMode ? FloorPlanBoard::layoutFor(m_tables, box)
                           : FloorPlanBoard::editorLayout(m_tables, box, m_drag.index(), m_drag.heldX(), m_drag.heldY());
-    updateScrollRanges();
-}
-
-void FloorPlanCanvas::updateScrollRanges()
-{
-    const QSize view = viewport()->size();
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_layout.area.width())) - view.width()));
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_layout.area.height())) - view.height()));
-    horizontalScrollBar()->setPageStep(view.width());
-    verticalScrollBar()->setPageStep(view.height());
+    m_scroller.setBoardSize(m_layout.area);
 }
 
 void FloorPlanCanvas::resizeEvent(QResizeEvent *event)
@@ -249,21 +237,9 @@ void FloorPlanCanvas::paintEvent(QPaintEvent *event)
     painter.setClipRegion(event->region());
     const QPointF offset = areaOffset();
     painter.translate(-offset);
-    // Below 8 px, where snapping stops too, no grid is drawn; lines only where the paint asks.
-    if (!m_homeMode && m_showGrid && m_gridSize >= 8) {
-        const QRectF exposed = QRectF(event->rect()).translated(offset);
-        const double g = m_gridSize;
-        painter.save();
-        painter.setPen(QPen(QColor(0xCB, 0xD5, 0xE1), 1));
-        const double right = std::min(exposed.right(), m_layout.area.width());
-        const double bottom = std::min(exposed.bottom(), m_layout.area.height());
-        for (double x = std::floor(std::max(0.0, exposed.left()) / g) * g; x < right; x += g)
-            painter.drawLine(QPointF(x, exposed.top()), QPointF(x, bottom));
-        for (double y = std::floor(std::max(0.0, exposed.top()) / g) * g; y < bottom; y += g)
-            painter.drawLine(QPointF(exposed.left(), y), QPointF(right, y));
-        painter.restore();
-    }
     const QRectF dirty = QRectF(event->rect()).translated(offset);
+    if (!m_homeMode && FloorBoardGrid::shows(m_showGrid, m_gridSize))
+        FloorBoardGrid::paint(painter, dirty, m_layout.area, m_gridSize);
     for (qsizetype i = 0; i < m_tables.size(); ++i) {
         const QRectF r = m_layout.toArea(m_layout.chips[i]);
         const double pad = FloorChipPainter::shadowPad(3) * m_layout.scale;
@@ -304,16 +280,15 @@ FloorPlanCanvas::EditorLook FloorPlanCanvas::editorLook(int index) const
 
 void FloorPlanCanvas::stepFades()
 {
-    const QPointF offset = areaOffset();
-    m_motion.step(int(m_layout.chips.size()), [this, offset](int index, std::optional<QSizeF> fromSize) {
+    m_motion.step(int(m_layout.chips.size()), [this](int index, std::optional<QSizeF> fromSize) {
         const QRectF chip = m_layout.toArea(m_layout.chips[index]);
         if (fromSize) {
             // A tween: the larger of the two sizes.
             const double pad = FloorChipPainter::shadowPad(3) + 3;
-            viewport()->update(chip.united(QRectF(chip.topLeft(), *fromSize)).translated(-offset).adjusted(-pad, -pad, pad, pad).toAlignedRect());
+            updateBoardRect(chip.united(QRectF(chip.topLeft(), *fromSize)), pad);
         } else {
             const double pad = FloorChipPainter::shadowPad(3) * m_layout.scale;
-            viewport()->update(chip.translated(-offset).adjusted(-pad, -pad, pad, pad).toAlignedRect());
+            updateBoardRect(chip, pad);
         }
     });
 }
@@ -328,10 +303,7 @@ void FloorPlanCanvas::mousePressEvent(QMouseEvent *event)
     // A press on a table of the editor moves only that table; elsewhere the board scrolls.
     if (editorDragEnabled() && editorPointerDown(-1, event->position() + areaOffset()))
         return;
-    m_pressed = true;
-    m_dragging = false;
-    m_pressPos = event->position().toPoint();
-    m_pressScroll = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    m_scroller.press(event->position().toPoint());
 }
 
 void FloorPlanCanvas::mouseMoveEvent(QMouseEvent *event)
@@ -341,7 +313,7 @@ void FloorPlanCanvas::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    if (!m_pressed) {
+    if (!m_scroller.pressed()) {
         if (editorDragEnabled()) {
             if (m_layout.hitTest(event->position() + areaOffset()) >= 0)
                 viewport()->setCursor(Qt::OpenHandCursor);
@@ -350,13 +322,7 @@ void FloorPlanCanvas::mouseMoveEvent(QMouseEvent *event)
         }
         return;
     }
-    const QPoint delta = event->position().toPoint() - m_pressPos;
-    if (!m_dragging && delta.manhattanLength() >= QApplication::styleHints()->startDragDistance())
-        m_dragging = true;
-    if (m_dragging) {
-        horizontalScrollBar()->setValue(m_pressScroll.x() - delta.x());
-        verticalScrollBar()->setValue(m_pressScroll.y() - delta.y());
-    }
+    m_scroller.move(event->position().toPoint());
     event->accept();
 }
 
@@ -367,10 +333,9 @@ void FloorPlanCanvas::mouseReleaseEvent(QMouseEvent *event)
         editorPointerEnd(-1);
         return;
     }
-    if (!m_pressed || event->button() != Qt::LeftButton)
+    if (!m_scroller.pressed() || event->button() != Qt::LeftButton)
         return;
-    m_pressed = false;
-    const bool dragged = std::exchange(m_dragging, false);
+    const bool dragged = m_scroller.release();
     event->accept();
     if (dragged)
         return;
@@ -407,7 +372,7 @@ bool FloorPlanCanvas::editorTouch(QTouchEvent *event)
     event->accept();
     if (event->type() == QEvent::TouchCancel) {
         resetEditorDrag();
-        m_scrollTouch.reset();
+        m_scroller.dropFinger();
         return true;
     }
     const QPointF offset = areaOffset();
@@ -416,24 +381,18 @@ bool FloorPlanCanvas::editorTouch(QTouchEvent *event)
         const QPointF areaPos = point.position() + offset;
         switch (point.state()) {
         case QEventPoint::Pressed:
-            if (!editorPointerDown(id, areaPos) && !m_scrollTouch && m_drag.index() < 0) {
-                m_scrollTouch = id;
-                m_scrollTouchLast = point.position();
-            }
+            if (!editorPointerDown(id, areaPos) && !m_scroller.hasFinger() && m_drag.index() < 0)
+                m_scroller.takeFinger(id, point.position());
             break;
         case QEventPoint::Updated:
-            if (m_scrollTouch == id) {
-                const QPointF delta = point.position() - m_scrollTouchLast;
-                m_scrollTouchLast = point.position();
-                horizontalScrollBar()->setValue(horizontalScrollBar()->value() - int(std::lround(delta.x())));
-                verticalScrollBar()->setValue(verticalScrollBar()->value() - int(std::lround(delta.y())));
-            } else {
+            if (m_scroller.follows(id))
+                m_scroller.moveFinger(point.position());
+            else
                 editorPointerMove(id, areaPos);
-            }
             break;
         case QEventPoint::Released:
-            if (m_scrollTouch == id)
-                m_scrollTouch.reset();
+            if (m_scroller.follows(id))
+                m_scroller.dropFinger();
             else
                 editorPointerEnd(id);
             break;
@@ -485,7 +444,7 @@ void FloorPlanCanvas::editorPointerMove(int pointer, const QPointF &areaPos)
     relayout();
     const QRectF after = m_layout.chips[index];
     const double pad = FloorChipPainter::shadowPad(3) + 4;
-    viewport()->update(before.united(after).translated(-areaOffset()).adjusted(-pad, -pad, pad, pad).toAlignedRect());
+    updateBoardRect(before.united(after), pad);
 }
 
 void FloorPlanCanvas::editorPointerEnd(int pointer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/view_models/pos_floor_table_view.h"
+#include "screens/tables/floor_board_scroller.h"
 #include "screens/tables/floor_chip_motion.h"
 #include "screens/tables/floor_chip_painter.h"
 #include "screens/tables/floor_plan_board.h"
@@ -113,8 +114,9 @@ private:
     void resetEditorDrag();
     bool editorTouch(QTouchEvent *event);
     void relayout();
-    void updateScrollRanges();
     QPointF areaOffset() const;
+    // Repaints a rectangle of the board, widened by `pad` on every side (a shadow, a border).
+    void updateBoardRect(const QRectF &rect, double pad);
     void paintChip(QPainter &painter, int index, const QRectF &rect);
     // The home-mode card at the index, drawn from `before` until now, repainted when it looks
     // different.
@@ -136,14 +138,8 @@ private:
     FloorChipMotion m_motion;
 
     FloorPlanDrag m_drag;
+    FloorBoardScroller m_scroller;
     int m_leftInset = 0;
-    // The finger that scrolls the editor's board (one that went down off the tables).
-    std::optional<int> m_scrollTouch;
-    QPointF m_scrollTouchLast;
-    QPoint m_pressPos;
-    QPoint m_pressScroll;
-    bool m_pressed = false;
-    bool m_dragging = false;
 
     int m_chipUpdates = 0;
     int m_fullUpdates = 0;

@@ -148,7 +148,7 @@ QWidget *FloorPlanOptionsSidebar::stepper(const QString &objectName, QLabel **ca
     layout->addWidget(minus);
     *value = PosKit::label(QString(), PosRoles::panelTitle, row);
     (*value)->setObjectName(objectName + QStringLiteral("Value"));
-    (*value)->setMinimumWidth(44);
+    (*value)->setMinimumWidth(PosSize::stepperValue);
     PosKit::setAlignment(*value, Qt::AlignCenter);
     layout->addWidget(*value);
     PosStyledButton *plus = sidebarGlyphButton(objectName + QStringLiteral("Plus"), PosIcons::add, row);

@@ -1,7 +1,8 @@
 #include "screens/tables/floor_stats_block.h"
 
 #include "screens/tables/floor_header_paint.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -58,7 +59,7 @@ QStringList FloorStatsBlock::texts() const
 
 QSize FloorStatsBlock::sizeHint() const
 {
-    return QSize(320, int(std::ceil((6 + statsPillHeight + 6 + statsLegendHeight + 4) * m_scale)));
+    return QSize(PosSize::boardStripWidth, int(std::ceil((6 + statsPillHeight + 6 + statsLegendHeight + 4) * m_scale)));
 }
 
 QList<QRectF> FloorStatsBlock::pillRects(double *legendTop) const
@@ -97,14 +98,14 @@ void FloorStatsBlock::paintEvent(QPaintEvent *)
     FloorHeaderPaint::scaleAboutTopCentre(painter, width(), m_scale);
     double legendTop = 0;
     const QList<QRectF> rects = pillRects(&legendTop);
-    const QColor colors[3] = {headerFreeGreen, PosColors::brandRed, headerTotalGrey};
+    const QColor colors[3] = {headerFreeGreen, posRoleColor(PosColorRole::accent), headerTotalGrey};
     const int counts[3] = {m_free, m_busy, m_total};
     const QFont number = FloorHeaderPaint::font(16, QFont::Black);
     const QFont caption = FloorHeaderPaint::font(13, QFont::DemiBold);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (int i = 0; i < 3; ++i) {
         const QRectF r = rects[i];
-        painter.setPen(QPen(PosColors::cardBorder, 1));
+        painter.setPen(QPen(posRoleColor(PosColorRole::line), 1));
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         const QString numberText = QString::number(counts[i]);
@@ -122,10 +123,10 @@ void FloorStatsBlock::paintEvent(QPaintEvent *)
         painter.setPen(Qt::NoPen);
         painter.setBrush(colors[i]);
         painter.drawEllipse(QRectF(dotX, r.center().y() - 5, 10, 10));
-        painter.setPen(PosColors::darkText);
+        painter.setPen(posRoleColor(PosColorRole::text));
         painter.setFont(number);
         painter.drawText(QRectF(place(numberW), r.top(), numberW, r.height()), Qt::AlignCenter, numberText);
-        painter.setPen(PosColors::greyText);
+        painter.setPen(posRoleColor(PosColorRole::mutedText));
         painter.setFont(caption);
         painter.drawText(QRectF(place(captionW), r.top(), captionW, r.height()), Qt::AlignCenter, captionText);
     }
@@ -137,7 +138,7 @@ void FloorStatsBlock::paintEvent(QPaintEvent *)
     const double itemW0 = 8 + 6 + fm.horizontalAdvance(freeText);
     const double itemW1 = 8 + 6 + fm.horizontalAdvance(busyText);
     double x = (width() - (itemW0 + 16 + itemW1)) / 2;
-    const QColor legendColors[2] = {headerFreeGreen, PosColors::brandRed};
+    const QColor legendColors[2] = {headerFreeGreen, posRoleColor(PosColorRole::accent)};
     const QString legendTexts[2] = {freeText, busyText};
     const double legendWidths[2] = {itemW0, itemW1};
     painter.setFont(legend);
@@ -149,7 +150,7 @@ void FloorStatsBlock::paintEvent(QPaintEvent *)
         painter.setPen(Qt::NoPen);
         painter.setBrush(legendColors[i]);
         painter.drawEllipse(QRectF(dotX, legendTop + statsLegendHeight / 2 - 4, 8, 8));
-        painter.setPen(PosColors::greyText);
+        painter.setPen(posRoleColor(PosColorRole::mutedText));
         painter.drawText(QRectF(textX, legendTop, w - 14, statsLegendHeight), Qt::AlignCenter, legendTexts[i]);
         x += w + 16;
     }

@@ -3,7 +3,7 @@
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/tables/floor_header_paint.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 
 #include <QApplication>
@@ -57,7 +57,7 @@ void FloorStrip::setScale(double scale)
 
 QSize FloorStrip::sizeHint() const
 {
-    return QSize(320, int(std::ceil((stripTabHeight + 8) * m_scale)));
+    return QSize(PosSize::boardStripWidth, int(std::ceil((stripTabHeight + 8) * m_scale)));
 }
 
 QSize FloorStrip::minimumSizeHint() const
@@ -132,10 +132,10 @@ void FloorStrip::paintEvent(QPaintEvent *)
         const bool current = i == m_current;
         if (current) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(PosColors::brandRed);
+            painter.setBrush(posRoleColor(PosColorRole::accent));
             painter.drawRoundedRect(r, 12, 12);
         }
-        painter.setPen(current ? Qt::white : PosColors::greyText);
+        painter.setPen(current ? Qt::white : posRoleColor(PosColorRole::mutedText));
         painter.drawText(r, Qt::AlignCenter, fm.elidedText(m_names[i], Qt::ElideRight, r.width() - 16));
     }
 }

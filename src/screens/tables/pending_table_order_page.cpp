@@ -4,7 +4,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/pos_page_route.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -68,10 +68,10 @@ PendingRecallInvoiceDialog::PendingRecallInvoiceDialog(QWidget *parent)
     Column{Spacing{PosSpace::medium}, m_field, errorLabel()}.attachTo(this);
     PosStyledButton *cancel =
         addAction(l10n.t(QStringLiteral("common.cancel")),
-                  outlinedAction(PosColors::darkText, PosColors::cardBorder),
+                  outlinedAction(posRoleColor(PosColorRole::text), posRoleColor(PosColorRole::line)),
                   QStringLiteral("cancel"));
     PosStyledButton *ok = addAction(l10n.t(QStringLiteral("tables.recall")),
-                                    filledAction(PosColors::brandRed),
+                                    filledAction(posRoleColor(PosColorRole::accent)),
                                     QStringLiteral("confirm"));
     connect(cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     connect(ok, &QPushButton::clicked, this, &PendingRecallInvoiceDialog::confirm);

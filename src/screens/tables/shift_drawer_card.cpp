@@ -4,6 +4,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/tables/shift_summary_painted.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -63,7 +64,7 @@ void ShiftDrawerCard::showState(const std::optional<State> &state)
     auto iqd = [&](double v) {
         return PosBidi::isolateAmount(PosMoneyText::grouped(IqdFinanceService::roundToQuarterDinar(v)), symbol, dir);
     };
-    QList<Chip> chips{{PosIcons::wallet, l10n.t(QStringLiteral("shiftTables.cashIqd")), iqd(f.cashIqd), PosColors::brandRed}};
+    QList<Chip> chips{{PosIcons::wallet, l10n.t(QStringLiteral("shiftTables.cashIqd")), iqd(f.cashIqd), posRoleColor(PosColorRole::accent)}};
     if (f.hasCashUsd)
         chips.append({PosIcons::wallet, l10n.t(QStringLiteral("shiftTables.cashUsd")),
                       PosBidi::isolateLtr(shiftSummaryForeign(f.cashUsd, state->usdSymbol)), ShiftSummaryColors::blue});
@@ -71,7 +72,7 @@ void ShiftDrawerCard::showState(const std::optional<State> &state)
         chips.append({PosIcons::wallet, l10n.t(QStringLiteral("shiftTables.cashEur")),
                       PosBidi::isolateLtr(shiftSummaryForeign(f.cashEur, state->eurSymbol)), ShiftSummaryColors::violet});
     if (f.hasDebt)
-        chips.append({PosIcons::receiptLong, l10n.t(QStringLiteral("shiftTables.debt")), iqd(f.debtTotal), PosColors::amber});
+        chips.append({PosIcons::receiptLong, l10n.t(QStringLiteral("shiftTables.debt")), iqd(f.debtTotal), posRoleColor(PosColorRole::warning)});
     m_chips = new QWidget(this);
     m_chips->setObjectName(QStringLiteral("drawerChips"));
     auto *flow = new PosFlowLayout(m_chips, PosSpace::small, PosSpace::small);
@@ -91,7 +92,7 @@ void ShiftDrawerCard::showState(const std::optional<State> &state)
     }
     m_column->addWidget(m_chips);
     const QString total = l10n.t(QStringLiteral("shiftTables.drawerTotalIqd")) + QStringLiteral(": ") + iqd(f.cashDrawerTotalIqd);
-    m_total = new ShiftSummaryPainted(QSize(200, 28), [total](QPainter &p, const QRect &r, const ShiftSummaryPainted &self) {
+    m_total = new ShiftSummaryPainted(QSize(PosSize::drawerTotalWidth, PosSize::drawerTotal), [total](QPainter &p, const QRect &r, const ShiftSummaryPainted &self) {
         p.setPen(ShiftSummaryColors::green);
         p.setFont(shiftSummaryFont(15, QFont::Black));
         p.drawText(QRectF(r), (self.rtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,

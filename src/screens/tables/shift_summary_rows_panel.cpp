@@ -5,6 +5,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "printing/toolkit/pos_receipt_format.h"
 #include "screens/tables/shift_summary_painted.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
@@ -37,9 +38,9 @@ ShiftSummaryRowsPanel::ShiftSummaryRowsPanel(QWidget *parent)
 
     m_empty = new QWidget(this);
     m_empty->setObjectName(QStringLiteral("rowsEmpty"));
-    m_emptyIcon = new ShiftSummaryPainted(QSize(44, 44), [this](QPainter &p, const QRect &r, const ShiftSummaryPainted &) {
+    m_emptyIcon = new ShiftSummaryPainted(QSize(PosSize::summaryEmptyIcon, PosSize::summaryEmptyIcon), [this](QPainter &p, const QRect &r, const ShiftSummaryPainted &) {
         PosIcons::paint(p, QRectF(r), m_state.deliveryArea ? PosIcons::deliveryDining : PosIcons::tableRestaurant,
-                        PosColors::greyText, 40);
+                        posRoleColor(PosColorRole::mutedText), 40);
     });
     m_emptyLabel = PosKit::label(QString(), PosRoles::emptyText, m_empty);
     PosKit::setAlignment(m_emptyLabel, Qt::AlignCenter);
@@ -115,7 +116,7 @@ void ShiftSummaryRowsPanel::rebuildRows()
     m_emptyIcon->update();
     m_empty->setVisible(list.isEmpty());
     m_rowsArea->setVisible(!list.isEmpty());
-    const QColor areaColor = deliveryArea ? ShiftSummaryColors::teal : PosColors::brandRed;
+    const QColor areaColor = deliveryArea ? ShiftSummaryColors::teal : posRoleColor(PosColorRole::accent);
     const QString symbol = m_state.currencySymbol;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const ShiftTableRowView row = list[i];
@@ -127,10 +128,10 @@ void ShiftSummaryRowsPanel::rebuildRows()
         const bool hasTags = row.isHospitality || row.isDebt;
         const int height = 44 + (time.isEmpty() ? 0 : 18) + (hasTags ? 22 : 0);
         auto *widget = new ShiftSummaryPainted(
-            QSize(320, std::max(60, height)),
+            QSize(PosSize::boardStripWidth, std::max(PosSize::summaryRow, height)),
             [row, details, time, even, areaColor, symbol](QPainter &p, const QRect &r, const ShiftSummaryPainted &self) {
                 if (even)
-                    p.fillRect(r, PosColors::withAlpha(PosColors::pageBackground, 0.6));
+                    p.fillRect(r, posRoleColor(PosColorRole::pageGround, 0.6));
                 const bool rtl = self.rtl();
                 const double unit = (r.width() - 24) / 8.0;
                 auto column = [&](double start, double span) {
@@ -159,13 +160,13 @@ void ShiftSummaryRowsPanel::rebuildRows()
                 }
                 const Qt::Alignment lead = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
                 double y = r.top() + 10;
-                p.setPen(PosColors::darkText);
+                p.setPen(posRoleColor(PosColorRole::text));
                 p.setFont(shiftSummaryFont(13, QFont::DemiBold));
                 p.drawText(QRectF(second.left(), y, second.width(), 22), lead,
                            QFontMetricsF(p.font()).elidedText(details, Qt::ElideRight, second.width()));
                 y += 22;
                 if (!time.isEmpty()) {
-                    p.setPen(PosColors::greyText);
+                    p.setPen(posRoleColor(PosColorRole::mutedText));
                     p.setFont(shiftSummaryFont(12, QFont::Normal));
                     p.drawText(QRectF(second.left(), y, second.width(), 18), lead, PosBidi::isolateLtr(time));
                     y += 18;
@@ -184,9 +185,9 @@ void ShiftSummaryRowsPanel::rebuildRows()
                     tagX = rtl ? tagX - w - 6 : tagX + w + 6;
                 };
                 if (row.isHospitality)
-                    tag(posL10n().t(QStringLiteral("order.hospitality")), PosColors::brandRed);
+                    tag(posL10n().t(QStringLiteral("order.hospitality")), posRoleColor(PosColorRole::accent));
                 if (row.isDebt)
-                    tag(posL10n().t(QStringLiteral("shiftTables.debt")), PosColors::amber);
+                    tag(posL10n().t(QStringLiteral("shiftTables.debt")), posRoleColor(PosColorRole::warning));
                 p.setPen(areaColor);
                 p.setFont(shiftSummaryFont(14, QFont::Black));
                 const QString amount = PosBidi::isolateAmount(

@@ -9,6 +9,7 @@
 #include "screens/tables/shift_drawer_card.h"
 #include "screens/tables/shift_summary_painted.h"
 #include "screens/tables/shift_summary_rows_panel.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
@@ -36,8 +37,10 @@
 
 namespace {
 
-// The largest of the sizes by window (see dialogSize).
-constexpr double summaryMaxWidth = 960;
+// The sizes by window (see dialogSize): on a phone-class window, and the largest.
+constexpr QSize summaryPhoneSize{720, 640};
+constexpr QSize summaryLargestSize{960, 900};
+constexpr double summaryMaxWidth = summaryLargestSize.width();
 // Least distance from the window's edges, on every window.
 constexpr QMargins summaryInsets{PosSpace::large, PosSpace::large, PosSpace::large, PosSpace::large};
 
@@ -46,7 +49,7 @@ constexpr QMargins summaryInsets{PosSpace::large, PosSpace::large, PosSpace::lar
 ShiftTablesSummaryDialog::ShiftTablesSummaryDialog(std::shared_ptr<const PosRepositories> repositories,
                                                    QWidget *parent)
     : PosDialogFrame(posL10n().t(QStringLiteral("shiftTables.summary")), posL10n().t(QStringLiteral("shiftTables.title")),
-                     PosIcons::analytics, new QWidget, new QWidget, summaryMaxWidth, parent)
+                     PosIcons::analytics, new QWidget, nullptr, summaryMaxWidth, parent)
     , m_repos(std::move(repositories))
 {
     setObjectName(QStringLiteral("shiftTablesSummary"));
@@ -65,10 +68,12 @@ QSize ShiftTablesSummaryDialog::dialogSize(const QSize &window)
     if (layout.isCompact())
         size = QSize(int(window.width() * 0.96), int(window.height() * 0.92));
     else if (layout.isPhone())
-        size = QSize(720, 640);
+        size = summaryPhoneSize;
     else
-        size = QSize(960, 900);
-    return size.boundedTo(QSize(std::max(0, window.width() - 32), std::max(0, window.height() - 32)));
+        size = summaryLargestSize;
+    const int insetsX = summaryInsets.left() + summaryInsets.right();
+    const int insetsY = summaryInsets.top() + summaryInsets.bottom();
+    return size.boundedTo(QSize(std::max(0, window.width() - insetsX), std::max(0, window.height() - insetsY)));
 }
 
 std::pair<ShiftTablesSummaryDialog::Area, ShiftTablesSummaryDialog::SubTab>
@@ -188,15 +193,15 @@ void ShiftTablesSummaryDialog::build()
     m_loadingView = new QWidget(body);
     auto *loadingColumn = new QVBoxLayout(m_loadingView);
     loadingColumn->addStretch();
-    loadingColumn->addWidget(new PosProgressRing(32, PosColors::brandRed, 3, m_loadingView), 0, Qt::AlignCenter);
+    loadingColumn->addWidget(new PosProgressRing(32, posRoleColor(PosColorRole::accent), 3, m_loadingView), 0, Qt::AlignCenter);
     loadingColumn->addStretch();
     m_content->addWidget(m_loadingView);
 
     m_errorView = new QWidget(body);
     auto *errorColumn = new QVBoxLayout(m_errorView);
     errorColumn->addStretch();
-    auto *errorIcon = new ShiftSummaryPainted(QSize(48, 48), [](QPainter &p, const QRect &r, const ShiftSummaryPainted &) {
-        PosIcons::paint(p, QRectF(r), PosIcons::errorOutline, PosColors::dangerRed, 44);
+    auto *errorIcon = new ShiftSummaryPainted(QSize(PosSize::summaryIcon, PosSize::summaryIcon), [](QPainter &p, const QRect &r, const ShiftSummaryPainted &) {
+        PosIcons::paint(p, QRectF(r), PosIcons::errorOutline, posRoleColor(PosColorRole::danger), 44);
     });
     errorColumn->addWidget(errorIcon, 0, Qt::AlignCenter);
     m_errorLabel = PosKit::label(QString(), PosRoles::fieldError, m_errorView);
@@ -204,7 +209,7 @@ void ShiftTablesSummaryDialog::build()
     m_errorLabel->setWordWrap(true);
     PosKit::setAlignment(m_errorLabel, Qt::AlignCenter);
     errorColumn->addWidget(m_errorLabel);
-    auto *errorRefresh = new QPushButton(PosIcons::icon(PosIcons::refresh, PosColors::brandRed),
+    auto *errorRefresh = new QPushButton(PosIcons::icon(PosIcons::refresh, posRoleColor(PosColorRole::accent)),
                                          l10n.t(QStringLiteral("common.refresh")), m_errorView);
     errorRefresh->setObjectName(QStringLiteral("errorRefresh"));
     setPosRole(errorRefresh, PosRoles::outlinedButton);
@@ -228,12 +233,12 @@ void ShiftTablesSummaryDialog::build()
     tabsRow->setSpacing(PosSpace::small);
     for (int i = 0; i < 2; ++i) {
         const bool isDelivery = i == delivery;
-        auto *tab = new ShiftSummaryPainted(QSize(160, 48), [this, i, isDelivery](QPainter &p, const QRect &r,
+        auto *tab = new ShiftSummaryPainted(QSize(PosSize::summaryTabWidth, PosSize::summaryTab), [this, i, isDelivery](QPainter &p, const QRect &r,
                                                                                      const ShiftSummaryPainted &w) {
-            const QColor accent = isDelivery ? ShiftSummaryColors::teal : PosColors::brandRed;
+            const QColor accent = isDelivery ? ShiftSummaryColors::teal : posRoleColor(PosColorRole::accent);
             const bool selected = m_area == i;
-            p.setPen(selected ? QPen(accent, 1.5) : QPen(PosColors::cardBorder, 1));
-            p.setBrush(selected ? PosColors::withAlpha(accent, 0.12) : QColor(Qt::white));
+            p.setPen(selected ? QPen(accent, 1.5) : QPen(posRoleColor(PosColorRole::line), 1));
+            p.setBrush(selected ? PosColors::withAlpha(accent, 0.12) : posRoleColor(PosColorRole::surface));
             p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 12, 12);
             const QString text = posL10n().t(isDelivery ? QStringLiteral("shiftTables.deliveryTab")
                                                         : QStringLiteral("shiftTables.dineInTab"));
@@ -242,7 +247,7 @@ void ShiftTablesSummaryDialog::build()
             const double contentW = std::min(22 + 6 + textW, r.width() - 16.0);
             const QRectF box(r.center().x() - contentW / 2, r.top(), contentW, r.height());
             shiftSummaryIconText(p, box, w.rtl(), isDelivery ? PosIcons::deliveryDining : PosIcons::tableRestaurant, text,
-                          selected ? accent : PosColors::greyText, font, 22);
+                          selected ? accent : posRoleColor(PosColorRole::mutedText), font, 22);
         });
         tab->setObjectName(isDelivery ? QStringLiteral("deliveryTab") : QStringLiteral("dineInTab"));
         tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -257,12 +262,12 @@ void ShiftTablesSummaryDialog::build()
     chipsRow->setSpacing(PosSpace::small);
     for (int i = 0; i < 2; ++i) {
         const bool isSettled = i == settled;
-        auto *chip = new ShiftSummaryPainted(QSize(160, 72), [this, isSettled](QPainter &p, const QRect &r,
+        auto *chip = new ShiftSummaryPainted(QSize(PosSize::summaryTabWidth, PosSize::summaryChip), [this, isSettled](QPainter &p, const QRect &r,
                                                                                 const ShiftSummaryPainted &w) {
-            const QColor color = isSettled ? ShiftSummaryColors::green : PosColors::amber;
+            const QColor color = isSettled ? ShiftSummaryColors::green : posRoleColor(PosColorRole::warning);
             const bool selected = (m_subTab == settled) == isSettled;
-            p.setPen(selected ? QPen(color, 1.5) : QPen(PosColors::cardBorder, 1));
-            p.setBrush(selected ? PosColors::withAlpha(color, 0.10) : QColor(Qt::white));
+            p.setPen(selected ? QPen(color, 1.5) : QPen(posRoleColor(PosColorRole::line), 1));
+            p.setBrush(selected ? PosColors::withAlpha(color, 0.10) : posRoleColor(PosColorRole::surface));
             p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 12, 12);
             if (!m_summary)
                 return;
@@ -284,7 +289,7 @@ void ShiftTablesSummaryDialog::build()
             p.setFont(shiftSummaryFont(13, QFont::Bold));
             p.drawText(QRectF(inner.left(), inner.top(), inner.width(), third), align,
                        QFontMetricsF(p.font()).elidedText(title, Qt::ElideRight, inner.width()));
-            p.setPen(PosColors::darkText);
+            p.setPen(posRoleColor(PosColorRole::text));
             p.setFont(shiftSummaryFont(13, QFont::Normal));
             p.drawText(QRectF(inner.left(), inner.top() + third, inner.width(), third), align, PosBidi::isolateLtr(count));
             p.setFont(shiftSummaryFont(14, QFont::Black));
@@ -305,22 +310,19 @@ void ShiftTablesSummaryDialog::build()
     m_content->addWidget(m_mainView);
 
     // The frame's action row: refresh beside close.
-    QWidget *actions = this->actions();
-    auto *footer = new QHBoxLayout(actions);
-    footer->setContentsMargins(PosPadding::none);
-    footer->setSpacing(PosSpace::small);
-    m_footerRefresh = PosKit::iconButton(PosIcons::refresh, PosColors::darkText, 24, l10n.t(QStringLiteral("common.refresh")), actions);
+    m_footerRefresh = PosKit::iconButton(PosIcons::refresh, posRoleColor(PosColorRole::text), 24,
+                                         l10n.t(QStringLiteral("common.refresh")));
     m_footerRefresh->setObjectName(QStringLiteral("footerRefresh"));
     m_footerRefresh->setMinimumSize(PosTap::minimum, PosTap::minimum);
     connect(m_footerRefresh, &QToolButton::clicked, this,
             [this] { posRunDetached(load(), QStringLiteral("ShiftTablesSummaryDialog: ")); });
-    footer->addWidget(m_footerRefresh);
-    m_closeButton = new QPushButton(l10n.t(QStringLiteral("common.close")), actions);
+    addAction(m_footerRefresh);
+    m_closeButton = new QPushButton(l10n.t(QStringLiteral("common.close")));
     m_closeButton->setObjectName(QStringLiteral("footerClose"));
     setPosRole(m_closeButton, PosRoles::filledButton);
     m_closeButton->setMinimumHeight(PosTap::action);
     connect(m_closeButton, &QPushButton::clicked, this, &ShiftTablesSummaryDialog::close);
-    footer->addWidget(m_closeButton, 1);
+    addAction(m_closeButton, 1);
 }
 
 void ShiftTablesSummaryDialog::redraw()

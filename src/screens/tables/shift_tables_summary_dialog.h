@@ -55,7 +55,8 @@ public:
     static bool showsDrawer(const ShiftFinancialView &financial);
 
     // As large as the overlay allows: it bounds the panel to the size for the window.
-    QSize sizeHint() const override { return QSize(4096, 4096); }
+    static constexpr int unboundedHint = 4096;
+    QSize sizeHint() const override { return QSize(unboundedHint, unboundedHint); }
     bool hasHeightForWidth() const override { return false; }
 
     QCoro::Task<void> load();

@@ -1,7 +1,7 @@
 #include "screens/tables/tables_header_buttons.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "widgets/pos_icons.h"
@@ -15,7 +15,7 @@ namespace {
 
 QToolButton *tablesHeaderButton(const QString &glyph, const QString &name, QWidget *parent)
 {
-    QToolButton *button = PosKit::iconButton(glyph, PosColors::darkText, 24, QString(), parent);
+    QToolButton *button = PosKit::iconButton(glyph, posRoleColor(PosColorRole::text), 24, QString(), parent);
     button->setObjectName(name);
     button->setMinimumSize(PosTap::minimum, PosTap::minimum);
     return button;
@@ -37,7 +37,7 @@ TablesHeaderButtons::TablesHeaderButtons(Present present, QWidget *parent)
     slotLayout->setStackingMode(QStackedLayout::StackAll);
     m_refresh = tablesHeaderButton(PosIcons::sync, QStringLiteral("refreshMenu"), slot);
     connect(m_refresh, &QToolButton::clicked, this, &TablesHeaderButtons::refreshMenuRequested);
-    m_ring = new PosProgressRing(22, PosColors::brandRed, 2.5, slot);
+    m_ring = new PosProgressRing(22, posRoleColor(PosColorRole::accent), 2.5, slot);
     auto *ringHolder = new QWidget(slot);
     PosLayouting::Column{PosLayouting::Item{m_ring, 0, Qt::AlignCenter}}.attachTo(ringHolder);
     ringHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -90,7 +90,7 @@ void TablesHeaderButtons::showState(const State &state)
     m_refresh->setEnabled(!busy);
     if (m_drawnRefreshing != state.menuRefreshing) {
         m_drawnRefreshing = state.menuRefreshing;
-        m_refresh->setIcon(state.menuRefreshing ? QIcon() : PosIcons::icon(PosIcons::sync, PosColors::darkText));
+        m_refresh->setIcon(state.menuRefreshing ? QIcon() : PosIcons::icon(PosIcons::sync, posRoleColor(PosColorRole::text)));
         m_ring->setVisible(state.menuRefreshing);
     }
     if (m_recall)
@@ -99,7 +99,7 @@ void TablesHeaderButtons::showState(const State &state)
         m_drawnEditing = state.editing;
         const PosL10n &l10n = posL10n();
         m_options->setToolTip(l10n.t(state.editing ? QStringLiteral("tables.closeOptions") : QStringLiteral("tables.options")));
-        m_options->setIcon(state.editing ? PosIcons::icon(PosIcons::close, PosColors::brandRed)
-                                         : PosIcons::icon(PosIcons::gridView, PosColors::darkText));
+        m_options->setIcon(state.editing ? PosIcons::icon(PosIcons::close, posRoleColor(PosColorRole::accent))
+                                         : PosIcons::icon(PosIcons::gridView, posRoleColor(PosColorRole::text)));
     }
 }

@@ -13,7 +13,7 @@
 #include "screens/tables/shift_tables_summary_dialog.h"
 #include "screens/tables/tables_header_buttons.h"
 #include "screens/tables/tables_overview_actions.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
@@ -53,10 +53,10 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), PosColors::withAlpha(Qt::black, 0.14));
+        painter.fillRect(rect(), posRoleColor(PosColorRole::shade, 0.14));
         QLinearGradient shade(0, 0, 14, 0);
-        shade.setColorAt(0, PosColors::withAlpha(Qt::black, 0.18));
-        shade.setColorAt(1, PosColors::withAlpha(Qt::black, 0.0));
+        shade.setColorAt(0, posRoleColor(PosColorRole::shade, 0.18));
+        shade.setColorAt(1, posRoleColor(PosColorRole::shade, 0.0));
         painter.fillRect(QRect(0, 0, 14, height()), shade);
     }
 };
@@ -170,7 +170,7 @@ void TablesOverviewScreen::buildPage()
     QPalette white = m_loadingView->palette();
     white.setColor(QPalette::Window, Qt::white);
     m_loadingView->setPalette(white);
-    auto *ring = new PosProgressRing(36, PosColors::brandRed, 3, m_loadingView);
+    auto *ring = new PosProgressRing(36, posRoleColor(PosColorRole::accent), 3, m_loadingView);
     Column{Stretch{}, Item{ring, 0, Qt::AlignCenter}, Stretch{}}.attachTo(m_loadingView);
     m_pages->addWidget(m_loadingView);
 
