@@ -35,6 +35,16 @@ QColor posRoleColor(PosColorRole role)
     case PosColorRole::pendingLine: return orangeLine;
     case PosColorRole::info: return blue;
     case PosColorRole::waiting: return strongBlue;
+    case PosColorRole::dangerSoft: return softRed;
+    case PosColorRole::dangerInk: return inkRed;
+    case PosColorRole::successSoft: return softGreen;
+    case PosColorRole::successInk: return inkGreen;
+    case PosColorRole::vacant: return freeGreen;
+    case PosColorRole::infoGround: return paleBlue;
+    case PosColorRole::infoSoft: return softBlue;
+    case PosColorRole::infoLine: return blueLine;
+    case PosColorRole::infoStrong: return strongBlue;
+    case PosColorRole::infoInk: return inkBlue;
     }
     return darkText;
 }

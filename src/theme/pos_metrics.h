@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QSize>
 
 // The spacing, padding and tap-height steps the screens are built from. A screen names a step
 // instead of writing its pixels, so that gaps line up across screens and a step changes in one place.
@@ -108,3 +109,14 @@ inline constexpr QMargins settingsBarSlim{16, 10, 16, 10}; // the save bar besid
 inline constexpr QMargins summaryCard{16, 16, 16, 14};     // a summary card under its accent
 inline constexpr QMargins emptyPanel{24, 32, 24, 32};      // a panel saying there is nothing yet
 } // namespace PosPadding
+
+// The table-order dialogs' and pickers' one-off sizes.
+namespace PosTap {
+inline constexpr int stepSquare = 52; // a quantity field's minus and plus buttons, both ways
+} // namespace PosTap
+namespace PosDialogSize {
+inline constexpr int rateBoxHeight = 56;       // the exchange-rate box beside the foreign amount
+inline constexpr int recallFieldWidth = 200;   // the invoice number field of the recall dialog
+inline constexpr QSize sectionMark{4, 16};     // the coloured bar before a floor's name in the transfer picker
+inline constexpr int emptyNoteHeight = 80;     // the transfer picker's line saying no table matches
+} // namespace PosDialogSize
