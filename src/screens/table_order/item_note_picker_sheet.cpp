@@ -74,7 +74,7 @@ ItemNotePickerSheet::ItemNotePickerSheet(const QString &currentNote, const QStri
     m_free->setPlaceholderText(l10n.t(QStringLiteral("note.manual")));
     m_free->setPlainText(seed.freeText);
     m_free->setTabChangesFocus(true);
-    m_free->setFixedHeight(m_free->fontMetrics().lineSpacing() * 2 + 24);
+    m_free->setFixedHeight(TableOrderDialogLooks::noteEditorHeight(m_free, 2));
     column->addWidget(m_free);
 
     m_none = addAction(l10n.t(QStringLiteral("note.none")),

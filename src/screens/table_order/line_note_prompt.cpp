@@ -32,7 +32,7 @@ LineNotePrompt::LineNotePrompt(const QString &currentNote, QWidget *parent)
     m_field->setPlainText(currentNote);
     m_field->setPlaceholderText(l10n.t(QStringLiteral("order.noteExample")));
     m_field->setTabChangesFocus(true);
-    m_field->setFixedHeight(m_field->fontMetrics().lineSpacing() * 3 + 24);
+    m_field->setFixedHeight(TableOrderDialogLooks::noteEditorHeight(m_field, 3));
     column->addWidget(m_field);
 
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),

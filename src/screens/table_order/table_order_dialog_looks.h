@@ -1,9 +1,13 @@
 #pragma once
 
 #include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_form_dialog.h"
 #include "widgets/pos_styled_button.h"
+
+#include <QFontMetrics>
+#include <QWidget>
 
 // The action and box looks the table-order dialogs and pickers share, named by what they are for.
 // Header only: the menu and weight pickers sit in libraries below the screen's.
@@ -50,6 +54,12 @@ inline PosBoxLook softBox()
 {
     return PosBoxLook{.fill = posRoleColor(PosColorRole::softGround), .radius = 8, .borderWidth = 1,
                       .borderColor = posRoleColor(PosColorRole::line)};
+}
+
+// A note editor's height showing the given number of lines, its frame and inner padding included.
+inline int noteEditorHeight(const QWidget *editor, int lines)
+{
+    return editor->fontMetrics().lineSpacing() * lines + PosDialogSize::noteEditorChrome;
 }
 
 } // namespace TableOrderDialogLooks

@@ -127,7 +127,7 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
     m_reason->setObjectName(QStringLiteral("voidReason"));
     m_reason->setPlaceholderText(l10n.t(QStringLiteral("order.voidReasonKitchen")));
     m_reason->setTabChangesFocus(true);
-    m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 2 + 24);
+    m_reason->setFixedHeight(TableOrderDialogLooks::noteEditorHeight(m_reason, 2));
     column->addWidget(m_reason);
     m_reasonError = PosKit::label(QString(), PosRoles::fieldError, this);
     m_reasonError->setObjectName(QStringLiteral("voidReasonError"));
