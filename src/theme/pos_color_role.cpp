@@ -37,6 +37,16 @@ QColor posRoleColor(PosColorRole role)
     case PosColorRole::waiting: return strongBlue;
     case PosColorRole::shade: return QColor(Qt::black);
     case PosColorRole::accentGround: return paleBrand;
+    case PosColorRole::dangerSoft: return softRed;
+    case PosColorRole::dangerInk: return inkRed;
+    case PosColorRole::successSoft: return softGreen;
+    case PosColorRole::successInk: return inkGreen;
+    case PosColorRole::vacant: return freeGreen;
+    case PosColorRole::infoGround: return paleBlue;
+    case PosColorRole::infoSoft: return softBlue;
+    case PosColorRole::infoLine: return blueLine;
+    case PosColorRole::infoStrong: return strongBlue;
+    case PosColorRole::infoInk: return inkBlue;
     }
     return darkText;
 }

@@ -41,6 +41,17 @@ enum class PosColorRole {
     // Shadows and the dimming behind a sheet: black, at an opacity.
     shade,
     accentGround,  // a banner in the brand's colour
+    // Table tiles and picked destructive chips.
+    dangerSoft,    // an open table's tile, a picked destructive chip
+    dangerInk,     // text on dangerSoft
+    successSoft,   // a free table's tile
+    successInk,    // text on successSoft
+    vacant,        // a free table's edge
+    infoGround,    // a free delivery slot's tile
+    infoSoft,      // an open delivery slot's tile
+    infoLine,      // a free delivery slot's edge
+    infoStrong,    // an open delivery slot's edge, the delivery heading
+    infoInk,       // text on info grounds
 };
 
 QColor posRoleColor(PosColorRole role);

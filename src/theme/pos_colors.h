@@ -34,6 +34,17 @@ inline const QColor strongBlue{0x25, 0x63, 0xEB};     // a table waiting for acc
 inline const QColor deepRed{0xB9, 0x1C, 0x1C};        // an open table in the editor
 inline const QColor paleBrand{0xFD, 0xEC, 0xEC};      // ground of a banner in the brand's colour
 
+// The table tiles of the transfer picker and the void dialog's picked chip.
+inline const QColor softRed{0xFE, 0xE2, 0xE2};        // an open table's tile, a picked destructive chip
+inline const QColor inkRed{0x99, 0x1B, 0x1B};         // text on soft red
+inline const QColor softGreen{0xDC, 0xFC, 0xE7};      // a free table's tile
+inline const QColor inkGreen{0x14, 0x53, 0x2D};       // text on soft green
+inline const QColor freeGreen{0x16, 0xA3, 0x4A};      // a free table's edge
+inline const QColor paleBlue{0xEF, 0xF6, 0xFF};       // a free delivery slot's tile
+inline const QColor softBlue{0xBF, 0xDB, 0xFE};       // an open delivery slot's tile
+inline const QColor blueLine{0x93, 0xC5, 0xFD};       // a free delivery slot's edge
+inline const QColor inkBlue{0x1E, 0x3A, 0x8A};        // text on blue grounds
+
 // The colour with the given opacity (0 … 1).
 inline QColor withAlpha(QColor color, double opacity)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QSize>
 
 // The spacing, padding and tap-height steps the screens are built from. A screen names a step
 // instead of writing its pixels, so that gaps line up across screens and a step changes in one place.
@@ -149,3 +150,14 @@ inline constexpr int drawerTotalWidth = 200; // the drawer card's total line, wi
 inline constexpr int drawerTotal = 28;
 inline constexpr int editorChrome = 16;    // what a text editor keeps around its lines
 } // namespace PosSize
+// The table-order dialogs' and pickers' one-off sizes.
+namespace PosTap {
+inline constexpr int stepSquare = 52; // a quantity field's minus and plus buttons, both ways
+} // namespace PosTap
+namespace PosDialogSize {
+inline constexpr int rateBoxHeight = 56;       // the exchange-rate box beside the foreign amount
+inline constexpr int recallFieldWidth = 200;   // the invoice number field of the recall dialog
+inline constexpr QSize sectionMark{4, 16};     // the coloured bar before a floor's name in the transfer picker
+inline constexpr int emptyNoteHeight = 80;     // the transfer picker's line saying no table matches
+inline constexpr int noteEditorChrome = 24;    // a note editor's frame and inner padding, above and below its lines
+} // namespace PosDialogSize

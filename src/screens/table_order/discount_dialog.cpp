@@ -1,8 +1,9 @@
 #include "screens/table_order/discount_dialog.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "core/pos_json_reader.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -28,8 +29,10 @@ constexpr int kDiscountContentWidth = 400;
 PosButtonLook discountChipLook(bool selected)
 {
     if (selected)
-        return PosButtonLook{PosColors::brandRed, PosColors::white, std::nullopt, 10, 10, 12};
-    return PosButtonLook{PosColors::chipGrey, PosColors::darkText, PosColors::cardBorder, 10, 10, 12};
+        return PosButtonLook{posRoleColor(PosColorRole::accent), posRoleColor(PosColorRole::onAccent),
+                             std::nullopt, 10, 10, 12};
+    return PosButtonLook{posRoleColor(PosColorRole::chipGround), posRoleColor(PosColorRole::text),
+                         posRoleColor(PosColorRole::line), 10, 10, 12};
 }
 
 } // namespace
@@ -71,10 +74,10 @@ DiscountDialog::DiscountDialog(const QString &initialType, double initialValue, 
 
     actionRow()->setSpacing(PosSpace::small);
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
-    m_remove = addAction(l10n.t(QStringLiteral("order.discountRemove")), TableOrderUi::cartOutlinedBtn(PosColors::dangerRed),
+                         TableOrderDialogLooks::secondaryAction(), QStringLiteral("cancel"));
+    m_remove = addAction(l10n.t(QStringLiteral("order.discountRemove")), TableOrderDialogLooks::destructiveSideAction(),
                          QStringLiteral("remove"));
-    m_apply = addAction(l10n.t(QStringLiteral("order.apply")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+    m_apply = addAction(l10n.t(QStringLiteral("order.apply")), TableOrderDialogLooks::primaryAction(),
                         QStringLiteral("apply"), 2);
 
     connect(m_percent, &QPushButton::clicked, this, [this] { setType(kDiscountPercent); });

@@ -1,7 +1,8 @@
 #include "screens/table_order/item_note_picker_sheet.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -27,11 +28,11 @@ const QString kNoteJoiner = QStringLiteral("، ");
 PosButtonLook noteChipLook(bool selected)
 {
     if (selected) {
-        QColor tint = PosColors::brandRed;
-        tint.setAlphaF(0.15);
-        return PosButtonLook{tint, PosColors::brandRed, PosColors::brandRed, 8, 8, 12};
+        return PosButtonLook{posRoleColor(PosColorRole::accent, 0.15), posRoleColor(PosColorRole::accent),
+                             posRoleColor(PosColorRole::accent), 8, 8, 12};
     }
-    return PosButtonLook{PosColors::offWhite, PosColors::darkText, PosColors::cardBorder, 8, 8, 12};
+    return PosButtonLook{posRoleColor(PosColorRole::softGround), posRoleColor(PosColorRole::text),
+                         posRoleColor(PosColorRole::line), 8, 8, 12};
 }
 
 } // namespace
@@ -55,7 +56,7 @@ ItemNotePickerSheet::ItemNotePickerSheet(const QString &currentNote, const QStri
         column->addWidget(hint);
         auto *chips = new QWidget(this);
         chips->setObjectName(QStringLiteral("notePresets"));
-        auto *flow = new PosFlowLayout(chips, 8, 8);
+        auto *flow = new PosFlowLayout(chips, PosSpace::small, PosSpace::small);
         for (const QString &preset : presets) {
             auto *chip = new PosStyledButton(preset, noteChipLook(false), chips);
             chip->setObjectName(QStringLiteral("notePreset"));
@@ -73,12 +74,12 @@ ItemNotePickerSheet::ItemNotePickerSheet(const QString &currentNote, const QStri
     m_free->setPlaceholderText(l10n.t(QStringLiteral("note.manual")));
     m_free->setPlainText(seed.freeText);
     m_free->setTabChangesFocus(true);
-    m_free->setFixedHeight(m_free->fontMetrics().lineSpacing() * 2 + 24);
+    m_free->setFixedHeight(TableOrderDialogLooks::noteEditorHeight(m_free, 2));
     column->addWidget(m_free);
 
     m_none = addAction(l10n.t(QStringLiteral("note.none")),
-                       TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("noteNone"));
-    m_confirm = addAction(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                       TableOrderDialogLooks::secondaryAction(), QStringLiteral("noteNone"));
+    m_confirm = addAction(l10n.t(QStringLiteral("common.confirm")), TableOrderDialogLooks::primaryAction(),
                           QStringLiteral("confirm"));
     connect(m_none, &QPushButton::clicked, this, [this] { finish(QString()); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { finish(buildNote(m_selected, m_free->toPlainText())); });

@@ -1,7 +1,7 @@
 #include "screens/table_order/line_note_prompt.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "widgets/pos_overlay.h"
@@ -32,12 +32,12 @@ LineNotePrompt::LineNotePrompt(const QString &currentNote, QWidget *parent)
     m_field->setPlainText(currentNote);
     m_field->setPlaceholderText(l10n.t(QStringLiteral("order.noteExample")));
     m_field->setTabChangesFocus(true);
-    m_field->setFixedHeight(m_field->fontMetrics().lineSpacing() * 3 + 24);
+    m_field->setFixedHeight(TableOrderDialogLooks::noteEditorHeight(m_field, 3));
     column->addWidget(m_field);
 
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
-    m_save = addAction(l10n.t(QStringLiteral("common.save")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                         TableOrderDialogLooks::secondaryAction(), QStringLiteral("cancel"));
+    m_save = addAction(l10n.t(QStringLiteral("common.save")), TableOrderDialogLooks::primaryAction(),
                        QStringLiteral("save"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     connect(m_save, &QPushButton::clicked, this, [this] {

@@ -1,8 +1,8 @@
 #include "screens/table_order/line_qty_picker_dialog.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_qty_field.h"
-#include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -75,10 +75,10 @@ LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidg
     if (!presets.isEmpty()) {
         auto *chips = new QWidget(this);
         chips->setObjectName(QStringLiteral("qtyPresets"));
-        auto *flow = new PosFlowLayout(chips, 8, 8);
+        auto *flow = new PosFlowLayout(chips, PosSpace::small, PosSpace::small);
         for (const double preset : presets) {
             auto *chip = new PosStyledButton(formatQty(preset),
-                                             TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), chips);
+                                             TableOrderDialogLooks::secondaryAction(), chips);
             chip->setObjectName(QStringLiteral("qtyPreset"));
             chip->setAutoDefault(false);
             chip->setMinimumSize(PosTap::large, PosTap::minimum);
@@ -90,8 +90,8 @@ LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidg
     }
 
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         TableOrderUi::cartOutlinedBtn(PosColors::greyText, PosColors::cardBorder), QStringLiteral("cancel"));
-    m_confirm = addAction(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                         TableOrderDialogLooks::quietAction(), QStringLiteral("cancel"));
+    m_confirm = addAction(l10n.t(QStringLiteral("common.confirm")), TableOrderDialogLooks::primaryAction(),
                           QStringLiteral("confirm"), 2);
 
     connect(m_field, &QLineEdit::textChanged, this, [this] {

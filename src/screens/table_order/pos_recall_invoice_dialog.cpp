@@ -1,8 +1,8 @@
 #include "screens/table_order/pos_recall_invoice_dialog.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "core/pos_json_reader.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -77,15 +77,15 @@ PosRecallInvoiceDialog::PosRecallInvoiceDialog(QWidget *parent)
     m_field->setFont(big);
     PosFieldDecoration decoration = TableOrderUi::dialogFieldDecoration(l10n.t(QStringLiteral("tables.invoiceNumber")));
     auto *decorated = new PosDecoratedField(m_field, decoration, this);
-    decorated->setFixedWidth(200);
+    decorated->setFixedWidth(PosDialogSize::recallFieldWidth);
     column->addWidget(decorated, 0, Qt::AlignHCenter);
     errorLabel()->setObjectName(QStringLiteral("recallInvoiceError"));
     errorLabel()->setHorizontalAlignment(Qt::AlignHCenter);
     column->addWidget(errorLabel(), 0, Qt::AlignHCenter);
 
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
-    m_recall = addAction(l10n.t(QStringLiteral("tables.recall")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                         TableOrderDialogLooks::secondaryAction(), QStringLiteral("cancel"));
+    m_recall = addAction(l10n.t(QStringLiteral("tables.recall")), TableOrderDialogLooks::primaryAction(),
                          QStringLiteral("recall"), 2);
     m_recall->setGlyph(QStringLiteral("search"), 18);
 

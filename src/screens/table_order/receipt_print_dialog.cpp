@@ -1,8 +1,9 @@
 #include "screens/table_order/receipt_print_dialog.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "l10n/pos_locale.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -41,8 +42,8 @@ constexpr double receiptCompactBelowHeight = 900;
 PosButtonLook receiptChipLook(bool selected, bool compact)
 {
     PosButtonLook look;
-    look.background = selected ? PosColors::brandRed : PosColors::pageBackground;
-    look.foreground = selected ? PosColors::white : PosColors::darkText;
+    look.background = posRoleColor(selected ? PosColorRole::accent : PosColorRole::pageGround);
+    look.foreground = posRoleColor(selected ? PosColorRole::onAccent : PosColorRole::text);
     look.radius = 10;
     look.verticalPadding = compact ? 6 : 8;
     look.horizontalPadding = 12;
@@ -52,8 +53,8 @@ PosButtonLook receiptChipLook(bool selected, bool compact)
 PosButtonLook receiptTileLook(bool selected, bool compact)
 {
     PosButtonLook look;
-    look.background = selected ? PosColors::withAlpha(PosColors::brandRed, 0.08) : PosColors::pageBackground;
-    look.foreground = PosColors::darkText;
+    look.background = selected ? posRoleColor(PosColorRole::accent, 0.08) : posRoleColor(PosColorRole::pageGround);
+    look.foreground = posRoleColor(PosColorRole::text);
     look.radius = 8;
     look.verticalPadding = compact ? receiptTileCompactPadding : 12;
     look.horizontalPadding = 12;
@@ -113,12 +114,12 @@ protected:
         const QRect label(textLeft, 0, std::max(0, textRight - textLeft), height());
         const Qt::LayoutDirection direction = layoutDirection();
         PosIcons::paint(painter, QStyle::visualRect(direction, rect(), icon), m_tileGlyph,
-                        m_selected ? PosColors::brandRed : PosColors::greyText, receiptTileGlyph);
+                        posRoleColor(m_selected ? PosColorRole::accent : PosColorRole::mutedText), receiptTileGlyph);
         if (m_selected)
             PosIcons::paint(painter, QStyle::visualRect(direction, rect(), check), PosIcons::checkCircle,
-                            PosColors::brandRed, receiptTileGlyph);
+                            posRoleColor(PosColorRole::accent), receiptTileGlyph);
         const QRect text = QStyle::visualRect(direction, rect(), label);
-        painter.setPen(PosColors::darkText);
+        painter.setPen(posRoleColor(PosColorRole::text));
         painter.drawText(text, int(QStyle::visualAlignment(direction, Qt::AlignLeading | Qt::AlignVCenter)),
                          QFontMetrics(font()).elidedText(this->text(), Qt::ElideRight, text.width()));
     }
@@ -202,8 +203,8 @@ ReceiptPrintDialog::ReceiptPrintDialog(std::optional<int> partialLineCount, QStr
     choices->addStretch(1);
 
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         outlinedAction(PosColors::greyText, PosColors::cardBorder), QStringLiteral("cancel"), 1);
-    m_confirm = addAction(l10n.t(QStringLiteral("receipt.printConfirm")), filledAction(PosColors::brandRed),
+                         TableOrderDialogLooks::quietAction(), QStringLiteral("cancel"), 1);
+    m_confirm = addAction(l10n.t(QStringLiteral("receipt.printConfirm")), TableOrderDialogLooks::primaryAction(),
                           QStringLiteral("confirm"), 2);
     m_confirm->setGlyph(QStringLiteral("print"), 20);
 

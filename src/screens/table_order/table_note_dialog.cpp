@@ -1,8 +1,8 @@
 #include "screens/table_order/table_note_dialog.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_looks.h"
-#include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_overlay.h"
@@ -41,10 +41,10 @@ TableNoteDialog::TableNoteDialog(const QString &initialText, const PosLayout &la
     m_field->setText(initialText);
     column->addWidget(m_field);
 
-    actionRow()->setSpacing(phone ? 8 : 10);
+    actionRow()->setSpacing(phone ? PosSpace::small : PosSpace::regular);
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
-    m_save = addAction(l10n.t(QStringLiteral("common.save")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+                         TableOrderDialogLooks::secondaryAction(), QStringLiteral("cancel"));
+    m_save = addAction(l10n.t(QStringLiteral("common.save")), TableOrderDialogLooks::primaryAction(),
                        QStringLiteral("save"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancelDialog(); });
     connect(m_save, &QPushButton::clicked, this, [this] {

@@ -1,11 +1,11 @@
 #include "screens/table_order/table_order_cash_tender_dialog.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "application/table_order_payment_query.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_tender_parts.h"
 #include "screens/table_order/table_order_typed_amount.h"
-#include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -62,7 +62,7 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
     column->addWidget(new PosDecoratedField(m_field, decoration, this));
 
     if (sizing.padShown) {
-        column->addSpacing(sizing.tight ? 8 : 10);
+        column->addSpacing(sizing.tight ? PosSpace::small : PosSpace::regular);
         m_pad = new PosNumericOnScreenKeyboard(l10n.t(QStringLiteral("order.amountReceived")), sizing.tight, this);
         // A tap on a key leaves the focus, and so the selection, in the field.
         m_pad->setFocusProxy(m_field);
@@ -97,8 +97,8 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
     setActionFooter(footer, sizing.tight ? PosSpace::regular : PosSpace::medium);
     const int height = TableOrderTenderParts::actionHeight(sizing.compact);
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         outlinedAction(PosColors::greyText, PosColors::cardBorder), QStringLiteral("cancel"), 1, height);
-    m_confirm = addAction(l10n.t(QStringLiteral("order.continue")), filledAction(PosColors::kitchenGreen),
+                         TableOrderDialogLooks::quietAction(), QStringLiteral("cancel"), 1, height);
+    m_confirm = addAction(l10n.t(QStringLiteral("order.continue")), TableOrderDialogLooks::paymentAction(),
                           QStringLiteral("confirm"), 1, height);
 
     connect(m_field, &QLineEdit::textChanged, this, [this] { refresh(); });

@@ -1,5 +1,6 @@
 #include "screens/table_order/table_order_dialog_option.h"
 
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -45,7 +46,7 @@ TableOrderDialogOption::TableOrderDialogOption(const QString &title, const QStri
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(PosPadding::panel);
     row->setSpacing(PosSpace::medium);
-    auto *icon = new PosIconView(iconGlyph, 22, PosColors::brandRed, this);
+    auto *icon = new PosIconView(iconGlyph, 22, posRoleColor(PosColorRole::accent), this);
     icon->setObjectName(QStringLiteral("icon"));
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
@@ -61,7 +62,7 @@ TableOrderDialogOption::TableOrderDialogOption(const QString &title, const QStri
         texts->addWidget(subtitleLabel);
     }
     row->addLayout(texts, 1);
-    m_chevron = new PosIconView(PosIcons::chevronLeft, 20, PosColors::greyText, this);
+    m_chevron = new PosIconView(PosIcons::chevronLeft, 20, posRoleColor(PosColorRole::mutedText), this);
     m_chevron->setObjectName(QStringLiteral("chevron"));
     pointChevronForward();
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
@@ -83,7 +84,8 @@ void TableOrderDialogOption::changeEvent(QEvent *event)
 void TableOrderDialogOption::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    optionFrame(painter, rect(), isDown() ? PosColors::offWhite : PosColors::white, PosColors::cardBorder);
+    optionFrame(painter, rect(), posRoleColor(isDown() ? PosColorRole::softGround : PosColorRole::surface),
+                posRoleColor(PosColorRole::line));
 }
 
 TableOrderDialogActionButton::TableOrderDialogActionButton(const QString &label, const QString &iconGlyph,

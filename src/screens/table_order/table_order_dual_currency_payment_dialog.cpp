@@ -1,11 +1,12 @@
 #include "screens/table_order/table_order_dual_currency_payment_dialog.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "application/table_order_payment_query.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_tender_parts.h"
 #include "screens/table_order/table_order_typed_amount.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -33,8 +34,6 @@
 namespace {
 
 constexpr double dualCurrencyMaxWidth = 520;
-// The change box under the pad on a short window: the info box's padding, closer above and below.
-constexpr QMargins dualChangeTightPadding{12, 8, 12, 8};
 
 } // namespace
 
@@ -52,12 +51,9 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
 
     auto *top = new QHBoxLayout;
     top->setSpacing(PosSpace::regular);
-    PosBoxLook rateLook;
-    rateLook.fill = PosColors::offWhite;
-    rateLook.borderColor = PosColors::cardBorder;
-    auto *rateBox = new PosDecoratedBox(rateLook, this);
+    auto *rateBox = new PosDecoratedBox(TableOrderDialogLooks::softBox(), this);
     rateBox->setObjectName(QStringLiteral("dualRateBox"));
-    rateBox->setMinimumHeight(56);
+    rateBox->setMinimumHeight(PosDialogSize::rateBoxHeight);
     auto *rateRow = new QVBoxLayout(rateBox);
     rateRow->setContentsMargins(PosPadding::box);
     m_rate = PosKit::label(l10n.t(QStringLiteral("order.fxRateLine"),
@@ -78,7 +74,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     top->addWidget(m_foreignField, 1, Qt::AlignTop);
     column->addLayout(top);
     // Short windows: 4 less between the rows, so that the whole pad shows.
-    column->addSpacing(sizing.shortWindow ? 8 : 12);
+    column->addSpacing(sizing.shortWindow ? PosSpace::small : PosSpace::medium);
 
     auto *second = new QHBoxLayout;
     second->setSpacing(PosSpace::regular);
@@ -88,7 +84,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     m_due->setFocusPolicy(Qt::NoFocus);
     TableOrderTenderParts::prepareAmountField(m_due, true);
     m_dueField = new PosDecoratedField(
-        m_due, TableOrderUi::dialogFieldDecoration(l10n.t(QStringLiteral("order.dueIqdRounded")), PosColors::offWhite),
+        m_due, TableOrderUi::dialogFieldDecoration(l10n.t(QStringLiteral("order.dueIqdRounded")), posRoleColor(PosColorRole::softGround)),
         this);
     second->addWidget(m_dueField, 1, Qt::AlignTop);
     m_received = new QLineEdit(this);
@@ -100,7 +96,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     column->addLayout(second);
 
     if (sizing.padShown) {
-        column->addSpacing(sizing.tight ? 8 : 10);
+        column->addSpacing(sizing.tight ? PosSpace::small : PosSpace::regular);
         m_pad = new PosNumericOnScreenKeyboard(foreignFieldLabel(), sizing.tight, this);
         // Short windows: the compact pad's frame hugs its title and last row a little closer.
         if (sizing.shortWindow) {
@@ -134,7 +130,8 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     auto *change = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.changeIqdLabel")),
                                                           changeRole(ChangeState::none), true, footer);
     change->setObjectName(QStringLiteral("dualChangeBox"));
-    change->setMargins(sizing.tight ? dualChangeTightPadding : PosPadding::box);
+    // On a short window the info box's padding, closer above and below.
+    change->setMargins(sizing.tight ? PosPadding::chip : PosPadding::box);
     setPosRole(change->caption(), m_compact ? PosRoles::tenderChangeCaptionCompact : PosRoles::tenderChangeCaption);
     m_changeValue = change->value();
     m_changeValue->setObjectName(QStringLiteral("dualChangeValue"));
@@ -153,8 +150,8 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
         actions->addWidget(note);
     }
     setActionFooter(footer, sizing.tight ? PosSpace::regular : PosSpace::medium);
-    PosButtonLook cancelLook = outlinedAction(PosColors::greyText, PosColors::cardBorder);
-    PosButtonLook confirmLook = filledAction(PosColors::brandRed);
+    PosButtonLook cancelLook = TableOrderDialogLooks::quietAction();
+    PosButtonLook confirmLook = TableOrderDialogLooks::primaryAction();
     if (sizing.shortWindow) {
         // As high as the compact buttons, less padding around the same caption.
         cancelLook.verticalPadding = PosSpace::small;
@@ -328,7 +325,7 @@ void TableOrderDualCurrencyPaymentDialog::refresh()
                  PosBidi::isolateLtr(m_inputs.foreignSymbol + TableOrderTypedAmount::twoDecimals(p.foreignDue))}})));
     m_dueField->setDecoration(TableOrderUi::dialogFieldDecoration(
         l10n.t(p.remainderUnder250 ? QStringLiteral("order.dueInDrawer") : QStringLiteral("order.dueIqdRounded")),
-        PosColors::offWhite));
+        posRoleColor(PosColorRole::softGround)));
     const bool due = p.iqdDue.value_or(0) > 0;
     const QString helper = !due ? QString()
                                 : l10n.t(m_receivedEdited ? QStringLiteral("order.canIncreaseForChange")

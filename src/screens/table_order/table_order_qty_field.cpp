@@ -1,7 +1,8 @@
 #include "screens/table_order/table_order_qty_field.h"
 
 #include "core/pos_json_reader.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_decimal_digits_validator.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/table_order_ui.h"
@@ -34,10 +35,12 @@ std::optional<double> read(const QString &text)
 
 PosStyledButton *stepButton(const QString &glyph, QWidget *parent)
 {
-    auto *b = new PosStyledButton(QString(), TableOrderUi::cartOutlinedBtn(PosColors::brandRed, PosColors::cardBorder), parent);
+    auto *b = new PosStyledButton(
+        QString(), TableOrderUi::cartOutlinedBtn(posRoleColor(PosColorRole::accent), posRoleColor(PosColorRole::line)),
+        parent);
     b->setGlyph(glyph, 26);
     b->setAutoDefault(false);
-    b->setFixedSize(52, 52);
+    b->setFixedSize(PosTap::stepSquare, PosTap::stepSquare);
     return b;
 }
 

@@ -1,9 +1,9 @@
 #include "screens/table_order/table_order_settle_dialogs.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_dialog_option.h"
 #include "screens/table_order/table_order_tender_parts.h"
-#include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -64,10 +64,7 @@ public:
         setObjectName(QStringLiteral("settleConfirm"));
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(PosPadding::none);
-        PosBoxLook look;
-        look.fill = PosColors::offWhite;
-        look.borderColor = PosColors::cardBorder;
-        auto *box = new PosDecoratedBox(look, this);
+        auto *box = new PosDecoratedBox(TableOrderDialogLooks::softBox(), this);
         auto *inner = new QVBoxLayout(box);
         inner->setContentsMargins(PosPadding::billBox);
         QLabel *bill = PosKit::label(text, PosRoles::settleSummaryText, box);
@@ -78,9 +75,9 @@ public:
 
         const int height = TableOrderTenderParts::actionHeight(false);
         PosStyledButton *cancel = addAction(posL10n().t(QStringLiteral("common.cancel")),
-                                            outlinedAction(PosColors::greyText, PosColors::cardBorder),
+                                            TableOrderDialogLooks::quietAction(),
                                             QStringLiteral("cancel"), 1, height);
-        m_confirm = addAction(posL10n().t(QStringLiteral("order.confirmSettle")), filledAction(PosColors::kitchenGreen),
+        m_confirm = addAction(posL10n().t(QStringLiteral("order.confirmSettle")), TableOrderDialogLooks::paymentAction(),
                               QStringLiteral("confirm"), 1, height);
         // Armed after the double-click interval: the tap that opened the dialog cannot confirm it.
         m_confirm->setProperty("armed", false);

@@ -25,7 +25,7 @@
 #include "screens/table_order/table_order_settle_options.h"
 #include "screens/table_order/table_order_snack.h"
 #include "screens/table_order/table_order_typed_amount.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "util/app_error.h"
 
@@ -93,8 +93,10 @@ QCoro::Task<std::optional<QString>> settlePickMode(TableOrderSettlement *settle)
         settle->host(), settleText(QStringLiteral("order.settleMethodTitle")),
         settleText(QStringLiteral("order.settleMethodHint")),
         QStringLiteral("payments"),
-        {{settleText(QStringLiteral("order.cash")), QString(), QStringLiteral("payments"), PosColors::kitchenGreen},
-         {settleText(QStringLiteral("order.debt")), QString(), QStringLiteral("account_balance_wallet"), PosColors::brandRed}});
+        {{settleText(QStringLiteral("order.cash")), QString(), QStringLiteral("payments"),
+          posRoleColor(PosColorRole::success)},
+         {settleText(QStringLiteral("order.debt")), QString(), QStringLiteral("account_balance_wallet"),
+          posRoleColor(PosColorRole::accent)}});
     const std::optional<int> index = co_await std::move(picked);
     if (!index)
         co_return std::nullopt;
@@ -123,7 +125,7 @@ QCoro::Task<std::optional<std::pair<qint64, QString>>> settlePickDebtAccount(Tab
     QList<TableOrderSettleDialogs::Choice> choices;
     for (const PosDebtAccountEntity &a : accounts) {
         const QString label = a.typeLabel();
-        choices.append({a.name(), label.isEmpty() ? a.type() : label, QStringLiteral("person"), QColor()});
+        choices.append({a.name(), label.isEmpty() ? a.type() : label, QStringLiteral("person"), {}});
     }
     QCoro::Task<std::optional<int>> picked = TableOrderSettleDialogs::pickOption(
         settle->host(), settleText(QStringLiteral("order.debtWho")), settleText(QStringLiteral("order.pickDebtAccount")),
@@ -153,7 +155,7 @@ QCoro::Task<std::optional<QString>> settlePickCurrency(TableOrderSettlement *set
     const QString baseCode = settings ? settings->baseCurrency : QStringLiteral("IQD");
     QList<TableOrderSettleDialogs::Choice> choices;
     for (const auto &o : options)
-        choices.append({o.label, QString(), TableOrderSettleOptions::currencyGlyph(o.code, baseCode), QColor()});
+        choices.append({o.label, QString(), TableOrderSettleOptions::currencyGlyph(o.code, baseCode), {}});
     QCoro::Task<std::optional<int>> picked = TableOrderSettleDialogs::pickOption(
         settle->host(), settleText(QStringLiteral("order.settleCurrency")), settleText(QStringLiteral("order.settleCurrencyHint")),
         QStringLiteral("currency_exchange"), choices, 360, 0);

@@ -1,7 +1,7 @@
 #include "screens/table_order/table_order_tender_parts.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -132,11 +132,11 @@ SummaryBoxWidget *summaryBox(const QString &caption, const char *valueRole, bool
 {
     PosBoxLook look;
     if (greenTint) {
-        look.fill = PosColors::withAlpha(PosColors::kitchenGreen, 0.08);
-        look.borderColor = PosColors::withAlpha(PosColors::kitchenGreen, 0.35);
+        look.fill = posRoleColor(PosColorRole::success, 0.08);
+        look.borderColor = posRoleColor(PosColorRole::success, 0.35);
     } else {
-        look.fill = PosColors::offWhite;
-        look.borderColor = PosColors::cardBorder;
+        look.fill = posRoleColor(PosColorRole::softGround);
+        look.borderColor = posRoleColor(PosColorRole::line);
     }
     return new SummaryBoxWidget(look, caption, valueRole, parent);
 }

@@ -1,7 +1,8 @@
 #include "screens/table_order/table_release_dialog.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -38,7 +39,7 @@ TableReleaseDialog::TableReleaseDialog(bool counterWording, TableReleaseMode mod
 {
     const PosL10n &l10n = posL10n();
     const bool cancel = mode == TableReleaseMode::cancelOrder;
-    const QColor accent = cancel ? PosColors::dangerRed : PosColors::amber;
+    const QColor accent = posRoleColor(cancel ? PosColorRole::danger : PosColorRole::warning);
     const PosL10nParams table{{QStringLiteral("table"), tableText}};
     if (!cancel)
         m_title = l10n.t(QStringLiteral("order.closeTable"), table);
@@ -87,7 +88,7 @@ TableReleaseDialog::TableReleaseDialog(bool counterWording, TableReleaseMode mod
     options.minLines = 2;
     options.decoration.label = l10n.t(QStringLiteral("order.voidReasonTitle"));
     options.decoration.hint = l10n.t(QStringLiteral("order.closeEmptyReason"));
-    options.decoration.fillColor = PosColors::chipGrey;
+    options.decoration.fillColor = posRoleColor(PosColorRole::chipGround);
     options.keyboardTitle = l10n.t(QStringLiteral("order.voidReasonTitle"));
     m_reason = new PosTextFieldWithKeyboard(options, this);
     m_reason->setObjectName(QStringLiteral("releaseReason"));
@@ -96,7 +97,7 @@ TableReleaseDialog::TableReleaseDialog(bool counterWording, TableReleaseMode mod
     column->addWidget(errorLabel());
 
     m_back = addAction(l10n.t(QStringLiteral("common.back")),
-                       TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("back"));
+                       TableOrderDialogLooks::secondaryAction(), QStringLiteral("back"));
     m_confirm = addAction(l10n.t(cancel ? QStringLiteral("order.cancelTableConfirm") : QStringLiteral("common.confirm")),
                           TableOrderUi::cartFilledBtn(accent), QStringLiteral("confirm"), 2);
     m_confirm->setGlyph(cancel ? QStringLiteral("cancel") : QStringLiteral("check"), 18);

@@ -1,7 +1,7 @@
 #include "screens/table_order/transfer_table_picker_dialog.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -28,10 +28,8 @@
 
 namespace {
 
-constexpr int kTransferSpacing = 8;
+constexpr int kTransferSpacing = PosSpace::small;
 constexpr double kTransferMaxWidth = 560;
-const QColor kTransferDeliveryBlue{0x25, 0x63, 0xEB};
-const QColor kTransferGreen{0x16, 0xA3, 0x4A};
 
 // As tall as its content for the width it has, so that a short list gives a short dialog; it
 // shrinks and scrolls when the window is lower.
@@ -60,7 +58,7 @@ QWidget *transferSectionHeader(const QString &name, const QColor &color, QWidget
     row->setContentsMargins(PosPadding::none);
     row->setSpacing(PosSpace::small);
     auto *bar = new QFrame(header);
-    bar->setFixedSize(4, 16);
+    bar->setFixedSize(PosDialogSize::sectionMark);
     bar->setAutoFillBackground(true);
     QPalette barPalette = bar->palette();
     barPalette.setColor(QPalette::Window, color);
@@ -129,13 +127,13 @@ void TransferTableTile::paintEvent(QPaintEvent *)
     const bool open = m_table.isOpen();
     QColor fill, border, text;
     if (m_delivery) {
-        fill = open ? QColor(0xBF, 0xDB, 0xFE) : QColor(0xEF, 0xF6, 0xFF);
-        border = open ? kTransferDeliveryBlue : QColor(0x93, 0xC5, 0xFD);
-        text = QColor(0x1E, 0x3A, 0x8A);
+        fill = posRoleColor(open ? PosColorRole::infoSoft : PosColorRole::infoGround);
+        border = posRoleColor(open ? PosColorRole::infoStrong : PosColorRole::infoLine);
+        text = posRoleColor(PosColorRole::infoInk);
     } else {
-        fill = open ? QColor(0xFE, 0xE2, 0xE2) : QColor(0xDC, 0xFC, 0xE7);
-        border = open ? PosColors::dangerRed : kTransferGreen;
-        text = open ? QColor(0x99, 0x1B, 0x1B) : QColor(0x14, 0x53, 0x2D);
+        fill = posRoleColor(open ? PosColorRole::dangerSoft : PosColorRole::successSoft);
+        border = posRoleColor(open ? PosColorRole::danger : PosColorRole::vacant);
+        text = posRoleColor(open ? PosColorRole::dangerInk : PosColorRole::successInk);
     }
     const double width = open ? 2 : 1;
     QPainterPath shape;
@@ -295,7 +293,7 @@ TransferTablePickerDialog::TransferTablePickerDialog(const QList<PosTablePickerV
     m_empty->setObjectName(QStringLiteral("transferEmpty"));
     PosKit::setAlignment(m_empty, Qt::AlignCenter);
     m_empty->setWordWrap(true);
-    m_empty->setMinimumHeight(80);
+    m_empty->setMinimumHeight(PosDialogSize::emptyNoteHeight);
     sections->addWidget(m_empty);
     sections->addStretch(1);
     m_scroll->setWidget(m_content);
@@ -316,7 +314,8 @@ void TransferTablePickerDialog::addSection(const QString &name, const QList<PosT
     Section section;
     section.name = name;
     section.delivery = delivery;
-    section.header = transferSectionHeader(name, delivery ? kTransferDeliveryBlue : PosColors::brandRed, m_content);
+    section.header =
+        transferSectionHeader(name, posRoleColor(delivery ? PosColorRole::infoStrong : PosColorRole::accent), m_content);
     section.grid = new TransferTableGrid(m_content);
     for (const PosTablePickerView &table : tables) {
         auto *tile = new TransferTableTile(table, delivery);
@@ -326,7 +325,7 @@ void TransferTablePickerDialog::addSection(const QString &name, const QList<PosT
     sections->addWidget(section.header);
     sections->addWidget(section.grid);
     section.gap = new QWidget(m_content);
-    section.gap->setFixedHeight(8);
+    section.gap->setFixedHeight(PosSpace::small);
     sections->addWidget(section.gap);
     m_sections << section;
 }

@@ -1,9 +1,10 @@
 #include "screens/table_order/void_line_dialog.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/line_qty_picker_dialog.h"
 #include "screens/table_order/table_order_qty_field.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -30,13 +31,14 @@ namespace {
 
 const QString kVoidGlyph = QStringLiteral("delete");
 constexpr int kVoidContentWidth = 400;
-const QColor kVoidChipFill{0xFE, 0xE2, 0xE2};
 
 PosButtonLook voidChipLook(bool selected)
 {
     if (selected)
-        return PosButtonLook{kVoidChipFill, PosColors::dangerRed, PosColors::dangerRed, 8, 8, 12};
-    return PosButtonLook{QColor(0xF3, 0xF4, 0xF6), PosColors::darkText, PosColors::cardBorder, 8, 8, 12};
+        return PosButtonLook{posRoleColor(PosColorRole::dangerSoft), posRoleColor(PosColorRole::danger),
+                             posRoleColor(PosColorRole::danger), 8, 8, 12};
+    return PosButtonLook{posRoleColor(PosColorRole::chipGround), posRoleColor(PosColorRole::text),
+                         posRoleColor(PosColorRole::line), 8, 8, 12};
 }
 
 } // namespace
@@ -88,7 +90,7 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
 
     auto *chips = new QWidget(this);
     chips->setObjectName(QStringLiteral("voidPresets"));
-    auto *flow = new PosFlowLayout(chips, 8, 8);
+    auto *flow = new PosFlowLayout(chips, PosSpace::small, PosSpace::small);
     for (int n = 1; n <= 5; ++n) {
         if (lineQty >= n)
             m_chipValues.append(n);
@@ -110,7 +112,8 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
     }
     column->addWidget(chips);
 
-    auto *notice = new PosDecoratedBox(PosBoxLook{QColor(0xFF, 0xFB, 0xEB), 8, 1, PosColors::amber}, this);
+    auto *notice = new PosDecoratedBox(
+        PosBoxLook{posRoleColor(PosColorRole::attentionGround), 8, 1, posRoleColor(PosColorRole::warning)}, this);
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(PosPadding::chip);
     auto *warning = PosKit::label(l10n.t(QStringLiteral("order.voidKitchenWarning")), PosRoles::optionSubtitle, notice);
@@ -124,7 +127,7 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
     m_reason->setObjectName(QStringLiteral("voidReason"));
     m_reason->setPlaceholderText(l10n.t(QStringLiteral("order.voidReasonKitchen")));
     m_reason->setTabChangesFocus(true);
-    m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 2 + 24);
+    m_reason->setFixedHeight(TableOrderDialogLooks::noteEditorHeight(m_reason, 2));
     column->addWidget(m_reason);
     m_reasonError = PosKit::label(QString(), PosRoles::fieldError, this);
     m_reasonError->setObjectName(QStringLiteral("voidReasonError"));
@@ -132,8 +135,8 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
     column->addWidget(m_reasonError);
 
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"));
-    m_confirm = addAction(QString(), TableOrderUi::cartFilledBtn(PosColors::dangerRed), QStringLiteral("confirm"), 2);
+                         TableOrderDialogLooks::secondaryAction(), QStringLiteral("cancel"));
+    m_confirm = addAction(QString(), TableOrderDialogLooks::destructiveAction(), QStringLiteral("confirm"), 2);
     m_confirm->setGlyph(kVoidGlyph, 18);
 
     connect(m_field, &QLineEdit::textChanged, this, [this] { onQtyTyped(); });

@@ -15,10 +15,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -476,6 +479,60 @@ private slots:
         rig.tapOutside();
         QVERIFY(rig.waitClosed());
         QVERIFY(!rig.answer->has_value());
+    }
+    // A cashier moving a bill tells an open table from a free one, and a delivery slot from a
+    // table, at a glance; and reads the label on every ground.
+    void pickerTileStatesLookApart()
+    {
+        struct Face
+        {
+            QString name;
+            QRgb ground;
+            double labelContrast;
+        };
+        QList<Face> faces;
+        for (const bool delivery : {false, true}) {
+            for (const bool open : {false, true}) {
+                TransferTableTile tile(PosTablePickerView(QStringLiteral("1"), QStringLiteral("88"),
+                                                          QStringLiteral("Table 88"), open),
+                                       delivery);
+                tile.resize(64, 64);
+                const QImage image = tile.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                // Inside the outline, above the label.
+                const QRgb ground = image.pixel(image.width() / 2, 8 * image.height() / 64);
+                // The darkest ink within the outline, clear of the rounded corners.
+                double best = 1;
+                for (int y = 6; y < image.height() - 6; ++y) {
+                    for (int x = 6; x < image.width() - 6; ++x)
+                        best = std::max(best, contrast(image.pixel(x, y), ground));
+                }
+                faces.append({QStringLiteral("%1 %2").arg(delivery ? "delivery" : "table", open ? "open" : "free"),
+                              ground, best});
+            }
+        }
+        for (int i = 0; i < faces.size(); ++i) {
+            // Normal text needs 4.5:1 against its ground.
+            QVERIFY2(faces.at(i).labelContrast >= 4.5, qPrintable(faces.at(i).name));
+            for (int j = i + 1; j < faces.size(); ++j)
+                QVERIFY2(faces.at(i).ground != faces.at(j).ground,
+                         qPrintable(faces.at(i).name + QStringLiteral(" looks like ") + faces.at(j).name));
+        }
+    }
+
+private:
+    static double luminance(QRgb rgb)
+    {
+        auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+    }
+    static double contrast(QRgb a, QRgb b)
+    {
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     }
 };
 

@@ -1,9 +1,10 @@
 #include "screens/table_order/menu/color_size_variant_picker.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "screens/table_order/menu/item_variant_picker_dialog.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
@@ -67,8 +68,8 @@ void ColorSwatch::setSelected(bool selected)
 QSize ColorSwatch::sizeHint() const
 {
     if (face() != QLatin1String("text"))
-        return {44, 44};
-    return {std::max(44, fontMetrics().horizontalAdvance(m_key) + 20 + 4), 44};
+        return {PosTap::minimum, PosTap::minimum};
+    return {std::max(PosTap::minimum, fontMetrics().horizontalAdvance(m_key) + 20 + 4), PosTap::minimum};
 }
 
 void ColorSwatch::paintEvent(QPaintEvent *)
@@ -76,11 +77,11 @@ void ColorSwatch::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double outline = m_selected ? 2.5 : 1.2;
-    const QColor outlineColor = m_selected ? PosColors::brandRed : PosColors::cardBorder;
+    const QColor outlineColor = posRoleColor(m_selected ? PosColorRole::accent : PosColorRole::line);
     const QRectF box = QRectF(rect()).adjusted(outline / 2, outline / 2, -outline / 2, -outline / 2);
     QPainterPath shape;
     shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.fillPath(shape, PosColors::white);
+    painter.fillPath(shape, posRoleColor(PosColorRole::surface));
     painter.setPen(QPen(outlineColor, outline));
     painter.drawPath(shape);
     const QString kind = face();
@@ -90,9 +91,9 @@ void ColorSwatch::paintEvent(QPaintEvent *)
         painter.setBrush(*m_color);
         painter.drawEllipse(dot);
     } else if (kind == QLatin1String("texture")) {
-        PosIcons::paint(painter, QRectF(rect()), QStringLiteral("texture"), PosColors::greyText, 22);
+        PosIcons::paint(painter, QRectF(rect()), QStringLiteral("texture"), posRoleColor(PosColorRole::mutedText), 22);
     } else {
-        painter.setPen(PosColors::darkText);
+        painter.setPen(posRoleColor(PosColorRole::text));
         painter.setFont(font());
         painter.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignCenter | Qt::TextSingleLine,
                          PosBidi::isolate(fontMetrics().elidedText(m_key, Qt::ElideRight, width() - 20)));
@@ -120,7 +121,7 @@ void SizeChip::setSelected(bool selected)
 
 QSize SizeChip::sizeHint() const
 {
-    return {std::max(56, fontMetrics().horizontalAdvance(text()) + 32), 44};
+    return {std::max(56, fontMetrics().horizontalAdvance(text()) + 32), PosTap::minimum};
 }
 
 void SizeChip::paintEvent(QPaintEvent *)
@@ -131,10 +132,10 @@ void SizeChip::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     QPainterPath pill;
     pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.fillPath(pill, m_selected ? PosColors::withAlpha(PosColors::brandRed, 0.12) : PosColors::white);
-    painter.setPen(QPen(m_selected ? PosColors::brandRed : PosColors::cardBorder, border));
+    painter.fillPath(pill, m_selected ? posRoleColor(PosColorRole::accent, 0.12) : posRoleColor(PosColorRole::surface));
+    painter.setPen(QPen(posRoleColor(m_selected ? PosColorRole::accent : PosColorRole::line), border));
     painter.drawPath(pill);
-    painter.setPen(m_selected ? PosColors::brandRed : PosColors::darkText);
+    painter.setPen(posRoleColor(m_selected ? PosColorRole::accent : PosColorRole::text));
     painter.setFont(font());
     painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextSingleLine,
                      PosBidi::isolate(fontMetrics().elidedText(text(), Qt::ElideRight, width() - 24)));
@@ -151,18 +152,19 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QList<PosMenuItemVariantVie
     setObjectName(QStringLiteral("variantPickerColorSize"));
     const PosL10n &l10n = posL10n();
 
-    QLabel *hint = VariantPickerParts::label(l10n.t(QStringLiteral("order.pickColorSizeHint")), 13, 600, PosColors::greyText,
-                                      this);
+    QLabel *hint =
+        VariantPickerParts::label(l10n.t(QStringLiteral("order.pickColorSizeHint")), 13, 600, PosColorRole::mutedText, this);
     hint->setObjectName(QStringLiteral("variantPickerHint"));
     bodyBox()->addWidget(hint);
     bodyBox()->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.pickColorLabel")), 13, 800,
-                                            PosColors::darkText, this));
+                                            PosColorRole::text, this));
 
     // One line of swatches that scrolls sideways.
     auto *swatchScroll = new QScrollArea(this);
     swatchScroll->setObjectName(QStringLiteral("variantSwatchRow"));
     swatchScroll->setFrameShape(QFrame::NoFrame);
-    swatchScroll->setFixedHeight(52);
+    // A swatch's height and the line's margins above and below it.
+    swatchScroll->setFixedHeight(PosTap::minimum + 2 * PosSpace::tight);
     swatchScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     swatchScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     swatchScroll->setWidgetResizable(true);
@@ -190,23 +192,24 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QList<PosMenuItemVariantVie
     bodyBox()->addWidget(swatchScroll);
 
     bodyBox()->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.pickSizeLabel")), 13, 800,
-                                            PosColors::darkText, this));
+                                            PosColorRole::text, this));
     m_chipBox = new QWidget(this);
     m_chipBox->setObjectName(QStringLiteral("variantSizeChips"));
-    m_chipFlow = new PosFlowLayout(m_chipBox, 8, 8);
+    m_chipFlow = new PosFlowLayout(m_chipBox, PosSpace::small, PosSpace::small);
     m_chipFlow->setContentsMargins(PosPadding::none);
     bodyBox()->addWidget(m_chipBox);
 
     auto *totalBox = new PosDecoratedBox(
-        PosBoxLook{.fill = PosColors::white, .radius = 12, .borderWidth = 1, .borderColor = PosColors::cardBorder},
+        PosBoxLook{.fill = posRoleColor(PosColorRole::surface), .radius = 12, .borderWidth = 1,
+                   .borderColor = posRoleColor(PosColorRole::line)},
         this);
     totalBox->setObjectName(QStringLiteral("variantTotalBox"));
     auto *totalRow = new QHBoxLayout(totalBox);
     totalRow->setContentsMargins(PosPadding::boxWide);
-    totalRow->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.total")), 14, 700, PosColors::darkText,
+    totalRow->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.total")), 14, 700, PosColorRole::text,
                                            totalBox),
                         1);
-    m_total = VariantPickerParts::label(QString(), 18, 900, PosColors::brandRed, totalBox);
+    m_total = VariantPickerParts::label(QString(), 18, 900, PosColorRole::accent, totalBox);
     m_total->setObjectName(QStringLiteral("variantTotal"));
     m_total->setWordWrap(false);
     m_total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
@@ -216,9 +219,9 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QList<PosMenuItemVariantVie
     bodyBox()->addStretch(1);
 
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         outlinedAction(PosColors::greyText, PosColors::cardBorder), QStringLiteral("variantPickerCancel"), 1);
+                         TableOrderDialogLooks::quietAction(), QStringLiteral("variantPickerCancel"), 1);
     connect(m_cancel, &QPushButton::clicked, this, &VariantPickerFrame::cancelled);
-    m_add = addAction(l10n.t(QStringLiteral("order.addToOrder")), filledAction(PosColors::brandRed),
+    m_add = addAction(l10n.t(QStringLiteral("order.addToOrder")), TableOrderDialogLooks::primaryAction(),
                       QStringLiteral("variantPickerAdd"), 2);
     for (PosStyledButton *button : {m_cancel, m_add})
         button->setFocusPolicy(Qt::NoFocus);

@@ -2,7 +2,6 @@
 
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"

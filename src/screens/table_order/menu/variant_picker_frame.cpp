@@ -2,7 +2,6 @@
 
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
@@ -61,21 +60,13 @@ QFont font(const QWidget *widget, double size, int weight)
     return PosTypography::arabic({.fontSize = size, .fontWeight = weight}).toFont(widget->font(), PosTextScaler::current());
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
-QLabel *label(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
+QLabel *label(const QString &text, double size, int weight, PosColorRole color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font(label, size, weight));
-    setTextColor(label, color);
+    setPosRole(label, posTextRole(color));
     return label;
 }
 

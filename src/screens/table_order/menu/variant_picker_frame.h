@@ -1,9 +1,9 @@
 #pragma once
 
 #include "domain/view_models/pos_menu_item_variant_view.h"
+#include "theme/pos_color_role.h"
 #include "widgets/pos_form_dialog.h"
 
-#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -49,7 +49,7 @@ private:
 namespace VariantPickerParts {
 
 QFont font(const QWidget *widget, double size, int weight);
-void setTextColor(QWidget *widget, const QColor &color);
-QLabel *label(const QString &text, double size, int weight, const QColor &color, QWidget *parent);
+// A plain-text label in the given type; its colour is one of the text roles.
+QLabel *label(const QString &text, double size, int weight, PosColorRole color, QWidget *parent);
 
 } // namespace VariantPickerParts

@@ -1,9 +1,10 @@
 #include "screens/table_order/menu/weight_variant_picker.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "screens/table_order/menu/item_variant_picker_dialog.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
@@ -67,8 +68,8 @@ void WeightVariantCard::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, 14, 14);
-    painter.fillPath(path, isDown() ? PosColors::withAlpha(PosColors::brandRed, 0.08) : PosColors::white);
-    painter.setPen(QPen(isDown() ? PosColors::brandRed : PosColors::cardBorder, 1.2));
+    painter.fillPath(path, isDown() ? posRoleColor(PosColorRole::accent, 0.08) : posRoleColor(PosColorRole::surface));
+    painter.setPen(QPen(posRoleColor(isDown() ? PosColorRole::accent : PosColorRole::line), 1.2));
     painter.drawPath(path);
 
     const QFont nameFont = VariantPickerParts::font(this, 15, 800);
@@ -94,7 +95,7 @@ void WeightVariantCard::paintEvent(QPaintEvent *)
     }
     const int blockHeight = int(lines.size()) * nameMetrics.height() + 4 + priceMetrics.height();
     int y = inner.top() + std::max(0, (inner.height() - blockHeight) / 2);
-    painter.setPen(PosColors::darkText);
+    painter.setPen(posRoleColor(PosColorRole::text));
     painter.setFont(nameFont);
     for (const QString &line : lines) {
         // "250 g" keeps its order on right-to-left pages.
@@ -103,7 +104,7 @@ void WeightVariantCard::paintEvent(QPaintEvent *)
         y += nameMetrics.height();
     }
     y += 4;
-    painter.setPen(PosColors::brandRed);
+    painter.setPen(posRoleColor(PosColorRole::accent));
     painter.setFont(priceFont);
     painter.drawText(QRect(inner.left(), y, inner.width(), priceMetrics.height()), Qt::AlignCenter,
                      priceMetrics.elidedText(m_price, Qt::ElideRight, inner.width()));
@@ -116,7 +117,8 @@ WeightVariantPicker::WeightVariantPicker(const QList<PosMenuItemVariantView> &va
 {
     setObjectName(QStringLiteral("variantPickerWeight"));
     const PosL10n &l10n = posL10n();
-    QLabel *hint = VariantPickerParts::label(l10n.t(QStringLiteral("order.pickWeightHint")), 13, 600, PosColors::greyText, this);
+    QLabel *hint =
+        VariantPickerParts::label(l10n.t(QStringLiteral("order.pickWeightHint")), 13, 600, PosColorRole::mutedText, this);
     hint->setObjectName(QStringLiteral("variantPickerHint"));
     hint->setAlignment(Qt::AlignCenter);
     bodyBox()->addWidget(hint);
@@ -140,7 +142,7 @@ WeightVariantPicker::WeightVariantPicker(const QList<PosMenuItemVariantView> &va
     bodyBox()->addStretch(1);
 
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         outlinedAction(PosColors::greyText, PosColors::cardBorder), QStringLiteral("variantPickerCancel"));
+                         TableOrderDialogLooks::quietAction(), QStringLiteral("variantPickerCancel"));
     m_cancel->setFocusPolicy(Qt::NoFocus);
     connect(m_cancel, &QPushButton::clicked, this, &VariantPickerFrame::cancelled);
 }

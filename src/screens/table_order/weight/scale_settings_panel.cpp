@@ -1,7 +1,7 @@
 #include "screens/table_order/weight/scale_settings_panel.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_kit.h"
@@ -37,7 +37,7 @@ ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent
     root->setContentsMargins(PosPadding::bandVertical);
     root->setSpacing(PosSpace::none);
 
-    m_ring = new PosProgressRing(22, PosColors::brandRed, 2.5, this);
+    m_ring = new PosProgressRing(22, posRoleColor(PosColorRole::accent), 2.5, this);
     m_ring->setObjectName(QStringLiteral("scaleSettingsLoading"));
     root->addWidget(m_ring, 0, Qt::AlignHCenter);
 
@@ -75,7 +75,7 @@ ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent
     protocolLabel->setBuddy(m_protocols);
     hardware->addWidget(portLabel);
     hardware->addWidget(m_ports);
-    hardware->addSpacing(6);
+    hardware->addSpacing(PosSpace::snug);
     hardware->addWidget(protocolLabel);
     hardware->addWidget(m_protocols);
     form->addWidget(m_hardware);

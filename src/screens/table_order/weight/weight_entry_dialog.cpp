@@ -1,12 +1,13 @@
 #include "screens/table_order/weight/weight_entry_dialog.h"
 
+#include "screens/table_order/table_order_dialog_looks.h"
 #include "core/pos_detached.h"
 #include "core/pos_json_reader.h"
 #include "devices/pos_scale_service.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/weight/scale_settings_panel.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
@@ -80,16 +81,16 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
 
     auto *scaleRow = new QHBoxLayout;
     scaleRow->setSpacing(PosSpace::small);
-    m_read = new PosStyledButton(QString(), TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), this);
+    m_read = new PosStyledButton(QString(), TableOrderDialogLooks::secondaryAction(), this);
     m_read->setObjectName(QStringLiteral("scaleRead"));
     m_read->setGlyph(kWeightScaleGlyph, 20);
     m_read->setAutoDefault(false);
     m_read->setMinimumHeight(PosTap::large);
-    m_readRing = new PosProgressRing(18, PosColors::darkText, 2.2, m_read);
+    m_readRing = new PosProgressRing(18, posRoleColor(PosColorRole::text), 2.2, m_read);
     m_readRing->setObjectName(QStringLiteral("scaleReadRing"));
     m_readRing->hide();
     scaleRow->addWidget(m_read, 1);
-    m_settingsButton = PosKit::iconButton(kWeightSettingsGlyph, PosColors::greyText, 24,
+    m_settingsButton = PosKit::iconButton(kWeightSettingsGlyph, posRoleColor(PosColorRole::mutedText), 24,
                                           l10n.t(QStringLiteral("order.scaleSettings")), this);
     m_settingsButton->setObjectName(QStringLiteral("scaleSettingsToggle"));
     m_settingsButton->setMinimumSize(PosTap::large, PosTap::large);
@@ -119,9 +120,9 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
 
     // A scale is used standing, often with a glove: the taller row.
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
-                         TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), QStringLiteral("cancel"),
+                         TableOrderDialogLooks::secondaryAction(), QStringLiteral("cancel"),
                          1, PosTap::large);
-    m_confirm = addAction(l10n.t(QStringLiteral("common.confirm")), TableOrderUi::cartFilledBtn(PosColors::brandRed),
+    m_confirm = addAction(l10n.t(QStringLiteral("common.confirm")), TableOrderDialogLooks::primaryAction(),
                           QStringLiteral("confirm"), 1, PosTap::large);
 
     connect(m_field, &QLineEdit::textChanged, this, [this] { refreshPreview(); });
@@ -278,12 +279,14 @@ void WeightEntryDialog::refreshPreview()
     m_preview->setText(shown ? PosBidi::isolateAmount(m_format(*kg * m_unitPrice), m_currency, layoutDirection())
                              : QStringLiteral("—"));
     QPalette palette = m_preview->palette();
-    palette.setColor(QPalette::WindowText, shown ? PosColors::brandRed : PosColors::greyText);
+    palette.setColor(QPalette::WindowText, posRoleColor(shown ? PosColorRole::accent : PosColorRole::mutedText));
     m_preview->setPalette(palette);
-    m_previewBox->setLook(PosBoxLook{.fill = shown ? PosColors::withAlpha(PosColors::brandRed, 0.06) : PosColors::offWhite,
+    m_previewBox->setLook(PosBoxLook{.fill = shown ? posRoleColor(PosColorRole::accent, 0.06)
+                                                   : posRoleColor(PosColorRole::softGround),
                                      .radius = 10,
                                      .borderWidth = 1,
-                                     .borderColor = shown ? PosColors::withAlpha(PosColors::brandRed, 0.45) : PosColors::cardBorder});
+                                     .borderColor = shown ? posRoleColor(PosColorRole::accent, 0.45)
+                                                          : posRoleColor(PosColorRole::line)});
 }
 
 void WeightEntryDialog::ensurePanel()
@@ -318,7 +321,7 @@ void WeightEntryDialog::refreshScaleControls()
     }
     PosKit::setShown(m_readRing, m_reading);
     m_settingsButton->setIcon(PosIcons::icon(m_settingsOpen ? PosIcons::close : kWeightSettingsGlyph,
-                                             m_settingsOpen ? PosColors::brandRed : PosColors::greyText));
+                                             posRoleColor(m_settingsOpen ? PosColorRole::accent : PosColorRole::mutedText)));
     if (m_settingsOpen)
         ensurePanel();
     if (m_panel) {
