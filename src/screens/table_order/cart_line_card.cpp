@@ -11,7 +11,7 @@
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_kit.h"
-#include "screens/table_order/table_order_looks.h"
+#include "screens/table_order/looks/table_order_looks.h"
 #include "theme/pos_metrics.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QVBoxLayout>
 

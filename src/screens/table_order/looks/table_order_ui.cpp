@@ -1,4 +1,4 @@
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/looks/table_order_ui.h"
 
 #include "theme/pos_colors.h"
 #include "widgets/pos_form_dialog.h"

@@ -1,4 +1,4 @@
-#include "screens/table_order/table_order_looks.h"
+#include "screens/table_order/looks/table_order_looks.h"
 
 #include "theme/pos_colors.h"
 
