@@ -35,6 +35,9 @@ QColor posRoleColor(PosColorRole role)
     case PosColorRole::pendingLine: return orangeLine;
     case PosColorRole::info: return blue;
     case PosColorRole::waiting: return strongBlue;
+    case PosColorRole::disabled: return cardBorder;
+    case PosColorRole::noticeGround: return paleAmber;
+    case PosColorRole::noticeText: return brownAmber;
     }
     return darkText;
 }

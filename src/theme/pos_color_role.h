@@ -38,6 +38,10 @@ enum class PosColorRole {
     pendingLine,
     info,          // information, delivery
     waiting,       // a table waiting for acceptance
+    // The table-order screen's regions.
+    disabled,      // the icon of a control that cannot be tapped now
+    noticeGround,  // the band telling that another terminal is on the table
+    noticeText,
 };
 
 QColor posRoleColor(PosColorRole role);

@@ -1,51 +1,51 @@
 #include "screens/table_order/looks/table_order_looks.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 
 PosFieldDecoration TableOrderLooks::cartNoteDecoration(const QString &hint)
 {
     return PosFieldDecoration{.label = QString(), .hint = hint, .helperText = QString(), .suffixIcon = QString(),
-                              .fillColor = PosColors::white, .look = PosFieldLook::cartNote};
+                              .fillColor = posRoleColor(PosColorRole::surface), .look = PosFieldLook::cartNote};
 }
 
 PosBoxLook TableOrderLooks::cartLineCardDecoration(bool selected)
 {
-    return PosBoxLook{.fill = PosColors::white, .radius = 8, .borderWidth = selected ? 1.5 : 1.0,
-                      .borderColor = selected ? PosColors::brandRed : PosColors::cardBorder};
+    return PosBoxLook{.fill = posRoleColor(PosColorRole::surface), .radius = 8, .borderWidth = selected ? 1.5 : 1.0,
+                      .borderColor = selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line)};
 }
 
 QColor TableOrderLooks::toolbarSegmentColor(const TableOrderToolbarState &state)
 {
     if (!state.enabled)
-        return PosColors::offWhite;
+        return posRoleColor(PosColorRole::softGround);
     if (state.primary)
-        return PosColors::brandRed;
+        return posRoleColor(PosColorRole::accent);
     if (state.danger)
-        return PosColors::withAlpha(PosColors::dangerRed, 0.10);
+        return posRoleColor(PosColorRole::danger, 0.10);
     if (state.kitchenAccent)
-        return PosColors::withAlpha(PosColors::kitchenGreen, 0.12);
+        return posRoleColor(PosColorRole::success, 0.12);
     if (state.active)
-        return PosColors::activeAmberBackground;
-    return PosColors::white;
+        return posRoleColor(PosColorRole::attentionGround);
+    return posRoleColor(PosColorRole::surface);
 }
 
 QColor TableOrderLooks::toolbarIconColor(const TableOrderToolbarState &state)
 {
     if (!state.enabled)
-        return PosColors::cardBorder;
+        return posRoleColor(PosColorRole::disabled);
     if (state.primary)
-        return PosColors::white;
+        return posRoleColor(PosColorRole::onAccent);
     if (state.danger)
-        return PosColors::dangerRed;
+        return posRoleColor(PosColorRole::danger);
     if (state.kitchenAccent)
-        return PosColors::kitchenGreen;
+        return posRoleColor(PosColorRole::success);
     if (state.active)
-        return PosColors::activeAmber;
-    return PosColors::darkText;
+        return posRoleColor(PosColorRole::attention);
+    return posRoleColor(PosColorRole::text);
 }
 
 PosTextStyle TableOrderLooks::toolbarLabelStyle(const TableOrderToolbarState &state)
 {
-    const QColor color = !state.enabled ? PosColors::greyText : toolbarIconColor(state);
+    const QColor color = !state.enabled ? posRoleColor(PosColorRole::mutedText) : toolbarIconColor(state);
     return PosTypography::arabic({.color = color, .fontSize = 10, .fontWeight = 800, .height = 1.1});
 }
