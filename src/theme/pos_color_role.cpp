@@ -47,6 +47,9 @@ QColor posRoleColor(PosColorRole role)
     case PosColorRole::infoLine: return blueLine;
     case PosColorRole::infoStrong: return strongBlue;
     case PosColorRole::infoInk: return inkBlue;
+    case PosColorRole::disabled: return cardBorder;
+    case PosColorRole::noticeGround: return paleAmber;
+    case PosColorRole::noticeText: return brownAmber;
     }
     return darkText;
 }

@@ -52,6 +52,10 @@ enum class PosColorRole {
     infoLine,      // a free delivery slot's edge
     infoStrong,    // an open delivery slot's edge, the delivery heading
     infoInk,       // text on info grounds
+    // The table-order screen's regions.
+    disabled,      // the icon of a control that cannot be tapped now
+    noticeGround,  // the band telling that another terminal is on the table
+    noticeText,
 };
 
 QColor posRoleColor(PosColorRole role);

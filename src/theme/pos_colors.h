@@ -52,3 +52,9 @@ inline QColor withAlpha(QColor color, double opacity)
     return color;
 }
 } // namespace PosColors
+
+// The table-order screen's notice band.
+namespace PosColors {
+inline const QColor paleAmber{0xFE, 0xF3, 0xC7};  // ground of a notice band
+inline const QColor brownAmber{0x92, 0x40, 0x0E}; // its text and icon
+} // namespace PosColors

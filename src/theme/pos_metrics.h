@@ -161,3 +161,24 @@ inline constexpr QSize sectionMark{4, 16};     // the coloured bar before a floo
 inline constexpr int emptyNoteHeight = 80;     // the transfer picker's line saying no table matches
 inline constexpr int noteEditorChrome = 24;    // a note editor's frame and inner padding, above and below its lines
 } // namespace PosDialogSize
+// The table-order screen's regions: the toolbar, the cart and its lines, the snack.
+namespace PosLine {
+inline constexpr int hairline = 1; // a divider's thickness, and the gap left for one
+} // namespace PosLine
+namespace PosSpace {
+inline constexpr int pillGap = 3; // a cart line pill's clock and count
+} // namespace PosSpace
+namespace PosOrderSize {
+inline constexpr int tableBadge = 38;        // the table's badge in the toolbar
+inline constexpr int tableBadgeCompact = 32; // the same on a compact window
+inline constexpr int languageSegment = 52;   // the toolbar's language button with its margins
+inline constexpr int busyBox = 40;           // the toolbar's busy ring and its box
+inline constexpr int guestStep = 28;         // the toolbar's minus and plus of the guests
+inline constexpr int lineIcon = 17;          // a cart line's small icons
+inline constexpr int lineIconTap = 30;       // and the least they take (the style sheet's too)
+inline constexpr int busyBar = 2;            // the cart's running bar under its header
+inline constexpr int errorBackWidth = 160;   // the way back under a failed load
+inline constexpr int snackWidth = 340;       // the screen's snack on a desktop
+inline constexpr int snackPhoneBottom = 20;  // its gap above a phone's bottom edge
+inline constexpr int dialogStep = 52;        // a dialog's quantity steps on a desktop
+} // namespace PosOrderSize

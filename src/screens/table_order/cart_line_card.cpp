@@ -4,14 +4,14 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/cart_format.h"
 #include "screens/table_order/cart_line_icon_button.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_theme.h"
 #include "util/order_line_variant_subtitle.h"
 #include "util/pos_money_text.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_kit.h"
-#include "screens/table_order/table_order_looks.h"
+#include "screens/table_order/looks/table_order_looks.h"
 #include "theme/pos_metrics.h"
 
 #include <QCheckBox>
@@ -26,9 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-const QColor kCardGreen{0x10, 0xB9, 0x81};
-const QColor kCardDarkAmber{0xD9, 0x77, 0x06};
 
 // The card's last row: the amount at the start and the line controls at the end, on one line when
 // both fit, else the controls on a line of their own under the amount; a card takes no more height
@@ -141,13 +138,13 @@ CartLineCard::CartLineCard(const PosOrderLineView &line, const CartLineCardFacts
     setPosRole(m_pillBox, PosRoles::cartPendingPill);
     auto *pillRow = new QHBoxLayout(m_pillBox);
     pillRow->setContentsMargins(PosPadding::linePill);
-    pillRow->setSpacing(3);
-    pillRow->addWidget(new PosIconView(QStringLiteral("schedule"), 12, PosColors::amber, m_pillBox));
+    pillRow->setSpacing(PosSpace::pillGap);
+    pillRow->addWidget(new PosIconView(QStringLiteral("schedule"), 12, posRoleColor(PosColorRole::warning), m_pillBox));
     m_pill = PosKit::label(QString(), PosRoles::cartPendingPillText, m_pillBox);
     m_pill->setObjectName(QStringLiteral("cartLinePendingPill"));
     pillRow->addWidget(m_pill);
     first->addWidget(m_pillBox);
-    m_badgeIcon = new PosIconView(QStringLiteral("schedule"), 14, PosColors::amber, this);
+    m_badgeIcon = new PosIconView(QStringLiteral("schedule"), 14, posRoleColor(PosColorRole::warning), this);
     m_badgeIcon->setObjectName(QStringLiteral("cartLineBadge"));
     first->addWidget(m_badgeIcon);
     column->addLayout(first);
@@ -271,7 +268,7 @@ void CartLineCard::rebuildControls()
                                                        if (m_actions.toggleHospitality)
                                                            m_actions.toggleHospitality(id, !free);
                                                    },
-                                                   free ? std::optional<QColor>(kCardDarkAmber) : std::nullopt, this),
+                                                   free ? std::optional<QColor>(posRoleColor(PosColorRole::pending)) : std::nullopt, this),
                             "cartLineHospitality", !busy);
     }
     if (m_facts.requiresKitchen) {
@@ -282,7 +279,7 @@ void CartLineCard::rebuildControls()
                                hasNote ? QStringLiteral("chat_bubble") : QStringLiteral("chat_bubble_outline"),
                                l10n.t(locked ? QStringLiteral("order.noteLockedKitchenSent") : QStringLiteral("order.lineNote")),
                                [this, id, note] { if (m_actions.editNote) m_actions.editNote(id, note); },
-                               hasNote ? PosColors::brandRed : PosColors::greyText, this),
+                               hasNote ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::mutedText), this),
                            "cartLineNote", !busy && !locked);
     }
     const double qty = m_line.qty();
@@ -294,7 +291,7 @@ void CartLineCard::rebuildControls()
     if (perms.canVoidLine(m_line.kitchenDispatched())) {
         m_delete = add(new CartLineIconButton(QStringLiteral("delete"), l10n.t(QStringLiteral("common.delete")),
                                               [this, id] { if (m_actions.voidLine) m_actions.voidLine(id); },
-                                              PosColors::dangerRed, this),
+                                              posRoleColor(PosColorRole::danger), this),
                        "cartLineDelete", !busy);
     }
 }
@@ -307,10 +304,10 @@ QString CartLineCard::badgeText() const
 QColor CartLineCard::badgeColor() const
 {
     if (m_badge == Badge::pending)
-        return PosColors::amber;
+        return posRoleColor(PosColorRole::warning);
     if (m_line.isHospitality())
-        return kCardDarkAmber;
-    return m_badge == Badge::printed ? kCardGreen : PosColors::amber;
+        return posRoleColor(PosColorRole::pending);
+    return m_badge == Badge::printed ? posRoleColor(PosColorRole::success) : posRoleColor(PosColorRole::warning);
 }
 
 QString CartLineCard::nameText() const { return m_name->text(); }

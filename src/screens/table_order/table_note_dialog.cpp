@@ -2,13 +2,13 @@
 
 #include "screens/table_order/table_order_dialog_looks.h"
 #include "l10n/pos_locale_controller.h"
-#include "screens/table_order/table_order_looks.h"
+#include "screens/table_order/looks/table_order_looks.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_text_field_with_keyboard.h"
 #include "widgets/pos_dialog_frame.h"
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

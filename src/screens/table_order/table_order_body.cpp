@@ -2,7 +2,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/menu/menu_browser_panel.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -69,14 +69,14 @@ TableOrderMenuDrawer::TableOrderMenuDrawer(QWidget *parent)
     m_title = PosKit::label(QString(), PosRoles::orderDrawerTitle, header);
     m_title->setObjectName(QStringLiteral("menuDrawerTitle"));
     headerRow->addWidget(m_title, 1);
-    m_close = PosKit::iconButton(PosIcons::close, PosColors::greyText, 22, QString(), header);
+    m_close = PosKit::iconButton(PosIcons::close, posRoleColor(PosColorRole::mutedText), 22, QString(), header);
     m_close->setObjectName(QStringLiteral("menuDrawerClose"));
     connect(m_close, &QToolButton::clicked, this, [this] { close(); });
     headerRow->addWidget(m_close);
     column->addWidget(header);
     auto *divider = new QFrame(m_panel);
     setPosRole(divider, PosRoles::orderDivider);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(PosLine::hairline);
     column->addWidget(divider);
     m_content = new QWidget(m_panel);
     m_content->setObjectName(QStringLiteral("menuDrawerContent"));
@@ -135,7 +135,8 @@ void TableOrderMenuDrawer::mousePressEvent(QMouseEvent *event)
 void TableOrderMenuDrawer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), PosColors::withAlpha(PosColors::darkText, 0.45));
+    // The page under the drawer, dimmed in the ink colour.
+    painter.fillRect(rect(), posRoleColor(PosColorRole::text, 0.45));
 }
 
 TableOrderBody::TableOrderBody(QLineEdit *searchField, QWidget *drawerHost, QWidget *parent)

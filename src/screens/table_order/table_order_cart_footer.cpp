@@ -2,7 +2,7 @@
 
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_money_text.h"
@@ -10,7 +10,7 @@
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,8 +23,6 @@
 #include <utility>
 
 namespace {
-
-const QColor kFooterSettleGreen{0x10, 0xB9, 0x81};
 
 void clearFooterLayout(QLayout *layout)
 {
@@ -81,8 +79,8 @@ void CartTableNoteTile::paintEvent(QPaintEvent *event)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.fillPath(path, PosColors::white);
-    p.setPen(QPen(PosColors::cardBorder, 1));
+    p.fillPath(path, posRoleColor(PosColorRole::surface));
+    p.setPen(QPen(posRoleColor(PosColorRole::line), 1));
     p.drawPath(path);
 }
 
@@ -107,14 +105,14 @@ TableOrderCartFooter::TableOrderCartFooter(QWidget *parent)
     m_column->addWidget(m_hint);
 
     m_noteGap = new QWidget(this);
-    m_noteGap->setFixedHeight(8);
+    m_noteGap->setFixedHeight(PosSpace::small);
     m_column->addWidget(m_noteGap);
     m_note = new CartTableNoteTile(this);
     m_column->addWidget(m_note);
     connect(m_note, &CartTableNoteTile::tapped, this, &TableOrderCartFooter::tableNoteTapped);
 
     m_buttonsGap = new QWidget(this);
-    m_buttonsGap->setFixedHeight(8);
+    m_buttonsGap->setFixedHeight(PosSpace::small);
     m_column->addWidget(m_buttonsGap);
     m_buttons = new QWidget(this);
     m_buttons->setObjectName(QStringLiteral("cartButtons"));
@@ -160,7 +158,8 @@ void TableOrderCartFooter::setMode(const CartFooterMode &mode)
 
 void TableOrderCartFooter::refreshAll()
 {
-    m_column->setContentsMargins(12, m_mode.phoneMode ? 6 : 10, 12, m_mode.verticalMargin);
+    m_column->setContentsMargins(PosSpace::medium, m_mode.phoneMode ? PosSpace::snug : PosSpace::regular, PosSpace::medium,
+                                 m_mode.verticalMargin);
     refreshTotals();
     refreshHint();
     refreshNote();
@@ -174,7 +173,7 @@ void TableOrderCartFooter::refreshTotals()
     clearFooterLayout(rows);
     const QString &unit = m_state.currencyUnit;
     const Qt::LayoutDirection direction = layoutDirection();
-    const int dividerGap = m_mode.phoneMode ? 4 : 8;
+    const int dividerGap = m_mode.phoneMode ? PosSpace::tight : PosSpace::small;
     for (const TableOrderFigures::TotalRow &row :
          m_state.totals) {
         const bool grand = row.kind == TableOrderFigures::TotalRow::Kind::grandTotal;
@@ -183,7 +182,7 @@ void TableOrderCartFooter::refreshTotals()
             auto *divider = new QFrame(m_totals);
             divider->setObjectName(QStringLiteral("cartTotalsDivider"));
             setPosRole(divider, PosRoles::orderDivider);
-            divider->setFixedHeight(1);
+            divider->setFixedHeight(PosLine::hairline);
             rows->addWidget(divider);
             rows->addSpacing(dividerGap - rows->spacing());
         }
@@ -265,22 +264,22 @@ void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &
         switch (action) {
         case TableOrderToolbarAction::cancel:
             b = new PosStyledButton(l10n.t(QStringLiteral("common.cancel")),
-                                    TableOrderUi::cartOutlinedBtn(PosColors::dangerRed), m_buttons);
+                                    TableOrderUi::cartOutlinedBtn(posRoleColor(PosColorRole::danger)), m_buttons);
             b->setGlyph(QStringLiteral("delete"), 18);
             break;
         case TableOrderToolbarAction::settle:
-            b = new PosStyledButton(l10n.t(QStringLiteral("order.settle")), TableOrderUi::cartFilledBtn(kFooterSettleGreen),
+            b = new PosStyledButton(l10n.t(QStringLiteral("order.settle")), TableOrderUi::cartFilledBtn(posRoleColor(PosColorRole::success)),
                                     m_buttons);
             b->setGlyph(QStringLiteral("payments"), 18);
             break;
         case TableOrderToolbarAction::print:
             b = new PosStyledButton(l10n.t(QStringLiteral("order.print")),
-                                    TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), m_buttons);
+                                    TableOrderUi::cartOutlinedBtn(posRoleColor(PosColorRole::text), posRoleColor(PosColorRole::line)), m_buttons);
             b->setGlyph(PosIcons::print, 18);
             break;
         default:
             b = new PosStyledButton(l10n.t(QStringLiteral("order.sendKitchen")),
-                                    TableOrderUi::cartFilledBtn(PosColors::brandRed), m_buttons);
+                                    TableOrderUi::cartFilledBtn(posRoleColor(PosColorRole::accent)), m_buttons);
             b->setGlyph(QStringLiteral("send"), 18);
             break;
         }
@@ -292,8 +291,8 @@ void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &
         m_buttonFor.insert(action, b);
         return b;
     };
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(stacked ? 6 : 8);
+    grid->setHorizontalSpacing(PosSpace::small);
+    grid->setVerticalSpacing(stacked ? PosSpace::snug : PosSpace::small);
     if (stacked) {
         int row = 0;
         for (TableOrderToolbarAction a : present)

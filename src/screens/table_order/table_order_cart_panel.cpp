@@ -2,7 +2,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_body.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -34,7 +34,7 @@ TableOrderCartPanel::TableOrderCartPanel(const TableOrderBody *body, CartLineLis
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(PosPadding::panel);
     headerRow->setSpacing(PosSpace::small);
-    headerRow->addWidget(new PosIconView(QStringLiteral("receipt_long"), 20, PosColors::darkText, header));
+    headerRow->addWidget(new PosIconView(QStringLiteral("receipt_long"), 20, posRoleColor(PosColorRole::text), header));
     m_title = new PosElidedLabel(QString(), 1, header);
     m_title->setObjectName(QStringLiteral("cartTitle"));
     QFont bold = m_title->font();
@@ -50,7 +50,7 @@ TableOrderCartPanel::TableOrderCartPanel(const TableOrderBody *body, CartLineLis
     m_progress->setObjectName(QStringLiteral("cartLineBusy"));
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(2);
+    m_progress->setFixedHeight(PosOrderSize::busyBar);
     column->addWidget(m_progress);
 
     m_list = new CartLineList(std::move(lines), std::move(facts), std::move(actions), this);
@@ -134,7 +134,7 @@ void TableOrderCartPanel::fitFooter()
     const int natural = m_footer->hasHeightForWidth() ? m_footer->heightForWidth(w) : m_footer->sizeHint().height();
     const int wanted = std::max(natural, m_footer->minimumSizeHint().height());
     m_footerScroll->setMaximumHeight(wanted);
-    m_footerScroll->setMinimumHeight(m_footerShrinks ? std::min(wanted, 48) : wanted);
+    m_footerScroll->setMinimumHeight(m_footerShrinks ? std::min(wanted, int(PosTap::large)) : wanted);
 }
 
 QString TableOrderCartPanel::titleText() const

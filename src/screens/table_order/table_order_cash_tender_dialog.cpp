@@ -18,7 +18,7 @@
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/pos_dialog_frame.h"
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QLabel>
 #include <QLineEdit>

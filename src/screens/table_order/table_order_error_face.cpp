@@ -1,11 +1,12 @@
 #include "screens/table_order/table_order_error_face.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QVBoxLayout>
 
@@ -35,16 +36,16 @@ void TableOrderErrorFace::showError(const std::exception_ptr &error)
         error, [this] { emit retryTapped(); }, PosErrorLayout::fullPage, this);
     view->setObjectName(QStringLiteral("loadErrorView"));
     auto *back = new PosStyledButton(posL10n().t(QStringLiteral("common.back")),
-                                     TableOrderUi::cartOutlinedBtn(PosColors::darkText, PosColors::cardBorder), this);
+                                     TableOrderUi::cartOutlinedBtn(posRoleColor(PosColorRole::text), posRoleColor(PosColorRole::line)), this);
     back->setObjectName(QStringLiteral("errorBack"));
     back->setGlyph(layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack);
-    back->setMinimumWidth(160);
+    back->setMinimumWidth(PosOrderSize::errorBackWidth);
     connect(back, &QPushButton::clicked, this, &TableOrderErrorFace::backTapped);
     auto *box = static_cast<QVBoxLayout *>(column);
-    // The card and, 12 under it, the way back, centred together.
+    // The card and, a gap under it, the way back, centred together.
     box->addStretch(1);
     box->addWidget(view);
-    box->addSpacing(12);
+    box->addSpacing(PosSpace::medium);
     box->addWidget(back, 0, Qt::AlignHCenter);
     box->addStretch(1);
 }

@@ -5,7 +5,7 @@
 #include "theme/pos_metrics.h"
 #include "widgets/pos_decimal_digits_validator.h"
 #include "widgets/pos_styled_button.h"
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QLineEdit>
 

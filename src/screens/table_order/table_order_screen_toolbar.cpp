@@ -2,7 +2,7 @@
 
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_toolbar.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -58,8 +58,9 @@ TableOrderTableSegment::TableOrderTableSegment(QWidget *parent)
 void TableOrderTableSegment::update(const QString &rawLabel, const QString &displayText, std::optional<qint64> orderId,
                                     bool compact)
 {
-    layout()->setContentsMargins(compact ? 6 : 10, 0, compact ? 6 : 10, 0);
-    const int side = compact ? 32 : 38;
+    const int inset = compact ? PosSpace::snug : PosSpace::regular;
+    layout()->setContentsMargins(inset, 0, inset, 0);
+    const int side = compact ? PosOrderSize::tableBadgeCompact : PosOrderSize::tableBadge;
     m_badge->setFixedSize(side, side);
     setPosRole(m_badgeText, compact ? PosRoles::tableBadgeTextCompact : PosRoles::tableBadgeText);
     m_badgeText->setText(rawLabel.trimmed());
@@ -100,7 +101,7 @@ TableOrderScreenToolbar::TableOrderScreenToolbar(QWidget *parent)
     m_actionRow->setObjectName(QStringLiteral("toolbar.actionRow"));
     auto *actionRow = new QHBoxLayout(m_actionRow);
     actionRow->setContentsMargins(PosPadding::none);
-    actionRow->setSpacing(1);
+    actionRow->setSpacing(PosLine::hairline);
     // Anchored at the end of the reading direction: the space goes before the controls.
     actionRow->addStretch(1);
     for (const TableOrderToolbarControl &c : TableOrderToolbarActions::controls({})) {
@@ -123,10 +124,10 @@ TableOrderScreenToolbar::TableOrderScreenToolbar(QWidget *parent)
     m_busy = new QFrame(this);
     m_busy->setObjectName(QStringLiteral("toolbar.busy"));
     setPosRole(m_busy, PosRoles::orderBusyBox);
-    m_busy->setFixedWidth(40);
+    m_busy->setFixedWidth(PosOrderSize::busyBox);
     auto *busyBox = new QVBoxLayout(m_busy);
     busyBox->setContentsMargins(PosPadding::none);
-    busyBox->addWidget(new PosProgressRing(18, PosColors::brandRed, 2, m_busy), 0, Qt::AlignCenter);
+    busyBox->addWidget(new PosProgressRing(18, posRoleColor(PosColorRole::accent), 2, m_busy), 0, Qt::AlignCenter);
 }
 
 TableOrderToolbarButton *TableOrderScreenToolbar::actionButton(TableOrderToolbarAction action) const
@@ -176,7 +177,9 @@ void TableOrderScreenToolbar::arrange(bool phone)
     outer->addWidget(arrangement);
     setFixedHeight(int(layout.orderToolbarHeight()));
     // The action strip: 58 high with the line below, 52 under the phone's upper row.
-    const int stripHeight = phone ? int(layout.orderToolbarHeight()) - 48 - 1 : int(layout.orderToolbarHeight()) - 1;
+    const int below = PosPadding::lineBelow.bottom();
+    const int stripHeight = phone ? int(layout.orderToolbarHeight()) - PosTap::large - below
+                                  : int(layout.orderToolbarHeight()) - below;
     m_actionScroll->setFixedHeight(stripHeight);
     m_actionRow->setFixedHeight(stripHeight);
 
@@ -186,7 +189,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
         m_user->setObjectName(QStringLiteral("toolbar.user"));
         m_table->setFixedWidth(int(layout.toolbarTableSegmentWidth()));
         m_table->setMinimumWidth(0);
-        m_languageBox->setFixedWidth(52);
+        m_languageBox->setFixedWidth(PosOrderSize::languageSegment);
         auto *strip = new TableOrderToolbarStrip({m_back, m_languageBox, m_table, m_user}, arrangement);
         strip->setObjectName(QStringLiteral("toolbar.start"));
         auto *row = new QHBoxLayout(arrangement);
@@ -196,7 +199,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
         auto *divider = new QFrame(arrangement);
         divider->setObjectName(QStringLiteral("toolbar.divider"));
         setPosRole(divider, PosRoles::orderDivider);
-        divider->setFixedWidth(1);
+        divider->setFixedWidth(PosLine::hairline);
         row->addWidget(divider);
         m_actionScroll->setParent(arrangement);
         row->addWidget(m_actionScroll, 1);
@@ -207,7 +210,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
     } else {
         m_table->setMinimumWidth(0);
         m_table->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_languageBox->setFixedWidth(44);
+        m_languageBox->setFixedWidth(PosTap::minimum);
         auto *column = new QVBoxLayout(arrangement);
         column->setContentsMargins(PosPadding::none);
         column->setSpacing(PosSpace::none);

@@ -9,9 +9,9 @@ void tableOrderSnack(QWidget *host, const QString &text)
     PosSnackBar::Look look;
     look.durationMs = 2000;
     look.padding = PosPadding::boxWide;
-    look.width = 340;
-    look.phoneSideMargin = 16;
-    look.phoneBottomMargin = 20;
+    look.width = PosOrderSize::snackWidth;
+    look.phoneSideMargin = PosSpace::large;
+    look.phoneBottomMargin = PosOrderSize::snackPhoneBottom;
     look.maxLines = 2;
     look.textRole = PosRoles::orderSnackText;
     PosSnackBar::showMessage(host, text, look);

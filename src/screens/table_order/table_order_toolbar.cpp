@@ -1,7 +1,7 @@
 #include "screens/table_order/table_order_toolbar.h"
 
 #include "l10n/pos_l10n.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_current_user_chip.h"
@@ -24,8 +24,8 @@ TableOrderToolbarStrip::TableOrderToolbarStrip(const QList<QWidget *> &segments,
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(PosPadding::none);
-    // The 1 px between neighbours is where the dividers are drawn.
-    row->setSpacing(1);
+    // The gap between neighbours is where the dividers are drawn.
+    row->setSpacing(PosLine::hairline);
     for (QWidget *segment : segments) {
         segment->setParent(this);
         QSizePolicy policy = segment->sizePolicy();
@@ -44,10 +44,10 @@ void TableOrderToolbarStrip::paintEvent(QPaintEvent *)
         if (segment->isHidden())
             continue;
         if (previous) {
-            // The 1 px gap after the previous segment, which lies on its left in right-to-left pages.
-            const int x = layoutDirection() == Qt::RightToLeft ? previous->geometry().left() - 1
+            // The gap after the previous segment, which lies on its left in right-to-left pages.
+            const int x = layoutDirection() == Qt::RightToLeft ? previous->geometry().left() - PosLine::hairline
                                                                 : previous->geometry().right() + 1;
-            painter.fillRect(QRect(x, 0, 1, height()), PosColors::cardBorder);
+            painter.fillRect(QRect(x, 0, PosLine::hairline, height()), posRoleColor(PosColorRole::line));
         }
         previous = segment;
     }
@@ -66,7 +66,7 @@ TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *paren
     column->setContentsMargins(PosPadding::toolColumn);
     column->setSpacing(PosSpace::tight);
     column->addStretch(1);
-    m_icon = new PosIconView(m_options.icon, 24, PosColors::darkText, this);
+    m_icon = new PosIconView(m_options.icon, 24, posRoleColor(PosColorRole::text), this);
     column->addWidget(m_icon, 0, Qt::AlignHCenter);
     m_caption = new PosElidedLabel(QString(), 2, this);
     m_caption->setObjectName(QStringLiteral("caption"));
@@ -146,7 +146,7 @@ TableOrderGuestStepButton::TableOrderGuestStepButton(const QString &iconGlyph, Q
     : QAbstractButton(parent)
     , m_glyph(iconGlyph)
 {
-    setFixedSize(28, 28);
+    setFixedSize(PosOrderSize::guestStep, PosOrderSize::guestStep);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onTap)
@@ -167,10 +167,10 @@ void TableOrderGuestStepButton::paintEvent(QPaintEvent *)
     const bool active = isActive();
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter.fillPath(path, isDown() && active ? PosColors::chipGrey : PosColors::white);
-    painter.setPen(QPen(active ? PosColors::withAlpha(PosColors::brandRed, 0.35) : PosColors::cardBorder, 1));
+    painter.fillPath(path, isDown() && active ? posRoleColor(PosColorRole::chipGround) : posRoleColor(PosColorRole::surface));
+    painter.setPen(QPen(active ? posRoleColor(PosColorRole::accent, 0.35) : posRoleColor(PosColorRole::line), 1));
     painter.drawPath(path);
-    PosIcons::paint(painter, rect(), m_glyph, active ? PosColors::brandRed : PosColors::cardBorder, 16);
+    PosIcons::paint(painter, rect(), m_glyph, active ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::disabled), 16);
 }
 
 TableOrderToolbarGuestsSegment::TableOrderToolbarGuestsSegment(Options options, QWidget *parent)
@@ -178,7 +178,7 @@ TableOrderToolbarGuestsSegment::TableOrderToolbarGuestsSegment(Options options, 
 {
     m_row = new QHBoxLayout(this);
     m_row->setSpacing(PosSpace::none);
-    m_people = new PosIconView(PosIcons::people, 22, PosColors::brandRed, this);
+    m_people = new PosIconView(PosIcons::people, 22, posRoleColor(PosColorRole::accent), this);
     m_people->setObjectName(QStringLiteral("people"));
     m_caption = PosKit::label(QString(), PosRoles::guestsCaption, this);
     m_caption->setObjectName(QStringLiteral("caption"));
@@ -190,9 +190,9 @@ TableOrderToolbarGuestsSegment::TableOrderToolbarGuestsSegment(Options options, 
     m_plus = new TableOrderGuestStepButton(PosIcons::add, this);
     m_plus->setObjectName(QStringLiteral("plus"));
     m_row->addWidget(m_people, 0, Qt::AlignVCenter);
-    m_row->addSpacing(6);
+    m_row->addSpacing(PosSpace::snug);
     m_row->addWidget(m_caption, 0, Qt::AlignVCenter);
-    m_row->addSpacing(6);
+    m_row->addSpacing(PosSpace::snug);
     m_row->addWidget(m_minus, 0, Qt::AlignVCenter);
     m_row->addWidget(m_count, 0, Qt::AlignVCenter);
     m_row->addWidget(m_plus, 0, Qt::AlignVCenter);
@@ -208,15 +208,16 @@ void TableOrderToolbarGuestsSegment::setOptions(Options options)
 {
     m_options = std::move(options);
     const bool phone = m_options.phone;
-    const int side = phone ? 6 : 12;
+    const int side = phone ? PosSpace::snug : PosSpace::medium;
     m_row->setContentsMargins(side, 0, side, 0);
     PosKit::setShown(m_caption, !phone);
     // The spacer after the caption goes with it.
     if (auto *gap = m_row->itemAt(3)->spacerItem())
-        gap->changeSize(phone ? 0 : 6, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        gap->changeSize(phone ? PosSpace::none : PosSpace::snug, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_count->setText(QString::number(m_options.count));
     PosKit::setRole(m_count, phone ? PosRoles::guestsCountPhone : PosRoles::guestsCount);
-    m_count->setContentsMargins(phone ? 4 : 8, 0, phone ? 4 : 8, 0);
+    const int countSide = phone ? PosSpace::tight : PosSpace::small;
+    m_count->setContentsMargins(countSide, 0, countSide, 0);
     for (auto [step, tap] : {std::pair{m_minus, m_options.onMinus}, std::pair{m_plus, m_options.onPlus}}) {
         step->setOnTap(m_options.enabled ? tap : nullptr);
         step->setEnabled(m_options.enabled && bool(tap));
@@ -227,7 +228,7 @@ void TableOrderToolbarGuestsSegment::setOptions(Options options)
 void TableOrderToolbarGuestsSegment::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), PosColors::offWhite);
+    painter.fillRect(rect(), posRoleColor(PosColorRole::softGround));
 }
 
 TableOrderToolbarUserSegment::TableOrderToolbarUserSegment(const QString &displayName, const QString &role,
@@ -238,7 +239,7 @@ TableOrderToolbarUserSegment::TableOrderToolbarUserSegment(const QString &displa
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(PosPadding::toolSegment);
     row->setSpacing(PosSpace::small);
-    m_icon = new PosIconView(PosCurrentUserChip::roleGlyph(role), 24, PosColors::brandRed, this);
+    m_icon = new PosIconView(PosCurrentUserChip::roleGlyph(role), 24, posRoleColor(PosColorRole::accent), this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
     column->setSpacing(PosSpace::none);
@@ -270,5 +271,5 @@ TableOrderToolbarUserSegment::TableOrderToolbarUserSegment(const QString &displa
 void TableOrderToolbarUserSegment::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), PosColors::offWhite);
+    painter.fillRect(rect(), posRoleColor(PosColorRole::softGround));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/table_order/table_order_looks.h"
+#include "screens/table_order/looks/table_order_looks.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -2,6 +2,7 @@
 
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
@@ -19,7 +20,7 @@ TableSoftLockBanner::TableSoftLockBanner(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(PosPadding::slimRow);
     row->setSpacing(PosSpace::small);
-    m_icon = new PosIconView(PosIcons::peopleOutline, 18, QColor(0x92, 0x40, 0x0E), this);
+    m_icon = new PosIconView(PosIcons::peopleOutline, 18, posRoleColor(PosColorRole::noticeText), this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     // The name is a user's: the label draws it as plain text.
     m_text = new PosElidedLabel(QString(), 1, this);

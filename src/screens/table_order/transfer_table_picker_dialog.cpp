@@ -10,7 +10,7 @@
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_dialog_frame.h"
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

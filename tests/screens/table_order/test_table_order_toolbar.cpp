@@ -5,7 +5,7 @@
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
-#include "screens/table_order/table_order_looks.h"
+#include "screens/table_order/looks/table_order_looks.h"
 #include "widgets/widget_test_env.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/menu/menu_grid_model.h"
 #include "screens/table_order/menu/menu_grid_view.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
@@ -38,7 +38,7 @@ MenuBrowserPanel::MenuBrowserPanel(QLineEdit *searchField, MoneyText money, QWid
     auto *headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(PosPadding::slimRow);
     // Points back the way the page reads: left in left-to-right pages, right in right-to-left ones.
-    m_headerArrow = new PosIconView(PosIcons::arrowBack, 22, PosColors::darkText, m_header);
+    m_headerArrow = new PosIconView(PosIcons::arrowBack, 22, posRoleColor(PosColorRole::text), m_header);
     m_headerArrow->setGlyph(layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack);
     m_headerArrow->setObjectName(QStringLiteral("menuCategoryBack"));
     m_headerArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -51,9 +51,7 @@ MenuBrowserPanel::MenuBrowserPanel(QLineEdit *searchField, MoneyText money, QWid
     m_headerCategories->setTextFormat(Qt::PlainText);
     m_headerCategories->setObjectName(QStringLiteral("menuCategoriesLink"));
     m_headerCategories->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPalette linkPalette = m_headerCategories->palette();
-    linkPalette.setColor(QPalette::WindowText, PosColors::brandRed);
-    m_headerCategories->setPalette(linkPalette);
+    setPosRole(m_headerCategories, PosRoles::accentText);
     headerRow->addWidget(m_headerCategories);
     m_column->addWidget(m_header);
 
@@ -76,7 +74,7 @@ MenuBrowserPanel::MenuBrowserPanel(QLineEdit *searchField, MoneyText money, QWid
     m_emptyFace = new QWidget(m_stack);
     m_emptyFace->setObjectName(QStringLiteral("menuEmpty"));
     auto *emptyColumn = new QVBoxLayout(m_emptyFace);
-    m_emptyIcon = new PosIconView(PosIcons::inbox, 40, PosColors::greyText, m_emptyFace);
+    m_emptyIcon = new PosIconView(PosIcons::inbox, 40, posRoleColor(PosColorRole::mutedText), m_emptyFace);
     m_emptyText = new QLabel(m_emptyFace);
     m_emptyText->setTextFormat(Qt::PlainText);
     m_emptyText->setObjectName(QStringLiteral("menuEmptyText"));
@@ -188,8 +186,8 @@ void MenuBrowserPanel::retranslate()
         m_searchField->setPlaceholderText(l10n.t(hint));
         // A scanner mark in the accent red while scanning, else a search mark.
         if (m_searchIcon)
-            m_searchIcon->setIcon(m_state.scanning ? PosIcons::icon(PosIcons::qrCode, PosColors::brandRed)
-                                                   : PosIcons::icon(PosIcons::search, PosColors::greyText));
+            m_searchIcon->setIcon(m_state.scanning ? PosIcons::icon(PosIcons::qrCode, posRoleColor(PosColorRole::accent))
+                                                   : PosIcons::icon(PosIcons::search, posRoleColor(PosColorRole::mutedText)));
     }
     const bool categoriesEmpty = m_mode == Mode::CategoryGrid;
     m_emptyText->setText(l10n.t(categoriesEmpty ? QStringLiteral("order.noCategories")

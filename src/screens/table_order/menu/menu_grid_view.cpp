@@ -71,7 +71,7 @@ void MenuGridView::relayoutTiles()
 {
     const bool items = m_model->kind() == MenuGridModel::Kind::Items;
     const PosLayout layout = PosLayout::of(this);
-    const int spacing = items ? 8 : 6;
+    const int spacing = items ? PosSpace::small : PosSpace::snug;
     const QMarginsF page = layout.pagePadding();
     // The page margin at the sides and below, none above; half a spacing of each cell lies inside.
     setViewportMargins(qMax(0, int(page.left()) - spacing / 2), 0, qMax(0, int(page.right()) - spacing / 2),

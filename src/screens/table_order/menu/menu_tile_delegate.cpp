@@ -2,7 +2,8 @@
 
 #include "screens/table_order/menu/menu_grid_model.h"
 #include "screens/table_order/menu/menu_image_cache.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_icons.h"
 
 #include <QPainter>
@@ -60,13 +61,13 @@ void MenuTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath cardPath;
     cardPath.addRoundedRect(card, 12, 12);
-    painter->fillPath(cardPath, PosColors::white);
-    painter->setPen(QPen(PosColors::cardBorder, 1));
+    painter->fillPath(cardPath, posRoleColor(PosColorRole::surface));
+    painter->setPen(QPen(posRoleColor(PosColorRole::line), 1));
     painter->drawPath(cardPath);
 
     // The name (two lines) and the line under it take at most this share of the tile; the font
     // shrinks on small tiles so that nothing leaves the card.
-    const int pad = 8;
+    const int pad = PosSpace::small;
     const double textShare = m_look == Look::Item ? 0.4 : 0.5;
     QFont nameFont = option.font;
     nameFont.setBold(true);
@@ -98,7 +99,7 @@ void MenuTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setClipPath(cardPath);
     QPainterPath imagePath;
     imagePath.addRoundedRect(imageArea, m_look == Look::Category ? 8 : 0, m_look == Look::Category ? 8 : 0);
-    painter->fillPath(imagePath, PosColors::chipGrey);
+    painter->fillPath(imagePath, posRoleColor(PosColorRole::chipGround));
     const QString address = index.data(MenuGridModel::ImageAddressRole).toString();
     const std::optional<QImage> image = address.isEmpty() || imageArea.height() < 4
                                             ? std::nullopt
@@ -117,16 +118,16 @@ void MenuTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const double glyphSize = std::min(40.0, imageArea.height() * 0.6);
     if (!image && glyphSize >= 10)
         PosIcons::paint(*painter, imageArea, m_look == Look::Category ? PosIcons::category : PosIcons::restaurantMenu,
-                        PosColors::greyText, glyphSize);
+                        posRoleColor(PosColorRole::mutedText), glyphSize);
     painter->restore();
 
     const QRect textArea = option.rect.adjusted(pad, imageHeight + pad / 2, -pad, -pad);
-    painter->setPen(PosColors::darkText);
+    painter->setPen(posRoleColor(PosColorRole::text));
     painter->setFont(nameFont);
     paintTwoLines(painter, QRect(textArea.left(), textArea.top(), textArea.width(), nameMetrics.height() * 2),
                   index.data(Qt::DisplayRole).toString(), nameFont);
 
-    painter->setPen(m_look == Look::Item ? PosColors::brandRed : PosColors::greyText);
+    painter->setPen(m_look == Look::Item ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::mutedText));
     painter->setFont(subFont);
     const QRect subArea(textArea.left(), textArea.top() + nameMetrics.height() * 2, textArea.width(),
                         subMetrics.height());

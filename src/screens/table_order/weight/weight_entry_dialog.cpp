@@ -21,7 +21,7 @@
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/pos_dialog_frame.h"
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

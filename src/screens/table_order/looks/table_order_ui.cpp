@@ -1,6 +1,7 @@
-#include "widgets/table_order_ui.h"
+#include "screens/table_order/looks/table_order_ui.h"
 
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_form_dialog.h"
 
 int TableOrderUi::sizeIndex(const PosLayout &layout)
@@ -24,7 +25,7 @@ double TableOrderUi::dialogQtyFontSize(const PosLayout &layout)
 
 double TableOrderUi::dialogStepButtonSize(const PosLayout &layout)
 {
-    static const double sizes[] = {44, 48, 52};
+    static const double sizes[] = {PosTap::minimum, PosTap::large, PosOrderSize::dialogStep};
     return sizes[sizeIndex(layout)];
 }
 
@@ -42,5 +43,5 @@ PosFieldDecoration TableOrderUi::dialogFieldDecoration(const QString &label, std
                                                        const QString &helperText)
 {
     return PosFieldDecoration{.label = label, .hint = QString(), .helperText = helperText, .suffixIcon = QString(),
-                              .fillColor = fillColor.value_or(PosColors::white), .look = PosFieldLook::dialog};
+                              .fillColor = fillColor.value_or(posRoleColor(PosColorRole::surface)), .look = PosFieldLook::dialog};
 }
