@@ -430,11 +430,13 @@ PosSaveFooter *PosSettingsUi::saveFooter(bool fullWidth, const QString &label, s
 
 QScrollArea *PosSettingsUi::settingsScrollPage(QWidget *content, std::optional<QMargins> margins)
 {
+    // The page, resized to at least the viewport, paints the white: the viewport under it paints
+    // nothing (one fill fewer on every paint, the same pixels).
     auto *scroll = new QScrollArea;
-    setPosRole(scroll, PosRoles::settingsPage);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     posEnableFingerScroll(scroll);
     auto *page = new QWidget;
     page->setAttribute(Qt::WA_StyledBackground);

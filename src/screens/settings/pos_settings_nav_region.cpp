@@ -74,10 +74,11 @@ void PosSettingsNavRegion::buildSidebar(const QString &userName, const QString &
     m_refreshButton->setObjectName(QStringLiteral("refresh"));
     QFrame *user = PosSettingsUi::userCard(userName, userRole);
     user->setObjectName(QStringLiteral("userCard"));
+    // The white comes from the holder, which covers the whole viewport; the viewport paints none.
     auto *navScroll = new QScrollArea(m_sidebar);
-    setPosRole(navScroll, PosRoles::settingsPage);
     navScroll->setFrameShape(QFrame::NoFrame);
     navScroll->setWidgetResizable(true);
+    navScroll->viewport()->setAutoFillBackground(false);
     navScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     posEnableFingerScroll(navScroll);
     auto *navHolder = new QWidget;
@@ -112,8 +113,8 @@ void PosSettingsNavRegion::buildCompactBar(QWidget *page)
     m_compactLanguage = new PosLanguageButton(m_compactBar);
     m_chipScroll = new QScrollArea(m_compactBar);
     m_chipScroll->setObjectName(QStringLiteral("chipScroll"));
-    setPosRole(m_chipScroll, PosRoles::settingsPage);
     m_chipScroll->setFrameShape(QFrame::NoFrame);
+    m_chipScroll->viewport()->setAutoFillBackground(false);
     m_chipScroll->setWidgetResizable(true);
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
