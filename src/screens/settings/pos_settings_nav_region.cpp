@@ -1,7 +1,7 @@
 #include "screens/settings/pos_settings_nav_region.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -24,7 +24,7 @@ namespace {
 
 QToolButton *navRegionBackButton(QWidget *parent)
 {
-    QToolButton *back = PosKit::iconButton(PosIcons::arrowBack, PosColors::darkText, 22, QString(), parent);
+    QToolButton *back = PosKit::iconButton(PosIcons::arrowBack, posRoleColor(PosColorRole::text), 22, QString(), parent);
     back->setObjectName(QStringLiteral("back"));
     return back;
 }
@@ -32,10 +32,10 @@ QToolButton *navRegionBackButton(QWidget *parent)
 PosButtonLook navRegionChipLook(bool selected)
 {
     if (selected)
-        return PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white, .border = std::nullopt,
+        return PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt,
                              .radius = 20, .verticalPadding = 11, .horizontalPadding = 14};
-    return PosButtonLook{.background = PosColors::white, .foreground = PosColors::darkText,
-                         .border = PosColors::cardBorder, .radius = 20, .verticalPadding = 11, .horizontalPadding = 14};
+    return PosButtonLook{.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::text),
+                         .border = posRoleColor(PosColorRole::line), .radius = 20, .verticalPadding = 11, .horizontalPadding = 14};
 }
 
 QFrame *navRegionDivider(QWidget *parent)
@@ -44,7 +44,7 @@ QFrame *navRegionDivider(QWidget *parent)
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, PosColors::cardBorder);
+    palette.setColor(QPalette::Window, posRoleColor(PosColorRole::line));
     line->setPalette(palette);
     return line;
 }
@@ -70,7 +70,7 @@ void PosSettingsNavRegion::buildSidebar(const QString &userName, const QString &
     m_sidebarTitle = PosKit::label(QString(), PosRoles::pageTitle, m_sidebar);
     m_sidebarTitle->setObjectName(QStringLiteral("title"));
     m_sidebarLanguage = new PosLanguageButton(m_sidebar);
-    m_refreshButton = PosKit::iconButton(PosIcons::refresh, PosColors::darkText, 22, QString(), m_sidebar);
+    m_refreshButton = PosKit::iconButton(PosIcons::refresh, posRoleColor(PosColorRole::text), 22, QString(), m_sidebar);
     m_refreshButton->setObjectName(QStringLiteral("refresh"));
     QFrame *user = PosSettingsUi::userCard(userName, userRole);
     user->setObjectName(QStringLiteral("userCard"));
@@ -147,8 +147,8 @@ void PosSettingsNavRegion::showState(const PosSettingsNavRegionState &state, boo
     m_compactBack->setToolTip(l10n.t(QStringLiteral("common.back")));
     // The back arrow points to the start side.
     const QString backGlyph = m_sidebar->layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack;
-    m_sidebarBack->setIcon(PosIcons::icon(backGlyph, PosColors::darkText));
-    m_compactBack->setIcon(PosIcons::icon(backGlyph, PosColors::darkText));
+    m_sidebarBack->setIcon(PosIcons::icon(backGlyph, posRoleColor(PosColorRole::text)));
+    m_compactBack->setIcon(PosIcons::icon(backGlyph, posRoleColor(PosColorRole::text)));
     m_refreshButton->setToolTip(l10n.t(QStringLiteral("common.refresh")));
     m_refreshButton->setEnabled(state.refreshEnabled);
     if (narrow)
