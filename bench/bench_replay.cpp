@@ -1,6 +1,6 @@
 // Replaying queued additions through the sync worker (passes of 20: probe, the pass's window of
-// the queue, one claim commit for the batch, a re-read, the send, the row marked synced with its
-// snapshot in one synced commit, events) against the physical floor measured in the same run:
+// the queue, the claim of its first row, then its changes sent and marked on the database thread,
+// each row marked synced with its snapshot and the next row's claim in one synced commit, events) against the physical floor measured in the same run:
 // the same requests sent directly to the stand-in over loopback, and a bare SQLite commit with a
 // full sync on the same folder. The design keeps one synced commit per replayed change, so the
 // floor of 1,000 replays is 1,000 direct sends and 1,000 bare synced commits, measured both apart
@@ -91,6 +91,7 @@ int main(int argc, char **argv)
     auto kitchen = std::make_shared<KitchenApi>(rig.client, engine);
     auto replayer = std::make_shared<PosMutationReplayer>(tables, kitchen);
     PosSyncWorker worker([replayer](PosMutationRecord r) { return replayer->replay(std::move(r)); }, [] { return true; }, rig.offline);
+    worker.setReplayRoute([replayer]() -> QCoro::Task<std::optional<PosReplayRoute>> { co_return co_await replayer->route(); });
     PosSyncWorker *w = &worker;
     MutationQueueStore *store = &rig.offline->store;
     TablesApi *t = tables.get();

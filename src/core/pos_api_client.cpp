@@ -54,9 +54,10 @@ std::shared_ptr<PosApiClient> PosApiClient::create(std::optional<QString> base)
     return std::shared_ptr<PosApiClient>(new PosApiClient(origin));
 }
 
-PosApiClient::PosApiClient(QString origin)
+PosApiClient::PosApiClient(QString origin, QNetworkAccessManager *borrowedNetwork)
     : m_origin(std::move(origin))
-    , m_nam(std::make_unique<QNetworkAccessManager>())
+    , m_ownNam(borrowedNetwork ? nullptr : std::make_unique<QNetworkAccessManager>())
+    , m_nam(borrowedNetwork ? borrowedNetwork : m_ownNam.get())
 {
     // The bearer token must never follow a redirect to another host or down to plain HTTP.
     m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
@@ -148,10 +149,49 @@ PosHeaderList PosApiClient::headers(const std::optional<QString> &token, bool js
 
 void PosApiClient::setTableSessionToken(const std::optional<QString> &token)
 {
-    if (!token || token->trimmed().isEmpty())
-        m_tableSession.reset();
-    else
-        m_tableSession = token->trimmed();
+    std::optional<QString> session;
+    if (token && !token->trimmed().isEmpty())
+        session = token->trimmed();
+    if (session != m_tableSession)
+        endThreadCopies();
+    m_tableSession = std::move(session);
+}
+
+void PosApiClient::endThreadCopies()
+{
+    m_copiesLive->store(false);
+    m_copiesLive = std::make_shared<std::atomic_bool>(true);
+}
+
+QCoro::Task<PosApiClient::ThreadCopy> PosApiClient::threadCopy()
+{
+    auto self = shared_from_this();
+    ThreadCopy copy;
+    copy.live = m_copiesLive;
+    copy.token = co_await getToken();
+    // The token read may have been replaced while it was read.
+    if (copy.live != m_copiesLive)
+        copy.live = std::make_shared<const std::atomic_bool>(false);
+    copy.origin = m_origin;
+    copy.tableSession = m_tableSession;
+    copy.attemptTimeout = m_attemptTimeout;
+    co_return copy;
+}
+
+std::shared_ptr<PosApiClient> PosApiClient::fromThreadCopy(const ThreadCopy &copy, QNetworkAccessManager &network)
+{
+    std::shared_ptr<PosApiClient> client(new PosApiClient(copy.origin, &network));
+    client->m_tokenFixed = true;
+    client->m_fixedToken = copy.token;
+    client->m_tableSession = copy.tableSession;
+    client->m_attemptTimeout = copy.attemptTimeout;
+    return client;
+}
+
+QCoro::Task<void> PosApiClient::rejectSession()
+{
+    auto self = shared_from_this();
+    co_await handleUnauthorized();
 }
 
 void PosApiClient::setUnauthorizedCallback(UnauthorizedCallback callback)
@@ -168,12 +208,14 @@ QCoro::Task<std::optional<QString>> PosApiClient::getToken()
 QCoro::Task<void> PosApiClient::saveToken(std::optional<QString> token)
 {
     auto self = shared_from_this();
+    endThreadCopies();
     co_await m_tokens.saveToken(std::move(token));
 }
 
 QCoro::Task<void> PosApiClient::clearSession()
 {
     auto self = shared_from_this();
+    endThreadCopies();
     co_await m_tokens.saveToken(std::nullopt);
     m_tableSession.reset();
 }
@@ -231,7 +273,9 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
     auto self = shared_from_this();
 
     std::optional<QString> token;
-    if (request.authenticate)
+    if (request.authenticate && m_tokenFixed)
+        token = m_fixedToken;
+    else if (request.authenticate)
         token = co_await m_tokens.getToken();
     const bool tokenSent = token.has_value() && !token->isEmpty();
     const int attempts = (request.method == PosHttpMethod::Get && !request.retryTransient) ? 1 : 2;

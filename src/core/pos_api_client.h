@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -112,6 +113,25 @@ public:
 
     void setUnauthorizedCallback(UnauthorizedCallback callback);
 
+    // What a client on another thread needs to send as this one does now. `live` turns false as
+    // soon as this client's token or table session changes: such a copy must send nothing more.
+    struct ThreadCopy
+    {
+        QString origin;
+        std::optional<QString> token;
+        std::optional<QString> tableSession;
+        std::chrono::milliseconds attemptTimeout = defaultAttemptTimeout;
+        std::shared_ptr<const std::atomic_bool> live;
+    };
+    QCoro::Task<ThreadCopy> threadCopy();
+    // A client over `network`, a manager of the calling thread, that sends with the copy's token
+    // and table session. It has no unauthorized callback: a 401 it meets is reported to the
+    // original client through rejectSession() on that client's thread.
+    static std::shared_ptr<PosApiClient> fromThreadCopy(const ThreadCopy &copy, QNetworkAccessManager &network);
+    // The server refused this client's session on a request a copy sent: the unauthorized
+    // handling that send() runs itself (once at a time).
+    QCoro::Task<void> rejectSession();
+
     QUrl uri(const QString &path, const std::optional<QString> &lang = std::nullopt) const;
     PosHeaderList headers(const std::optional<QString> &token, bool json = false) const;
 
@@ -130,7 +150,9 @@ public:
     static const QByteArray userAgent;
 
 private:
-    explicit PosApiClient(QString origin);
+    explicit PosApiClient(QString origin, QNetworkAccessManager *borrowedNetwork = nullptr);
+    // Copies made before a change of token or table session send nothing more.
+    void endThreadCopies();
 
     struct RawReply
     {
@@ -143,8 +165,13 @@ private:
 
     QString m_origin;
     PosTokenStorage m_tokens;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
+    std::unique_ptr<QNetworkAccessManager> m_ownNam;
+    QNetworkAccessManager *m_nam = nullptr;
     std::optional<QString> m_tableSession;
+    // A copy's token, sent instead of the stored one.
+    bool m_tokenFixed = false;
+    std::optional<QString> m_fixedToken;
+    std::shared_ptr<std::atomic_bool> m_copiesLive = std::make_shared<std::atomic_bool>(true);
     UnauthorizedCallback m_onUnauthorized;
     bool m_unauthorizedInFlight = false;
     std::chrono::milliseconds m_attemptTimeout = defaultAttemptTimeout;

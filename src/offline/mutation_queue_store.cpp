@@ -235,11 +235,18 @@ QCoro::Task<MutationQueueStore::Delivered> MutationQueueStore::markDeliveredAndC
 {
     // A failing commit throws to the caller as markDelivered's does.
     return m_db.run<Delivered>([row, change = std::move(snapshot), now = m_db.nowText(), nextId, nextSeq](PosDatabaseConnection &c) {
-        Delivered delivered;
-        queueStoreDeliver(c, row, change, now, &delivered, nextId, nextSeq);
-        delivered.pendingTables = queueStorePendingTables(c);
-        return delivered;
+        return deliverAndClaimOn(c, row, change, now, nextId, nextSeq);
     });
+}
+
+MutationQueueStore::Delivered MutationQueueStore::deliverAndClaimOn(PosDatabaseConnection &c, const Sent &row,
+                                                                    const std::optional<PosLocalDatabase::SnapshotChange> &snapshot,
+                                                                    const QString &now, const QString &nextId, qint64 nextSeq)
+{
+    Delivered delivered;
+    queueStoreDeliver(c, row, snapshot, now, &delivered, nextId, nextSeq);
+    delivered.pendingTables = queueStorePendingTables(c);
+    return delivered;
 }
 
 QCoro::Task<void> MutationQueueStore::markFailed(QString id, QString error, bool notify)

@@ -126,6 +126,11 @@ public:
     };
     QCoro::Task<Delivered> markDeliveredAndClaim(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot, QString nextId,
                                                  qint64 nextSeq);
+    // The job of markDeliveredAndClaim, for work already on the database thread (`now` is the
+    // time text of the mark).
+    static Delivered deliverAndClaimOn(PosDatabaseConnection &c, const Sent &row,
+                                       const std::optional<PosLocalDatabase::SnapshotChange> &snapshot, const QString &now,
+                                       const QString &nextId, qint64 nextSeq);
     // Status "failed", retry count + 1, the error stored.
     QCoro::Task<void> markFailed(QString id, QString error, bool notify = true);
     // Status "pending"; retry count and error unchanged.

@@ -2,10 +2,10 @@
 
 #include "offline/pos_database_connection.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QThread>
 
-#include <condition_variable>
 #include <coroutine>
 #include <deque>
 #include <exception>
@@ -15,9 +15,13 @@
 #include <optional>
 #include <type_traits>
 
+class QNetworkAccessManager;
+
 // The thread that owns a database connection. Jobs run there one at a time, in the order they
 // were queued; the awaiting coroutine is resumed on the thread that created the worker. The
-// thread waits on a plain job queue rather than an event loop: a hand-over costs one wake-up.
+// thread runs an event loop, so that a job may start asynchronous work of that thread (a request
+// of its own network manager, then a commit on its answer) whose later steps run between jobs;
+// jobs queued together are run by one wake-up.
 class PosDatabaseWorker : public std::enable_shared_from_this<PosDatabaseWorker>
 {
 public:
@@ -33,6 +37,13 @@ public:
     // Jobs queued later never run. Safe to call more than once.
     void shutdown();
     QObject *resumeContext() { return &m_resumeContext; }
+    // The network manager of the worker's thread, made on first use; only on that thread. Its
+    // running requests are aborted when the worker shuts down.
+    QNetworkAccessManager &threadNetwork();
+
+    // The asynchronous work an AsyncCall runs on the worker thread.
+    template<typename R>
+    using AsyncWork = std::function<QCoro::Task<R>(PosDatabaseConnection &, QNetworkAccessManager &)>;
 
     // co_await worker->call<R>(work): runs `work` on the worker thread and gives its result or
     // rethrows its exception in the awaiting coroutine.
@@ -98,14 +109,89 @@ public:
         return Call<R>(shared_from_this(), std::move(work));
     }
 
+    // co_await worker->callAsync<R>(work): starts the coroutine `work` on the worker thread, in
+    // turn with the jobs; its pauses let other jobs run. Its result or exception reaches the
+    // awaiting coroutine when it ends.
+    template<typename R>
+    class AsyncCall
+    {
+    public:
+        AsyncCall(std::shared_ptr<PosDatabaseWorker> worker, AsyncWork<R> work)
+            : m_worker(std::move(worker))
+            , m_work(std::move(work))
+            , m_state(std::make_shared<State>())
+        {
+        }
+
+        bool await_ready() const noexcept { return false; }
+
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            m_state->handle = handle;
+            QObject *context = m_worker->resumeContext();
+            PosDatabaseWorker *worker = m_worker.get();
+            m_worker->post([state = m_state, work = std::move(m_work), context, worker](PosDatabaseConnection &connection) {
+                runThere(state, work, connection, worker->threadNetwork(), context);
+            });
+        }
+
+        R await_resume()
+        {
+            if (m_state->error)
+                std::rethrow_exception(m_state->error);
+            if constexpr (!std::is_void_v<R>)
+                return std::move(*m_state->value);
+        }
+
+    private:
+        struct Empty
+        {
+        };
+        struct State
+        {
+            std::coroutine_handle<> handle;
+            std::optional<std::conditional_t<std::is_void_v<R>, Empty, R>> value;
+            std::exception_ptr error;
+        };
+
+        // Started on the worker thread and left to run there; a dropped QCoro task finishes on its own.
+        static QCoro::Task<void> runThere(std::shared_ptr<State> state, AsyncWork<R> work, PosDatabaseConnection &connection,
+                                          QNetworkAccessManager &network, QObject *context)
+        {
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    co_await work(connection, network);
+                } else {
+                    state->value.emplace(co_await work(connection, network));
+                }
+            } catch (...) {
+                state->error = std::current_exception();
+            }
+            QMetaObject::invokeMethod(context, [state] { state->handle.resume(); }, Qt::QueuedConnection);
+        }
+
+        std::shared_ptr<PosDatabaseWorker> m_worker;
+        AsyncWork<R> m_work;
+        std::shared_ptr<State> m_state;
+    };
+
+    template<typename R>
+    AsyncCall<R> callAsync(AsyncWork<R> work)
+    {
+        return AsyncCall<R>(shared_from_this(), std::move(work));
+    }
+
 private:
     void runJobs();
+    void stopOnThread();
 
     std::unique_ptr<QThread> m_thread;
     QObject m_resumeContext;
+    QObject m_threadContext; // lives on m_thread: posted jobs and the stop are delivered to it
     std::unique_ptr<PosDatabaseConnection> m_connection; // touched only on m_thread
+    std::unique_ptr<QNetworkAccessManager> m_network;   // touched only on m_thread
     std::mutex m_mutex;
-    std::condition_variable m_wake;
     std::deque<std::function<void(PosDatabaseConnection &)>> m_jobs;
+    bool m_wakePosted = false; // a runJobs() is posted to the thread and has not found the queue empty yet
     bool m_stopping = false;
 };

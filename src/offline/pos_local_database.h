@@ -128,6 +128,11 @@ public:
     // are made. For the stores of the offline layer, which keep their own SQL.
     template<typename R>
     QCoro::Task<R> run(std::function<R(PosDatabaseConnection &)> work);
+    // Starts the coroutine `work` on the worker thread, in turn with the calls above, after the
+    // file is open; between its pauses (its requests, sent through the thread's own network
+    // manager) the other calls run. It uses the connection only between pauses, never across one.
+    template<typename R>
+    QCoro::Task<R> runAsync(PosDatabaseWorker::AsyncWork<R> work);
     QString nowText() const;
     QString timeText(const QDateTime &t) const;
     QDateTime now() const { return m_clock(); }
@@ -159,5 +164,18 @@ QCoro::Task<R> PosLocalDatabase::run(std::function<R(PosDatabaseConnection &)> w
     };
     return [](std::shared_ptr<PosDatabaseWorker> worker, std::function<R(PosDatabaseConnection &)> job) -> QCoro::Task<R> {
         co_return co_await worker->call<R>(std::move(job));
+    }(m_worker, std::move(job));
+}
+
+template<typename R>
+QCoro::Task<R> PosLocalDatabase::runAsync(PosDatabaseWorker::AsyncWork<R> work)
+{
+    scheduleOpen();
+    PosDatabaseWorker::AsyncWork<R> job = [work = std::move(work)](PosDatabaseConnection &c, QNetworkAccessManager &network) {
+        c.open();
+        return work(c, network);
+    };
+    return [](std::shared_ptr<PosDatabaseWorker> worker, PosDatabaseWorker::AsyncWork<R> job) -> QCoro::Task<R> {
+        co_return co_await worker->callAsync<R>(std::move(job));
     }(m_worker, std::move(job));
 }

@@ -104,8 +104,10 @@ void PosSyncWorker::onApplicationStateChanged(Qt::ApplicationState state)
 void PosSyncWorker::didChangeAppLifecycleState(PosAppLifecycleState state)
 {
     m_foreground = state == PosAppLifecycleState::resumed;
-    if (!m_foreground)
+    if (!m_foreground) {
+        endCurrentRun();
         return;
+    }
     startDetached(_probeConnectivity(true, false));
     startDetached(_onResume());
 }
@@ -134,9 +136,16 @@ QCoro::Task<void> PosSyncWorker::_probeConnectivity(bool force, bool initial)
     }
 }
 
+void PosSyncWorker::endCurrentRun()
+{
+    if (m_runCancel)
+        m_runCancel->store(true);
+}
+
 void PosSyncWorker::stop()
 {
     m_stopped = true;
+    endCurrentRun();
     m_followUp = false;
     if (!m_flushing)
         emit passesEnded();
@@ -230,6 +239,8 @@ QCoro::Task<void> PosSyncWorker::runPass()
             const MutationQueueSql::OpenHead &head = sendable.at(i);
             if (pass.ended || m_stopped || !m_foreground || pass.counter >= batch || !m_hasSession())
                 break;
+            if (pass.sentByRun.contains(head.id))
+                continue;
             if (head.tables.intersects(pass.heldBack)) {
                 // Behind a change of its table that waits: it waits too, and so do the rows
                 // behind it of the other table it touches.
@@ -279,7 +290,31 @@ QCoro::Task<void> PosSyncWorker::runPass()
                 }
             }
             const PosMutationRecord record = row ? *row : PosMutationRecord::create(head.id, PosMutationType::createOrder, Json::object(), QDateTime());
-            co_await replayOne(std::move(hold), record, &pass, nextId, nextSeq);
+            if (m_route && record.status() == PosMutationStatus::syncing && record.retryCount() == 0) {
+                // The rows the pass would send after this one while each is delivered, each held
+                // now: a run on the database thread claims them in the marks' commits.
+                QList<PosReplayLine::Link> chain;
+                std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> holds;
+                QSet<QString> waiting = pass.heldBack;
+                for (qsizetype j = i + 1; j < sendable.size() && pass.counter + 1 + chain.size() < batch; ++j) {
+                    const MutationQueueSql::OpenHead &next = sendable.at(j);
+                    if (next.tables.intersects(waiting)) {
+                        waiting.unite(next.tables);
+                        continue;
+                    }
+                    auto nextHold = std::make_unique<MutationInflightRegistry::Hold>(context->inflight, next.id);
+                    if (!nextHold->held())
+                        break; // being sent by another part of this process: the pass meets it in turn
+                    PosReplayLine::Link link;
+                    link.id = next.id;
+                    link.seq = next.seq;
+                    chain.append(link);
+                    holds.push_back(std::move(nextHold));
+                }
+                co_await replayRun(std::move(hold), record, &pass, std::move(chain), std::move(holds));
+            } else {
+                co_await replayOne(std::move(hold), record, &pass, nextId, nextSeq);
+            }
             if (!self)
                 co_return;
         }
@@ -436,6 +471,26 @@ QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
         co_return;
     }
 
+    co_await settleFailure(record, failure, pass);
+}
+
+QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::exception_ptr failure, Pass *pass)
+{
+    QPointer<PosSyncWorker> self(this);
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    MutationQueueStore &store = context->store;
+    OptimisticSyncState &syncState = context->syncState;
+    const QString id = record.id();
+    const QSet<QString> tables = PosMutationRecord::touchedTables(record.payload());
+    const MutationQueueStore::Sent sent{id, record.queueSeq()};
+    const QString table = syncOrderTableOf(record.payload());
+    const QString scopeKey = EntitySyncScope::mutationTable(record.type(), record.payload());
+    const int r = record.retryCount();
+    auto markTable = [&syncState, table](PosSyncStatus status) {
+        if (!table.isEmpty())
+            syncState.markOrder(table, status);
+    };
+
     const PosConflictResolver::SendFailure kind = PosConflictResolver::sendFailureOf(failure);
     if (kind != PosConflictResolver::SendFailure::refused) {
         // Not an answer to the change: the attempt does not count, and the pass ends; the row is
@@ -492,5 +547,179 @@ QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
         payload["mutation_type"] = record.type().wireName().toStdString();
         payload["error"] = text.toStdString();
         co_await PosObservability::emitEvent(QStringLiteral("sync_failed"), QStringLiteral("_global"), std::move(payload));
+    }
+}
+
+QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Pass *pass,
+                                           QList<PosReplayLine::Link> chain, std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> holds)
+{
+    QPointer<PosSyncWorker> self(this);
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    // The parameters live as long as the coroutine's frame, which may outlast its return: the
+    // rows this run did not take are free again for the rest of the pass as soon as it returns.
+    struct ReleaseHolds
+    {
+        std::unique_ptr<MutationInflightRegistry::Hold> &hold;
+        std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> &holds;
+        ~ReleaseHolds()
+        {
+            holds.clear();
+            hold.reset();
+        }
+    } releaseHolds{hold, holds};
+
+    // The marks of a change being sent, and of one delivered, as replayOne makes them.
+    auto markSending = [context](const PosMutationRecord &r) {
+        const QString table = syncOrderTableOf(r.payload());
+        if (!table.isEmpty())
+            context->syncState.markOrder(table, PosSyncStatus::syncing);
+        context->syncState.mark(EntitySyncScope::mutationTable(r.type(), r.payload()), PosSyncStatus::syncing);
+    };
+    auto markSettled = [context](const PosMutationRecord &r, PosSyncStatus status) {
+        const QString table = syncOrderTableOf(r.payload());
+        context->syncState.mark(EntitySyncScope::mutationTable(r.type(), r.payload()), status);
+        if (!table.isEmpty())
+            context->syncState.markOrder(table, status);
+    };
+
+    markSending(record);
+    std::optional<PosReplayRoute> route;
+    std::exception_ptr noRoute;
+    try {
+        route = co_await m_route();
+    } catch (...) {
+        noRoute = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!route || m_stopped || !m_foreground || !m_hasSession()) {
+        // No facade to send through (signed out meanwhile): back in the queue untouched.
+        markSettled(record, PosSyncStatus::localPending);
+        pass->heldBack.unite(PosMutationRecord::touchedTables(record.payload()));
+        pass->ended = true;
+        if (noRoute)
+            std::rethrow_exception(noRoute);
+        co_return;
+    }
+
+    PosReplayLine::Run run;
+    run.route = *route;
+    run.first = record;
+    run.chain = chain;
+    run.now = context->db.nowText();
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    m_runCancel = cancel;
+    run.cancel = cancel;
+    // Published on this thread in the order of the changes, before the pass learns how the run
+    // ended (both are posted to this thread).
+    QObject *uiThread = QCoreApplication::instance();
+    run.onDelivered = [context, uiThread, markSettled](PosMutationRecord r, std::optional<QSet<QString>> pendingTables) {
+        QMetaObject::invokeMethod(
+            uiThread,
+            [context, markSettled, r = std::move(r), pendingTables = std::move(pendingTables)] {
+                context->reconciler.delivered(r, pendingTables);
+                markSettled(r, PosSyncStatus::synced);
+                context->syncState.finishMutation(r.id());
+            },
+            Qt::QueuedConnection);
+    };
+    run.onSending = [uiThread, markSending](PosMutationRecord r) {
+        QMetaObject::invokeMethod(uiThread, [markSending, r = std::move(r)] { markSending(r); }, Qt::QueuedConnection);
+    };
+
+    std::function<QCoro::Task<PosReplayLine::Result>(PosDatabaseConnection &, QNetworkAccessManager &)> work =
+        [run = std::move(run)](PosDatabaseConnection &c, QNetworkAccessManager &network) { return PosReplayLine::run(c, network, run); };
+    PosReplayLine::Result result = co_await context->db.runAsync<PosReplayLine::Result>(std::move(work));
+    if (!self)
+        co_return;
+    if (m_runCancel == cancel)
+        m_runCancel.reset();
+
+    // The holds of the chain by id; the first row's is `hold`.
+    auto takeHold = [&](const QString &id) -> std::unique_ptr<MutationInflightRegistry::Hold> {
+        if (id == record.id())
+            return std::move(hold);
+        for (qsizetype k = 0; k < chain.size(); ++k) {
+            if (chain.at(k).id == id && holds.at(size_t(k)))
+                return std::move(holds.at(size_t(k)));
+        }
+        return nullptr;
+    };
+    for (const QString &id : result.claimed)
+        pass->claimed.append(id);
+    for (const QString &id : result.delivered) {
+        ++pass->counter;
+        pass->claimed.removeAll(id);
+        pass->sentByRun.insert(id);
+        takeHold(id).reset();
+    }
+
+    switch (result.stop) {
+    case PosReplayLine::Stop::chainEnd:
+        break;
+    case PosReplayLine::Stop::ahead:
+        if (result.ahead.nextRead) {
+            pass->ahead.emplace();
+            pass->ahead->id = result.aheadId;
+            pass->ahead->hold = takeHold(result.aheadId);
+            pass->ahead->claimed = result.ahead.nextClaimed;
+            pass->ahead->row = result.ahead.next;
+        }
+        break;
+    case PosReplayLine::Stop::unsaved: {
+        // The server has it: as replayOne, never sent again by this process, marked when the
+        // database takes it; the pass ends.
+        const PosMutationRecord &r = *result.record;
+        pass->claimed.removeAll(r.id());
+        pass->sentByRun.insert(r.id());
+        ++pass->counter;
+        pass->heldBack.unite(PosMutationRecord::touchedTables(r.payload()));
+        pass->ended = true;
+        context->unsaved.keep(r, result.sent, result.snapshot, takeHold(r.id()));
+        break;
+    }
+    case PosReplayLine::Stop::cancelled: {
+        const PosMutationRecord &r = *result.record;
+        if (r.id() != record.id() && !m_stopped && m_foreground && m_hasSession()) {
+            // The copy ended (a new table session, another facade) but the pass may go on: the
+            // row, claimed and held, is sent next through a fresh copy.
+            pass->ahead.emplace();
+            pass->ahead->id = r.id();
+            pass->ahead->hold = takeHold(r.id());
+            pass->ahead->claimed = true;
+            pass->ahead->row = r;
+            break;
+        }
+        // Not sent: back in the queue with the other unsent rows.
+        markSettled(r, PosSyncStatus::localPending);
+        pass->heldBack.unite(PosMutationRecord::touchedTables(r.payload()));
+        pass->ended = true;
+        break;
+    }
+    case PosReplayLine::Stop::failed: {
+        const PosMutationRecord r = *result.record;
+        pass->sentByRun.insert(r.id());
+        std::unique_ptr<MutationInflightRegistry::Hold> failedHold = takeHold(r.id());
+        // The copy had no unauthorized handling of its own: the facade's client runs it, as its
+        // own send would have before failing.
+        bool unauthorized = false;
+        try {
+            std::rethrow_exception(result.failure);
+        } catch (const PosApiException &e) {
+            unauthorized = e.statusCode() == 401;
+        } catch (...) {
+        }
+        if (unauthorized && result.tokenSent && route->rejectSession) {
+            try {
+                co_await route->rejectSession();
+            } catch (const std::exception &e) {
+                qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the unauthorized handling failed: %1").arg(QString::fromUtf8(e.what()));
+            }
+            if (!self)
+                co_return;
+        }
+        co_await settleFailure(r, result.failure, pass);
+        break;
+    }
     }
 }

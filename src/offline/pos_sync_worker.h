@@ -4,12 +4,14 @@
 #include "offline/mutation_inflight_registry.h"
 #include "offline/pos_conflict_resolver.h"
 #include "offline/pos_mutation_record.h"
+#include "offline/pos_replay_line.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -34,6 +36,9 @@ public:
     using ReplayFunction = std::function<QCoro::Task<Json>(PosMutationRecord)>;
     // True while the current facade holds a bearer token.
     using SessionCheck = std::function<bool()>;
+    // How the current facade sends, for runs of changes sent and marked on the database thread;
+    // none when there is no facade.
+    using RouteFunction = std::function<QCoro::Task<std::optional<PosReplayRoute>>()>;
     static constexpr int maxAttempts = 5;
     static constexpr int jitterBoundMs = 500;
 
@@ -45,6 +50,13 @@ public:
     PosSyncWorker(ReplayFunction replay, SessionCheck hasSession, std::shared_ptr<PosOfflineContext> context = nullptr,
                   QObject *parent = nullptr);
     ~PosSyncWorker() override;
+
+    // With a route, a change that needs no back-off is sent and marked on the database thread,
+    // together with the changes the pass sends after it; the replay function sends the rest.
+    void setReplayRoute(RouteFunction route) { m_route = std::move(route); }
+    // The facade changed: a run on the database thread sends nothing more, and the pass goes on
+    // through the new one.
+    void endCurrentRun();
 
     // Idempotent: follows the application's lifecycle, subscribes to queue and connectivity
     // changes, and starts the first probe and pass. There is no stop.
@@ -101,6 +113,8 @@ private:
             std::optional<PosMutationRecord> row;
         };
         std::optional<Ahead> ahead;
+        // Rows a run on the database thread sent: delivered, or failed and dealt with.
+        QSet<QString> sentByRun;
     };
 
     QCoro::Task<void> runPass();
@@ -108,10 +122,19 @@ private:
     // that row (the version `nextSeq`) is claimed in the same commit as the mark (Pass::ahead).
     QCoro::Task<void> replayOne(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Pass *pass,
                                 QString nextId, qint64 nextSeq);
+    // Sends `record` and the rows of `chain` after it as one run on the database thread (each
+    // held: `holds` has their holds, in the chain's order).
+    QCoro::Task<void> replayRun(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Pass *pass,
+                                QList<PosReplayLine::Link> chain, std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> holds);
+    // A send of `record` failed: the conflict rules, the row's new state and its marks.
+    QCoro::Task<void> settleFailure(PosMutationRecord record, std::exception_ptr failure, Pass *pass);
     void startDetached(QCoro::Task<void> task);
 
     ReplayFunction m_replay;
+    RouteFunction m_route;
     SessionCheck m_hasSession;
+    // Called off when the pass must send nothing more (stop, background, another facade).
+    std::shared_ptr<std::atomic_bool> m_runCancel;
     std::shared_ptr<PosOfflineContext> m_context;
     std::shared_ptr<ConnectivityProbe> m_probe;
     PosConflictResolver m_resolver;

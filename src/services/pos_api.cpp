@@ -104,6 +104,7 @@ void PosApi::startOfflineSync()
                                                       return api && api->client->hasToken();
                                                   },
                                                   m_offline);
+    sync.worker->setReplayRoute(&PosApi::routeThroughCurrent);
     PosSyncEvents &events = m_offline->events;
     QObject::connect(&events, &PosSyncEvents::reconcileAll, sync.worker.get(), [] {
         if (const std::shared_ptr<PosApi> api = processSync().current)
@@ -115,6 +116,8 @@ void PosApi::startOfflineSync()
 void PosApi::makeCurrent()
 {
     ProcessSync &sync = processSync();
+    if (sync.worker && sync.current.get() != this)
+        sync.worker->endCurrentRun();
     sync.current = shared_from_this();
     if (sync.worker)
         posRunDetached(sync.worker->flush(), QStringLiteral("PosSyncWorker: "));
@@ -127,6 +130,14 @@ QCoro::Task<Json> PosApi::replayThroughCurrent(PosMutationRecord record)
     if (!api)
         throw std::logic_error("no server facade to replay through");
     co_return co_await api->m_replayer->replay(std::move(record));
+}
+
+QCoro::Task<std::optional<PosReplayRoute>> PosApi::routeThroughCurrent()
+{
+    const std::shared_ptr<PosApi> api = processSync().current;
+    if (!api)
+        co_return std::nullopt;
+    co_return co_await api->m_replayer->route();
 }
 
 QCoro::Task<PosTableOrderEntity> PosApi::fetchForReconcile(std::shared_ptr<TablesApi> tables, QString tableKey)

@@ -159,6 +159,7 @@ private:
 
     void makeCurrent();
     static QCoro::Task<Json> replayThroughCurrent(PosMutationRecord record);
+    static QCoro::Task<std::optional<PosReplayRoute>> routeThroughCurrent();
     static QCoro::Task<PosTableOrderEntity> fetchForReconcile(std::shared_ptr<TablesApi> tables, QString tableKey);
 
     const std::shared_ptr<PosMutationReplayer> m_replayer;

@@ -207,7 +207,7 @@ QStringList eveningAccountTypes(PosLocale locale)
 // waits for the screen to have loaded the table and the menu again in the new language.
 bool eveningSwitchLanguage(TableOrderScreen *screen, PosLocale locale)
 {
-    QSignalSpy loaded(screen, &TableOrderScreen::loadEnded);
+    QSignalSpy loaded(screen->controller(), &TableOrderScreenController::loadEnded);
     runTask(PosLocaleController::instance().setLocale(locale));
     if (loaded.isEmpty() && !loaded.wait(kEveningWaitMs))
         return false;
@@ -328,7 +328,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(menu->itemGrid()->isVisible(), kEveningWaitMs);
         QVERIFY(eveningTapTile(menu->itemGrid(), kKebab));
         // The line is on the server once the order has its number.
-        QTRY_VERIFY_WITH_TIMEOUT(screen->orderId().has_value() && !screen->controller()->lineBusy(), kEveningWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->controller()->orderId().has_value() && !screen->controller()->lineBusy(), kEveningWaitMs);
 
         // Sent: the kitchen ticket comes out of the kitchen printer.
         QAbstractButton *send = nullptr;

@@ -5,6 +5,7 @@
 #include "support/async_test.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QDeadlineTimer>
 
 namespace {
@@ -45,12 +46,19 @@ void SyncFixture::makeWorker(PosSyncWorker::ReplayFunction replay)
         Q_ASSERT(bound == PosSyncWorker::jitterBoundMs);
         return jitter;
     };
+    // Without a replay of the test's own, the worker sends as the application's does: runs of
+    // changes sent and marked on the database thread, the replayer for the rest.
+    const bool asTheApplication = !replay;
     if (!replay) {
         std::shared_ptr<PosMutationReplayer> r = replayer;
         replay = [r](PosMutationRecord record) { return r->replay(std::move(record)); };
     }
     worker.reset();
     worker = std::make_unique<PosSyncWorker>(std::move(replay), [this] { return session; }, offline);
+    if (asTheApplication) {
+        std::shared_ptr<PosMutationReplayer> r = replayer;
+        worker->setReplayRoute([r]() -> QCoro::Task<std::optional<PosReplayRoute>> { co_return co_await r->route(); });
+    }
 }
 
 PosMutationRecord SyncFixture::enqueue(PosMutationType type, Json payload, QString id)

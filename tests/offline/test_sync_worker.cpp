@@ -1,4 +1,5 @@
 #include "core/pos_api_exception.h"
+#include "core/pos_detached.h"
 #include "offline/pos_sync_events.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
@@ -582,6 +583,138 @@ private slots:
         QCOMPARE(f.waits, QList<std::chrono::milliseconds>{4007ms});
         QCOMPARE(f.status(first.id()), QStringLiteral("synced"));
         QCOMPARE(f.status(second.id()), QStringLiteral("synced"));
+    }
+
+    // --- a run of changes sent and marked on the database thread
+
+    void aRunStopsBeforeItsNextSendWhenThePassMustEnd_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<bool>("resumes"); // a later pass sends the rest
+        QTest::newRow("left the foreground") << QStringLiteral("background") << true;
+        QTest::newRow("stopped") << QStringLiteral("stop") << false;
+        QTest::newRow("signed out") << QStringLiteral("sign-out") << false;
+    }
+
+    void aRunStopsBeforeItsNextSendWhenThePassMustEnd()
+    {
+        QFETCH(QString, cause);
+        QFETCH(bool, resumes);
+        SyncFixture f;
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 5);
+        // While the second change is on the wire (the server runs on this thread).
+        int itemRequests = 0;
+        QObject::connect(&f.server, &standin::Server::requestReceived, &f.server, [&](int index) {
+            if (!f.server.requests().at(index).path.endsWith(QLatin1String("/items")) || ++itemRequests != 2)
+                return;
+            if (cause == QLatin1String("background")) {
+                f.worker->didChangeAppLifecycleState(PosAppLifecycleState::inactive);
+            } else if (cause == QLatin1String("stop")) {
+                f.worker->stop();
+            } else {
+                f.session = false;
+                posRunDetached(f.client->clearSession(), QStringLiteral("test: "));
+            }
+        });
+        f.flush();
+        QCOMPARE(f.replays().size(), 2);
+        for (int i = 0; i < records.size(); ++i) {
+            QCOMPARE(f.status(records.at(i).id()), i < 2 ? QStringLiteral("synced") : QStringLiteral("pending"));
+            QCOMPARE(f.retryCount(records.at(i).id()), 0);
+        }
+        // No row is left claimed: another process may send them.
+        QCOMPARE(SqlInspector(f.temp.path()).value(QStringLiteral("SELECT COUNT(*) FROM mutation_queue WHERE status = 'syncing'")).toInt(), 0);
+        if (!resumes)
+            return;
+
+        f.worker->didChangeAppLifecycleState(PosAppLifecycleState::resumed);
+        QTRY_VERIFY(!f.worker->isFlushing());
+        f.flush();
+        for (const auto &r : records)
+            QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
+        // Each change reached the server once, in order.
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")).size(), records.size());
+        QCOMPARE(f.replays().size(), records.size());
+    }
+
+    void aSessionRefusedInARunIsHandledOnceAndLosesNothing()
+    {
+        SyncFixture f;
+        const std::optional<QString> token = runTask(f.client->getToken());
+        int signedOut = 0;
+        f.client->setUnauthorizedCallback([&f, &signedOut]() -> QCoro::Task<void> {
+            ++signedOut;
+            f.session = false;
+            co_return;
+        });
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 4);
+        const auto other = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
+        int itemRequests = 0;
+        QObject::connect(&f.server, &standin::Server::requestReceived, &f.server, [&](int index) {
+            if (f.server.requests().at(index).path.endsWith(QLatin1String("/items")) && ++itemRequests == 3)
+                f.server.setFault(QStringLiteral("POST"), kItemsRoute, standin::Response::json(Json{{"message", "Unauthenticated."}}, 401), 1);
+        });
+        f.flush();
+        QCOMPARE(signedOut, 1);
+        QVERIFY(!f.client->hasToken());
+        QCOMPARE(f.replays().size(), 3); // nothing sent after the refusal
+        for (int i = 0; i < records.size(); ++i) {
+            QCOMPARE(f.status(records.at(i).id()), i < 2 ? QStringLiteral("synced") : QStringLiteral("pending"));
+            QCOMPARE(f.retryCount(records.at(i).id()), 0); // a refused session uses no attempt
+        }
+        QCOMPARE(f.status(other.id()), QStringLiteral("pending"));
+        QCOMPARE(SqlInspector(f.temp.path()).value(QStringLiteral("SELECT COUNT(*) FROM conflict_log")).toInt(), 0);
+
+        // Signed in again: the rest goes, each change once.
+        runTask(f.client->saveToken(token));
+        f.session = true;
+        f.flush();
+        for (const auto &r : records)
+            QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
+        QCOMPARE(f.status(other.id()), QStringLiteral("synced"));
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")).size(), records.size());
+        QCOMPARE(signedOut, 1);
+    }
+
+    void aSendOnTheDatabaseThreadLeavesTheDatabaseToOtherCalls()
+    {
+        SyncFixture f;
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 2);
+        f.server.setFault(QStringLiteral("POST"), kItemsRoute, standin::Response::held(), 1);
+        bool passEnded = false;
+        posRunDetached([](PosSyncWorker *worker, bool *ended) -> QCoro::Task<void> {
+            co_await worker->flush();
+            *ended = true;
+        }(f.worker.get(), &passEnded), QStringLiteral("test: "));
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        // The first change is out and unanswered: the database still serves everyone else.
+        QCOMPARE(f.status(records.at(0).id()), QStringLiteral("syncing"));
+        QCOMPARE(f.status(records.at(1).id()), QStringLiteral("pending"));
+        QVERIFY(!passEnded);
+
+        f.server.releaseHeld();
+        QTRY_VERIFY(passEnded);
+        for (const auto &r : records)
+            QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")).size(), records.size());
+    }
+
+    void aNewTableSessionReachesTheRestOfARun()
+    {
+        SyncFixture f;
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 5);
+        int itemRequests = 0;
+        QObject::connect(&f.server, &standin::Server::requestReceived, &f.server, [&](int index) {
+            if (f.server.requests().at(index).path.endsWith(QLatin1String("/items")) && ++itemRequests == 2)
+                f.client->setTableSessionToken(QStringLiteral("session-after"));
+        });
+        f.flush();
+        for (const auto &r : records)
+            QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
+        const QList<standin::Request> sent = f.replays();
+        QCOMPARE(sent.size(), records.size()); // each once, in the same pass
+        for (int i = 0; i < sent.size(); ++i)
+            QCOMPARE(sent.at(i).header("X-Pos-Table-Session"), i < 2 ? QByteArray() : QByteArrayLiteral("session-after"));
     }
 };
 

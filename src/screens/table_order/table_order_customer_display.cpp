@@ -37,7 +37,7 @@ CustomerDisplaySnapshot TableOrderCustomerDisplay::snapshot() const
     f.subtotal = model.subtotal();
     f.total = m_controller->isHospitality() ? 0.0 : model.total();
     f.discount = m_controller->discount();
-    f.currencySymbol = m_controller->currencyUnit();
+    f.currencySymbol = m_controller->menu().currencyUnit();
     return CustomerDisplaySnapshot(std::move(f));
 }
 

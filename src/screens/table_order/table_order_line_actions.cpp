@@ -174,7 +174,7 @@ QCoro::Task<void> TableOrderLineActions::editLineNote(qint64 lineId, QString cur
 {
     QPointer<TableOrderLineActions> self(this);
     // The note control exists only with the kitchen flow.
-    if (!m_controller->requiresKitchen()) {
+    if (!m_controller->menu().requiresKitchen()) {
         emit lineActionEnded();
         co_return;
     }
@@ -185,13 +185,13 @@ QCoro::Task<void> TableOrderLineActions::editLineNote(qint64 lineId, QString cur
         co_return;
     }
     std::optional<QString> note;
-    if (!m_controller->itemNotePresets().isEmpty()) {
+    if (!m_controller->menu().itemNotePresets().isEmpty()) {
         // A named value, not a temporary of a conditional inside the await: GCC destroys such a
         // temporary twice.
         std::optional<QString> itemName;
         if (line)
             itemName = line->name();
-        note = co_await ItemNotePickerSheet::show(m_host, currentNote, itemName, m_controller->itemNotePresets());
+        note = co_await ItemNotePickerSheet::show(m_host, currentNote, itemName, m_controller->menu().itemNotePresets());
     } else {
         note = co_await promptLineNoteManual(currentNote);
     }

@@ -71,7 +71,7 @@ void TableOrderMenuActions::openCategory(qint64 categoryId)
 {
     m_controller->setOpenCategory(categoryId);
     m_searchField->clear();
-    if (m_controller->barcodeScanningEnabled())
+    if (m_controller->menu().barcodeScanningEnabled())
         focusSearchAfterFrame();
 }
 
@@ -79,7 +79,7 @@ void TableOrderMenuActions::backToCategories()
 {
     m_controller->setOpenCategory(std::nullopt);
     m_searchField->clear();
-    if (m_controller->barcodeScanningEnabled())
+    if (m_controller->menu().barcodeScanningEnabled())
         focusSearchAfterFrame();
 }
 
@@ -93,7 +93,7 @@ void TableOrderMenuActions::focusSearchAfterFrame()
 
 void TableOrderMenuActions::tapMenuItem(int itemRow)
 {
-    const std::shared_ptr<const MenuBrowserIndex> &menu = m_controller->menuIndex();
+    const std::shared_ptr<const MenuBrowserIndex> &menu = m_controller->menu().menuIndex();
     if (!menu || itemRow < 0 || itemRow >= menu->items().size())
         return;
     posRunDetached(tableOrderMenuAddDetached(addItem(menu->items().at(itemRow))), kMenuActionsLog);
@@ -103,8 +103,8 @@ QCoro::Task<std::optional<double>> TableOrderMenuActions::promptWeight(const Pos
                                                                   std::optional<double> startingKg)
 {
     if (m_weightPrompt)
-        return m_weightPrompt(m_host, item.name(), item.price(), m_controller->currencyUnit(), startingKg);
-    return WeightEntryDialog::show(m_host, item.name(), item.price(), m_controller->currencyUnit(), &tableOrderMenuMoney, startingKg);
+        return m_weightPrompt(m_host, item.name(), item.price(), m_controller->menu().currencyUnit(), startingKg);
+    return WeightEntryDialog::show(m_host, item.name(), item.price(), m_controller->menu().currencyUnit(), &tableOrderMenuMoney, startingKg);
 }
 
 QCoro::Task<bool> TableOrderMenuActions::addItem(PosMenuItemView item, AddItemOptions how)
@@ -128,7 +128,7 @@ QCoro::Task<bool> TableOrderMenuActions::addItem(PosMenuItemView item, AddItemOp
     double qty = overridePositive ? *how.qtyOverride : 1.0;
     const bool offersVariants = item.hasVariants() && !item.variants().isEmpty();
     std::optional<PosMenuItemVariantView> variant;
-    if (how.askWeightIfNeeded && m_controller->weightSellingEnabled() && !overridePositive && item.soldByWeight() && !offersVariants) {
+    if (how.askWeightIfNeeded && m_controller->menu().weightSellingEnabled() && !overridePositive && item.soldByWeight() && !offersVariants) {
         // Named tasks: no temporaries of the call live across the suspension.
         QCoro::Task<std::optional<double>> weighing = promptWeight(item, how.qtyOverride);
         const std::optional<double> kg = co_await std::move(weighing);
@@ -137,7 +137,7 @@ QCoro::Task<bool> TableOrderMenuActions::addItem(PosMenuItemView item, AddItemOp
         qty = *kg;
     } else if (offersVariants) {
         QCoro::Task<std::optional<PosMenuItemVariantView>> picking = ItemVariantPickerDialog::show(
-            m_host, m_controller->currencyUnit(), &tableOrderMenuMoney, item.name(), item.variants());
+            m_host, m_controller->menu().currencyUnit(), &tableOrderMenuMoney, item.name(), item.variants());
         variant = co_await std::move(picking);
         if (!self || !mounted() || !variant)
             co_return false;
@@ -146,7 +146,7 @@ QCoro::Task<bool> TableOrderMenuActions::addItem(PosMenuItemView item, AddItemOp
     if (m_controller->settling())
         co_return false;
 
-    const MenuAddLine line = MenuAddLine::build(item, qty, variant, m_controller->weightSellingEnabled());
+    const MenuAddLine line = MenuAddLine::build(item, qty, variant, m_controller->menu().weightSellingEnabled());
     try {
         m_controller->addLine(line, m_controller->orderId());
     } catch (...) {
@@ -160,7 +160,7 @@ QCoro::Task<bool> TableOrderMenuActions::addItem(PosMenuItemView item, AddItemOp
 QCoro::Task<void> TableOrderMenuActions::onSearchSubmitted(QString text)
 {
     // An Enter during a scan is ignored; the field keeps its text.
-    if (!mounted() || !m_controller->barcodeScanningEnabled() || m_scanInProgress)
+    if (!mounted() || !m_controller->menu().barcodeScanningEnabled() || m_scanInProgress)
         co_return;
     const QString code = MenuBrowserIndex::normalizedCode(text);
     if (code.isEmpty())
@@ -178,8 +178,8 @@ QCoro::Task<void> TableOrderMenuActions::onSearchSubmitted(QString text)
     }));
 
     const PosL10n &l10n = posL10n();
-    const std::shared_ptr<const MenuBrowserIndex> menu = m_controller->menuIndex();
-    const MenuScanResolution found = MenuScanResolution::resolve(*menu, code, m_controller->weightSellingEnabled());
+    const std::shared_ptr<const MenuBrowserIndex> menu = m_controller->menu().menuIndex();
+    const MenuScanResolution found = MenuScanResolution::resolve(*menu, code, m_controller->menu().weightSellingEnabled());
     if (found.kind == MenuScanResolution::Kind::NotFound) {
         // The code stays in the field for the cashier to see.
         snack(l10n.t(QStringLiteral("order.barcodeNotFound")));

@@ -206,14 +206,14 @@ QCoro::Task<void> TableOrderOrderActions::openTableNoteEditor()
     if (!mounted() || m_controller->busy() || m_controller->lineBusy())
         co_return;
     QPointer<TableOrderOrderActions> self(this);
-    QCoro::Task<std::optional<QString>> dialog = TableNoteDialog::show(m_host, m_controller->tableNote().trimmed());
+    QCoro::Task<std::optional<QString>> dialog = TableNoteDialog::show(m_host, m_controller->tableNote()->text().trimmed());
     const std::optional<QString> edited = co_await std::move(dialog);
     if (!self || !mounted() || !edited)
         co_return;
     const auto &state = m_controller->orderState().state();
     const QString current = state ? state->notes().trimmed() : QString();
     if (edited->trimmed() == current) {
-        m_controller->setTableNote(*edited);
+        m_controller->tableNote()->setText(*edited);
         co_return;
     }
     // Another action or the settlement started while the dialog was open.
@@ -221,7 +221,7 @@ QCoro::Task<void> TableOrderOrderActions::openTableNoteEditor()
         co_return;
     m_controller->setBusy(true);
     try {
-        QCoro::Task<void> save = m_controller->saveTableNotes(*edited);
+        QCoro::Task<void> save = m_controller->tableNote()->save(*edited);
         co_await std::move(save);
         if (self && mounted())
             snack(posL10n().t(QStringLiteral("order.tableNoteSaved")));

@@ -74,7 +74,7 @@ QCoro::Task<void> TableOrderReceiptPrint::printReceipt()
         co_return;
     m_controller->setBusy(true);
     try {
-        QCoro::Task<void> notes = m_controller->ensureTableNotesSaved();
+        QCoro::Task<void> notes = m_controller->tableNote()->ensureSaved();
         co_await std::move(notes);
         if (!self || !m_controller->active())
             co_return;

@@ -31,10 +31,11 @@ void TableOrderRegionFeed::showRegions(Parts parts)
             showToolbar(false);
     }
     if (m_browser && (parts & Part::menu)) {
-        if (m_browser->menu() != m_controller->menuIndex())
-            m_browser->setMenu(m_controller->menuIndex());
-        m_browser->showState({m_controller->openCategoryId(), m_controller->menuQuery(),
-                              m_controller->barcodeScanningEnabled(), m_controller->currencyUnit()});
+        const TableOrderMenuState &menu = m_controller->menu();
+        if (m_browser->menu() != menu.menuIndex())
+            m_browser->setMenu(menu.menuIndex());
+        m_browser->showState(
+            {menu.openCategoryId(), menu.menuQuery(), menu.barcodeScanningEnabled(), menu.currencyUnit()});
     }
     if (!m_cart)
         return;
@@ -104,12 +105,12 @@ CartPanelState TableOrderRegionFeed::cartPanelState() const
 CartLineCardFacts TableOrderRegionFeed::cartLineFacts(qint64 lineId) const
 {
     CartLineCardFacts f;
-    f.requiresKitchen = m_controller->requiresKitchen();
+    f.requiresKitchen = m_controller->menu().requiresKitchen();
     f.perms = m_controller->perms();
     f.partialPrintMode = m_controller->partialPrintMode();
     f.selected = m_controller->flow()->session()->printLineIds.contains(lineId);
     f.lineBusy = m_controller->lineBusy();
-    f.currencyUnit = m_controller->currencyUnit();
+    f.currencyUnit = m_controller->menu().currencyUnit();
     return f;
 }
 
@@ -133,9 +134,9 @@ CartFooterState TableOrderRegionFeed::cartFooterState() const
     CartFooterState s;
     const PosOrderStateModel &model = m_controller->orderState();
     s.totals = TableOrderFigures::totalRows(model, m_controller->taxesApply(), m_controller->discount());
-    s.currencyUnit = m_controller->currencyUnit();
+    s.currencyUnit = m_controller->menu().currencyUnit();
     s.printHint = m_controller->partialPrintMode() && m_controller->perms().canPrintStationAll();
-    s.noteTile = m_controller->requiresKitchen();
+    s.noteTile = m_controller->menu().requiresKitchen();
     const auto &state = model.state();
     s.tableNote = state ? state->notes().trimmed() : QString();
     TableOrderToolbarFacts facts = m_controller->toolbarFacts();

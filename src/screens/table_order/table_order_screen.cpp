@@ -28,7 +28,6 @@
 #include "screens/table_order/table_order_snack.h"
 #include "screens/table_order/table_release_dialog.h"
 #include "screens/table_order/table_soft_lock_banner.h"
-#include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -95,7 +94,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     m_loadingFace = new QWidget(this);
     m_loadingFace->setObjectName(QStringLiteral("loadingFace"));
     auto *loadingColumn = new QVBoxLayout(m_loadingFace);
-    auto *ring = new PosProgressRing(36, PosColors::brandRed, 3, m_loadingFace);
+    auto *ring = new PosProgressRing(36, PosColorRole::accent, 3, m_loadingFace);
     ring->setObjectName(QStringLiteral("loadingRing"));
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
@@ -105,7 +104,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     m_errorFace = new TableOrderErrorFace(this);
     connect(m_errorFace, &TableOrderErrorFace::retryTapped, this, [this] {
         if (m_mounted)
-            posRunDetached(bootstrap(), kTableOrderLog);
+            posRunDetached(m_controller->load(false), kTableOrderLog);
     });
     connect(m_errorFace, &TableOrderErrorFace::backTapped, this, [this] { posRunDetached(leave(), kTableOrderLog); });
     m_faces->addWidget(m_errorFace);
@@ -131,30 +130,25 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
         m_searchField->clear();
         if (pageFlagsChanged)
             rebuildPage();
-        if (barcodeScanningEnabled())
+        if (m_controller->menu().barcodeScanningEnabled())
             m_menuActions->focusSearchAfterFrame();
         m_customerDisplay->bind();
     });
     connect(m_controller, &TableOrderScreenController::backgroundSendFailed, this, &TableOrderScreen::snack);
-    connect(m_controller, &TableOrderScreenController::loadEnded, this, &TableOrderScreen::loadEnded);
-    connect(m_controller, &TableOrderScreenController::refreshApplied, this, &TableOrderScreen::refreshApplied);
-    connect(m_controller, &TableOrderScreenController::refreshEnded, this, &TableOrderScreen::refreshEnded);
     connect(m_controller, &TableOrderScreenController::loadErrorChanged, this, [this] {
         m_errorFace->showError(m_controller->loadError());
         showFace();
     });
     TableRemoteEditorHint &hint = TableRemoteEditorHint::instance();
-    connect(&hint, &TableRemoteEditorHint::changed, this, [this] {
-        m_banner->setEditor(tableKey(), TableRemoteEditorHint::instance().editorFor(tableKey()));
-    });
-    m_banner->setEditor(tableKey(), hint.editorFor(tableKey()));
+    connect(&hint, &TableRemoteEditorHint::changed, this, &TableOrderScreen::showRemoteEditor);
+    showRemoteEditor();
 
     wireRegionIntents();
     start();
     auto *cart = new TableOrderCartPanel(
         m_body,
         [this] {
-            const auto &state = orderState().state();
+            const auto &state = m_controller->orderState().state();
             return state ? state->lines() : QList<PosOrderLineView>();
         },
         [this](qint64 id) { return m_regions->cartLineFacts(id); }, m_lineActions->cartLineActions());
@@ -188,18 +182,19 @@ void TableOrderScreen::wireRegionIntents()
 void TableOrderScreen::start()
 {
     m_pos = std::make_unique<PosCoordinator>(m_inputs.repositories, m_options.flow);
-    m_flow = m_pos->tableFlow(m_inputs.taxesByDefault, &TableOrderScreen::fmt, m_inputs.tableId, tableKey());
+    m_flow =
+        m_pos->tableFlow(m_inputs.taxesByDefault, &TableOrderScreen::fmt, m_inputs.tableId, m_controller->tableKey());
     m_controller->attach(m_flow);
     m_controller->watchCartErrors();
 
     PosSyncEvents &events = m_options.syncEvents ? *m_options.syncEvents : PosSyncEvents::instance();
     m_reconciledSubscription = events.onReconciled(this, [this](const QString &key) {
-        if (m_mounted && key == tableKey())
-            posRunDetached(refreshFromServer(), kTableOrderLog);
+        if (m_mounted && key == m_controller->tableKey())
+            posRunDetached(m_controller->refresh(), kTableOrderLog);
     });
     m_reconcileAllSubscription = events.onReconcileAll(this, [this] {
         if (m_mounted)
-            posRunDetached(refreshFromServer(), kTableOrderLog);
+            posRunDetached(m_controller->refresh(), kTableOrderLog);
     });
 
     m_refreshTimer = m_options.refreshTimer ? m_options.refreshTimer() : new PosPollTimer;
@@ -207,7 +202,7 @@ void TableOrderScreen::start()
     connect(m_refreshTimer, &PosPollTimer::timeout, this, [this] { onRefreshTick(); });
     m_refreshTimer->start(m_options.refreshPeriod);
 
-    posRunDetached(bootstrap(), kTableOrderLog);
+    posRunDetached(m_controller->load(false), kTableOrderLog);
     (m_options.activity ? *m_options.activity : PosActivityTracker::instance()).openTableOrderScreen();
     m_localeSubscription = connect(&PosLocaleController::instance(), &PosLocaleController::localeChanged, this,
                                    [this] { onUiLocaleChanged(); });
@@ -231,7 +226,7 @@ void TableOrderScreen::onRefreshTick()
     if (!m_mounted)
         return;
     if (!m_controller->loading())
-        posRunDetached(refreshFromServer(), kTableOrderLog);
+        posRunDetached(m_controller->refresh(), kTableOrderLog);
     // Periodic: the one-shot timer starts again after each tick.
     if (m_refreshTimer)
         m_refreshTimer->start(m_options.refreshPeriod);
@@ -247,16 +242,6 @@ void TableOrderScreen::snack(const QString &text)
     tableOrderSnack(this, text);
 }
 
-QCoro::Task<void> TableOrderScreen::bootstrap(bool background)
-{
-    return m_controller->load(background);
-}
-
-QCoro::Task<void> TableOrderScreen::refreshFromServer()
-{
-    return m_controller->refresh();
-}
-
 void TableOrderScreen::onUiLocaleChanged()
 {
     if (!m_mounted)
@@ -269,7 +254,7 @@ void TableOrderScreen::onUiLocaleChanged()
         [](QPointer<TableOrderScreen> screen, std::shared_ptr<const PosRepositories> repos) -> QCoro::Task<void> {
             co_await repos->cacheInvalidation.onLocaleChanged();
             if (screen && screen->m_mounted)
-                co_await screen->bootstrap(true);
+                co_await screen->m_controller->load(true);
         }(self, repositories),
         kTableOrderLog);
 }
@@ -278,9 +263,15 @@ void TableOrderScreen::rebuildPage()
 {
     m_regions->showToolbar(true);
     m_body->rebuild();
-    m_banner->setEditor(tableKey(), TableRemoteEditorHint::instance().editorFor(tableKey()));
+    showRemoteEditor();
     if (m_controller->loadError())
         m_errorFace->showError(m_controller->loadError());
+}
+
+void TableOrderScreen::showRemoteEditor()
+{
+    const QString key = m_controller->tableKey();
+    m_banner->setEditor(key, TableRemoteEditorHint::instance().editorFor(key));
 }
 
 QString TableOrderScreen::face() const
@@ -306,7 +297,7 @@ void TableOrderScreen::showFace()
 void TableOrderScreen::runAction(TableOrderToolbarAction action)
 {
     // The conditions again at the call: a control may be stale, and a caller may skip the toolbar.
-    if (!m_mounted || !TableOrderToolbarActions::allowed(action, toolbarFacts()))
+    if (!m_mounted || !TableOrderToolbarActions::allowed(action, m_controller->toolbarFacts()))
         return;
     m_actionsRun << action;
     TableOrderOrderActions *order = m_orderActions;
@@ -314,17 +305,21 @@ void TableOrderScreen::runAction(TableOrderToolbarAction action)
     case TableOrderToolbarAction::sendKitchen: posRunDetached(order->dispatchTable(), kTableOrderLog); break;
     case TableOrderToolbarAction::cancel: posRunDetached(order->cancelTable(), kTableOrderLog); break;
     case TableOrderToolbarAction::hospitality:
-        posRunDetached(order->toggleHospitality(!isHospitality()), kTableOrderLog);
+        posRunDetached(order->toggleHospitality(!m_controller->isHospitality()), kTableOrderLog);
         break;
-    case TableOrderToolbarAction::guestsMinus: posRunDetached(order->setGuestCount(guestCount() - 1), kTableOrderLog); break;
-    case TableOrderToolbarAction::guestsPlus: posRunDetached(order->setGuestCount(guestCount() + 1), kTableOrderLog); break;
+    case TableOrderToolbarAction::guestsMinus:
+        posRunDetached(order->setGuestCount(m_controller->guestCount() - 1), kTableOrderLog);
+        break;
+    case TableOrderToolbarAction::guestsPlus:
+        posRunDetached(order->setGuestCount(m_controller->guestCount() + 1), kTableOrderLog);
+        break;
     case TableOrderToolbarAction::drawer: posRunDetached(order->openCashDrawer(), kTableOrderLog); break;
     case TableOrderToolbarAction::partialPrint: order->togglePartialPrintMode(); break;
     case TableOrderToolbarAction::discount: posRunDetached(order->applyDiscount(), kTableOrderLog); break;
     case TableOrderToolbarAction::transfer: posRunDetached(order->transferLines(), kTableOrderLog); break;
     case TableOrderToolbarAction::customerDisplay: posRunDetached(m_customerDisplay->reopen(), kTableOrderLog); break;
-    case TableOrderToolbarAction::print: posRunDetached(printReceipt(), kTableOrderLog); break;
-    case TableOrderToolbarAction::settle: posRunDetached(settleTable(), kTableOrderLog); break;
+    case TableOrderToolbarAction::print: posRunDetached(m_receiptPrint->printReceipt(), kTableOrderLog); break;
+    case TableOrderToolbarAction::settle: posRunDetached(m_settlement->settleTable(), kTableOrderLog); break;
     }
 }
 
@@ -354,7 +349,7 @@ QCoro::Task<void> TableOrderScreen::onPlatformBack()
 {
     if (m_leaving || !m_mounted)
         co_return;
-    if (orderState().isEmpty()) {
+    if (m_controller->orderState().isEmpty()) {
         QPointer<TableOrderScreen> self(this);
         const bool mayLeave = co_await confirmLeaveEmptyTable();
         if (!self || !m_mounted || !mayLeave)
@@ -370,7 +365,8 @@ QCoro::Task<bool> TableOrderScreen::confirmLeaveEmptyTable()
         co_return false;
     QPointer<TableOrderScreen> self(this);
     m_confirmingLeave = true;
-    const std::optional<QString> reason = co_await m_options.releaseDialog(this, tableDisplayText(), useMarketLabels());
+    const std::optional<QString> reason =
+        co_await m_options.releaseDialog(this, m_controller->tableDisplayText(), m_controller->useMarketLabels());
     if (!self || !m_mounted)
         co_return false;
     if (!reason) {
@@ -378,7 +374,7 @@ QCoro::Task<bool> TableOrderScreen::confirmLeaveEmptyTable()
         co_return false;
     }
     const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
-    const bool released = co_await flow->table()->releaseEmptyTable(orderId(), *reason);
+    const bool released = co_await flow->table()->releaseEmptyTable(m_controller->orderId(), *reason);
     if (!self || !m_mounted)
         co_return false;
     m_confirmingLeave = false;
@@ -392,7 +388,7 @@ QCoro::Task<bool> TableOrderScreen::confirmLeaveEmptyTable()
 void TableOrderScreen::finalizeFloorPlanPatch()
 {
     PosFloorPlanLiveSync::instance().clearPatch(m_inputs.tableId);
-    (m_options.syncEvents ? *m_options.syncEvents : PosSyncEvents::instance()).notifyReconciled(tableKey());
+    (m_options.syncEvents ? *m_options.syncEvents : PosSyncEvents::instance()).notifyReconciled(m_controller->tableKey());
 }
 
 void TableOrderScreen::dispose()
@@ -413,7 +409,7 @@ void TableOrderScreen::dispose()
     finalizeFloorPlanPatch();
     disconnect(m_localeSubscription);
     (m_options.activity ? *m_options.activity : PosActivityTracker::instance()).closeTableOrderScreen();
-    m_pos->disposeTableFlow(tableKey());
+    m_pos->disposeTableFlow(m_controller->tableKey());
 }
 
 void TableOrderScreen::watchStack()

@@ -92,61 +92,26 @@ public:
     explicit TableOrderScreen(Inputs inputs, QWidget *parent = nullptr);
     ~TableOrderScreen() override;
 
-    // The state's fields.
     const Inputs &inputs() const { return m_inputs; }
+    const Options &options() const { return m_options; }
+    // The state, its loads and operations; the regions and actions read it.
     TableOrderScreenController *controller() const { return m_controller; }
     const std::shared_ptr<TableOrderFlowBundle> &flow() const { return m_flow; }
-    const Options &options() const { return m_options; }
-    const QList<PosMenuCategoryView> &categories() const { return m_controller->categories(); }
-    const QList<PosMenuItemView> &items() const { return m_controller->items(); }
-    const QStringList &itemNotePresets() const { return m_controller->itemNotePresets(); }
-    const QString &currencyUnit() const { return m_controller->currencyUnit(); }
-    std::optional<qint64> selectedCategoryId() const { return m_controller->openCategoryId(); }
-    const QString &searchQuery() const { return m_controller->menuQuery(); }
-    bool barcodeScanningEnabled() const { return m_controller->barcodeScanningEnabled(); }
-    bool weightSellingEnabled() const { return m_controller->weightSellingEnabled(); }
-    bool requiresKitchen() const { return m_controller->requiresKitchen(); }
-    const PosPermissions &perms() const { return m_controller->perms(); }
-    // The loaded menu with its search keys, made once per load.
-    const std::shared_ptr<const MenuBrowserIndex> &menuIndex() const { return m_controller->menuIndex(); }
-    // The order, menu and line actions, and the customer display.
+    // The order, menu and line actions, the settlement, the receipt print and the customer display.
     TableOrderOrderActions *orderActions() const { return m_orderActions; }
     TableOrderMenuActions *menuActions() const { return m_menuActions; }
     TableOrderLineActions *lineActions() const { return m_lineActions; }
+    TableOrderSettlement *settlement() const { return m_settlement; }
+    TableOrderReceiptPrint *receiptPrint() const { return m_receiptPrint; }
     TableOrderCustomerDisplay *customerDisplay() const { return m_customerDisplay; }
-    // The menu search / scan field and the table note text.
+    // The menu search / scan field.
     QLineEdit *searchField() const { return m_searchField; }
-    const QString &tableNote() const { return m_controller->tableNote(); }
-
-    // Derived values, read fresh at each use.
-    PosOrderStateModel &orderState() const { return m_controller->orderState(); }
-    std::optional<PosTableOrderEntity> orderEntity() const { return m_controller->orderEntity(); }
-    std::optional<qint64> orderId() const { return m_controller->orderId(); }
-    bool orderHasLines() const { return m_controller->orderHasLines(); }
-    QString tableKey() const { return m_controller->tableKey(); }
-    int guestCount() const { return m_controller->guestCount(); }
-    bool isHospitality() const { return m_controller->isHospitality(); }
-    bool partialPrintMode() const { return m_controller->partialPrintMode(); }
-    bool kitchenBlocksActions() const { return m_controller->kitchenBlocksActions(); }
-    bool useMarketLabels() const { return m_controller->useMarketLabels(); }
-    QString tableDisplayText() const { return m_controller->tableDisplayText(); }
-    TableOrderToolbarFacts toolbarFacts() const { return m_controller->toolbarFacts(); }
-    // The order figures the cart footer and the settlement read.
-    double total() const { return m_controller->total(); }
-    double subtotal() const { return m_controller->subtotal(); }
-    double discount() const { return m_controller->discount(); }
-    bool taxesApply() const { return m_controller->taxesApply(); }
 
     // The screen's money text: whole, grouped "#,###", "-" when negative, no currency.
     static QString fmt(double amount);
     // The screen's one-line message.
     void snack(const QString &text);
 
-    // The start's load; `background` keeps the page as it is (no ring). Ends when done; failures
-    // go to the controller's loadError only.
-    QCoro::Task<void> bootstrap(bool background = false);
-    // Fetches the table's order and applies it unless a rule says otherwise; never fails.
-    QCoro::Task<void> refreshFromServer();
     // The toolbar's back and the error view's back: ends the session and leaves at once.
     QCoro::Task<void> leave();
     // The platform's back (mouse back button, Alt+Left): an empty table asks for a release reason.
@@ -160,16 +125,6 @@ public:
     // The actions that passed the guard.
     const QList<TableOrderToolbarAction> &actionsRun() const { return m_actionsRun; }
 
-    bool dispatching() const { return m_controller->dispatching(); }
-    // The toolbar's settle: payment dialogs, confirmation, the settlement sent once, the table
-    // closed. A second call while one runs does nothing.
-    QCoro::Task<void> settleTable() { return m_settlement->settleTable(); }
-    // The toolbar's print: the bill printed on this terminal in the chosen language and currency.
-    QCoro::Task<void> printReceipt() { return m_receiptPrint->printReceipt(); }
-    // Saves the table note field first when it differs from the order's note.
-    QCoro::Task<void> ensureTableNotesSaved() { return m_controller->ensureTableNotesSaved(); }
-    void setTableNote(const QString &text) { m_controller->setTableNote(text); }
-
     // The page is still on its stack and not disposed.
     bool isMounted() const { return m_mounted; }
     TableOrderBody *body() const { return m_body; }
@@ -181,8 +136,6 @@ public:
     void openMenuDrawer();
     bool menuDrawerOpen() const;
 
-    std::optional<PosOrderLineView> lineById(qint64 lineId) const { return m_controller->lineById(lineId); }
-
 signals:
     // The cart asks to move these lines to another table; the transfer picker answers it.
     void lineTransferRequested(QList<qint64> lineIds);
@@ -190,12 +143,6 @@ signals:
     void tableNoteEditorRequested();
     // After each line action ended, whatever its outcome.
     void lineActionEnded();
-    // After every refresh that applied a fetched order.
-    void refreshApplied();
-    // After each refresh ended, applied or not.
-    void refreshEnded();
-    // After each load ended (the faces updated).
-    void loadEnded();
     void left();
 
 protected:
@@ -214,6 +161,8 @@ private:
     void onUiLocaleChanged();
     void onRefreshTick();
     void showFace();
+    // The band naming another terminal editing this table, from the process-wide hint.
+    void showRemoteEditor();
     void rebuildPage();
     void watchStack();
     bool onStack() const;

@@ -11,7 +11,6 @@
 #include "screens/table_order/menu/menu_add_line.h"
 #include "screens/table_order/table_order_figures.h"
 #include "util/app_error.h"
-#include "util/pos_currency_display.h"
 #include "util/pos_network_errors.h"
 
 #include <QPointer>
@@ -21,6 +20,8 @@
 TableOrderScreenController::TableOrderScreenController(TableOrderScreenArgs inputs, QObject *parent)
     : QObject(parent)
     , m_inputs(std::move(inputs))
+    , m_menu(m_inputs.marketCounter)
+    , m_tableNote(new TableOrderTableNote(this))
     , m_batch(this, [this] { announce(); })
 {
     connect(&PosLocaleController::instance(), &PosLocaleController::localeChanged, this,
@@ -29,8 +30,6 @@ TableOrderScreenController::TableOrderScreenController(TableOrderScreenArgs inpu
 
 void TableOrderScreenController::attach(std::shared_ptr<TableOrderFlowBundle> flow)
 {
-    if (m_inputs.marketCounter)
-        m_requiresKitchen = false;
     m_flow = std::move(flow);
     disconnect(m_orderSubscription);
     m_orderSubscription = connect(&orderState(), &PosOrderStateModel::versionChanged, this,
@@ -111,12 +110,12 @@ bool TableOrderScreenController::partialPrintMode() const
 
 bool TableOrderScreenController::kitchenBlocksActions() const
 {
-    return requiresKitchen() && orderState().kitchenPendingLineCount() > 0;
+    return m_menu.requiresKitchen() && orderState().kitchenPendingLineCount() > 0;
 }
 
 bool TableOrderScreenController::useMarketLabels() const
 {
-    return !requiresKitchen() || m_inputs.marketCounter || barcodeScanningEnabled();
+    return !m_menu.requiresKitchen() || m_inputs.marketCounter || m_menu.barcodeScanningEnabled();
 }
 
 QString TableOrderScreenController::tableDisplayText() const
@@ -138,7 +137,7 @@ TableOrderToolbarFacts TableOrderScreenController::toolbarFacts() const
     f.hasLines = orderHasLines();
     f.hasOrder = orderState().state().has_value();
     f.kitchenBlocked = kitchenBlocksActions();
-    f.requiresKitchen = requiresKitchen();
+    f.requiresKitchen = m_menu.requiresKitchen();
     f.useMarketLabels = useMarketLabels();
     f.isHospitality = isHospitality();
     f.partialPrintMode = partialPrintMode();
@@ -199,27 +198,16 @@ void TableOrderScreenController::setSettling(bool settling)
     mark(Part::settling);
 }
 
-void TableOrderScreenController::setMenu(std::shared_ptr<const MenuBrowserIndex> index)
-{
-    m_menuIndex = std::move(index);
-    m_openCategoryId.reset();
-    m_menuQuery.clear();
-    mark(Part::menu);
-}
-
 void TableOrderScreenController::setOpenCategory(std::optional<qint64> categoryId)
 {
-    m_openCategoryId = categoryId;
-    m_menuQuery.clear();
+    m_menu.setOpenCategory(categoryId);
     mark(Part::menu);
 }
 
 void TableOrderScreenController::setMenuQuery(const QString &query)
 {
-    if (m_menuQuery == query)
-        return;
-    m_menuQuery = query;
-    mark(Part::menu);
+    if (m_menu.setMenuQuery(query))
+        mark(Part::menu);
 }
 
 void TableOrderScreenController::orderChanged()
@@ -227,29 +215,21 @@ void TableOrderScreenController::orderChanged()
     mark(Part::cart | Part::orderPresence);
 }
 
-// Written as every screen of the interface language writes it ("د.ع" or "IQD"); the line cards
-// made before the menu came, or before a language change, are written again.
+// The line cards made before the menu came, or before a language change, are written again.
 void TableOrderScreenController::localizeCurrencyUnit()
 {
-    const QString unit = PosCurrencyDisplay::localizeSymbol(m_menuCurrencySymbol, m_menuCurrencyCode);
+    const QString unit = m_menu.localizedCurrencyUnit();
     if (m_flow)
         m_flow->updateCurrencySymbol(unit);
-    if (unit == m_currencyUnit)
-        return;
-    m_currencyUnit = unit;
-    notifyCartUi();
-}
-
-void TableOrderScreenController::syncNotesFromOrder()
-{
-    m_flow->order()->syncNotesFromOrder([this](const QString &notes) { m_tableNote = notes; });
+    if (m_menu.setCurrencyUnit(unit))
+        notifyCartUi();
 }
 
 QCoro::Task<void> TableOrderScreenController::load(bool background)
 {
     QPointer<TableOrderScreenController> self(this);
     const quint64 generation = ++m_loadGeneration;
-    const bool menuShown = !m_categories.isEmpty();
+    const bool menuShown = !m_menu.categories().isEmpty();
     if (!background) {
         m_foregroundLoad = generation;
         setLoading(true);
@@ -264,33 +244,12 @@ QCoro::Task<void> TableOrderScreenController::load(bool background)
         // A later load owns the result; this one's menu may be in the old language.
         if (generation == m_loadGeneration) {
             flow->table()->startSessionHeartbeat();
-            QList<PosMenuCategoryView> categories;
-            for (const JsonSnapshot &c : data.menu.categories())
-                if (auto view = PosMenuCategoryView::fromSnapshot(c))
-                    categories << *view;
-            QList<PosMenuItemView> items;
-            for (const JsonSnapshot &i : data.menu.items())
-                if (auto view = PosMenuItemView::fromSnapshot(i))
-                    items << *view;
-            m_categories = std::move(categories);
-            m_items = std::move(items);
-            m_itemNotePresets = data.itemNotePresets;
-            m_menuCurrencySymbol = data.currencySymbol;
-            m_menuCurrencyCode = data.menu.currencyCode();
-
-            const bool scanning = data.menu.barcodeScanningEnabled();
-            const bool weights = data.menu.weightSellingEnabled();
-            const bool kitchen = m_inputs.marketCounter ? false : data.menu.requiresKitchenBeforeSettle();
-            const bool flagsChanged = scanning != m_barcodeScanningEnabled || weights != m_weightSellingEnabled
-                                      || kitchen != m_requiresKitchen;
-            m_barcodeScanningEnabled = scanning;
-            m_weightSellingEnabled = weights;
-            m_requiresKitchen = kitchen;
-
+            const bool flagsChanged = m_menu.take(data);
             localizeCurrencyUnit();
-            syncNotesFromOrder();
+            m_tableNote->syncFromOrder();
             setLoadError(nullptr);
-            setMenu(std::make_shared<const MenuBrowserIndex>(m_categories, m_items));
+            m_menu.setIndex(std::make_shared<const MenuBrowserIndex>(m_menu.categories(), m_menu.items()));
+            mark(Part::menu);
             notifyOrderPresence();
             emit menuLoaded(flagsChanged);
             if (!self || !m_active)
@@ -335,7 +294,7 @@ QCoro::Task<void> TableOrderScreenController::refresh()
                                    && current->kitchenPendingLineCount() < fetched.kitchenPendingLineCount();
         if (!stale && !dispatchAhead) {
             flow->applier()->apply(fetched, true, true);
-            syncNotesFromOrder();
+            m_tableNote->syncFromOrder();
             orderChanged();
             emit refreshApplied();
         }
@@ -424,18 +383,6 @@ QCoro::Task<void> TableOrderScreenController::applyDiscount(std::optional<QStrin
         notifyCartUi();
 }
 
-QCoro::Task<void> TableOrderScreenController::saveTableNotes(QString notes)
-{
-    QPointer<TableOrderScreenController> self(this);
-    const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
-    QCoro::Task<PosTableOrderEntity> save = flow->order()->saveTableNotes(std::move(notes));
-    co_await std::move(save);
-    if (self && m_active) {
-        syncNotesFromOrder();
-        notifyCartUi();
-    }
-}
-
 QCoro::Task<CartFlowHandler::TransferResult> TableOrderScreenController::transferLines(
     QString defaultName, PosFloorPlanEntity plan, std::function<QString(const QString &)> formatter,
     std::optional<QList<qint64>> onlyLineIds, QString target)
@@ -476,21 +423,6 @@ QCoro::Task<OrderFlowHandler::KitchenDispatchResult> TableOrderScreenController:
     if (failure)
         std::rethrow_exception(failure);
     co_return *result;
-}
-
-QCoro::Task<void> TableOrderScreenController::ensureTableNotesSaved()
-{
-    const QString typed = m_tableNote.trimmed();
-    QString saved;
-    m_flow->order()->syncNotesFromOrder([&saved](const QString &notes) { saved = notes; });
-    if (typed == saved.trimmed())
-        co_return;
-    QPointer<TableOrderScreenController> self(this);
-    const std::shared_ptr<OrderFlowHandler> order = m_flow->order();
-    QCoro::Task<PosTableOrderEntity> save = order->saveTableNotes(typed);
-    co_await std::move(save);
-    if (self && m_active)
-        syncNotesFromOrder();
 }
 
 void TableOrderScreenController::watchCartErrors()

@@ -3,11 +3,10 @@
 #include "application/cart_flow_handler.h"
 #include "application/order_flow_handler.h"
 #include "domain/entities/pos_table_order_entity.h"
-#include "domain/view_models/pos_menu_category_view.h"
-#include "domain/view_models/pos_menu_item_view.h"
 #include "domain/view_models/pos_order_line_view.h"
 #include "screens/pos_screen_openers.h"
-#include "screens/table_order/menu/menu_browser_index.h"
+#include "screens/table_order/table_order_menu_state.h"
+#include "screens/table_order/table_order_table_note.h"
 #include "screens/table_order/table_order_toolbar_actions.h"
 #include "util/pos_change_batch.h"
 
@@ -28,11 +27,11 @@ class TableOrderFlowBundle;
 struct MenuAddLine;
 
 // The table-order screen's state and the work that changes it: the start's load and the periodic
-// refresh (a later answer wins), the loaded menu and its flags, the busy, settling and dispatching
-// flags, the menu browser's state, and the order operations handed to the table's flow. Each
-// setter and operation marks the parts it changed, only on a change and only while the page
-// lives; the parts marked in one turn of the event loop are announced once, queued, through
-// changed(), from which the regions take their state.
+// refresh (a later answer wins), the loaded menu with the browser's state (held in its own part),
+// the busy, settling and dispatching flags, the table note, and the order operations handed to
+// the table's flow. Each setter and operation marks the parts it changed, only on a change and
+// only while the page lives; the parts marked in one turn of the event loop are announced once,
+// queued, through changed(), from which the regions take their state.
 class TableOrderScreenController : public QObject
 {
     Q_OBJECT
@@ -107,37 +106,19 @@ public:
     void setLoadError(std::exception_ptr error);
     void setSettling(bool settling);
 
-    // The loaded menu and what it turns on.
-    const QList<PosMenuCategoryView> &categories() const { return m_categories; }
-    const QList<PosMenuItemView> &items() const { return m_items; }
-    const QStringList &itemNotePresets() const { return m_itemNotePresets; }
-    bool barcodeScanningEnabled() const { return m_barcodeScanningEnabled; }
-    bool weightSellingEnabled() const { return m_weightSellingEnabled; }
-    bool requiresKitchen() const { return m_requiresKitchen; }
-    // The menu's currency in the interface language's form.
-    const QString &currencyUnit() const { return m_currencyUnit; }
+    // The loaded menu, what it turns on, and the menu browser's state.
+    const TableOrderMenuState &menu() const { return m_menu; }
     // Written again from the menu's currency after a language change; the cards follow.
     void localizeCurrencyUnit();
-    // The table note as the cashier has it (the field's text), and its copy from the order.
-    const QString &tableNote() const { return m_tableNote; }
-    void setTableNote(const QString &text) { m_tableNote = text; }
-    void syncNotesFromOrder();
-    // Saves the table note first when it differs from the order's note.
-    QCoro::Task<void> ensureTableNotesSaved();
-    // The cart's background sending reports its failures through backgroundSendFailed; again
-    // after each replacement of the flow's handlers.
-    void watchCartErrors();
-
-    // The menu browser: the loaded menu, the category open (none: the category grid) and the
-    // search text.
-    const std::shared_ptr<const MenuBrowserIndex> &menuIndex() const { return m_menuIndex; }
-    std::optional<qint64> openCategoryId() const { return m_openCategoryId; }
-    const QString &menuQuery() const { return m_menuQuery; }
-    // A new load: the browser goes back to the categories with an empty search.
-    void setMenu(std::shared_ptr<const MenuBrowserIndex> index);
     // Opening a category or going back to the grid empties the search.
     void setOpenCategory(std::optional<qint64> categoryId);
     void setMenuQuery(const QString &query);
+
+    // The table note: the field's text, and its saving.
+    TableOrderTableNote *tableNote() const { return m_tableNote; }
+    // The cart's background sending reports its failures through backgroundSendFailed; again
+    // after each replacement of the flow's handlers.
+    void watchCartErrors();
 
     // The start's load; `background` keeps the page as it is (no loading face). Failures go to
     // loadError only.
@@ -156,7 +137,6 @@ public:
     QCoro::Task<void> toggleHospitality(bool isHospitality);
     QCoro::Task<void> setGuestCount(int count);
     QCoro::Task<void> applyDiscount(std::optional<QString> type, PosTableOrderEntity entity, double value);
-    QCoro::Task<void> saveTableNotes(QString notes);
     QCoro::Task<CartFlowHandler::TransferResult> transferLines(QString defaultName, PosFloorPlanEntity plan,
                                                                std::function<QString(const QString &)> formatter,
                                                                std::optional<QList<qint64>> onlyLineIds, QString target);
@@ -202,22 +182,9 @@ private:
     std::exception_ptr m_loadError;
     bool m_settling = false;
     bool m_dispatching = false;
-    std::shared_ptr<const MenuBrowserIndex> m_menuIndex = std::make_shared<const MenuBrowserIndex>();
-    std::optional<qint64> m_openCategoryId;
-    QString m_menuQuery;
     Parts m_pendingParts;
-
-    QList<PosMenuCategoryView> m_categories;
-    QList<PosMenuItemView> m_items;
-    QStringList m_itemNotePresets;
-    QString m_currencyUnit = QStringLiteral("د.ع");
-    // The menu's currency as the server gave it; the unit is its form in the interface language.
-    QString m_menuCurrencySymbol = QStringLiteral("د.ع");
-    QString m_menuCurrencyCode;
-    bool m_barcodeScanningEnabled = false;
-    bool m_weightSellingEnabled = false;
-    bool m_requiresKitchen = true;
-    QString m_tableNote;
+    TableOrderMenuState m_menu;
+    TableOrderTableNote *m_tableNote;
     // Loads and refreshes: an answer applies only when no later one has started.
     quint64 m_loadGeneration = 0;
     quint64 m_foregroundLoad = 0;

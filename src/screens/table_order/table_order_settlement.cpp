@@ -214,7 +214,7 @@ QCoro::Task<std::optional<TableOrderDualCurrencyPaymentDialog::Answer>> settlePi
         co_return std::nullopt;
     }
     const TableOrderScreenController *order = self->controller();
-    TableOrderDualCurrencyPaymentDialog::Inputs inputs{order->total(), order->currencyUnit(), settleForeignLabel(foreignCode),
+    TableOrderDualCurrencyPaymentDialog::Inputs inputs{order->total(), order->menu().currencyUnit(), settleForeignLabel(foreignCode),
                                                       TableOrderPaymentQuery::foreignSymbol(foreignCode), *rate,
                                                       &TableOrderScreen::fmt};
     QCoro::Task<std::optional<TableOrderDualCurrencyPaymentDialog::Answer>> shown =
@@ -268,7 +268,7 @@ QCoro::Task<std::optional<TableOrderSettleDetails>> settleCollectDetails(TableOr
 // The bill and the paid summary, one line each.
 QString settleBillText(const TableOrderScreenController &order, const TableOrderSettleDetails &details)
 {
-    const QString unit = order.currencyUnit();
+    const QString unit = order.menu().currencyUnit();
     auto amount = [](double v) { return PosBidi::isolateLtr(TableOrderScreen::fmt(v)); };
     QString text;
     if (order.isHospitality()) {
@@ -420,9 +420,9 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
     const std::optional<qint64> noted = m_controller->orderId();
     const QString lang = PosLocales::code(PosLocaleController::instance().locale());
     // The note as the cashier left it; the order shown does not move while settling.
-    const QString notesToSend = m_controller->tableNote().trimmed();
+    const QString notesToSend = m_controller->tableNote()->text().trimmed();
     try {
-        QCoro::Task<void> notes = m_controller->ensureTableNotesSaved();
+        QCoro::Task<void> notes = m_controller->tableNote()->ensureSaved();
         co_await std::move(notes);
         if (!self || !m_controller->active())
             co_return;

@@ -17,3 +17,15 @@ QCoro::Task<Json> PosMutationReplayer::replay(PosMutationRecord record)
     PosApiRequest request = PosMutationKinds::replayRequest(record);
     co_return (co_await tables->sendDirect(std::move(request))).toJson();
 }
+
+QCoro::Task<PosReplayRoute> PosMutationReplayer::route()
+{
+    std::shared_ptr<PosApiClient> client = m_tables->client();
+    PosReplayRoute route;
+    route.client = co_await client->threadCopy();
+    route.request = [](const PosMutationRecord &record) { return PosMutationKinds::replayRequest(record); };
+    // What replay() yields: the answer as TablesApi::sendDirect reads it.
+    route.read = [](PosApiAnswer answer) { return PosTableOrderResponse::fromJson(TablesApi::directAnswerBody(std::move(answer))).toJson(); };
+    route.rejectSession = [client] { return client->rejectSession(); };
+    co_return route;
+}

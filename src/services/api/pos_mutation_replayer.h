@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "offline/pos_mutation_record.h"
+#include "offline/pos_replay_line.h"
 
 #include <QCoroTask>
 
@@ -20,6 +21,8 @@ public:
     // The server's decoded answer; fails with the request's error, or with PosFormatException when
     // the stored payload cannot make the request (a line edit without its line).
     QCoro::Task<Json> replay(PosMutationRecord record);
+    // The same sends as replay(), in pieces that can be carried to another thread.
+    QCoro::Task<PosReplayRoute> route();
 
 private:
     std::shared_ptr<TablesApi> m_tables;

@@ -96,6 +96,8 @@ public:
     // PosApiException marked as not JSON, which the sync worker counts as an attempt, so the
     // five-attempt limit bounds the resends of a change the server may have applied.
     static Json directAnswerBody(PosApiAnswer answer);
+    // The client the direct twins send through.
+    std::shared_ptr<PosApiClient> client() const { return m_client; }
 
     // The floors as they are sent: ids read as whole numbers above 0, otherwise left out.
     static Json normalizeFloorsForSave(const Json &floors);

@@ -169,7 +169,7 @@ private slots:
             bar->setValue(0);
             screen->flow()->cart()->addItemsFast({Json{{"item_id", 101}, {"qty", 1}}},
                                                  {OptimisticAddLineDisplay(QStringLiteral("Kebab"), 5000)},
-                                                 screen->orderId());
+                                                 screen->controller()->orderId());
         } else {
             bar->setValue(bar->maximum());
             CartLineCard *first = cart->cards().first();

@@ -300,7 +300,7 @@ private slots:
         open(QStringLiteral("table-note"), TableNoteDialog::show(screen, QStringLiteral("قرب النافذة")));
         open(QStringLiteral("cancel"), screen->orderActions()->cancelTable());
         open(QStringLiteral("close-empty"),
-             TableReleaseDialog::show(screen, false, TableReleaseMode::closeEmpty, screen->tableDisplayText()));
+             TableReleaseDialog::show(screen, false, TableReleaseMode::closeEmpty, screen->controller()->tableDisplayText()));
         open(QStringLiteral("recall"), PosRecallInvoiceDialog::show(screen));
         open(QStringLiteral("language"), PosLanguagePickerDialog::pick(screen, reachLocale(language)));
 

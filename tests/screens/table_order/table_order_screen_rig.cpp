@@ -149,7 +149,7 @@ bool TableOrderScreenRig::tickAndWait()
 {
     if (!screen)
         return false;
-    QSignalSpy ended(screen.data(), &TableOrderScreen::refreshEnded);
+    QSignalSpy ended(screen->controller(), &TableOrderScreenController::refreshEnded);
     if (!tick())
         return false;
     return !ended.isEmpty() || ended.wait(15000);

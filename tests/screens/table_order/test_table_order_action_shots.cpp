@@ -87,7 +87,7 @@ private slots:
         else if (dialog == QLatin1String("cancel"))
             keep(screen->orderActions()->cancelTable());
         else if (dialog == QLatin1String("close-empty"))
-            keep(TableReleaseDialog::show(screen, false, TableReleaseMode::closeEmpty, screen->tableDisplayText()));
+            keep(TableReleaseDialog::show(screen, false, TableReleaseMode::closeEmpty, screen->controller()->tableDisplayText()));
         else if (dialog == QLatin1String("note"))
             keep(TableNoteDialog::show(screen, arabic ? QStringLiteral("بدون بصل، قرب النافذة")
                                                       : QStringLiteral("No onions, window seat")));

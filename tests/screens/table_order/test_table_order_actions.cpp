@@ -68,7 +68,7 @@ int actionsAnnounced(const QSignalSpy &changed, TableOrderScreenController::Part
 
 int actionsPendingLines(const TableOrderScreen *screen)
 {
-    return int(screen->orderState().kitchenPendingLineCount());
+    return int(screen->controller()->orderState().kitchenPendingLineCount());
 }
 
 } // namespace
@@ -125,7 +125,7 @@ private slots:
         QTRY_COMPARE(rig.snackText(), message);
         QCOMPARE(rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/dispatch"))).size(), 1);
         QCOMPARE(actionsPendingLines(screen), 0);
-        QVERIFY(!screen->dispatching());
+        QVERIFY(!screen->controller()->dispatching());
     }
 
     void dispatchRefusedRestoresTheLines()
@@ -169,7 +169,7 @@ private slots:
         rig.forgetRequests();
         actionsTap(rig, TableOrderToolbarAction::sendKitchen);
         QTRY_COMPARE(rig.snackText(), actionsText("order.kitchenSentCount", {{QStringLiteral("n"), 2}}));
-        QTRY_VERIFY(!screen->dispatching());
+        QTRY_VERIFY(!screen->controller()->dispatching());
         const int tickets = rig.f.restaurant.queuedPrintJobCount();
         QVERIFY(tickets > 0);
         actionsTap(rig, TableOrderToolbarAction::sendKitchen);
@@ -265,7 +265,7 @@ private slots:
         QTRY_VERIFY(!rig.window->findChild<TableReleaseDialog *>());
         QVERIFY(!screen->controller()->busy());
         QVERIFY(rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/release"))).isEmpty());
-        QCOMPARE(screen->orderState().state()->lines().size(), 2);
+        QCOMPARE(screen->controller()->orderState().state()->lines().size(), 2);
     }
 
     // Free order and guests.
@@ -277,10 +277,10 @@ private slots:
         TableOrderScreen *screen = rig.open();
         actionsTap(rig, TableOrderToolbarAction::hospitality);
         QTRY_COMPARE(rig.snackText(), actionsText("order.hospitalityRestaurant"));
-        QTRY_VERIFY(screen->isHospitality());
+        QTRY_VERIFY(screen->controller()->isHospitality());
         actionsTap(rig, TableOrderToolbarAction::hospitality);
         QTRY_COMPARE(rig.snackText(), actionsText("order.hospitalityCancelled"));
-        QVERIFY(!screen->isHospitality());
+        QVERIFY(!screen->controller()->isHospitality());
     }
 
     void guestCounts_data()
@@ -302,7 +302,7 @@ private slots:
         runTask(screen->orderActions()->setGuestCount(count));
         const auto patches = rig.requestsTo(QStringLiteral("PATCH"), TableOrderScreenRig::tablePath(QStringLiteral("/order")));
         QCOMPARE(patches.size(), sent ? 1 : 0);
-        QCOMPARE(screen->guestCount(), sent ? count : 3);
+        QCOMPARE(screen->controller()->guestCount(), sent ? count : 3);
         if (!sent)
             QVERIFY(!rig.snackText().isEmpty());
     }
@@ -313,7 +313,7 @@ private slots:
         rig.seedOrder(1, true, 2);
         TableOrderScreen *screen = rig.open();
         screen->runAction(TableOrderToolbarAction::guestsPlus);
-        QTRY_COMPARE(screen->guestCount(), 3);
+        QTRY_COMPARE(screen->controller()->guestCount(), 3);
     }
 
     // Drawer.
@@ -389,7 +389,7 @@ private slots:
         }
         QVERIFY(rig.f.server.requests().isEmpty());
         QVERIFY(PosOverlay::openIn(rig.window.get()).isEmpty());
-        QVERIFY(!screen->partialPrintMode());
+        QVERIFY(!screen->controller()->partialPrintMode());
         QCOMPARE(rig.f.services->drawerOpens, 0);
     }
 
@@ -400,12 +400,12 @@ private slots:
         TableOrderScreen *screen = rig.open();
         QSignalSpy changed(screen->controller(), &TableOrderScreenController::changed);
         actionsTap(rig, TableOrderToolbarAction::partialPrint);
-        QVERIFY(screen->partialPrintMode());
+        QVERIFY(screen->controller()->partialPrintMode());
         QVERIFY(rig.waitShown());
         QCOMPARE(actionsAnnounced(changed, TableOrderScreenController::Part::cart), 1);
         screen->flow()->session()->printLineIds.insert(1);
         actionsTap(rig, TableOrderToolbarAction::partialPrint);
-        QVERIFY(!screen->partialPrintMode());
+        QVERIFY(!screen->controller()->partialPrintMode());
         QVERIFY(screen->flow()->session()->printLineIds.isEmpty());
     }
 
@@ -523,14 +523,14 @@ private slots:
         TableOrderScreenRig rig;
         rig.seedOrder(3);
         TableOrderScreen *screen = rig.open();
-        const qint64 first = screen->orderState().state()->lines().first().id();
+        const qint64 first = screen->controller()->orderState().state()->lines().first().id();
         auto run = screen->orderActions()->transferLines(QList<qint64>{first});
         auto *picker = actionsWaitFor<TransferTablePickerDialog>(rig);
         picker->choose(QStringLiteral("5"));
         runTask(std::move(run));
         QCOMPARE(rig.snackText(), actionsText("order.transferred", {{QStringLiteral("label"), QStringLiteral("5")}}));
         QCOMPARE(rig.stack->current(), screen);
-        QCOMPARE(screen->orderState().state()->lines().size(), 2);
+        QCOMPARE(screen->controller()->orderState().state()->lines().size(), 2);
         QCOMPARE(rig.f.serverLines(5).size(), 1);
         QVERIFY(!screen->controller()->busy());
     }
@@ -570,8 +570,8 @@ private slots:
         QTRY_VERIFY(!screen->controller()->busy());
         QCOMPARE(rig.requestsTo(QStringLiteral("PATCH"), TableOrderScreenRig::tablePath(QStringLiteral("/order"))).size(),
                  patches);
-        QCOMPARE(screen->tableNote().trimmed(), tile);
-        QCOMPARE(screen->orderState().state()->notes().trimmed(), tile);
+        QCOMPARE(screen->controller()->tableNote()->text().trimmed(), tile);
+        QCOMPARE(screen->controller()->orderState().state()->notes().trimmed(), tile);
     }
 
     // A line card's transfer button moves that line only.
@@ -580,13 +580,13 @@ private slots:
         TableOrderScreenRig rig;
         rig.seedOrder(3);
         TableOrderScreen *screen = rig.open();
-        const qint64 first = screen->orderState().state()->lines().first().id();
+        const qint64 first = screen->controller()->orderState().state()->lines().first().id();
         emit screen->lineTransferRequested({first});
         auto *picker = actionsWaitFor<TransferTablePickerDialog>(rig);
         QVERIFY(picker);
         picker->choose(QStringLiteral("5"));
         QTRY_COMPARE(rig.f.serverLines(5).size(), 1);
-        QTRY_COMPARE(screen->orderState().state()->lines().size(), 2);
+        QTRY_COMPARE(screen->controller()->orderState().state()->lines().size(), 2);
         // The transfer still writes its local copy after the lines show; the rig must outlive it.
         QTRY_VERIFY(!screen->controller()->busy());
     }

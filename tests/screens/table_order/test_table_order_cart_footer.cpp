@@ -133,7 +133,7 @@ private slots:
         rig.open();
         TableOrderCartFooter *footer = footerOf(rig);
         QVERIFY(footer);
-        QTRY_VERIFY(rig.screen->orderHasLines());
+        QTRY_VERIFY(rig.screen->controller()->orderHasLines());
         rig.screen->controller()->setBusy(busy);
         rig.screen->controller()->setSettling(settling);
         QVERIFY(rig.waitShown());
@@ -218,7 +218,7 @@ private slots:
         footer->button(FooterAction::sendKitchen)->click();
         QTRY_COMPARE(rig.screen->actionsRun(), (QList<FooterAction>{FooterAction::settle, FooterAction::sendKitchen}));
         // The rig's database goes with it: let the dispatch finish first.
-        QTRY_VERIFY(!rig.screen->dispatching() && !rig.screen->controller()->busy());
+        QTRY_VERIFY(!rig.screen->controller()->dispatching() && !rig.screen->controller()->busy());
     }
 
     void noteTileAsksForTheEditorUnlessBusy()

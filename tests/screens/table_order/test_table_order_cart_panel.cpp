@@ -33,7 +33,7 @@ private slots:
         QVERIFY(panel);
         QTRY_VERIFY(panel->lineList()->showsEmptyText());
         QCOMPARE(panel->orderNumberText(), QString());
-        QCOMPARE(panel->titleText(), posL10n().t(QStringLiteral("order.table"), {{QStringLiteral("table"), rig.screen->tableDisplayText()}}));
+        QCOMPARE(panel->titleText(), posL10n().t(QStringLiteral("order.table"), {{QStringLiteral("table"), rig.screen->controller()->tableDisplayText()}}));
     }
 
     void cardsFollowTheOrder()

@@ -77,12 +77,12 @@ private slots:
         QTRY_VERIFY(display.lastUpdate().has_value());
         QCOMPARE(display.windows->created(), 1);
         QCOMPARE(display.lastUpdate()->lines().size(), 2);
-        QCOMPARE(display.lastUpdate()->total(), screen->total());
+        QCOMPARE(display.lastUpdate()->total(), screen->controller()->total());
 
         // An addition shows at once.
         screen->flow()->cart()->addItemsFast({Json{{"item_id", 202}, {"qty", 2}}},
                                              {OptimisticAddLineDisplay(QStringLiteral("Falafel"), 1500)},
-                                             screen->orderId());
+                                             screen->controller()->orderId());
         QTRY_VERIFY(!screen->flow()->cart()->isBusy());
         QTRY_COMPARE(display.lastUpdate()->lines().size(), 3);
 

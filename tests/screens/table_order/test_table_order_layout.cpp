@@ -182,7 +182,7 @@ private slots:
                 enabledNow << QStringLiteral("guestsMinus");
             if (guests->plusStep()->isActive())
                 enabledNow << QStringLiteral("guestsPlus");
-            QCOMPARE(guests->countLabel()->text(), QString::number(screen->guestCount()));
+            QCOMPARE(guests->countLabel()->text(), QString::number(screen->controller()->guestCount()));
         }
         QCOMPARE(layoutWords(shownNow), layoutWords(shown.split(QLatin1Char(' '), Qt::SkipEmptyParts)));
         QCOMPARE(layoutWords(enabledNow), layoutWords(enabled.split(QLatin1Char(' '), Qt::SkipEmptyParts)));
@@ -193,8 +193,8 @@ private slots:
         // Counter wording in market mode and wherever the kitchen flow is off or scanning is on.
         const bool counterWording = state == QLatin1String("market") || state == QLatin1String("kitchenOff")
                                     || state == QLatin1String("scanning");
-        QCOMPARE(screen->useMarketLabels(), counterWording);
-        QCOMPARE(screen->tableDisplayText(),
+        QCOMPARE(screen->controller()->useMarketLabels(), counterWording);
+        QCOMPARE(screen->controller()->tableDisplayText(),
                  posL10n().t(counterWording ? QStringLiteral("order.marketCounterFallback") : QStringLiteral("order.tableFallback"),
                              {{QStringLiteral("label"), QStringLiteral("3")}}));
         QCOMPARE(screen->searchField()->hasFocus() || !counterWording || state != QLatin1String("scanning"), true);

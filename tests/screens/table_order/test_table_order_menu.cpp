@@ -194,12 +194,12 @@ private slots:
         QCOMPARE(before.size(), 1);
         screen->menuActions()->openCategory(1);
         QVERIFY(menuTapItem(rig, 102));
-        QCOMPARE(screen->orderState().state()->lines().size(), 2);
-        const double base = screen->subtotal();
-        QCOMPARE(screen->total(), IqdFinanceService::roundToQuarterDinar(base + IqdFinanceService::roundToQuarterDinar(base * 0.1)));
+        QCOMPARE(screen->controller()->orderState().state()->lines().size(), 2);
+        const double base = screen->controller()->subtotal();
+        QCOMPARE(screen->controller()->total(), IqdFinanceService::roundToQuarterDinar(base + IqdFinanceService::roundToQuarterDinar(base * 0.1)));
         QVERIFY(menuSettled(rig, before + QStringList{QStringLiteral("102:1")}));
         const standin::Json order = rig.f.restaurant.tableOrder(TableOrderScreenRig::tableId).at("order");
-        QTRY_COMPARE(screen->total(), order.at("total").get<double>());
+        QTRY_COMPARE(screen->controller()->total(), order.at("total").get<double>());
         QVERIFY(rig.snackText().isEmpty());
     }
 
@@ -237,7 +237,7 @@ private slots:
         screen->controller()->setSettling(true);
         picker->cards().at(0)->click();
         QTRY_VERIFY(!screen->menuActions()->scanInProgress());
-        QVERIFY(screen->orderState().isEmpty());
+        QVERIFY(screen->controller()->orderState().isEmpty());
         QVERIFY(menuSentItems(rig).isEmpty());
     }
 
@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(prompts, asked);
         QVERIFY(!screen->menuActions()->scanInProgress());
         if (lines.isEmpty()) {
-            QVERIFY(screen->orderState().isEmpty());
+            QVERIFY(screen->controller()->orderState().isEmpty());
             QVERIFY(menuSentItems(rig).isEmpty());
         } else {
             QVERIFY(menuSettled(rig, lines));
@@ -334,7 +334,7 @@ private slots:
         // A code that matches nothing stays in the field for the cashier to see.
         QCOMPARE(field->text(), lines.isEmpty() ? typed : QString());
         if (lines.isEmpty()) {
-            QVERIFY(screen->orderState().isEmpty());
+            QVERIFY(screen->controller()->orderState().isEmpty());
             QVERIFY(!screen->menuActions()->lastScanCode());
         } else {
             QVERIFY(menuSettled(rig, lines));
@@ -396,7 +396,7 @@ private slots:
         QVERIFY(screen->menuActions()->scanInProgress());
         menuScan(rig, QStringLiteral("5449000000996"));
         QCOMPARE(screen->searchField()->text(), QStringLiteral("5449000000996"));
-        QVERIFY(screen->orderState().isEmpty());
+        QVERIFY(screen->controller()->orderState().isEmpty());
         menuOpenPicker<ColorSizeVariantPicker>(rig)->cancelButton()->click();
         QTRY_VERIFY(!screen->menuActions()->scanInProgress());
     }
@@ -431,7 +431,7 @@ private slots:
         QVERIFY(!screen->menuActions()->lastScanCode());
         QCOMPARE(screen->searchField()->text(), QString());
         QTRY_VERIFY(screen->searchField()->hasFocus());
-        QVERIFY(screen->orderState().isEmpty());
+        QVERIFY(screen->controller()->orderState().isEmpty());
 
         // No guard: the same code at once opens the picker again, and its choice reaches the server.
         menuScan(rig, QStringLiteral("4000000005030"));

@@ -67,7 +67,7 @@ private slots:
         }
         else if (face == QLatin1String("weight-options")) {
             screen->menuActions()->openCategory(standin::Restaurant::Shop::category);
-            const QList<PosMenuItemView> &items = screen->menuIndex()->items();
+            const QList<PosMenuItemView> &items = screen->controller()->menu().menuIndex()->items();
             for (int row = 0; row < items.size(); ++row)
                 if (items.at(row).id() == standin::Restaurant::Shop::weightOptionsItem)
                     screen->menuActions()->tapMenuItem(row);

@@ -91,7 +91,7 @@ private slots:
         rig.f.services = std::make_shared<TableOrderPrintingSeams>();
         TableOrderScreen *screen = rig.open();
         QList<qint64> ids;
-        for (const auto &line : screen->orderState().state()->lines())
+        for (const auto &line : screen->controller()->orderState().state()->lines())
             ids << line.id();
         QVERIFY(ids.size() >= 4);
         screen->flow()->cart()->togglePartialPrintMode();
@@ -133,7 +133,7 @@ private slots:
         QVERIFY2(rig.snackText().contains(QStringLiteral("cannot be reached")), qPrintable(rig.snackText()));
         QCOMPARE(m_queue.listener->documents().size(), 2);
         QVERIFY(rig.screen);
-        QVERIFY(screen->orderHasLines());
+        QVERIFY(screen->controller()->orderHasLines());
     }
 };
 

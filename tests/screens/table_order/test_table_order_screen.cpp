@@ -34,7 +34,7 @@ namespace {
 QStringList tableOrderLines(const TableOrderScreen *screen)
 {
     QStringList out;
-    if (const auto &state = screen->orderState().state())
+    if (const auto &state = screen->controller()->orderState().state())
         for (const PosOrderLineView &line : state->lines())
             out << QString::number(line.id());
     return out;
@@ -89,7 +89,7 @@ private slots:
         QVERIFY(!loading.isEmpty() && loading.first().first().toBool()); // the ring again
         QVERIFY(rig.waitLoaded());
         QCOMPARE(screen->face(), QStringLiteral("ready"));
-        QVERIFY(!screen->categories().isEmpty());
+        QVERIFY(!screen->controller()->menu().categories().isEmpty());
     }
 
     void errorFaceBackLeaves()
@@ -121,7 +121,7 @@ private slots:
         else
             rig.f.server.setFaultForAll(standin::Response::json(standin::Json{{"message", "boom"}}, 500));
         QSignalSpy loading(screen->controller(), &TableOrderScreenController::loadingChanged);
-        runTask(screen->bootstrap(true));
+        runTask(screen->controller()->load(true));
         QVERIFY(loading.isEmpty()); // never the ring
         QCOMPARE(screen->face(), face);
         QCOMPARE(tableOrderLines(screen).size(), 2);
@@ -135,10 +135,10 @@ private slots:
         const QStringList before = tableOrderLines(screen);
         QCOMPARE(before.size(), 3);
         screen->searchField()->setText(QStringLiteral("kebab"));
-        const QString englishName = screen->categories().first().name();
+        const QString englishName = screen->controller()->menu().categories().first().name();
         rig.forgetRequests();
 
-        QSignalSpy loaded(screen, &TableOrderScreen::loadEnded);
+        QSignalSpy loaded(screen->controller(), &TableOrderScreenController::loadEnded);
         runTask(PosLocaleController::instance().setLocale(PosLocale::ar));
         QVERIFY(loaded.wait(15000));
         QCOMPARE(screen->face(), QStringLiteral("ready"));
@@ -146,9 +146,9 @@ private slots:
         const auto menus = rig.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/menu"));
         QCOMPARE(menus.size(), 1);
         QCOMPARE(menus.first().queryValue(QStringLiteral("lang")), QStringLiteral("ar"));
-        QVERIFY2(screen->categories().first().name() != englishName, qPrintable(englishName + QLatin1Char('/') + screen->categories().first().name()));
+        QVERIFY2(screen->controller()->menu().categories().first().name() != englishName, qPrintable(englishName + QLatin1Char('/') + screen->controller()->menu().categories().first().name()));
         // Back at the category grid.
-        QVERIFY(!screen->selectedCategoryId());
+        QVERIFY(!screen->controller()->menu().openCategoryId());
         QVERIFY(screen->searchField()->text().isEmpty());
         QCOMPARE(rig.find<TableOrderToolbarButton>(QStringLiteral("toolbar.back"))->options().label,
                  posL10n().t(QStringLiteral("common.back")));
@@ -159,20 +159,20 @@ private slots:
     {
         TableOrderScreenRig rig;
         TableOrderScreen *screen = rig.open();
-        const QString englishName = screen->categories().first().name();
+        const QString englishName = screen->controller()->menu().categories().first().name();
         // The Arabic menu answers only after the English one.
         rig.f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/menu"), standin::Response::held(), 1);
         QSignalSpy held(&rig.f.server, &standin::Server::requestHeld);
-        QSignalSpy loaded(screen, &TableOrderScreen::loadEnded);
+        QSignalSpy loaded(screen->controller(), &TableOrderScreenController::loadEnded);
         runTask(PosLocaleController::instance().setLocale(PosLocale::ar));
         QVERIFY(held.wait(15000));
         runTask(PosLocaleController::instance().setLocale(PosLocale::en));
         QVERIFY(loaded.wait(15000));
-        QCOMPARE(screen->categories().first().name(), englishName);
+        QCOMPARE(screen->controller()->menu().categories().first().name(), englishName);
         rig.f.server.releaseHeld();
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 15000);
         tableOrderDrain();
-        QCOMPARE(screen->categories().first().name(), englishName);
+        QCOMPARE(screen->controller()->menu().categories().first().name(), englishName);
         QCOMPARE(screen->face(), QStringLiteral("ready"));
     }
 
@@ -188,7 +188,7 @@ private slots:
         QVERIFY(rig.tickAndWait());
         QCOMPARE(rig.requestsTo(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString())).size(), 1);
         QCOMPARE(tableOrderLines(screen).size(), 2);
-        QVERIFY(screen->orderHasLines());
+        QVERIFY(screen->controller()->orderHasLines());
         // Periodic: the timer runs again after the tick, every 5 seconds.
         QVERIFY(rig.refreshTimer->isActive());
         QCOMPARE(rig.refreshTimer->intervals.last(), 5000);
@@ -213,7 +213,7 @@ private slots:
         rig.seedOrder(2);
         rig.f.server.setFault(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString()), standin::Response::held(), 1);
         QSignalSpy held(&rig.f.server, &standin::Server::requestHeld);
-        QSignalSpy ended(screen, &TableOrderScreen::refreshEnded);
+        QSignalSpy ended(screen->controller(), &TableOrderScreenController::refreshEnded);
         QVERIFY(rig.tick());
         QVERIFY(held.wait(15000));
         screen->controller()->setSettling(true);
@@ -238,16 +238,16 @@ private slots:
         TableOrderScreenRig rig;
         rig.seedOrder(2, false);
         TableOrderScreen *screen = rig.open();
-        QCOMPARE(screen->orderState().kitchenPendingLineCount(), 2);
+        QCOMPARE(screen->controller()->orderState().kitchenPendingLineCount(), 2);
         // A dispatch shown here that the server has not recorded yet.
         const auto flow = screen->flow();
         QVERIFY(flow->applier()->apply(flow->session()->currentEntity->withOptimisticKitchenDispatch(), true));
-        QCOMPARE(screen->orderState().kitchenPendingLineCount(), 0);
+        QCOMPARE(screen->controller()->orderState().kitchenPendingLineCount(), 0);
         if (serverAddsLine)
             rig.seedOrder(1, false);
         QVERIFY(rig.tickAndWait());
         QCOMPARE(tableOrderLines(screen).size(), linesAfter);
-        QCOMPARE(screen->orderState().kitchenPendingLineCount(), pendingAfter);
+        QCOMPARE(screen->controller()->orderState().kitchenPendingLineCount(), pendingAfter);
     }
 
     void olderFetchAnsweredLateIsDropped()
@@ -255,22 +255,22 @@ private slots:
         TableOrderScreenRig rig;
         const qint64 orderId = rig.seedOrder(1);
         TableOrderScreen *screen = rig.open();
-        QCOMPARE(screen->guestCount(), 1);
+        QCOMPARE(screen->controller()->guestCount(), 1);
         rig.f.server.setFault(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString()), standin::Response::held(), 1);
         QSignalSpy held(&rig.f.server, &standin::Server::requestHeld);
         QVERIFY(rig.tick());
         QVERIFY(held.wait(15000));
         rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, 2, std::nullopt, orderId);
         QVERIFY(rig.tickAndWait());
-        QCOMPARE(screen->guestCount(), 2);
+        QCOMPARE(screen->controller()->guestCount(), 2);
 
         rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, 5, std::nullopt, orderId);
-        QSignalSpy ended(screen, &TableOrderScreen::refreshEnded);
+        QSignalSpy ended(screen->controller(), &TableOrderScreenController::refreshEnded);
         rig.f.server.releaseHeld();
         QVERIFY(ended.wait(15000));
-        QCOMPARE(screen->guestCount(), 2); // the first fetch started before the second: dropped
+        QCOMPARE(screen->controller()->guestCount(), 2); // the first fetch started before the second: dropped
         QVERIFY(rig.tickAndWait());
-        QCOMPARE(screen->guestCount(), 5);
+        QCOMPARE(screen->controller()->guestCount(), 5);
     }
 
     void syncEvents_data()
@@ -289,7 +289,7 @@ private slots:
         TableOrderScreen *screen = rig.open();
         rig.seedOrder(1);
         rig.forgetRequests();
-        QSignalSpy ended(screen, &TableOrderScreen::refreshEnded);
+        QSignalSpy ended(screen->controller(), &TableOrderScreenController::refreshEnded);
         if (event == QLatin1String("*"))
             rig.events.notifyReconcileAll();
         else
@@ -316,7 +316,7 @@ private slots:
         TableOrderScreen *screen = rig.open(how);
         QVERIFY(held.wait(15000));
         QCOMPARE(screen->face(), QStringLiteral("loading"));
-        QSignalSpy ended(screen, &TableOrderScreen::refreshEnded);
+        QSignalSpy ended(screen->controller(), &TableOrderScreenController::refreshEnded);
         rig.events.notifyReconciled(QStringLiteral("3"));
         QVERIFY(ended.wait(15000));
         QCOMPARE(rig.requestsTo(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString())).size(), 1);
@@ -390,7 +390,7 @@ private slots:
         rig.forgetRequests();
         runTask(screen->onPlatformBack());
         QCOMPARE(rig.releaseDialogs, 1);
-        QCOMPARE(rig.releaseDialogText, screen->tableDisplayText());
+        QCOMPARE(rig.releaseDialogText, screen->controller()->tableDisplayText());
         const auto releases = rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/release")));
         QCOMPARE(releases.isEmpty(), reason.isEmpty());
         if (!reason.isEmpty())

@@ -206,8 +206,8 @@ private slots:
         TableOrderScreenRig rig;
         rig.seedOrder(1);
         TableOrderScreen *screen = rig.open();
-        screen->setTableNote(QStringLiteral("window seat"));
-        const double total = screen->total();
+        screen->controller()->tableNote()->setText(QStringLiteral("window seat"));
+        const double total = screen->controller()->total();
         QVERIFY(total > 0);
         SettleSteps s{rig};
         rig.forgetRequests();
@@ -251,7 +251,7 @@ private slots:
         TableOrderScreenRig rig;
         rig.seedOrder(2);
         TableOrderScreen *screen = rig.open();
-        const double total = screen->total();
+        const double total = screen->controller()->total();
         SettleSteps s{rig};
         rig.forgetRequests();
         screen->runAction(TableOrderToolbarAction::settle);
@@ -307,7 +307,7 @@ private slots:
         QVERIFY(s.confirm());
         QTRY_VERIFY_WITH_TIMEOUT(rig.f.server.heldCount() == 1, 10000);
         screen->runAction(TableOrderToolbarAction::settle);
-        QVERIFY(screen->settleTable().isReady());
+        QVERIFY(screen->settlement()->settleTable().isReady());
         settleDrain();
         QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
         rig.f.server.releaseHeld();
@@ -398,7 +398,7 @@ private slots:
         QTRY_VERIFY(!screen->controller()->settling());
         QVERIFY(!screen->controller()->busy());
         QVERIFY(rig.screen);
-        QVERIFY(screen->orderHasLines());
+        QVERIFY(screen->controller()->orderHasLines());
         screen->runAction(TableOrderToolbarAction::settle);
         QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.confirm());
@@ -473,9 +473,9 @@ private slots:
         TableOrderScreenRig::Open how;
         how.locale = locale;
         TableOrderScreen *screen = rig.open(how);
-        QCOMPARE(screen->isHospitality(), free);
-        screen->setTableNote(QStringLiteral("birthday"));
-        const double total = screen->total();
+        QCOMPARE(screen->controller()->isHospitality(), free);
+        screen->controller()->tableNote()->setText(QStringLiteral("birthday"));
+        const double total = screen->controller()->total();
         SettleSteps s{rig};
         rig.forgetRequests();
         screen->runAction(TableOrderToolbarAction::settle);
@@ -511,8 +511,8 @@ private slots:
         const QString bill = settleFrameText(s.frame("settleConfirmFrame"));
         if (free)
             QVERIFY2(bill.contains(settleBare(settleT(QStringLiteral("order.hospitalityValueLine"),
-                                                      {{QStringLiteral("gross"), TableOrderScreen::fmt(screen->orderState().grossTotal())},
-                                                       {QStringLiteral("unit"), screen->currencyUnit()}}))),
+                                                      {{QStringLiteral("gross"), TableOrderScreen::fmt(screen->controller()->orderState().grossTotal())},
+                                                       {QStringLiteral("unit"), screen->controller()->menu().currencyUnit()}}))),
                      qPrintable(bill));
         if (!free && !dual) {
             QVERIFY2(bill.contains(settleBare(settleT(QStringLiteral("order.changeIqdLine"),
@@ -573,7 +573,7 @@ private slots:
         const qint64 orderId = rig.seedOrder(1);
         TableOrderScreen *screen = rig.open();
         if (!note.isEmpty())
-            screen->setTableNote(note);
+            screen->controller()->tableNote()->setText(note);
         SettleSteps s{rig};
         rig.forgetRequests();
         screen->runAction(TableOrderToolbarAction::settle);
@@ -587,7 +587,7 @@ private slots:
         QTRY_VERIFY(!screen->controller()->settling());
         QVERIFY(!screen->controller()->busy());
         QVERIFY(rig.screen);
-        QVERIFY(screen->orderHasLines());
+        QVERIFY(screen->controller()->orderHasLines());
         QVERIFY(s.settles().isEmpty());
         QCOMPARE(s.settleChanges(), 0);
         QCOMPARE(rig.requestsTo(QStringLiteral("PATCH"), TableOrderScreenRig::tablePath(QStringLiteral("/order"))).size(),
@@ -650,7 +650,7 @@ private slots:
         rig.seedOrder(4);
         TableOrderScreen *screen = rig.open();
         QList<qint64> ids;
-        for (const auto &line : screen->orderState().state()->lines())
+        for (const auto &line : screen->controller()->orderState().state()->lines())
             ids << line.id();
         QVERIFY(ids.size() >= 3);
         screen->flow()->cart()->togglePartialPrintMode();
@@ -724,7 +724,7 @@ private slots:
         how.perms = TableOrderScreenRig::staff(rights);
         TableOrderScreen *screen = rig.open(how);
         rig.forgetRequests();
-        QCoro::Task<void> started = print ? screen->printReceipt() : screen->settleTable();
+        QCoro::Task<void> started = print ? screen->receiptPrint()->printReceipt() : screen->settlement()->settleTable();
         if (!opens) {
             QVERIFY(started.isReady());
             settleDrain();
