@@ -108,3 +108,10 @@ inline constexpr QMargins settingsBarSlim{16, 10, 16, 10}; // the save bar besid
 inline constexpr QMargins summaryCard{16, 16, 16, 14};     // a summary card under its accent
 inline constexpr QMargins emptyPanel{24, 32, 24, 32};      // a panel saying there is nothing yet
 } // namespace PosPadding
+
+// The settings sidebar's rules and section chips.
+namespace PosSettingsNavSize {
+inline constexpr int rule = 1;         // the divider under the title row and the sidebar's edge
+inline constexpr int barIcon = 22;     // the back and refresh icons
+inline constexpr int chipRadius = 20;  // a section chip's corners
+} // namespace PosSettingsNavSize

@@ -24,7 +24,7 @@ namespace {
 
 QToolButton *navRegionBackButton(QWidget *parent)
 {
-    QToolButton *back = PosKit::iconButton(PosIcons::arrowBack, posRoleColor(PosColorRole::text), 22, QString(), parent);
+    QToolButton *back = PosKit::iconButton(PosIcons::arrowBack, posRoleColor(PosColorRole::text), PosSettingsNavSize::barIcon, QString(), parent);
     back->setObjectName(QStringLiteral("back"));
     return back;
 }
@@ -33,15 +33,15 @@ PosButtonLook navRegionChipLook(bool selected)
 {
     if (selected)
         return PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt,
-                             .radius = 20, .verticalPadding = 11, .horizontalPadding = 14};
+                             .radius = PosSettingsNavSize::chipRadius, .verticalPadding = 11, .horizontalPadding = 14};
     return PosButtonLook{.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::text),
-                         .border = posRoleColor(PosColorRole::line), .radius = 20, .verticalPadding = 11, .horizontalPadding = 14};
+                         .border = posRoleColor(PosColorRole::line), .radius = PosSettingsNavSize::chipRadius, .verticalPadding = 11, .horizontalPadding = 14};
 }
 
 QFrame *navRegionDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
+    line->setFixedHeight(PosSettingsNavSize::rule);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, posRoleColor(PosColorRole::line));
@@ -70,7 +70,7 @@ void PosSettingsNavRegion::buildSidebar(const QString &userName, const QString &
     m_sidebarTitle = PosKit::label(QString(), PosRoles::pageTitle, m_sidebar);
     m_sidebarTitle->setObjectName(QStringLiteral("title"));
     m_sidebarLanguage = new PosLanguageButton(m_sidebar);
-    m_refreshButton = PosKit::iconButton(PosIcons::refresh, posRoleColor(PosColorRole::text), 22, QString(), m_sidebar);
+    m_refreshButton = PosKit::iconButton(PosIcons::refresh, posRoleColor(PosColorRole::text), PosSettingsNavSize::barIcon, QString(), m_sidebar);
     m_refreshButton->setObjectName(QStringLiteral("refresh"));
     QFrame *user = PosSettingsUi::userCard(userName, userRole);
     user->setObjectName(QStringLiteral("userCard"));
@@ -94,7 +94,7 @@ void PosSettingsNavRegion::buildSidebar(const QString &userName, const QString &
         .attachTo(m_sidebar);
 
     m_sidebarEdge = navRegionDivider(page);
-    m_sidebarEdge->setFixedWidth(1);
+    m_sidebarEdge->setFixedWidth(PosSettingsNavSize::rule);
     m_sidebarEdge->setMinimumHeight(0);
     m_sidebarEdge->setMaximumHeight(QWIDGETSIZE_MAX);
     m_sidebarEdge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
