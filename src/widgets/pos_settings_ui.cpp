@@ -1,5 +1,6 @@
 #include "widgets/pos_settings_ui.h"
 
+#include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
@@ -45,12 +46,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        painter.fillPath(card, PosColors::white);
+        painter.fillPath(card, posRoleColor(PosColorRole::surface));
         painter.save();
         painter.setClipPath(card);
         painter.fillRect(QRect(0, 0, width(), 4), m_accent);
         painter.restore();
-        painter.setPen(QPen(PosColors::cardBorder, 1));
+        painter.setPen(QPen(posRoleColor(PosColorRole::line), 1));
         painter.drawPath(card);
     }
 
@@ -168,7 +169,7 @@ PosSidebarTile::PosSidebarTile(const QString &iconGlyph, const QString &label, b
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(dense ? PosPadding::slimRow : PosPadding::box);
     row->setSpacing(PosSpace::regular);
-    m_icon = new PosIconView(iconGlyph, dense ? 18 : 22, PosColors::greyText, this);
+    m_icon = new PosIconView(iconGlyph, dense ? 18 : 22, posRoleColor(PosColorRole::mutedText), this);
     // Both looks are built and styled once and the selection switches between them: changing one
     // label's role would re-polish it on every tap. Their box is as large as the larger of the two,
     // so a switch moves nothing.
@@ -195,7 +196,7 @@ void PosSidebarTile::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
-    m_icon->setColor(selected ? PosColors::brandRed : PosColors::greyText);
+    m_icon->setColor(selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::mutedText));
     m_plain->setVisible(!selected);
     m_bold->setVisible(selected);
     update();
@@ -208,11 +209,11 @@ void PosSidebarTile::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     if (m_selected) {
-        painter.fillPath(path, PosColors::withAlpha(PosColors::brandRed, 0.08));
-        painter.setPen(QPen(PosColors::withAlpha(PosColors::brandRed, 0.30), 1));
+        painter.fillPath(path, posRoleColor(PosColorRole::accent, 0.08));
+        painter.setPen(QPen(posRoleColor(PosColorRole::accent, 0.30), 1));
         painter.drawPath(path);
     } else if (isDown()) {
-        painter.fillPath(path, PosColors::withAlpha(PosColors::darkText, 0.06));
+        painter.fillPath(path, posRoleColor(PosColorRole::text, 0.06));
     }
 }
 
@@ -226,7 +227,7 @@ PosSaveFooter::PosSaveFooter(bool fullWidth, const QString &label, std::function
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(fullWidth ? PosPadding::settingsBar : PosPadding::settingsBarSlim);
     m_button = new PosStyledButton(label,
-                                   PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white,
+                                   PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
                                                  .border = std::nullopt, .radius = 10,
                                                  .verticalPadding = fullWidth ? 14 : 10, .horizontalPadding = 18},
                                    this);
@@ -234,7 +235,7 @@ PosSaveFooter::PosSaveFooter(bool fullWidth, const QString &label, std::function
     setPosRole(m_button, fullWidth ? PosRoles::saveButtonFull : PosRoles::saveButton);
     m_button->setGlyph(PosIcons::save, 20);
     // While busy the ring stands where the icon was; the caption keeps its place.
-    m_ring = new PosProgressRing(18, PosColors::white, 2.2, m_button);
+    m_ring = new PosProgressRing(18, posRoleColor(PosColorRole::onAccent), 2.2, m_button);
     m_ring->hide();
     m_button->installEventFilter(this);
     row->addWidget(m_button, fullWidth ? 1 : 0);
@@ -291,8 +292,8 @@ void PosSaveFooter::paintEvent(QPaintEvent *event)
     // The light shadow cast upward, drawn inside the bar's top edge.
     QPainter painter(this);
     QLinearGradient shade(0, 0, 0, 6);
-    shade.setColorAt(0, PosColors::withAlpha(PosColors::darkText, 0.06));
-    shade.setColorAt(1, PosColors::withAlpha(PosColors::darkText, 0.0));
+    shade.setColorAt(0, posRoleColor(PosColorRole::text, 0.06));
+    shade.setColorAt(1, posRoleColor(PosColorRole::text, 0.0));
     painter.fillRect(QRect(0, 1, width(), 6), shade);
 }
 
@@ -382,7 +383,7 @@ QFrame *PosSettingsUi::userCard(const QString &displayName, const QString &role)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(PosPadding::box);
     row->setSpacing(PosSpace::small);
-    auto *icon = new PosIconView(PosCurrentUserChip::roleGlyph(role), 20, PosColors::brandRed, card);
+    auto *icon = new PosIconView(PosCurrentUserChip::roleGlyph(role), 20, posRoleColor(PosColorRole::accent), card);
     icon->setObjectName(QStringLiteral("icon"));
     auto *name = new PosElidedLabel(displayName, 1, card);
     name->setObjectName(QStringLiteral("name"));
@@ -404,9 +405,9 @@ QFrame *PosSettingsUi::pageHeader(const QString &iconGlyph, QWidget *leading, co
         leading->setParent(bar);
         row->addWidget(leading, 0, Qt::AlignVCenter);
     }
-    auto *icon = new PosIconView(iconGlyph, 22, PosColors::brandRed, bar);
+    auto *icon = new PosIconView(iconGlyph, 22, posRoleColor(PosColorRole::accent), bar);
     icon->setObjectName(QStringLiteral("icon"));
-    icon->setBadge(40, PosColors::withAlpha(PosColors::brandRed, 0.10), 10);
+    icon->setBadge(40, posRoleColor(PosColorRole::accent, 0.10), 10);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(PosSpace::hairline);
@@ -430,11 +431,13 @@ PosSaveFooter *PosSettingsUi::saveFooter(bool fullWidth, const QString &label, s
 
 QScrollArea *PosSettingsUi::settingsScrollPage(QWidget *content, std::optional<QMargins> margins)
 {
+    // The page, resized to at least the viewport, paints the white: the viewport under it paints
+    // nothing (one fill fewer on every paint, the same pixels).
     auto *scroll = new QScrollArea;
-    setPosRole(scroll, PosRoles::settingsPage);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     posEnableFingerScroll(scroll);
     auto *page = new QWidget;
     page->setAttribute(Qt::WA_StyledBackground);
@@ -487,7 +490,7 @@ QFrame *PosSettingsUi::panel(QWidget *content, QMargins margins, const QString &
 QFrame *PosSettingsUi::summaryHeader(const QString &note, const QString &caption, const QString &value,
                                      std::optional<QColor> accent, const QString &periodLabel)
 {
-    const QColor colour = accent.value_or(PosColors::brandRed);
+    const QColor colour = accent.value_or(posRoleColor(PosColorRole::accent));
     auto *card = new SettingsSummaryFrame(colour);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(PosPadding::summaryCard);
@@ -539,7 +542,7 @@ QWidget *PosSettingsUi::introText(const QString &text)
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, PosSpace::medium);
-    column->addWidget(infoBanner(PosColors::chipGrey, PosColors::greyText, PosIcons::info, text));
+    column->addWidget(infoBanner(posRoleColor(PosColorRole::chipGround), posRoleColor(PosColorRole::mutedText), PosIcons::info, text));
     return holder;
 }
 
@@ -550,7 +553,7 @@ QFrame *PosSettingsUi::emptyState(const QString &iconGlyph, const QString &text)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(PosPadding::emptyPanel);
     column->setSpacing(PosSpace::regular);
-    auto *icon = new PosIconView(iconGlyph, 56, PosColors::withAlpha(PosColors::greyText, 0.35), box);
+    auto *icon = new PosIconView(iconGlyph, 56, posRoleColor(PosColorRole::mutedText, 0.35), box);
     icon->setObjectName(QStringLiteral("icon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel *label = PosKit::label(text, PosRoles::emptyText, box);

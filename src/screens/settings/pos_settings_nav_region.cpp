@@ -1,7 +1,7 @@
 #include "screens/settings/pos_settings_nav_region.h"
 
 #include "l10n/pos_locale_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -24,7 +24,7 @@ namespace {
 
 QToolButton *navRegionBackButton(QWidget *parent)
 {
-    QToolButton *back = PosKit::iconButton(PosIcons::arrowBack, PosColors::darkText, 22, QString(), parent);
+    QToolButton *back = PosKit::iconButton(PosIcons::arrowBack, posRoleColor(PosColorRole::text), PosSettingsNavSize::barIcon, QString(), parent);
     back->setObjectName(QStringLiteral("back"));
     return back;
 }
@@ -32,19 +32,19 @@ QToolButton *navRegionBackButton(QWidget *parent)
 PosButtonLook navRegionChipLook(bool selected)
 {
     if (selected)
-        return PosButtonLook{.background = PosColors::brandRed, .foreground = PosColors::white, .border = std::nullopt,
-                             .radius = 20, .verticalPadding = 11, .horizontalPadding = 14};
-    return PosButtonLook{.background = PosColors::white, .foreground = PosColors::darkText,
-                         .border = PosColors::cardBorder, .radius = 20, .verticalPadding = 11, .horizontalPadding = 14};
+        return PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt,
+                             .radius = PosSettingsNavSize::chipRadius, .verticalPadding = 11, .horizontalPadding = 14};
+    return PosButtonLook{.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::text),
+                         .border = posRoleColor(PosColorRole::line), .radius = PosSettingsNavSize::chipRadius, .verticalPadding = 11, .horizontalPadding = 14};
 }
 
 QFrame *navRegionDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
+    line->setFixedHeight(PosSettingsNavSize::rule);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, PosColors::cardBorder);
+    palette.setColor(QPalette::Window, posRoleColor(PosColorRole::line));
     line->setPalette(palette);
     return line;
 }
@@ -70,14 +70,15 @@ void PosSettingsNavRegion::buildSidebar(const QString &userName, const QString &
     m_sidebarTitle = PosKit::label(QString(), PosRoles::pageTitle, m_sidebar);
     m_sidebarTitle->setObjectName(QStringLiteral("title"));
     m_sidebarLanguage = new PosLanguageButton(m_sidebar);
-    m_refreshButton = PosKit::iconButton(PosIcons::refresh, PosColors::darkText, 22, QString(), m_sidebar);
+    m_refreshButton = PosKit::iconButton(PosIcons::refresh, posRoleColor(PosColorRole::text), PosSettingsNavSize::barIcon, QString(), m_sidebar);
     m_refreshButton->setObjectName(QStringLiteral("refresh"));
     QFrame *user = PosSettingsUi::userCard(userName, userRole);
     user->setObjectName(QStringLiteral("userCard"));
+    // The white comes from the holder, which covers the whole viewport; the viewport paints none.
     auto *navScroll = new QScrollArea(m_sidebar);
-    setPosRole(navScroll, PosRoles::settingsPage);
     navScroll->setFrameShape(QFrame::NoFrame);
     navScroll->setWidgetResizable(true);
+    navScroll->viewport()->setAutoFillBackground(false);
     navScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     posEnableFingerScroll(navScroll);
     auto *navHolder = new QWidget;
@@ -93,7 +94,7 @@ void PosSettingsNavRegion::buildSidebar(const QString &userName, const QString &
         .attachTo(m_sidebar);
 
     m_sidebarEdge = navRegionDivider(page);
-    m_sidebarEdge->setFixedWidth(1);
+    m_sidebarEdge->setFixedWidth(PosSettingsNavSize::rule);
     m_sidebarEdge->setMinimumHeight(0);
     m_sidebarEdge->setMaximumHeight(QWIDGETSIZE_MAX);
     m_sidebarEdge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -112,8 +113,8 @@ void PosSettingsNavRegion::buildCompactBar(QWidget *page)
     m_compactLanguage = new PosLanguageButton(m_compactBar);
     m_chipScroll = new QScrollArea(m_compactBar);
     m_chipScroll->setObjectName(QStringLiteral("chipScroll"));
-    setPosRole(m_chipScroll, PosRoles::settingsPage);
     m_chipScroll->setFrameShape(QFrame::NoFrame);
+    m_chipScroll->viewport()->setAutoFillBackground(false);
     m_chipScroll->setWidgetResizable(true);
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -146,8 +147,8 @@ void PosSettingsNavRegion::showState(const PosSettingsNavRegionState &state, boo
     m_compactBack->setToolTip(l10n.t(QStringLiteral("common.back")));
     // The back arrow points to the start side.
     const QString backGlyph = m_sidebar->layoutDirection() == Qt::RightToLeft ? PosIcons::arrowForward : PosIcons::arrowBack;
-    m_sidebarBack->setIcon(PosIcons::icon(backGlyph, PosColors::darkText));
-    m_compactBack->setIcon(PosIcons::icon(backGlyph, PosColors::darkText));
+    m_sidebarBack->setIcon(PosIcons::icon(backGlyph, posRoleColor(PosColorRole::text)));
+    m_compactBack->setIcon(PosIcons::icon(backGlyph, posRoleColor(PosColorRole::text)));
     m_refreshButton->setToolTip(l10n.t(QStringLiteral("common.refresh")));
     m_refreshButton->setEnabled(state.refreshEnabled);
     if (narrow)
