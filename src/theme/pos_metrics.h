@@ -182,9 +182,8 @@ inline constexpr int snackWidth = 340;       // the screen's snack on a desktop
 inline constexpr int snackPhoneBottom = 20;  // its gap above a phone's bottom edge
 inline constexpr int dialogStep = 52;        // a dialog's quantity steps on a desktop
 } // namespace PosOrderSize
-// The settings sidebar's rules and section chips.
+// The settings sidebar's icons and section chips.
 namespace PosSettingsNavSize {
-inline constexpr int rule = 1;         // the divider under the title row and the sidebar's edge
 inline constexpr int barIcon = 22;     // the back and refresh icons
 inline constexpr int chipRadius = 20;  // a section chip's corners
 } // namespace PosSettingsNavSize

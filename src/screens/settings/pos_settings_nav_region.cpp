@@ -41,7 +41,7 @@ PosButtonLook navRegionChipLook(bool selected)
 QFrame *navRegionDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
-    line->setFixedHeight(PosSettingsNavSize::rule);
+    line->setFixedHeight(PosLine::hairline);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, posRoleColor(PosColorRole::line));
@@ -94,7 +94,7 @@ void PosSettingsNavRegion::buildSidebar(const QString &userName, const QString &
         .attachTo(m_sidebar);
 
     m_sidebarEdge = navRegionDivider(page);
-    m_sidebarEdge->setFixedWidth(PosSettingsNavSize::rule);
+    m_sidebarEdge->setFixedWidth(PosLine::hairline);
     m_sidebarEdge->setMinimumHeight(0);
     m_sidebarEdge->setMaximumHeight(QWIDGETSIZE_MAX);
     m_sidebarEdge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
