@@ -7,7 +7,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_receipt_layout_section.h"
 #include "screens/settings/pos_settings_reports_controller.h"
-#include "theme/pos_colors.h"
+#include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
@@ -156,7 +156,7 @@ void PosSettingsReportsScreen::buildFrame()
     m_emptyPage->setObjectName(QStringLiteral("emptyPage"));
     m_ringPage = new QWidget;
     auto *ringCenter = new QGridLayout(m_ringPage);
-    m_ring = new PosProgressRing(36, PosColors::brandRed, 3.0, m_ringPage);
+    m_ring = new PosProgressRing(36, posRoleColor(PosColorRole::accent), 3.0, m_ringPage);
     m_ring->setObjectName(QStringLiteral("loadingRing"));
     ringCenter->addWidget(m_ring, 0, 0, Qt::AlignCenter);
     m_contentPage = new QWidget;
@@ -180,7 +180,7 @@ void PosSettingsReportsScreen::buildFrame()
     m_contentPage->installEventFilter(this);
     m_sectionRing = new QWidget;
     auto *sectionRingCenter = new QGridLayout(m_sectionRing);
-    sectionRingCenter->addWidget(new PosProgressRing(32, PosColors::brandRed, 3.0, m_sectionRing), 0, 0,
+    sectionRingCenter->addWidget(new PosProgressRing(32, posRoleColor(PosColorRole::accent), 3.0, m_sectionRing), 0, 0,
                                  Qt::AlignCenter);
     m_bodies->addWidget(m_sectionRing);
     m_main->addWidget(m_emptyPage);
