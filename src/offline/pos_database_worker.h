@@ -45,6 +45,31 @@ public:
     template<typename R>
     using AsyncWork = std::function<QCoro::Task<R>(PosDatabaseConnection &, QNetworkAccessManager &)>;
 
+    // What a call hands back from the worker thread: the result or the exception of its work,
+    // and the coroutine to resume with it on the thread that created the worker.
+    template<typename R>
+    struct CallState
+    {
+        struct Empty
+        {
+        };
+        std::coroutine_handle<> handle;
+        std::optional<std::conditional_t<std::is_void_v<R>, Empty, R>> value;
+        std::exception_ptr error;
+
+        static void resumeOn(std::shared_ptr<CallState> state, QObject *context)
+        {
+            QMetaObject::invokeMethod(context, [state] { state->handle.resume(); }, Qt::QueuedConnection);
+        }
+        R take()
+        {
+            if (error)
+                std::rethrow_exception(error);
+            if constexpr (!std::is_void_v<R>)
+                return std::move(*value);
+        }
+    };
+
     // co_await worker->call<R>(work): runs `work` on the worker thread and gives its result or
     // rethrows its exception in the awaiting coroutine.
     template<typename R>
@@ -75,28 +100,14 @@ public:
                 } catch (...) {
                     state->error = std::current_exception();
                 }
-                QMetaObject::invokeMethod(context, [state] { state->handle.resume(); }, Qt::QueuedConnection);
+                State::resumeOn(state, context);
             });
         }
 
-        R await_resume()
-        {
-            if (m_state->error)
-                std::rethrow_exception(m_state->error);
-            if constexpr (!std::is_void_v<R>)
-                return std::move(*m_state->value);
-        }
+        R await_resume() { return m_state->take(); }
 
     private:
-        struct Empty
-        {
-        };
-        struct State
-        {
-            std::coroutine_handle<> handle;
-            std::optional<std::conditional_t<std::is_void_v<R>, Empty, R>> value;
-            std::exception_ptr error;
-        };
+        using State = CallState<R>;
 
         std::shared_ptr<PosDatabaseWorker> m_worker;
         std::function<R(PosDatabaseConnection &)> m_work;
@@ -135,24 +146,10 @@ public:
             });
         }
 
-        R await_resume()
-        {
-            if (m_state->error)
-                std::rethrow_exception(m_state->error);
-            if constexpr (!std::is_void_v<R>)
-                return std::move(*m_state->value);
-        }
+        R await_resume() { return m_state->take(); }
 
     private:
-        struct Empty
-        {
-        };
-        struct State
-        {
-            std::coroutine_handle<> handle;
-            std::optional<std::conditional_t<std::is_void_v<R>, Empty, R>> value;
-            std::exception_ptr error;
-        };
+        using State = CallState<R>;
 
         // Started on the worker thread and left to run there; a dropped QCoro task finishes on its own.
         static QCoro::Task<void> runThere(std::shared_ptr<State> state, AsyncWork<R> work, PosDatabaseConnection &connection,
@@ -167,7 +164,7 @@ public:
             } catch (...) {
                 state->error = std::current_exception();
             }
-            QMetaObject::invokeMethod(context, [state] { state->handle.resume(); }, Qt::QueuedConnection);
+            State::resumeOn(state, context);
         }
 
         std::shared_ptr<PosDatabaseWorker> m_worker;
