@@ -44,6 +44,31 @@ namespace PosBarHeight {
 inline constexpr int appBar = 56; // a page's top bar with its title
 } // namespace PosBarHeight
 
+// Corners of painted boxes. A pill rounds by half its height instead.
+namespace PosRadius {
+inline constexpr int hairline = 2; // a thin bar's ends
+inline constexpr int track = 3;    // a slider's track
+inline constexpr int tag = 6;      // a small tag, a tool button
+inline constexpr int control = 8;  // a button, a field, a small box
+inline constexpr int tile = 10;    // a tile, a list card, a badge
+inline constexpr int card = 12;    // a card, a menu tile
+inline constexpr int panel = 14;   // a large card, a sheet
+inline constexpr int dialog = 16;  // a dialog's panel
+inline constexpr int picker = 20;  // a picker's panel, a section chip
+} // namespace PosRadius
+
+// Pixel sizes of text that a painter draws itself (before the interface text scale); text in
+// widgets takes its size from the style sheet instead.
+namespace PosTextSize {
+inline constexpr int tiny = 9;      // a table chip's small print
+inline constexpr int small = 11;    // a badge, a caption under a value
+inline constexpr int caption = 12;
+inline constexpr int body = 13;
+inline constexpr int regular = 14;  // the interface's base size
+inline constexpr int emphasis = 15; // a figure or a name that stands out
+inline constexpr int title = 20;
+} // namespace PosTextSize
+
 // More padding steps that recur.
 namespace PosPadding {
 inline constexpr QMargins strip{8, 2, 8, 2};       // a bar of tabs or tools along an edge
