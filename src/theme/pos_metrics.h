@@ -212,3 +212,69 @@ namespace PosSettingsNavSize {
 inline constexpr int barIcon = 22;     // the back and refresh icons
 inline constexpr int chipRadius = 20;  // a section chip's corners
 } // namespace PosSettingsNavSize
+// Corners and painted text of the tables, shell, online-order and customer-display screens and of
+// the kit that no step above has.
+namespace PosRadius {
+inline constexpr int updateCard = 18; // the forced update's card; each ring of its shadow a pixel wider
+inline constexpr int segment = 11;    // the online orders' selected segment inside its rounded track
+} // namespace PosRadius
+namespace PosTextSize {
+inline constexpr int chipAmount = 10;  // a table chip's amount, at most on a compact card
+inline constexpr int chipLabel = 16;   // a grid chip's label, at most
+inline constexpr int floorFigure = 16; // a count in the floor header
+inline constexpr int orderAmount = 17; // an online order card's total
+inline constexpr int cardLabel = 22;   // a home-mode table card's label, at most
+} // namespace PosTextSize
+// The customer display's text, read from a step or two away.
+namespace PosDisplayTextSize {
+inline constexpr int title = 38;
+inline constexpr int line = 26;     // a line's name, the empty cart's message
+inline constexpr int subtitle = 17; // a line's options under its name
+inline constexpr int figure = 24;   // a line's total, the subtotal and the discount
+inline constexpr int total = 36;
+} // namespace PosDisplayTextSize
+// Icons of single buttons and bars.
+namespace PosSize {
+inline constexpr int shellNavIcon = 24; // a destination of the shell's bottom bar
+inline constexpr int languageIcon = 22; // the language button in a page's bar
+inline constexpr int logoutIcon = 18;   // the page header's sign-out button with its caption
+inline constexpr int downloadIcon = 20; // the forced update's download button
+} // namespace PosSize
+// The kit's dialog frame: the window's margin around it and its own padding (phone, compact,
+// desktop), its badge and close icon.
+namespace PosPadding {
+inline constexpr QMargins dialogInsetPhone{10, 12, 10, 12};
+inline constexpr QMargins dialogInsetCompact{16, 20, 16, 20};
+inline constexpr QMargins dialogInsetDesktop{32, 40, 32, 40};
+inline constexpr QMargins dialogCompact{18, 14, 18, 14};
+inline constexpr QMargins dialogDesktop{22, 18, 22, 16};
+} // namespace PosPadding
+namespace PosSpace {
+inline constexpr int dialogActions = 20; // above a dialog's action row on a desktop
+} // namespace PosSpace
+namespace PosSize {
+inline constexpr int dialogBadge = 40;
+inline constexpr int dialogBadgeCompact = 34;
+inline constexpr int dialogBadgeGlyph = 22;
+inline constexpr int dialogBadgeGlyphCompact = 20;
+inline constexpr int dialogClose = 22;
+} // namespace PosSize
+// The shift summary's painted pieces: the drawer's chips, the rows and their badges and tags, the
+// area tabs.
+namespace PosShiftSummarySize {
+inline constexpr int chip = 36;       // a drawer chip's height
+inline constexpr int chipIcon = 20;
+inline constexpr int chipInset = 12;  // a drawer chip's sides
+inline constexpr int rowBase = 44;    // a row with its details line alone
+inline constexpr int rowTop = 10;     // above a row's details line
+inline constexpr int detailsLine = 22;
+inline constexpr int timeLine = 18;   // the settled time under the details
+inline constexpr int tagLine = 22;    // the tags under them
+inline constexpr int tag = 18;        // a tag's height
+inline constexpr int tagInset = 7;    // a tag's sides
+inline constexpr int badgeWidth = 56; // a row's label badge
+inline constexpr int badgeHeight = 40;
+inline constexpr int tabIcon = 22;    // an area tab's icon
+inline constexpr int emptyGlyph = 40; // the icon over an empty list, in its box
+inline constexpr int errorGlyph = 44; // the icon over a failed load, in its box
+} // namespace PosShiftSummarySize

@@ -41,7 +41,7 @@ public:
         , m_border(border)
     {
         m_font = font();
-        m_font.setPixelSize(12);
+        m_font.setPixelSize(PosTextSize::caption);
         m_font.setBold(bold);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAccessibleName(text);
@@ -68,7 +68,7 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(m_border ? QPen(*m_border, 1) : Qt::NoPen);
         p.setBrush(m_bg);
-        p.drawRoundedRect(box, 8, 8);
+        p.drawRoundedRect(box, PosRadius::control, PosRadius::control);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         QRect inner = rect().adjusted(9, 0, -9, 0);
         if (!m_glyph.isEmpty()) {
@@ -119,7 +119,7 @@ public:
         row->setSpacing(PosSpace::small);
         const QColor ink = posRoleColor(PosColorRole::attention);
         row->addWidget(new PosIconView(PosIcons::stickyNote, 16, ink, this), 0, Qt::AlignTop);
-        m_text = appOrderLabel(notes, 13, QFont::DemiBold, PosColorRole::attention, this);
+        m_text = appOrderLabel(notes, PosTextSize::body, QFont::DemiBold, PosColorRole::attention, this);
         m_text->setObjectName(QStringLiteral("notesText"));
         m_text->setWordWrap(true);
         row->addWidget(m_text, 1);
@@ -133,7 +133,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(posRoleColor(PosColorRole::attentionLine), 1));
         p.setBrush(posRoleColor(PosColorRole::attentionGround));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::tile, PosRadius::tile);
     }
 
 private:
@@ -284,7 +284,7 @@ void AppOrderCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath frame;
-    frame.addRoundedRect(box, 14, 14);
+    frame.addRoundedRect(box, PosRadius::panel, PosRadius::panel);
     p.fillPath(frame, posRoleColor(PosColorRole::surface));
     p.save();
     p.setClipPath(frame);
@@ -322,7 +322,7 @@ void AppOrderCard::rebuild()
     // Head: number and status, the amount at the end.
     auto *head = new QHBoxLayout;
     head->setSpacing(PosSpace::small);
-    QLabel *number = appOrderLabel(QStringLiteral("#") + QString::number(view.id), 20, QFont::Black, PosColorRole::text,
+    QLabel *number = appOrderLabel(QStringLiteral("#") + QString::number(view.id), PosTextSize::title, QFont::Black, PosColorRole::text,
                                    m_content);
     number->setObjectName(QStringLiteral("number"));
     head->addWidget(number);
@@ -334,8 +334,8 @@ void AppOrderCard::rebuild()
     pill->setObjectName(QStringLiteral("status"));
     head->addWidget(pill, 0, Qt::AlignVCenter);
     head->addStretch(1);
-    QLabel *amountLabel = appOrderLabel(AppOrderFormat::amountLabel(view.total, view.currency, layoutDirection()), 17,
-                                        QFont::Black, PosColorRole::accent, m_content);
+    QLabel *amountLabel = appOrderLabel(AppOrderFormat::amountLabel(view.total, view.currency, layoutDirection()),
+                                        PosTextSize::orderAmount, QFont::Black, PosColorRole::accent, m_content);
     amountLabel->setObjectName(QStringLiteral("amount"));
     head->addWidget(amountLabel);
     column->addLayout(head);
@@ -378,12 +378,12 @@ void AppOrderCard::rebuild()
     auto *phoneRow = new QHBoxLayout;
     phoneRow->setSpacing(PosSpace::small);
     auto *phoneIcon = new PosIconView(PosIcons::phone, 16, posRoleColor(PosColorRole::accent), m_content);
-    phoneIcon->setBadge(28, posRoleColor(PosColorRole::accent, 0.1), 8);
+    phoneIcon->setBadge(28, posRoleColor(PosColorRole::accent, 0.1), PosRadius::control);
     phoneRow->addWidget(phoneIcon);
     auto *phone = new PosElidedLabel(PosBidi::isolateLtr(view.phone), 1, m_content);
     phone->setObjectName(QStringLiteral("phone"));
     QFont phoneFont = phone->font();
-    phoneFont.setPixelSize(15);
+    phoneFont.setPixelSize(PosTextSize::emphasis);
     phoneFont.setWeight(QFont::Bold);
     phone->setFont(phoneFont);
     phoneRow->addWidget(phone, 1);
@@ -405,13 +405,13 @@ void AppOrderCard::rebuild()
         actions->setSpacing(PosSpace::small);
         auto *reject = new PosStyledButton(l10n.t(QStringLiteral("orders.reject")),
                                            PosButtonLook{.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::danger),
-                                                         .border = posRoleColor(PosColorRole::danger), .radius = 10, .verticalPadding = 10},
+                                                         .border = posRoleColor(PosColorRole::danger), .radius = PosRadius::tile, .verticalPadding = 10},
                                            m_content);
         reject->setObjectName(QStringLiteral("reject"));
         reject->setMinimumHeight(PosSize::cardAction);
         auto *accept = new PosStyledButton(l10n.t(QStringLiteral("orders.accept")),
                                            PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
-                                                         .border = std::nullopt, .radius = 10, .verticalPadding = 10},
+                                                         .border = std::nullopt, .radius = PosRadius::tile, .verticalPadding = 10},
                                            m_content);
         accept->setObjectName(QStringLiteral("accept"));
         accept->setMinimumHeight(PosSize::cardAction);
@@ -435,7 +435,7 @@ void AppOrderCard::rebuild()
                 text += QStringLiteral(" · ") + view.tableLabel;
             auto *open = new PosStyledButton(text,
                                              PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
-                                                           .border = std::nullopt, .radius = 10, .verticalPadding = 10},
+                                                           .border = std::nullopt, .radius = PosRadius::tile, .verticalPadding = 10},
                                              m_content);
             open->setObjectName(QStringLiteral("openTable"));
             open->setGlyph(PosIcons::moped);
@@ -468,7 +468,7 @@ void AppOrderCard::rebuild()
         auto *button = new PosStyledButton(label,
                                            PosButtonLook{.background = m_expanded ? posRoleColor(PosColorRole::accent, 0.08)
                                                                                   : posRoleColor(PosColorRole::chipGround),
-                                                         .foreground = fg, .border = std::nullopt, .radius = 10,
+                                                         .foreground = fg, .border = std::nullopt, .radius = PosRadius::tile,
                                                          .verticalPadding = 10, .horizontalPadding = 10},
                                            m_content);
         button->setObjectName(QStringLiteral("toggle"));
@@ -497,7 +497,7 @@ void AppOrderCard::rebuild()
             const PosAppOrderLineView &line = view.lines.at(i);
             auto *row = new QHBoxLayout;
             row->setSpacing(PosSpace::small);
-            QLabel *qty = appOrderLabel(appOrderQtyText(line.qty), 12, QFont::Bold, PosColorRole::text, panel);
+            QLabel *qty = appOrderLabel(appOrderQtyText(line.qty), PosTextSize::caption, QFont::Bold, PosColorRole::text, panel);
             qty->setFixedSize(PosSize::qtyBadge, PosSize::qtyBadge);
             qty->setAlignment(Qt::AlignCenter);
             row->addWidget(qty);
@@ -505,13 +505,13 @@ void AppOrderCard::rebuild()
             name->setObjectName(QStringLiteral("itemName"));
             row->addWidget(name, 1);
             if (line.lineTotal)
-                row->addWidget(appOrderLabel(PosBidi::isolateLtr(PosMoneyText::grouped(*line.lineTotal)), 13, QFont::Bold,
+                row->addWidget(appOrderLabel(PosBidi::isolateLtr(PosMoneyText::grouped(*line.lineTotal)), PosTextSize::body, QFont::Bold,
                                              PosColorRole::text, panel));
             details->addLayout(row);
         }
         if (view.lines.size() > 10) {
             QLabel *more = appOrderLabel(l10n.t(QStringLiteral("orders.moreItems"), {{QStringLiteral("n"), view.lines.size() - 10}}),
-                                         12, QFont::Bold, PosColorRole::mutedText, panel);
+                                         PosTextSize::caption, QFont::Bold, PosColorRole::mutedText, panel);
             more->setObjectName(QStringLiteral("moreItems"));
             details->addWidget(more);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/pos_metrics.h"
+
 #include <QColor>
 #include <QFrame>
 
@@ -7,7 +9,7 @@
 struct PosBoxLook
 {
     QColor fill = Qt::white;
-    double radius = 8;
+    double radius = PosRadius::control;
     double borderWidth = 1;
     QColor borderColor;
 

@@ -126,7 +126,7 @@ void PosFieldFrame::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const double width = outlineWidth();
-    const double radius = m_decoration.look == PosFieldLook::settings || m_decoration.look == PosFieldLook::signIn ? 10 : 8;
+    const double radius = m_decoration.look == PosFieldLook::settings || m_decoration.look == PosFieldLook::signIn ? PosRadius::tile : PosRadius::control;
     // The editor repainting its text (every key) needs only the fill under it.
     const QColor fill = fillColor();
     const int inset = int(std::ceil(std::max(radius, width)));

@@ -38,7 +38,7 @@ int sizeIndex(const PosLayout &layout)
 
 // The gaps after the subtitle and before the actions on desktops; elsewhere, and dense, both 12.
 constexpr int kSubtitleGapDesktop = PosSpace::large;
-constexpr int kActionsGapDesktop = 20;
+constexpr int kActionsGapDesktop = PosSpace::dialogActions;
 constexpr int kGapSmall = PosSpace::medium;
 // Between the buttons of the frame's own action row.
 constexpr int kActionSpacing = PosSpace::small;
@@ -53,13 +53,13 @@ PosDialogFrame::PosDialogFrame(const QString &title, const QString &subtitle, co
     , m_body(body)
 {
     using namespace PosLayouting;
-    m_badge = new PosIconView(iconGlyph, 22, posRoleColor(PosColorRole::accent), this);
+    m_badge = new PosIconView(iconGlyph, PosSize::dialogBadgeGlyph, posRoleColor(PosColorRole::accent), this);
     m_badge->setObjectName(QStringLiteral("badge"));
     m_badge->setVisible(!iconGlyph.isEmpty());
     m_title = PosKit::label(title, PosRoles::dialogTitleDesktop, this);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setWordWrap(true);
-    m_close = PosKit::iconButton(PosIcons::close, posRoleColor(PosColorRole::mutedText), 22, QString(), this);
+    m_close = PosKit::iconButton(PosIcons::close, posRoleColor(PosColorRole::mutedText), PosSize::dialogClose, QString(), this);
     m_close->setObjectName(QStringLiteral("close"));
     m_subtitle = new PosElidedLabel(subtitle, 0, this);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
@@ -115,13 +115,13 @@ QColor PosDialogFrame::barrierColor()
 
 QMargins PosDialogFrame::insetPadding(const PosLayout &layout)
 {
-    static const QMargins insets[] = {{10, 12, 10, 12}, {16, 20, 16, 20}, {32, 40, 32, 40}};
+    static const QMargins insets[] = {PosPadding::dialogInsetPhone, PosPadding::dialogInsetCompact, PosPadding::dialogInsetDesktop};
     return insets[sizeIndex(layout)];
 }
 
 QMargins PosDialogFrame::contentPadding(const PosLayout &layout)
 {
-    static const QMargins padding[] = {PosPadding::panel, {18, 14, 18, 14}, {22, 18, 22, 16}};
+    static const QMargins padding[] = {PosPadding::panel, PosPadding::dialogCompact, PosPadding::dialogDesktop};
     return padding[sizeIndex(layout)];
 }
 
@@ -202,9 +202,9 @@ void PosDialogFrame::applyLayout(const PosLayout &layout)
         padding.setBottom(PosPadding::panel.bottom());
     }
     m_column->setContentsMargins(padding);
-    const int badge = desktop ? 40 : 34;
-    m_badge->setGlyphSize(desktop ? 22 : 20);
-    m_badge->setBadge(badge, posRoleColor(PosColorRole::accent, 0.10), 8);
+    const int badge = desktop ? PosSize::dialogBadge : PosSize::dialogBadgeCompact;
+    m_badge->setGlyphSize(desktop ? PosSize::dialogBadgeGlyph : PosSize::dialogBadgeGlyphCompact);
+    m_badge->setBadge(badge, posRoleColor(PosColorRole::accent, 0.10), PosRadius::control);
     static const char *const titleRoles[] = {PosRoles::dialogTitlePhone, PosRoles::dialogTitleCompact,
                                              PosRoles::dialogTitleDesktop};
     PosKit::setRole(m_title, titleRoles[size]);
@@ -224,14 +224,15 @@ void PosDialogFrame::applyLayout(const PosLayout &layout)
 void PosDialogFrame::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    // A child repainting inside (a typed amount) needs only the white under it, not the outline.
-    if (rect().adjusted(16, 16, -16, -16).contains(event->rect())) {
+    // A child repainting inside (a typed amount), clear of the corners, needs only the white under it,
+    // not the outline.
+    if (rect().adjusted(PosRadius::dialog, PosRadius::dialog, -PosRadius::dialog, -PosRadius::dialog).contains(event->rect())) {
         painter.fillRect(event->rect(), posRoleColor(PosColorRole::surface));
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath frame;
-    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::dialog, PosRadius::dialog);
     painter.fillPath(frame, posRoleColor(PosColorRole::surface));
     painter.setPen(QPen(posRoleColor(PosColorRole::line), 1));
     painter.drawPath(frame);

@@ -36,13 +36,13 @@ PosFormDialog::~PosFormDialog()
 PosButtonLook PosFormDialog::filledAction(const QColor &background)
 {
     return PosButtonLook{.background = background, .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt,
-                         .radius = 8, .verticalPadding = 12, .horizontalPadding = 0};
+                         .radius = PosRadius::control, .verticalPadding = 12, .horizontalPadding = 0};
 }
 
 PosButtonLook PosFormDialog::outlinedAction(const QColor &foreground, std::optional<QColor> border)
 {
     return PosButtonLook{.background = Qt::transparent, .foreground = foreground,
-                         .border = border.value_or(foreground), .radius = 8, .verticalPadding = 12,
+                         .border = border.value_or(foreground), .radius = PosRadius::control, .verticalPadding = 12,
                          .horizontalPadding = 0};
 }
 

@@ -4,6 +4,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "l10n/pos_locale_scope.h"
 #include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -17,7 +18,7 @@ PosLanguageButton::PosLanguageButton(QWidget *parent)
     setObjectName(QStringLiteral("languageButton"));
     setPosRole(this, PosRoles::iconButton);
     setIcon(PosIcons::icon(PosIcons::language, posRoleColor(PosColorRole::accent)));
-    setIconSize(QSize(22, 22));
+    setIconSize(QSize(PosSize::languageIcon, PosSize::languageIcon));
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     PosKit::onLanguage(this, [this](const PosL10n &l10n) { setToolTip(l10n.t(QStringLiteral("lang.choose"))); });

@@ -65,7 +65,7 @@ void PosLanguageTile::paintEvent(QPaintEvent *)
     const double border = m_current ? 2.0 : 1.0;
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     QPainterPath path;
-    path.addRoundedRect(box, 12, 12);
+    path.addRoundedRect(box, PosRadius::card, PosRadius::card);
     QColor fill = m_current ? posRoleColor(PosColorRole::accent, 0.06) : posRoleColor(PosColorRole::softGround);
     if (isDown())
         fill = fill.darker(105);
@@ -75,7 +75,7 @@ void PosLanguageTile::paintEvent(QPaintEvent *)
     // The code badge behind its label.
     if (QWidget *badge = findChild<QWidget *>(QStringLiteral("badge"))) {
         QPainterPath square;
-        square.addRoundedRect(QRectF(badge->geometry()), 10, 10);
+        square.addRoundedRect(QRectF(badge->geometry()), PosRadius::tile, PosRadius::tile);
         painter.fillPath(square, m_current ? posRoleColor(PosColorRole::accent, 0.12) : posRoleColor(PosColorRole::surface));
         painter.setPen(QPen(posRoleColor(PosColorRole::line), 1));
         painter.drawPath(square);

@@ -28,7 +28,7 @@ PosButtonLook editorKitChipLook(bool selected)
     PosButtonLook look;
     look.background = selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::chipGround);
     look.foreground = selected ? posRoleColor(PosColorRole::onAccent) : posRoleColor(PosColorRole::text);
-    look.radius = 10;
+    look.radius = PosRadius::tile;
     look.verticalPadding = 10;
     look.horizontalPadding = 16;
     return look;
@@ -40,7 +40,7 @@ PosButtonLook editorKitSegmentLook(bool selected)
     look.background = selected ? posRoleColor(PosColorRole::accent, 0.12) : posRoleColor(PosColorRole::surface);
     look.foreground = selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::text);
     look.border = selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line);
-    look.radius = 10;
+    look.radius = PosRadius::tile;
     look.verticalPadding = 10;
     look.horizontalPadding = 6;
     return look;
@@ -146,9 +146,10 @@ void PosStepSlider::paintEvent(QPaintEvent *)
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(posRoleColor(tint, 0.2));
-    painter.drawRoundedRect(QRectF(left, cy - 3, right - left, 6), 3, 3);
+    painter.drawRoundedRect(QRectF(left, cy - 3, right - left, 6), PosRadius::track, PosRadius::track);
     painter.setBrush(accent);
-    painter.drawRoundedRect(rtl ? QRectF(x, cy - 3, right - x, 6) : QRectF(left, cy - 3, x - left, 6), 3, 3);
+    painter.drawRoundedRect(rtl ? QRectF(x, cy - 3, right - x, 6) : QRectF(left, cy - 3, x - left, 6), PosRadius::track,
+                            PosRadius::track);
     painter.drawEllipse(QPointF(x, cy), half - 2, half - 2);
     if (hasFocus()) {
         painter.setBrush(posRoleColor(tint, 0.15));
@@ -162,7 +163,7 @@ void PosStepSlider::paintEvent(QPaintEvent *)
         const double w = std::max<double>(editorKitBubble, QFontMetricsF(font).horizontalAdvance(text) + 12);
         const QRectF bubble(std::clamp(x - w / 2, 0.0, width() - w), cy - half - editorKitBubble - 2, w, editorKitBubble);
         painter.setBrush(accent);
-        painter.drawRoundedRect(bubble, 8, 8);
+        painter.drawRoundedRect(bubble, PosRadius::control, PosRadius::control);
         painter.setPen(posRoleColor(PosColorRole::onAccent));
         painter.drawText(bubble, Qt::AlignCenter, text);
     }
@@ -313,13 +314,13 @@ void PosFlagTile::paintEvent(QPaintEvent *)
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
     painter.setPen(QPen(m_on ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line), m_on ? 2 : 1));
     painter.setBrush(m_on ? posRoleColor(PosColorRole::accent, 0.05) : posRoleColor(PosColorRole::surface));
-    painter.drawRoundedRect(card, 12, 12);
+    painter.drawRoundedRect(card, PosRadius::card, PosRadius::card);
 
     posPaintSwitch(painter, switchRect(), m_on, layoutDirection(), posRoleColor(PosColorRole::line));
     if (hasFocus()) {
         painter.setPen(QPen(posRoleColor(PosColorRole::accent, 0.4), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(card.adjusted(2, 2, -2, -2), 10, 10);
+        painter.drawRoundedRect(card.adjusted(2, 2, -2, -2), PosRadius::tile, PosRadius::tile);
     }
 }
 
@@ -381,7 +382,7 @@ void PosRadioTile::paintEvent(QPaintEvent *)
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
     painter.setPen(QPen(m_chosen ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line), m_chosen ? 2 : 1));
     painter.setBrush(m_chosen ? posRoleColor(PosColorRole::accent, 0.05) : posRoleColor(PosColorRole::surface));
-    painter.drawRoundedRect(card, 12, 12);
+    painter.drawRoundedRect(card, PosRadius::card, PosRadius::card);
     const QRect markBox = QStyle::visualRect(layoutDirection(), rect(), QRect(14, height() / 2 - 11, 22, 22));
     const QRectF mark = QRectF(markBox).adjusted(1, 1, -1, -1);
     painter.setBrush(Qt::NoBrush);

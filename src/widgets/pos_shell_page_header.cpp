@@ -63,7 +63,7 @@ PosShellPageHeader::PosShellPageHeader(const QString &titleKey, const PosPermiss
     m_logoutText->setObjectName(QStringLiteral("logout"));
     setPosRole(m_logoutText, PosRoles::dangerTextButton);
     m_logoutText->setIcon(PosIcons::icon(PosIcons::logout, posRoleColor(PosColorRole::danger)));
-    m_logoutText->setIconSize(QSize(18, 18));
+    m_logoutText->setIconSize(QSize(PosSize::logoutIcon, PosSize::logoutIcon));
     m_logoutIcon = PosKit::iconButton(PosIcons::logout, posRoleColor(PosColorRole::danger), 22, QString(), this);
     m_logoutIcon->setObjectName(QStringLiteral("logoutIcon"));
     m_language = new PosLanguageButton(this);

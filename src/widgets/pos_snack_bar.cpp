@@ -2,6 +2,7 @@
 
 #include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_kit.h"
@@ -130,6 +131,6 @@ void PosSnackBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
+    path.addRoundedRect(QRectF(rect()), PosRadius::control, PosRadius::control);
     painter.fillPath(path, background());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/pos_metrics.h"
+
 #include <QColor>
 #include <QPushButton>
 
@@ -12,7 +14,7 @@ struct PosButtonLook
     QColor background = Qt::transparent;
     QColor foreground;
     std::optional<QColor> border; // 1 px when given
-    double radius = 8;
+    double radius = PosRadius::control;
     int verticalPadding = 12;
     int horizontalPadding = 0;
 

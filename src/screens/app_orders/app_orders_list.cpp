@@ -49,7 +49,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(posRoleColor(PosColorRole::accent, 0.25), 1));
         p.setBrush(posRoleColor(PosColorRole::accent, 0.06));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::card, PosRadius::card);
     }
 };
 
@@ -119,11 +119,11 @@ AppOrdersList::AppOrdersList(Actions actions, QWidget *parent, Timekeeping time)
     m_hintText = PosKit::label(QString(), nullptr, m_hint);
     m_hintText->setObjectName(QStringLiteral("hintText"));
     m_hintText->setWordWrap(true);
-    AppOrdersUi::labelStyle(13, PosColorRole::accent).applyTo(m_hintText);
+    AppOrdersUi::labelStyle(PosTextSize::body, PosColorRole::accent).applyTo(m_hintText);
     hintRow->addWidget(m_hintText, 1);
     m_hintCount = PosKit::label(QString(), nullptr, m_hint);
     m_hintCount->setObjectName(QStringLiteral("hintCount"));
-    AppOrdersUi::valueStyle(QFont::Black, 15, PosColorRole::accent).applyTo(m_hintCount);
+    AppOrdersUi::valueStyle(QFont::Black, PosTextSize::emphasis, PosColorRole::accent).applyTo(m_hintCount);
     hintRow->addWidget(m_hintCount);
     column->addWidget(m_hint);
     m_grid = new AppOrderCardGrid(QStringLiteral("pending"), QStringLiteral("order-"), page);

@@ -3,6 +3,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 
@@ -61,7 +62,7 @@ QRect AppOrdersSegmentButton::badgeRect() const
     if (m_count <= 0)
         return {};
     QFont f = font();
-    f.setPixelSize(12);
+    f.setPixelSize(PosTextSize::caption);
     f.setBold(true);
     const int w = std::max(22, QFontMetrics(f).horizontalAdvance(QString::number(m_count)) + 12);
     const int h = 20;
@@ -82,7 +83,7 @@ void AppOrdersSegmentButton::paintEvent(QPaintEvent *)
     if (!badge.isEmpty())
         room = rtl ? room.adjusted(badge.width() + 6, 0, 0, 0) : room.adjusted(0, 0, -(badge.width() + 6), 0);
     QFont f = font();
-    f.setPixelSize(14);
+    f.setPixelSize(PosTextSize::regular);
     f.setWeight(m_selected ? QFont::ExtraBold : QFont::DemiBold);
     const QFontMetrics metrics(f);
     const int iconSide = 20;
@@ -108,7 +109,7 @@ void AppOrdersSegmentButton::paintEvent(QPaintEvent *)
         p.setBrush(m_selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line));
         p.drawRoundedRect(badge, badge.height() / 2.0, badge.height() / 2.0);
         QFont bf = font();
-        bf.setPixelSize(12);
+        bf.setPixelSize(PosTextSize::caption);
         bf.setBold(true);
         p.setFont(bf);
         p.setPen(m_selected ? posRoleColor(PosColorRole::onAccent) : posRoleColor(PosColorRole::mutedText));
@@ -231,11 +232,11 @@ void AppOrdersStatsRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(posRoleColor(PosColorRole::chipGround));
-    p.drawRoundedRect(QRectF(rect()), 14, 14);
+    p.drawRoundedRect(QRectF(rect()), PosRadius::panel, PosRadius::panel);
     // The raised white ground of the selection.
     const QRectF selected = segmentRect(m_position);
     p.setBrush(posRoleColor(PosColorRole::shade, 0.06));
-    p.drawRoundedRect(selected.translated(0, 1), 11, 11);
+    p.drawRoundedRect(selected.translated(0, 1), PosRadius::segment, PosRadius::segment);
     p.setBrush(posRoleColor(PosColorRole::surface));
-    p.drawRoundedRect(selected, 11, 11);
+    p.drawRoundedRect(selected, PosRadius::segment, PosRadius::segment);
 }

@@ -1,5 +1,6 @@
 #include "screens/app_orders/app_orders_ui.h"
 
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_kit.h"
 
@@ -31,7 +32,7 @@ AppOrdersUi::TextStyle AppOrdersUi::labelStyle(std::optional<int> fontSize, std:
     TextStyle style;
     style.font = QApplication::font();
     style.font.setWeight(QFont::Bold);
-    style.font.setPixelSize(fontSize.value_or(12));
+    style.font.setPixelSize(fontSize.value_or(PosTextSize::caption));
     style.color = textColor.value_or(PosColorRole::mutedText);
     style.lineHeight = 1.35;
     return style;

@@ -51,7 +51,7 @@ public:
         setTextFormat(Qt::PlainText);
         setAlignment(Qt::AlignCenter);
         QFont f = font();
-        f.setPixelSize(13);
+        f.setPixelSize(PosTextSize::body);
         f.setWeight(QFont::ExtraBold);
         setFont(f);
         setContentsMargins(kHomeBadgePadding);

@@ -31,10 +31,10 @@ constexpr QMargins kDisplayListPadding{24, 20, 24, 10};
 // Read from a step or two away: wider than a till's panels.
 constexpr QMargins kDisplayHeaderPadding{32, 22, 32, 22};
 constexpr int kDisplayCardPadding = 18;
-constexpr int kDisplayNamePx = 26;
-constexpr int kDisplaySubtitlePx = 17;
-constexpr int kDisplayAmountPx = 24;
-constexpr int kDisplayPillPx = 20;
+constexpr int kDisplayNamePx = PosDisplayTextSize::line;
+constexpr int kDisplaySubtitlePx = PosDisplayTextSize::subtitle;
+constexpr int kDisplayAmountPx = PosDisplayTextSize::figure;
+constexpr int kDisplayPillPx = PosTextSize::title;
 
 QFont customerDisplayFont(const QFont &base, int pixelSize, QFont::Weight weight)
 {
@@ -122,7 +122,7 @@ void CustomerDisplayLineDelegate::paint(QPainter *painter, const QStyleOptionVie
     const QRect card = option.rect.adjusted(0, 0, 0, -gap);
     painter->setPen(QPen(posRoleColor(PosColorRole::line), 1));
     painter->setBrush(posRoleColor(PosColorRole::surface));
-    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::dialog, PosRadius::dialog);
 
     const QRect inner = card.adjusted(kDisplayCardPadding, kDisplayCardPadding, -kDisplayCardPadding, -kDisplayCardPadding);
     // The quantity pill at the start.
@@ -198,8 +198,8 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
     headerRow->setContentsMargins(kDisplayHeaderPadding);
     headerRow->setSpacing(PosSpace::large);
     headerRow->addWidget(new PosIconView(PosIcons::receiptLong, 44, posRoleColor(PosColorRole::accent), header));
-    headerRow->addWidget(customerDisplayLabel(m_l10n.t(QStringLiteral("order.marketOrderTitle")), 38, QFont::Black,
-                                              PosColorRole::text, header),
+    headerRow->addWidget(customerDisplayLabel(m_l10n.t(QStringLiteral("order.marketOrderTitle")), PosDisplayTextSize::title,
+                                              QFont::Black, PosColorRole::text, header),
                          1);
     column->addWidget(header);
 
@@ -222,8 +222,8 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
     holderLayout->setContentsMargins(kDisplayListPadding);
     holderLayout->addWidget(m_list);
     m_middle->addWidget(listHolder);
-    m_empty = customerDisplayLabel(m_l10n.t(QStringLiteral("order.emptyCart")), 26, QFont::Bold, PosColorRole::mutedText,
-                                   m_middle);
+    m_empty = customerDisplayLabel(m_l10n.t(QStringLiteral("order.emptyCart")), PosDisplayTextSize::line, QFont::Bold,
+                                   PosColorRole::mutedText, m_middle);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_middle->addWidget(m_empty);
@@ -243,16 +243,17 @@ CustomerDisplayScreen::CustomerDisplayScreen(CustomerDisplaySnapshotValue *value
         footerColumn->addWidget(row);
         return row;
     };
-    addRow(QStringLiteral("order.subtotal"), 24, QFont::DemiBold, PosColorRole::chipText, &m_subtotal);
-    m_discountRow = addRow(QStringLiteral("order.discount"), 24, QFont::DemiBold, PosColorRole::chipText, &m_discount);
+    addRow(QStringLiteral("order.subtotal"), PosDisplayTextSize::figure, QFont::DemiBold, PosColorRole::chipText, &m_subtotal);
+    m_discountRow = addRow(QStringLiteral("order.discount"), PosDisplayTextSize::figure, QFont::DemiBold, PosColorRole::chipText,
+                           &m_discount);
     auto *divider = new QFrame(footer);
     divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(PosLine::hairline);
     QPalette line = divider->palette();
     line.setColor(QPalette::WindowText, posRoleColor(PosColorRole::line));
     divider->setPalette(line);
     footerColumn->addWidget(divider);
-    addRow(QStringLiteral("order.total"), 36, QFont::Black, PosColorRole::accent, &m_total);
+    addRow(QStringLiteral("order.total"), PosDisplayTextSize::total, QFont::Black, PosColorRole::accent, &m_total);
     column->addWidget(footer);
 
     connect(m_value, &CustomerDisplaySnapshotValue::changed, this, &CustomerDisplayScreen::apply);

@@ -81,10 +81,10 @@ protected:
         painter.setPen(Qt::NoPen);
         for (int i = 6; i >= 1; --i) {
             painter.setBrush(QColor(0, 0, 0, 14 - 2 * i));
-            painter.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), 18 + i, 18 + i);
+            painter.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), PosRadius::updateCard + i, PosRadius::updateCard + i);
         }
         painter.setBrush(posRoleColor(PosColorRole::surface));
-        painter.drawRoundedRect(card, 18, 18);
+        painter.drawRoundedRect(card, PosRadius::updateCard, PosRadius::updateCard);
     }
 };
 
@@ -153,7 +153,7 @@ AppUpdateGate::AppUpdateGate(QWidget *content, AppUpdateStatus status, std::func
     m_forcedDownload = new QPushButton(card);
     setPosRole(m_forcedDownload, PosRoles::filledButton);
     m_forcedDownload->setIcon(PosIcons::icon(PosIcons::fileDownload, posRoleColor(PosColorRole::onAccent)));
-    m_forcedDownload->setIconSize(QSize(20, 20));
+    m_forcedDownload->setIconSize(QSize(PosSize::downloadIcon, PosSize::downloadIcon));
     cardColumn->addWidget(m_forcedDownload);
     m_recheck = new QPushButton(card);
     setPosRole(m_recheck, PosRoles::textButton);

@@ -54,7 +54,7 @@ PosNewOrderOverlay::PosNewOrderOverlay(PosOrderSummaryEntity order, qint64 pendi
     row->setContentsMargins(PosPadding::toast + kToastShadow);
     row->setSpacing(PosSpace::regular);
     auto *bell = new PosIconView(PosIcons::notificationsActive, 22, posRoleColor(PosColorRole::accent), this);
-    bell->setBadge(40, posRoleColor(PosColorRole::accent, 0.12), 10);
+    bell->setBadge(40, posRoleColor(PosColorRole::accent, 0.12), PosRadius::tile);
     row->addWidget(bell, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
@@ -62,11 +62,11 @@ PosNewOrderOverlay::PosNewOrderOverlay(PosOrderSummaryEntity order, qint64 pendi
     m_title = new PosElidedLabel(QString(), 1, this);
     QFont titleFont = font();
     titleFont.setBold(true);
-    titleFont.setPixelSize(15);
+    titleFont.setPixelSize(PosTextSize::emphasis);
     m_title->setFont(titleFont);
     m_detail = new PosElidedLabel(QString(), 1, this);
     QFont detailFont = font();
-    detailFont.setPixelSize(13);
+    detailFont.setPixelSize(PosTextSize::body);
     m_detail->setFont(detailFont);
     setPosRole(m_detail, PosRoles::mutedText);
     m_count = new PosElidedLabel(QString(), 1, this);
@@ -220,9 +220,9 @@ void PosNewOrderOverlay::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     for (int i = kToastShadow; i >= 1; --i) {
         painter.setBrush(QColor(0, 0, 0, int(10 - i)));
-        painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 14 + i, 14 + i);
+        painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), PosRadius::panel + i, PosRadius::panel + i);
     }
     painter.setBrush(posRoleColor(PosColorRole::surface));
     painter.setPen(QPen(posRoleColor(PosColorRole::accent, 0.55), 1.2));
-    painter.drawRoundedRect(card, 14, 14);
+    painter.drawRoundedRect(card, PosRadius::panel, PosRadius::panel);
 }

@@ -34,7 +34,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QFont f = font();
-        f.setPixelSize(11);
+        f.setPixelSize(PosTextSize::small);
         f.setBold(true);
         painter.setFont(f);
         const double h = 18;
@@ -74,7 +74,7 @@ PosShellNavBar::PosShellNavBar(QList<PosShellTab> tabs, QWidget *parent)
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIcon(PosIcons::icon(PosShellTabs::glyph(m_tabs[i]), posRoleColor(PosColorRole::mutedText), posRoleColor(PosColorRole::accent)));
-        button->setIconSize(QSize(24, 24));
+        button->setIconSize(QSize(PosSize::shellNavIcon, PosSize::shellNavIcon));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setFocusPolicy(Qt::NoFocus);
         m_group->addButton(button, i);

@@ -4,6 +4,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/tables/floor_plan_board.h"
 #include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_typography.h"
 #include "widgets/pos_icons.h"
 
@@ -85,15 +86,15 @@ void FloorChipPainter::paintEditorChip(QPainter &painter, const PosFloorTableVie
         bool rightToLeft = false;
     };
     QList<Line> lines;
-    lines.append({table.label(), std::min(0.26 * w, 16.0), QFont::Black, Qt::white});
+    lines.append({table.label(), std::min(0.26 * w, double(PosTextSize::chipLabel)), QFont::Black, Qt::white});
     if (table.isOpen() && h >= 52)
-        lines.append({FloorPlanBoard::cardFor(table, size).amount, 10, QFont::Bold, chipInk(230)});
+        lines.append({FloorPlanBoard::cardFor(table, size).amount, PosTextSize::chipAmount, QFont::Bold, chipInk(230)});
     if (!table.occupiedBy().isEmpty() && h >= 44)
-        lines.append({table.occupiedBy(), 9, QFont::Normal, chipInk(217)});
+        lines.append({table.occupiedBy(), PosTextSize::tiny, QFont::Normal, chipInk(217)});
     if (table.isOpen() && table.itemsCount() > 0 && h >= 64)
         lines.append({PosLocaleController::instance().l10n().t(QStringLiteral("order.itemsCount"),
                                                                {{QStringLiteral("n"), table.itemsCount()}}),
-                      9, QFont::Normal, chipInk(217),
+                      PosTextSize::tiny, QFont::Normal, chipInk(217),
                       QApplication::layoutDirection() == Qt::RightToLeft});
     const double lineWidth = std::max(1.0, w - 8);
     QVarLengthArray<ShapedLine, 4> shaped;
@@ -129,10 +130,10 @@ void FloorChipPainter::paintCard(QPainter &painter, const PosFloorTableView &tab
         const QRectF box(4, 4, 22, 22);
         painter.setPen(QPen(chipQrBlue, 1.5));
         painter.setBrush(Qt::white);
-        painter.drawRoundedRect(box, 6, 6);
+        painter.drawRoundedRect(box, PosRadius::tag, PosRadius::tag);
         PosIcons::paint(painter, box, PosIcons::qrCode, chipQrBlue, 14);
     } else if (card.badge == FloorPlanBoard::Badge::unprinted) {
-        const QFont font = chipFont(9, QFont::Black);
+        const QFont font = chipFont(PosTextSize::tiny, QFont::Black);
         const QFontMetricsF fm(font);
         const double h = fm.height() + 4;
         const double w = std::max(h, fm.horizontalAdvance(card.badgeText) + 10);
@@ -149,7 +150,7 @@ void FloorChipPainter::paintCard(QPainter &painter, const PosFloorTableView &tab
     const double width = std::max(1.0, size.width() - 2 * chipCardInset);
     const QFont labelFont = chipFont(card.labelSize, QFont::Black);
     const QFont amountFont = chipFont(card.amountSize, QFont::Bold);
-    const QFont occupantFont = chipFont(9, QFont::Normal);
+    const QFont occupantFont = chipFont(PosTextSize::tiny, QFont::Normal);
     const double labelH = QFontMetricsF(labelFont).height() * 1.05;
     const double amountGap = card.compact ? 2 : 4;
     const double amountH = card.showAmount ? amountGap + QFontMetricsF(amountFont).height() : 0;

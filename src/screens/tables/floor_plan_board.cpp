@@ -146,7 +146,7 @@ Card cardFor(const PosFloorTableView &table, const QSizeF &size)
     card.compact = w < 110;
     card.color = stateColor(table);
     const bool busy = table.awaitingAccept() || table.isOpen();
-    card.radius = std::max(tableCornerRadius(table, true), card.compact ? 8.0 : 10.0);
+    card.radius = std::max(tableCornerRadius(table, true), double(card.compact ? PosRadius::control : PosRadius::tile));
     card.elevation = busy ? 3 : 2;
     if (table.awaitingAccept()) {
         card.badge = Badge::qr;
@@ -155,10 +155,12 @@ Card cardFor(const PosFloorTableView &table, const QSizeF &size)
         card.badgeText = QString::number(table.unprintedCount());
     }
     card.label = table.label();
-    card.labelSize = card.compact ? std::min(0.26 * w, 14.0) : std::min(0.32 * w, 22.0);
+    card.labelSize = card.compact ? std::min(0.26 * w, double(PosTextSize::regular))
+                                  : std::min(0.32 * w, double(PosTextSize::cardLabel));
     card.showAmount = busy && h >= (card.compact ? 44 : 54);
     card.amount = PosMoneyText::grouped(table.total());
-    card.amountSize = card.compact ? std::min(0.12 * w, 10.0) : std::min(0.14 * w, 13.0);
+    card.amountSize = card.compact ? std::min(0.12 * w, double(PosTextSize::chipAmount))
+                                   : std::min(0.14 * w, double(PosTextSize::body));
     card.occupant = table.occupiedBy();
     card.showOccupant = !card.occupant.isEmpty() && h >= (card.compact ? 52 : 64);
     return card;

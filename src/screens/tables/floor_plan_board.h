@@ -2,6 +2,7 @@
 
 #include "domain/view_models/pos_floor_table_view.h"
 #include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 
 #include <QColor>
 #include <QList>
@@ -75,15 +76,15 @@ struct Card
 {
     QColor color;
     bool compact = false;
-    double radius = 10;
+    double radius = PosRadius::tile;
     int elevation = 2;
     Badge badge = Badge::none;
     QString badgeText;
     QString label;
-    double labelSize = 22;
+    double labelSize = PosTextSize::cardLabel;
     bool showAmount = false;
     QString amount;
-    double amountSize = 13;
+    double amountSize = PosTextSize::body;
     bool showOccupant = false;
     QString occupant;
 

@@ -41,14 +41,14 @@ constexpr int sidebarNudgeGap = sidebarTouch;
 
 PosButtonLook sidebarTileLook(const QColor &foreground = posRoleColor(PosColorRole::text))
 {
-    return {.background = posRoleColor(PosColorRole::surface), .foreground = foreground, .border = posRoleColor(PosColorRole::line), .radius = 10,
+    return {.background = posRoleColor(PosColorRole::surface), .foreground = foreground, .border = posRoleColor(PosColorRole::line), .radius = PosRadius::tile,
             .verticalPadding = 12, .horizontalPadding = 8};
 }
 
 PosButtonLook sidebarOutlinedRed()
 {
     return {.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::danger), .border = posRoleColor(PosColorRole::danger),
-            .radius = 10, .verticalPadding = 12, .horizontalPadding = 12};
+            .radius = PosRadius::tile, .verticalPadding = 12, .horizontalPadding = 12};
 }
 
 PosStyledButton *sidebarButton(const QString &objectName, const QString &glyph, const PosButtonLook &look,
@@ -86,7 +86,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(posRoleColor(PosColorRole::line), 1));
         painter.setBrush(posRoleColor(PosColorRole::chipGround));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::card, PosRadius::card);
     }
 };
 
@@ -185,7 +185,7 @@ void FloorPlanOptionsSidebar::build()
     headerRow->setContentsMargins(QMargins(PosSpace::medium, PosSpace::regular, PosSpace::snug, PosSpace::regular));
     headerRow->setSpacing(PosSpace::regular);
     m_badge = new PosIconView(PosIcons::tune, 20, posRoleColor(PosColorRole::accent), header);
-    m_badge->setBadge(40, posRoleColor(PosColorRole::accent, 0.12), 10);
+    m_badge->setBadge(40, posRoleColor(PosColorRole::accent, 0.12), PosRadius::tile);
     headerRow->addWidget(m_badge, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(PosSpace::none);
@@ -214,7 +214,7 @@ void FloorPlanOptionsSidebar::build()
     QVBoxLayout *body = nullptr;
     m_parkSection = section(QStringLiteral("parkSection"), PosIcons::pointOfSale, &m_parkTitle, &body);
     m_addPark = sidebarButton(QStringLiteral("addParkTable"), PosIcons::add,
-                              {.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt, .radius = 10,
+                              {.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt, .radius = PosRadius::tile,
                                .verticalPadding = 12, .horizontalPadding = 12},
                               m_parkSection);
     connect(m_addPark, &QPushButton::clicked, this, &FloorPlanOptionsSidebar::addParkTableRequested);
@@ -287,7 +287,7 @@ void FloorPlanOptionsSidebar::build()
     connect(m_name->lineEdit(), &QLineEdit::returnPressed, this, &FloorPlanOptionsSidebar::applyNameRequested);
     m_applyName = sidebarButton(QStringLiteral("applyName"), PosIcons::check,
                                 {.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::accent),
-                                 .border = posRoleColor(PosColorRole::accent), .radius = 10, .verticalPadding = 12,
+                                 .border = posRoleColor(PosColorRole::accent), .radius = PosRadius::tile, .verticalPadding = 12,
                                  .horizontalPadding = 12},
                                 m_nameSection);
     connect(m_applyName, &QPushButton::clicked, this, &FloorPlanOptionsSidebar::applyNameRequested);
@@ -350,7 +350,7 @@ void FloorPlanOptionsSidebar::build()
     // Other.
     m_otherSection = section(QStringLiteral("otherSection"), PosIcons::infoOutline, &m_otherTitle, &body);
     m_refresh = sidebarButton(QStringLiteral("refreshPlan"), PosIcons::refresh,
-                              {.background = Qt::transparent, .foreground = posRoleColor(PosColorRole::accent), .border = std::nullopt, .radius = 10,
+                              {.background = Qt::transparent, .foreground = posRoleColor(PosColorRole::accent), .border = std::nullopt, .radius = PosRadius::tile,
                                .verticalPadding = 12, .horizontalPadding = 8},
                               m_otherSection);
     connect(m_refresh, &QPushButton::clicked, this, &FloorPlanOptionsSidebar::refreshRequested);

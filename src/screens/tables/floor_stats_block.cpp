@@ -64,8 +64,8 @@ QSize FloorStatsBlock::sizeHint() const
 
 QList<QRectF> FloorStatsBlock::pillRects(double *legendTop) const
 {
-    const QFont number = FloorHeaderPaint::font(16, QFont::Black);
-    const QFont caption = FloorHeaderPaint::font(13, QFont::DemiBold);
+    const QFont number = FloorHeaderPaint::font(PosTextSize::floorFigure, QFont::Black);
+    const QFont caption = FloorHeaderPaint::font(PosTextSize::body, QFont::DemiBold);
     const int counts[3] = {m_free, m_busy, m_total};
     QList<double> widths;
     double total = 0;
@@ -100,8 +100,8 @@ void FloorStatsBlock::paintEvent(QPaintEvent *)
     const QList<QRectF> rects = pillRects(&legendTop);
     const QColor colors[3] = {headerFreeGreen, posRoleColor(PosColorRole::accent), headerTotalGrey};
     const int counts[3] = {m_free, m_busy, m_total};
-    const QFont number = FloorHeaderPaint::font(16, QFont::Black);
-    const QFont caption = FloorHeaderPaint::font(13, QFont::DemiBold);
+    const QFont number = FloorHeaderPaint::font(PosTextSize::floorFigure, QFont::Black);
+    const QFont caption = FloorHeaderPaint::font(PosTextSize::body, QFont::DemiBold);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (int i = 0; i < 3; ++i) {
         const QRectF r = rects[i];
@@ -131,7 +131,7 @@ void FloorStatsBlock::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(place(captionW), r.top(), captionW, r.height()), Qt::AlignCenter, captionText);
     }
     // The legend: free in green, busy in red.
-    const QFont legend = FloorHeaderPaint::font(12, QFont::Normal);
+    const QFont legend = FloorHeaderPaint::font(PosTextSize::caption, QFont::Normal);
     const QFontMetricsF fm(legend);
     const QString freeText = m_captions.size() == 5 ? m_captions[3] : QString();
     const QString busyText = m_captions.size() == 5 ? m_captions[4] : QString();

@@ -67,7 +67,7 @@ QSize FloorStrip::minimumSizeHint() const
 
 QList<QRectF> FloorStrip::layoutTabs(double *contentWidth) const
 {
-    const QFontMetricsF fm(FloorHeaderPaint::font(14, QFont::Bold));
+    const QFontMetricsF fm(FloorHeaderPaint::font(PosTextSize::regular, QFont::Bold));
     QList<QRectF> rects;
     double x = 0;
     for (const QString &name : m_names) {
@@ -124,7 +124,7 @@ void FloorStrip::paintEvent(QPaintEvent *)
     double content = 0;
     const QList<QRectF> tabs = layoutTabs(&content);
     const double x0 = originX(content);
-    const QFont font = FloorHeaderPaint::font(14, QFont::Bold);
+    const QFont font = FloorHeaderPaint::font(PosTextSize::regular, QFont::Bold);
     painter.setFont(font);
     const QFontMetricsF fm(font);
     for (qsizetype i = 0; i < tabs.size(); ++i) {
@@ -133,7 +133,7 @@ void FloorStrip::paintEvent(QPaintEvent *)
         if (current) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(posRoleColor(PosColorRole::accent));
-            painter.drawRoundedRect(r, 12, 12);
+            painter.drawRoundedRect(r, PosRadius::card, PosRadius::card);
         }
         painter.setPen(current ? Qt::white : posRoleColor(PosColorRole::mutedText));
         painter.drawText(r, Qt::AlignCenter, fm.elidedText(m_names[i], Qt::ElideRight, r.width() - 16));

@@ -76,17 +76,19 @@ void ShiftDrawerCard::showState(const std::optional<State> &state)
     m_chips = new QWidget(this);
     m_chips->setObjectName(QStringLiteral("drawerChips"));
     auto *flow = new PosFlowLayout(m_chips, PosSpace::small, PosSpace::small);
-    const QFont font = shiftSummaryFont(14, QFont::Bold);
+    const QFont font = shiftSummaryFont(PosTextSize::regular, QFont::Bold);
     for (const Chip &chip : chips) {
         const QString text = chip.caption + QStringLiteral(": ") + chip.amount;
-        const int w = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 20 + 6 + 24;
-        auto *widget = new ShiftSummaryPainted(QSize(w, 36), [chip, text, font](QPainter &p, const QRect &r,
-                                                                               const ShiftSummaryPainted &self) {
+        const int w = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + PosShiftSummarySize::chipIcon
+                      + PosSpace::snug + 2 * PosShiftSummarySize::chipInset;
+        auto paint = [chip, text, font](QPainter &p, const QRect &r, const ShiftSummaryPainted &self) {
             p.setPen(Qt::NoPen);
             p.setBrush(PosColors::withAlpha(chip.color, 0.10));
-            p.drawRoundedRect(QRectF(r), 10, 10);
-            shiftSummaryIconText(p, QRectF(r).adjusted(12, 0, -12, 0), self.rtl(), chip.glyph, text, chip.color, font, 20);
-        });
+            p.drawRoundedRect(QRectF(r), PosRadius::tile, PosRadius::tile);
+            const QRectF inner = QRectF(r).adjusted(PosShiftSummarySize::chipInset, 0, -PosShiftSummarySize::chipInset, 0);
+            shiftSummaryIconText(p, inner, self.rtl(), chip.glyph, text, chip.color, font, PosShiftSummarySize::chipIcon);
+        };
+        auto *widget = new ShiftSummaryPainted(QSize(w, PosShiftSummarySize::chip), paint);
         widget->setAccessibleName(text);
         flow->addWidget(widget);
     }
@@ -94,7 +96,7 @@ void ShiftDrawerCard::showState(const std::optional<State> &state)
     const QString total = l10n.t(QStringLiteral("shiftTables.drawerTotalIqd")) + QStringLiteral(": ") + iqd(f.cashDrawerTotalIqd);
     m_total = new ShiftSummaryPainted(QSize(PosSize::drawerTotalWidth, PosSize::drawerTotal), [total](QPainter &p, const QRect &r, const ShiftSummaryPainted &self) {
         p.setPen(ShiftSummaryColors::green);
-        p.setFont(shiftSummaryFont(15, QFont::Black));
+        p.setFont(shiftSummaryFont(PosTextSize::emphasis, QFont::Black));
         p.drawText(QRectF(r), (self.rtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                    QFontMetricsF(p.font()).elidedText(total, Qt::ElideRight, r.width()));
     });

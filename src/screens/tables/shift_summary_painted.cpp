@@ -2,6 +2,7 @@
 
 #include "domain/mappers/report_mapper.h"
 #include "domain/services/iqd_finance_service.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_typography.h"
 #include "util/pos_money_text.h"
 #include "widgets/pos_icons.h"
@@ -33,10 +34,10 @@ void shiftSummaryIconText(QPainter &p, const QRectF &box, bool rtl, const QStrin
                           const QColor &color, const QFont &font, double iconSize)
 {
     const QFontMetricsF fm(font);
-    const double textW = std::min(fm.horizontalAdvance(text), box.width() - iconSize - 6);
+    const double textW = std::min(fm.horizontalAdvance(text), box.width() - iconSize - PosSpace::snug);
     const double iconX = rtl ? box.right() - iconSize : box.left();
     PosIcons::paint(p, QRectF(iconX, box.center().y() - iconSize / 2, iconSize, iconSize), glyph, color, iconSize);
-    const double textX = rtl ? iconX - 6 - textW : iconX + iconSize + 6;
+    const double textX = rtl ? iconX - PosSpace::snug - textW : iconX + iconSize + PosSpace::snug;
     p.setFont(font);
     p.setPen(color);
     p.drawText(QRectF(textX, box.top(), textW, box.height()), Qt::AlignVCenter | Qt::AlignLeft,

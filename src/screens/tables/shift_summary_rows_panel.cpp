@@ -40,7 +40,7 @@ ShiftSummaryRowsPanel::ShiftSummaryRowsPanel(QWidget *parent)
     m_empty->setObjectName(QStringLiteral("rowsEmpty"));
     m_emptyIcon = new ShiftSummaryPainted(QSize(PosSize::summaryEmptyIcon, PosSize::summaryEmptyIcon), [this](QPainter &p, const QRect &r, const ShiftSummaryPainted &) {
         PosIcons::paint(p, QRectF(r), m_state.deliveryArea ? PosIcons::deliveryDining : PosIcons::tableRestaurant,
-                        posRoleColor(PosColorRole::mutedText), 40);
+                        posRoleColor(PosColorRole::mutedText), PosShiftSummarySize::emptyGlyph);
     });
     m_emptyLabel = PosKit::label(QString(), PosRoles::emptyText, m_empty);
     PosKit::setAlignment(m_emptyLabel, Qt::AlignCenter);
@@ -126,70 +126,75 @@ void ShiftSummaryRowsPanel::rebuildRows()
             time = PosReceiptFormat::formatDateTime12(*row.confirmedAt);
         const bool even = i % 2 == 0;
         const bool hasTags = row.isHospitality || row.isDebt;
-        const int height = 44 + (time.isEmpty() ? 0 : 18) + (hasTags ? 22 : 0);
+        const int height = PosShiftSummarySize::rowBase + (time.isEmpty() ? 0 : PosShiftSummarySize::timeLine)
+                           + (hasTags ? PosShiftSummarySize::tagLine : 0);
         auto *widget = new ShiftSummaryPainted(
             QSize(PosSize::boardStripWidth, std::max(PosSize::summaryRow, height)),
             [row, details, time, even, areaColor, symbol](QPainter &p, const QRect &r, const ShiftSummaryPainted &self) {
                 if (even)
                     p.fillRect(r, posRoleColor(PosColorRole::pageGround, 0.6));
                 const bool rtl = self.rtl();
-                const double unit = (r.width() - 24) / 8.0;
+                const double unit = (r.width() - 2 * PosSpace::medium) / 8.0;
                 auto column = [&](double start, double span) {
-                    const double left = 12 + start * unit;
+                    const double left = PosSpace::medium + start * unit;
                     return rtl ? QRectF(r.width() - left - span * unit, r.top(), span * unit, r.height())
                                : QRectF(left, r.top(), span * unit, r.height());
                 };
                 const QRectF first = column(0, 2);
                 const QRectF second = column(2, 4);
                 const QRectF third = column(6, 2);
-                // The label's badge, 56 wide at the leading side of its column.
-                const QRectF badge(rtl ? first.right() - 56 : first.left(), r.center().y() - 20, 56, 40);
+                // The label's badge at the leading side of its column.
+                const QRectF badge(rtl ? first.right() - PosShiftSummarySize::badgeWidth : first.left(),
+                                   r.center().y() - PosShiftSummarySize::badgeHeight / 2, PosShiftSummarySize::badgeWidth,
+                                   PosShiftSummarySize::badgeHeight);
                 p.setPen(Qt::NoPen);
                 p.setBrush(areaColor);
-                p.drawRoundedRect(badge, 10, 10);
+                p.drawRoundedRect(badge, PosRadius::tile, PosRadius::tile);
                 p.setPen(Qt::white);
-                p.setFont(shiftSummaryFont(13, QFont::Black));
+                p.setFont(shiftSummaryFont(PosTextSize::body, QFont::Black));
                 const QFontMetricsF bfm(p.font());
                 QString label = row.label;
-                if (bfm.horizontalAdvance(label) > badge.width() - 8) {
+                if (bfm.horizontalAdvance(label) > badge.width() - 2 * PosSpace::tight) {
                     // Two lines at most, cut with an ellipsis.
-                    p.drawText(badge.adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap,
-                               bfm.elidedText(label, Qt::ElideRight, 2 * (badge.width() - 8)));
+                    p.drawText(badge.adjusted(PosSpace::tight, PosSpace::hairline, -PosSpace::tight, -PosSpace::hairline),
+                               Qt::AlignCenter | Qt::TextWordWrap,
+                               bfm.elidedText(label, Qt::ElideRight, 2 * (badge.width() - 2 * PosSpace::tight)));
                 } else {
                     p.drawText(badge, Qt::AlignCenter, label);
                 }
                 const Qt::Alignment lead = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-                double y = r.top() + 10;
+                double y = r.top() + PosShiftSummarySize::rowTop;
                 p.setPen(posRoleColor(PosColorRole::text));
-                p.setFont(shiftSummaryFont(13, QFont::DemiBold));
-                p.drawText(QRectF(second.left(), y, second.width(), 22), lead,
+                p.setFont(shiftSummaryFont(PosTextSize::body, QFont::DemiBold));
+                p.drawText(QRectF(second.left(), y, second.width(), PosShiftSummarySize::detailsLine), lead,
                            QFontMetricsF(p.font()).elidedText(details, Qt::ElideRight, second.width()));
-                y += 22;
+                y += PosShiftSummarySize::detailsLine;
                 if (!time.isEmpty()) {
                     p.setPen(posRoleColor(PosColorRole::mutedText));
-                    p.setFont(shiftSummaryFont(12, QFont::Normal));
-                    p.drawText(QRectF(second.left(), y, second.width(), 18), lead, PosBidi::isolateLtr(time));
-                    y += 18;
+                    p.setFont(shiftSummaryFont(PosTextSize::caption, QFont::Normal));
+                    p.drawText(QRectF(second.left(), y, second.width(), PosShiftSummarySize::timeLine), lead,
+                               PosBidi::isolateLtr(time));
+                    y += PosShiftSummarySize::timeLine;
                 }
                 double tagX = rtl ? second.right() : second.left();
                 auto tag = [&](const QString &text, const QColor &color) {
-                    const QFont f = shiftSummaryFont(11, QFont::Bold);
-                    const double w = QFontMetricsF(f).horizontalAdvance(text) + 14;
-                    const QRectF box(rtl ? tagX - w : tagX, y + 2, w, 18);
+                    const QFont f = shiftSummaryFont(PosTextSize::small, QFont::Bold);
+                    const double w = QFontMetricsF(f).horizontalAdvance(text) + 2 * PosShiftSummarySize::tagInset;
+                    const QRectF box(rtl ? tagX - w : tagX, y + PosSpace::hairline, w, PosShiftSummarySize::tag);
                     p.setPen(Qt::NoPen);
                     p.setBrush(PosColors::withAlpha(color, 0.12));
-                    p.drawRoundedRect(box, 9, 9);
+                    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
                     p.setPen(color);
                     p.setFont(f);
                     p.drawText(box, Qt::AlignCenter, text);
-                    tagX = rtl ? tagX - w - 6 : tagX + w + 6;
+                    tagX = rtl ? tagX - w - PosSpace::snug : tagX + w + PosSpace::snug;
                 };
                 if (row.isHospitality)
                     tag(posL10n().t(QStringLiteral("order.hospitality")), posRoleColor(PosColorRole::accent));
                 if (row.isDebt)
                     tag(posL10n().t(QStringLiteral("shiftTables.debt")), posRoleColor(PosColorRole::warning));
                 p.setPen(areaColor);
-                p.setFont(shiftSummaryFont(14, QFont::Black));
+                p.setFont(shiftSummaryFont(PosTextSize::regular, QFont::Black));
                 const QString amount = PosBidi::isolateAmount(
                     PosMoneyText::grouped(IqdFinanceService::roundToQuarterDinar(row.total)), symbol, self.layoutDirection());
                 p.drawText(third, lead, QFontMetricsF(p.font()).elidedText(amount, Qt::ElideRight, third.width()));

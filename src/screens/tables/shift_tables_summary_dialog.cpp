@@ -201,7 +201,7 @@ void ShiftTablesSummaryDialog::build()
     auto *errorColumn = new QVBoxLayout(m_errorView);
     errorColumn->addStretch();
     auto *errorIcon = new ShiftSummaryPainted(QSize(PosSize::summaryIcon, PosSize::summaryIcon), [](QPainter &p, const QRect &r, const ShiftSummaryPainted &) {
-        PosIcons::paint(p, QRectF(r), PosIcons::errorOutline, posRoleColor(PosColorRole::danger), 44);
+        PosIcons::paint(p, QRectF(r), PosIcons::errorOutline, posRoleColor(PosColorRole::danger), PosShiftSummarySize::errorGlyph);
     });
     errorColumn->addWidget(errorIcon, 0, Qt::AlignCenter);
     m_errorLabel = PosKit::label(QString(), PosRoles::fieldError, m_errorView);
@@ -239,15 +239,15 @@ void ShiftTablesSummaryDialog::build()
             const bool selected = m_area == i;
             p.setPen(selected ? QPen(accent, 1.5) : QPen(posRoleColor(PosColorRole::line), 1));
             p.setBrush(selected ? PosColors::withAlpha(accent, 0.12) : posRoleColor(PosColorRole::surface));
-            p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 12, 12);
+            p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), PosRadius::card, PosRadius::card);
             const QString text = posL10n().t(isDelivery ? QStringLiteral("shiftTables.deliveryTab")
                                                         : QStringLiteral("shiftTables.dineInTab"));
-            const QFont font = shiftSummaryFont(15, QFont::Bold);
+            const QFont font = shiftSummaryFont(PosTextSize::emphasis, QFont::Bold);
             const double textW = QFontMetricsF(font).horizontalAdvance(text);
-            const double contentW = std::min(22 + 6 + textW, r.width() - 16.0);
+            const double contentW = std::min(PosShiftSummarySize::tabIcon + PosSpace::snug + textW, r.width() - 2.0 * PosSpace::small);
             const QRectF box(r.center().x() - contentW / 2, r.top(), contentW, r.height());
             shiftSummaryIconText(p, box, w.rtl(), isDelivery ? PosIcons::deliveryDining : PosIcons::tableRestaurant, text,
-                          selected ? accent : posRoleColor(PosColorRole::mutedText), font, 22);
+                          selected ? accent : posRoleColor(PosColorRole::mutedText), font, PosShiftSummarySize::tabIcon);
         });
         tab->setObjectName(isDelivery ? QStringLiteral("deliveryTab") : QStringLiteral("dineInTab"));
         tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -268,7 +268,7 @@ void ShiftTablesSummaryDialog::build()
             const bool selected = (m_subTab == settled) == isSettled;
             p.setPen(selected ? QPen(color, 1.5) : QPen(posRoleColor(PosColorRole::line), 1));
             p.setBrush(selected ? PosColors::withAlpha(color, 0.10) : posRoleColor(PosColorRole::surface));
-            p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 12, 12);
+            p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), PosRadius::card, PosRadius::card);
             if (!m_summary)
                 return;
             const bool isDeliveryArea = m_area == delivery;
@@ -283,16 +283,16 @@ void ShiftTablesSummaryDialog::build()
                                                  : QString::number(section.count) + QStringLiteral(" · ")
                                                        + QString::number(section.guestsCount);
             const Qt::Alignment align = (w.rtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            const QRectF inner = QRectF(r).adjusted(12, 6, -12, -6);
+            const QRectF inner = QRectF(r).marginsRemoved(QMarginsF(PosPadding::slimRow));
             const double third = inner.height() / 3;
             p.setPen(color.darker(115));
-            p.setFont(shiftSummaryFont(13, QFont::Bold));
+            p.setFont(shiftSummaryFont(PosTextSize::body, QFont::Bold));
             p.drawText(QRectF(inner.left(), inner.top(), inner.width(), third), align,
                        QFontMetricsF(p.font()).elidedText(title, Qt::ElideRight, inner.width()));
             p.setPen(posRoleColor(PosColorRole::text));
-            p.setFont(shiftSummaryFont(13, QFont::Normal));
+            p.setFont(shiftSummaryFont(PosTextSize::body, QFont::Normal));
             p.drawText(QRectF(inner.left(), inner.top() + third, inner.width(), third), align, PosBidi::isolateLtr(count));
-            p.setFont(shiftSummaryFont(14, QFont::Black));
+            p.setFont(shiftSummaryFont(PosTextSize::regular, QFont::Black));
             p.drawText(QRectF(inner.left(), inner.top() + 2 * third, inner.width(), third), align,
                        PosBidi::isolateAmount(PosMoneyText::grouped(IqdFinanceService::roundToQuarterDinar(section.total)),
                                               m_summary->currencySymbol, w.layoutDirection()));
