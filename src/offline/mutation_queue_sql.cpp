@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -226,7 +227,8 @@ QList<MutationQueueSql::OpenHead> MutationQueueSql::selectSendable(PosDatabaseCo
     static const QString sql = QStringLiteral(
         "SELECT id, status, owner, table_key, linked_table, seq FROM mutation_queue INDEXED BY idx_mutation_queue_open WHERE "
         POS_QUEUE_OPEN " AND seq > ? ORDER BY seq ASC LIMIT ?");
-    constexpr int page = 200;
+    // The first page is what a pass takes when nothing is held; further pages are larger.
+    int page = std::max(limit, 1);
     const QString me = c.ownerId();
     QList<OpenHead> sendable;
     QSet<QString> held;
@@ -262,6 +264,7 @@ QList<MutationQueueSql::OpenHead> MutationQueueSql::selectSendable(PosDatabaseCo
         }
         if (rows.size() < page)
             break;
+        page = std::max(page, 200);
     }
     return sendable;
 }

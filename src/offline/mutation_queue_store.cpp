@@ -284,3 +284,12 @@ QCoro::Task<void> MutationQueueStore::removeSyncedOlderThan()
     const QString cutoff = m_db.timeText(m_db.now().addMSecs(-qint64(7) * 24 * 3600 * 1000));
     return m_db.run<void>([cutoff](PosDatabaseConnection &c) { MutationQueueSql::deleteSyncedBefore(c, cutoff); });
 }
+
+QCoro::Task<QSet<QString>> MutationQueueStore::removeSyncedOlderThanAndLoadPendingTables()
+{
+    const QString cutoff = m_db.timeText(m_db.now().addMSecs(-qint64(7) * 24 * 3600 * 1000));
+    return m_db.run<QSet<QString>>([cutoff](PosDatabaseConnection &c) {
+        MutationQueueSql::deleteSyncedBefore(c, cutoff);
+        return MutationQueueSql::selectOpenTables(c);
+    });
+}

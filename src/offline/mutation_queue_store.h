@@ -140,6 +140,9 @@ public:
     QCoro::Task<void> markForRetry(QString id, QString error, bool notify = true);
     // Deletes synced rows older than 7 days. No announcement.
     QCoro::Task<void> removeSyncedOlderThan();
+    // removeSyncedOlderThan, then loadPendingTables, in one job: the end of a sync pass wakes
+    // the database thread once for both.
+    QCoro::Task<QSet<QString>> removeSyncedOlderThanAndLoadPendingTables();
 
 private:
     // One status change of one row (guarded by `sentSeq` when given), then the announcement.

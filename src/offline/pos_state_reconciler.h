@@ -30,6 +30,8 @@ public:
 
     // Recomputes the tables with pending or syncing mutations; the set is replaced in one step.
     QCoro::Task<void> refreshPendingTables();
+    // The same, with the set read in a job of the caller's (the sync worker's end of a pass).
+    void setPendingTables(QSet<QString> tables) { m_pendingTables = std::move(tables); }
     // From memory: the order applier asks on every applied order.
     bool hasPendingMutationsForTable(const QString &tableKey) const { return m_pendingTables.contains(tableKey); }
     QSet<QString> pendingTables() const { return m_pendingTables; }

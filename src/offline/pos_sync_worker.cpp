@@ -210,21 +210,24 @@ QCoro::Task<void> PosSyncWorker::runPass()
     MutationQueueStore &store = context->store;
     std::shared_ptr<ConnectivityProbe> probe = m_probe;
 
+    // Only the rows this pass may send are read, however long the queue has grown: the head of
+    // every table that no live sender holds (another process's, or a send of this one), and the
+    // rows behind it. A live sender's claims hold back only their own tables. The read writes
+    // nothing, so it runs while the probe asks and is dropped when the network is gone; a row
+    // that a sender took meanwhile is met by the hold and the claim below, as before.
+    QSet<QString> busy = context->inflight.ids();
+    QCoro::Task<QList<MutationQueueSql::OpenHead>> loading = store.loadSendable(windowSize, std::move(busy));
     const bool online = co_await probe->isOnline(true);
     if (!self || !online)
         co_return;
-    // Only the rows this pass may send are read, however long the queue has grown: the head of
-    // every table that no live sender holds (another process's, or a send of this one), and the
-    // rows behind it. A live sender's claims hold back only their own tables.
-    QSet<QString> busy = context->inflight.ids();
-    const QList<MutationQueueSql::OpenHead> sendable = co_await store.loadSendable(windowSize, std::move(busy));
+    const QList<MutationQueueSql::OpenHead> sendable = co_await loading;
     if (!self || sendable.isEmpty() || m_stopped || !m_foreground || !m_hasSession())
         co_return;
 
     const qint64 startedAt = context->clockMs();
-    co_await PosObservability::syncStarted();
-    if (!self)
-        co_return;
+    // Awaited after the walk: its row is queued now, so the database thread writes it together
+    // with the claim of the first row, in one wake-up, and in this order.
+    QCoro::Task<void> started = PosObservability::syncStarted();
 
     const int n = int(sendable.size());
     const int batch = batchSizeFor(n);
@@ -325,6 +328,9 @@ QCoro::Task<void> PosSyncWorker::runPass()
     pass.ahead.reset();
     if (!self)
         co_return;
+    co_await started; // a failed write of the event is logged by the bus, never thrown
+    if (!self)
+        co_return;
     // Claimed rows that were not sent, or not moved on because the pass failed, go back to the
     // queue, so that neither this process nor another keeps them "syncing" for ever.
     if (!pass.claimed.isEmpty()) {
@@ -341,24 +347,28 @@ QCoro::Task<void> PosSyncWorker::runPass()
         std::rethrow_exception(error);
 
     const int counter = pass.counter;
-    co_await store.removeSyncedOlderThan();
+    // The sweep and the pending tables are one job.
+    QSet<QString> pendingTables = co_await store.removeSyncedOlderThanAndLoadPendingTables();
     if (!self)
         co_return;
-    co_await context->reconciler.refreshPendingTables();
-    if (!self)
-        co_return;
+    context->reconciler.setPendingTables(std::move(pendingTables));
+    // The summary's row and the event log's trim are queued together, in this order, so that the
+    // trim counts the events of this pass and the database thread takes both in one wake-up.
+    std::optional<QCoro::Task<void>> completed;
     if (counter > 0) {
-        // Built outside the await: GCC 12 rejects braced lists inside a co_await expression.
         Json summary = Json::object();
         summary["latency_ms"] = context->clockMs() - startedAt;
         summary["processed"] = counter;
-        co_await PosObservability::syncCompleted(std::move(summary));
+        completed.emplace(PosObservability::syncCompleted(std::move(summary)));
+    }
+    QCoro::Task<bool> trimmed = context->db.trimEventLog();
+    if (completed) {
+        co_await *completed;
         if (!self)
             co_return;
         context->events.notifyFlushComplete();
     }
-    // The event log stays within its bound, the events of this pass included.
-    co_await context->db.trimEventLog();
+    co_await trimmed;
     if (!self)
         co_return;
     if (!pass.ended && counter >= batch && counter < n)

@@ -182,6 +182,33 @@ private slots:
         QCOMPARE(all.first().id(), QStringLiteral("b"));
     }
 
+    // The end of a sync pass: the sweep and the read of the open tables in one job, the read
+    // seeing the queue as the sweep left it.
+    void sweepThenReadsTheOpenTables()
+    {
+        TempDatabase t;
+        MutationQueueStore store(t.db(), PosSyncEvents::instance());
+        const QDateTime old = QDateTime::currentDateTime().addDays(-8);
+        auto forTable = [](const QString &id, const QString &table) {
+            return PosMutationRecord::create(id, PosMutationType::createOrder, Json{{"table", table.toStdString()}, {"items", Json::array()}},
+                                             QDateTime::currentDateTime());
+        };
+        runTask(store.enqueue(forTable(QStringLiteral("old"), QStringLiteral("1")).copyWith({.createdAt = old, .status = PosMutationStatus::synced})));
+        runTask(store.enqueue(forTable(QStringLiteral("recent"), QStringLiteral("2")).copyWith({.status = PosMutationStatus::synced})));
+        runTask(store.enqueue(forTable(QStringLiteral("failed"), QStringLiteral("3")).copyWith({.status = PosMutationStatus::failed})));
+        runTask(store.enqueue(forTable(QStringLiteral("waiting"), QStringLiteral("4")).copyWith({.createdAt = old})));
+        runTask(store.enqueue(forTable(QStringLiteral("sending"), QStringLiteral("5"))));
+        QVERIFY(runTask(store.claim(QStringLiteral("sending"))));
+
+        const QSet<QString> open = runTask(store.removeSyncedOlderThanAndLoadPendingTables());
+        QCOMPARE(open, (QSet<QString>{QStringLiteral("4"), QStringLiteral("5")}));
+        QCOMPARE(open, runTask(store.loadPendingTables()));
+        QStringList kept;
+        for (const PosMutationRecord &r : runTask(store.loadAll()))
+            kept.append(r.id());
+        QCOMPARE(kept, (QStringList{QStringLiteral("recent"), QStringLiteral("failed"), QStringLiteral("waiting"), QStringLiteral("sending")}));
+    }
+
     void inflightRegistry()
     {
         MutationInflightRegistry registry;

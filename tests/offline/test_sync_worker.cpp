@@ -547,6 +547,32 @@ private slots:
         f.inflight.release(a1.id());
     }
 
+    // The window is read while the probe asks: a row another sender of this process takes in
+    // that time is still left to it, with the rows behind it on its table.
+    void aRowTakenWhileTheProbeAsksIsSkippedWithItsTable()
+    {
+        SyncFixture f;
+        const auto a1 = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1));
+        const auto a2 = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 2));
+        const auto b1 = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
+        bool taken = false;
+        MutationInflightRegistry *inflight = &f.inflight;
+        const QString heldId = a1.id();
+        f.server.route(QStringLiteral("GET"), SyncFixture::probePath, [&taken, inflight, heldId](const standin::Request &) {
+            if (!taken)
+                taken = inflight->tryClaim(heldId);
+            return standin::Response::empty(204);
+        });
+        f.flush();
+        QVERIFY(taken);
+        QCOMPARE(f.status(a1.id()), QStringLiteral("pending"));
+        QCOMPARE(f.status(a2.id()), QStringLiteral("pending"));
+        QCOMPARE(f.status(b1.id()), QStringLiteral("synced"));
+        QCOMPARE(f.replays().size(), 1);
+        QVERIFY(f.inflight.isHeld(a1.id()));
+        f.inflight.release(a1.id());
+    }
+
     void anotherProcessesClaimIsRespectedAndADeadOneTakenOver()
     {
         SyncFixture f;
