@@ -212,3 +212,14 @@ namespace PosSettingsNavSize {
 inline constexpr int barIcon = 22;     // the back and refresh icons
 inline constexpr int chipRadius = 20;  // a section chip's corners
 } // namespace PosSettingsNavSize
+// Corners and painted text sizes of the table-order and settings screens that no step has.
+namespace PosRadius {
+inline constexpr int periodChip = 22; // a report period's chip
+} // namespace PosRadius
+namespace PosTextSize {
+inline constexpr int toolCaption = 10;    // a table-order toolbar button's caption under its icon
+inline constexpr int reportHeading = 16;  // a report block's title, a report's total
+inline constexpr int summaryFigure = 17;  // the figure on an app-orders summary tile
+inline constexpr int picked = 18;         // what a picker shows chosen (a shift time, a variant's total)
+inline constexpr int reportHeadline = 26; // a report's headline figure
+} // namespace PosTextSize
