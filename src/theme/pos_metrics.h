@@ -61,12 +61,18 @@ inline constexpr int picker = 20;  // a picker's panel, a section chip
 // widgets takes its size from the style sheet instead.
 namespace PosTextSize {
 inline constexpr int tiny = 9;      // a table chip's small print
+inline constexpr int mini = 10;     // a toolbar button's caption, a compact chip's amount
 inline constexpr int small = 11;    // a badge, a caption under a value
 inline constexpr int caption = 12;
 inline constexpr int body = 13;
 inline constexpr int regular = 14;  // the interface's base size
 inline constexpr int emphasis = 15; // a figure or a name that stands out
+inline constexpr int heading = 16;  // a block's title, a count in a header, a chip's label at most
+inline constexpr int figure = 17;   // a card's or a tile's amount
+inline constexpr int large = 18;    // what a picker shows chosen
 inline constexpr int title = 20;
+inline constexpr int titleLarge = 22; // a large card's label at most
+inline constexpr int headline = 26;   // a report's headline figure
 } // namespace PosTextSize
 
 // More padding steps that recur.
@@ -212,19 +218,11 @@ namespace PosSettingsNavSize {
 inline constexpr int barIcon = 22;     // the back and refresh icons
 inline constexpr int chipRadius = 20;  // a section chip's corners
 } // namespace PosSettingsNavSize
-// Corners and painted text of the tables, shell, online-order and customer-display screens and of
-// the kit that no step above has.
+// Corners of the tables, shell and online-order screens that no step above has.
 namespace PosRadius {
 inline constexpr int updateCard = 18; // the forced update's card; each ring of its shadow a pixel wider
 inline constexpr int segment = 11;    // the online orders' selected segment inside its rounded track
 } // namespace PosRadius
-namespace PosTextSize {
-inline constexpr int chipAmount = 10;  // a table chip's amount, at most on a compact card
-inline constexpr int chipLabel = 16;   // a grid chip's label, at most
-inline constexpr int floorFigure = 16; // a count in the floor header
-inline constexpr int orderAmount = 17; // an online order card's total
-inline constexpr int cardLabel = 22;   // a home-mode table card's label, at most
-} // namespace PosTextSize
 // The customer display's text, read from a step or two away.
 namespace PosDisplayTextSize {
 inline constexpr int title = 38;
@@ -278,3 +276,7 @@ inline constexpr int tabIcon = 22;    // an area tab's icon
 inline constexpr int emptyGlyph = 40; // the icon over an empty list, in its box
 inline constexpr int errorGlyph = 44; // the icon over a failed load, in its box
 } // namespace PosShiftSummarySize
+// Corners of the settings screens that no step has.
+namespace PosRadius {
+inline constexpr int periodChip = 22; // a report period's chip
+} // namespace PosRadius

@@ -335,7 +335,7 @@ void AppOrderCard::rebuild()
     head->addWidget(pill, 0, Qt::AlignVCenter);
     head->addStretch(1);
     QLabel *amountLabel = appOrderLabel(AppOrderFormat::amountLabel(view.total, view.currency, layoutDirection()),
-                                        PosTextSize::orderAmount, QFont::Black, PosColorRole::accent, m_content);
+                                        PosTextSize::figure, QFont::Black, PosColorRole::accent, m_content);
     amountLabel->setObjectName(QStringLiteral("amount"));
     head->addWidget(amountLabel);
     column->addLayout(head);

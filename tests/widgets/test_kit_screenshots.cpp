@@ -1,10 +1,6 @@
 #include "core/pos_api_exception.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
-#include "screens/settings/shift_time_picker_dialog.h"
-#include "screens/table_order/table_order_toolbar.h"
-#include "support/plain_text_check.h"
-#include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_physical_keyboard.h"
@@ -26,11 +22,8 @@
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_text_field_with_keyboard.h"
 #include "widgets/pos_dialog_frame.h"
-#include "screens/table_order/table_order_dialog_option.h"
-#include "widgets/widget_test_env.h"
+#include "widgets/kit_shot_scenes.h"
 
-#include <QAbstractScrollArea>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -39,56 +32,11 @@
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 
 // Renders every piece of the kit in English and Arabic at a phone and a desktop size into PNG
-// files for a person to look at, and checks geometry only: nothing outside the window, and the
-// leading and trailing ends swapped in Arabic. Never pixels. Registered by hand in CMakeLists.txt,
-// to run under xvfb-run.
+// files for a person to look at, with the checks of kit_shot_scenes.h. Registered by hand in
+// CMakeLists.txt, to run under xvfb-run.
 namespace {
-
-enum class ShotSize { phone, desktop };
-
-QSize shotWindowSize(ShotSize size)
-{
-    return size == ShotSize::phone ? QSize(400, 800) : QSize(1280, 960);
-}
-
-// What a scene gives back to be checked: pairs of widgets that stand at the leading and the
-// trailing end of one row.
-struct ShotScene
-{
-    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> leadingTrailing;
-    // Run once the window is shown (what a cashier does first).
-    std::function<void()> afterShown;
-};
-
-ShotScene shotPairs(std::initializer_list<std::pair<QWidget *, QWidget *>> pairs)
-{
-    ShotScene scene;
-    for (const auto &[a, b] : pairs)
-        scene.leadingTrailing.append(std::make_pair(QPointer<QWidget>(a), QPointer<QWidget>(b)));
-    return scene;
-}
-
-using ShotBuilder = std::function<ShotScene(QWidget *window, ShotSize size)>;
-
-QWidget *shotColumn(QWidget *window, int margin = 16)
-{
-    auto *page = new QWidget(window);
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, PosColors::pageBackground);
-    page->setPalette(palette);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(margin, margin, margin, margin);
-    column->setSpacing(12);
-    auto *outer = new QVBoxLayout(window);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page);
-    return page;
-}
 
 QWidget *shotChip(const QString &text, QWidget *parent)
 {
@@ -190,67 +138,6 @@ ShotScene shotKeyboards(QWidget *window, ShotSize size)
     return scene;
 }
 
-QWidget *shotOptionsBody()
-{
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    row->addWidget(new TableOrderDialogActionButton(QStringLiteral("Cash"), QStringLiteral("payments"),
-                                                    PosColors::kitchenGreen));
-    row->addWidget(new TableOrderDialogActionButton(QStringLiteral("دين"), QStringLiteral("account_balance_wallet"),
-                                                    PosColors::brandRed));
-    column->addLayout(row);
-    column->addWidget(new TableOrderDialogOption(QStringLiteral("Table 12 → Table 4"),
-                                                 QStringLiteral("Move the selected lines"), PosIcons::people));
-    column->addWidget(new TableOrderDialogOption(QStringLiteral("طاولة ٧"), QString(), PosIcons::people));
-    column->addWidget(new TableOrderDialogOption(
-        QStringLiteral("A very long option title that has to wrap onto a second line and then be cut short"),
-        QStringLiteral("Total ") + PosBidi::isolateAmount(QStringLiteral("12,375"), QStringLiteral("د.ع"), QGuiApplication::layoutDirection()),
-        PosIcons::people));
-    return body;
-}
-
-// The toolbar strip in every look, and a dialog of the kit over it.
-ShotScene shotTableOrder(QWidget *window, ShotSize size)
-{
-    QWidget *page = shotColumn(window, 0);
-    auto *column = static_cast<QVBoxLayout *>(page->layout());
-    const bool phone = size == ShotSize::phone;
-    const double width = phone ? 48 : 82;
-    QList<QWidget *> segments;
-    segments << new TableOrderToolbarUserSegment(QStringLiteral("Sara Hussein"), QStringLiteral("owner"), phone ? 110 : 150);
-    segments << new TableOrderToolbarGuestsSegment({.count = 4, .onMinus = [] {}, .onPlus = [] {}, .phone = phone});
-    const auto button = [&](const char *glyph, const QString &label, TableOrderToolbarButton::Options o) {
-        o.icon = QString::fromLatin1(glyph);
-        o.label = label;
-        o.width = width;
-        o.phone = phone;
-        if (!o.onTap && o.enabled)
-            o.onTap = [] {};
-        return new TableOrderToolbarButton(o);
-    };
-    segments << button("soup_kitchen", QStringLiteral("Send to kitchen"), {.kitchenAccent = true});
-    segments << button("delete", QStringLiteral("إلغاء الطلب"), {.danger = true});
-    if (!phone) {
-        segments << button("redeem", QStringLiteral("Hospitality"), {.active = true});
-        segments << button("print", QStringLiteral("Print"), {.enabled = false});
-    }
-    segments << button("payments", QStringLiteral("Settle"), {.primary = true});
-    auto *strip = new TableOrderToolbarStrip(segments, page);
-    strip->setFixedHeight(phone ? 56 : int(PosLayout::of(window).orderToolbarHeight()));
-    column->addWidget(strip);
-    column->addStretch(1);
-
-    auto *dialog = new PosDialogFrame(QStringLiteral("Settle table 12"),
-                                        QStringLiteral("Total: ") + PosBidi::isolateAmount(QStringLiteral("-5,000"), QStringLiteral("د.ع"), QGuiApplication::layoutDirection()),
-                                        QStringLiteral("payments"), shotOptionsBody(), nullptr, 520);
-    dialog->open(page);
-    return shotPairs({{segments.first(), segments.last()}, {static_cast<QWidget *>(dialog->findChild<PosIconView *>(QStringLiteral("badge"))), dialog->closeButton()}});
-}
-
 // A settings page made of the kit's blocks.
 ShotScene shotSettings(QWidget *window, ShotSize size)
 {
@@ -303,21 +190,7 @@ ShotScene shotSettings(QWidget *window, ShotSize size)
                        header->findChild<PosElidedLabel *>(QStringLiteral("title"))}});
 }
 
-// The shift-time picker, the other kit dialog on the overlay.
-ShotScene shotShiftTime(QWidget *window, ShotSize)
-{
-    QWidget *page = shotColumn(window);
-    auto *picker = new ShiftTimePickerDialog(QStringLiteral("20:30"),
-                                             PosLocaleController::instance().l10n().t(QStringLiteral("common.confirm")));
-    picker->openOver(page);
-    return shotPairs({{static_cast<QWidget *>(picker->findChild<QWidget *>(QStringLiteral("hour"))),
-                       picker->findChild<QWidget *>(QStringLiteral("minute"))}});
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(ShotSize)
-Q_DECLARE_METATYPE(ShotBuilder)
 
 class TestKitScreenshots : public QObject
 {
@@ -326,67 +199,11 @@ class TestKitScreenshots : public QObject
 private slots:
     void render_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<ShotBuilder>("build");
-        QTest::addColumn<PosLocale>("locale");
-        QTest::addColumn<ShotSize>("size");
-        const QList<std::pair<QString, ShotBuilder>> scenes = {
-            {QStringLiteral("errors"), shotErrors},       {QStringLiteral("header"), shotHeader},
-            {QStringLiteral("language"), shotLanguagePicker}, {QStringLiteral("keyboards"), shotKeyboards},
-            {QStringLiteral("table_order"), shotTableOrder}, {QStringLiteral("settings"), shotSettings},
-            {QStringLiteral("shift_time"), shotShiftTime}};
-        for (const auto &[name, build] : scenes) {
-            for (PosLocale locale : {PosLocale::en, PosLocale::ar}) {
-                for (ShotSize size : {ShotSize::phone, ShotSize::desktop}) {
-                    const QString row = QStringLiteral("%1_%2_%3")
-                                            .arg(name, PosLocales::code(locale),
-                                                 size == ShotSize::phone ? QStringLiteral("phone") : QStringLiteral("desktop"));
-                    QTest::newRow(qPrintable(row)) << row << build << locale << size;
-                }
-            }
-        }
+        PosShotScenes::addRows({{QStringLiteral("errors"), shotErrors},       {QStringLiteral("header"), shotHeader},
+                                {QStringLiteral("language"), shotLanguagePicker}, {QStringLiteral("keyboards"), shotKeyboards},
+                                {QStringLiteral("settings"), shotSettings}});
     }
-    void render()
-    {
-        QFETCH(QString, name);
-        QFETCH(ShotBuilder, build);
-        QFETCH(PosLocale, locale);
-        QFETCH(ShotSize, size);
-
-        WidgetTestEnv env(locale);
-        const QSize windowSize = shotWindowSize(size);
-        auto window = std::make_unique<QWidget>();
-        window->resize(windowSize);
-        const ShotScene scene = build(window.get(), size);
-        QVERIFY(posShowActive(window.get()));
-        PosScreenshots::settle();
-        if (scene.afterShown) {
-            scene.afterShown();
-            PosScreenshots::settle();
-        }
-        const QString file = QDir(PosScreenshots::directory()).filePath(name + QStringLiteral(".png"));
-        QVERIFY(window->grab().save(file));
-        qInfo("%s", qPrintable(file));
-        // Nothing forces the window wider or taller than the terminal's screen.
-        QCOMPARE(window->size(), windowSize);
-
-        const QStringList outside = PosScreenshots::outside(window.get());
-        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
-        POS_VERIFY_PLAIN_TEXT(window.get());
-        const bool rtl = locale == PosLocale::ar;
-        QCOMPARE(window->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        for (const auto &[leading, trailing] : scene.leadingTrailing) {
-            QVERIFY(leading && trailing);
-            const QRect a(leading->mapTo(window.get(), QPoint()), leading->size());
-            const QRect b(trailing->mapTo(window.get(), QPoint()), trailing->size());
-            QVERIFY2(rtl ? a.center().x() > b.center().x() : a.center().x() < b.center().x(),
-                     qPrintable(QStringLiteral("%1 should lead %2").arg(QString::fromLatin1(leading->metaObject()->className()),
-                                                                        QString::fromLatin1(trailing->metaObject()->className()))));
-        }
-        PosOverlay::closeAll(window.get());
-        window.reset();
-        QCoreApplication::processEvents();
-    }
+    void render() { PosShotScenes::render(); }
 };
 
 #define POS_SCREENSHOT_TEST(Class) POS_TEST(Class)

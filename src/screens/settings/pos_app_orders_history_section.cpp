@@ -54,9 +54,9 @@ PosButtonLook historyChipLook(bool selected)
 {
     if (selected)
         return PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt,
-                             .radius = 20, .verticalPadding = 10, .horizontalPadding = 14};
+                             .radius = PosRadius::picker, .verticalPadding = 10, .horizontalPadding = 14};
     return PosButtonLook{.background = posRoleColor(PosColorRole::chipGround), .foreground = posRoleColor(PosColorRole::chipText),
-                         .border = posRoleColor(PosColorRole::line), .radius = 20, .verticalPadding = 10, .horizontalPadding = 14};
+                         .border = posRoleColor(PosColorRole::line), .radius = PosRadius::picker, .verticalPadding = 10, .horizontalPadding = 14};
 }
 
 // A bordered figure tile: an accent icon, a small grey label and a bold value.
@@ -67,13 +67,13 @@ QWidget *historyMetricTile(const QString &glyph, const QString &label, const QSt
     row->setContentsMargins(PosPadding::panel);
     row->setSpacing(PosSpace::medium);
     auto *icon = new PosIconView(glyph, 20, posRoleColor(PosColorRole::accent), tile);
-    icon->setBadge(38, posRoleColor(PosColorRole::accent, 0.1), 10);
+    icon->setBadge(38, posRoleColor(PosColorRole::accent, 0.1), PosRadius::tile);
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(PosSpace::hairline);
-    QLabel *caption = reportSectionLabel(label, 12, QFont::DemiBold, PosColorRole::mutedText, tile);
+    QLabel *caption = reportSectionLabel(label, PosTextSize::caption, QFont::DemiBold, PosColorRole::mutedText, tile);
     caption->setObjectName(QStringLiteral("label"));
-    QLabel *figure = reportSectionLabel(value, 17, QFont::Black, PosColorRole::text, tile);
+    QLabel *figure = reportSectionLabel(value, PosTextSize::figure, QFont::Black, PosColorRole::text, tile);
     figure->setObjectName(QStringLiteral("value"));
     texts->addWidget(caption);
     texts->addWidget(figure);
@@ -136,7 +136,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(PosSpace::small);
     titleRow->addWidget(new PosIconView(PosIcons::dateRange, 20, posRoleColor(PosColorRole::accent), dateCard));
-    m_dateTitle = reportSectionLabel(QString(), 15, QFont::Bold, PosColorRole::text, dateCard);
+    m_dateTitle = reportSectionLabel(QString(), PosTextSize::emphasis, QFont::Bold, PosColorRole::text, dateCard);
     titleRow->addWidget(m_dateTitle, 1);
     dateColumn->addLayout(titleRow);
     m_dateFields = new QWidget(dateCard);
@@ -156,13 +156,13 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     buttons->setSpacing(PosSpace::regular);
     m_todayButton = new PosStyledButton(QString(),
                                         PosButtonLook{.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::accent),
-                                                      .border = posRoleColor(PosColorRole::accent), .radius = 12, .verticalPadding = 12},
+                                                      .border = posRoleColor(PosColorRole::accent), .radius = PosRadius::card, .verticalPadding = 12},
                                         dateCard);
     m_todayButton->setObjectName(QStringLiteral("historyToday"));
     m_todayButton->setMinimumHeight(PosTap::action);
     m_showButton = new PosStyledButton(QString(),
                                        PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
-                                                     .border = std::nullopt, .radius = 12, .verticalPadding = 12},
+                                                     .border = std::nullopt, .radius = PosRadius::card, .verticalPadding = 12},
                                        dateCard);
     m_showButton->setObjectName(QStringLiteral("historyShow"));
     m_showButton->setMinimumHeight(PosTap::action);
@@ -179,7 +179,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
         if (!m_loading)
             posRunDetached(reload(), QStringLiteral("PosAppOrdersHistorySection: "));
     });
-    m_periodLabel = reportSectionLabel(QString(), 12, QFont::DemiBold, PosColorRole::accent, dateCard);
+    m_periodLabel = reportSectionLabel(QString(), PosTextSize::caption, QFont::DemiBold, PosColorRole::accent, dateCard);
     m_periodLabel->setObjectName(QStringLiteral("historyPeriod"));
     m_periodLabel->setWordWrap(true);
     dateColumn->addWidget(m_periodLabel);
@@ -230,7 +230,7 @@ PosAppOrdersHistorySection::PosAppOrdersHistorySection(std::shared_ptr<const Pos
     summaryColumn->addLayout(tiles);
     m_printButton = new PosStyledButton(QString(),
                                         PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
-                                                      .border = std::nullopt, .radius = 12, .verticalPadding = 12,
+                                                      .border = std::nullopt, .radius = PosRadius::card, .verticalPadding = 12,
                                                       .horizontalPadding = 18},
                                         m_summary);
     m_printButton->setObjectName(QStringLiteral("historyPrint"));

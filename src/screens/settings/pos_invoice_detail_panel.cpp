@@ -111,7 +111,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         center->addWidget(ring, 0, Qt::AlignCenter);
         outer->addWidget(band);
     } else if (content.state == State::failed) {
-        QLabel *error = reportSectionLabel(content.errorText, 13, QFont::Normal, PosColorRole::danger, m_content);
+        QLabel *error = reportSectionLabel(content.errorText, PosTextSize::body, QFont::Normal, PosColorRole::danger, m_content);
         error->setObjectName(QStringLiteral("detailError"));
         error->setWordWrap(true);
         error->setContentsMargins(PosPadding::band);
@@ -145,12 +145,12 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         // The table note.
         const QString notes = d.notes.value_or(QString()).trimmed();
         if (!notes.isEmpty()) {
-            auto *box = new InvoiceDetailBand(posRoleColor(PosColorRole::attentionGround), band, posRoleColor(PosColorRole::attentionLine), 8);
+            auto *box = new InvoiceDetailBand(posRoleColor(PosColorRole::attentionGround), band, posRoleColor(PosColorRole::attentionLine), PosRadius::control);
             auto *row = new QHBoxLayout(box);
             row->setContentsMargins(PosPadding::compactRow);
             row->setSpacing(PosSpace::small);
             row->addWidget(new PosIconView(PosIcons::stickyNote, 16, posRoleColor(PosColorRole::attention), box), 0, Qt::AlignTop);
-            QLabel *text = reportSectionLabel(l10n.t(QStringLiteral("order.tableNote")) + QStringLiteral(": ") + notes, 13,
+            QLabel *text = reportSectionLabel(l10n.t(QStringLiteral("order.tableNote")) + QStringLiteral(": ") + notes, PosTextSize::body,
                                               QFont::Normal, PosColorRole::attention, box);
             text->setObjectName(QStringLiteral("detailNote"));
             text->setWordWrap(true);
@@ -158,7 +158,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
             column->addWidget(box);
         }
         // The items.
-        auto *items = new InvoiceDetailBand(posRoleColor(PosColorRole::surface), band, posRoleColor(PosColorRole::line), 10);
+        auto *items = new InvoiceDetailBand(posRoleColor(PosColorRole::surface), band, posRoleColor(PosColorRole::line), PosRadius::tile);
         items->setObjectName(QStringLiteral("itemsTable"));
         auto *grid = new QGridLayout(items);
         grid->setContentsMargins(PosPadding::none);
@@ -172,7 +172,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         grid->setColumnStretch(4, 2);
         grid->setColumnMinimumWidth(5, 4);
         auto head = [&](const QString &key, int col, Qt::Alignment align) {
-            QLabel *label = reportSectionLabel(l10n.t(key), 12, QFont::Bold, PosColorRole::mutedText, items);
+            QLabel *label = reportSectionLabel(l10n.t(key), PosTextSize::caption, QFont::Bold, PosColorRole::mutedText, items);
             PosKit::setAlignment(label, align | Qt::AlignVCenter);
             label->setContentsMargins(PosPadding::cell);
             grid->addWidget(label, 0, col + 1);
@@ -201,7 +201,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
             if (line.variantLabel && !line.variantLabel->isEmpty()) {
                 auto *variant = new PosElidedLabel(*line.variantLabel, 1, nameCell);
                 QFont f = variant->font();
-                f.setPixelSize(11);
+                f.setPixelSize(PosTextSize::small);
                 variant->setFont(f);
                 reportSectionColour(variant, PosColorRole::mutedText);
                 nameColumn->addWidget(variant);
@@ -209,7 +209,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
             if (line.notes && !line.notes->isEmpty()) {
                 auto *note = new PosElidedLabel(*line.notes, 1, nameCell);
                 QFont f = note->font();
-                f.setPixelSize(11);
+                f.setPixelSize(PosTextSize::small);
                 f.setItalic(true);
                 note->setFont(f);
                 reportSectionColour(note, PosColorRole::mutedText);
@@ -220,7 +220,7 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
                 auto *label = new PosElidedLabel(text, 1, items);
                 label->setHorizontalAlignment(align);
                 QFont f = label->font();
-                f.setPixelSize(13);
+                f.setPixelSize(PosTextSize::body);
                 f.setBold(bold);
                 label->setFont(f);
                 reportSectionColour(label, colour);
@@ -234,20 +234,20 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         }
         column->addWidget(items);
         QLabel *caption = reportSectionLabel(
-            l10n.t(QStringLiteral("reports.invoiceItemsCurrency"), {{QStringLiteral("base"), content.baseCurrencyName}}), 11,
+            l10n.t(QStringLiteral("reports.invoiceItemsCurrency"), {{QStringLiteral("base"), content.baseCurrencyName}}), PosTextSize::small,
             QFont::Normal, PosColorRole::mutedText, band);
         caption->setObjectName(QStringLiteral("itemsCurrency"));
         column->addWidget(caption);
         // The totals.
-        auto *totals = new InvoiceDetailBand(posRoleColor(PosColorRole::surface), band, posRoleColor(PosColorRole::line), 10);
+        auto *totals = new InvoiceDetailBand(posRoleColor(PosColorRole::surface), band, posRoleColor(PosColorRole::line), PosRadius::tile);
         totals->setObjectName(QStringLiteral("totals"));
         auto *lines = new QVBoxLayout(totals);
         lines->setContentsMargins(PosPadding::box);
         lines->setSpacing(PosSpace::lineGap);
         auto addLine = [&](const QString &label, const QString &value, const char *name) {
             auto *row = new QHBoxLayout;
-            QLabel *l = reportSectionLabel(label, 13, QFont::Normal, PosColorRole::mutedText, totals);
-            QLabel *v = reportSectionLabel(reportAmountText(value, dir), 13, QFont::DemiBold, PosColorRole::text, totals);
+            QLabel *l = reportSectionLabel(label, PosTextSize::body, QFont::Normal, PosColorRole::mutedText, totals);
+            QLabel *v = reportSectionLabel(reportAmountText(value, dir), PosTextSize::body, QFont::DemiBold, PosColorRole::text, totals);
             l->setObjectName(QString::fromLatin1(name));
             v->setObjectName(QString::fromLatin1(name) + QStringLiteral("Value"));
             row->addWidget(l, 1);
@@ -268,8 +268,8 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
         lines->addWidget(divider);
         {
             auto *row = new QHBoxLayout;
-            QLabel *l = reportSectionLabel(l10n.t(QStringLiteral("order.total")), 14, QFont::Bold, PosColorRole::text, totals);
-            QLabel *v = reportSectionLabel(reportAmountText(d.totalLabel, dir), 16, QFont::Black, PosColorRole::success,
+            QLabel *l = reportSectionLabel(l10n.t(QStringLiteral("order.total")), PosTextSize::regular, QFont::Bold, PosColorRole::text, totals);
+            QLabel *v = reportSectionLabel(reportAmountText(d.totalLabel, dir), PosTextSize::heading, QFont::Black, PosColorRole::success,
                                            totals);
             l->setObjectName(QStringLiteral("total"));
             v->setObjectName(QStringLiteral("totalValue"));

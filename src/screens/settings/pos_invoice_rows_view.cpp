@@ -6,6 +6,7 @@
 #include "screens/settings/pos_invoice_detail_panel.h"
 #include "screens/settings/pos_report_section_parts.h"
 #include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -400,7 +401,7 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
         widths[i] = flexible * shares[i] / 41;
 
     QFont base = font();
-    base.setPixelSize(13);
+    base.setPixelSize(PosTextSize::body);
     QFont bold = base;
     bold.setWeight(QFont::Bold);
     const auto drawCell = [&](const QString &text, int cellX, int cellWidth, const QFont &f, const QColor &colour,
@@ -427,7 +428,7 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
     // The settlement badge, two lines at most.
     {
         QFont small = base;
-        small.setPixelSize(11);
+        small.setPixelSize(PosTextSize::small);
         small.setWeight(QFont::DemiBold);
         const ReportTagLook look = invoicesBadgeLook(invoice);
         const int inner = std::max(0, widths[3] - 12);
@@ -446,7 +447,7 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
         const QRect tag(visual(x, tagWidth), box.top() + (box.height() - tagHeight) / 2, tagWidth, tagHeight);
         p.setPen(Qt::NoPen);
         p.setBrush(look.background);
-        p.drawRoundedRect(tag, 6, 6);
+        p.drawRoundedRect(tag, PosRadius::tag, PosRadius::tag);
         p.setPen(look.foreground);
         p.setFont(small);
         QTextOption option(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -91,7 +91,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         const double line = m_selected ? 1.5 : 1.0;
-        path.addRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), 12, 12);
+        path.addRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), PosRadius::card, PosRadius::card);
         QColor fill = m_selected ? posRoleColor(PosColorRole::accent, 0.07) : posRoleColor(PosColorRole::surface);
         if (isDown())
             fill = posRoleColor(PosColorRole::text, 0.06);
@@ -112,9 +112,9 @@ PosButtonLook periodChipLook(bool selected)
 {
     if (selected)
         return PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt,
-                             .radius = 22, .verticalPadding = 12, .horizontalPadding = 14};
+                             .radius = PosRadius::periodChip, .verticalPadding = 12, .horizontalPadding = 14};
     return PosButtonLook{.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::text),
-                         .border = posRoleColor(PosColorRole::line), .radius = 22, .verticalPadding = 12,
+                         .border = posRoleColor(PosColorRole::line), .radius = PosRadius::periodChip, .verticalPadding = 12,
                          .horizontalPadding = 14};
 }
 
@@ -222,7 +222,7 @@ PosPeriodFilterBar::PosPeriodFilterBar(const PosPeriodFilterInputs &inputs, QWid
     m_today->setAutoDefault(false);
     m_show = new PosStyledButton(QString(),
                                  PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
-                                               .border = std::nullopt, .radius = 8, .verticalPadding = 12,
+                                               .border = std::nullopt, .radius = PosRadius::control, .verticalPadding = 12,
                                                .horizontalPadding = 18},
                                  m_rangeArea);
     m_show->setObjectName(QStringLiteral("showButton"));

@@ -43,7 +43,7 @@ PosButtonLook receiptLayoutFilledLook()
     PosButtonLook look;
     look.background = posRoleColor(PosColorRole::accent);
     look.foreground = posRoleColor(PosColorRole::onAccent);
-    look.radius = 12;
+    look.radius = PosRadius::card;
     return look;
 }
 
@@ -53,7 +53,7 @@ PosButtonLook receiptLayoutOutlinedLook()
     look.background = posRoleColor(PosColorRole::surface);
     look.foreground = posRoleColor(PosColorRole::accent);
     look.border = posRoleColor(PosColorRole::accent);
-    look.radius = 12;
+    look.radius = PosRadius::card;
     return look;
 }
 

@@ -68,7 +68,7 @@ void PosReceiptPreviewBox::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::card, PosRadius::card);
     painter.fillPath(box, posRoleColor(PosColorRole::chipGround));
     painter.setPen(QPen(posRoleColor(PosColorRole::line), 1));
     painter.drawPath(box);

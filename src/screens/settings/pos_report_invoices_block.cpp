@@ -46,7 +46,7 @@ PosReportInvoicesBlock::PosReportInvoicesBlock(QWidget *parent)
     bar->setFixedSize(PosSize::titleBarWidth, PosSize::titleBarHeight);
     setPosRole(bar, PosRoles::accentFill);
     titleRow->addWidget(bar);
-    m_title = reportSectionLabel(QString(), 16, QFont::Bold, PosColorRole::text, card);
+    m_title = reportSectionLabel(QString(), PosTextSize::heading, QFont::Bold, PosColorRole::text, card);
     m_title->setObjectName(QStringLiteral("invoicesTitle"));
     titleRow->addWidget(m_title);
     titleRow->addStretch(1);
@@ -55,7 +55,7 @@ PosReportInvoicesBlock::PosReportInvoicesBlock(QWidget *parent)
     titleRow->addWidget(m_hint);
     column->addLayout(titleRow);
 
-    m_empty = reportSectionLabel(QString(), 13, QFont::Normal, PosColorRole::mutedText, card);
+    m_empty = reportSectionLabel(QString(), PosTextSize::body, QFont::Normal, PosColorRole::mutedText, card);
     m_empty->setObjectName(QStringLiteral("invoicesEmpty"));
     m_empty->setContentsMargins(PosPadding::blockFoot);
     m_empty->setWordWrap(true);
@@ -75,7 +75,7 @@ PosReportInvoicesBlock::PosReportInvoicesBlock(QWidget *parent)
         bool end;
     } heads[] = {{11, false}, {11, false}, {10, false}, {9, false}, {0, true}};
     for (const auto &h : heads) {
-        QLabel *label = reportSectionLabel(QString(), 12, QFont::Bold, PosColorRole::mutedText, m_header);
+        QLabel *label = reportSectionLabel(QString(), PosTextSize::caption, QFont::Bold, PosColorRole::mutedText, m_header);
         PosKit::setAlignment(label, (h.end ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter);
         if (h.share == 0) {
             label->setFixedWidth(PosInvoiceRowsView::amountWidth);

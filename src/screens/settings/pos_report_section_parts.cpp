@@ -53,7 +53,7 @@ ReportTag::ReportTag(const QString &glyph, const QString &text, const ReportTagL
     , m_look(look)
 {
     m_font = font();
-    m_font.setPixelSize(12);
+    m_font.setPixelSize(PosTextSize::caption);
     m_font.setWeight(QFont::DemiBold);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(text);
@@ -86,7 +86,7 @@ void ReportTag::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(m_look.border ? QPen(*m_look.border, 1) : Qt::NoPen);
     p.setBrush(m_look.background);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::control, PosRadius::control);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     QRect inner = rect().adjusted(10, 0, -10, 0);
     if (!m_glyph.isEmpty()) {
@@ -123,7 +123,7 @@ void ReportCard::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath frame;
-    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::panel, PosRadius::panel);
     p.fillPath(frame, posRoleColor(PosColorRole::surface));
     if (m_strip) {
         p.save();
@@ -173,14 +173,14 @@ ReportHeadline::ReportHeadline(PosColorRole accent, QWidget *parent)
     row->setSpacing(PosSpace::medium);
     auto *start = new QVBoxLayout;
     start->setSpacing(PosSpace::tight);
-    m_caption = reportSectionLabel(QString(), 13, QFont::DemiBold, PosColorRole::mutedText, this);
+    m_caption = reportSectionLabel(QString(), PosTextSize::body, QFont::DemiBold, PosColorRole::mutedText, this);
     m_caption->setObjectName(QStringLiteral("caption"));
-    m_value = reportSectionLabel(QString(), 26, QFont::Black, PosColorRole::text, this);
+    m_value = reportSectionLabel(QString(), PosTextSize::headline, QFont::Black, PosColorRole::text, this);
     m_value->setObjectName(QStringLiteral("value"));
-    m_note = reportSectionLabel(QString(), 13, QFont::Normal, PosColorRole::mutedText, this);
+    m_note = reportSectionLabel(QString(), PosTextSize::body, QFont::Normal, PosColorRole::mutedText, this);
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setWordWrap(true);
-    m_period = reportSectionLabel(QString(), 12, QFont::DemiBold, accent, this);
+    m_period = reportSectionLabel(QString(), PosTextSize::caption, QFont::DemiBold, accent, this);
     m_period->setObjectName(QStringLiteral("period"));
     m_period->setWordWrap(true);
     start->addWidget(m_caption);
@@ -225,10 +225,10 @@ ReportFoldCard::ReportFoldCard(const QString &glyph, const QString &title, const
     m_headRow->addWidget(badge);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(PosSpace::hairline);
-    QLabel *titleLabel = reportSectionLabel(title, 15, QFont::Bold, PosColorRole::text, m_head);
+    QLabel *titleLabel = reportSectionLabel(title, PosTextSize::emphasis, QFont::Bold, PosColorRole::text, m_head);
     titleLabel->setObjectName(QStringLiteral("title"));
     titleLabel->setWordWrap(true);
-    QLabel *subtitleLabel = reportSectionLabel(subtitle, 12, QFont::Normal, PosColorRole::mutedText, m_head);
+    QLabel *subtitleLabel = reportSectionLabel(subtitle, PosTextSize::caption, QFont::Normal, PosColorRole::mutedText, m_head);
     subtitleLabel->setObjectName(QStringLiteral("subtitle"));
     subtitleLabel->setWordWrap(true);
     texts->addWidget(titleLabel);
@@ -274,7 +274,7 @@ PosStyledButton *reportTonalButton(const QString &glyph, const QString &text, QW
 {
     auto *button = new PosStyledButton(text,
                                        PosButtonLook{.background = posRoleColor(PosColorRole::accent, 0.1),
-                                                     .foreground = posRoleColor(PosColorRole::accent), .border = std::nullopt, .radius = 12,
+                                                     .foreground = posRoleColor(PosColorRole::accent), .border = std::nullopt, .radius = PosRadius::card,
                                                      .verticalPadding = 12, .horizontalPadding = 16},
                                        parent);
     button->setGlyph(glyph);
@@ -287,7 +287,7 @@ PosStyledButton *reportTextButton(const QString &glyph, const QString &text, QWi
 {
     auto *button = new PosStyledButton(text,
                                        PosButtonLook{.background = Qt::transparent, .foreground = posRoleColor(PosColorRole::accent),
-                                                     .border = std::nullopt, .radius = 12, .verticalPadding = 12,
+                                                     .border = std::nullopt, .radius = PosRadius::card, .verticalPadding = 12,
                                                      .horizontalPadding = 10},
                                        parent);
     button->setGlyph(glyph);

@@ -57,7 +57,7 @@ QWidget *reportSectionsTable(const QStringList &heads, const QList<int> &shares,
             grid->addWidget(reportDivider(table), r + 1, 0, 1, int(shares.size()), Qt::AlignTop);
         for (int c = 0; c < cells.size(); ++c) {
             const ReportTableCell &cell = cells.at(c);
-            QLabel *label = reportSectionLabel(cell.text, 13, cell.bold ? QFont::Bold : QFont::Normal, cell.colour, table);
+            QLabel *label = reportSectionLabel(cell.text, PosTextSize::body, cell.bold ? QFont::Bold : QFont::Normal, cell.colour, table);
             label->setWordWrap(true);
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             PosKit::setAlignment(label, (endColumns.value(c) ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter);
@@ -187,7 +187,7 @@ void PosDebtsSection::setInputs(const PosDebtsSectionInputs &inputs)
                                          : invoices;
             auto *card = new ReportFoldCard(reportSectionsTypeGlyph(a.accountType), a.accountName, subtitle, false);
             card->setObjectName(QStringLiteral("account"));
-            QLabel *total = reportSectionLabel(reportAmountText(a.debtTotalLabel, dir), 15, QFont::Black, PosColorRole::accent);
+            QLabel *total = reportSectionLabel(reportAmountText(a.debtTotalLabel, dir), PosTextSize::emphasis, QFont::Black, PosColorRole::accent);
             total->setObjectName(QStringLiteral("total"));
             card->addEndWidget(total);
             QList<QList<ReportTableCell>> rows;
@@ -272,7 +272,7 @@ void PosStationSalesSection::setInputs(const PosStationSalesSectionInputs &input
                     m_inputs.onPrintStation(m_inputs.stations.at(index));
             });
             card->addEndWidget(print);
-            QLabel *revenue = reportSectionLabel(reportAmountText(s.revenueLabel, dir), 15, QFont::Black, PosColorRole::accent);
+            QLabel *revenue = reportSectionLabel(reportAmountText(s.revenueLabel, dir), PosTextSize::emphasis, QFont::Black, PosColorRole::accent);
             revenue->setObjectName(QStringLiteral("revenue"));
             card->addEndWidget(revenue);
             QList<QList<ReportTableCell>> rows;
@@ -333,11 +333,11 @@ void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &input
             auto *top = new QHBoxLayout;
             top->setSpacing(PosSpace::medium);
             auto *icon = new PosIconView(PosIcons::deleteOutline, 20, posRoleColor(PosColorRole::danger), card);
-            icon->setBadge(40, posRoleColor(PosColorRole::danger, 0.1), 10);
+            icon->setBadge(40, posRoleColor(PosColorRole::danger, 0.1), PosRadius::tile);
             top->addWidget(icon, 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(PosSpace::hairline);
-            QLabel *name = reportSectionLabel(v.itemName, 15, QFont::Bold, PosColorRole::text, card);
+            QLabel *name = reportSectionLabel(v.itemName, PosTextSize::emphasis, QFont::Bold, PosColorRole::text, card);
             name->setObjectName(QStringLiteral("name"));
             name->setWordWrap(true);
             texts->addWidget(name);
@@ -345,12 +345,12 @@ void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &input
                                                    + PosBidi::isolateLtr(v.qtyLabel) + QStringLiteral(" · ")
                                                    + l10n.t(QStringLiteral("debts.colTable")) + QLatin1Char(' ')
                                                    + PosBidi::isolate(v.tableLabel),
-                                               12, QFont::Normal, PosColorRole::mutedText, card);
+                                               PosTextSize::caption, QFont::Normal, PosColorRole::mutedText, card);
             where->setObjectName(QStringLiteral("where"));
             where->setWordWrap(true);
             texts->addWidget(where);
             top->addLayout(texts, 1);
-            QLabel *total = reportSectionLabel(reportAmountText(v.lineTotalLabel, dir), 15, QFont::Black, PosColorRole::danger, card);
+            QLabel *total = reportSectionLabel(reportAmountText(v.lineTotalLabel, dir), PosTextSize::emphasis, QFont::Black, PosColorRole::danger, card);
             total->setObjectName(QStringLiteral("total"));
             top->addWidget(total, 0, Qt::AlignTop);
             column->addLayout(top);
@@ -359,7 +359,7 @@ void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &input
             auto *reasonRow = new QVBoxLayout(reasonBox);
             reasonRow->setContentsMargins(PosPadding::compactRow);
             QLabel *reason = reportSectionLabel(
-                l10n.t(QStringLiteral("kitchenVoids.reason"), {{QStringLiteral("reason"), PosBidi::isolate(v.reason)}}), 13,
+                l10n.t(QStringLiteral("kitchenVoids.reason"), {{QStringLiteral("reason"), PosBidi::isolate(v.reason)}}), PosTextSize::body,
                 QFont::Normal, PosColorRole::chipText, reasonBox);
             reason->setObjectName(QStringLiteral("reason"));
             reason->setWordWrap(true);
@@ -371,7 +371,7 @@ void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &input
                 whenParts << PosBidi::isolateLtr(v.voidedAtLabel);
             if (!v.voidedByName.isEmpty())
                 whenParts << PosBidi::isolate(v.voidedByName);
-            QLabel *when = reportSectionLabel(whenParts.join(QStringLiteral(" · ")), 11, QFont::Normal, PosColorRole::mutedText,
+            QLabel *when = reportSectionLabel(whenParts.join(QStringLiteral(" · ")), PosTextSize::small, QFont::Normal, PosColorRole::mutedText,
                                               card);
             when->setObjectName(QStringLiteral("when"));
             when->setWordWrap(true);

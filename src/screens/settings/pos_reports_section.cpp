@@ -68,7 +68,7 @@ PosReportsSection::PosReportsSection(QWidget *parent)
     drawerColumn->setContentsMargins(PosPadding::blockBody);
     drawerColumn->setSpacing(PosSpace::snug);
     auto *titleRow = new QHBoxLayout;
-    m_drawerTitle = reportSectionLabel(QString(), 15, QFont::Bold, PosColorRole::text, m_drawer);
+    m_drawerTitle = reportSectionLabel(QString(), PosTextSize::emphasis, QFont::Bold, PosColorRole::text, m_drawer);
     titleRow->addWidget(m_drawerTitle, 1);
     m_drawerPrint = reportTextButton(PosIcons::print, QString(), m_drawer);
     m_drawerPrint->setObjectName(QStringLiteral("printDrawer"));
@@ -78,7 +78,7 @@ PosReportsSection::PosReportsSection(QWidget *parent)
             m_inputs.onPrintCashDrawer();
     });
     drawerColumn->addLayout(titleRow);
-    m_drawerHint = reportSectionLabel(QString(), 12, QFont::Normal, PosColorRole::mutedText, m_drawer);
+    m_drawerHint = reportSectionLabel(QString(), PosTextSize::caption, QFont::Normal, PosColorRole::mutedText, m_drawer);
     m_drawerHint->setObjectName(QStringLiteral("drawerHint"));
     m_drawerHint->setWordWrap(true);
     drawerColumn->addWidget(m_drawerHint);
@@ -95,11 +95,11 @@ PosReportsSection::PosReportsSection(QWidget *parent)
         row->setObjectName(k);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(QMargins(PosSpace::none, PosSpace::hairline, PosSpace::none, PosSpace::hairline));
-        QLabel *label = reportSectionLabel(QString(), total ? 14 : 13, total ? QFont::Bold : QFont::Normal,
+        QLabel *label = reportSectionLabel(QString(), total ? PosTextSize::regular : PosTextSize::body, total ? QFont::Bold : QFont::Normal,
                                            total ? PosColorRole::text : PosColorRole::mutedText, row);
         label->setObjectName(QStringLiteral("label"));
         label->setWordWrap(true);
-        QLabel *amount = reportSectionLabel(QString(), total ? 16 : 13, total ? QFont::Black : QFont::DemiBold,
+        QLabel *amount = reportSectionLabel(QString(), total ? PosTextSize::heading : PosTextSize::body, total ? QFont::Black : QFont::DemiBold,
                                             PosColorRole::text, row);
         amount->setObjectName(QStringLiteral("amount"));
         line->addWidget(label, 1);

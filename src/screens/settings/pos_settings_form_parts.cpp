@@ -113,7 +113,7 @@ void AccentCard::paintEvent(QPaintEvent *)
     const QColor accent = posRoleColor(m_on ? PosColorRole::accent : PosColorRole::line);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(box, 14, 14);
+    shape.addRoundedRect(box, PosRadius::panel, PosRadius::panel);
     painter.fillPath(shape, posRoleColor(PosColorRole::surface));
     painter.save();
     painter.setClipPath(shape);

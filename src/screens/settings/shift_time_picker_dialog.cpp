@@ -87,7 +87,7 @@ ShiftTimePickerDialog::ShiftTimePickerDialog(const QString &current24, const QSt
     m_preview->setObjectName(QStringLiteral("preview"));
     PosKit::setAlignment(m_preview, Qt::AlignCenter);
     const PosTextStyle previewStyle =
-        PosTypography::arabic({.color = posRoleColor(PosColorRole::accent), .fontSize = 18, .fontWeight = 900});
+        PosTypography::arabic({.color = posRoleColor(PosColorRole::accent), .fontSize = PosTextSize::large, .fontWeight = 900});
     m_preview->setFont(previewStyle.toFont(font(), scale));
 
     Column{Spacing{PosSpace::none},

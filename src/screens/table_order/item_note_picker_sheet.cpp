@@ -9,8 +9,8 @@
 #include "widgets/pos_flow_layout.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
+#include "widgets/pos_styled_button.h"
 #include "widgets/pos_dialog_frame.h"
-#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

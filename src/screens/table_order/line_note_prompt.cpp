@@ -6,7 +6,6 @@
 #include "theme/pos_metrics.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_dialog_frame.h"
-#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

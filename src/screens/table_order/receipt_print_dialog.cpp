@@ -44,7 +44,7 @@ PosButtonLook receiptChipLook(bool selected, bool compact)
     PosButtonLook look;
     look.background = posRoleColor(selected ? PosColorRole::accent : PosColorRole::pageGround);
     look.foreground = posRoleColor(selected ? PosColorRole::onAccent : PosColorRole::text);
-    look.radius = 10;
+    look.radius = PosRadius::tile;
     look.verticalPadding = compact ? 6 : 8;
     look.horizontalPadding = 12;
     return look;
@@ -55,7 +55,7 @@ PosButtonLook receiptTileLook(bool selected, bool compact)
     PosButtonLook look;
     look.background = selected ? posRoleColor(PosColorRole::accent, 0.08) : posRoleColor(PosColorRole::pageGround);
     look.foreground = posRoleColor(PosColorRole::text);
-    look.radius = 8;
+    look.radius = PosRadius::control;
     look.verticalPadding = compact ? receiptTileCompactPadding : 12;
     look.horizontalPadding = 12;
     return look;

@@ -8,7 +8,6 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_text_field_with_keyboard.h"
 #include "widgets/pos_dialog_frame.h"
-#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

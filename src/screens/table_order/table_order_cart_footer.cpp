@@ -78,7 +78,7 @@ void CartTableNoteTile::paintEvent(QPaintEvent *event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::control, PosRadius::control);
     p.fillPath(path, posRoleColor(PosColorRole::surface));
     p.setPen(QPen(posRoleColor(PosColorRole::line), 1));
     p.drawPath(path);

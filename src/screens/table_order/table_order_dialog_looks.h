@@ -52,7 +52,7 @@ inline PosButtonLook destructiveSideAction()
 // The soft box around a rate, a bill or a sum: the soft ground inside the line colour.
 inline PosBoxLook softBox()
 {
-    return PosBoxLook{.fill = posRoleColor(PosColorRole::softGround), .radius = 8, .borderWidth = 1,
+    return PosBoxLook{.fill = posRoleColor(PosColorRole::softGround), .radius = PosRadius::control, .borderWidth = 1,
                       .borderColor = posRoleColor(PosColorRole::line)};
 }
 

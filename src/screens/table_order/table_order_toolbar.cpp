@@ -166,7 +166,7 @@ void TableOrderGuestStepButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool active = isActive();
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::tag, PosRadius::tag);
     painter.fillPath(path, isDown() && active ? posRoleColor(PosColorRole::chipGround) : posRoleColor(PosColorRole::surface));
     painter.setPen(QPen(active ? posRoleColor(PosColorRole::accent, 0.35) : posRoleColor(PosColorRole::line), 1));
     painter.drawPath(path);

@@ -137,7 +137,7 @@ void TransferTableTile::paintEvent(QPaintEvent *)
     }
     const double width = open ? 2 : 1;
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 10, 10);
+    shape.addRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), PosRadius::tile, PosRadius::tile);
     painter.fillPath(shape, isDown() ? fill.darker(108) : fill);
     painter.setPen(QPen(border, width));
     painter.drawPath(shape);

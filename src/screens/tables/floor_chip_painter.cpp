@@ -86,9 +86,9 @@ void FloorChipPainter::paintEditorChip(QPainter &painter, const PosFloorTableVie
         bool rightToLeft = false;
     };
     QList<Line> lines;
-    lines.append({table.label(), std::min(0.26 * w, double(PosTextSize::chipLabel)), QFont::Black, Qt::white});
+    lines.append({table.label(), std::min(0.26 * w, double(PosTextSize::heading)), QFont::Black, Qt::white});
     if (table.isOpen() && h >= 52)
-        lines.append({FloorPlanBoard::cardFor(table, size).amount, PosTextSize::chipAmount, QFont::Bold, chipInk(230)});
+        lines.append({FloorPlanBoard::cardFor(table, size).amount, PosTextSize::mini, QFont::Bold, chipInk(230)});
     if (!table.occupiedBy().isEmpty() && h >= 44)
         lines.append({table.occupiedBy(), PosTextSize::tiny, QFont::Normal, chipInk(217)});
     if (table.isOpen() && table.itemsCount() > 0 && h >= 64)

@@ -156,10 +156,10 @@ Card cardFor(const PosFloorTableView &table, const QSizeF &size)
     }
     card.label = table.label();
     card.labelSize = card.compact ? std::min(0.26 * w, double(PosTextSize::regular))
-                                  : std::min(0.32 * w, double(PosTextSize::cardLabel));
+                                  : std::min(0.32 * w, double(PosTextSize::titleLarge));
     card.showAmount = busy && h >= (card.compact ? 44 : 54);
     card.amount = PosMoneyText::grouped(table.total());
-    card.amountSize = card.compact ? std::min(0.12 * w, double(PosTextSize::chipAmount))
+    card.amountSize = card.compact ? std::min(0.12 * w, double(PosTextSize::mini))
                                    : std::min(0.14 * w, double(PosTextSize::body));
     card.occupant = table.occupiedBy();
     card.showOccupant = !card.occupant.isEmpty() && h >= (card.compact ? 52 : 64);

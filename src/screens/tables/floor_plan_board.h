@@ -81,7 +81,7 @@ struct Card
     Badge badge = Badge::none;
     QString badgeText;
     QString label;
-    double labelSize = PosTextSize::cardLabel;
+    double labelSize = PosTextSize::titleLarge;
     bool showAmount = false;
     QString amount;
     double amountSize = PosTextSize::body;

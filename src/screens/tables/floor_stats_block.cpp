@@ -64,7 +64,7 @@ QSize FloorStatsBlock::sizeHint() const
 
 QList<QRectF> FloorStatsBlock::pillRects(double *legendTop) const
 {
-    const QFont number = FloorHeaderPaint::font(PosTextSize::floorFigure, QFont::Black);
+    const QFont number = FloorHeaderPaint::font(PosTextSize::heading, QFont::Black);
     const QFont caption = FloorHeaderPaint::font(PosTextSize::body, QFont::DemiBold);
     const int counts[3] = {m_free, m_busy, m_total};
     QList<double> widths;
@@ -100,7 +100,7 @@ void FloorStatsBlock::paintEvent(QPaintEvent *)
     const QList<QRectF> rects = pillRects(&legendTop);
     const QColor colors[3] = {headerFreeGreen, posRoleColor(PosColorRole::accent), headerTotalGrey};
     const int counts[3] = {m_free, m_busy, m_total};
-    const QFont number = FloorHeaderPaint::font(PosTextSize::floorFigure, QFont::Black);
+    const QFont number = FloorHeaderPaint::font(PosTextSize::heading, QFont::Black);
     const QFont caption = FloorHeaderPaint::font(PosTextSize::body, QFont::DemiBold);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (int i = 0; i < 3; ++i) {

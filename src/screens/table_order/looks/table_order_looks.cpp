@@ -1,6 +1,7 @@
 #include "screens/table_order/looks/table_order_looks.h"
 
 #include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 
 PosFieldDecoration TableOrderLooks::cartNoteDecoration(const QString &hint)
 {
@@ -10,7 +11,7 @@ PosFieldDecoration TableOrderLooks::cartNoteDecoration(const QString &hint)
 
 PosBoxLook TableOrderLooks::cartLineCardDecoration(bool selected)
 {
-    return PosBoxLook{.fill = posRoleColor(PosColorRole::surface), .radius = 8, .borderWidth = selected ? 1.5 : 1.0,
+    return PosBoxLook{.fill = posRoleColor(PosColorRole::surface), .radius = PosRadius::control, .borderWidth = selected ? 1.5 : 1.0,
                       .borderColor = selected ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::line)};
 }
 
@@ -47,5 +48,5 @@ QColor TableOrderLooks::toolbarIconColor(const TableOrderToolbarState &state)
 PosTextStyle TableOrderLooks::toolbarLabelStyle(const TableOrderToolbarState &state)
 {
     const QColor color = !state.enabled ? posRoleColor(PosColorRole::mutedText) : toolbarIconColor(state);
-    return PosTypography::arabic({.color = color, .fontSize = 10, .fontWeight = 800, .height = 1.1});
+    return PosTypography::arabic({.color = color, .fontSize = PosTextSize::mini, .fontWeight = 800, .height = 1.1});
 }

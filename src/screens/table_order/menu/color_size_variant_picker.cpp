@@ -20,7 +20,6 @@
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
-#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -46,7 +45,7 @@ ColorSwatch::ColorSwatch(const QString &colorKey, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(colorKey);
     setToolTip(colorKey);
-    setFont(VariantPickerParts::font(this, 11, 800));
+    setFont(VariantPickerParts::font(this, PosTextSize::small, 800));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -107,7 +106,7 @@ SizeChip::SizeChip(const QString &sizeKey, const QString &text, QWidget *parent)
     setText(text);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    setFont(VariantPickerParts::font(this, 13, 800));
+    setFont(VariantPickerParts::font(this, PosTextSize::body, 800));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -153,10 +152,10 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QList<PosMenuItemVariantVie
     const PosL10n &l10n = posL10n();
 
     QLabel *hint =
-        VariantPickerParts::label(l10n.t(QStringLiteral("order.pickColorSizeHint")), 13, 600, PosColorRole::mutedText, this);
+        VariantPickerParts::label(l10n.t(QStringLiteral("order.pickColorSizeHint")), PosTextSize::body, 600, PosColorRole::mutedText, this);
     hint->setObjectName(QStringLiteral("variantPickerHint"));
     bodyBox()->addWidget(hint);
-    bodyBox()->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.pickColorLabel")), 13, 800,
+    bodyBox()->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.pickColorLabel")), PosTextSize::body, 800,
                                             PosColorRole::text, this));
 
     // One line of swatches that scrolls sideways.
@@ -191,7 +190,7 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QList<PosMenuItemVariantVie
     swatchLine->setAutoFillBackground(false);
     bodyBox()->addWidget(swatchScroll);
 
-    bodyBox()->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.pickSizeLabel")), 13, 800,
+    bodyBox()->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.pickSizeLabel")), PosTextSize::body, 800,
                                             PosColorRole::text, this));
     m_chipBox = new QWidget(this);
     m_chipBox->setObjectName(QStringLiteral("variantSizeChips"));
@@ -200,16 +199,16 @@ ColorSizeVariantPicker::ColorSizeVariantPicker(const QList<PosMenuItemVariantVie
     bodyBox()->addWidget(m_chipBox);
 
     auto *totalBox = new PosDecoratedBox(
-        PosBoxLook{.fill = posRoleColor(PosColorRole::surface), .radius = 12, .borderWidth = 1,
+        PosBoxLook{.fill = posRoleColor(PosColorRole::surface), .radius = PosRadius::card, .borderWidth = 1,
                    .borderColor = posRoleColor(PosColorRole::line)},
         this);
     totalBox->setObjectName(QStringLiteral("variantTotalBox"));
     auto *totalRow = new QHBoxLayout(totalBox);
     totalRow->setContentsMargins(PosPadding::boxWide);
-    totalRow->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.total")), 14, 700, PosColorRole::text,
+    totalRow->addWidget(VariantPickerParts::label(l10n.t(QStringLiteral("order.total")), PosTextSize::regular, 700, PosColorRole::text,
                                            totalBox),
                         1);
-    m_total = VariantPickerParts::label(QString(), 18, 900, PosColorRole::accent, totalBox);
+    m_total = VariantPickerParts::label(QString(), PosTextSize::large, 900, PosColorRole::accent, totalBox);
     m_total->setObjectName(QStringLiteral("variantTotal"));
     m_total->setWordWrap(false);
     m_total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);

@@ -60,7 +60,7 @@ void MenuTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath cardPath;
-    cardPath.addRoundedRect(card, 12, 12);
+    cardPath.addRoundedRect(card, PosRadius::card, PosRadius::card);
     painter->fillPath(cardPath, posRoleColor(PosColorRole::surface));
     painter->setPen(QPen(posRoleColor(PosColorRole::line), 1));
     painter->drawPath(cardPath);
@@ -80,7 +80,7 @@ void MenuTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         // The style sheet may size fonts in pixels or in points.
         for (QFont *font : {&nameFont, &subFont}) {
             if (font->pixelSize() > 0)
-                font->setPixelSize(qMax(11, int(font->pixelSize() * 0.88)));
+                font->setPixelSize(qMax(PosTextSize::small, int(font->pixelSize() * 0.88)));
             else if (font->pointSizeF() > 0)
                 font->setPointSizeF(qMax(8.5, font->pointSizeF() * 0.88));
         }
@@ -98,7 +98,7 @@ void MenuTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->save();
     painter->setClipPath(cardPath);
     QPainterPath imagePath;
-    imagePath.addRoundedRect(imageArea, m_look == Look::Category ? 8 : 0, m_look == Look::Category ? 8 : 0);
+    imagePath.addRoundedRect(imageArea, m_look == Look::Category ? PosRadius::control : 0, m_look == Look::Category ? PosRadius::control : 0);
     painter->fillPath(imagePath, posRoleColor(PosColorRole::chipGround));
     const QString address = index.data(MenuGridModel::ImageAddressRole).toString();
     const std::optional<QImage> image = address.isEmpty() || imageArea.height() < 4

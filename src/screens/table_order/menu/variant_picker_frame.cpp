@@ -17,7 +17,6 @@
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
-#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QEvent>
 #include <QGridLayout>

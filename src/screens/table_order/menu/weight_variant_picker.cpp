@@ -20,7 +20,6 @@
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_styled_button.h"
-#include "screens/table_order/looks/table_order_ui.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -67,13 +66,13 @@ void WeightVariantCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
-    path.addRoundedRect(box, 14, 14);
+    path.addRoundedRect(box, PosRadius::panel, PosRadius::panel);
     painter.fillPath(path, isDown() ? posRoleColor(PosColorRole::accent, 0.08) : posRoleColor(PosColorRole::surface));
     painter.setPen(QPen(posRoleColor(isDown() ? PosColorRole::accent : PosColorRole::line), 1.2));
     painter.drawPath(path);
 
-    const QFont nameFont = VariantPickerParts::font(this, 15, 800);
-    const QFont priceFont = VariantPickerParts::font(this, 13, 800);
+    const QFont nameFont = VariantPickerParts::font(this, PosTextSize::emphasis, 800);
+    const QFont priceFont = VariantPickerParts::font(this, PosTextSize::body, 800);
     const QFontMetrics nameMetrics(nameFont);
     const QFontMetrics priceMetrics(priceFont);
     const QRect inner = rect().adjusted(10, 6, -10, -6);
@@ -118,7 +117,7 @@ WeightVariantPicker::WeightVariantPicker(const QList<PosMenuItemVariantView> &va
     setObjectName(QStringLiteral("variantPickerWeight"));
     const PosL10n &l10n = posL10n();
     QLabel *hint =
-        VariantPickerParts::label(l10n.t(QStringLiteral("order.pickWeightHint")), 13, 600, PosColorRole::mutedText, this);
+        VariantPickerParts::label(l10n.t(QStringLiteral("order.pickWeightHint")), PosTextSize::body, 600, PosColorRole::mutedText, this);
     hint->setObjectName(QStringLiteral("variantPickerHint"));
     hint->setAlignment(Qt::AlignCenter);
     bodyBox()->addWidget(hint);

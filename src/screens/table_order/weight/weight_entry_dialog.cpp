@@ -113,7 +113,7 @@ WeightEntryDialog::WeightEntryDialog(double unitPricePerKg, const QString &curre
     // Coloured here, by state: no role, whose colour would win over the palette.
     m_preview = PosKit::label(QString(), nullptr, m_previewBox);
     m_preview->setObjectName(QStringLiteral("weightPreview"));
-    m_preview->setFont(PosTypography::arabic({.fontSize = 20, .fontWeight = 800}).toFont(font(), PosTextScaler::current()));
+    m_preview->setFont(PosTypography::arabic({.fontSize = PosTextSize::title, .fontWeight = 800}).toFont(font(), PosTextScaler::current()));
     previewColumn->addWidget(m_previewTitle);
     previewColumn->addWidget(m_preview);
     column->addWidget(m_previewBox);
@@ -283,7 +283,7 @@ void WeightEntryDialog::refreshPreview()
     m_preview->setPalette(palette);
     m_previewBox->setLook(PosBoxLook{.fill = shown ? posRoleColor(PosColorRole::accent, 0.06)
                                                    : posRoleColor(PosColorRole::softGround),
-                                     .radius = 10,
+                                     .radius = PosRadius::tile,
                                      .borderWidth = 1,
                                      .borderColor = shown ? posRoleColor(PosColorRole::accent, 0.45)
                                                           : posRoleColor(PosColorRole::line)});
