@@ -5,10 +5,8 @@
 include(${CMAKE_CURRENT_LIST_DIR}/PosLayers.cmake)
 
 # The includes of another screen folder still allowed, as "<source> includes <header>", each with
-# its reason.
-set(POS_SCREEN_INCLUDES_ALLOWED
-  # The cashier and delivery tabs host the tables overview as their body.
-  "src/screens/cashier/cashier_screen.h includes screens/tables/tables_overview_screen.h")
+# its reason; none today.
+set(POS_SCREEN_INCLUDES_ALLOWED)
 
 set(failures "")
 foreach(layer IN LISTS POS_LAYERS)

@@ -12,6 +12,20 @@
 #include "screens/sign_in/login_screen.h"
 #include "screens/table_order/pos_recall_invoice_dialog.h"
 #include "screens/table_order/table_order_screen.h"
+#include "screens/tables/tables_overview_screen.h"
+
+PosHomeTabBodyFactory PosHomeTabs::tablesOverview(TablesOverviewOptions options)
+{
+    if (!options.openers) {
+        TablesOverviewOpeners openers = TablesOverviewOpeners::placeholders();
+        openers.tableOrder = &PosScreenOpeners::tableOrder;
+        openers.recallInvoice = &PosScreenOpeners::recallInvoice;
+        options.openers = std::move(openers);
+    }
+    return [options = std::move(options)](TablesOverviewInputs inputs, QWidget *parent) -> PosHomeTabBody * {
+        return new TablesOverviewScreen(std::move(inputs), parent, options);
+    };
+}
 
 std::unique_ptr<PosShellTabPage> PosHomeTabs::create(PosShellTab tab, PosShellTabInputs inputs)
 {
@@ -44,5 +58,6 @@ void posInstallScreenOpeners()
         co_await PosPageRoute::push(from, new TableOrderScreen(std::move(args), std::move(options)));
     };
     openers.recallInvoice = [](QWidget *from) { return PosRecallInvoiceDialog::show(from); };
+    openers.homeTabBody = PosHomeTabs::tablesOverview();
     PosScreenOpeners::install(std::move(openers));
 }

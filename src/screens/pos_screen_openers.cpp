@@ -71,3 +71,12 @@ QCoro::Task<std::optional<qint64>> PosScreenOpeners::recallInvoice(QWidget *from
     }
     co_return co_await ask(from);
 }
+
+PosHomeTabBody *PosScreenOpeners::homeTabBody(TablesOverviewInputs inputs, QWidget *parent)
+{
+    if (!installed().homeTabBody) {
+        logMissing("tables overview");
+        return nullptr;
+    }
+    return installed().homeTabBody(std::move(inputs), parent);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/pos_home_tab_body.h"
 #include "services/permissions/pos_permissions.h"
 
 #include <QCoroTask>
@@ -47,6 +48,8 @@ struct Openers
     std::function<QCoro::Task<void>(QWidget *from, TableOrderScreenArgs args)> tableOrder;
     // The invoice-recall dialog: an invoice number of at least 1, or none when cancelled.
     std::function<QCoro::Task<std::optional<qint64>>(QWidget *from)> recallInvoice;
+    // The tables overview a cashier or delivery tab hosts as its body, inside `parent`.
+    PosHomeTabBodyFactory homeTabBody;
 };
 
 void install(Openers openers);
@@ -57,5 +60,6 @@ QWidget *settingsReports(std::shared_ptr<const PosRepositories> repositories, Po
                          QWidget *parent = nullptr);
 QCoro::Task<void> tableOrder(QWidget *from, TableOrderScreenArgs args);
 QCoro::Task<std::optional<qint64>> recallInvoice(QWidget *from);
+PosHomeTabBody *homeTabBody(TablesOverviewInputs inputs, QWidget *parent);
 
 } // namespace PosScreenOpeners

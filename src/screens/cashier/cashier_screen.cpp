@@ -30,10 +30,10 @@ namespace {
 const QString kCashierLog = QStringLiteral("CashierScreen: ");
 
 // What both tabs hand their overview from the shell's inputs, for one section.
-TablesOverviewScreen::Inputs homeTabOverviewInputs(const PosShellTabInputs &tab, const QString &section,
-                                                   const QString &titleKey)
+TablesOverviewInputs homeTabOverviewInputs(const PosShellTabInputs &tab, const QString &section,
+                                           const QString &titleKey)
 {
-    TablesOverviewScreen::Inputs inputs;
+    TablesOverviewInputs inputs;
     inputs.repositories = tab.repositories;
     inputs.onLogout = tab.signOut;
     inputs.restaurantName = tab.restaurantName;
@@ -45,15 +45,16 @@ TablesOverviewScreen::Inputs homeTabOverviewInputs(const PosShellTabInputs &tab,
     return inputs;
 }
 
-} // namespace
-
-TablesOverviewOpeners PosHomeTabOpeners::real()
+// The overview built by the tab's own factory, or else by the opener the program installed; none
+// (logged) when neither is there.
+PosHomeTabBody *buildOverview(const PosHomeTabBodyFactory &factory, TablesOverviewInputs inputs, QWidget *parent)
 {
-    TablesOverviewOpeners openers = TablesOverviewOpeners::placeholders();
-    openers.tableOrder = &PosScreenOpeners::tableOrder;
-    openers.recallInvoice = &PosScreenOpeners::recallInvoice;
-    return openers;
+    if (factory)
+        return factory(std::move(inputs), parent);
+    return PosScreenOpeners::homeTabBody(std::move(inputs), parent);
 }
+
+} // namespace
 
 CashierScreen::CashierScreen(PosShellTabInputs inputs, QWidget *parent)
     : CashierScreen(std::move(inputs), Options{}, parent)
@@ -66,8 +67,6 @@ CashierScreen::CashierScreen(PosShellTabInputs inputs, Options options, QWidget 
     , m_options(std::move(options))
 {
     setObjectName(QStringLiteral("cashierScreen"));
-    if (!m_options.overview.openers)
-        m_options.overview.openers = PosHomeTabOpeners::real();
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(PosPadding::none);
     m_loadingPage = new QWidget(this);
@@ -257,7 +256,7 @@ void CashierScreen::showOverview()
         m_overview = nullptr;
     }
     if (!m_overview) {
-        TablesOverviewScreen::Inputs inputs
+        TablesOverviewInputs inputs
             = homeTabOverviewInputs(m_inputs, QStringLiteral("dine_in"), QStringLiteral("tables.title"));
         inputs.onOpenTableConsumed = [this] {
             // A later overview of this tab must not open it again.
@@ -267,7 +266,9 @@ void CashierScreen::showOverview()
         };
         inputs.marketCounter = m_marketMode;
         inputs.onOpenRegisterSetup = [this] { posRunDetached(openRegisterSetup(), kCashierLog); };
-        m_overview = new TablesOverviewScreen(std::move(inputs), this, m_options.overview);
+        m_overview = buildOverview(m_options.overview, std::move(inputs), this);
+        if (!m_overview)
+            return;
         m_overviewMarket = m_marketMode;
         m_stack->addWidget(m_overview);
     }
@@ -275,26 +276,26 @@ void CashierScreen::showOverview()
 }
 
 DeliveryScreen::DeliveryScreen(PosShellTabInputs inputs, QWidget *parent)
-    : DeliveryScreen(std::move(inputs), TablesOverviewScreen::Options{}, parent)
+    : DeliveryScreen(std::move(inputs), PosHomeTabBodyFactory(), parent)
 {
 }
 
-DeliveryScreen::DeliveryScreen(PosShellTabInputs inputs, TablesOverviewScreen::Options options, QWidget *parent)
+DeliveryScreen::DeliveryScreen(PosShellTabInputs inputs, PosHomeTabBodyFactory overview, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("deliveryScreen"));
-    if (!options.openers)
-        options.openers = PosHomeTabOpeners::real();
-    TablesOverviewScreen::Inputs overview
+    TablesOverviewInputs bodyInputs
         = homeTabOverviewInputs(inputs, QStringLiteral("delivery"), QStringLiteral("delivery.title"));
-    overview.marketCounter = false;
+    bodyInputs.marketCounter = false;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(PosPadding::none);
-    m_overview = new TablesOverviewScreen(std::move(overview), this, std::move(options));
-    column->addWidget(m_overview);
+    m_overview = buildOverview(overview, std::move(bodyInputs), this);
+    if (m_overview)
+        column->addWidget(m_overview);
 }
 
 void DeliveryScreen::setTableToOpen(std::optional<qint64> tableId)
 {
-    m_overview->setOpenTableId(tableId);
+    if (m_overview)
+        m_overview->setOpenTableId(tableId);
 }

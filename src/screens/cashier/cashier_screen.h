@@ -1,7 +1,7 @@
 #pragma once
 
+#include "screens/pos_home_tab_body.h"
 #include "screens/pos_shell_tab.h"
-#include "screens/tables/tables_overview_screen.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -14,13 +14,6 @@
 class QPushButton;
 class QStackedLayout;
 
-// The openers of the screens the cashier and delivery overviews open, as the program installed them:
-// the table-order screen pushed above the tab, with the terminal's drawer and printers, and the
-// invoice number asked for a recall.
-namespace PosHomeTabOpeners {
-TablesOverviewOpeners real();
-}
-
 // The cashier tab: decides whether the restaurant sells at counters (market mode) and whether this
 // terminal must be given a register first, then hosts the dine-in tables overview. Changing the
 // register goes through the owner's password and the register setup page.
@@ -31,8 +24,8 @@ class CashierScreen : public QWidget, public PosShellTabPage
 public:
     struct Options
     {
-        // Handed to the overview (openers, timers, activity); the real openers when none are set.
-        TablesOverviewScreen::Options overview;
+        // Builds the overview; the installed opener when none.
+        PosHomeTabBodyFactory overview;
     };
 
     CashierScreen(PosShellTabInputs inputs, Options options, QWidget *parent = nullptr);
@@ -57,7 +50,7 @@ public:
     // The owner's password or the register setup is under way.
     bool isSettingUp() const { return m_settingUp; }
     // Present only in the state that shows it.
-    TablesOverviewScreen *overview() const { return m_overview; }
+    PosHomeTabBody *overview() const { return m_overview; }
     QWidget *setupPanel() const { return m_setupPanel; }
     QPushButton *configureButton() const { return m_configure; }
     QPushButton *setupRetryButton() const { return m_setupRetry; }
@@ -85,7 +78,7 @@ private:
     QStackedLayout *m_stack;
     QWidget *m_loadingPage;
     QPointer<QWidget> m_statePage;
-    QPointer<TablesOverviewScreen> m_overview;
+    QPointer<PosHomeTabBody> m_overview;
     bool m_overviewMarket = false;
     QPointer<QWidget> m_setupPanel;
     QPushButton *m_configure = nullptr;
@@ -100,14 +93,15 @@ class DeliveryScreen : public QWidget, public PosShellTabPage
     Q_OBJECT
 
 public:
-    DeliveryScreen(PosShellTabInputs inputs, TablesOverviewScreen::Options options, QWidget *parent = nullptr);
+    // `overview` builds the overview; the installed opener when none.
+    DeliveryScreen(PosShellTabInputs inputs, PosHomeTabBodyFactory overview, QWidget *parent = nullptr);
     explicit DeliveryScreen(PosShellTabInputs inputs, QWidget *parent = nullptr);
 
     QWidget *widget() override { return this; }
     void setTableToOpen(std::optional<qint64> tableId) override;
 
-    TablesOverviewScreen *overview() const { return m_overview; }
+    PosHomeTabBody *overview() const { return m_overview; }
 
 private:
-    TablesOverviewScreen *m_overview;
+    QPointer<PosHomeTabBody> m_overview;
 };

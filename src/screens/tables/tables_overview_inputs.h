@@ -1,10 +1,9 @@
 #pragma once
 
+#include "screens/pos_home_tab_body.h"
 #include "screens/tables/tables_overview_openers.h"
-#include "services/permissions/pos_permissions.h"
 
 #include <QCoroTask>
-#include <QString>
 
 #include <chrono>
 #include <functional>
@@ -13,22 +12,6 @@
 
 class PosActivityTracker;
 class PosPollTimer;
-class PosRepositories;
-
-// What the host gives the tables overview.
-struct TablesOverviewInputs
-{
-    std::shared_ptr<const PosRepositories> repositories;
-    std::function<void()> onLogout;
-    QString restaurantName;
-    PosPermissions permissions;
-    QString section = QStringLiteral("dine_in");
-    QString titleKey = QStringLiteral("tables.title");
-    std::optional<qint64> openTableId;
-    std::function<void()> onOpenTableConsumed;
-    bool marketCounter = false;
-    std::function<void()> onOpenRegisterSetup;
-};
 
 // What hosts and tests may replace.
 struct TablesOverviewOptions

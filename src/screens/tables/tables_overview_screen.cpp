@@ -69,7 +69,7 @@ TablesOverviewScreen::TablesOverviewScreen(Inputs inputs, QWidget *parent)
 }
 
 TablesOverviewScreen::TablesOverviewScreen(Inputs inputs, QWidget *parent, Options options)
-    : QWidget(parent)
+    : PosHomeTabBody(parent)
     , m_controller(new FloorOverviewController(std::move(inputs), std::move(options), this))
 {
     setObjectName(QStringLiteral("tablesOverview"));

@@ -36,7 +36,7 @@ class TablesOverviewActions;
 // (not while idle or editing), on sync events, after a table-order screen closes and with live
 // table patches. The page lays out its regions and draws the controller's state into them; the
 // controller, the editor and the header actions do the work.
-class TablesOverviewScreen : public QWidget
+class TablesOverviewScreen : public PosHomeTabBody
 {
     Q_OBJECT
 
@@ -49,7 +49,7 @@ public:
     ~TablesOverviewScreen() override;
 
     // New inputs from the host: only a changed, set table to open is acted on.
-    void setOpenTableId(std::optional<qint64> id);
+    void setOpenTableId(std::optional<qint64> id) override;
     void setRestaurantName(const QString &name);
 
     FloorOverviewController *controller() const { return m_controller; }

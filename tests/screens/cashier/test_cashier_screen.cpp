@@ -1,4 +1,5 @@
 #include "../tables/tables_screen_rig.h"
+#include "app/pos_screen_wiring.h"
 #include "core/pos_detached.h"
 #include "core/pos_device_binding.h"
 #include "devices/pos_table_flow_devices.h"
@@ -7,6 +8,7 @@
 #include "screens/cashier/pos_register_setup_screen.h"
 #include "screens/table_order/pos_recall_invoice_dialog.h"
 #include "screens/table_order/table_order_screen.h"
+#include "screens/tables/tables_overview_screen.h"
 #include "support/async_test.h"
 #include "support/manual_poll_timer.h"
 #include "support/test_registry.h"
@@ -33,6 +35,7 @@ enum class CashierRegisters { some, none, failing };
 } // namespace
 
 Q_DECLARE_METATYPE(CashierRegisters)
+Q_DECLARE_METATYPE(PosShellTab)
 
 // The cashier and delivery tabs over a real bundle signed in to the stand-in on loopback: how the
 // cashier tab resolves market mode and the setup demand, and the way to the register setup.
@@ -66,6 +69,16 @@ class TestCashierScreen : public QObject
         return options;
     }
 
+    // The overview a tab hosts, as the tables screen it is.
+    static TablesOverviewScreen *overviewOf(const CashierScreen *screen)
+    {
+        return qobject_cast<TablesOverviewScreen *>(screen->overview());
+    }
+    static TablesOverviewScreen *overviewOf(const DeliveryScreen *screen)
+    {
+        return qobject_cast<TablesOverviewScreen *>(screen->overview());
+    }
+
     PosShellTabInputs tabInputs() const
     {
         PosShellTabInputs inputs;
@@ -87,9 +100,10 @@ class TestCashierScreen : public QObject
         m_stack = new PosPageStack(m_rig->window.get());
         column->addWidget(m_stack);
         m_stack->show();
-        CashierScreen::Options options{overviewOptions()};
+        TablesOverviewScreen::Options overview = overviewOptions();
         if (realOpeners)
-            options.overview.openers.reset();
+            overview.openers.reset();
+        CashierScreen::Options options{PosHomeTabs::tablesOverview(overview)};
         m_screen = new CashierScreen(tabInputs(), options);
         m_stack->replace(m_screen);
         if (!QTest::qWaitFor([this] { return m_screen && !m_screen->isLoading(); }))
@@ -181,12 +195,12 @@ private slots:
         QCOMPARE(screen->isSetupNeeded(), setupNeeded);
         QCOMPARE(screen->registersExist(), registers == CashierRegisters::some);
         QCOMPARE(bool(screen->setupPanel()), setupNeeded);
-        QCOMPARE(bool(screen->overview()), !setupNeeded);
+        QCOMPARE(bool(overviewOf(screen)), !setupNeeded);
         if (setupNeeded) {
             QVERIFY(screen->configureButton() && screen->setupRetryButton());
             QCOMPARE(m_rig->floorPlanGets(), planGets);
         } else {
-            QVERIFY(screen->overview()->isVisible());
+            QVERIFY(overviewOf(screen)->isVisible());
         }
         // Market mode with its register fetches the plan itself before the overview shows.
         if (market && bound)
@@ -202,10 +216,10 @@ private slots:
         CashierScreen *screen = open();
         QVERIFY(screen);
         QVERIFY(screen->hasError());
-        QVERIFY(!screen->overview());
+        QVERIFY(!overviewOf(screen));
         QVERIFY(screen->errorRetryButton());
         QTest::mouseClick(screen->errorRetryButton(), Qt::LeftButton);
-        QTRY_VERIFY(!screen->isLoading() && screen->overview());
+        QTRY_VERIFY(!screen->isLoading() && overviewOf(screen));
         QVERIFY(!screen->hasError() && screen->isMarketMode());
     }
 
@@ -221,7 +235,7 @@ private slots:
         const int planGets = m_rig->floorPlanGets();
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(m_stack->current(), screen);
-        QTRY_VERIFY(!screen->isLoading() && screen->overview());
+        QTRY_VERIFY(!screen->isLoading() && overviewOf(screen));
         QVERIFY(!screen->isSetupNeeded());
         QVERIFY(m_rig->floorPlanGets() > planGets);
         QVERIFY(runTask(PosDeviceBinding::load())->registerId.value_or(0) >= 1);
@@ -232,8 +246,8 @@ private slots:
         m_rig->f.restaurant.setRegisters({});
         m_rig->bindRegister(std::nullopt);
         CashierScreen *screen = open();
-        QVERIFY(screen && screen->overview());
-        QPointer<TablesOverviewScreen> overview = screen->overview();
+        QVERIFY(screen && overviewOf(screen));
+        QPointer<TablesOverviewScreen> overview = overviewOf(screen);
         // No registers in restaurant mode: the setup offers cancel.
         auto *configure = new QPushButton(QStringLiteral("setup"), screen);
         connect(configure, &QPushButton::clicked, screen, [screen] { posRunDetached(screen->openRegisterSetup(), QString()); });
@@ -247,7 +261,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(m_rig->f.server.requestsTo(QStringLiteral("GET"), kCashierRegistersPath).size(), registerGets);
         QCOMPARE(m_rig->floorPlanGets(), planGets);
-        QCOMPARE(screen->overview(), overview.data());
+        QCOMPARE(overviewOf(screen), overview.data());
     }
 
     void passwordClosedOpensNothing()
@@ -293,7 +307,7 @@ private slots:
         // Given before the overview exists: opened once the plan has loaded.
         m_initialTable = 3;
         CashierScreen *screen = open();
-        QVERIFY(screen && screen->overview());
+        QVERIFY(screen && overviewOf(screen));
         QTRY_COMPARE(m_opened, QList<qint64>({3}));
         // Reported consumed once the table's screen has closed.
         m_stack->pop();
@@ -316,8 +330,8 @@ private slots:
     {
         m_rig->bindRegister(1);
         CashierScreen *screen = open(true);
-        QVERIFY(screen && screen->overview() && screen->overview()->recallButton());
-        QTest::mouseClick(screen->overview()->recallButton(), Qt::LeftButton);
+        QVERIFY(screen && overviewOf(screen) && overviewOf(screen)->recallButton());
+        QTest::mouseClick(overviewOf(screen)->recallButton(), Qt::LeftButton);
         QPointer<PosRecallInvoiceDialog> dialog;
         QTRY_VERIFY((dialog = m_rig->window->findChild<PosRecallInvoiceDialog *>()));
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
@@ -346,12 +360,37 @@ private slots:
         m_rig->bindRegister(std::nullopt);
         m_rig->window = posTestWindow(1366, 768);
         auto *column = new QVBoxLayout(m_rig->window.get());
-        auto *delivery = new DeliveryScreen(tabInputs(), overviewOptions(), m_rig->window.get());
+        auto *delivery = new DeliveryScreen(tabInputs(), PosHomeTabs::tablesOverview(overviewOptions()), m_rig->window.get());
         column->addWidget(delivery);
-        QVERIFY(delivery->overview());
-        QCOMPARE(delivery->overview()->controller()->inputs().section, QStringLiteral("delivery"));
-        QVERIFY(!delivery->overview()->controller()->inputs().marketCounter);
-        QVERIFY(!delivery->overview()->controller()->inputs().onOpenRegisterSetup);
+        QVERIFY(overviewOf(delivery));
+        QCOMPARE(overviewOf(delivery)->controller()->inputs().section, QStringLiteral("delivery"));
+        QVERIFY(!overviewOf(delivery)->controller()->inputs().marketCounter);
+        QVERIFY(!overviewOf(delivery)->controller()->inputs().onOpenRegisterSetup);
+    }
+
+    // The tabs as the program builds them host the overview the program installed, for their own
+    // section.
+    void programTabsHostTheirSectionsOverview_data()
+    {
+        QTest::addColumn<PosShellTab>("tab");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("cashier") << PosShellTab::cashier << QStringLiteral("dine_in");
+        QTest::newRow("delivery") << PosShellTab::delivery << QStringLiteral("delivery");
+    }
+
+    void programTabsHostTheirSectionsOverview()
+    {
+        QFETCH(PosShellTab, tab);
+        QFETCH(QString, section);
+        m_rig->bindRegister(1);
+        m_rig->window = posTestWindow(1366, 768);
+        auto *column = new QVBoxLayout(m_rig->window.get());
+        const std::unique_ptr<PosShellTabPage> page = PosHomeTabs::create(tab, tabInputs());
+        column->addWidget(page->widget());
+        TablesOverviewScreen *overview = nullptr;
+        QTRY_VERIFY((overview = page->widget()->findChild<TablesOverviewScreen *>()));
+        QCOMPARE(overview->controller()->inputs().section, section);
+        QVERIFY(!overview->controller()->inputs().marketCounter);
     }
 };
 

@@ -1,10 +1,12 @@
 #include "../tables/tables_screen_rig.h"
+#include "app/pos_screen_wiring.h"
 #include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
 #include "platform/pos_preferences.h"
 #include "screens/cashier/cashier_screen.h"
 #include "screens/cashier/pos_owner_password_dialog.h"
 #include "screens/cashier/pos_register_setup_screen.h"
+#include "screens/tables/tables_overview_screen.h"
 #include "support/manual_poll_timer.h"
 #include "support/read_only_file.h"
 #include "support/screenshot_checks.h"
@@ -72,10 +74,11 @@ private slots:
         inputs.repositories = rig.bundle;
         inputs.restaurantName = QStringLiteral("Velmora");
         inputs.permissions = TablesScreenRig::owner();
-        CashierScreen::Options options;
-        options.overview.tracker = &rig.tracker;
-        options.overview.timerFactory = [] { return std::unique_ptr<PosPollTimer>(std::make_unique<ManualPollTimer>()); };
-        options.overview.openers = TablesOverviewOpeners::placeholders();
+        TablesOverviewScreen::Options overview;
+        overview.tracker = &rig.tracker;
+        overview.timerFactory = [] { return std::unique_ptr<PosPollTimer>(std::make_unique<ManualPollTimer>()); };
+        overview.openers = TablesOverviewOpeners::placeholders();
+        CashierScreen::Options options{PosHomeTabs::tablesOverview(overview)};
         auto *screen = new CashierScreen(inputs, options);
         stack->replace(screen);
         QTRY_VERIFY(!screen->isLoading());
