@@ -58,10 +58,11 @@ PosSidebarTile *benchSettingsTile(PosSettingsNav nav)
 void BM_SidebarTileTap(benchmark::State &state)
 {
     PosSettingsReportsScreen *screen = g_settingsBench->screen;
-    bool shiftTax = true;
     for (auto _ : state) {
-        const PosSettingsNav nav = shiftTax ? PosSettingsNav::shiftTax : PosSettingsNav::reports;
-        shiftTax = !shiftTax;
+        // The section not shown now: a run starts where the one before it stopped, and a tile
+        // tapped while its own section shows switches nothing.
+        const PosSettingsNav nav = screen->nav() == PosSettingsNav::shiftTax ? PosSettingsNav::reports
+                                                                             : PosSettingsNav::shiftTax;
         bool refreshed = false;
         const auto connection = QObject::connect(screen, &PosSettingsReportsScreen::refreshed, [&refreshed] { refreshed = true; });
         benchSettingsTile(nav)->click();

@@ -213,10 +213,9 @@ inline constexpr int snackWidth = 340;       // the screen's snack on a desktop
 inline constexpr int snackPhoneBottom = 20;  // its gap above a phone's bottom edge
 inline constexpr int dialogStep = 52;        // a dialog's quantity steps on a desktop
 } // namespace PosOrderSize
-// The settings sidebar's icons and section chips.
+// The settings sidebar's bar icons.
 namespace PosSettingsNavSize {
 inline constexpr int barIcon = 22;     // the back and refresh icons
-inline constexpr int chipRadius = 20;  // a section chip's corners
 } // namespace PosSettingsNavSize
 // Corners of the tables, shell and online-order screens that no step above has.
 namespace PosRadius {

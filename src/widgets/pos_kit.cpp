@@ -3,6 +3,7 @@
 #include "l10n/pos_locale_scope.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icons.h"
+#include "widgets/pos_shaped_label.h"
 
 #include <QEvent>
 #include <QFont>
@@ -17,10 +18,10 @@
 namespace {
 
 // QLabel mirrors its alignment by its text's first strong letter; this one by its layout direction.
-class PosKitLabel : public QLabel
+class PosKitLabel : public PosShapedLabel
 {
 public:
-    using QLabel::QLabel;
+    using PosShapedLabel::PosShapedLabel;
 
     void setLogicalAlignment(Qt::Alignment alignment)
     {

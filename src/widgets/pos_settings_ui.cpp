@@ -45,7 +45,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
-        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::card, PosRadius::card);
         painter.fillPath(card, posRoleColor(PosColorRole::surface));
         painter.save();
         painter.setClipPath(card);
@@ -76,7 +76,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath box;
-        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::tile, PosRadius::tile);
         painter.fillPath(box, m_background);
         painter.setPen(QPen(PosColors::withAlpha(m_foreground, 0.20), 1));
         painter.drawPath(box);
@@ -207,7 +207,7 @@ void PosSidebarTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::tile, PosRadius::tile);
     if (m_selected) {
         painter.fillPath(path, posRoleColor(PosColorRole::accent, 0.08));
         painter.setPen(QPen(posRoleColor(PosColorRole::accent, 0.30), 1));
@@ -228,7 +228,7 @@ PosSaveFooter::PosSaveFooter(bool fullWidth, const QString &label, std::function
     row->setContentsMargins(fullWidth ? PosPadding::settingsBar : PosPadding::settingsBarSlim);
     m_button = new PosStyledButton(label,
                                    PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent),
-                                                 .border = std::nullopt, .radius = 10,
+                                                 .border = std::nullopt, .radius = PosRadius::tile,
                                                  .verticalPadding = fullWidth ? 14 : 10, .horizontalPadding = 18},
                                    this);
     m_button->setObjectName(QStringLiteral("save"));
@@ -407,7 +407,7 @@ QFrame *PosSettingsUi::pageHeader(const QString &iconGlyph, QWidget *leading, co
     }
     auto *icon = new PosIconView(iconGlyph, 22, posRoleColor(PosColorRole::accent), bar);
     icon->setObjectName(QStringLiteral("icon"));
-    icon->setBadge(40, posRoleColor(PosColorRole::accent, 0.10), 10);
+    icon->setBadge(40, posRoleColor(PosColorRole::accent, 0.10), PosRadius::tile);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(PosSpace::hairline);

@@ -33,9 +33,9 @@ PosButtonLook navRegionChipLook(bool selected)
 {
     if (selected)
         return PosButtonLook{.background = posRoleColor(PosColorRole::accent), .foreground = posRoleColor(PosColorRole::onAccent), .border = std::nullopt,
-                             .radius = PosSettingsNavSize::chipRadius, .verticalPadding = 11, .horizontalPadding = 14};
+                             .radius = PosRadius::picker, .verticalPadding = 11, .horizontalPadding = 14};
     return PosButtonLook{.background = posRoleColor(PosColorRole::surface), .foreground = posRoleColor(PosColorRole::text),
-                         .border = posRoleColor(PosColorRole::line), .radius = PosSettingsNavSize::chipRadius, .verticalPadding = 11, .horizontalPadding = 14};
+                         .border = posRoleColor(PosColorRole::line), .radius = PosRadius::picker, .verticalPadding = 11, .horizontalPadding = 14};
 }
 
 QFrame *navRegionDivider(QWidget *parent)

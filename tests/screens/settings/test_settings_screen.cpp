@@ -193,6 +193,40 @@ private slots:
             QCOMPARE(chip->look().background == PosColors::brandRed, nav == PosSettingsNav::shiftTax);
     }
 
+    // Going back and forth between two sections builds nothing new: both bodies are kept, and the
+    // screen holds the same objects after many taps as after the first round.
+    void tapsBackAndForthKeepTheSameObjects()
+    {
+        SettingsScreenRig rig;
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner());
+        auto tap = [screen](PosSettingsNav target) {
+            for (const auto &[nav, tile] : screen->sidebarTiles())
+                if (nav == target)
+                    QTest::mouseClick(tile, Qt::LeftButton);
+        };
+        auto round = [&] {
+            tap(PosSettingsNav::shiftTax);
+            QTRY_VERIFY(screen->section<PosShiftTaxSection>());
+            tap(PosSettingsNav::reports);
+            QTRY_VERIFY(screen->section<PosReportsSection>());
+        };
+        round();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(rig.waitIdle());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget *reports = screen->currentBody();
+        const qsizetype objects = screen->findChildren<QObject *>().size();
+        for (int i = 0; i < 20 && !QTest::currentTestFailed(); ++i)
+            round();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(rig.waitIdle());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(screen->currentBody(), reports);
+        QCOMPARE(screen->findChildren<QObject *>().size(), objects);
+    }
+
     // What each report action asks of the stand-in, in order.
     void requestLog_data()
     {
