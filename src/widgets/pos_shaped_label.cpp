@@ -10,6 +10,10 @@ bool PosShapedLabel::event(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange && testAttribute(Qt::WA_WState_Polished))
         m_paletteAfterPolish = true;
+    // A new parent or style polishes the label again and sends the palette changes of that polish
+    // first: the palette is the style sheet's again, as QLabel would paint it.
+    if (event->type() == QEvent::StyleChange)
+        m_paletteAfterPolish = false;
     return QLabel::event(event);
 }
 

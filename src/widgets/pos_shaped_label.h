@@ -10,8 +10,8 @@
 // not reproduce exactly (rich text, a selectable or focusable label, a buddy's shortcut, a
 // disabled label, an indent, tabs, a word-wrapped right-to-left paragraph, whose lines end in
 // spaces that QLabel's painting treats its own way, a palette changed once the style sheet has
-// polished the label, which QLabel's painting overrules with the style sheet's colour) is painted
-// by QLabel itself.
+// polished the label and until it polishes it again, which QLabel's painting overrules with the
+// style sheet's colour) is painted by QLabel itself.
 class PosShapedLabel : public QLabel
 {
 public:

@@ -200,6 +200,11 @@ private slots:
         QTest::newRow("role with a colour, another colour") << QByteArray(PosRoles::mutedText) << 1;
         QTest::newRow("no role, then a role") << QByteArray() << 2;
         QTest::newRow("no role, disabled") << QByteArray() << 3;
+        QTest::newRow("role with a colour, polished again by a new parent") << QByteArray(PosRoles::accentText) << 4;
+        QTest::newRow("text role, polished again by a new parent") << QByteArray(PosRoles::panelTitle) << 4;
+        QTest::newRow("no role, polished again by a new parent") << QByteArray() << 4;
+        QTest::newRow("role with a colour, a colour after the new parent") << QByteArray(PosRoles::accentText) << 5;
+        QTest::newRow("no role, a colour after the new parent") << QByteArray() << 5;
     }
     void samePixelsWithAColourGivenAfterPolish()
     {
@@ -234,9 +239,21 @@ private slots:
                 label.style()->unpolish(&label);
                 label.style()->polish(&label);
                 break;
-            default:
+            case 3:
                 label.setEnabled(false);
                 break;
+            default: {
+                QWidget parent;
+                parent.setStyleSheet(QStringLiteral("QWidget { font-style: italic; }"));
+                label.setParent(&parent);
+                label.setParent(nullptr);
+                if (then == 5) {
+                    QPalette palette = label.palette();
+                    palette.setColor(QPalette::WindowText, Qt::magenta);
+                    label.setPalette(palette);
+                }
+                break;
+            }
             }
         });
         QVERIFY(pair.samePixels());
