@@ -104,7 +104,8 @@ private:
         QSet<QString> heldBack;
         QStringList claimed; // claimed ("syncing") by us and not yet moved on
         // The next row to send, claimed and read in the commit that marked the one before it
-        // delivered, and held in the in-flight set since before that commit was queued.
+        // delivered (or by a run that did not send it), and held in the in-flight set since before
+        // that commit was queued.
         struct Ahead
         {
             QString id;
