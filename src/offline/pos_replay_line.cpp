@@ -3,6 +3,7 @@
 #include "offline/pos_state_reconciler.h"
 
 #include <QDebug>
+#include <QNetworkAccessManager>
 
 QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &connection, QNetworkAccessManager &network, Run run)
 {
