@@ -201,8 +201,9 @@ void PosElidedLabel::paintEvent(QPaintEvent *)
     const double total = laid.lines.size() * step;
     // Each line's ascent and descent centred in its box.
     double y = std::max(0.0, (height() - total) / 2) + (step - metrics.height()) / 2;
-    for (const QString &line : laid.lines) {
-        painter.drawText(QRectF(0, y, width(), metrics.height()), line, option);
+    m_drawn.resize(laid.lines.size());
+    for (int i = 0; i < laid.lines.size(); ++i) {
+        m_drawn[i].draw(painter, QRectF(0, y, width(), metrics.height()), laid.lines.at(i), option);
         y += step;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/pos_laid_text.h"
+
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -63,4 +65,6 @@ private:
     static constexpr int cacheSize = 4;
     mutable QList<std::pair<int, Laid>> m_cache;
     mutable int m_naturalWidth = -1;
+    // Each shown line shaped once, drawn again until it or what it was laid out for changes.
+    QList<PosLaidText> m_drawn;
 };

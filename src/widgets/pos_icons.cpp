@@ -2,11 +2,16 @@
 
 #include "theme/pos_color_role.h"
 
+#include "widgets/pos_laid_text.h"
+
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QTextOption>
+#include <QThread>
 
 namespace {
 
@@ -53,6 +58,40 @@ private:
     QColor m_disabled;
 };
 
+// Each glyph shaped once per size on the interface's thread. Emptied before the application
+// takes its fonts down.
+using PosGlyphRuns = QHash<std::pair<QString, int>, PosLaidText>;
+
+PosGlyphRuns &posGlyphRuns()
+{
+    static PosGlyphRuns runs;
+    return runs;
+}
+
+bool g_glyphRunsCleared = true;
+
+void posClearGlyphRuns()
+{
+    posGlyphRuns().clear();
+    g_glyphRunsCleared = true;
+}
+
+PosLaidText *posGlyphRun(const QString &glyph, int pixelSize)
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    PosGlyphRuns &runs = posGlyphRuns();
+    if (g_glyphRunsCleared) {
+        qAddPostRoutine(posClearGlyphRuns);
+        g_glyphRunsCleared = false;
+    }
+    // Glyphs are a known few; sizes are a few per glyph. A bound all the same.
+    if (runs.size() >= 512)
+        runs.clear();
+    return &runs[{glyph, pixelSize}];
+}
+
 } // namespace
 
 QStringList PosIcons::all()
@@ -90,12 +129,16 @@ void PosIcons::paint(QPainter &painter, const QRectF &box, const QString &glyph,
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setLayoutDirection(Qt::LeftToRight);
-    painter.setFont(font(pixelSize));
+    const QFont glyphFont = font(pixelSize);
+    painter.setFont(glyphFont);
     painter.setPen(color);
     QTextOption option(Qt::AlignCenter);
     option.setTextDirection(Qt::LeftToRight);
     option.setWrapMode(QTextOption::NoWrap);
-    painter.drawText(box, glyph, option);
+    if (PosLaidText *run = posGlyphRun(glyph, glyphFont.pixelSize()))
+        run->draw(painter, box, glyph, option);
+    else
+        painter.drawText(box, glyph, option);
     painter.restore();
 }
 

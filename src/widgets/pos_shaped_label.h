@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QLabel>
+#include "widgets/pos_laid_text.h"
 
-#include <memory>
+#include <QLabel>
 
 // A QLabel that lays its plain text out once: QLabel shapes the text again on every paint, which
 // is most of what a page switch costs in a form of many labels. This one keeps the laid-out lines
@@ -22,10 +22,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct Laid;
     bool drawsItself() const;
 
-    // Shared, so that the constructors taken over from QLabel need not see its definition.
-    std::shared_ptr<Laid> m_laid;
+    PosLaidText m_text;
     bool m_paletteAfterPolish = false;
 };

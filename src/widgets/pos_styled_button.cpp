@@ -71,14 +71,14 @@ void PosStyledButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(*m_look.border, 1));
         painter.drawPath(path);
     }
-    const QString caption = fittedCaption();
+    const Fitted &caption = fitted();
     QRect glyphBox;
     QRect textBox;
     contentBoxes(caption, &glyphBox, &textBox);
     if (!m_glyph.isEmpty() && m_glyphVisible)
         PosIcons::paint(painter, glyphBox, m_glyph, m_look.foreground, m_glyphSize);
     painter.setPen(m_look.foreground);
-    painter.drawText(textBox, Qt::AlignCenter, caption);
+    m_caption.draw(painter, textBox, caption.caption, Qt::AlignCenter);
 }
 
 void PosStyledButton::setGlyphVisible(bool visible)
@@ -91,24 +91,28 @@ QRect PosStyledButton::glyphRect() const
 {
     QRect glyphBox;
     QRect textBox;
-    contentBoxes(fittedCaption(), &glyphBox, &textBox);
+    contentBoxes(fitted(), &glyphBox, &textBox);
     return glyphBox;
 }
 
-QString PosStyledButton::fittedCaption() const
+const PosStyledButton::Fitted &PosStyledButton::fitted() const
 {
-    const QFontMetrics metrics(font());
-    return metrics.elidedText(text(), Qt::ElideRight,
-                              width() - 2 * std::max(m_look.horizontalPadding, 8)
-                                  - (m_glyph.isEmpty() ? 0 : m_glyphSize + 8));
+    const int room = width() - 2 * std::max(m_look.horizontalPadding, 8) - (m_glyph.isEmpty() ? 0 : m_glyphSize + 8);
+    const QFont current = font();
+    if (!m_fitted || m_fitted->room != room || m_fitted->text != text() || !(m_fitted->font == current)) {
+        const QFontMetrics metrics(current);
+        Fitted fitted{text(), current, room, metrics.elidedText(text(), Qt::ElideRight, room), 0};
+        fitted.captionWidth = metrics.horizontalAdvance(fitted.caption);
+        m_fitted = std::move(fitted);
+    }
+    return *m_fitted;
 }
 
 // Glyph and caption centred together, the glyph leading (on the right in right-to-left pages).
-void PosStyledButton::contentBoxes(const QString &caption, QRect *glyphBox, QRect *textBox) const
+void PosStyledButton::contentBoxes(const Fitted &fitted, QRect *glyphBox, QRect *textBox) const
 {
-    const QFontMetrics metrics(font());
-    const int captionWidth = metrics.horizontalAdvance(caption);
-    const int total = captionWidth + (m_glyph.isEmpty() ? 0 : m_glyphSize + (caption.isEmpty() ? 0 : 8));
+    const int captionWidth = fitted.captionWidth;
+    const int total = captionWidth + (m_glyph.isEmpty() ? 0 : m_glyphSize + (fitted.caption.isEmpty() ? 0 : 8));
     int x = (width() - total) / 2;
     *glyphBox = QRect();
     if (!m_glyph.isEmpty()) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "theme/pos_metrics.h"
+#include "widgets/pos_laid_text.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPushButton>
 
 #include <optional>
@@ -46,12 +48,23 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The caption as it fits, and the boxes of glyph and caption.
-    QString fittedCaption() const;
-    void contentBoxes(const QString &caption, QRect *glyphBox, QRect *textBox) const;
+    // The caption as it fits in `room` pixels, and its width, kept until text, font or room change.
+    struct Fitted
+    {
+        QString text;
+        QFont font;
+        int room = 0;
+        QString caption;
+        int captionWidth = 0;
+    };
+    const Fitted &fitted() const;
+    // The boxes of glyph and caption.
+    void contentBoxes(const Fitted &fitted, QRect *glyphBox, QRect *textBox) const;
 
     PosButtonLook m_look;
     QString m_glyph;
     int m_glyphSize = 18;
     bool m_glyphVisible = true;
+    mutable std::optional<Fitted> m_fitted;
+    PosLaidText m_caption;
 };

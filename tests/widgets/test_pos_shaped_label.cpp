@@ -181,6 +181,66 @@ private slots:
             }
         });
         QVERIFY(pair.samePixels());
+        // Painted again from what it kept.
+        QVERIFY(pair.samePixels());
+    }
+
+    // A colour given once the style sheet has polished the label: the style sheet's colour where its
+    // rule gives one, the palette's otherwise, and again after the colour, the role or the enabled
+    // state change once more.
+    void samePixelsWithAColourGivenAfterPolish_data()
+    {
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<int>("then");
+        QTest::newRow("role with a colour") << QByteArray(PosRoles::accentText) << 0;
+        QTest::newRow("text role") << QByteArray(PosRoles::panelTitle) << 0;
+        QTest::newRow("role without a colour") << QByteArray(PosRoles::surface) << 0;
+        QTest::newRow("no role") << QByteArray() << 0;
+        QTest::newRow("no role, another colour") << QByteArray() << 1;
+        QTest::newRow("role with a colour, another colour") << QByteArray(PosRoles::mutedText) << 1;
+        QTest::newRow("no role, then a role") << QByteArray() << 2;
+        QTest::newRow("no role, disabled") << QByteArray() << 3;
+    }
+    void samePixelsWithAColourGivenAfterPolish()
+    {
+        QFETCH(QByteArray, role);
+        QFETCH(int, then);
+        ShapedLabelPair pair;
+        pair.apply([&](QLabel &label) {
+            label.setTextFormat(Qt::PlainText);
+            label.setText(QStringLiteral("12,500 IQD"));
+            if (!role.isEmpty())
+                setPosRole(&label, role.constData());
+            label.resize(200, 40);
+            label.ensurePolished();
+            QPalette palette = label.palette();
+            palette.setColor(QPalette::WindowText, Qt::darkGreen);
+            label.setPalette(palette);
+        });
+        QVERIFY(pair.samePixels());
+        QVERIFY(pair.samePixels());
+        pair.apply([then](QLabel &label) {
+            switch (then) {
+            case 0:
+                break;
+            case 1: {
+                QPalette palette = label.palette();
+                palette.setColor(QPalette::WindowText, Qt::magenta);
+                label.setPalette(palette);
+                break;
+            }
+            case 2:
+                setPosRole(&label, PosRoles::accentText);
+                label.style()->unpolish(&label);
+                label.style()->polish(&label);
+                break;
+            default:
+                label.setEnabled(false);
+                break;
+            }
+        });
+        QVERIFY(pair.samePixels());
+        QVERIFY(pair.samePixels());
     }
 };
 

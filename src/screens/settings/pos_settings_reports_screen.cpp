@@ -16,9 +16,12 @@
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_settings_ui.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QStyleOption>
 #include <QToolButton>
 
 namespace {
@@ -43,6 +46,10 @@ PosSettingsReportsScreen::PosSettingsReportsScreen(std::shared_ptr<const PosRepo
     setObjectName(QStringLiteral("settingsReportsScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setPosRole(this, PosRoles::settingsPage);
+    // The style sheet grounds all of the screen in white: it paints that ground itself, opaque, so
+    // that the window beneath is not painted first on every change (the same pixels).
+    if (!qApp->styleSheet().isEmpty())
+        setAttribute(Qt::WA_OpaquePaintEvent);
     m_nav = PosSettingsNavRules::startSection(m_perms, m_marketPos);
 
     buildFrame();
@@ -194,6 +201,16 @@ void PosSettingsReportsScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyNarrow();
+}
+
+void PosSettingsReportsScreen::paintEvent(QPaintEvent *)
+{
+    if (!testAttribute(Qt::WA_OpaquePaintEvent))
+        return;
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 bool PosSettingsReportsScreen::eventFilter(QObject *watched, QEvent *event)

@@ -746,6 +746,38 @@ private slots:
         QCOMPARE(screen->rangeTo(), QDate(2025, 6, 10));
     }
 
+    // The screen grounds all of its area in the theme's white by itself: where no section covers it,
+    // a dark window under it never shows through, wherever the screen stands.
+    void groundIsWhiteOverADarkWindow_data()
+    {
+        QTest::addColumn<int>("placement");
+        QTest::newRow("alone") << int(SettingsScreenRig::Placement::window);
+        QTest::newRow("page") << int(SettingsScreenRig::Placement::page);
+        QTest::newRow("inside a page") << int(SettingsScreenRig::Placement::insidePage);
+    }
+
+    void groundIsWhiteOverADarkWindow()
+    {
+        QFETCH(int, placement);
+        SettingsScreenRig rig;
+        // No right: no section, the main area shows the screen's own ground.
+        PosSettingsReportsScreen *screen =
+            rig.openAt(SettingsScreenRig::Placement(placement), SettingsScreenRig::staff({}));
+        QTRY_VERIFY(screen->isVisible());
+        QVERIFY(!screen->currentBody());
+        QPalette dark = rig.window->palette();
+        dark.setColor(QPalette::Window, Qt::black);
+        rig.window->setPalette(dark);
+        // The window drawn from its root down, as its repaint does: its black first, then the screen.
+        const QImage shot = rig.window->grab().toImage();
+        QCOMPARE(shot.size(), rig.window->size());
+        for (const QPoint at : {QPoint(screen->width() * 3 / 4, screen->height() / 2),
+                                QPoint(screen->width() - 2, screen->height() - 2)}) {
+            const QPoint inWindow = screen->mapTo(rig.window.get(), at);
+            QCOMPARE(shot.pixelColor(inWindow), QColor(Qt::white));
+        }
+    }
+
     // The back button pops the screen only when it is the top page; as a page's whole content (the
     // shell's) or alone in its window it pops nothing.
     void backButton_data()
