@@ -113,17 +113,20 @@ QCoro::Task<QList<MutationQueueStore::Claim>> MutationQueueStore::claimBatch(QSt
 
 QCoro::Task<MutationQueueStore::Claim> MutationQueueStore::claimSeen(QString id, qint64 seq)
 {
-    return m_db.run<Claim>([id, seq](PosDatabaseConnection &c) {
-        return c.inTransaction(
-            [&] {
-                Claim one;
-                one.id = id;
-                one.claimed = MutationQueueSql::claim(c, id, true, seq);
-                one.row = MutationQueueSql::select(c, id);
-                return one;
-            },
-            PosDatabaseConnection::Durability::normal);
-    });
+    return m_db.run<Claim>([id, seq](PosDatabaseConnection &c) { return claimSeenOn(c, id, seq); });
+}
+
+MutationQueueStore::Claim MutationQueueStore::claimSeenOn(PosDatabaseConnection &c, const QString &id, qint64 seq)
+{
+    return c.inTransaction(
+        [&] {
+            Claim one;
+            one.id = id;
+            one.claimed = MutationQueueSql::claim(c, id, true, seq);
+            one.row = MutationQueueSql::select(c, id);
+            return one;
+        },
+        PosDatabaseConnection::Durability::normal);
 }
 
 QCoro::Task<void> MutationQueueStore::release(QStringList ids)
@@ -241,12 +244,19 @@ QCoro::Task<MutationQueueStore::Delivered> MutationQueueStore::markDeliveredAndC
 
 MutationQueueStore::Delivered MutationQueueStore::deliverAndClaimOn(PosDatabaseConnection &c, const Sent &row,
                                                                     const std::optional<PosLocalDatabase::SnapshotChange> &snapshot,
-                                                                    const QString &now, const QString &nextId, qint64 nextSeq)
+                                                                    const QString &now, const QString &nextId, qint64 nextSeq,
+                                                                    bool readPendingTables)
 {
     Delivered delivered;
     queueStoreDeliver(c, row, snapshot, now, &delivered, nextId, nextSeq);
-    delivered.pendingTables = queueStorePendingTables(c);
+    if (readPendingTables)
+        delivered.pendingTables = queueStorePendingTables(c);
     return delivered;
+}
+
+std::optional<QSet<QString>> MutationQueueStore::pendingTablesOn(PosDatabaseConnection &c)
+{
+    return queueStorePendingTables(c);
 }
 
 QCoro::Task<void> MutationQueueStore::markFailed(QString id, QString error, bool notify)

@@ -83,6 +83,8 @@ public:
     // the pass saw (`seq`): a row written again since moved to the end of the queue and waits for
     // a later pass.
     QCoro::Task<Claim> claimSeen(QString id, qint64 seq);
+    // The job of claimSeen, for work already on the database thread.
+    static Claim claimSeenOn(PosDatabaseConnection &c, const QString &id, qint64 seq);
     // Claimed rows that were not sent go back to pending as they were. No announcement.
     QCoro::Task<void> release(QStringList ids);
 
@@ -127,10 +129,13 @@ public:
     QCoro::Task<Delivered> markDeliveredAndClaim(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot, QString nextId,
                                                  qint64 nextSeq);
     // The job of markDeliveredAndClaim, for work already on the database thread (`now` is the
-    // time text of the mark).
+    // time text of the mark). Without `readPendingTables` the caller reads them itself
+    // (pendingTablesOn), later in the same run of work.
     static Delivered deliverAndClaimOn(PosDatabaseConnection &c, const Sent &row,
                                        const std::optional<PosLocalDatabase::SnapshotChange> &snapshot, const QString &now,
-                                       const QString &nextId, qint64 nextSeq);
+                                       const QString &nextId, qint64 nextSeq, bool readPendingTables = true);
+    // The tables with pending or syncing rows, on the database thread; none when the read failed.
+    static std::optional<QSet<QString>> pendingTablesOn(PosDatabaseConnection &c);
     // Status "failed", retry count + 1, the error stored.
     QCoro::Task<void> markFailed(QString id, QString error, bool notify = true);
     // Status "pending"; retry count and error unchanged.

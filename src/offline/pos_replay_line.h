@@ -51,13 +51,17 @@ public:
     {
         PosReplayRoute route;
         std::optional<PosMutationRecord> first; // claimed and held by the pass, "syncing", never failed
+        // Without `first`: the row, held by the pass, that the run claims first (as claimSeen
+        // does) and sends when it needs no back-off.
+        std::optional<Link> claimFirst;
         // The rows the pass would send after it, in order, each held by the pass.
         QList<Link> chain;
         QString now; // the time text of the marks
         // Set by the pass's thread: no further change is sent.
         std::shared_ptr<std::atomic_bool> cancel;
-        // Called on the database thread after a change is delivered and marked (the record, the
-        // tables with open rows then), and before a change after the first is sent.
+        // Called on the database thread, in the order of the changes: after a change is delivered
+        // and marked (the record, the tables with open rows then; when a next change is sent, once
+        // its request has left), and as a change after the first is sent, before its answer is read.
         std::function<void(PosMutationRecord, std::optional<QSet<QString>>)> onDelivered;
         std::function<void(PosMutationRecord)> onSending;
     };
@@ -68,12 +72,13 @@ public:
         failed,    // `record` was sent and failed with `failure`
         unsaved,   // `record` was delivered but its mark not written
         cancelled, // `record` was not sent
+        notTaken,  // the row of `claimFirst` was not claimed as sendable: the pass takes it from `firstClaim`
     };
     struct Result
     {
         Stop stop = Stop::chainEnd;
         QStringList delivered;   // in order
-        QStringList claimed;     // chain rows claimed by the marks (delivered ones included)
+        QStringList claimed;     // rows the run claimed (delivered ones included)
         std::optional<PosMutationRecord> record;
         std::exception_ptr failure;
         bool tokenSent = false;
@@ -82,6 +87,8 @@ public:
         // Stop::ahead: what the mark's claim of the next row gave.
         QString aheadId;
         MutationQueueStore::Delivered ahead;
+        // Stop::notTaken: what the claim of the first row gave.
+        MutationQueueStore::Claim firstClaim;
     };
 
     // On the database thread, through PosLocalDatabase::runAsync.

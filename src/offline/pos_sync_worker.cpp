@@ -45,6 +45,36 @@ bool isStillOpen(const std::optional<PosMutationRecord> &row)
     return row && (row->status() == PosMutationStatus::pending || row->status() == PosMutationStatus::syncing);
 }
 
+// The rows a pass would send after its row `i` while each is delivered, at most `room`, each held
+// now: a run on the database thread claims them in the marks' commits.
+struct ReplayChain
+{
+    QList<PosReplayLine::Link> links;
+    std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> holds;
+};
+
+ReplayChain replayChainAfter(const QList<MutationQueueSql::OpenHead> &sendable, qsizetype i, QSet<QString> waiting, qsizetype room,
+                             MutationInflightRegistry &inflight)
+{
+    ReplayChain chain;
+    for (qsizetype j = i + 1; j < sendable.size() && chain.links.size() < room; ++j) {
+        const MutationQueueSql::OpenHead &next = sendable.at(j);
+        if (next.tables.intersects(waiting)) {
+            waiting.unite(next.tables);
+            continue;
+        }
+        auto nextHold = std::make_unique<MutationInflightRegistry::Hold>(inflight, next.id);
+        if (!nextHold->held())
+            break; // being sent by another part of this process: the pass meets it in turn
+        PosReplayLine::Link link;
+        link.id = next.id;
+        link.seq = next.seq;
+        chain.links.append(link);
+        chain.holds.push_back(std::move(nextHold));
+    }
+    return chain;
+}
+
 } // namespace
 
 PosSyncWorker::PosSyncWorker(ReplayFunction replay, SessionCheck hasSession, std::shared_ptr<PosOfflineContext> context, QObject *parent)
@@ -253,14 +283,23 @@ QCoro::Task<void> PosSyncWorker::runPass()
             std::unique_ptr<MutationInflightRegistry::Hold> hold;
             bool claimed = false;
             std::optional<PosMutationRecord> row;
-            if (pass.ahead && pass.ahead->id == head.id) {
-                hold = std::move(pass.ahead->hold);
-                claimed = pass.ahead->claimed;
-                row = std::move(pass.ahead->row);
-            } else {
+            if (!pass.ahead || pass.ahead->id != head.id) {
+                pass.ahead.reset();
                 // Some part of this process may have started sending it since the pass chose it.
                 hold = std::make_unique<MutationInflightRegistry::Hold>(context->inflight, head.id);
-                if (hold->held()) {
+                if (hold->held() && m_route) {
+                    // A run on the database thread claims it and sends it with the rows after it,
+                    // unless it needs a back-off; a row it does not take comes back as the one ahead.
+                    ReplayChain chain = replayChainAfter(sendable, i, pass.heldBack, batch - pass.counter - 1, context->inflight);
+                    PosReplayLine::Link first;
+                    first.id = head.id;
+                    first.seq = head.seq;
+                    co_await replayRun(std::move(hold), std::nullopt, first, head.tables, &pass, std::move(chain.links), std::move(chain.holds));
+                    if (!self)
+                        co_return;
+                    if (!pass.ahead || pass.ahead->id != head.id)
+                        continue;
+                } else if (hold->held()) {
                     const MutationQueueStore::Claim claim = co_await store.claimSeen(head.id, head.seq);
                     if (!self)
                         co_return;
@@ -269,6 +308,11 @@ QCoro::Task<void> PosSyncWorker::runPass()
                     if (claimed)
                         pass.claimed.append(head.id);
                 }
+            }
+            if (pass.ahead && pass.ahead->id == head.id) {
+                hold = std::move(pass.ahead->hold);
+                claimed = pass.ahead->claimed;
+                row = std::move(pass.ahead->row);
             }
             pass.ahead.reset();
             if (!hold->held() || !claimed) {
@@ -294,27 +338,12 @@ QCoro::Task<void> PosSyncWorker::runPass()
             }
             const PosMutationRecord record = row ? *row : PosMutationRecord::create(head.id, PosMutationType::createOrder, Json::object(), QDateTime());
             if (m_route && record.status() == PosMutationStatus::syncing && record.retryCount() == 0) {
-                // The rows the pass would send after this one while each is delivered, each held
-                // now: a run on the database thread claims them in the marks' commits.
-                QList<PosReplayLine::Link> chain;
-                std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> holds;
-                QSet<QString> waiting = pass.heldBack;
-                for (qsizetype j = i + 1; j < sendable.size() && pass.counter + 1 + chain.size() < batch; ++j) {
-                    const MutationQueueSql::OpenHead &next = sendable.at(j);
-                    if (next.tables.intersects(waiting)) {
-                        waiting.unite(next.tables);
-                        continue;
-                    }
-                    auto nextHold = std::make_unique<MutationInflightRegistry::Hold>(context->inflight, next.id);
-                    if (!nextHold->held())
-                        break; // being sent by another part of this process: the pass meets it in turn
-                    PosReplayLine::Link link;
-                    link.id = next.id;
-                    link.seq = next.seq;
-                    chain.append(link);
-                    holds.push_back(std::move(nextHold));
-                }
-                co_await replayRun(std::move(hold), record, &pass, std::move(chain), std::move(holds));
+                ReplayChain chain = replayChainAfter(sendable, i, pass.heldBack, batch - pass.counter - 1, context->inflight);
+                PosReplayLine::Link first;
+                first.id = record.id();
+                first.seq = record.queueSeq();
+                co_await replayRun(std::move(hold), record, first, PosMutationRecord::touchedTables(record.payload()), &pass,
+                                   std::move(chain.links), std::move(chain.holds));
             } else {
                 co_await replayOne(std::move(hold), record, &pass, nextId, nextSeq);
             }
@@ -560,8 +589,9 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
     }
 }
 
-QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Pass *pass,
-                                           QList<PosReplayLine::Link> chain, std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> holds)
+QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegistry::Hold> hold, std::optional<PosMutationRecord> record,
+                                           PosReplayLine::Link first, QSet<QString> firstTables, Pass *pass, QList<PosReplayLine::Link> chain,
+                                           std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> holds)
 {
     QPointer<PosSyncWorker> self(this);
     std::shared_ptr<PosOfflineContext> context = m_context;
@@ -592,7 +622,9 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
             context->syncState.markOrder(table, status);
     };
 
-    markSending(record);
+    // A row the run claims itself is marked as it is sent (onSending).
+    if (record)
+        markSending(*record);
     std::optional<PosReplayRoute> route;
     std::exception_ptr noRoute;
     try {
@@ -604,8 +636,9 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
         co_return;
     if (!route || m_stopped || !m_foreground || !m_hasSession()) {
         // No facade to send through (signed out meanwhile): back in the queue untouched.
-        markSettled(record, PosSyncStatus::localPending);
-        pass->heldBack.unite(PosMutationRecord::touchedTables(record.payload()));
+        if (record)
+            markSettled(*record, PosSyncStatus::localPending);
+        pass->heldBack.unite(firstTables);
         pass->ended = true;
         if (noRoute)
             std::rethrow_exception(noRoute);
@@ -614,7 +647,10 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
 
     PosReplayLine::Run run;
     run.route = *route;
-    run.first = record;
+    if (record)
+        run.first = record;
+    else
+        run.claimFirst = first;
     run.chain = chain;
     run.now = context->db.nowText();
     auto cancel = std::make_shared<std::atomic_bool>(false);
@@ -647,7 +683,7 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
 
     // The holds of the chain by id; the first row's is `hold`.
     auto takeHold = [&](const QString &id) -> std::unique_ptr<MutationInflightRegistry::Hold> {
-        if (id == record.id())
+        if (id == first.id)
             return std::move(hold);
         for (qsizetype k = 0; k < chain.size(); ++k) {
             if (chain.at(k).id == id && holds.at(size_t(k)))
@@ -690,7 +726,7 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
     }
     case PosReplayLine::Stop::cancelled: {
         const PosMutationRecord &r = *result.record;
-        if (r.id() != record.id() && !m_stopped && m_foreground && m_hasSession()) {
+        if (r.id() != first.id && !m_stopped && m_foreground && m_hasSession()) {
             // The copy ended (a new table session, another facade) but the pass may go on: the
             // row, claimed and held, is sent next through a fresh copy.
             pass->ahead.emplace();
@@ -706,6 +742,15 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
         pass->ended = true;
         break;
     }
+    case PosReplayLine::Stop::notTaken:
+        // Claimed but due for a back-off, or not claimed: the pass goes on with it as it would
+        // with a row it claimed itself.
+        pass->ahead.emplace();
+        pass->ahead->id = first.id;
+        pass->ahead->hold = takeHold(first.id);
+        pass->ahead->claimed = result.firstClaim.claimed;
+        pass->ahead->row = result.firstClaim.row;
+        break;
     case PosReplayLine::Stop::failed: {
         const PosMutationRecord r = *result.record;
         pass->sentByRun.insert(r.id());

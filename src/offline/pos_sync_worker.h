@@ -104,7 +104,8 @@ private:
         QSet<QString> heldBack;
         QStringList claimed; // claimed ("syncing") by us and not yet moved on
         // The next row to send, claimed and read in the commit that marked the one before it
-        // delivered, and held in the in-flight set since before that commit was queued.
+        // delivered (or by a run that did not send it), and held in the in-flight set since before
+        // that commit was queued.
         struct Ahead
         {
             QString id;
@@ -122,10 +123,13 @@ private:
     // that row (the version `nextSeq`) is claimed in the same commit as the mark (Pass::ahead).
     QCoro::Task<void> replayOne(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Pass *pass,
                                 QString nextId, qint64 nextSeq);
-    // Sends `record` and the rows of `chain` after it as one run on the database thread (each
-    // held: `holds` has their holds, in the chain's order).
-    QCoro::Task<void> replayRun(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Pass *pass,
-                                QList<PosReplayLine::Link> chain, std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> holds);
+    // Sends the row `first` (touching `firstTables`) and the rows of `chain` after it as one run on
+    // the database thread (each held: `hold` is the first's, `holds` the chain's, in order). With
+    // `record` the pass has claimed the first row; without, the run claims it, and a row it does
+    // not take comes back as Pass::ahead.
+    QCoro::Task<void> replayRun(std::unique_ptr<MutationInflightRegistry::Hold> hold, std::optional<PosMutationRecord> record,
+                                PosReplayLine::Link first, QSet<QString> firstTables, Pass *pass, QList<PosReplayLine::Link> chain,
+                                std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> holds);
     // A send of `record` failed: the conflict rules, the row's new state and its marks.
     QCoro::Task<void> settleFailure(PosMutationRecord record, std::exception_ptr failure, Pass *pass);
     void startDetached(QCoro::Task<void> task);

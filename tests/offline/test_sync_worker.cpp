@@ -592,6 +592,77 @@ private slots:
         agent->shutdown();
     }
 
+    // The first row of a pass is claimed by the run that sends it: a row that changed after the
+    // pass read its window is met as it is then, as a claim of its own would meet it.
+    void theFirstRowIsTakenAsItIsWhenTheRunClaimsIt_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("firstAfter");
+        QTest::addColumn<QString>("sameTableAfter"); // the row behind it on its table
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("waits");
+        QTest::newRow("claimed by the other process") << QStringLiteral("claimed") << QStringLiteral("syncing") << QStringLiteral("pending") << 1 << 0;
+        QTest::newRow("delivered by the other process") << QStringLiteral("delivered") << QStringLiteral("synced") << QStringLiteral("synced") << 2 << 0;
+        QTest::newRow("put back for a retry") << QStringLiteral("retry") << QStringLiteral("synced") << QStringLiteral("synced") << 3 << 1;
+    }
+
+    void theFirstRowIsTakenAsItIsWhenTheRunClaimsIt()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, firstAfter);
+        QFETCH(QString, sameTableAfter);
+        QFETCH(int, sent);
+        QFETCH(int, waits);
+        SyncFixture f;
+        // The print agent holds a row of a table of its own, which tells its claimant's name.
+        const auto agentsRow = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("9"), 1));
+        std::unique_ptr<PosLocalDatabase> agent = f.temp.openAnother();
+        QVERIFY(runTask(queueOver(*agent)->claim(agentsRow.id())));
+        const QString agentOwner =
+            SqlInspector(f.temp.path()).value(QStringLiteral("SELECT owner FROM mutation_queue WHERE id = ?"), {agentsRow.id()}).toString();
+        QVERIFY(!agentOwner.isEmpty());
+
+        const auto a1 = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1));
+        const auto a2 = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 2));
+        const auto b1 = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("5"), 1));
+        const QString path = f.temp.path();
+        bool changed = false;
+        f.server.route(QStringLiteral("GET"), SyncFixture::probePath, [&changed, change, path, agentOwner, id = a1.id()](const standin::Request &) {
+            if (!changed) {
+                changed = true;
+                SqlInspector db(path);
+                if (change == QLatin1String("claimed"))
+                    db.exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing', owner = ? WHERE id = ?"), {agentOwner, id});
+                else if (change == QLatin1String("delivered"))
+                    db.exec(QStringLiteral("UPDATE mutation_queue SET status = 'synced' WHERE id = ?"), {id});
+                else
+                    db.exec(QStringLiteral("UPDATE mutation_queue SET retry_count = 1 WHERE id = ?"), {id});
+            }
+            return standin::Response::empty(204);
+        });
+        f.flush();
+
+        QVERIFY(changed);
+        QCOMPARE(f.status(a1.id()), firstAfter);
+        QCOMPARE(f.status(a2.id()), sameTableAfter);
+        QCOMPARE(f.status(b1.id()), QStringLiteral("synced"));
+        QCOMPARE(f.replays().size(), sent);
+        QCOMPARE(f.waits.size(), waits);
+        // Only the other process's claims are left.
+        QCOMPARE(SqlInspector(path)
+                     .value(QStringLiteral("SELECT COUNT(*) FROM mutation_queue WHERE status = 'syncing' AND owner IS NOT ?"), {agentOwner})
+                     .toInt(),
+                 0);
+        // Each change the server has, it has once, in its table's order.
+        QList<double> expected{1.0};
+        if (change == QLatin1String("claimed") || change == QLatin1String("delivered"))
+            expected.clear();
+        if (sameTableAfter == QLatin1String("synced"))
+            expected << 2.0;
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), expected);
+        agent->shutdown();
+    }
+
     void aClaimedRowIsReadAgainBeforeItIsSent()
     {
         SyncFixture f;
