@@ -1,5 +1,7 @@
 #include "application/order_entity_applier.h"
 
+#include "data/table_order/queued_settlements.h"
+
 #include "application/table_order_session.h"
 #include "application/table_order_state_error.h"
 #include "core/pos_detached.h"
@@ -265,6 +267,13 @@ bool OrderEntityApplier::apply(const PosTableOrderEntity &entity, bool force, bo
         if (m_offline->reconciler.hasPendingMutationsForTable(key))
             return false;
         releaseTableLocally();
+        return true;
+    }
+    if (QueuedSettlements::of(m_offline).holdsOrder(key, PosJsonReader::tolerant(*applied.embeddedOrder()).wholeNumber("id"))) {
+        // Settled here and its settlement still on its way: the server's copy of that order is
+        // not shown unpaid again.
+        clearSessionOrder();
+        PosFloorPlanLiveSync::instance().applyTableReleased(m_cache, m_tableId);
         return true;
     }
     if (m_settlementInProgress)

@@ -109,6 +109,15 @@ QCoro::Task<void> PaymentFlowHandler::waitForAdditions(QString scope)
     }
 }
 
+QCoro::Task<void> PaymentFlowHandler::waitForOrderWrites(QString tableKey)
+{
+    const auto self = shared_from_this();
+    const std::optional<qint64> orderId = m_session->orderId();
+    const QString cartScope = orderId ? PosConcurrencyGuard::orderScope(*orderId) : PosConcurrencyGuard::tableScope(tableKey);
+    QCoro::Task<void> additions = waitForAdditions(cartScope);
+    co_await std::move(additions);
+}
+
 QCoro::Task<PosTableOrderEntity> PaymentFlowHandler::executeSettle(QString notes, QString receiptLang,
                                                                    std::optional<TableSettlementInputView> input,
                                                                    QString tableKey)
@@ -119,9 +128,7 @@ QCoro::Task<PosTableOrderEntity> PaymentFlowHandler::executeSettle(QString notes
     const QString settlementId = *m_session->settlementId;
 
     // An addition on its way would reach the order after the bill was taken.
-    const std::optional<qint64> orderId = m_session->orderId();
-    const QString cartScope = orderId ? PosConcurrencyGuard::orderScope(*orderId) : PosConcurrencyGuard::tableScope(tableKey);
-    QCoro::Task<void> additions = waitForAdditions(cartScope);
+    QCoro::Task<void> additions = waitForOrderWrites(tableKey);
     co_await std::move(additions);
 
     PosConcurrencyGuard &guard = m_options->lockGuard();

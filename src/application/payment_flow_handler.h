@@ -43,6 +43,9 @@ public:
     const QString &currencyUnit() const { return m_currencyUnit; }
     const TableOrderSettlementBuilders &builders() const { return m_builders; }
 
+    // Waits until no addition of the table is queued or in flight, so that the settlement begins
+    // on the order as the server answered it (PosConcurrencyException after the guard's limit).
+    QCoro::Task<void> waitForOrderWrites(QString tableKey);
     void beginSettlement();
     // False when the order changed since the settlement began; raises nothing.
     bool assertSettlementVersionLocked() const;

@@ -32,8 +32,21 @@ CartLineList::CartLineList(LinesSource lines, FactsSource facts, CartLineCardAct
     m_layout->addWidget(m_empty, 1);
     m_layout->addStretch(1);
     setWidget(m_column);
-    PosKit::onLanguage(this, [this](const PosL10n &l10n) { m_empty->setText(l10n.t(QStringLiteral("order.emptyCart"))); });
+    PosKit::onLanguage(this, [this](const PosL10n &l10n) { m_empty->setText(l10n.t(m_emptyKey)); });
     reconcile();
+}
+
+void CartLineList::setEmptyTextKey(const QString &key)
+{
+    if (key == m_emptyKey)
+        return;
+    m_emptyKey = key;
+    m_empty->setText(posL10n().t(m_emptyKey));
+}
+
+QString CartLineList::emptyText() const
+{
+    return m_empty->text();
 }
 
 void CartLineList::scheduleReconcile()

@@ -40,6 +40,9 @@ public:
     // Cards made since construction, for the tests of in-place updates.
     int cardsCreated() const { return m_created; }
     bool showsEmptyText() const;
+    // What the empty list says, by translation key ("order.emptyCart" unless set).
+    void setEmptyTextKey(const QString &key);
+    QString emptyText() const;
 
 private:
     struct CardKey
@@ -61,5 +64,6 @@ private:
     QWidget *m_column;
     QVBoxLayout *m_layout;
     QLabel *m_empty;
+    QString m_emptyKey = QStringLiteral("order.emptyCart");
     QPointer<CartLineCard> m_reveal;
 };

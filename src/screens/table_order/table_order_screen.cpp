@@ -14,6 +14,10 @@
 #include "core/pos_detached.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "data/pos_repositories.h"
+#include "data/table_order/queued_settlements.h"
+#include "l10n/pos_bidi_isolate.h"
+#include "screens/table_order/cart_line_list.h"
+#include "services/pos_api.h"
 #include "l10n/pos_locale_controller.h"
 #include "offline/pos_sync_events.h"
 #include "screens/table_order/table_order_body.h"
@@ -154,7 +158,47 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
         [this](qint64 id) { return m_regions->cartLineFacts(id); }, m_lineActions->cartLineActions());
     m_body->cartRegion()->setContent(cart);
     m_regions->wireCart(cart);
+    watchQueuedSettlement(cart->lineList());
     showFace();
+}
+
+QueuedSettlements *TableOrderScreen::queuedSettlements() const
+{
+    const auto &repositories = m_inputs.repositories;
+    if (!repositories || !repositories->api || !repositories->api->engine)
+        return nullptr;
+    return &QueuedSettlements::of(repositories->api->engine->context());
+}
+
+void TableOrderScreen::watchQueuedSettlement(CartLineList *list)
+{
+    QueuedSettlements *queued = queuedSettlements();
+    if (!queued)
+        return;
+    const QString key = m_controller->tableKey();
+    auto showWaiting = [queued, list, key] {
+        list->setEmptyTextKey(queued->isWaiting(key) ? QStringLiteral("order.settlementWaiting")
+                                                     : QStringLiteral("order.emptyCart"));
+    };
+    connect(queued, &QueuedSettlements::changed, list, showWaiting);
+    showWaiting();
+    // Settled here and gone from the queue: the server's word on the order shows again.
+    auto follow = [this, key](const QString &table) {
+        if (m_mounted && table == key && !m_controller->loading())
+            posRunDetached(m_controller->refresh(), kTableOrderLog);
+    };
+    connect(queued, &QueuedSettlements::reached, this, follow);
+    connect(queued, &QueuedSettlements::refused, this, [this, follow](const QString &table, const QString &reason) {
+        if (!m_mounted)
+            return;
+        snack(posL10n().t(QStringLiteral("order.queuedSettlementRefused"),
+                          {{QStringLiteral("table"), PosBidi::isolate(table == m_controller->tableKey()
+                                                                          ? m_controller->tableDisplayText()
+                                                                          : table)},
+                           {QStringLiteral("reason"), PosBidi::isolate(reason)}}));
+        follow(table);
+    });
+    posRunDetached(queued->refresh(), kTableOrderLog);
 }
 
 TableOrderScreen::TableOrderScreen(Inputs inputs, QWidget *parent)
@@ -213,8 +257,8 @@ TableOrderSettlement::Hooks TableOrderScreen::settlementHooks()
 {
     TableOrderSettlement::Hooks hooks;
     hooks.openDrawerQuietly = [this] { return m_orderActions->openCashDrawer(true); };
-    hooks.pollPrintQueueNow = [this] {
-        const std::shared_ptr<TableFlowServices> seams = m_options.flow.seams();
+    // May run after the screen has gone (a queued settlement's receipt).
+    hooks.pollPrintQueueNow = [seams = m_options.flow.seams()] {
         return TableFlowOptions::holding(seams, seams->pollPrintQueueNow());
     };
     hooks.leave = [this] { return leave(); };
@@ -387,7 +431,10 @@ QCoro::Task<bool> TableOrderScreen::confirmLeaveEmptyTable()
 
 void TableOrderScreen::finalizeFloorPlanPatch()
 {
-    PosFloorPlanLiveSync::instance().clearPatch(m_inputs.tableId);
+    // A settlement still on its way keeps the tile paid until it reaches the server.
+    const QueuedSettlements *queued = queuedSettlements();
+    if (!queued || !queued->isWaiting(m_controller->tableKey()))
+        PosFloorPlanLiveSync::instance().clearPatch(m_inputs.tableId);
     (m_options.syncEvents ? *m_options.syncEvents : PosSyncEvents::instance()).notifyReconciled(m_controller->tableKey());
 }
 

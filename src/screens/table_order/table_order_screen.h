@@ -57,6 +57,9 @@ class TableSoftLockBanner;
 // menu and cart), follows the interface language, and hands the table back when it leaves. All
 // business work goes through the table's flow bundle; the regions read this state and call its
 // operations.
+class CartLineList;
+class QueuedSettlements;
+
 class TableOrderScreen : public QWidget
 {
     Q_OBJECT
@@ -167,6 +170,9 @@ private:
     void watchStack();
     bool onStack() const;
     void popSelf();
+
+    QueuedSettlements *queuedSettlements() const;
+    void watchQueuedSettlement(CartLineList *list);
 
     Inputs m_inputs;
     Options m_options;

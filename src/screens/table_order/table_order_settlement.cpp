@@ -4,6 +4,8 @@
 
 #include "application/order_flow_handler.h"
 #include "application/payment_flow_handler.h"
+#include "data/table_order/queued_settlements.h"
+#include "services/pos_api.h"
 #include "application/table_flow_handler.h"
 #include "application/table_order_flow_bundle.h"
 #include "application/table_order_payment_query.h"
@@ -320,20 +322,22 @@ QString settleStartFailureText(const std::exception_ptr &failure)
     return posErrorText(failure);
 }
 
-// Just before sending: the server's order against what the cashier confirmed. False (and
-// "order.settleStateChanged") when they differ; a fetch that cannot reach the server lets the
-// settlement go on, to be queued.
-QCoro::Task<bool> settleServerStillMatches(std::shared_ptr<TableOrderFlowBundle> flow)
+enum class SettleServerCheck { same, changed, unreachable };
+
+// Just before sending: the server's order against what the cashier confirmed ("changed": it
+// differs); a fetch that cannot reach the server lets the settlement go on, to be queued.
+QCoro::Task<SettleServerCheck> settleServerStillMatches(std::shared_ptr<TableOrderFlowBundle> flow)
 {
     const std::optional<QString> locked = flow->session()->settlementLockedPicture;
     if (!locked || locked->isEmpty())
-        co_return true;
+        co_return SettleServerCheck::same;
     try {
         QCoro::Task<PosTableOrderEntity> fetch = flow->table()->fetchCurrentOrder();
         const PosTableOrderEntity fetched = co_await std::move(fetch);
-        co_return PaymentFlowHandler::settlementPicture(fetched) == *locked;
+        co_return PaymentFlowHandler::settlementPicture(fetched) == *locked ? SettleServerCheck::same
+                                                                             : SettleServerCheck::changed;
     } catch (const PosNetworkException &) {
-        co_return true;
+        co_return SettleServerCheck::unreachable;
     }
 }
 
@@ -359,11 +363,34 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
     }
     QPointer<TableOrderSettlement> self(this);
     const std::shared_ptr<TableOrderFlowBundle> flow = m_controller->flow();
+    const QPointer<TableOrderScreenController> controller(m_controller);
     m_controller->setSettling(true);
+    // The ring shows while the settlement waits for anything before its first dialog.
+    m_controller->setBusy(true);
+    // An item still on its way changes the bill: its answer is in before the amount is shown.
+    try {
+        QCoro::Task<void> writes = flow->payment()->waitForOrderWrites(m_controller->tableKey());
+        co_await std::move(writes);
+    } catch (...) {
+        if (controller) {
+            controller->setBusy(false);
+            controller->setSettling(false);
+        }
+        if (self && self->m_controller->active())
+            tableOrderSnack(m_host, posErrorText(std::current_exception()));
+        co_return;
+    }
+    if (!self || !m_controller->active()) {
+        if (controller) {
+            controller->setBusy(false);
+            controller->setSettling(false);
+        }
+        co_return;
+    }
     flow->updateSettlementInProgress(true);
     m_controller->watchCartErrors();
     flow->payment()->beginSettlement();
-    TableOrderSettleClosing closing(flow, QPointer<TableOrderScreenController>(m_controller));
+    TableOrderSettleClosing closing(flow, controller);
 
     try {
         const std::shared_ptr<PaymentFlowHandler> payment = flow->payment();
@@ -372,10 +399,14 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         qWarning().noquote() << kSettleLog + posErrorText(failure);
+        if (controller)
+            controller->setBusy(false);
         if (self && self->m_controller->active())
             tableOrderSnack(m_host, settleStartFailureText(failure));
         co_return;
     }
+    if (controller)
+        controller->setBusy(false);
     if (!self || !m_controller->active())
         co_return;
 
@@ -428,21 +459,29 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         co_await std::move(notes);
         if (!self || !m_controller->active())
             co_return;
-        QCoro::Task<bool> matches = settleServerStillMatches(flow);
-        const bool same = co_await std::move(matches);
+        QCoro::Task<SettleServerCheck> matches = settleServerStillMatches(flow);
+        const SettleServerCheck check = co_await std::move(matches);
         if (!self || !m_controller->active())
             co_return;
-        if (!same) {
+        if (check == SettleServerCheck::changed) {
             tableOrderSnack(m_host, settleText(PaymentFlowHandler::staleKey));
             m_controller->setBusy(false);
             co_return;
         }
+        // The first time-out: the cashier learns the terminal goes on without the server.
+        if (check == SettleServerCheck::unreachable)
+            tableOrderSnack(m_host, settleText(QStringLiteral("order.serverNotAnswering")));
         const std::shared_ptr<PaymentFlowHandler> payment = flow->payment();
-        QCoro::Task<PosTableOrderEntity> settle =
-            payment->executeSettle(notesToSend, lang, details.input, m_controller->tableKey());
+        const QString tableKey = m_controller->tableKey();
+        QCoro::Task<PosTableOrderEntity> settle = payment->executeSettle(notesToSend, lang, details.input, tableKey);
         co_await std::move(settle);
+        // Whether the settlement waits in the queue: read from the queue itself.
+        QueuedSettlements &queued = QueuedSettlements::of(m_controller->inputs().repositories->api->engine->context());
+        QCoro::Task<void> reread = queued.refresh();
+        co_await std::move(reread);
         if (!self || !m_controller->active())
             co_return;
+        const bool waiting = queued.isWaiting(tableKey);
         const bool debt = details.input && details.input->settlementType() == QLatin1String("debt");
         if (!debt && m_controller->perms().canOpenDrawer()) {
             QCoro::Task<void> drawer = m_hooks.openDrawerQuietly();
@@ -450,10 +489,18 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
             if (!self || !m_controller->active())
                 co_return;
         }
-        if (!debt && noted && m_controller->perms().hasExplicit(QStringLiteral("pos.print.all"))) {
+        const bool wakeReceipt = !debt && noted && m_controller->perms().hasExplicit(QStringLiteral("pos.print.all"));
+        // The receipt is the server's print job for the settlement: it can only print once the
+        // settlement has reached the server.
+        if (wakeReceipt && waiting) {
+            const std::function<QCoro::Task<void>()> poll = m_hooks.pollPrintQueueNow;
+            queued.whenReached(tableKey, [poll] { posRunDetached(poll(), kSettleLog); });
+        } else if (wakeReceipt) {
             posRunDetached(m_hooks.pollPrintQueueNow(), kSettleLog);
         }
-        tableOrderSnack(m_host, settleText(debt ? QStringLiteral("order.settledDebt") : QStringLiteral("order.settledDone")));
+        const QString done = debt ? QStringLiteral("order.settledDebt") : QStringLiteral("order.settledDone");
+        tableOrderSnack(m_host, waiting ? settleText(done) + QLatin1Char('\n') + settleText(QStringLiteral("order.settlementQueued"))
+                                        : settleText(done));
         QCoro::Task<void> leaving = m_hooks.leave();
         co_await std::move(leaving);
     } catch (const PosDomainException &e) {

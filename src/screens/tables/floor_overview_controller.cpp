@@ -6,6 +6,10 @@
 #include "core/pos_detached.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "data/pos_repositories.h"
+#include "data/table_order/queued_settlements.h"
+#include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_locale_controller.h"
+#include "services/pos_api.h"
 #include "domain/mappers/floor_plan_mapper.h"
 #include "domain/services/pos_cache_domain_hash.h"
 #include "offline/pos_sync_events.h"
@@ -63,6 +67,27 @@ FloorOverviewController::FloorOverviewController(TablesOverviewInputs inputs, Ta
     };
     PosSyncEvents::instance().onReconciled(this, [onSync](const QString &) { onSync(); });
     PosSyncEvents::instance().onReconcileAll(this, onSync);
+    watchQueuedSettlements();
+}
+
+void FloorOverviewController::watchQueuedSettlements()
+{
+    if (!m_in.repositories || !m_in.repositories->api || !m_in.repositories->api->engine)
+        return;
+    QueuedSettlements &queued = QueuedSettlements::of(m_in.repositories->api->engine->context());
+    // A settlement refused after it left this screen is not left in silence.
+    connect(&queued, &QueuedSettlements::refused, this, [this](const QString &tableKey, const QString &reason) {
+        QString label = tableKey;
+        for (const PosFloorView &floor : std::as_const(m_floors))
+            for (const PosFloorTableView &table : floor.tables())
+                if (table.id() && QString::number(*table.id()) == tableKey)
+                    label = table.label();
+        emit message(posL10n().t(QStringLiteral("order.queuedSettlementRefused"),
+                                 {{QStringLiteral("table"), PosBidi::isolate(label)},
+                                  {QStringLiteral("reason"), PosBidi::isolate(reason)}}));
+    });
+    // After a restart the queue still knows which tables were settled here.
+    run(queued.refresh());
 }
 
 FloorOverviewController::~FloorOverviewController()

@@ -129,6 +129,7 @@ private:
 
     void scheduleTimer();
     void onTimer();
+    void watchQueuedSettlements();
     void openRequestedTableLater();
     void applyLivePatches();
     void applyLivePatch(qint64 tableId);

@@ -3,9 +3,12 @@
 #include "application/payment_flow_handler.h"
 #include "application/table_order_flow_bundle.h"
 #include "application/table_order_session.h"
+#include "data/cache/pos_floor_plan_live_sync.h"
+#include "data/table_order/queued_settlements.h"
 #include "domain/models/pos_order_state_model.h"
 #include "domain/services/iqd_finance_service.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/cart_line_list.h"
 #include "screens/table_order/receipt_print_dialog.h"
 #include "screens/table_order/table_order_cash_tender_dialog.h"
 #include "screens/table_order/table_order_dual_currency_payment_dialog.h"
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QUuid>
 
 #include <cmath>
@@ -331,11 +335,92 @@ private slots:
         QVERIFY(s.debtToFirstAccount());
         QVERIFY(s.confirm());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
-        QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDebt")));
+        QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDebt")) + QLatin1Char('\n')
+                                      + settleT(QStringLiteral("order.settlementQueued")));
         QCOMPARE(s.settleChanges(), 0);
         rig.f.server.clearFaults();
         rig.f.replayQueue();
         QCOMPARE(s.settleChanges(), 1);
+    }
+
+    // The server stops answering (connections hang) while a table is settled: the settlement is
+    // queued, the drawer opens once and the cashier reads that the receipt waits for the server.
+    // Until the settlement reaches the server the table stays paid here: its tile stays closed and
+    // the server's unpaid copy of that order, opened again, shows nothing to settle. When the
+    // server answers, the settlement arrives once and the receipt's poll runs once; a settlement
+    // the server refuses meanwhile is told to the cashier.
+    void settledWhileTheServerHangsStaysSettled_data()
+    {
+        QTest::addColumn<bool>("settledElsewhere"); // the order was settled on the server meanwhile
+        QTest::newRow("reaches the server") << false;
+        QTest::newRow("refused as already settled") << true;
+    }
+
+    void settledWhileTheServerHangsStaysSettled()
+    {
+        QFETCH(bool, settledElsewhere);
+        TableOrderScreenRig rig;
+        const qint64 orderId = rig.seedOrder(1);
+        TableOrderScreen *screen = rig.open();
+        SettleSteps s{rig};
+        runTask(screen->flow()->payment()->prefetchSettlementContext());
+        QueuedSettlements &queued = QueuedSettlements::of(rig.f.offline);
+        QSignalSpy refused(&queued, &QueuedSettlements::refused);
+        rig.f.client->setAttemptTimeout(std::chrono::milliseconds(300));
+        rig.f.server.setFaultForAll(standin::Response::hang());
+        screen->runAction(TableOrderToolbarAction::settle);
+        QVERIFY(s.cashAsDue());
+        QVERIFY(s.confirm());
+        // The ring turns while the server is waited for.
+        QTRY_VERIFY(screen->controller()->busy());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), settleT(QStringLiteral("order.serverNotAnswering")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 30000);
+        QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDone")) + QLatin1Char('\n')
+                                      + settleT(QStringLiteral("order.settlementQueued")));
+        QCOMPARE(rig.f.services->drawerOpens, 1);
+        QCOMPARE(rig.f.services->polls, 0);
+        QVERIFY(queued.isWaiting(TableOrderScreenRig::tableLabel));
+        const auto tile = [] { return PosFloorPlanLiveSync::instance().patchOf(TableOrderScreenRig::tableId); };
+        QVERIFY(tile() && !tile()->isOpen());
+
+        // The server answers again, the settlement still queued: the table opened again shows
+        // the order as settled, nothing to settle, and leaving keeps the tile paid.
+        rig.f.server.clearFaults();
+        rig.close();
+        if (settledElsewhere) {
+            standin::Restaurant::Settlement other;
+            other.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            other.type = QStringLiteral("cash");
+            other.currency = QStringLiteral("IQD");
+            other.orderId = orderId;
+            rig.f.restaurant.settle(TableOrderScreenRig::tableId, other, rig.f.owner());
+        }
+        screen = rig.open();
+        QVERIFY(!screen->controller()->orderHasLines());
+        auto *settle = rig.find<TableOrderToolbarButton>(QStringLiteral("toolbar.settle"));
+        QVERIFY(!settle || !settle->isVisible() || !settle->effectivelyEnabled());
+        QTRY_COMPARE(rig.find<CartLineList>(QStringLiteral("cartLineList"))->emptyText(),
+                     settleT(QStringLiteral("order.settlementWaiting")));
+        rig.tickAndWait();
+        QVERIFY(!screen->controller()->orderHasLines());
+        rig.close();
+        QVERIFY(tile() && !tile()->isOpen());
+        QCOMPARE(rig.f.services->drawerOpens, 1);
+
+        rig.f.replayQueue();
+        runTask(queued.refresh());
+        QVERIFY(!queued.isWaiting(TableOrderScreenRig::tableLabel));
+        QVERIFY(!tile());
+        QCOMPARE(s.settleChanges(), settledElsewhere ? 0 : 1);
+        if (settledElsewhere) {
+            QCOMPARE(refused.size(), 1);
+            QCOMPARE(refused.first().at(1).toString(), QStringLiteral("The order is already settled."));
+            QCOMPARE(rig.f.services->polls, 0);
+        } else {
+            QCOMPARE(refused.size(), 0);
+            QTRY_COMPARE(rig.f.services->polls, 1);
+        }
+        QCOMPARE(rig.f.services->drawerOpens, 1);
     }
 
     // Restarted while the server cannot be reached: a new bundle and cache over the disk copies an
@@ -375,7 +460,8 @@ private slots:
         QVERIFY(s.cashAsDue());
         QVERIFY(s.confirm());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
-        QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDone")));
+        QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDone")) + QLatin1Char('\n')
+                                      + settleT(QStringLiteral("order.settlementQueued")));
         QCOMPARE(s.settleChanges(), 0);
         rig.f.server.clearFaults();
         rig.f.replayQueue();

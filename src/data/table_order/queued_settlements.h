@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PosOfflineContext;
+
+// The settlements of one terminal that wait in its queue for the server, read from the queue
+// itself (so they survive a restart). While a table's settlement waits, that order counts as
+// settled here: it is never shown unpaid again and cannot be settled twice. When the settlement
+// leaves the queue the table's tile follows the server again, and a refusal is announced so the
+// cashier hears of it. UI thread only; one per offline context.
+class QueuedSettlements : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Waiting
+    {
+        QString settlementId;
+        std::optional<qint64> orderId;
+    };
+
+    static QueuedSettlements &of(const std::shared_ptr<PosOfflineContext> &context);
+
+    bool isWaiting(const QString &tableKey) const { return m_waiting.contains(tableKey); }
+    std::optional<Waiting> waiting(const QString &tableKey) const;
+    // True when `orderId` is the order whose settlement waits at the table.
+    bool holdsOrder(const QString &tableKey, std::optional<qint64> orderId) const;
+
+    // Reads the queue again; settlements gone from it are announced as reached or refused.
+    QCoro::Task<void> refresh();
+    // Runs once when the table's waiting settlement reaches the server (the receipt's wake-up).
+    void whenReached(const QString &tableKey, std::function<void()> action);
+
+signals:
+    void changed();
+    void reached(const QString &tableKey);
+    // The server refused the queued settlement; `reason` is its message as stored.
+    void refused(const QString &tableKey, const QString &reason);
+
+private:
+    explicit QueuedSettlements(std::weak_ptr<PosOfflineContext> context);
+    void refreshSoon();
+    void keepTileClosed(const QString &tableKey);
+
+    std::weak_ptr<PosOfflineContext> m_context;
+    QHash<QString, Waiting> m_waiting;
+    QHash<QString, std::function<void()>> m_onReached;
+    bool m_refreshing = false;
+    bool m_again = false;
+};
