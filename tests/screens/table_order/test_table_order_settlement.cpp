@@ -343,6 +343,42 @@ private slots:
         QCOMPARE(s.settleChanges(), 1);
     }
 
+    // A counter sale settled while its first item is still on its way: the settlement waits for
+    // the server's answer (with its taxes) before it shows an amount, and then goes through.
+    void settledRightAfterTheFirstItemShowsTheServersTotal()
+    {
+        TableOrderScreenRig rig;
+        TableOrderScreenRig::Open how;
+        how.marketCounter = true;
+        how.taxesByDefault = false;
+        TableOrderScreen *screen = rig.open(how);
+        SettleSteps s{rig};
+        QVERIFY(rig.f.addWhileHeld(screen->flow(), {Json{{"item_id", 202}, {"qty", 1}}},
+                                   {OptimisticAddLineDisplay(QStringLiteral("Falafel"), 1500)}, std::nullopt));
+        const double provisional = screen->controller()->total();
+        screen->runAction(TableOrderToolbarAction::settle);
+        // The ring turns while the item is on its way; no dialog yet.
+        QTRY_VERIFY(screen->controller()->busy());
+        settleDrain();
+        QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
+        rig.f.server.releaseHeld();
+        QVERIFY(s.mode(true));
+        QVERIFY(s.option(0));
+        QVERIFY(s.waitFrame("cashTenderFrame"));
+        const double serverTotal = rig.f.serverOrder(TableOrderScreenRig::tableId).value("total", 0.0);
+        QVERIFY2(serverTotal > provisional, qPrintable(QStringLiteral("%1 %2").arg(serverTotal).arg(provisional)));
+        auto *tender = rig.find<TableOrderCashTenderDialog>(QStringLiteral("cashTender"));
+        QVERIFY(tender);
+        QCOMPARE(screen->controller()->total(), serverTotal);
+        QVERIFY2(settleBare(tender->dueValue()->text()).contains(settleBare(TableOrderScreen::fmt(serverTotal))),
+                 qPrintable(tender->dueValue()->text()));
+        s.tap(tender->confirmButton());
+        QVERIFY(s.confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
+        QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDone")));
+        QCOMPARE(s.settleChanges(), 1);
+    }
+
     // The server stops answering (connections hang) while a table is settled: the settlement is
     // queued, the drawer opens once and the cashier reads that the receipt waits for the server.
     // Until the settlement reaches the server the table stays paid here: its tile stays closed and
