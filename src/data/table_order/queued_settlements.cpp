@@ -7,6 +7,7 @@
 #include "offline/pos_offline_context.h"
 #include "offline/pos_sync_events.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 #include <QSet>
 
@@ -85,6 +86,7 @@ QCoro::Task<void> QueuedSettlements::refresh()
     // One read at a time; an announcement during a read asks for one more.
     if (m_refreshing) {
         m_again = true;
+        co_await qCoro(this, &QueuedSettlements::refreshed);
         co_return;
     }
     QPointer<QueuedSettlements> self(this);
@@ -153,6 +155,8 @@ QCoro::Task<void> QueuedSettlements::refresh()
         if (differs)
             emit changed();
     } while (self && m_again);
-    if (self)
+    if (self) {
         m_refreshing = false;
+        emit refreshed();
+    }
 }

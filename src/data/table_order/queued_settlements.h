@@ -34,7 +34,8 @@ public:
     // True when `orderId` is the order whose settlement waits at the table.
     bool holdsOrder(const QString &tableKey, std::optional<qint64> orderId) const;
 
-    // Reads the queue again; settlements gone from it are announced as reached or refused.
+    // Reads the queue again; settlements gone from it are announced as reached or refused. While
+    // a read runs, waits for it and the one more it then makes.
     QCoro::Task<void> refresh();
     // Runs once when the table's waiting settlement reaches the server (the receipt's wake-up).
     void whenReached(const QString &tableKey, std::function<void()> action);
@@ -44,6 +45,8 @@ signals:
     void reached(const QString &tableKey);
     // The server refused the queued settlement; `reason` is its message as stored.
     void refused(const QString &tableKey, const QString &reason);
+    // A read of the queue has ended.
+    void refreshed();
 
 private:
     explicit QueuedSettlements(std::weak_ptr<PosOfflineContext> context);
