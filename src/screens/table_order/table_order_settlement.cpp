@@ -33,6 +33,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -348,7 +349,32 @@ TableOrderSettlement::TableOrderSettlement(QWidget *host, TableOrderScreenContro
     , m_host(host)
     , m_controller(controller)
     , m_hooks(std::move(hooks))
+    , m_serverWait(new QTimer(this))
 {
+    m_serverWait->setSingleShot(true);
+    connect(m_serverWait, &QTimer::timeout, this, &TableOrderSettlement::tellWorkingOffline);
+}
+
+void TableOrderSettlement::serverWaitBegins()
+{
+    const auto &repositories = m_controller->inputs().repositories;
+    const std::chrono::milliseconds attempt = repositories && repositories->api && repositories->api->client
+                                                  ? repositories->api->client->attemptTimeout()
+                                                  : PosApiClient::defaultAttemptTimeout;
+    m_serverWait->start(attempt);
+}
+
+void TableOrderSettlement::serverWaitEnds()
+{
+    m_serverWait->stop();
+}
+
+void TableOrderSettlement::tellWorkingOffline()
+{
+    if (m_toldOffline || !m_controller->active())
+        return;
+    m_toldOffline = true;
+    tableOrderSnack(m_host, settleText(QStringLiteral("order.serverNotAnswering")));
 }
 
 QCoro::Task<void> TableOrderSettlement::settleTable()
@@ -365,8 +391,10 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
     const std::shared_ptr<TableOrderFlowBundle> flow = m_controller->flow();
     const QPointer<TableOrderScreenController> controller(m_controller);
     m_controller->setSettling(true);
+    m_toldOffline = false;
     // The ring shows while the settlement waits for anything before its first dialog.
     m_controller->setBusy(true);
+    serverWaitBegins();
     // An item still on its way changes the bill: its answer is in before the amount is shown.
     try {
         QCoro::Task<void> writes = flow->payment()->waitForOrderWrites(m_controller->tableKey());
@@ -376,8 +404,11 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
             controller->setBusy(false);
             controller->setSettling(false);
         }
-        if (self && self->m_controller->active())
-            tableOrderSnack(m_host, posErrorText(std::current_exception()));
+        if (self) {
+            serverWaitEnds();
+            if (m_controller->active())
+                tableOrderSnack(m_host, posErrorText(std::current_exception()));
+        }
         co_return;
     }
     if (!self || !m_controller->active()) {
@@ -401,12 +432,16 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         qWarning().noquote() << kSettleLog + posErrorText(failure);
         if (controller)
             controller->setBusy(false);
+        if (self)
+            serverWaitEnds();
         if (self && self->m_controller->active())
             tableOrderSnack(m_host, settleStartFailureText(failure));
         co_return;
     }
     if (controller)
         controller->setBusy(false);
+    if (self)
+        serverWaitEnds();
     if (!self || !m_controller->active())
         co_return;
 
@@ -450,6 +485,7 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         co_return;
 
     m_controller->setBusy(true);
+    serverWaitBegins();
     const std::optional<qint64> noted = m_controller->orderId();
     const QString lang = PosLocales::code(PosLocaleController::instance().locale());
     // The note as the cashier left it; the order shown does not move while settling.
@@ -464,13 +500,14 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         if (!self || !m_controller->active())
             co_return;
         if (check == SettleServerCheck::changed) {
+            serverWaitEnds();
             tableOrderSnack(m_host, settleText(PaymentFlowHandler::staleKey));
             m_controller->setBusy(false);
             co_return;
         }
         // The first time-out: the cashier learns the terminal goes on without the server.
         if (check == SettleServerCheck::unreachable)
-            tableOrderSnack(m_host, settleText(QStringLiteral("order.serverNotAnswering")));
+            tellWorkingOffline();
         const std::shared_ptr<PaymentFlowHandler> payment = flow->payment();
         const QString tableKey = m_controller->tableKey();
         QCoro::Task<PosTableOrderEntity> settle = payment->executeSettle(notesToSend, lang, details.input, tableKey);
@@ -481,6 +518,7 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         co_await std::move(reread);
         if (!self || !m_controller->active())
             co_return;
+        serverWaitEnds();
         const bool waiting = queued.isWaiting(tableKey);
         const bool debt = details.input && details.input->settlementType() == QLatin1String("debt");
         if (!debt && m_controller->perms().canOpenDrawer()) {
@@ -511,6 +549,8 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         if (self && self->m_controller->active())
             tableOrderSnack(m_host, posErrorText(std::current_exception()));
     }
+    if (self)
+        serverWaitEnds();
     if (self && self->m_controller->active())
         m_controller->setBusy(false);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QTimer;
 class QWidget;
 class TableOrderScreenController;
 
@@ -36,8 +37,16 @@ public:
     // while one runs does nothing.
     QCoro::Task<void> settleTable();
 
+    // While the settlement waits for the server: once a request has had its whole time without
+    // an answer, the cashier is told that the terminal goes on offline (once per settlement).
+    void serverWaitBegins();
+    void serverWaitEnds();
+    void tellWorkingOffline();
+
 private:
     QWidget *m_host;
     TableOrderScreenController *m_controller;
     Hooks m_hooks;
+    QTimer *m_serverWait;
+    bool m_toldOffline = false;
 };
