@@ -191,7 +191,7 @@ void TableOrderScreen::watchQueuedSettlement(CartLineList *list)
     connect(queued, &QueuedSettlements::refused, this, [this, follow](const QString &table, const QString &reason) {
         if (!m_mounted)
             return;
-        snack(posL10n().t(QStringLiteral("order.queuedSettlementRefused"),
+        tableOrderNotice(this, posL10n().t(QStringLiteral("order.queuedSettlementRefused"),
                           {{QStringLiteral("table"), PosBidi::isolate(table == m_controller->tableKey()
                                                                           ? m_controller->tableDisplayText()
                                                                           : table)},

@@ -30,6 +30,7 @@
 #include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "util/app_error.h"
+#include "widgets/pos_awaited_outcome.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -327,19 +328,37 @@ enum class SettleServerCheck { same, changed, unreachable };
 
 // Just before sending: the server's order against what the cashier confirmed ("changed": it
 // differs); a fetch that cannot reach the server lets the settlement go on, to be queued.
-QCoro::Task<SettleServerCheck> settleServerStillMatches(std::shared_ptr<TableOrderFlowBundle> flow)
+// The fetch behind the check; what it found lands in `found` and `ended` is then signalled.
+QCoro::Task<void> settleFetchForCheck(std::shared_ptr<TableOrderFlowBundle> flow, QString locked,
+                                      std::shared_ptr<std::optional<SettleServerCheck>> found, QPointer<PosAwaitedOutcome> ended)
+{
+    SettleServerCheck check = SettleServerCheck::unreachable;
+    try {
+        QCoro::Task<PosTableOrderEntity> fetch = flow->table()->fetchCurrentOrder();
+        const PosTableOrderEntity fetched = co_await std::move(fetch);
+        check = PaymentFlowHandler::settlementPicture(fetched) == locked ? SettleServerCheck::same : SettleServerCheck::changed;
+    } catch (const PosNetworkException &) {
+    }
+    *found = check;
+    if (ended)
+        emit ended->settled();
+}
+
+// Just before sending: the server's order against what the cashier confirmed ("changed": it
+// differs). A server that gives no answer within one request's time counts as out of reach, and
+// the settlement goes on to be queued without waiting for the request's retry.
+QCoro::Task<SettleServerCheck> settleServerStillMatches(std::shared_ptr<TableOrderFlowBundle> flow,
+                                                        std::chrono::milliseconds answerWithin)
 {
     const std::optional<QString> locked = flow->session()->settlementLockedPicture;
     if (!locked || locked->isEmpty())
         co_return SettleServerCheck::same;
-    try {
-        QCoro::Task<PosTableOrderEntity> fetch = flow->table()->fetchCurrentOrder();
-        const PosTableOrderEntity fetched = co_await std::move(fetch);
-        co_return PaymentFlowHandler::settlementPicture(fetched) == *locked ? SettleServerCheck::same
-                                                                             : SettleServerCheck::changed;
-    } catch (const PosNetworkException &) {
-        co_return SettleServerCheck::unreachable;
-    }
+    auto found = std::make_shared<std::optional<SettleServerCheck>>();
+    PosAwaitedOutcome ended;
+    posRunDetached(settleFetchForCheck(flow, *locked, found, QPointer<PosAwaitedOutcome>(&ended)), kSettleLog);
+    if (!*found)
+        co_await qCoro(&ended, &PosAwaitedOutcome::settled, answerWithin);
+    co_return found->value_or(SettleServerCheck::unreachable);
 }
 
 } // namespace
@@ -374,7 +393,7 @@ void TableOrderSettlement::tellWorkingOffline()
     if (m_toldOffline || !m_controller->active())
         return;
     m_toldOffline = true;
-    tableOrderSnack(m_host, settleText(QStringLiteral("order.serverNotAnswering")));
+    tableOrderNotice(m_host, settleText(QStringLiteral("order.serverNotAnswering")));
 }
 
 QCoro::Task<void> TableOrderSettlement::settleTable()
@@ -495,7 +514,9 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         co_await std::move(notes);
         if (!self || !m_controller->active())
             co_return;
-        QCoro::Task<SettleServerCheck> matches = settleServerStillMatches(flow);
+        QCoro::Task<SettleServerCheck> matches = settleServerStillMatches(flow, m_serverWait->interval() > 0
+                                                                                     ? std::chrono::milliseconds(m_serverWait->interval())
+                                                                                     : PosApiClient::defaultAttemptTimeout);
         const SettleServerCheck check = co_await std::move(matches);
         if (!self || !m_controller->active())
             co_return;
@@ -537,8 +558,10 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
             posRunDetached(m_hooks.pollPrintQueueNow(), kSettleLog);
         }
         const QString done = debt ? QStringLiteral("order.settledDebt") : QStringLiteral("order.settledDone");
-        tableOrderSnack(m_host, waiting ? settleText(done) + QLatin1Char('\n') + settleText(QStringLiteral("order.settlementQueued"))
-                                        : settleText(done));
+        if (waiting)
+            tableOrderNotice(m_host, settleText(done) + QLatin1Char('\n') + settleText(QStringLiteral("order.settlementQueued")));
+        else
+            tableOrderSnack(m_host, settleText(done));
         QCoro::Task<void> leaving = m_hooks.leave();
         co_await std::move(leaving);
     } catch (const PosDomainException &e) {

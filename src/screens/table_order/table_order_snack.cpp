@@ -4,7 +4,9 @@
 #include "theme/pos_theme.h"
 #include "widgets/pos_snack_bar.h"
 
-void tableOrderSnack(QWidget *host, const QString &text)
+namespace {
+
+PosSnackBar::Look tableOrderSnackLook()
 {
     PosSnackBar::Look look;
     look.durationMs = 2000;
@@ -14,5 +16,20 @@ void tableOrderSnack(QWidget *host, const QString &text)
     look.phoneBottomMargin = PosOrderSize::snackPhoneBottom;
     look.maxLines = 2;
     look.textRole = PosRoles::orderSnackText;
+    return look;
+}
+
+} // namespace
+
+void tableOrderSnack(QWidget *host, const QString &text)
+{
+    PosSnackBar::showMessage(host, text, tableOrderSnackLook());
+}
+
+void tableOrderNotice(QWidget *host, const QString &text)
+{
+    PosSnackBar::Look look = tableOrderSnackLook();
+    look.durationMs = PosSnackBar::defaultDurationMs * 2;
+    look.maxLines = 0;
     PosSnackBar::showMessage(host, text, look);
 }
