@@ -1,6 +1,11 @@
 #include "background/pos_poll_lock.h"
 #include "core/pos_detached.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
+#include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_locale_controller.h"
+#include "offline/mutation_queue_store.h"
+#include "offline/pos_mutation_record.h"
+#include "offline/pos_offline_context.h"
 #include "offline/pos_sync_events.h"
 #include "screens/tables/floor_stats_block.h"
 #include "screens/tables/floor_strip.h"
@@ -16,6 +21,7 @@
 
 #include <QCoroSignal>
 #include <QPushButton>
+#include <QUuid>
 #include <QtTest>
 
 #include <memory>
@@ -292,6 +298,48 @@ private slots:
         QCOMPARE(screen->statsBlock()->busyCount(), 1);
         QCOMPARE(rig.floorPlanGets(), 0);
         PosFloorPlanLiveSync::instance().clearPatch(tableId);
+    }
+
+    // A settlement this terminal queued for an open table (the page built anew, as after a
+    // restart): the table shows paid although the server still has it open; when the server
+    // refuses the settlement the cashier reads why and the table follows the server again.
+    void aQueuedSettlementKeepsItsTablePaidUntilItIsRefused()
+    {
+        TablesScreenRig rig;
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        const int index = 1;
+        const qint64 tableId = rig.tableIds().at(index);
+        const qint64 orderId = rig.f.restaurant.seedTableOrder(tableId, 1);
+        staleCache(rig);
+        QVERIFY(rig.fireTimer());
+        QVERIFY(rig.waitLoad());
+        rig.settle();
+        QVERIFY(screen->canvas()->tables().at(index).isOpen());
+        const QString label = screen->canvas()->tables().at(index).label();
+        rig.close();
+        const Json payload{{"table", QString::number(tableId).toStdString()}, {"order_id", orderId}, {"settlement_id", id.toStdString()}};
+        runTask(rig.f.offline->store.enqueue(
+            PosMutationRecord::create(id, PosMutationType::settleOrder, payload, QDateTime::currentDateTimeUtc())));
+        screen = rig.open(rig.inputs());
+        QTRY_VERIFY(screen->canvas()->tables().size() > index);
+        QTRY_VERIFY(!screen->canvas()->tables().at(index).isOpen());
+        staleCache(rig);
+        QVERIFY(rig.fireTimer());
+        QVERIFY(rig.waitLoad());
+        rig.settle();
+        QVERIFY(!screen->canvas()->tables().at(index).isOpen());
+
+        runTask(rig.f.offline->store.markFailed(id, QStringLiteral("The order is already settled.")));
+        QTRY_COMPARE(rig.snackText(),
+                     posL10n().t(QStringLiteral("order.queuedSettlementRefused"),
+                                 {{QStringLiteral("table"), PosBidi::isolate(label)},
+                                  {QStringLiteral("reason"), PosBidi::isolate(QStringLiteral("The order is already settled."))}}));
+        staleCache(rig);
+        QVERIFY(rig.fireTimer());
+        QVERIFY(rig.waitLoad());
+        rig.settle();
+        QTRY_VERIFY(screen->canvas()->tables().at(index).isOpen());
     }
 
     // One table's live patch changes that table in its place and repaints its card alone: the
