@@ -188,14 +188,16 @@ void TableOrderScreen::watchQueuedSettlement(CartLineList *list)
             posRunDetached(m_controller->refresh(), kTableOrderLog);
     };
     connect(queued, &QueuedSettlements::reached, this, follow);
+    // Said here while this page shows (the tables page says it when it is the one shown).
     connect(queued, &QueuedSettlements::refused, this, [this, follow](const QString &table, const QString &reason) {
-        if (!m_mounted)
-            return;
-        tableOrderNotice(this, posL10n().t(QStringLiteral("order.queuedSettlementRefused"),
-                          {{QStringLiteral("table"), PosBidi::isolate(table == m_controller->tableKey()
-                                                                          ? m_controller->tableDisplayText()
-                                                                          : table)},
-                           {QStringLiteral("reason"), PosBidi::isolate(reason)}}));
+        if (m_mounted && isVisible()) {
+            QStringList lines{posL10n().t(QStringLiteral("order.queuedSettlementRefused"))};
+            if (table == m_controller->tableKey())
+                lines << PosBidi::isolate(m_controller->tableDisplayText());
+            if (!reason.trimmed().isEmpty())
+                lines << PosBidi::isolate(reason.trimmed());
+            tableOrderNotice(this, lines.join(QLatin1Char('\n')));
+        }
         follow(table);
     });
     posRunDetached(queued->refresh(), kTableOrderLog);

@@ -134,6 +134,7 @@ TableOrderToolbarFacts TableOrderScreenController::toolbarFacts() const
     TableOrderToolbarFacts f;
     f.perms = m_inputs.permissions;
     f.busy = m_busy;
+    f.waiting = m_waiting;
     f.hasLines = orderHasLines();
     f.hasOrder = orderState().state().has_value();
     f.kitchenBlocked = kitchenBlocksActions();
@@ -161,6 +162,14 @@ void TableOrderScreenController::setBusy(bool busy)
         return;
     m_busy = busy;
     emit busyChanged(busy);
+    mark(Part::busy);
+}
+
+void TableOrderScreenController::setWaiting(bool waiting)
+{
+    if (m_waiting == waiting)
+        return;
+    m_waiting = waiting;
     mark(Part::busy);
 }
 

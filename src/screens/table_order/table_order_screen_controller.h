@@ -91,6 +91,7 @@ public:
     bool taxesApply() const;
 
     bool busy() const { return m_busy; }
+    bool waiting() const { return m_waiting; }
     bool lineBusy() const { return m_lineBusy; }
     bool loading() const { return m_loading; }
     const std::exception_ptr &loadError() const { return m_loadError; }
@@ -101,6 +102,7 @@ public:
     Parts pendingParts() const { return m_pendingParts; }
 
     void setBusy(bool busy);
+    void setWaiting(bool waiting);
     void setLineBusy(bool lineBusy);
     void setLoading(bool loading);
     void setLoadError(std::exception_ptr error);
@@ -177,6 +179,7 @@ private:
     std::shared_ptr<TableOrderFlowBundle> m_flow;
     bool m_active = true;
     bool m_busy = false;
+    bool m_waiting = false;
     bool m_lineBusy = false;
     bool m_loading = true;
     std::exception_ptr m_loadError;

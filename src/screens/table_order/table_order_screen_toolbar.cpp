@@ -304,5 +304,5 @@ void TableOrderScreenToolbar::refreshActions()
         button->setOptions(o);
         PosKit::setShown(button, c.shown);
     }
-    PosKit::setShown(m_busy, facts.busy);
+    PosKit::setShown(m_busy, facts.busy || facts.waiting);
 }

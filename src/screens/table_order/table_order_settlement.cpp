@@ -412,7 +412,7 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
     m_controller->setSettling(true);
     m_toldOffline = false;
     // The ring shows while the settlement waits for anything before its first dialog.
-    m_controller->setBusy(true);
+    m_controller->setWaiting(true);
     serverWaitBegins();
     // An item still on its way changes the bill: its answer is in before the amount is shown.
     try {
@@ -420,7 +420,7 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         co_await std::move(writes);
     } catch (...) {
         if (controller) {
-            controller->setBusy(false);
+            controller->setWaiting(false);
             controller->setSettling(false);
         }
         if (self) {
@@ -432,7 +432,7 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
     }
     if (!self || !m_controller->active()) {
         if (controller) {
-            controller->setBusy(false);
+            controller->setWaiting(false);
             controller->setSettling(false);
         }
         co_return;
@@ -450,7 +450,7 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         const std::exception_ptr failure = std::current_exception();
         qWarning().noquote() << kSettleLog + posErrorText(failure);
         if (controller)
-            controller->setBusy(false);
+            controller->setWaiting(false);
         if (self)
             serverWaitEnds();
         if (self && self->m_controller->active())
@@ -458,7 +458,7 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         co_return;
     }
     if (controller)
-        controller->setBusy(false);
+        controller->setWaiting(false);
     if (self)
         serverWaitEnds();
     if (!self || !m_controller->active())

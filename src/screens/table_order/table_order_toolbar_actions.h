@@ -27,6 +27,9 @@ struct TableOrderToolbarFacts
 {
     PosPermissions perms;
     bool busy = false;
+    // Something waits for the server or the order's writes with no dialog open: the ring turns,
+    // every control stays as it is.
+    bool waiting = false;
     bool hasLines = false;
     bool hasOrder = false;
     // The kitchen flow is on and a line awaits dispatch.

@@ -82,9 +82,12 @@ void FloorOverviewController::watchQueuedSettlements()
             for (const PosFloorTableView &table : floor.tables())
                 if (table.id() && QString::number(*table.id()) == tableKey)
                     label = table.label();
-        emit message(posL10n().t(QStringLiteral("order.queuedSettlementRefused"),
-                                 {{QStringLiteral("table"), PosBidi::isolate(label)},
-                                  {QStringLiteral("reason"), PosBidi::isolate(reason)}}));
+        // One piece a line: the server's words stay as they came, in their own direction.
+        const PosL10n &l10n = posL10n();
+        QStringList lines{l10n.t(QStringLiteral("order.queuedSettlementRefused")), PosBidi::isolate(posTableDisplay(l10n, label))};
+        if (!reason.trimmed().isEmpty())
+            lines << PosBidi::isolate(reason.trimmed());
+        emit message(lines.join(QLatin1Char('\n')));
     });
     // After a restart the queue still knows which tables were settled here.
     run(queued.refresh());

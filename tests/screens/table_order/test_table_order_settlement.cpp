@@ -358,7 +358,8 @@ private slots:
         const double provisional = screen->controller()->total();
         screen->runAction(TableOrderToolbarAction::settle);
         // The ring turns while the item is on its way; no dialog yet.
-        QTRY_VERIFY(screen->controller()->busy());
+        QTRY_VERIFY(screen->controller()->waiting());
+        QTRY_VERIFY(rig.find<QWidget>(QStringLiteral("toolbar.busy"))->isVisible());
         settleDrain();
         QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
         rig.f.server.releaseHeld();
@@ -443,11 +444,15 @@ private slots:
         QVERIFY(tile() && !tile()->isOpen());
         QCOMPARE(rig.f.services->drawerOpens, 1);
 
+        // The queue drains with the table's screen open again.
+        screen = rig.open();
         rig.f.replayQueue();
         runTask(queued.refresh());
         QVERIFY(!queued.isWaiting(TableOrderScreenRig::tableLabel));
-        QVERIFY(!tile());
         QCOMPARE(s.settleChanges(), settledElsewhere ? 0 : 1);
+        QVERIFY(!screen->controller()->orderHasLines());
+        rig.close();
+        QVERIFY(!tile());
         if (settledElsewhere) {
             QCOMPARE(refused.size(), 1);
             QCOMPARE(refused.first().at(1).toString(), QStringLiteral("The order is already settled."));

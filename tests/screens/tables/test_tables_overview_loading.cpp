@@ -2,6 +2,7 @@
 #include "core/pos_detached.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/pos_mutation_record.h"
@@ -331,10 +332,9 @@ private slots:
         QVERIFY(!screen->canvas()->tables().at(index).isOpen());
 
         runTask(rig.f.offline->store.markFailed(id, QStringLiteral("The order is already settled.")));
-        QTRY_COMPARE(rig.snackText(),
-                     posL10n().t(QStringLiteral("order.queuedSettlementRefused"),
-                                 {{QStringLiteral("table"), PosBidi::isolate(label)},
-                                  {QStringLiteral("reason"), PosBidi::isolate(QStringLiteral("The order is already settled."))}}));
+        QTRY_COMPARE(rig.snackText(), posL10n().t(QStringLiteral("order.queuedSettlementRefused")) + QLatin1Char('\n')
+                                          + PosBidi::isolate(posTableDisplay(posL10n(), label)) + QLatin1Char('\n')
+                                          + PosBidi::isolate(QStringLiteral("The order is already settled.")));
         staleCache(rig);
         QVERIFY(rig.fireTimer());
         QVERIFY(rig.waitLoad());
