@@ -454,7 +454,7 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         if (self)
             serverWaitEnds();
         if (self && self->m_controller->active())
-            tableOrderSnack(m_host, settleStartFailureText(failure));
+            tableOrderNotice(m_host, settleStartFailureText(failure));
         co_return;
     }
     if (controller)
