@@ -495,14 +495,7 @@ void FloorOverviewController::openWaitingRequest(qint64 justOpened)
             m_in.onOpenTableConsumed();
         return;
     }
-    const qint64 id = *waiting;
-    QMetaObject::invokeMethod(
-        this,
-        [this, id] {
-            if (pageShown())
-                run(openTableById(id));
-        },
-        Qt::QueuedConnection);
+    openRequestedTableLater();
 }
 
 void FloorOverviewController::openRequestedTableLater()

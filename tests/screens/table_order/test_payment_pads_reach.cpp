@@ -172,7 +172,9 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("dual");
         for (const char *language : {"en", "ar"})
-            for (const QSize &size : {QSize(800, 600), QSize(1024, 768), QSize(480, 800), QSize(1366, 768), QSize(1280, 800)})
+            // 800x560: the terminal's window on a screen of 800x600.
+            for (const QSize &size : {QSize(800, 600), QSize(800, 560), QSize(1024, 768), QSize(480, 800), QSize(1366, 768),
+                                      QSize(1280, 800)})
                 for (const bool dual : {false, true})
                     QTest::addRow("%s-%dx%d-%s", language, size.width(), size.height(), dual ? "dual" : "cash")
                         << QString::fromLatin1(language) << size << dual;
