@@ -33,6 +33,7 @@ inline const QColor blue{0x3B, 0x82, 0xF6};           // information, delivery
 inline const QColor strongBlue{0x25, 0x63, 0xEB};     // a table waiting for acceptance
 inline const QColor deepRed{0xB9, 0x1C, 0x1C};        // an open table in the editor
 inline const QColor paleBrand{0xFD, 0xEC, 0xEC};      // ground of a banner in the brand's colour
+inline const QColor scrollHandle{0x86, 0x8E, 0x9B};   // a scroll bar's handle: 3:1 on white
 
 // The table tiles of the transfer picker and the void dialog's picked chip.
 inline const QColor softRed{0xFE, 0xE2, 0xE2};        // an open table's tile, a picked destructive chip

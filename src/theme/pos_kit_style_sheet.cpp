@@ -1,5 +1,6 @@
 #include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"
 
@@ -123,6 +124,24 @@ QString posKitStyleSheet(double scale)
         {"QFrame[posRole=\"numPad\"]",
          QStringLiteral("background-color: #ffffff; border: 1px solid %1; border-radius: 14px;").arg(border)},
         {"*[posRole=\"numTitle\"]", kitText(scale, 12, 600, greyText)},
+
+        // Fusion draws the handle in the button colour, white on the white of a dialog or panel:
+        // a grey handle on a pale track shows that there is more below, and how much.
+        {"QScrollBar:vertical",
+         QStringLiteral("background: %1; border: none; width: %2px; margin: 0px;").arg(kitCss(chipGrey)).arg(PosSize::scrollBar)},
+        {"QScrollBar:horizontal",
+         QStringLiteral("background: %1; border: none; height: %2px; margin: 0px;").arg(kitCss(chipGrey)).arg(PosSize::scrollBar)},
+        {"QScrollBar::handle:vertical",
+         QStringLiteral("background: %1; border-radius: %2px; margin: 2px; min-height: %3px;")
+             .arg(kitCss(scrollHandle)).arg(PosRadius::track).arg(PosSize::scrollHandle)},
+        {"QScrollBar::handle:horizontal",
+         QStringLiteral("background: %1; border-radius: %2px; margin: 2px; min-width: %3px;")
+             .arg(kitCss(scrollHandle)).arg(PosRadius::track).arg(PosSize::scrollHandle)},
+        {"QScrollBar::handle:pressed", QStringLiteral("background: %1;").arg(kitCss(greyText))},
+        // No arrow buttons: the handle and a finger on the content scroll.
+        {"QScrollBar::add-line, QScrollBar::sub-line",
+         QStringLiteral("border: none; background: none; width: 0px; height: 0px;")},
+        {"QScrollBar::add-page, QScrollBar::sub-page", QStringLiteral("background: none;")},
 
         {"QLineEdit[posRole=\"fieldEditor\"], QPlainTextEdit[posRole=\"fieldEditor\"]",
          QStringLiteral("background: transparent; border: none; selection-background-color: %1;"

@@ -180,6 +180,8 @@ inline constexpr int summaryRow = 60;       // a summary row, at least
 inline constexpr int drawerTotalWidth = 200; // the drawer card's total line, wished
 inline constexpr int drawerTotal = 28;
 inline constexpr int editorChrome = 16;    // what a text editor keeps around its lines
+inline constexpr int scrollBar = 10;        // a scroll bar's thickness, its handle inset by 2
+inline constexpr int scrollHandle = 32;     // a scroll bar handle's least length
 } // namespace PosSize
 // The table-order dialogs' and pickers' one-off sizes.
 namespace PosTap {

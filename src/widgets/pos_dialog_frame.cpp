@@ -119,6 +119,24 @@ QMargins PosDialogFrame::insetPadding(const PosLayout &layout)
     return insets[sizeIndex(layout)];
 }
 
+bool PosDialogFrame::closeTopForBack(const QWidget *anyWidgetOfWindow)
+{
+    const QList<PosOverlay *> open = PosOverlay::openIn(anyWidgetOfWindow);
+    if (open.isEmpty())
+        return false;
+    PosOverlay *top = open.last();
+    auto *frame = qobject_cast<PosDialogFrame *>(top->content());
+    if (!frame)
+        frame = top->content()->findChild<PosDialogFrame *>();
+    if (frame) {
+        if (frame->m_close->isVisible() && frame->m_close->isEnabled())
+            frame->m_close->click();
+    } else if (top->options().dismissOnEscape) {
+        top->cancel();
+    }
+    return true;
+}
+
 QMargins PosDialogFrame::contentPadding(const PosLayout &layout)
 {
     static const QMargins padding[] = {PosPadding::panel, PosPadding::dialogCompact, PosPadding::dialogDesktop};

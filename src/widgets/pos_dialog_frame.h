@@ -60,6 +60,10 @@ public:
     static QColor barrierColor();
     // Least distance between the dialog and the window's edges.
     static QMargins insetPadding(const PosLayout &layout);
+    // The platform's back (a mouse's back button, Alt+Left) while a dialog is open in the window:
+    // the topmost one closes as its close button would (not while that is off: a request runs),
+    // or as Escape would when it has no frame. False when no dialog is open.
+    static bool closeTopForBack(const QWidget *anyWidgetOfWindow);
     // Between the dialog's edge and its content.
     static QMargins contentPadding(const PosLayout &layout);
 

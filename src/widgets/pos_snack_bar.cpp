@@ -6,12 +6,15 @@
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_kit.h"
+#include "widgets/pos_overlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace {
 const QColor kSnackDark{0x32, 0x32, 0x32};
@@ -67,8 +70,7 @@ PosSnackBar::PosSnackBar(QWidget *window, Kind kind, const QString &text, const 
     , m_text(text)
 {
     setObjectName(kSnackName);
-    // It only tells: a tap goes through to the control under it (on a low window the message lies
-    // over a dialog's buttons).
+    // It only tells: a tap goes through to the control under it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(look.padding);
@@ -116,7 +118,17 @@ void PosSnackBar::place()
     if (phone)
         width = window->width() - 2 * side;
     const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
-    setGeometry((window->width() - width) / 2, window->height() - bottom - height, width, height);
+    QRect box((window->width() - width) / 2, window->height() - bottom - height, width, height);
+    // Never over the buttons at the foot of an open dialog that reaches down to it: above the
+    // dialog instead, as far from it as the room there allows, over its title at worst.
+    if (const QList<PosOverlay *> open = PosOverlay::openIn(window); !open.isEmpty()) {
+        const QRect dialog = open.last()->content()->geometry();
+        if (box.intersects(dialog)) {
+            const int room = dialog.top() - height;
+            box.moveTop(std::max(0, room - std::clamp(room, 0, bottom / 2)));
+        }
+    }
+    setGeometry(box);
 }
 
 bool PosSnackBar::eventFilter(QObject *watched, QEvent *event)

@@ -39,9 +39,7 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
     setObjectName(QStringLiteral("cashTender"));
     const PosL10n &l10n = posL10n();
     const PosL10nParams labelArg{{QStringLiteral("label"), m_inputs.label}};
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(PosPadding::none);
-    column->setSpacing(PosSpace::none);
+    QVBoxLayout *column = TableOrderTenderParts::bodyColumn(this, sizing);
 
     auto *due = TableOrderTenderParts::summaryBox(l10n.t(QStringLiteral("order.amountDueLabel"), labelArg),
                                                        PosRoles::tenderDue, false, this);
@@ -62,15 +60,16 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
     column->addWidget(new PosDecoratedField(m_field, decoration, this));
 
     if (sizing.padShown) {
-        column->addSpacing(sizing.tight ? PosSpace::small : PosSpace::regular);
         m_pad = new PosNumericOnScreenKeyboard(l10n.t(QStringLiteral("order.amountReceived")), sizing.tight, this);
         // A tap on a key leaves the focus, and so the selection, in the field.
         m_pad->setFocusProxy(m_field);
-        column->addWidget(m_pad);
+        TableOrderTenderParts::placePad(this, column, m_pad, sizing);
         connect(m_pad, &PosNumericOnScreenKeyboard::keyPressed, this,
                 [this](const QString &key) { posKeyboardInsertText(m_field, key); });
         connect(m_pad, &PosNumericOnScreenKeyboard::backspacePressed, this, [this] { posKeyboardBackspace(m_field); });
     }
+    if (sizing.padBeside)
+        column->addStretch(1);
 
     // The change stays in view above the buttons.
     auto *footer = new QWidget;
@@ -93,6 +92,10 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
         note->setContentsMargins(0, PosSpace::snug, 0, 0);
         note->hide();
         actions->addWidget(note);
+    }
+    if (m_pad) {
+        m_noteRoom = TableOrderTenderParts::noteRoom(footer);
+        actions->addWidget(m_noteRoom);
     }
     setActionFooter(footer, sizing.tight ? PosSpace::regular : PosSpace::medium);
     const int height = TableOrderTenderParts::actionHeight(sizing.compact);
@@ -117,9 +120,11 @@ QCoro::Task<std::optional<TableOrderCashTenderDialog::Answer>> TableOrderCashTen
     const QString subtitle = l10n.t(QStringLiteral("order.amountDueLine"),
                                     {{QStringLiteral("amount"), inputs.formatAmount(inputs.amountDue)},
                                      {QStringLiteral("unit"), inputs.unit}});
-    auto *dialog = new TableOrderCashTenderDialog(std::move(inputs), TableOrderTenderParts::sizingFor(layout));
+    const TableOrderTenderParts::Sizing sizing = TableOrderTenderParts::sizingFor(layout);
+    auto *dialog = new TableOrderCashTenderDialog(std::move(inputs), sizing);
     PosOverlay *overlay = dialog->openFramed(context, l10n.t(QStringLiteral("order.amountReceived")), subtitle,
-                                             QStringLiteral("payments"), 0, cashTenderMaxWidth);
+                                             QStringLiteral("payments"), 0,
+                                             sizing.padBeside ? TableOrderTenderParts::padBesideMaxWidth : cashTenderMaxWidth);
     dialog->frame()->setObjectName(QStringLiteral("cashTenderFrame"));
     dialog->m_field->setFocus();
     QPointer<TableOrderCashTenderDialog> alive = dialog;
@@ -156,6 +161,8 @@ void TableOrderCashTenderDialog::refresh()
     }
     PosKit::setShown(m_waivedNote, p.smallChangeWaived);
     PosKit::setShown(m_shortNote, p.insufficient);
+    if (m_noteRoom)
+        PosKit::setShown(m_noteRoom, !p.smallChangeWaived && !p.insufficient);
 }
 
 void TableOrderCashTenderDialog::submit()

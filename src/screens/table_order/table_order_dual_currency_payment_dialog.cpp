@@ -45,9 +45,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
 {
     setObjectName(QStringLiteral("dualCurrency"));
     const PosL10n &l10n = posL10n();
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(PosPadding::none);
-    column->setSpacing(PosSpace::none);
+    QVBoxLayout *column = TableOrderTenderParts::bodyColumn(this, sizing);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(PosSpace::regular);
@@ -96,7 +94,6 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     column->addLayout(second);
 
     if (sizing.padShown) {
-        column->addSpacing(sizing.tight ? PosSpace::small : PosSpace::regular);
         m_pad = new PosNumericOnScreenKeyboard(foreignFieldLabel(), sizing.tight, this);
         // Short windows: the compact pad's frame hugs its title and last row a little closer.
         if (sizing.shortWindow) {
@@ -105,7 +102,7 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
             margins.setBottom(4);
             m_pad->layout()->setContentsMargins(margins);
         }
-        column->addWidget(m_pad);
+        TableOrderTenderParts::placePad(this, column, m_pad, sizing);
         // A tap on a key leaves the focus, and so the selection, in the active field.
         m_pad->setFocusProxy(m_foreign);
         connect(m_pad, &PosNumericOnScreenKeyboard::keyPressed, this, [this](const QString &key) {
@@ -120,6 +117,8 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     m_surplus->setContentsMargins(0, PosSpace::small, 0, 0);
     m_surplus->hide();
     column->addWidget(m_surplus);
+    if (sizing.padBeside)
+        column->addStretch(1);
 
     // The change stays in view above the buttons.
     auto *footer = new QWidget;
@@ -148,6 +147,10 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
         note->setContentsMargins(0, PosSpace::snug, 0, 0);
         note->hide();
         actions->addWidget(note);
+    }
+    if (m_pad) {
+        m_noteRoom = TableOrderTenderParts::noteRoom(footer);
+        actions->addWidget(m_noteRoom);
     }
     setActionFooter(footer, sizing.tight ? PosSpace::regular : PosSpace::medium);
     PosButtonLook cancelLook = TableOrderDialogLooks::quietAction();
@@ -187,8 +190,9 @@ TableOrderDualCurrencyPaymentDialog::show(QWidget *context, Inputs inputs)
     // Its two rows of fields and the pad fill a short window: the frame's padding gives way too.
     PosDialogSizing frameSizing;
     frameSizing.dense = sizing.shortWindow;
-    PosOverlay *overlay = dialog->openFramed(context, l10n.t(QStringLiteral("order.dualSettle")), subtitle,
-                                             QStringLiteral("currency_exchange"), dualCurrencyMaxWidth, frameSizing);
+    PosOverlay *overlay = dialog->openFramed(
+        context, l10n.t(QStringLiteral("order.dualSettle")), subtitle, QStringLiteral("currency_exchange"),
+        sizing.padBeside ? TableOrderTenderParts::padBesideMaxWidth : dualCurrencyMaxWidth, frameSizing);
     dialog->frame()->setObjectName(QStringLiteral("dualCurrencyFrame"));
     dialog->m_foreign->setFocus();
     QPointer<TableOrderDualCurrencyPaymentDialog> alive = dialog;
@@ -351,6 +355,8 @@ void TableOrderDualCurrencyPaymentDialog::refresh()
     }
     PosKit::setShown(m_waivedNote, p.smallChangeWaived);
     PosKit::setShown(m_shortNote, p.insufficient);
+    if (m_noteRoom)
+        PosKit::setShown(m_noteRoom, !p.smallChangeWaived && !p.insufficient);
 }
 
 void TableOrderDualCurrencyPaymentDialog::submit()

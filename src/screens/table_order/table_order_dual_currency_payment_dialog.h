@@ -108,6 +108,7 @@ private:
     QLabel *m_changeValue = nullptr;
     QLabel *m_waivedNote = nullptr;
     QLabel *m_shortNote = nullptr;
+    QLabel *m_noteRoom = nullptr;
     PosStyledButton *m_cancel = nullptr;
     PosStyledButton *m_confirm = nullptr;
 };

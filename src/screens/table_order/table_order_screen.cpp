@@ -39,6 +39,7 @@
 #include "util/pos_currency_display.h"
 #include "util/pos_money_text.h"
 #include "util/pos_network_errors.h"
+#include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_progress_ring.h"
 #include "widgets/pos_snack_bar.h"
@@ -535,6 +536,9 @@ bool TableOrderScreen::eventFilter(QObject *watched, QEvent *event)
     }
     if (!back)
         return QWidget::eventFilter(watched, event);
+    // A dialog in front takes the back: it closes, and the table stays open.
+    if (PosDialogFrame::closeTopForBack(this))
+        return true;
     posRunDetached(onPlatformBack(), kTableOrderLog);
     return true;
 }

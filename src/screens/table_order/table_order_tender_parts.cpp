@@ -9,9 +9,11 @@
 #include "widgets/pos_kit.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -163,7 +165,44 @@ Sizing sizingFor(const PosLayout &layout)
     out.compact = layout.isCompact();
     out.shortWindow = out.padShown && layout.height() < fullPadMinHeight;
     out.tight = out.padShown && (out.compact || out.shortWindow);
+    constexpr double padBesideBelowHeight = 700;
+    out.padBeside = out.padShown && out.compact && layout.height() < padBesideBelowHeight;
     return out;
+}
+
+QVBoxLayout *bodyColumn(QWidget *dialog, const Sizing &sizing)
+{
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
+    if (!sizing.padBeside) {
+        dialog->setLayout(column);
+        return column;
+    }
+    auto *row = new QHBoxLayout(dialog);
+    row->setContentsMargins(PosPadding::none);
+    row->setSpacing(PosSpace::medium);
+    // The fields take the larger share; three keys a row stay wide enough for a finger.
+    row->addLayout(column, 3);
+    return column;
+}
+
+void placePad(QWidget *dialog, QVBoxLayout *column, QWidget *pad, const Sizing &sizing)
+{
+    if (sizing.padBeside) {
+        static_cast<QHBoxLayout *>(dialog->layout())->addWidget(pad, 2, Qt::AlignTop);
+        return;
+    }
+    column->addSpacing(sizing.tight ? PosSpace::small : PosSpace::regular);
+    column->addWidget(pad);
+}
+
+QLabel *noteRoom(QWidget *parent)
+{
+    QLabel *room = PosKit::label(QStringLiteral(" "), PosRoles::tenderNote, parent);
+    room->setObjectName(QStringLiteral("tenderNoteRoom"));
+    room->setContentsMargins(0, PosSpace::snug, 0, 0);
+    return room;
 }
 
 int actionHeight(bool compact)

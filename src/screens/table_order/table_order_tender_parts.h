@@ -10,6 +10,7 @@
 class PosLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class QWidget;
 
 // The pieces the payment dialogs share: a summary box (caption at the start, value at the end),
@@ -71,8 +72,23 @@ struct Sizing
     bool shortWindow = false;
     // The compact pad and gaps: on compact windows and on short ones.
     bool tight = false;
+    // A compact window under 700 rows (800 x 600): under the fields the pad would push its last row
+    // or the fields out of sight, so it stands beside them and the dialog takes the width instead.
+    bool padBeside = false;
 };
 Sizing sizingFor(const PosLayout &layout);
+
+// The widest a payment dialog grows with its pad beside the fields (the window's 94 % caps it).
+inline constexpr double padBesideMaxWidth = 760;
+
+// The body's column of fields, laid on the dialog; with the pad beside them, the start of a row
+// that placePad ends. Give `column` a stretch at its end then.
+QVBoxLayout *bodyColumn(QWidget *dialog, const Sizing &sizing);
+// The pad under the fields of `column`, or beside them.
+void placePad(QWidget *dialog, QVBoxLayout *column, QWidget *pad, const Sizing &sizing);
+// A blank line as high as a note under the change: shown while no note is, so that a note coming
+// or going (the first key typed) moves nothing under the cashier's finger.
+QLabel *noteRoom(QWidget *parent);
 
 // The height of the cancel and confirm buttons: lower on compact windows, where the pad takes the room.
 int actionHeight(bool compact);

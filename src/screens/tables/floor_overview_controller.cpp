@@ -24,6 +24,8 @@
 #include <QCoroTimer>
 #include <QWidget>
 
+#include <utility>
+
 // Callers turned away by the floor-plan lock while it is held, waiting together for one load after
 // its release (forced when any of them was, in the foreground when any of them was).
 struct FloorOverviewController::FollowUp
@@ -456,6 +458,7 @@ QCoro::Task<void> FloorOverviewController::openTable(PosFloorTableView table, in
     QPointer<FloorOverviewController> self(this);
     const std::shared_ptr<const PosRepositories> repos = m_in.repositories;
     m_opening = true;
+    m_openingTableId = *table.id();
     const qint64 pending = table.pendingOrderId().value_or(0);
     try {
         if (table.awaitingAccept() && pending > 0) {
@@ -475,8 +478,10 @@ QCoro::Task<void> FloorOverviewController::openTable(PosFloorTableView table, in
         if (self)
             emit failed(std::current_exception());
     }
-    if (self)
-        m_opening = false;
+    if (!self)
+        co_return;
+    m_opening = false;
+    openWaitingRequest(*table.id());
 }
 
 QCoro::Task<void> FloorOverviewController::openTableById(qint64 id)
@@ -489,6 +494,12 @@ QCoro::Task<void> FloorOverviewController::openTableById(qint64 id)
         for (qsizetype i = 0; i < floor.tables().size(); ++i) {
             if (floor.tables()[i].id() != id)
                 continue;
+            if (m_opening && !m_editing) {
+                // Another table is open or opening: the host's table follows once that one is
+                // closed again, rather than being dropped.
+                m_waitingRequest = id;
+                co_return;
+            }
             QCoro::Task<void> opening = openTable(floor.tables()[i], int(i));
             co_await std::move(opening);
             if (!self)
@@ -498,6 +509,21 @@ QCoro::Task<void> FloorOverviewController::openTableById(qint64 id)
             co_return;
         }
     }
+}
+
+void FloorOverviewController::openWaitingRequest(qint64 justOpened)
+{
+    const std::optional<qint64> waiting = std::exchange(m_waitingRequest, std::nullopt);
+    // Taken back or replaced by the host meanwhile, or the page has gone.
+    if (!waiting || waiting != m_in.openTableId || !pageShown())
+        return;
+    // The table asked for was the one the cashier had opened: it has been opened and closed.
+    if (*waiting == justOpened) {
+        if (m_in.onOpenTableConsumed)
+            m_in.onOpenTableConsumed();
+        return;
+    }
+    openRequestedTableLater();
 }
 
 void FloorOverviewController::openRequestedTableLater()

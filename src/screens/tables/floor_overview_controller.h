@@ -131,6 +131,7 @@ private:
     void onTimer();
     void watchQueuedSettlements();
     void openRequestedTableLater();
+    void openWaitingRequest(qint64 justOpened);
     void applyLivePatches();
     void applyLivePatch(qint64 tableId);
     QCoro::Task<void> loadNow(bool background, bool force);
@@ -165,6 +166,9 @@ private:
     std::shared_ptr<FollowUp> m_followUp;
     // One opening at a time: an accept or a push started by a tap.
     bool m_opening = false;
+    qint64 m_openingTableId = 0;
+    // A table the host asked for while another was opening: opened when that one is closed.
+    std::optional<qint64> m_waitingRequest;
     bool m_firstLoadDone = false;
     // The floors are a save's answer, without the live patches laid over them.
     bool m_floorsUnpatched = false;

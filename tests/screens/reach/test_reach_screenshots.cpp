@@ -304,11 +304,13 @@ private slots:
         open(QStringLiteral("recall"), PosRecallInvoiceDialog::show(screen));
         open(QStringLiteral("language"), PosLanguagePickerDialog::pick(screen, reachLocale(language)));
 
-        // From 1024x768 up a payment dialog shows its whole pad in every state and the receipt
-        // dialog all its choices, without scrolling.
+        // Wherever a payment dialog has its pad (from 800x600 up) it shows the whole pad in every
+        // state, and from 1024x768 up the receipt dialog all its choices, without scrolling: a key
+        // that only scrolling brings into sight counts as reachable above, yet a tap on it is lost.
         const bool roomy = size.width() >= 1024 && size.height() >= 768;
+        const bool padShown = size.width() >= 600;
         const auto fitsWhole = [&](const QString &face, const char *frameName) {
-            if (!roomy)
+            if (!roomy && !(padShown && qstrcmp(frameName, "receiptPrintFrame") != 0))
                 return;
             QWidget *frame = window->findChild<QWidget *>(QString::fromLatin1(frameName));
             QVERIFY2(frame, frameName);
@@ -338,6 +340,10 @@ private slots:
             tender->submit();
             shots.checkDialog(QStringLiteral("tender-refused"));
             fitsWhole(QStringLiteral("tender-refused"), "cashTenderFrame");
+            // The first key: the note that the amount is short shows under the change.
+            tender->field()->setText(QStringLiteral("1"));
+            shots.checkDialog(QStringLiteral("tender-first-key"));
+            fitsWhole(QStringLiteral("tender-first-key"), "cashTenderFrame");
             tender->field()->setText(QStringLiteral("100,100"));
             shots.checkDialog(QStringLiteral("tender-drawer-note"));
             fitsWhole(QStringLiteral("tender-drawer-note"), "cashTenderFrame");

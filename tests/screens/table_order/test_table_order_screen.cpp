@@ -9,6 +9,7 @@
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
 #include "screens/table_order/table_order_toolbar.h"
+#include "screens/table_order/table_order_toolbar_actions.h"
 #include "screens/table_order/table_soft_lock_banner.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
@@ -363,6 +364,50 @@ private slots:
             QTest::keyClick(screen, Qt::Key_Left, Qt::AltModifier);
         QTRY_VERIFY(rig.stack->current()->objectName() == QStringLiteral("tablesOverview"));
         QCOMPARE(rig.releaseDialogs, 0);
+        QTRY_COMPARE(rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/session/release"))).size(), 1);
+    }
+
+    void platformBackClosesTheDialogFirst_data()
+    {
+        QTest::addColumn<bool>("mouse");
+        QTest::addColumn<int>("action");
+        QTest::newRow("Alt+Left in the discount dialog") << false << int(TableOrderToolbarAction::discount);
+        QTest::newRow("mouse back in the discount dialog") << true << int(TableOrderToolbarAction::discount);
+        QTest::newRow("Alt+Left in the settlement") << false << int(TableOrderToolbarAction::settle);
+        QTest::newRow("mouse back in the settlement") << true << int(TableOrderToolbarAction::settle);
+    }
+    // The platform's back with a dialog open closes that dialog, as its close button would, and
+    // the table stays open; the next back, with no dialog, leaves.
+    void platformBackClosesTheDialogFirst()
+    {
+        QFETCH(bool, mouse);
+        QFETCH(int, action);
+        TableOrderScreenRig rig;
+        rig.seedOrder(1);
+        QPointer<TableOrderScreen> screen = rig.open();
+        const auto back = [&] {
+            if (mouse) {
+                QWidget *under = PosOverlay::openIn(screen).isEmpty()
+                                     ? static_cast<QWidget *>(screen->body()->cartRegion())
+                                     : PosOverlay::openIn(screen).last()->content();
+                QTest::mousePress(under, Qt::BackButton);
+                QTest::mouseRelease(under, Qt::BackButton);
+            } else {
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : screen, Qt::Key_Left, Qt::AltModifier);
+            }
+        };
+        screen->runAction(TableOrderToolbarAction(action));
+        QTRY_COMPARE(PosOverlay::openIn(screen).size(), 1);
+        rig.forgetRequests();
+        back();
+        QTRY_VERIFY(PosOverlay::openIn(rig.window.get()).isEmpty());
+        tableOrderDrain();
+        QVERIFY(screen && tableOrderOnTop(rig));
+        QTRY_VERIFY(!screen->controller()->settling() && !screen->controller()->busy());
+        QVERIFY(rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/session/release"))).isEmpty());
+        back();
+        QTRY_VERIFY(rig.stack->current()->objectName() == QStringLiteral("tablesOverview"));
         QTRY_COMPARE(rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/session/release"))).size(), 1);
     }
 

@@ -257,6 +257,47 @@ private slots:
         }
     }
 
+    void openByIdWhileAnotherIsOpen_data()
+    {
+        QTest::addColumn<bool>("sameTable");
+        QTest::newRow("another table") << false;
+        QTest::newRow("the table already open") << true;
+    }
+    // A table handed over while the cashier has another open is not dropped: it opens once that
+    // one is closed, and only then is the host told. The one already open is not opened twice.
+    void openByIdWhileAnotherIsOpen()
+    {
+        QFETCH(bool, sameTable);
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        rig.tapChip(0);
+        QTRY_VERIFY(rig.tableOrderPage());
+        const qint64 first = rig.opened.first().tableId;
+        const qint64 asked = sameTable ? first : qint64(8);
+        QVERIFY(first != 8);
+        rig.f.forgetRequests();
+        screen->setOpenTableId(asked);
+        // The forced load of the request (two fetches) has run.
+        QTRY_VERIFY(rig.floorPlanGets() >= 2);
+        rig.settle();
+        QCOMPARE(rig.consumed, 0);
+        QCOMPARE(rig.opened.size(), 1);
+        rig.closeTableOrder();
+        if (sameTable) {
+            QTRY_COMPARE(rig.consumed, 1);
+            rig.settle();
+            QCOMPARE(rig.opened.size(), 1);
+            QVERIFY(!rig.tableOrderPage());
+            return;
+        }
+        QTRY_COMPARE(rig.opened.size(), 2);
+        QCOMPARE(rig.opened.last().tableId, asked);
+        QTRY_VERIFY(rig.tableOrderPage());
+        QCOMPARE(rig.consumed, 0);
+        rig.closeTableOrder();
+        QTRY_COMPARE(rig.consumed, 1);
+    }
+
     // While editing, a table handed over is not opened: the plan reloads, the table's position in
     // its own floor is selected and the host is told.
     void openByIdWhileEditing()
