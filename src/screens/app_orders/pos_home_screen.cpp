@@ -25,6 +25,7 @@
 #include "widgets/pos_shell_page_header.h"
 #include "widgets/pos_snack_bar.h"
 
+#include <QCoroSignal>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
@@ -316,6 +317,10 @@ QCoro::Task<void> PosHomeScreen::refresh()
     std::exception_ptr failure;
     try {
         co_await store->refresh();
+        // Turned away by a poll or a refresh under way (as on opening, right after the shell
+        // started the poller): the lists are known only once the follow-up has run.
+        if (storeAlive && store->refreshFollowUpPending())
+            co_await qCoro(store, &PosAppOrderPoller::refreshFinished);
         if (storeAlive)
             failure = store->lastRefreshFailure();
     } catch (...) {
