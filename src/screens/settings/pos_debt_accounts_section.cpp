@@ -255,7 +255,7 @@ QWidget *PosDebtAccountsSection::accountRow(const PosDebtAccountEntity &account,
 void PosDebtAccountsSection::redraw()
 {
     const PosL10n &l10n = posL10n();
-    delete m_content;
+    PosKit::discard(m_content);
     m_content = nullptr;
     m_rowWidgets.clear();
     m_add = nullptr;

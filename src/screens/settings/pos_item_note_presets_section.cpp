@@ -240,8 +240,9 @@ QCoro::Task<void> PosItemNotePresetsSection::save()
 
 void PosItemNotePresetsSection::rebuildRows()
 {
+    // The delete button tapped may be in one of these rows: they go from the event loop.
     while (QLayoutItem *item = m_rowsColumn->takeAt(0)) {
-        delete item->widget();
+        PosKit::discard(item->widget());
         delete item;
     }
     const PosL10n &l10n = posL10n();

@@ -612,6 +612,8 @@ private slots:
         QTRY_COMPARE(s->paperChips()->chip(58)->button()->text(), QStringLiteral("58 ملم"));
         QVERIFY(s->paperChips()->chip(58)->isSelected());
         QCOMPARE(s->layout().paperMm(), 58);
+        // The old editor goes from the event loop; then only the new one is left.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(s->findChildren<PosFlagTile *>().size(), 15);
         QVERIFY(r.waitPreview());
     }
