@@ -58,7 +58,8 @@ PosDebtAccountsSection::PosDebtAccountsSection(std::shared_ptr<const PosReposito
 {
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(PosPadding::none);
-    redraw();
+    // The header, the add button and the rows follow the interface language.
+    PosKit::onLanguage(this, [this](const PosL10n &) { redraw(); });
 }
 
 void PosDebtAccountsSection::showEvent(QShowEvent *event)
