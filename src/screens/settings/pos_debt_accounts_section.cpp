@@ -58,8 +58,14 @@ PosDebtAccountsSection::PosDebtAccountsSection(std::shared_ptr<const PosReposito
 {
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(PosPadding::none);
-    // The header, the add button and the rows follow the interface language.
-    PosKit::onLanguage(this, [this](const PosL10n &) { redraw(); });
+    // The header, the add button and the rows follow the interface language; the accounts' type
+    // names come from the server in the language asked, so they are read again.
+    PosKit::onLanguage(this, [this](const PosL10n &) {
+        redraw();
+        if (m_languageSeen)
+            posRunDetached(reloadAccounts(), QStringLiteral("PosDebtAccountsSection: "));
+        m_languageSeen = true;
+    });
 }
 
 void PosDebtAccountsSection::showEvent(QShowEvent *event)

@@ -111,6 +111,10 @@ private slots:
                 for (QWidget *row : s->rows())
                     out.append({row->findChild<QToolButton *>(QStringLiteral("edit"))->toolTip(),
                                 QStringLiteral("debtAccounts.edit")});
+                // The server's type names, asked again in the new language.
+                for (const PosDebtAccountEntity &account : s->accounts())
+                    if (account.type() == QLatin1String("person"))
+                        out.append({account.typeLabel(), QStringLiteral("debtAccounts.typePerson")});
                 return out;
             };
         } else if (nav == PosSettingsNav::itemNotes) {
