@@ -111,6 +111,7 @@ void PosAppOrderPoller::stop()
     m_running = false;
     m_timer->stop();
     m_followUpPending = false;
+    m_repositories.reset();
     PosCacheDomainHash::reset(domain);
 }
 
@@ -311,9 +312,13 @@ QCoro::Task<void> PosAppOrderPoller::coalescedFollowUp()
 {
     QPointer<PosAppOrderPoller> self(this);
     co_await lock().waitUntilFree();
-    // stop() took the mark back: the follow-up is cancelled.
-    if (!self || !m_followUpPending)
+    if (!self)
         co_return;
+    // stop() took the mark back: the follow-up is cancelled, and whoever waits for it is told.
+    if (!m_followUpPending) {
+        emit refreshFinished();
+        co_return;
+    }
     m_followUpPending = false;
     log(QStringLiteral("refresh coalesced follow-up running"));
     co_await refresh();

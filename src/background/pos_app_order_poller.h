@@ -53,7 +53,8 @@ public:
     // then timed polls.
     void start(std::shared_ptr<const PosRepositories> repositories);
     // No further timed poll: a poll under way, pollNow, refresh and setIdleMode schedule nothing
-    // until the next start. Keeps the bundle, the lists and the alert.
+    // until the next start. Lets go of the bundle (its session may be over: nothing more is sent
+    // with its token); keeps the lists and the alert.
     void stop();
     // One poll now, then the next timed one (while started).
     QCoro::Task<void> pollNow();
@@ -77,6 +78,13 @@ public:
     // Why the last reload of the lists failed; none after one that succeeded (changed or not).
     std::exception_ptr lastRefreshFailure() const { return m_lastRefreshFailure; }
     bool hasRepositories() const { return bool(m_repositories); }
+    bool pollsThrough(const std::shared_ptr<const PosRepositories> &repositories) const
+    {
+        return m_repositories && m_repositories == repositories;
+    }
+    // A refresh was turned away by a poll or refresh holding the lock; its follow-up is still to
+    // run, and refreshFinished comes when it has (or when stop cancelled it).
+    bool refreshFollowUpPending() const { return m_followUpPending; }
     const PosAdaptivePollScheduler &scheduler() const { return m_scheduler; }
 
 signals:

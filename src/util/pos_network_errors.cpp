@@ -61,3 +61,18 @@ bool PosNetworkErrors::isTransient(const std::exception_ptr &error)
         return false;
     }
 }
+
+bool PosNetworkErrors::isRetryableRead(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    if (isTransient(error))
+        return true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return PosOutageRules::forErrorView(e) == PosOutageRules::Outage::timeout;
+    } catch (...) {
+        return false;
+    }
+}

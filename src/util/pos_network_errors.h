@@ -13,4 +13,7 @@ QString friendlyMessage(const std::exception_ptr &error);
 QString refusalOrFriendlyMessage(const std::exception_ptr &error);
 // True for a network outage worth one more try; never for a time-out or a server answer.
 bool isTransient(const std::exception_ptr &error);
+// For a read sent again while it fails (a GET, which the server may see twice): what isTransient
+// accepts, and also the client's own time-out. Never for a write, which may have landed.
+bool isRetryableRead(const std::exception_ptr &error);
 } // namespace PosNetworkErrors

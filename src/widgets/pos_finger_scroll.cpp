@@ -82,8 +82,10 @@ void posEnableFingerScroll(QAbstractScrollArea *area)
     }
     viewport->installEventFilter(new FingerScrollFilter(area));
     // The drag is taken only while there is something to scroll: elsewhere a press reaches its
-    // control at once, without the wait that tells a tap from a drag.
-    const auto follow = [area] {
+    // control at once, without the wait that tells a tap from a drag. Taken and given back from
+    // the event loop, never inside a delivery: a tap's press is held by the gesture manager and
+    // handed on at its release, and a gesture (un)registered while it does so breaks its books.
+    const auto sync = [area] {
         QWidget *view = area->viewport();
         const bool scrolls = area->verticalScrollBar()->maximum() > area->verticalScrollBar()->minimum()
                              || area->horizontalScrollBar()->maximum() > area->horizontalScrollBar()->minimum();
@@ -106,10 +108,19 @@ void posEnableFingerScroll(QAbstractScrollArea *area)
             });
         }
     };
+    const auto follow = [area, sync] {
+        if (area->property("posFingerScrollQueued").toBool())
+            return;
+        area->setProperty("posFingerScrollQueued", true);
+        QMetaObject::invokeMethod(area, [area, sync] {
+            area->setProperty("posFingerScrollQueued", false);
+            sync();
+        }, Qt::QueuedConnection);
+    };
     QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, area, follow);
     QObject::connect(area->horizontalScrollBar(), &QScrollBar::rangeChanged, area, follow);
     QObject::connect(scroller, &QScroller::stateChanged, area, follow);
-    follow();
+    sync();
 }
 
 bool posFingerScrollActive(const QAbstractScrollArea *area)

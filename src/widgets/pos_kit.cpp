@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
+#include <QLayout>
 #include <QList>
 #include <QMargins>
 #include <QStyle>
@@ -124,6 +125,16 @@ void PosKit::setShown(QWidget *widget, bool shown)
         widget->setVisible(true);
     else
         widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+}
+
+void PosKit::discard(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    if (QWidget *parent = widget->parentWidget(); parent && parent->layout())
+        parent->layout()->removeWidget(widget);
+    widget->deleteLater();
 }
 
 void PosKit::passTapsThrough(QWidget *button)

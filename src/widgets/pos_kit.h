@@ -29,6 +29,11 @@ void setRole(QWidget *widget, const char *role);
 // Shows or hides a child widget; never turns an unparented widget into a window of its own.
 void setShown(QWidget *widget, bool shown);
 
+// Takes a widget off the page (hidden, out of its parent's layout) and deletes it from the event
+// loop: it may hold the control whose tap is being delivered, or a finger scroller that must not
+// leave the gesture manager during a delivery. Null is ignored.
+void discard(QWidget *widget);
+
 // Lets a tap anywhere on a button's face, its child widgets included, press the button.
 void passTapsThrough(QWidget *button);
 

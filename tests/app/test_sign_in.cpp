@@ -1,10 +1,15 @@
 #include "app/velmora_pos_app.h"
+#include "background/pos_app_order_poller.h"
 #include "app_fixture.h"
 #include "core/pos_api_client.h"
 #include "core/pos_device_binding.h"
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
 #include "platform/pos_preferences.h"
+#include "screens/app_orders/app_orders_list.h"
+#include "screens/app_orders/pos_home_screen.h"
+#include "screens/app_orders/pos_home_screen_controller.h"
+#include "widgets/app_orders_empty.h"
 #include "screens/customer_display/customer_display_window.h"
 #include "screens/shell/pos_shell_screen.h"
 #include "screens/sign_in/change_restaurant_dialog.h"
@@ -471,6 +476,54 @@ private slots:
         QCOMPARE(f->pages()->count(), 1);
         QVERIFY(!session->api->client->hasToken());
         QVERIFY(!f->secure->values.contains(PosPermissions::roleKey));
+    }
+
+    // The online orders through two sign-ins: on the first the ring shows until the first answer;
+    // after a sign-out the next session's tab asks with its own token and shows the orders, never
+    // the last session's expiry.
+    void onlineOrdersAcrossTwoSignIns()
+    {
+        const QString pendingPath = QStringLiteral("/api/v1/pos/orders/pending");
+        f->bind();
+        f->start(PosLocale::en, QSize(1024, 768));
+        f->server.setFault(QStringLiteral("GET"), pendingPath, standin::Response::held(), 1);
+        QSignalSpy held(&f->server, &standin::Server::requestHeld);
+        typeCredentials(QStringLiteral("owner"), QStringLiteral("owner-demo-pass"));
+        QTest::keyClick(f->login()->passwordEdit(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<PosShellScreen *>(f->currentPage()));
+        QPointer<PosShellScreen> first = qobject_cast<PosShellScreen *>(f->currentPage());
+        first->goToAppOrders();
+        auto *home = qobject_cast<PosHomeScreen *>(first->tabPage(PosShellTab::appOrders));
+        QVERIFY(home);
+        QVERIFY(held.count() == 1 || held.wait());
+        QTRY_VERIFY(home->isVisible());
+        QVERIFY(home->loadingView()->isVisible());
+        QVERIFY(!home->list()->isVisible());
+        f->server.releaseHeld();
+        QTRY_VERIFY(home->list()->isVisible());
+        QVERIFY(!home->errorView());
+
+
+        QPushButton *logout = home->header()->findChild<QPushButton *>(QStringLiteral("logout"));
+        QVERIFY(logout && logout->isVisible());
+        QTest::mouseClick(logout, Qt::LeftButton);
+        QTRY_VERIFY(f->login());
+        QTRY_VERIFY(!first);
+
+        typeCredentials(QStringLiteral("owner"), QStringLiteral("owner-demo-pass"));
+        QTest::keyClick(f->login()->passwordEdit(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<PosShellScreen *>(f->currentPage()));
+        auto *second = qobject_cast<PosShellScreen *>(f->currentPage());
+        second->goToAppOrders();
+        home = qobject_cast<PosHomeScreen *>(second->tabPage(PosShellTab::appOrders));
+        QVERIFY(home);
+        QTRY_VERIFY(home->isVisible() && !home->controller()->loading());
+        QVERIFY2(!home->errorView(), "the tab shows an error");
+        QVERIFY(home->list()->isVisible());
+
+        QVERIFY(qobject_cast<PosShellScreen *>(f->currentPage()) == second);
+        for (const standin::Request &request : f->requestsTo(QStringLiteral("GET"), pendingPath))
+            QVERIFY(request.hasHeader("Authorization"));
     }
 
     // Change restaurant: a blank password is refused without a request, a wrong one with the

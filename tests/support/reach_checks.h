@@ -7,6 +7,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRect>
@@ -165,6 +166,8 @@ inline QStringList unreachableItems(QAbstractItemView *view)
 // themselves.
 inline QStringList withoutFingerScroll(QWidget *root, const QStringList &ownDrag = {})
 {
+    // The drag is taken from the event loop after the content's size changes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     QStringList out;
     for (QAbstractScrollArea *area : root->findChildren<QAbstractScrollArea *>()) {
         if (!area->isVisible() || qobject_cast<QPlainTextEdit *>(area) || qobject_cast<QTextEdit *>(area)

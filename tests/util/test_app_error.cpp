@@ -86,6 +86,28 @@ private slots:
         QCOMPARE(PosNetworkErrors::isTransient(error), transient);
     }
 
+    // A read may be sent again after the client's own time-out as after a lost connection; a
+    // server answer or a broken exchange is final.
+    void retryableRead_data()
+    {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("request limit") << errorOf(PosNetworkException::timeout(10000)) << true;
+        QTest::newRow("text timed out") << textError("Operation timed out") << true;
+        QTest::newRow("refused") << netError(QNetworkReply::ConnectionRefusedError) << true;
+        QTest::newRow("protocol") << netError(QNetworkReply::ProtocolFailure) << false;
+        QTest::newRow("500") << errorOf(PosApiException(500, Json::object())) << false;
+        QTest::newRow("plain") << textError("something else") << false;
+        QTest::newRow("none") << std::exception_ptr() << false;
+    }
+
+    void retryableRead()
+    {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(bool, retry);
+        QCOMPARE(PosNetworkErrors::isRetryableRead(error), retry);
+    }
+
     void messageCut_data()
     {
         QTest::addColumn<QString>("text");

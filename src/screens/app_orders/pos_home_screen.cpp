@@ -323,6 +323,21 @@ QCoro::Task<void> PosHomeScreen::refresh()
     }
     if (!self || !PosPageRoute::isShown(this))
         co_return;
+    // Turned away by a poll or a refresh under way (as on opening, right after the shell started
+    // the poller): the lists are known only once the store's follow-up has run, and the ring
+    // stays until then.
+    if (storeAlive && store->refreshFollowUpPending()) {
+        connect(store, &PosAppOrderPoller::refreshFinished, this, [this, storeAlive] {
+            if (PosPageRoute::isShown(this))
+                endRefresh(storeAlive ? storeAlive->lastRefreshFailure() : nullptr);
+        }, Qt::SingleShotConnection);
+        co_return;
+    }
+    endRefresh(failure);
+}
+
+void PosHomeScreen::endRefresh(const std::exception_ptr &failure)
+{
     if (failure)
         m_controller->setError(failure);
     m_controller->setLoading(false);

@@ -78,6 +78,7 @@ protected:
 
 private:
     void buildPage();
+    void endRefresh(const std::exception_ptr &failure);
     void retranslate();
     void redraw();
     void openSettingsReports();

@@ -76,6 +76,8 @@ CashierScreen::CashierScreen(PosShellTabInputs inputs, Options options, QWidget 
     loadingColumn->addWidget(new PosProgressRing(32, posRoleColor(PosColorRole::accent), 3, m_loadingPage), 0, Qt::AlignCenter);
     m_stack->addWidget(m_loadingPage);
     redraw();
+    // The register-setup panel follows the interface language while it is shown.
+    PosKit::onLanguage(this, [this](const PosL10n &) { retranslateSetupPanel(); });
     posRunDetached(resolveMode(), kCashierLog);
 }
 
@@ -245,7 +247,20 @@ QWidget *CashierScreen::buildSetupPanel()
     connect(m_setupRetry, &QPushButton::clicked, this, [this] { posRunDetached(resolveMode(), kCashierLog); });
     outer->addWidget(m_setupRetry, 0, Qt::AlignHCenter);
     outer->addStretch(1);
+    m_setupPanel = page;
+    retranslateSetupPanel();
     return page;
+}
+
+void CashierScreen::retranslateSetupPanel()
+{
+    if (!m_setupPanel)
+        return;
+    const PosL10n &l10n = posL10n();
+    if (auto *text = m_setupPanel->findChild<QLabel *>(QStringLiteral("setupRequiredText")))
+        text->setText(l10n.t(QStringLiteral("register.setupRequired")));
+    m_configure->setText(l10n.t(QStringLiteral("register.configure")));
+    m_setupRetry->setText(l10n.t(QStringLiteral("common.retry")));
 }
 
 void CashierScreen::showOverview()

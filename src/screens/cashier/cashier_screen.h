@@ -63,6 +63,7 @@ signals:
 private:
     void redraw();
     QWidget *buildSetupPanel();
+    void retranslateSetupPanel();
     void showOverview();
 
     PosShellTabInputs m_inputs;

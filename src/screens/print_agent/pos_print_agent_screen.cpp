@@ -221,7 +221,8 @@ QCoro::Task<void> PosPrintAgentScreen::boot()
         }
         m_error = PosNetworkErrors::friendlyMessage(failure);
         showState();
-        if (!PosNetworkErrors::isTransient(failure)) {
+        // The boot is a read: a time-out is tried again like a lost connection.
+        if (!PosNetworkErrors::isRetryableRead(failure)) {
             qWarning().noquote() << kAgentLog + QStringLiteral("the boot failed:") << posErrorText(failure);
             m_failed = true;
             emit stateChanged();

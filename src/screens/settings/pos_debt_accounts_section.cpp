@@ -58,7 +58,14 @@ PosDebtAccountsSection::PosDebtAccountsSection(std::shared_ptr<const PosReposito
 {
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(PosPadding::none);
-    redraw();
+    // The header, the add button and the rows follow the interface language; the accounts' type
+    // names come from the server in the language asked, so they are read again.
+    PosKit::onLanguage(this, [this](const PosL10n &) {
+        redraw();
+        if (m_languageSeen)
+            posRunDetached(reloadAccounts(), QStringLiteral("PosDebtAccountsSection: "));
+        m_languageSeen = true;
+    });
 }
 
 void PosDebtAccountsSection::showEvent(QShowEvent *event)
@@ -255,7 +262,7 @@ QWidget *PosDebtAccountsSection::accountRow(const PosDebtAccountEntity &account,
 void PosDebtAccountsSection::redraw()
 {
     const PosL10n &l10n = posL10n();
-    delete m_content;
+    PosKit::discard(m_content);
     m_content = nullptr;
     m_rowWidgets.clear();
     m_add = nullptr;

@@ -70,6 +70,7 @@ private:
     bool m_loading = true;
     std::optional<QString> m_error;
     QList<PosDebtAccountEntity> m_accounts;
+    bool m_languageSeen = false;
     TypeLabels m_typeLabels;
     quint64 m_loadGeneration = 0;
 

@@ -240,8 +240,9 @@ QCoro::Task<void> PosItemNotePresetsSection::save()
 
 void PosItemNotePresetsSection::rebuildRows()
 {
+    // The delete button tapped may be in one of these rows: they go from the event loop.
     while (QLayoutItem *item = m_rowsColumn->takeAt(0)) {
-        delete item->widget();
+        PosKit::discard(item->widget());
         delete item;
     }
     const PosL10n &l10n = posL10n();
@@ -353,8 +354,14 @@ void PosItemNotePresetsSection::redraw()
     m_suggestions->setText(l10n.t(QStringLiteral("itemNotes.suggestions")));
     m_add->setText(l10n.t(QStringLiteral("itemNotes.addNote")));
     const QList<QToolButton *> deletes = deleteButtons();
-    for (QToolButton *button : deletes)
+    for (QToolButton *button : deletes) {
         button->setEnabled(m_rows.size() > 1);
+        button->setToolTip(l10n.t(QStringLiteral("common.delete")));
+    }
+    for (int i = 0; i < m_rowsColumn->count(); ++i)
+        if (QWidget *line = m_rowsColumn->itemAt(i)->widget())
+            if (auto *field = line->findChild<PosDecoratedField *>())
+                field->setDecoration(PosSettingsUi::fieldDecoration(QString(), l10n.t(QStringLiteral("itemNotes.hintExample"))));
     m_saveBar->setBusy(m_saving);
     m_saveBar->button()->setText(l10n.t(QStringLiteral("itemNotes.saveTemplates")));
     m_saveBar->button()->setEnabled(!m_saving && m_loaded);

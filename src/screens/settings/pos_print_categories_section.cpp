@@ -71,7 +71,7 @@ void PosPrintCategoriesListSection::refresh()
     if (signature == m_signature)
         return;
     m_signature = signature;
-    delete m_content;
+    PosKit::discard(m_content);
     m_cards.clear();
     m_cardsHolder = nullptr;
     m_grid = nullptr;

@@ -62,9 +62,9 @@ void PosPrintCategoryItemsSection::build()
     const PosL10n &l10n = posL10n();
     const bool market = m_inputs.marketPos;
     m_builtGeneration = m_store->generation();
-    delete m_special;
+    PosKit::discard(m_special);
     m_special = nullptr;
-    delete m_scroll;
+    PosKit::discard(m_scroll);
     m_scroll = nullptr;
     m_cards.clear();
     m_header = m_noMatch = nullptr;

@@ -247,7 +247,8 @@ void PosPrintStationsSection::setInputs(const PosPrintStationsSectionInputs &inp
     m_inputs = inputs;
     if (flagsChanged) {
         // The cashier card's wording depends on the flag: its cards are built again.
-        qDeleteAll(m_cards);
+        for (PosPrintStationCard *card : std::as_const(m_cards))
+            PosKit::discard(card);
         m_cards.clear();
         m_headerSignature.clear();
     }

@@ -358,8 +358,8 @@ void PosReceiptLayoutSection::build()
     using namespace PosLayouting;
     // Rebuilt whole only when the language or the market mode changes; edits only refresh.
     if (m_content) {
-        QWidget *old = m_contentPage->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
-        delete old;
+        PosKit::discard(m_scroll);
+        m_scroll = nullptr;
         m_content = nullptr;
     }
     m_content = new QWidget;
@@ -418,8 +418,8 @@ void PosReceiptLayoutSection::build()
     Row{Spacing{PosSpace::medium}, Item{m_save, 1}, Item{m_testPrint, 1}}.attachTo(footer);
     Column{Spacing{PosSpace::wide}, m_header, intro, m_liveBanner, m_errorBanner, split, footer, Stretch{}}.attachTo(m_content);
 
-    QScrollArea *scroll = PosSettingsUi::settingsScrollPage(m_content);
-    m_contentPage->layout()->addWidget(scroll);
+    m_scroll = PosSettingsUi::settingsScrollPage(m_content);
+    m_contentPage->layout()->addWidget(m_scroll);
     refresh();
 }
 

@@ -32,6 +32,7 @@ class PosStyledButton;
 class PosProgressRing;
 class PosTwoPaneLayout;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -177,6 +178,7 @@ private:
     PosReceiptLayoutEditor *m_editor = nullptr;
     PosReceiptPreviewPanel *m_preview = nullptr;
     QWidget *m_previewPanel = nullptr;
+    QScrollArea *m_scroll = nullptr;
     PosStyledButton *m_save = nullptr;
     PosProgressRing *m_saveRing = nullptr;
     PosStyledButton *m_testPrint = nullptr;

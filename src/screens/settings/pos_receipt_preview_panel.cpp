@@ -90,7 +90,7 @@ void PosReceiptPreviewPanel::showState(const PosReceiptPreviewState &state)
     m_fontErrorLabel->setText(state.fontError.value_or(QString()));
     PosKit::setShown(m_previewLoading, !state.fontError && !showPane);
     if (!showPane) {
-        delete m_pane.data();
+        retirePane();
         m_paneKey.clear();
         return;
     }
@@ -98,7 +98,7 @@ void PosReceiptPreviewPanel::showState(const PosReceiptPreviewState &state)
     if (m_pane && key == m_paneKey)
         return;
     // A new identity discards the shown pane: whatever it still renders is never shown.
-    delete m_pane.data();
+    retirePane();
     m_paneKey = key;
     PosReceiptPreviewPane::Inputs inputs;
     inputs.revision = state.revision;
@@ -109,6 +109,19 @@ void PosReceiptPreviewPanel::showState(const PosReceiptPreviewState &state)
     m_pane->setObjectName(QStringLiteral("previewPane"));
     static_cast<QVBoxLayout *>(m_previewBox->pageArea()->layout())->addWidget(m_pane, 1);
     m_pane->show();
+}
+
+void PosReceiptPreviewPanel::retirePane()
+{
+    // Gone from the event loop, not at once: an edit comes from a tap, and the pane's finger
+    // scroller must not leave the gesture manager while that tap is being delivered.
+    if (QWidget *old = m_pane.data()) {
+        m_pane = nullptr;
+        old->hide();
+        if (QLayout *column = m_previewBox->pageArea()->layout())
+            column->removeWidget(old);
+        old->deleteLater();
+    }
 }
 
 PosChoiceChip *PosReceiptPreviewPanel::languageChip(const QString &code) const

@@ -54,6 +54,8 @@ signals:
     void availableWidthChanged();
 
 private:
+    void retirePane();
+
     PosReceiptPreviewPane::Renderer m_renderer;
     QLabel *m_paperPill = nullptr;
     QList<std::pair<QString, PosChoiceChip *>> m_langChips;

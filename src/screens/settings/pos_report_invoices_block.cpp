@@ -91,6 +91,16 @@ PosReportInvoicesBlock::PosReportInvoicesBlock(QWidget *parent)
     m_rows = new PosInvoiceRowsView(this);
     column->addWidget(m_rows);
     PosKit::onLanguage(this, [this](const PosL10n &) {
+        // A new language starts the block over, as the section's ring replacing it would: the open
+        // row closes, and details fetched in the old language are fetched again when opened.
+        if (m_expandedId) {
+            const std::optional<qint64> previous = m_expandedId;
+            m_expandedId.reset();
+            m_loadingId.reset();
+            m_detailError = nullptr;
+            m_rows->openChanged(previous, std::nullopt);
+        }
+        m_details.clear();
         applyTexts();
         refreshDetail();
     });

@@ -147,3 +147,12 @@ std::optional<PosSettingsNav> PosSettingsNavRules::startSection(const PosPermiss
         return any.first();
     return std::nullopt;
 }
+
+PosSettingsNav PosSettingsNavRules::marketCorrection(const PosPermissions &perms)
+{
+    if (perms.hasExplicit(settingsNavSettingsRight))
+        return PosSettingsNav::receiptLayout;
+    if (perms.hasExplicit(settingsNavReportsRight))
+        return PosSettingsNav::reports;
+    return PosSettingsNav::orderHistory;
+}

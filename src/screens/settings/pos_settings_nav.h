@@ -45,9 +45,12 @@ QList<PosSettingsNav> reportsGroup(const PosPermissions &perms, bool marketPos);
 QList<PosSettingsNav> configGroup(const PosPermissions &perms, bool marketPos);
 QList<PosSettingsNav> chips(const PosPermissions &perms, bool marketPos);
 
-// Where the page opens, and where it goes when market mode takes its section away: reports, else
-// the order history, else shift and taxes, each only when allowed; then the first allowed
-// section; none when nothing is allowed (an empty page).
+// Where the page opens: reports, else the order history, else shift and taxes, each only when
+// allowed; then the first allowed section; none when nothing is allowed (an empty page).
 std::optional<PosSettingsNav> startSection(const PosPermissions &perms, bool marketPos);
+
+// Where the item-note presets give way when market mode turns on: the receipt layout with the
+// settings right, else the reports with the reports right, else the order history.
+PosSettingsNav marketCorrection(const PosPermissions &perms);
 
 } // namespace PosSettingsNavRules

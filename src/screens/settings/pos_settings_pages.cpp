@@ -9,6 +9,7 @@
 #include "screens/settings/pos_reports_section.h"
 #include "screens/settings/pos_settings_reports_controller.h"
 #include "screens/settings/pos_settings_reports_model.h"
+#include "widgets/pos_kit.h"
 #include "widgets/pos_settings_ui.h"
 
 #include <QStackedWidget>
@@ -219,7 +220,7 @@ QWidget *PosPrintPage::build(QStackedWidget *stack)
         if (m_openCategoryBody && m_openCategoryBody->categoryId() == *open)
             return m_openCategoryBody;
         // Another section opens with an empty search.
-        delete m_openCategoryBody;
+        PosKit::discard(m_openCategoryBody);
         m_openCategoryBody = new PosPrintCategoryItemsSection(m_hooks.store, *open);
         stack->addWidget(m_openCategoryBody);
         return m_openCategoryBody;

@@ -31,8 +31,8 @@ QCoro::Task<void> PosSettingsReportsScreen::loadSettings()
         const bool market = menu.marketPos();
         if (generation == m_settingsGeneration && market != m_marketPos) {
             m_marketPos = market;
-            if (m_nav && !PosSettingsNavRules::allowed(*m_nav, m_perms, m_marketPos))
-                m_nav = PosSettingsNavRules::startSection(m_perms, m_marketPos);
+            if (m_marketPos && m_nav == PosSettingsNav::itemNotes)
+                m_nav = PosSettingsNavRules::marketCorrection(m_perms);
             notifyReports();
         }
         co_await m_reports->syncRegisters();

@@ -127,6 +127,11 @@ PosShiftTaxSection::PosShiftTaxSection(QWidget *parent)
     m_taxes->setContentsMargins(PosPadding::none);
     column->addLayout(m_taxes);
     column->addStretch(1);
+    // Every text of the form follows the interface language, once the form is built.
+    PosKit::onLanguage(this, [this](const PosL10n &) {
+        if (m_stateCard)
+            applyTexts();
+    });
 }
 
 QWidget *PosShiftTaxSection::buildTaxCard(bool state)
@@ -261,8 +266,15 @@ void PosShiftTaxSection::applyTexts()
             ->setPixmap(PosIcons::icon(state ? PosIcons::accountBalance : PosIcons::roomService,
                                        on ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::mutedText))
                             .pixmap(24, 24));
-        PosKit::setShown(card->findChild<QWidget *>(state ? QStringLiteral("stateTaxLabel") : QStringLiteral("serviceTaxLabel")), on);
-        PosKit::setShown(card->findChild<QWidget *>(state ? QStringLiteral("stateTaxRate") : QStringLiteral("serviceTaxRate")), on);
+        auto *labelField = card->findChild<PosDecoratedField *>(state ? QStringLiteral("stateTaxLabel")
+                                                                       : QStringLiteral("serviceTaxLabel"));
+        auto *rateField = card->findChild<PosDecoratedField *>(state ? QStringLiteral("stateTaxRate")
+                                                                      : QStringLiteral("serviceTaxRate"));
+        labelField->setDecoration(PosSettingsUi::fieldDecoration(l10n.t(QStringLiteral("settings.taxReceiptLabel")), QString()));
+        rateField->setDecoration(PosSettingsUi::fieldDecoration(l10n.t(QStringLiteral("settings.taxRate")),
+                                                                l10n.t(QStringLiteral("settings.taxRateHint"))));
+        PosKit::setShown(labelField, on);
+        PosKit::setShown(rateField, on);
     }
 }
 

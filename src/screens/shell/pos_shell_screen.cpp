@@ -86,7 +86,9 @@ PosShellScreen::PosShellScreen(std::shared_ptr<const PosRepositories> repositori
     m_printStation = new PosShellPrintStation(m_repositories, m_perms.canPrintStationKitchen(), m_unprintedBanner,
                                               this, std::move(stationOptions), this);
 
-    // 1.
+    // 1. The online-order poller first takes this session's bundle: the online-orders tab's
+    // first refresh goes out through it, never through a signed-out session's.
+    syncOrderPoller();
     m_tabs = PosShellTabs::build(m_perms, false);
     rebuildContent();
     connect(&orders(), &PosAppOrderPoller::changed, this, &PosShellScreen::onOrdersChanged, Qt::QueuedConnection);
@@ -128,7 +130,9 @@ PosShellScreen::~PosShellScreen()
     m_repositories->api->setOnUnauthorized({});
     if (m_tick)
         m_tick->stop();
-    orders().stop();
+    // A later session's shell may have started the poller already.
+    if (orders().pollsThrough(m_repositories))
+        orders().stop();
     m_printStation->stop();
 }
 
@@ -437,12 +441,17 @@ QCoro::Task<void> PosShellScreen::checkAppUpdate()
     emit updateChecked();
 }
 
-void PosShellScreen::syncPollers()
+void PosShellScreen::syncOrderPoller()
 {
     if (m_perms.has(QStringLiteral("pos.orders")))
         orders().start(m_repositories);
     else
         orders().stop();
+}
+
+void PosShellScreen::syncPollers()
+{
+    syncOrderPoller();
     m_printStation->start();
 }
 

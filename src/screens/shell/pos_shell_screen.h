@@ -130,6 +130,7 @@ private:
     QCoro::Task<void> handleWindowClose();
     // Stops the session's pollers, lifts the close guard and clears the caches.
     QCoro::Task<void> endSessionWork();
+    void syncOrderPoller();
     void syncPollers();
     void rebuildContent();
     void buildTabs(QWidget *body);

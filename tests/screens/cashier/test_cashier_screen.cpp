@@ -3,6 +3,7 @@
 #include "core/pos_detached.h"
 #include "core/pos_device_binding.h"
 #include "devices/pos_table_flow_devices.h"
+#include "l10n/pos_locale_controller.h"
 #include "screens/cashier/cashier_screen.h"
 #include "screens/cashier/pos_owner_password_dialog.h"
 #include "screens/cashier/pos_register_setup_screen.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -277,6 +279,25 @@ private slots:
         QCOMPARE(m_stack->current(), screen);
         QCOMPARE(m_stack->count(), 1);
         QVERIFY(screen->isSetupNeeded());
+    }
+
+    // The register-setup panel on screen takes a new interface language.
+    void setupPanelFollowsTheLanguage()
+    {
+        m_env->setLocale(PosLocale::en);
+        m_rig->bindRegister(std::nullopt);
+        CashierScreen *screen = open();
+        QVERIFY(screen && screen->isSetupNeeded());
+        auto *text = screen->setupPanel()->findChild<QLabel *>(QStringLiteral("setupRequiredText"));
+        QVERIFY(text);
+        const QStringList before{text->text(), screen->configureButton()->text(), screen->setupRetryButton()->text()};
+        m_env->setLocale(PosLocale::ar);
+        const QStringList after{text->text(), screen->configureButton()->text(), screen->setupRetryButton()->text()};
+        const QStringList keys{"register.setupRequired", "register.configure", "common.retry"};
+        for (int i = 0; i < keys.size(); ++i) {
+            QCOMPARE(after[i], posL10n().t(keys[i]));
+            QVERIFY2(after[i] != before[i], qPrintable(keys[i]));
+        }
     }
 
     // A second way into the register setup (a second tap, the overview's action) while the

@@ -1,9 +1,13 @@
 #include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/settings/pos_debt_accounts_section.h"
+#include "screens/settings/pos_item_note_presets_section.h"
 #include "screens/settings/pos_settings_reports_controller.h"
+#include "screens/settings/pos_shift_tax_section.h"
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
+#include "widgets/pos_decorated_field.h"
 #include "widgets/pos_editable_text.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_settings_ui.h"
@@ -75,6 +79,91 @@ private slots:
     void initTestCase() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
     void cleanupTestCase() { m_env.reset(); }
     void init() { m_env->setLocale(PosLocale::en); }
+
+    // A page on screen takes a new interface language: each text shown is the new language's.
+    void pagesFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("debt accounts") << int(PosSettingsNav::debtAccounts);
+        QTest::newRow("item notes") << int(PosSettingsNav::itemNotes);
+        QTest::newRow("tax cards") << int(PosSettingsNav::shiftTax);
+    }
+    void pagesFollowTheLanguage()
+    {
+        QFETCH(int, page);
+        const auto nav = PosSettingsNav(page);
+        SettingsScreenRig rig;
+        rig.open(SettingsScreenRig::owner());
+        // Pairs of a shown text and the key it must show.
+        std::function<QList<std::pair<QString, QString>>()> shown;
+        if (nav == PosSettingsNav::debtAccounts) {
+            QVERIFY(accountsSection(rig));
+            shown = [&rig] {
+                auto *s = rig.screen->section<PosDebtAccountsSection>();
+                QList<std::pair<QString, QString>> out;
+                if (!s || s->isLoading() || !s->addButton())
+                    return out;
+                out.append({s->addButton()->text(), QStringLiteral("debtAccounts.add")});
+                if (auto *summary = s->findChild<QWidget *>(QStringLiteral("summary")))
+                    for (QLabel *label : summary->findChildren<QLabel *>())
+                        if (label->text() == posL10n().t(QStringLiteral("settings.debtAccounts")))
+                            out.append({label->text(), QStringLiteral("settings.debtAccounts")});
+                for (QWidget *row : s->rows())
+                    out.append({row->findChild<QToolButton *>(QStringLiteral("edit"))->toolTip(),
+                                QStringLiteral("debtAccounts.edit")});
+                // The server's type names, asked again in the new language.
+                for (const PosDebtAccountEntity &account : s->accounts())
+                    if (account.type() == QLatin1String("person"))
+                        out.append({account.typeLabel(), QStringLiteral("debtAccounts.typePerson")});
+                return out;
+            };
+        } else if (nav == PosSettingsNav::itemNotes) {
+            PosItemNotePresetsSection *notes = notesSection(rig);
+            QVERIFY(notes);
+            while (notes->rows().size() < 2)
+                notes->addRow();
+            shown = [notes] {
+                QList<std::pair<QString, QString>> out;
+                for (QLineEdit *edit : notes->rowEdits())
+                    out.append({edit->placeholderText(), QStringLiteral("itemNotes.hintExample")});
+                for (QToolButton *button : notes->deleteButtons())
+                    out.append({button->toolTip(), QStringLiteral("common.delete")});
+                return out;
+            };
+        } else {
+            runTask(rig.screen->selectNav(PosSettingsNav::shiftTax));
+            QTRY_VERIFY(rig.screen->section<PosShiftTaxSection>());
+            shown = [&rig] {
+                QList<std::pair<QString, QString>> out;
+                auto *s = rig.screen->section<PosShiftTaxSection>();
+                if (!s)
+                    return out;
+                for (const char *name : {"stateTaxLabel", "serviceTaxLabel"})
+                    out.append({s->findChild<PosDecoratedField *>(QLatin1String(name))->labelView()->text(),
+                                QStringLiteral("settings.taxReceiptLabel")});
+                for (const char *name : {"stateTaxRate", "serviceTaxRate"}) {
+                    auto *field = s->findChild<PosDecoratedField *>(QLatin1String(name));
+                    out.append({field->labelView()->text(), QStringLiteral("settings.taxRate")});
+                    out.append({static_cast<QLineEdit *>(field->editor())->placeholderText(),
+                                QStringLiteral("settings.taxRateHint")});
+                }
+                return out;
+            };
+        }
+        const QList<std::pair<QString, QString>> before = shown();
+        QVERIFY(before.size() >= 2);
+        for (const auto &[text, key] : before)
+            QCOMPARE(text, posL10n().t(key));
+
+        m_env->setLocale(PosLocale::ar);
+        QVERIFY(rig.waitIdle());
+        QTRY_VERIFY(shown().size() == before.size());
+        const QList<std::pair<QString, QString>> after = shown();
+        for (int i = 0; i < after.size(); ++i) {
+            QCOMPARE(after[i].first, posL10n().t(after[i].second));
+            QVERIFY2(after[i].first != before[i].first, qPrintable(after[i].second));
+        }
+    }
 
     // Hot with spaces, nothing and Hot are saved as Hot, Hot; the page reads the server again.
     void presetsSavedTrimmedWithoutBlanks()

@@ -1,9 +1,12 @@
 #include "core/pos_api_client.h"
+#include "domain/mappers/receipt_layout_mapper.h"
 #include "platform/pos_pdf_pages.h"
 #include "printing/print_test_support.h"
 #include "printing/receipt/pos_receipt_printer.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
 #include "receipt_layout_rig.h"
+#include "screens/settings/pos_receipt_layout_rules.h"
+#include "screens/settings/pos_settings_nav.h"
 #include "screens/settings/pos_settings_reports_controller.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
@@ -15,7 +18,9 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -35,6 +40,31 @@ void receiptLayoutTap(QWidget *w)
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// A finger's tap on the widget's middle, through the window: the widget is scrolled into view first
+// and must be what the window finds there.
+void receiptLayoutFingerTap(QWidget *window, QWidget *w, QPoint at = QPoint(-1, -1))
+{
+    QVERIFY(w);
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(p)) {
+            scroll->ensureWidgetVisible(w, 0, 0);
+            break;
+        }
+    QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+    const QPoint local = at.x() < 0 ? w->rect().center() : at;
+    const QPoint pos = w->mapTo(window, local);
+    QWidget *hit = window->childAt(pos);
+    QVERIFY2(hit && (hit == w || w->isAncestorOf(hit)), qPrintable(w->objectName()));
+    // Through the window system's entry, as a real pointer: the window finds the receiver.
+    QWindow *handle = window->windowHandle();
+    QVERIFY(handle);
+    QTest::mouseMove(handle, pos);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, pos);
+    // Whatever the tap queued (a rebuilt preview, a new layout pass) runs before the next tap.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QString receiptLayoutMetricText(PosReceiptLayoutSection *section, int index)
@@ -582,6 +612,8 @@ private slots:
         QTRY_COMPARE(s->paperChips()->chip(58)->button()->text(), QStringLiteral("58 ملم"));
         QVERIFY(s->paperChips()->chip(58)->isSelected());
         QCOMPARE(s->layout().paperMm(), 58);
+        // The old editor goes from the event loop; then only the new one is left.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(s->findChildren<PosFlagTile *>().size(), 15);
         QVERIFY(r.waitPreview());
     }
@@ -616,6 +648,107 @@ private slots:
         const QList<QImage> expected = PosPdfPages::render(pdf, 120);
         QCOMPARE(pane->pages()->size(), expected.size());
         QCOMPARE(pane->pages()->first().height, expected.first().height());
+    }
+
+    // Every choice and control of the page takes a finger's tap through the screen at three window
+    // sizes and the page lives on; each tap changes its field.
+    void everyControlTakesATap_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<PosLocale>("locale");
+        for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768)})
+            for (const PosLocale locale : {PosLocale::en, PosLocale::ar})
+                QTest::addRow("%dx%d %s", size.width(), size.height(), locale == PosLocale::en ? "en" : "ar")
+                    << size << locale;
+    }
+    void everyControlTakesATap()
+    {
+        QFETCH(QSize, size);
+        QFETCH(PosLocale, locale);
+        m_env->setLocale(locale);
+        SettingsScreenRig rig;
+        rig.f.restaurant.updateSettings(Json{{"pos_receipt_layout", ReceiptLayoutRig::restaurantLayout()}});
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), size);
+        runTask(screen->selectNav(PosSettingsNav::receiptLayout));
+        QTRY_VERIFY(screen->findChild<PosReceiptLayoutSection *>());
+        QPointer<PosReceiptLayoutSection> s = screen->findChild<PosReceiptLayoutSection *>();
+        QTRY_VERIFY(s->isVisible() && !s->loading());
+        QWidget *window = rig.window.get();
+        // Each tap lands on a page whose preview has finished drawing (and so may scroll under a
+        // finger, as a cashier finds it).
+        auto tap = [&](QWidget *w, QPoint at = QPoint(-1, -1)) {
+            QVERIFY(QTest::qWaitFor([&] {
+                PosReceiptPreviewPane *pane = s ? s->previewPane() : nullptr;
+                return pane && !pane->rendering() && (pane->renderError() || !pane->pageViews().isEmpty());
+            }, 20000));
+            QCoreApplication::processEvents();
+            receiptLayoutFingerTap(window, w, at);
+            QVERIFY(s);
+        };
+
+        for (int paper : {80, 210, 58, 80, 58}) {
+            tap(s->paperChips()->chip(paper)->button());
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(s->layout().paperMm(), paper);
+            QVERIFY(s->paperChips()->chip(paper)->isSelected());
+        }
+        for (const QString method : {"dialog", "direct", "dialog"}) {
+            tap(s->methodTile(method));
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(s->layout().printMethod(), method);
+            QVERIFY(s->methodTile(method)->isChosen());
+        }
+        for (const QString density : {"normal", "compact"}) {
+            tap(s->densityChoice()->segment(density));
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(s->layout().density(), density);
+        }
+        for (const QString align : {"center", "start"}) {
+            tap(s->alignChoice()->segment(align));
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(s->layout().align(), align);
+        }
+        // Each switch flips its flag (the logo size slider comes with the logo).
+        for (const PosReceiptLayoutFlag &flag :
+             PosReceiptLayoutRules::restaurantFlags() + PosReceiptLayoutRules::receiptFlags()) {
+            const bool before = PosReceiptLayoutRules::flagValue(s->layout(), flag.field);
+            tap(s->flagTile(flag.field));
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(PosReceiptLayoutRules::flagValue(s->layout(), flag.field), !before);
+        }
+        // A tap near the start of each slider's track moves it there.
+        for (const QString field : {"fontSizePt", "lineSpacingPt", "marginTop", "marginBottom", "marginLeft",
+                                    "marginRight", "logoSizePt"}) {
+            PosStepSlider *slider = s->slider(field)->slider();
+            const int revision = s->previewRevision();
+            const int x = slider->layoutDirection() == Qt::RightToLeft ? slider->width() - 14 : 14;
+            tap(slider, QPoint(x, slider->height() - 15));
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(slider->value(), slider->minimum());
+            QVERIFY(s->previewRevision() > revision);
+        }
+        // Each preview language fetches its sample; the edits stay.
+        const PosReceiptLayout edited = s->layout();
+        for (const QString code : {"en", "ku", "fa", "tr", "ar"}) {
+            tap(s->languageChip(code)->button());
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_VERIFY(s && !s->loading());
+            QCOMPARE(s->previewLang(), code);
+            QCOMPARE(s->layout(), edited);
+        }
+        // Saved as edited.
+        tap(s->saveButton());
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(s && !s->saving() && !s->loading());
+        QCOMPARE(ReceiptLayoutMapper::fromSettings(runTask(rig.bundle->cachedQueries.getPosSettings(true))), edited);
     }
 
     // The screen's receipt layout entry shows this section.

@@ -83,6 +83,33 @@ private slots:
     void cleanupTestCase() { m_env.reset(); }
     void init() { m_env->setLocale(PosLocale::en); }
 
+    // A new language starts the invoices over: the open row closes and its detail, fetched in the
+    // old language, is fetched again when it opens.
+    void aNewLanguageStartsTheInvoicesOver()
+    {
+        PeriodRig period;
+        PosSettingsReportsScreen *screen = period.openRange();
+        QTRY_VERIFY(screen->section<PosReportsSection>());
+        QPointer<PosReportInvoicesBlock> block = screen->section<PosReportsSection>()->invoicesBlock();
+        QTRY_VERIFY(!block->invoices().isEmpty());
+        const qint64 a = block->invoices().at(0).orderId;
+        PosInvoiceRowsView *rows = block->rowsView();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(0).center());
+        QTRY_VERIFY(block->hasCachedDetail(a));
+        QCOMPARE(block->expandedId(), std::optional<qint64>(a));
+        m_env->setLocale(PosLocale::ar);
+        QVERIFY(period.rig.waitIdle());
+        QTRY_VERIFY(screen->section<PosReportsSection>());
+        block = screen->section<PosReportsSection>()->invoicesBlock();
+        QVERIFY(block);
+        QVERIFY(!block->expandedId());
+        QVERIFY(!block->hasCachedDetail(a));
+        const int fetches = int(period.rig.requestsTo(QStringLiteral("GET"), receiptPath(a)).size());
+        block->toggle(a);
+        QTRY_VERIFY(block->hasCachedDetail(a));
+        QCOMPARE(int(period.rig.requestsTo(QStringLiteral("GET"), receiptPath(a)).size()), fetches + 1);
+    }
+
     // Opening A, then B before A's receipt answers: A is not cached and is fetched anew later; B
     // is fetched once however often it opens.
     void invoiceDetailsFromTheServer()

@@ -4,6 +4,8 @@
 #include "theme/pos_colors.h"
 #include "widgets/pos_app_error_state.h"
 #include "screens/settings/pos_date_input_field.h"
+#include "screens/settings/pos_receipt_layout_section.h"
+#include "screens/settings/pos_settings_nav.h"
 #include "screens/settings/pos_settings_reports_controller.h"
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
@@ -155,7 +157,8 @@ private slots:
         POS_VERIFY_PLAIN_TEXT(rig.window.get());
     }
 
-    // Market mode found on while the item-note presets are open moves the page by the start rule.
+    // Market mode found on while the item-note presets are open moves the page to the receipt
+    // layout (with the settings right), which then shows.
     void marketModeTakesItemNotesAway()
     {
         SettingsScreenRig rig;
@@ -165,8 +168,26 @@ private slots:
         runTask(rig.bundle->cacheInvalidation.onMenuRefreshRequested());
         runTask(screen->loadSettings());
         QVERIFY(screen->marketPos());
-        QCOMPARE(screen->nav(), std::optional(PosSettingsNav::reports));
+        QCOMPARE(screen->nav(), std::optional(PosSettingsNav::receiptLayout));
         QTRY_VERIFY(!screenTileNavs(screen).contains(PosSettingsNav::itemNotes));
+        QTRY_VERIFY(screen->section<PosReceiptLayoutSection>());
+    }
+
+    // Where the item-note presets give way, by the rights held.
+    void marketCorrectionByRights_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("settings") << QStringList{"pos.settings", "pos.reports"} << int(PosSettingsNav::receiptLayout);
+        QTest::newRow("reports") << QStringList{"pos.reports", "pos.orders"} << int(PosSettingsNav::reports);
+        QTest::newRow("orders") << QStringList{"pos.orders"} << int(PosSettingsNav::orderHistory);
+    }
+
+    void marketCorrectionByRights()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(int, expected);
+        QCOMPARE(int(PosSettingsNavRules::marketCorrection(SettingsScreenRig::staff(rights))), expected);
     }
 
     // Choosing a tile or a chip selects its section and loads what it shows.

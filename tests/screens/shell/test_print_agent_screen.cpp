@@ -176,6 +176,25 @@ private slots:
         QCOMPARE(rig.waits.size(), 6);
     }
 
+    // A boot that times out is tried again like one that finds no server: the boot is a read.
+    void aTimedOutBootIsTriedAgain()
+    {
+        AgentScreenRig rig({"pos.print.kitchen"});
+        rig.f.api->client->setAttemptTimeout(std::chrono::milliseconds(300));
+        rig.f.server.setFault(QStringLiteral("GET"), kAgentBootstrapPath, standin::Response::hang());
+        rig.holdWaits = true;
+        PosPrintAgentScreen *screen = rig.open();
+        QTRY_COMPARE(rig.waits.size(), 1);
+        QCOMPARE(rig.waits, QList<std::chrono::milliseconds>{5s});
+        QVERIFY(screen->errorText().has_value());
+        QVERIFY(!screen->hasFailed());
+        rig.f.server.clearFaults();
+        rig.waitGate.open();
+        QTRY_VERIFY(screen->isRunning());
+        QVERIFY(!screen->errorText().has_value());
+        QCOMPARE(rig.ends, 0);
+    }
+
     // Any other failure of the boot shows its text and keeps the agent alive without retrying;
     // a rejected token (401) ends it, at the boot or once it runs.
     void otherBootFailures_data()
