@@ -8,7 +8,6 @@
 #include <QScrollPrepareEvent>
 #include <QScroller>
 #include <QScrollerProperties>
-#include <QTimer>
 
 namespace {
 
@@ -94,18 +93,10 @@ void posEnableFingerScroll(QAbstractScrollArea *area)
             QScroller::grabGesture(view, QScroller::LeftMouseButtonGesture);
             area->setProperty("posFingerScrollGrabbed", true);
         } else if (!scrolls && grabbed && QScroller::scroller(view)->state() == QScroller::Inactive) {
-            // Never inside the delivery of an event (a key whose text shortened the content):
-            // ungrabbing deletes the gesture recognizer that the delivery is walking through.
-            QTimer::singleShot(0, area, [area] {
-                QWidget *viewport = area->viewport();
-                const bool scrollsNow = area->verticalScrollBar()->maximum() > area->verticalScrollBar()->minimum()
-                                        || area->horizontalScrollBar()->maximum() > area->horizontalScrollBar()->minimum();
-                if (scrollsNow || !posFingerScrollActive(area)
-                    || QScroller::scroller(viewport)->state() != QScroller::Inactive)
-                    return;
-                QScroller::ungrabGesture(viewport);
-                area->setProperty("posFingerScrollGrabbed", false);
-            });
+            // Also runs after a key whose text shortened the content: the queue in `follow`
+            // keeps this out of that key's delivery too.
+            QScroller::ungrabGesture(view);
+            area->setProperty("posFingerScrollGrabbed", false);
         }
     };
     const auto follow = [area, sync] {
