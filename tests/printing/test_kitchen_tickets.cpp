@@ -149,7 +149,10 @@ private slots:
         QTest::newRow("default 13") << Json() << 14.0 << 12.0 << 12.0 << 13.0;
         QTest::newRow("13") << Json(13) << 14.0 << 12.0 << 12.0 << 13.0;
         QTest::newRow("10") << Json(10) << 11.0 << 9.0 << 10.0 << 10.0;
-        QTest::newRow("not clamped") << Json(40.5) << 41.5 << 0.0 << 39.5 << 0.0;
+        // Held to the receipt's range: a huge size would lay out nothing, a negative one unreadably.
+        QTest::newRow("40.5 held to 28") << Json(40.5) << 29.0 << 0.0 << 27.0 << 0.0;
+        QTest::newRow("1e300 held to 28") << Json(1e300) << 29.0 << 0.0 << 27.0 << 0.0;
+        QTest::newRow("-5 held to 5") << Json(-5) << 6.0 << 4.0 << 5.0 << 5.0;
     }
     void sizesFollowTheBase()
     {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -177,7 +178,10 @@ PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload)
 {
     // Present values of the wrong kind fail the ticket; texts are read as text whatever they are.
     const PosJsonReader strict = PosJsonReader::strict(payload);
-    const double base = strict.number("font_size").value_or(kTicketDefaultFontSize);
+    // The print configuration's size, held to the receipt's range: a huge size lays out nothing, a
+    // negative one prints unreadably.
+    const double base = std::clamp(strict.number("font_size").value_or(kTicketDefaultFontSize),
+                                   PosReceiptLayout::minFontSizePt, PosReceiptLayout::maxFontSizePt);
     const Json *lines = strict.isMissingOrNull("lines") ? nullptr : strict.array("lines");
     if (!strict.isMissingOrNull("lines") && !lines)
         throw PosJsonTypeError("lines", "an array", PosJson::kindName(*strict.value("lines")));
@@ -241,7 +245,11 @@ QString PosKitchenPrinter::dialogJobName(const Json &payload)
 std::unique_ptr<PosPdfDocument> PosKitchenPrinter::buildTicketDocument(const Json &payload)
 {
     auto document = std::make_unique<PosPdfDocument>(pageFormat(payload));
-    document->layout(buildTicket(payload));
+    const PosPdfLaidOut &laid = document->layout(buildTicket(payload));
+    // Text that found no room would leave a blank page, and a blank page counts as printed.
+    for (const PosPdfLaidOut *text : laid.findAll(PosPdfKind::Text))
+        if (!text->text.isEmpty() && (text->lineCount < 1 || !std::isfinite(text->rect.height())))
+            throw std::runtime_error("the ticket could not be laid out");
     return document;
 }
 
