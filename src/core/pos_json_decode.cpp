@@ -1,5 +1,6 @@
 #include "core/pos_json_decode.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -45,13 +46,14 @@ public:
         // The ordered object is a vector of members underneath; it is filled as one.
         Json::object_t::Container &members = *frame.value->get_ptr<Json::object_t *>();
         // A repeated key keeps its first place and takes the last value, as the library's parser does.
-        if (frame.index.empty() && members.size() >= kIndexFrom) {
-            frame.index.reserve(members.size() * 2);
+        if (!frame.index && members.size() >= kIndexFrom) {
+            frame.index = std::make_unique<Index>();
+            frame.index->reserve(members.size() * 2);
             for (std::size_t i = 0; i < members.size(); ++i)
-                frame.index.emplace(members[i].first, i);
+                frame.index->emplace(members[i].first, i);
         }
-        if (!frame.index.empty()) {
-            const auto [found, added] = frame.index.try_emplace(name, members.size());
+        if (frame.index) {
+            const auto [found, added] = frame.index->try_emplace(name, members.size());
             if (!added) {
                 m_slot = &members[found->second].second;
                 return true;
@@ -76,10 +78,11 @@ private:
     // Objects with more keys than this find repeated keys through a hash index instead of a scan.
     static constexpr std::size_t kIndexFrom = 16;
 
+    using Index = std::unordered_map<std::string, std::size_t>;
     struct Frame
     {
         Json *value = nullptr;
-        std::unordered_map<std::string, std::size_t> index;
+        std::unique_ptr<Index> index; // made only for objects with many keys
     };
 
     // Where the next value goes: the root, the slot its key made, or the end of the open array.
