@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 Json kitchenTicket(Json changes = Json::object())
@@ -329,6 +331,37 @@ private slots:
         QTest::newRow("font size as text") << Json{{"font_size", "13"}};
         QTest::newRow("lines as an object") << Json{{"lines", Json{{"id", 1}}}};
         QTest::newRow("a line that is no object") << Json{{"lines", Json::array({Json{{"name", "شاي"}}, "شاي"})}};
+        // Beyond 2^53 no till holds the quantity: the ticket fails (and shows as unprinted) rather
+        // than printing a number nobody ordered.
+        QTest::newRow("quantity 2^63 - 1")
+            << Json{{"lines", Json::array({Json{{"qty", std::numeric_limits<qint64>::max()}, {"name", "شاي"}}})}};
+        QTest::newRow("quantity 1e300") << Json{{"lines", Json::array({Json{{"qty", 1e300}, {"name", "شاي"}}})}};
+        QTest::newRow("quantity text 1e20") << Json{{"lines", Json::array({Json{{"qty", "1e20"}, {"name", "شاي"}}})}};
+    }
+
+    // A quantity sent as text reads as the order screen reads it.
+    void aQuantityAsTextIsRead()
+    {
+        const LaidTicket t = layTicket(kitchenTicket(
+            Json{{"lines", Json::array({Json{{"qty", "3"}, {"name", "شاي"}}, Json{{"qty", " 0.5 "}, {"name", "خبز"}},
+                                        Json{{"qty", 9007199254740992.0}, {"name", "ماء"}}})}}));
+        QVERIFY(t.text(QStringLiteral("3 ×")));
+        QVERIFY(t.text(QStringLiteral("0.5 ×")));
+        QVERIFY(t.text(QStringLiteral("9007199254740992 ×")));
+    }
+
+    // A name of a megabyte is cut before it is laid out: the ticket comes out at once, the name's
+    // beginning on it.
+    void aHugeNameIsCut()
+    {
+        const QString name = QStringLiteral("كباب ") + QString(1 << 20, u'x');
+        const LaidTicket t = layTicket(kitchenTicket(Json{{"lines", Json::array({Json{{"qty", 1}, {"name", name.toStdString()}}})}}));
+        const auto found = t.root->findAll([](const PosPdfLaidOut &n) {
+            return n.kind == PosPdfKind::Text && n.text.startsWith(QStringLiteral("كباب"));
+        });
+        QCOMPARE(found.size(), std::size_t(1));
+        QVERIFY2(found.front()->text.size() <= 1000, qPrintable(QString::number(found.front()->text.size())));
+        QVERIFY(found.front()->text.endsWith(QChar(0x2026)));
     }
     void aPayloadOfTheWrongKindFails()
     {

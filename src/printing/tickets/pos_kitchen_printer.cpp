@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -142,7 +141,7 @@ PosPdfNode ticketLinesTable(const Json &lines, const TicketSizes &sizes)
         if (!line.is_object())
             throw PosJsonTypeError("lines", "an object", PosJson::kindName(line));
         const PosJsonReader l = PosJsonReader::tolerant(line);
-        rows.push_back({PosReceiptPdfText::fitted(PosKitchenPrinter::quantityText(l.number("qty", 1)), boldBody,
+        rows.push_back({PosReceiptPdfText::fitted(PosKitchenPrinter::quantityText(l.quantity("qty", 1)), boldBody,
                                                   PosPdfAlign::Center),
                         PosReceiptPdfText::text(l.text("notes", QString()).trimmed(), body, PosPdfAlign::Center),
                         PosReceiptPdfText::text(l.text("name", QString()).trimmed(), boldBody, PosPdfAlign::Right)});
@@ -245,11 +244,7 @@ QString PosKitchenPrinter::dialogJobName(const Json &payload)
 std::unique_ptr<PosPdfDocument> PosKitchenPrinter::buildTicketDocument(const Json &payload)
 {
     auto document = std::make_unique<PosPdfDocument>(pageFormat(payload));
-    const PosPdfLaidOut &laid = document->layout(buildTicket(payload));
-    // Text that found no room would leave a blank page, and a blank page counts as printed.
-    for (const PosPdfLaidOut *text : laid.findAll(PosPdfKind::Text))
-        if (!text->text.isEmpty() && (text->lineCount < 1 || !std::isfinite(text->rect.height())))
-            throw std::runtime_error("the ticket could not be laid out");
+    document->layout(buildTicket(payload));
     return document;
 }
 
