@@ -502,6 +502,7 @@ void AppOrderCard::rebuild()
             auto *row = new QHBoxLayout;
             row->setSpacing(PosSpace::small);
             QLabel *qty = appOrderLabel(appOrderQtyText(line.qty), PosTextSize::caption, QFont::Bold, PosColorRole::text, panel);
+            qty->setObjectName(QStringLiteral("itemQty"));
             qty->setFixedSize(PosSize::qtyBadge, PosSize::qtyBadge);
             qty->setAlignment(Qt::AlignCenter);
             row->addWidget(qty);

@@ -17,8 +17,6 @@ PosAppOrderDetailView AppOrderMapper::fromEntity(const PosOrderSummaryEntity &en
             if (!element.is_object())
                 continue;
             const PosJsonReader line = PosJsonReader::strict(element);
-            // A quantity no till holds makes the order unreadable, as on the order screen.
-            PosJsonReader::tolerant(element).quantity("qty");
             const Json *qty = line.value("qty");
             v.lines.append({qty ? *qty : Json(), textOr(line, "name", QString()), line.number("line_total")});
         }
