@@ -399,6 +399,9 @@ private slots:
         QTest::newRow("ticket-kitchen-ar") << kitchenTicket() << QStringList{QStringLiteral("مطبخ"), QStringLiteral("08-03-2025")};
         QTest::newRow("ticket-void-ar") << kitchenTicket(Json{{"is_cancel", true}, {"font_size", 16}})
                                         << QStringList{QStringLiteral("إلغاء"), QStringLiteral("Pepsi")};
+        // A size of 1e300 from the print configuration prints at the largest size, not blank.
+        QTest::newRow("ticket-huge-size-ar") << kitchenTicket(Json{{"font_size", 1e300}})
+                                             << QStringList{QStringLiteral("مطبخ"), QStringLiteral("Pepsi")};
         QTest::newRow("ticket-long-ar")
             << kitchenTicket(Json{{"staff_name", "محمد عبد الرحمن الجبوري"},
                                   {"service_type", "delivery"},
