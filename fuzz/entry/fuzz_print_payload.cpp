@@ -5,6 +5,7 @@
 #include "platform/pos_protected_file.h"
 #include "printing/layout/pos_pdf_document.h"
 #include "printing/output/pos_printer_match.h"
+#include "printing/queue/pos_unprinted_tickets.h"
 #include "printing/receipt/pos_receipt_data.h"
 #include "printing/tickets/pos_kitchen_printer.h"
 
@@ -23,17 +24,18 @@ const QList<PosPrinterInfo> kFuzzPrinters{{QStringLiteral("Kitchen"), false},
 QString printTicketOutcome(const Json &payload)
 {
     QStringList quantities;
-    const PosJsonReader reader = PosJsonReader::tolerant(payload);
-    if (const Json *lines = reader.array("lines"))
-        for (const Json &line : *lines)
-            if (line.is_object())
-                quantities << PosKitchenPrinter::quantityText(PosJsonReader::tolerant(line).number("qty", 1));
     try {
-        PosKitchenPrinter::buildTicketDocument(payload);
+        const PosJsonReader reader = PosJsonReader::tolerant(payload);
+        if (const Json *lines = reader.array("lines"))
+            for (const Json &line : *lines)
+                if (line.is_object())
+                    quantities << PosKitchenPrinter::quantityText(PosJsonReader::tolerant(line).quantity("qty", 1));
+        const std::unique_ptr<PosPdfDocument> document = PosKitchenPrinter::buildTicketDocument(payload);
+        // The ticket's length tells a size taken as it came (metres, or nothing) from a held one.
+        return quantities.join(QLatin1Char(',')) + QStringLiteral(" on %1 pt").arg(qRound(document->pageSize().height()));
     } catch (const std::exception &) {
         return QStringLiteral("refused");
     }
-    return quantities.join(QLatin1Char(','));
 }
 
 QString printReceiptOutcome(const Json &payload)
@@ -66,6 +68,16 @@ QString printHandoffOutcome(QByteArrayView bytes)
     return secret ? QString::number(QString::fromUtf8(*secret).trimmed().size()) : QStringLiteral("none");
 }
 
+// The bytes as the payload of a failed job's row, as the unprinted-tickets sign reads it.
+QString printUnprintedOutcome(QByteArrayView bytes)
+{
+    const PosUnprintedTicket ticket = PosUnprintedTicket::fromRow(
+        {{QStringLiteral("job_id"), QStringLiteral("1")},
+         {QStringLiteral("kind"), QStringLiteral("ticket")},
+         {QStringLiteral("payload"), QString::fromUtf8(bytes)}});
+    return ticket.station.isEmpty() ? QStringLiteral("-") : ticket.station;
+}
+
 } // namespace
 
 QString PosFuzzEntry::printPayload(QByteArrayView bytes)
@@ -73,10 +85,10 @@ QString PosFuzzEntry::printPayload(QByteArrayView bytes)
     const QString handoff = printHandoffOutcome(bytes);
     const Json payload = PosJson::decode(bytes);
     if (!payload.is_object())
-        return QStringLiteral("refused; handoff ") + handoff;
+        return QStringLiteral("refused; handoff %1; unprinted %2").arg(handoff, printUnprintedOutcome(bytes));
     const QString wanted = PosJsonReader::tolerant(payload).text("printer_name", QString()).trimmed();
     const std::optional<PosPrinterInfo> printer = PosPrinterMatch::byName(kFuzzPrinters, wanted);
-    return QStringLiteral("printer %1; ticket %2; receipt %3; handoff %4")
+    return QStringLiteral("printer %1; ticket %2; receipt %3; handoff %4; unprinted %5")
         .arg(printer ? printer->name : QStringLiteral("none"), printTicketOutcome(payload), printReceiptOutcome(payload),
-             handoff);
+             handoff, printUnprintedOutcome(bytes));
 }

@@ -6,6 +6,10 @@
            (those before it, and for a template instantiated at the unit's end also those after
            it) and still build; alone it would not, and another batch size, a new file or a Windows
            build would break on it.
+  clang    every unit of src/ and fuzz/ as this build compiles it (a unity unit whole), with clang++:
+           the fuzz targets are built with clang (the "fuzz" preset), and nothing else compiles these
+           sources with it, so a construct only GCC takes would otherwise surface on the next fuzz
+           run. GCC-only flags are left out.
   windows  every file that holds Windows code (a *_win.cpp, or Q_OS_WIN, _WIN32 or <windows.h> in
            it) with the MinGW-w64 cross compiler against the installed Qt headers, with the
            definitions a Windows build of Qt gives its users: nothing else compiles the Windows
@@ -41,6 +45,12 @@ import time
 from pathlib import Path
 
 MINGW_CXX = "x86_64-w64-mingw32-g++-posix"
+CLANG_CXX = "clang++"
+# Flags of the GCC build that clang does not take (it has coroutines in C++20 by itself).
+GCC_ONLY_FLAGS = {"-fcoroutines"}
+CLANG_ROOTS = ["src", "fuzz"]
+# The exit status CTest reads as a skipped test (SKIP_RETURN_CODE).
+SKIPPED = 77
 
 # What Qt's CMake package gives every target of a MinGW build (Qt6::Platform): the Win32 API in
 # its wide form, and the Windows mkspec instead of linux-g++.
@@ -239,7 +249,7 @@ def run_all(jobs, cache, work, budget=0, source_dir=None):
                 continue
             failures.append(label)
             lines = output.splitlines()
-            print(f"\n--- {label} does not compile on its own:")
+            print(f"\n--- {label} does not compile" + (":" if label.endswith(")") else " on its own:"))
             print("\n".join(lines[:SHOWN_ERROR_LINES]))
             if len(lines) > SHOWN_ERROR_LINES:
                 print(f"[{len(lines) - SHOWN_ERROR_LINES} more lines]")
@@ -276,6 +286,29 @@ def alone_work(source_dir, commands):
         args, cwd = found
         work.append((rel, [args[0]] + strip_output_args(args) + ["-fsyntax-only", str(source)], cwd))
     return work, orphans
+
+
+def clang_work(source_dir, build_dir, compiler):
+    """Every compiled unit of src/ and fuzz/ (generated resource units aside), with clang's flags."""
+    with open(build_dir / "compile_commands.json", encoding="utf-8") as f:
+        entries = json.load(f)
+    work = []
+    for entry in entries:
+        unit = Path(entry["directory"], entry["file"]).resolve()
+        if unit.suffix not in (".cpp", ".cxx") or "/.rcc/" in unit.as_posix() or "_autogen/" in unit.as_posix():
+            continue
+        if "/Unity/unity_" in unit.as_posix():
+            sources = [Path(p).resolve() for p in UNITY_INCLUDE.findall(unit.read_text(encoding="utf-8"))]
+        else:
+            sources = [unit]
+        rels = [s.relative_to(source_dir).as_posix() for s in sources if s.is_relative_to(source_dir)]
+        if not rels or not any(r.split("/")[0] in CLANG_ROOTS for r in rels):
+            continue
+        args = entry.get("arguments") or shlex.split(entry["command"])
+        argv = [compiler] + [a for a in strip_output_args(args) if a not in GCC_ONLY_FLAGS]
+        label = rels[0] if len(rels) == 1 else f"{rels[0]} (and {len(rels) - 1} more in {unit.name})"
+        work.append((label, argv + ["-fsyntax-only", str(unit)], entry["directory"]))
+    return work
 
 
 def command_near(path, commands):
@@ -347,12 +380,12 @@ def cache_folder():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=["alone", "windows"])
+    parser.add_argument("mode", choices=["alone", "windows", "clang"])
     parser.add_argument("--build-dir", required=True, type=Path)
     parser.add_argument("--source-dir", required=True, type=Path)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("only", nargs="*", help="check only these files (paths from the source folder)")
-    parser.add_argument("--compiler", default=MINGW_CXX, help="the cross compiler of the windows check")
+    parser.add_argument("--compiler", help="the compiler of the windows or clang check")
     parser.add_argument("--budget", type=float, default=0,
                         help="seconds after which no further file is started (0: no limit)")
     opts = parser.parse_intermixed_args()
@@ -361,14 +394,20 @@ def main():
     commands = load_commands(build_dir)
     cache = Cache(cache_folder(), opts.mode, {"source": source_dir, "build": build_dir})
 
+    compiler = opts.compiler or (CLANG_CXX if opts.mode == "clang" else MINGW_CXX)
+    if opts.mode != "alone" and subprocess.run(["sh", "-c", 'command -v "$1"', "sh", compiler],
+                                               capture_output=True).returncode != 0:
+        print(f"syntax check: {compiler} is missing (scripts/setup installs it)")
+        # Without clang nothing of this build needs it: the check is skipped, and says why.
+        return SKIPPED if opts.mode == "clang" else 1
     if opts.mode == "alone":
         work, strays = alone_work(source_dir, commands)
         problem = "belongs to no target"
+    elif opts.mode == "clang":
+        work, strays = clang_work(source_dir, build_dir, compiler), []
+        problem = ""
     else:
-        if subprocess.run(["sh", "-c", 'command -v "$1"', "sh", opts.compiler], capture_output=True).returncode != 0:
-            print(f"syntax check: {opts.compiler} is missing (scripts/setup installs it)")
-            return 1
-        work, strays = windows_work(source_dir, build_dir, commands, opts.compiler)
+        work, strays = windows_work(source_dir, build_dir, commands, compiler)
         problem = "has no compiled source in its folder or above to take flags from"
     if opts.only:
         wanted = {Path(p).as_posix() for p in opts.only}

@@ -272,6 +272,39 @@ double PosJsonReader::number(std::string_view key, double fallback) const
     return number(key).value_or(fallback);
 }
 
+std::optional<double> PosJsonReader::quantity(std::string_view key) const
+{
+    const Json *v = value(key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (v->is_number()) {
+        const double q = v->get<double>();
+        if (!std::isfinite(q) || std::abs(q) > PosJson::maxQuantity)
+            fail(key, "a quantity a till can hold", *v);
+        return q;
+    }
+    const std::optional<double> q = withNumericText().numberOf(v, key);
+    if (q && std::abs(*q) > PosJson::maxQuantity)
+        fail(key, "a quantity a till can hold", *v);
+    return q;
+}
+
+double PosJsonReader::quantity(std::string_view key, double fallback) const
+{
+    return quantity(key).value_or(fallback);
+}
+
+std::optional<qint64> PosJsonReader::id(std::string_view key) const
+{
+    const Json *v = value(key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    const std::optional<qint64> whole = wholeNumberOf(v, key);
+    if (!whole && v->is_number())
+        fail(key, "an id within 64 bits", *v);
+    return whole;
+}
+
 std::optional<qint64> PosJsonReader::wholeNumber(std::string_view key) const
 {
     return wholeNumberOf(value(key), key);

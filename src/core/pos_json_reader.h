@@ -34,6 +34,9 @@ std::optional<qint64> wholeNumberValue(const Json &value);
 // an object or array as its JSON text. None for null and for a non-finite number.
 std::optional<QString> textOf(const Json &value);
 
+// The largest quantity a till holds: 2^53, below which a double keeps every whole number.
+inline constexpr double maxQuantity = 9007199254740992.0;
+
 // Server booleans count only when they are the boolean true.
 bool isTrue(const Json &value);
 // The menu's settings flags: true, the number 1, or the text "1" or "true".
@@ -76,6 +79,14 @@ public:
     // the 64-bit range.
     std::optional<qint64> wholeNumber(std::string_view key) const;
     qint64 wholeNumber(std::string_view key, qint64 fallback) const;
+    // A quantity, read as the order screen reads it: a number or numeric text in either mode.
+    // Beyond ±maxQuantity no till holds it: that raises PosJsonTypeError in either mode, as an
+    // answer that cannot be read (the tolerant reader would otherwise count it as its default).
+    std::optional<double> quantity(std::string_view key) const;
+    double quantity(std::string_view key, double fallback) const;
+    // An id: an integer, or integer text when accepted. A JSON number outside the 64-bit range raises
+    // PosJsonTypeError in either mode rather than reading as none (two lines would share id 0).
+    std::optional<qint64> id(std::string_view key) const;
     // The value when it is a JSON text.
     std::optional<QString> string(std::string_view key) const;
     QString string(std::string_view key, const QString &fallback) const;

@@ -149,9 +149,22 @@ std::optional<double> PosScaleService::parseWeight(const QString &text, PosScale
         if (m.hasMatch())
             return numberToKg(m.captured(1));
     }
+    // Only the latest reading counts (a continuous stream sends one per line), and only when the
+    // whole of it reads as a weight: figures, separators, the stable/gross/net marks and a unit.
+    // A minus sign, an unstable or overload mark, an error word or noise is no weight, whatever
+    // figures it holds.
+    static const QRegularExpression lineEnds(QStringLiteral("[\\r\\n]+"));
+    const QStringList records = text.split(lineEnds, Qt::SkipEmptyParts);
+    QString latest;
+    for (auto it = records.crbegin(); it != records.crend() && latest.isEmpty(); ++it)
+        latest = it->trimmed();
+    static const QRegularExpression weightRecord(
+        QStringLiteral("^(?:[0-9.,+ \\x{02}\\x{03}]|ST|GS|NT|KG|G)+$"), QRegularExpression::CaseInsensitiveOption);
+    if (latest.isEmpty() || !weightRecord.match(latest).hasMatch())
+        return std::nullopt;
     static const QRegularExpression token(QStringLiteral("([0-9]+[.,][0-9]+|[0-9]+)"));
     QStringList tokens;
-    for (QRegularExpressionMatchIterator it = token.globalMatch(text); it.hasNext();)
+    for (QRegularExpressionMatchIterator it = token.globalMatch(latest); it.hasNext();)
         tokens << it.next().captured(1);
     for (auto it = tokens.crbegin(); it != tokens.crend(); ++it)
         if (const std::optional<double> kg = numberToKg(*it))

@@ -495,7 +495,7 @@ QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
             co_return;
         if (nextHold && delivered.nextRead) {
             // Filled member by member: GCC 12 mishandles aggregate temporaries in coroutines.
-            pass->ahead.emplace();
+            pass->ahead = Pass::Ahead{};
             pass->ahead->id = nextId;
             pass->ahead->hold = std::move(nextHold);
             pass->ahead->claimed = delivered.nextClaimed;
@@ -705,7 +705,7 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
         break;
     case PosReplayLine::Stop::ahead:
         if (result.ahead.nextRead) {
-            pass->ahead.emplace();
+            pass->ahead = Pass::Ahead{};
             pass->ahead->id = result.aheadId;
             pass->ahead->hold = takeHold(result.aheadId);
             pass->ahead->claimed = result.ahead.nextClaimed;
@@ -729,7 +729,7 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
         if (r.id() != first.id && !m_stopped && m_foreground && m_hasSession()) {
             // The copy ended (a new table session, another facade) but the pass may go on: the
             // row, claimed and held, is sent next through a fresh copy.
-            pass->ahead.emplace();
+            pass->ahead = Pass::Ahead{};
             pass->ahead->id = r.id();
             pass->ahead->hold = takeHold(r.id());
             pass->ahead->claimed = true;
@@ -745,7 +745,7 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
     case PosReplayLine::Stop::notTaken:
         // Claimed but due for a back-off, or not claimed: the pass goes on with it as it would
         // with a row it claimed itself.
-        pass->ahead.emplace();
+        pass->ahead = Pass::Ahead{};
         pass->ahead->id = first.id;
         pass->ahead->hold = takeHold(first.id);
         pass->ahead->claimed = result.firstClaim.claimed;

@@ -61,7 +61,8 @@ bool PosProtectedFile::write(const QString &path, const QByteArray &secret, QStr
 
 std::optional<QByteArray> PosProtectedFile::read(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO put in the file's place would hold the open until a writer came.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat st{};

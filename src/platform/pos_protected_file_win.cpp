@@ -51,11 +51,27 @@ bool PosProtectedFile::write(const QString &path, const QByteArray &secret, QStr
 
 std::optional<QByteArray> PosProtectedFile::read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened as a handle first, so that only a file on disk is read: a pipe or a device put in its
+    // place could keep the read waiting.
+    const HANDLE handle = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    const std::optional<QByteArray> blob =
-        PosProtectedFileForm::unwrap(PosProtectedFileForm::dpapiMark, file.read(PosProtectedFileForm::maxBytes + 1));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        return std::nullopt;
+    }
+    QByteArray content(PosProtectedFileForm::maxBytes + 1, Qt::Uninitialized);
+    qsizetype done = 0;
+    DWORD n = 0;
+    while (done < content.size()
+           && ReadFile(handle, content.data() + done, DWORD(content.size() - done), &n, nullptr) && n > 0)
+        done += qsizetype(n);
+    CloseHandle(handle);
+    content.truncate(done);
+    const std::optional<QByteArray> blob = PosProtectedFileForm::unwrap(PosProtectedFileForm::dpapiMark, content);
     if (!blob)
         return std::nullopt;
     return protectedFileTransform(*blob, false);

@@ -16,6 +16,7 @@
 #include "widgets/pos_kit.h"
 #include "widgets/pos_styled_button.h"
 
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -154,10 +155,13 @@ QString appOrderServiceGlyph(const QString &serviceType)
 
 QString appOrderQtyText(const Json &qty)
 {
+    if (qty.is_number_unsigned())
+        return QString::number(qty.get<quint64>());
     if (qty.is_number_integer())
         return QString::number(qty.get<qint64>());
+    // Fixed notation: an exponent cut by the badge ("e+30") reads as nothing.
     if (qty.is_number())
-        return QString::number(qty.get<double>());
+        return QString::number(qty.get<double>(), 'f', QLocale::FloatingPointShortest);
     if (qty.is_string())
         return QString::fromStdString(qty.get<std::string>());
     return QString();
@@ -498,6 +502,7 @@ void AppOrderCard::rebuild()
             auto *row = new QHBoxLayout;
             row->setSpacing(PosSpace::small);
             QLabel *qty = appOrderLabel(appOrderQtyText(line.qty), PosTextSize::caption, QFont::Bold, PosColorRole::text, panel);
+            qty->setObjectName(QStringLiteral("itemQty"));
             qty->setFixedSize(PosSize::qtyBadge, PosSize::qtyBadge);
             qty->setAlignment(Qt::AlignCenter);
             row->addWidget(qty);

@@ -219,9 +219,9 @@ PosSegmentChoice::PosSegmentChoice(const QList<std::pair<QString, QString>> &opt
         segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row->addWidget(segment, 1);
         m_segments.append({value, segment});
-        connect(segment, &QPushButton::clicked, this, [chosen, value] {
+        connect(segment, &QPushButton::clicked, this, [chosen, picked = value] {
             if (*chosen)
-                (*chosen)(value);
+                (*chosen)(picked);
         });
     }
 }

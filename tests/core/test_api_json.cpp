@@ -49,6 +49,19 @@ private slots:
             << nested(PosJson::maxNestingDepth + 1, "{\"b\":", "}") << 200 << PosApiTexts::invalidAnswer << Json();
         QTest::newRow("a deep answer of an error status")
             << nested(100000, "[", "]") << 500 << PosApiTexts::invalidAnswer << Json();
+
+        // A repeated key keeps its first place and takes the last value, in a small object and in
+        // one large enough to be indexed.
+        QTest::newRow("a repeated key") << "{\"b\":1,\"a\":2,\"b\":3}" << 200 << QString() << Json{{"b", 3}, {"a", 2}};
+        QString manyKeys = QStringLiteral("{");
+        Json manyExpected = Json::object();
+        for (int i = 40; i > 0; --i) {
+            manyKeys += QStringLiteral("\"k%1\":%1,").arg(i);
+            manyExpected[QStringLiteral("k%1").arg(i).toStdString()] = i == 7 ? 700 : i;
+        }
+        manyKeys += QStringLiteral("\"k7\":700,\"n\":{\"x\":[{},[]]}}");
+        manyExpected["n"] = Json{{"x", Json::array({Json::object(), Json::array()})}};
+        QTest::newRow("many keys, one repeated late") << manyKeys << 200 << QString() << manyExpected;
     }
 
     void decode()

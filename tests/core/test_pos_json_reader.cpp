@@ -267,6 +267,55 @@ private slots:
         QCOMPARE(errorText([&] { strictNumeric.number("v"); }).isEmpty(), number.has_value());
     }
 
+    // Quantities and ids: read one way in either mode, and a value no till holds is an unreadable
+    // answer in either mode (an empty error text: read without one).
+    void quantitiesAndIds_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<OptDouble>("quantity");
+        QTest::addColumn<bool>("quantityRefused");
+        QTest::addColumn<OptInt>("id");
+        QTest::addColumn<bool>("idRefused");
+        QTest::newRow("integer") << "3" << OptDouble(3) << false << OptInt(3) << false;
+        QTest::newRow("text") << "\"3\"" << OptDouble(3) << false << OptInt(3) << false;
+        QTest::newRow("2^53") << "9007199254740992" << OptDouble(9007199254740992.0) << false
+                              << OptInt(9007199254740992) << false;
+        QTest::newRow("2^53 + 2") << "9007199254740994" << OptDouble() << true << OptInt(9007199254740994) << false;
+        QTest::newRow("-2^63") << "-9223372036854775808" << OptDouble() << true << OptInt(std::numeric_limits<qint64>::min())
+                               << false;
+        QTest::newRow("2^64 - 1") << "18446744073709551615" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("1e19") << "1e19" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("1e300") << "1e300" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("text 1e20") << "\"1e20\"" << OptDouble() << true << OptInt() << false;
+        QTest::newRow("null") << "null" << OptDouble() << false << OptInt() << false;
+    }
+    void quantitiesAndIds()
+    {
+        QFETCH(QString, json);
+        QFETCH(OptDouble, quantity);
+        QFETCH(bool, quantityRefused);
+        QFETCH(OptInt, id);
+        QFETCH(bool, idRefused);
+        const Json object = Json::parse("{\"v\":" + json.toStdString() + "}");
+        for (const PosJsonReader &reader : {PosJsonReader::tolerant(object).withNumericText(),
+                                            PosJsonReader::strict(object).withNumericText()}) {
+            QCOMPARE(!errorText([&] { reader.quantity("v"); }).isEmpty(), quantityRefused);
+            if (!quantityRefused)
+                QCOMPARE(reader.quantity("v"), quantity);
+        }
+        // An id out of range is refused in either mode; text that is no integer is the mode's own
+        // matter (the tolerant reader's none is checked here).
+        const PosJsonReader ids = PosJsonReader::tolerant(object).withNumericText();
+        QCOMPARE(!errorText([&] { ids.id("v"); }).isEmpty(), idRefused);
+        if (!idRefused)
+            QCOMPARE(ids.id("v"), id);
+        if (idRefused)
+            QVERIFY(!errorText([&] { PosJsonReader::strict(object).id("v"); }).isEmpty());
+        // A quantity takes text also from a reader made without numeric text.
+        if (!quantityRefused)
+            QCOMPARE(PosJsonReader::tolerant(object).quantity("v"), quantity);
+    }
+
     void textsAndKinds()
     {
         const Json object = parse(R"({"s":"abc","n":5,"r":1500.0,"b":true,"o":{"x":1},"a":[1,2],"z":null})");

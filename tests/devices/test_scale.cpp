@@ -63,6 +63,17 @@ private slots:
         QTest::newRow("a negative frame") << QStringLiteral("\x02-1.5\x03") << stx << OptKg();
         QTest::newRow("rounds to three decimals") << QStringLiteral("1.23456") << ascii << OptKg(1.235);
         QTest::newRow("a weight that rounds to nothing is none") << QStringLiteral("0.0004") << ascii << OptKg();
+        // Only a reading that is wholly a weight gives one: no sign lost, no figure picked out of
+        // an error, an unstable reading or noise.
+        QTest::newRow("a net reading") << QStringLiteral("ST,NT,+0000.500kg\r\n") << ascii << OptKg(0.5);
+        QTest::newRow("a negative reading") << QStringLiteral("ST,GS,-  1.250kg") << ascii << OptKg();
+        QTest::newRow("an unstable reading") << QStringLiteral("US,GS,+001.250kg") << ascii << OptKg();
+        QTest::newRow("an overload mark") << QStringLiteral("OL,GS,+999.999kg") << ascii << OptKg();
+        QTest::newRow("an error frame") << QStringLiteral("ERR 12") << ascii << OptKg();
+        QTest::newRow("an overload word") << QStringLiteral("OVERLOAD 999") << ascii << OptKg();
+        QTest::newRow("an error after a weight") << QStringLiteral("ST,GS,+001.234kg\r\nERR 12\r\n") << ascii << OptKg();
+        QTest::newRow("noise around figures") << QStringLiteral("\x1b?9#\x7f") << ascii << OptKg();
+        QTest::newRow("an error without a frame in stx") << QStringLiteral("ERR 12") << stx << OptKg();
     }
 
     void parse()

@@ -1,3 +1,4 @@
+#include "core/pos_json_type_error.h"
 #include "domain/mappers/order_snapshot_hash.h"
 #include "domain/mappers/order_state_mapper.h"
 #include "domain/mappers/pos_response_domain.h"
@@ -160,7 +161,7 @@ private slots:
             {"id":7,"name":"Tea","qty":2,"line_total":1500,"kitchen_printed":true,"kitchen_dispatched":true},
             5, null, "line",
             {"id":"8","name":null,"qty":"0.75","sold_by_weight":true,"line_total":"3000.5","color":"red","size":42,"notes":"no sugar"},
-            {"id":1e30,"qty":"many","line_total":[1],"color":null,"kitchen_pending_qty":"x","is_hospitality":"true"}
+            {"id":"x","qty":"many","line_total":[1],"color":null,"kitchen_pending_qty":"x","is_hospitality":"true"}
         ]})"));
         QCOMPARE(state.orderId(), OptInt(41));
         QCOMPARE(state.lines().size(), 3);
@@ -194,6 +195,31 @@ private slots:
             return std::optional<QString>(color.value_or(QString()) + QLatin1Char('/') + size.value_or(QString()));
         });
         QCOMPARE(subtitle, std::optional<QString>(QStringLiteral("red/42")));
+    }
+
+    // A quantity or an id no till holds makes the answer unreadable, as a malformed one is: no
+    // line is read with id 0 beside another, no count is held to a range.
+    void anAnswerBeyondWhatATillHoldsIsRefused_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("line id 1e30") << R"({"order":{"items":[{"id":1e30,"qty":1}]}})" << "id";
+        QTest::newRow("line id 2^64 - 1") << R"({"order":{"items":[{"id":18446744073709551615,"qty":1}]}})" << "id";
+        QTest::newRow("order id 1e19") << R"({"order":{"id":1e19,"items":[]}})" << "id";
+        QTest::newRow("quantity 1e300") << R"({"order":{"items":[{"id":1,"qty":1e300}]}})" << "qty";
+        QTest::newRow("quantity 2^63 - 1 as text") << R"({"order":{"items":[{"id":1,"qty":"9223372036854775807"}]}})" << "qty";
+        QTest::newRow("an answer line's quantity") << R"({"order":{"id":1},"lines":[{"id":1,"qty":1e20}]})" << "qty";
+    }
+    void anAnswerBeyondWhatATillHoldsIsRefused()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, key);
+        try {
+            answer(json);
+            QFAIL("the answer was read");
+        } catch (const PosJsonTypeError &e) {
+            QCOMPARE(QString::fromStdString(e.key()), key);
+        }
     }
 
     void linesFromTheAnswerWhenTheOrderHasNoItems()
@@ -312,8 +338,9 @@ private slots:
             "state_version":[],"revision":{},"service_type":[1],"is_hospitality":"yes"})";
         QTest::newRow("lines of every kind") << R"({"items":[null,1,"x",[],{"id":{},"qty":[],"name":{"a":1},"color":[1],
             "size":{},"notes":[],"line_total":"","kitchen_pending_qty":{},"kitchen_pending":"true"}]})";
-        QTest::newRow("huge numbers") << R"({"id":1e300,"total":1e300,"subtotal":-1e300,"guest_count":-1e300,
-            "discount_type":"fixed","discount_value":1e300,"items":[{"line_total":1e300,"qty":1e300,"id":99999999999999999999}]})";
+        // (Ids and quantities beyond what a till holds refuse the answer before it is mapped.)
+        QTest::newRow("huge numbers") << R"({"total":1e300,"subtotal":-1e300,"guest_count":-1e300,
+            "discount_type":"fixed","discount_value":1e300,"items":[{"line_total":1e300}]})";
         QTest::newRow("numeric texts out of range") << R"({"id":"99999999999999999999","total":"1e999","discount_value":"-1e999"})";
         QTest::newRow("tax members of the wrong kind") << R"({"taxes":{"state":[],"service":{"label":[1]}}})";
     }

@@ -30,12 +30,19 @@ private slots:
         addLabelRow("wrong check digit, same reading", "2101234012500", "1234", 1.25);
         addLabelRow("blanks between groups", "21 01234 01250 9", "1234", 1.25);
         addLabelRow("dashes between groups", "21-01234-01250-9", "1234", 1.25);
-        addLabelRow("letters between groups", "21a01234b01250c9", "1234", 1.25);
-        addLabelRow("NUL between groups", QString::fromUtf16(u"21\u000001234\u000001250\u00009", 16), "1234", 1.25);
+        addLabelRow("scanned with a line end", "2101234012509\r\n", "1234", 1.25);
+        // Anything but digits and single group separators is no label, not one to pick digits from.
+        addLabelRow("letters between groups", "21a01234b01250c9", none, -1);
+        addLabelRow("letters around the digits", "AB2100123CD00500EF7", none, -1);
+        addLabelRow("tabs between groups", "21\t01234\t01250\t9", none, -1);
+        addLabelRow("two blanks between groups", "21  01234 01250 9", none, -1);
+        addLabelRow("a leading dash", "-2101234012509", none, -1);
+        addLabelRow("NUL between groups", QString::fromUtf16(u"21\u000001234\u000001250\u00009", 16), none, -1);
+        addLabelRow("13 digits in a megabyte of text", QString(1 << 20, u'x') + QStringLiteral("2101234012509"), none, -1);
         addLabelRow("Arabic-Indic digits", QString::fromUtf16(u"\u0662\u0661\u0660\u0661\u0662\u0663\u0664\u0660\u0661\u0662\u0665\u0660\u0669"), "1234", 1.25);
         addLabelRow("Persian digits", QString::fromUtf16(u"\u06F2\u06F1\u06F0\u06F1\u06F2\u06F3\u06F4\u06F0\u06F1\u06F2\u06F5\u06F0\u06F9"), "1234", 1.25);
-        // A digit outside ASCII, Arabic-Indic and Persian is dropped like any other sign.
-        addLabelRow("surrogate-pair digit dropped", QString::fromUtf16(u"21\U0001D7CE01234012509"), "1234", 1.25);
+        // A digit outside ASCII, Arabic-Indic and Persian is no digit of a label.
+        addLabelRow("surrogate-pair digit", QString::fromUtf16(u"21\U0001D7CE01234012509"), none, -1);
         addLabelRow("Devanagari digit dropped", QString::fromUtf16(u"\u096821012340125"), none, -1);
         addLabelRow("14 digits read as the last 13", "02101234012509", "1234", 1.25);
         addLabelRow("14 digits, wrong check digit", "02101234012501", "1234", 1.25);

@@ -34,8 +34,11 @@ const std::map<QString, QString> &hostileExpectations()
     static const std::map<QString, QString> expected{
         // 100,000 levels inside an order line: the answer is no JSON, as any malformed answer.
         {QStringLiteral("server_answer/deep-order-answer.json"), QStringLiteral("^refused: استجابة غير صالحة من الخادم\\.$")},
-        // A quantity of 1e300: the table's item count is held to the range, not cast past it.
-        {QStringLiteral("server_answer/huge-quantity-order.json"), QStringLiteral("^accepted; items 9223372036854775807$")},
+        // A quantity of 1e300, or a line or order id outside 64 bits: no till holds it, so the order
+        // is unreadable (no line ends up with id 0, no count is held to a range).
+        {QStringLiteral("server_answer/huge-quantity-order.json"), QStringLiteral("^accepted; items none$")},
+        {QStringLiteral("server_answer/huge-line-id-order.json"), QStringLiteral("^accepted; items none$")},
+        {QStringLiteral("server_answer/huge-order-id.json"), QStringLiteral("^accepted; items none$")},
         // 200,000 levels in a bridge frame under the frame limit: dropped by every transport.
         {QStringLiteral("realtime_feed/deep-bridge-frame.json"), QStringLiteral("^bridge 0; pusher 0; replay refused$")},
         // An ordinary event for every transport; what its id may do to the cursor is the real-time
@@ -43,11 +46,36 @@ const std::map<QString, QString> &hostileExpectations()
         {QStringLiteral("realtime_feed/huge-event-id.json"), QStringLiteral("^bridge 1; pusher 0; replay 0$")},
         // 1.3 KB that inflate to 200,000 levels: the copy is refused (and so removed).
         {QStringLiteral("cache_copy/deep-cache-value.txt"), QStringLiteral("^stored refused; wrapped refused$")},
-        // 1e300 on a ticket and a receipt: written out as the number it is, never cast.
+        // 1e300 or 2^63 - 1 on a ticket and a receipt: beyond what a till holds, so neither prints
+        // (the job fails and shows as unprinted) rather than printing a number nobody ordered.
         {QStringLiteral("print_payload/huge-quantity-ticket.json"),
-         QStringLiteral("^printer Kitchen; ticket 1\\d{300}\\.0 ×; receipt 10{300}; handoff none$")},
+         QStringLiteral("^printer Kitchen; ticket refused; receipt refused; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/int64-quantity-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket refused; receipt refused; handoff none; unprinted Grill$")},
+        // A quantity sent as text reads as the order screen reads it.
+        {QStringLiteral("print_payload/text-quantity-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 3 × on \\d+ pt; receipt 3; handoff none; unprinted Grill$")},
+        // Sizes of 1e300, 1e6 and -5 are held to the receipt's range: a ticket of a few inches at
+        // the largest size and at the smallest, never a blank page or metres of paper.
+        {QStringLiteral("print_payload/huge-font-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on 2\\d\\d pt; receipt ; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/metre-font-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on 2\\d\\d pt; receipt ; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/negative-font-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on [5-9]\\d pt; receipt ; handoff none; unprinted Grill$")},
+        // 200,000 levels in a stored job's payload: the unprinted sign names no station, nothing crashes.
+        {QStringLiteral("print_payload/deep-unprinted-payload.json"), QStringLiteral("^refused; handoff none; unprinted -$")},
         // The printer "a" is in "Bar" and "Cashier Printer", and is neither.
-        {QStringLiteral("print_payload/greedy-printer-name.json"), QStringLiteral("^printer none; ticket 2 ×; receipt ; handoff none$")},
+        {QStringLiteral("print_payload/greedy-printer-name.json"),
+         QStringLiteral("^printer none; ticket 2 × on \\d+ pt; receipt ; handoff none; unprinted .*$")},
+        // Scale frames that are no weight give none, never the figures inside them: an error, an
+        // overload, an unstable or a negative reading, noise; and a label with letters is no label.
+        {QStringLiteral("scale_input/error-frame.txt"), QStringLiteral("^label none; weights none,none; kg none; port none; settings none$")},
+        {QStringLiteral("scale_input/overload-word.txt"), QStringLiteral("^label none; weights none,none; kg none; port none; settings none$")},
+        {QStringLiteral("scale_input/unstable-reading.txt"), QStringLiteral("^label none; weights none,none; kg none; port none; settings none$")},
+        {QStringLiteral("scale_input/negative-reading.txt"), QStringLiteral("^label none; weights none,none; kg none; port none; settings none$")},
+        {QStringLiteral("scale_input/noise.txt"), QStringLiteral("^label none; weights none,none; kg none; port none; settings none$")},
+        {QStringLiteral("scale_input/label-with-letters.txt"), QStringLiteral("^label none; weights none,none; kg none; port none; settings none$")},
     };
     return expected;
 }

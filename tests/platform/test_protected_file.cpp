@@ -7,8 +7,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <future>
+
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 class TestProtectedFile : public QObject
@@ -96,6 +100,26 @@ private slots:
         }
         QCOMPARE(PosProtectedFile::read(path), std::nullopt);
         QCOMPARE(PosProtectedFile::read(real), std::optional<QByteArray>(QByteArrayLiteral("token")));
+    }
+
+    // A FIFO in the file's place, with nobody writing to it, is no secret, and is answered at once:
+    // the start of the print agent must not wait on it.
+    void aFifoReadsAsNoneWithoutWaiting()
+    {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("secret")));
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        std::future<std::optional<QByteArray>> reading =
+            std::async(std::launch::async, [&] { return PosProtectedFile::read(QFile::decodeName(path)); });
+        const auto done = [&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+        QTRY_VERIFY_WITH_TIMEOUT(done(), 5000);
+        if (!done()) {
+            // Let a blocked reader go, so that the failure ends the test.
+            const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        QCOMPARE(reading.get(), std::nullopt);
     }
 #endif
 

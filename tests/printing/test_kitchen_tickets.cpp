@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 Json kitchenTicket(Json changes = Json::object())
@@ -149,7 +151,10 @@ private slots:
         QTest::newRow("default 13") << Json() << 14.0 << 12.0 << 12.0 << 13.0;
         QTest::newRow("13") << Json(13) << 14.0 << 12.0 << 12.0 << 13.0;
         QTest::newRow("10") << Json(10) << 11.0 << 9.0 << 10.0 << 10.0;
-        QTest::newRow("not clamped") << Json(40.5) << 41.5 << 0.0 << 39.5 << 0.0;
+        // Held to the receipt's range: a huge size would lay out nothing, a negative one unreadably.
+        QTest::newRow("40.5 held to 28") << Json(40.5) << 29.0 << 0.0 << 27.0 << 0.0;
+        QTest::newRow("1e300 held to 28") << Json(1e300) << 29.0 << 0.0 << 27.0 << 0.0;
+        QTest::newRow("-5 held to 5") << Json(-5) << 6.0 << 4.0 << 5.0 << 5.0;
     }
     void sizesFollowTheBase()
     {
@@ -326,6 +331,37 @@ private slots:
         QTest::newRow("font size as text") << Json{{"font_size", "13"}};
         QTest::newRow("lines as an object") << Json{{"lines", Json{{"id", 1}}}};
         QTest::newRow("a line that is no object") << Json{{"lines", Json::array({Json{{"name", "شاي"}}, "شاي"})}};
+        // Beyond 2^53 no till holds the quantity: the ticket fails (and shows as unprinted) rather
+        // than printing a number nobody ordered.
+        QTest::newRow("quantity 2^63 - 1")
+            << Json{{"lines", Json::array({Json{{"qty", std::numeric_limits<qint64>::max()}, {"name", "شاي"}}})}};
+        QTest::newRow("quantity 1e300") << Json{{"lines", Json::array({Json{{"qty", 1e300}, {"name", "شاي"}}})}};
+        QTest::newRow("quantity text 1e20") << Json{{"lines", Json::array({Json{{"qty", "1e20"}, {"name", "شاي"}}})}};
+    }
+
+    // A quantity sent as text reads as the order screen reads it.
+    void aQuantityAsTextIsRead()
+    {
+        const LaidTicket t = layTicket(kitchenTicket(
+            Json{{"lines", Json::array({Json{{"qty", "3"}, {"name", "شاي"}}, Json{{"qty", " 0.5 "}, {"name", "خبز"}},
+                                        Json{{"qty", 9007199254740992.0}, {"name", "ماء"}}})}}));
+        QVERIFY(t.text(QStringLiteral("3 ×")));
+        QVERIFY(t.text(QStringLiteral("0.5 ×")));
+        QVERIFY(t.text(QStringLiteral("9007199254740992 ×")));
+    }
+
+    // A name of a megabyte is cut before it is laid out: the ticket comes out at once, the name's
+    // beginning on it.
+    void aHugeNameIsCut()
+    {
+        const QString name = QStringLiteral("كباب ") + QString(1 << 20, u'x');
+        const LaidTicket t = layTicket(kitchenTicket(Json{{"lines", Json::array({Json{{"qty", 1}, {"name", name.toStdString()}}})}}));
+        const auto found = t.root->findAll([](const PosPdfLaidOut &n) {
+            return n.kind == PosPdfKind::Text && n.text.startsWith(QStringLiteral("كباب"));
+        });
+        QCOMPARE(found.size(), std::size_t(1));
+        QVERIFY2(found.front()->text.size() <= 1000, qPrintable(QString::number(found.front()->text.size())));
+        QVERIFY(found.front()->text.endsWith(QChar(0x2026)));
     }
     void aPayloadOfTheWrongKindFails()
     {
@@ -363,6 +399,9 @@ private slots:
         QTest::newRow("ticket-kitchen-ar") << kitchenTicket() << QStringList{QStringLiteral("مطبخ"), QStringLiteral("08-03-2025")};
         QTest::newRow("ticket-void-ar") << kitchenTicket(Json{{"is_cancel", true}, {"font_size", 16}})
                                         << QStringList{QStringLiteral("إلغاء"), QStringLiteral("Pepsi")};
+        // A size of 1e300 from the print configuration prints at the largest size, not blank.
+        QTest::newRow("ticket-huge-size-ar") << kitchenTicket(Json{{"font_size", 1e300}})
+                                             << QStringList{QStringLiteral("مطبخ"), QStringLiteral("Pepsi")};
         QTest::newRow("ticket-long-ar")
             << kitchenTicket(Json{{"staff_name", "محمد عبد الرحمن الجبوري"},
                                   {"service_type", "delivery"},

@@ -93,6 +93,55 @@ private slots:
         }
     }
 
+    // A quantity is read as the order screen reads it: sent as text it counts; beyond what a till
+    // holds it stops the build and names its key.
+    void aQuantityIsReadAsOnTheOrderScreen()
+    {
+        Json payload = RT::whole(true);
+        payload["order"]["items"][1]["qty"] = "2";
+        QVERIFY(RT::layOut(payload)->laidOut().findText(QStringLiteral("2")));
+        payload["order"]["items"][1]["qty"] = 9223372036854775807LL;
+        try {
+            RT::layOut(payload);
+            QFAIL("the receipt was built");
+        } catch (const PosJsonTypeError &e) {
+            QCOMPARE(QString::fromStdString(e.key()), QStringLiteral("qty"));
+        }
+    }
+
+    // The largest quantity a till holds stays inside its cell on every roll and in both scripts:
+    // it is set smaller, never printed over the name or the price.
+    void theLargestQuantityStaysInItsCell_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<int>("paper");
+        for (const int paper : {58, 80})
+            for (const bool arabic : {true, false})
+                QTest::addRow("receipt-big-qty-%dmm-%s", paper, arabic ? "ar" : "en") << arabic << paper;
+    }
+    void theLargestQuantityStaysInItsCell()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(int, paper);
+        Json payload = RT::withLayout(RT::whole(arabic), {{"paper_mm", paper}});
+        payload["order"]["items"][0]["qty"] = 9007199254740992.0;
+        const std::unique_ptr<PosPdfDocument> doc = RT::layOut(payload);
+        const PosPdfLaidOut &root = doc->laidOut();
+        const PosPdfLaidOut *qty = root.findText(QStringLiteral("9007199254740992"));
+        QVERIFY(qty);
+        QCOMPARE(qty->lineCount, 1);
+        // Where the glyphs stand against every other text of the document.
+        const QRectF ink = qty->lineRects().value(0);
+        for (const PosPdfLaidOut *other : root.findAll(PosPdfKind::Text)) {
+            if (other == qty || other->text.trimmed().isEmpty())
+                continue;
+            for (const QRectF &line : other->lineRects())
+                QVERIFY2(!ink.intersects(line), qPrintable(other->text));
+        }
+        const QStringList pngs = PdfProbe::renderPng(doc->toPdf(), QString::fromLatin1(QTest::currentDataTag()), 200);
+        qInfo().noquote() << "rendered" << pngs.join(QLatin1Char(' '));
+    }
+
     void pageFormats_data()
     {
         QTest::addColumn<Json>("paper");
@@ -179,7 +228,6 @@ private slots:
         QTest::newRow("order total, when the receipt has none") << "order" << "total";
         QTest::newRow("received") << "receipt" << "received_iqd";
         QTest::newRow("a line total") << "line" << "line_total";
-        QTest::newRow("a quantity") << "line" << "qty";
         QTest::newRow("another currency's amount") << "amounts" << "amount";
     }
 

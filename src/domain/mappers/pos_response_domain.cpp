@@ -1,5 +1,7 @@
 #include "domain/mappers/pos_response_domain.h"
 
+#include "core/pos_json_reader.h"
+
 namespace {
 
 QList<JsonSnapshot> snapshots(QList<Json> objects)
@@ -11,11 +13,32 @@ QList<JsonSnapshot> snapshots(QList<Json> objects)
     return out;
 }
 
+// An order line whose quantity or id no till can hold makes the answer unreadable (the reads
+// raise PosJsonTypeError); every other value is left to the mappers' own tolerance.
+void checkHoldableLine(const Json &line)
+{
+    if (!line.is_object())
+        return;
+    const PosJsonReader read = PosJsonReader::tolerant(line).withNumericText();
+    read.quantity("qty");
+    read.id("id");
+}
+
 } // namespace
 
 PosTableOrderEntity PosTableOrderResponseDomain::toEntity(const PosTableOrderResponse &response)
 {
-    return PosTableOrderEntity(response.answer(), snapshots(response.lines()));
+    QList<Json> lines = response.lines();
+    for (const Json &line : lines)
+        checkHoldableLine(line);
+    if (const std::optional<Json> order = response.order()) {
+        const PosJsonReader read = PosJsonReader::tolerant(*order).withNumericText();
+        read.id("id");
+        if (const Json *items = read.array("items"))
+            for (const Json &item : *items)
+                checkHoldableLine(item);
+    }
+    return PosTableOrderEntity(response.answer(), snapshots(std::move(lines)));
 }
 
 PosMenuCatalogEntity PosMenuResponseDomain::toEntity(const PosMenuResponse &response)

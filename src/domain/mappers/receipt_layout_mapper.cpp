@@ -76,7 +76,7 @@ PosReceiptLayout ReceiptLayoutMapper::fromMap(const Json &value)
         byScale = a4 ? 10 : 8;
     else if (v.fontScale == QLatin1String("large"))
         byScale = a4 ? 14 : 11;
-    v.fontSizePt = clamped(r, "font_size_pt", 5, 28, byScale);
+    v.fontSizePt = clamped(r, "font_size_pt", PosReceiptLayout::minFontSizePt, PosReceiptLayout::maxFontSizePt, byScale);
     v.lineSpacingPt = clamped(r, "line_spacing", -12, 24, 4);
 
     v.density = choice(r, "density", QStringLiteral("normal"), "compact");

@@ -34,9 +34,36 @@ QString WeightBarcodeParser::withoutLeadingZeros(const QString &digits)
     return i == digits.size() ? QStringLiteral("0") : digits.mid(i);
 }
 
+std::optional<QString> WeightBarcodeParser::labelDigits(const QString &text)
+{
+    // A label is digits, grouped at most by single blanks or dashes as printed under the bars;
+    // anything else (letters, tabs, control characters, other scripts' digits) is no label, not
+    // a label to pick digits out of.
+    constexpr qsizetype kLongestLabel = 14 + 13;
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() > kLongestLabel)
+        return std::nullopt;
+    const QString ascii = toAsciiDigits(trimmed);
+    QString digits;
+    for (qsizetype i = 0; i < ascii.size(); ++i) {
+        const QChar c = ascii.at(i);
+        if (c >= u'0' && c <= u'9') {
+            digits.append(c);
+            continue;
+        }
+        const bool separator = c == u' ' || c == u'-';
+        if (!separator || i == 0 || i + 1 == ascii.size() || !ascii.at(i - 1).isDigit() || !ascii.at(i + 1).isDigit())
+            return std::nullopt;
+    }
+    return digits;
+}
+
 std::optional<WeightBarcodeDecode> WeightBarcodeParser::tryDecode(const QString &text)
 {
-    QString digits = onlyAsciiDigits(text);
+    const std::optional<QString> label = labelDigits(text);
+    if (!label)
+        return std::nullopt;
+    QString digits = *label;
     if (digits.size() < 12 || digits.size() > 14)
         return std::nullopt;
     if (digits.size() == 14)

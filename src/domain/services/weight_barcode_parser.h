@@ -32,6 +32,7 @@ public:
     static bool pluIsItemBarcode(const QString &plu, const std::optional<QString> &itemBarcode);
 
 private:
+    static std::optional<QString> labelDigits(const QString &text);
     static QString onlyAsciiDigits(const QString &text);
     static QString withoutLeadingZeros(const QString &digits);
 };

@@ -83,6 +83,6 @@ Qt::Alignment PosReceiptLayout::textAlign() const
 
 double PosReceiptLayout::baseFontSize() const
 {
-    const double size = std::clamp(m_v.fontSizePt, 5.0, 28.0);
+    const double size = std::clamp(m_v.fontSizePt, minFontSizePt, maxFontSizePt);
     return m_v.density == QLatin1String("compact") ? size * 0.92 : size;
 }

@@ -96,6 +96,10 @@ public:
     {
     }
 
+    // The range of every printed base size, whoever sets it.
+    static constexpr double minFontSizePt = 5;
+    static constexpr double maxFontSizePt = 28;
+
     const Values &values() const { return m_v; }
     PosReceiptLayout copyWith(const Changes &changes) const;
 

@@ -1,6 +1,7 @@
 #include "printing/queue/pos_unprinted_tickets.h"
 
 #include "core/pos_detached.h"
+#include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
 #include "printing/queue/pos_print_job_store.h"
 #include "printing/queue/pos_print_queue_poller.h"
@@ -20,6 +21,14 @@ PosUnprintedTicket PosUnprintedTicket::fromJob(const QString &jobId, const QStri
         ticket.station = r.text("station", QString()).trimmed();
     ticket.table = PosReceiptFormat::tableDisplay(r.text("table_label", QString()), QString());
     return ticket;
+}
+
+PosUnprintedTicket PosUnprintedTicket::fromRow(const QVariantMap &row)
+{
+    // The payload is outside text (the server's, kept by either process): decoded with the limits.
+    const Json payload = PosJson::decode(row.value(QStringLiteral("payload")).toString());
+    return fromJob(row.value(QStringLiteral("job_id")).toString(), row.value(QStringLiteral("kind")).toString(),
+                   payload.is_object() ? payload : Json::object());
 }
 
 PosUnprintedTickets::PosUnprintedTickets(PosPrintJobStore &store, Clock clock, QObject *parent)
@@ -52,12 +61,8 @@ QCoro::Task<void> PosUnprintedTickets::refresh()
     if (!self || read != m_reads)
         co_return;
     QList<PosUnprintedTicket> tickets;
-    for (const QVariantMap &row : rows) {
-        const Json payload = Json::parse(row.value(QStringLiteral("payload")).toString().toStdString(), nullptr, false);
-        tickets.append(PosUnprintedTicket::fromJob(row.value(QStringLiteral("job_id")).toString(),
-                                                   row.value(QStringLiteral("kind")).toString(),
-                                                   payload.is_object() ? payload : Json::object()));
-    }
+    for (const QVariantMap &row : rows)
+        tickets.append(PosUnprintedTicket::fromRow(row));
     if (tickets == m_tickets)
         co_return;
     m_tickets = std::move(tickets);

@@ -27,6 +27,9 @@ struct PosUnprintedTicket
     QString table;
 
     static PosUnprintedTicket fromJob(const QString &jobId, const QString &kind, const Json &payload);
+    // From a print-job row as stored (job_id, kind, payload as JSON text); a payload that does not
+    // decode names no station and no table.
+    static PosUnprintedTicket fromRow(const QVariantMap &row);
     bool operator==(const PosUnprintedTicket &) const = default;
 };
 Q_DECLARE_METATYPE(PosUnprintedTicket)

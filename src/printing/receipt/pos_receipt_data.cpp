@@ -129,7 +129,7 @@ PosReceiptData PosReceiptData::fromPayload(const Json &payload, const QDateTime 
         const PosJsonReader t = PosJsonReader::tolerant(item);
         PosReceiptLine line;
         line.name = t.text("name", QString());
-        line.qty = r.number("qty", 1);
+        line.qty = r.quantity("qty", 1);
         const double lineTotal = r.number("line_total", 0);
         line.unitPrice = r.number("unit_price").value_or(line.qty == 0 ? lineTotal : lineTotal / line.qty);
         line.isHospitality = t.isTrue("is_hospitality");

@@ -141,7 +141,7 @@ PosPdfNode ticketLinesTable(const Json &lines, const TicketSizes &sizes)
         if (!line.is_object())
             throw PosJsonTypeError("lines", "an object", PosJson::kindName(line));
         const PosJsonReader l = PosJsonReader::tolerant(line);
-        rows.push_back({PosReceiptPdfText::fitted(PosKitchenPrinter::quantityText(l.number("qty", 1)), boldBody,
+        rows.push_back({PosReceiptPdfText::fitted(PosKitchenPrinter::quantityText(l.quantity("qty", 1)), boldBody,
                                                   PosPdfAlign::Center),
                         PosReceiptPdfText::text(l.text("notes", QString()).trimmed(), body, PosPdfAlign::Center),
                         PosReceiptPdfText::text(l.text("name", QString()).trimmed(), boldBody, PosPdfAlign::Right)});
@@ -177,7 +177,10 @@ PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload)
 {
     // Present values of the wrong kind fail the ticket; texts are read as text whatever they are.
     const PosJsonReader strict = PosJsonReader::strict(payload);
-    const double base = strict.number("font_size").value_or(kTicketDefaultFontSize);
+    // The print configuration's size, held to the receipt's range: a huge size lays out nothing, a
+    // negative one prints unreadably.
+    const double base = std::clamp(strict.number("font_size").value_or(kTicketDefaultFontSize),
+                                   PosReceiptLayout::minFontSizePt, PosReceiptLayout::maxFontSizePt);
     const Json *lines = strict.isMissingOrNull("lines") ? nullptr : strict.array("lines");
     if (!strict.isMissingOrNull("lines") && !lines)
         throw PosJsonTypeError("lines", "an array", PosJson::kindName(*strict.value("lines")));

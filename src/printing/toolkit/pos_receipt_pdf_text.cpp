@@ -5,6 +5,24 @@
 
 #include <cmath>
 
+namespace {
+
+// Text from outside (names, notes, labels) is cut to this many characters before it is laid out:
+// no real one comes near it, and laying out megabytes would hold the print for seconds.
+constexpr qsizetype kLongestText = 1000;
+
+QString laidText(const QString &text)
+{
+    if (text.size() <= kLongestText)
+        return PosReceiptFormat::keepRunsWhole(text);
+    qsizetype cut = kLongestText - 1;
+    if (text.at(cut).isLowSurrogate())
+        --cut;
+    return PosReceiptFormat::keepRunsWhole(text.left(cut) + QChar(0x2026));
+}
+
+} // namespace
+
 bool PosReceiptPdfText::containsArabic(const QString &text)
 {
     for (const QChar c : text) {
@@ -26,17 +44,17 @@ PosPdfNode PosReceiptPdfText::text(const QString &text, const PosPdfTextStyle &s
 {
     const Qt::LayoutDirection direction = directionFor(text);
     const PosPdfAlign align = textAlign.value_or(direction == Qt::RightToLeft ? PosPdfAlign::Right : PosPdfAlign::Left);
-    return PosPdf::text(PosReceiptFormat::keepRunsWhole(text), PosReceiptPdfFonts::apply(style), align, direction);
+    return PosPdf::text(laidText(text), PosReceiptPdfFonts::apply(style), align, direction);
 }
 
 PosPdfNode PosReceiptPdfText::ltr(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align)
 {
-    return PosPdf::text(PosReceiptFormat::keepRunsWhole(text), PosReceiptPdfFonts::apply(style), align, Qt::LeftToRight);
+    return PosPdf::text(laidText(text), PosReceiptPdfFonts::apply(style), align, Qt::LeftToRight);
 }
 
 PosPdfNode PosReceiptPdfText::fitted(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align)
 {
-    return PosPdf::fittedText(PosReceiptFormat::keepRunsWhole(text), PosReceiptPdfFonts::apply(style), align,
+    return PosPdf::fittedText(laidText(text), PosReceiptPdfFonts::apply(style), align,
                               directionFor(text));
 }
 
@@ -89,7 +107,7 @@ PosPdfNode PosReceiptPdfText::itemName(const QString &name, const PosPdfTextStyl
         PosPdfRowOptions options;
         options.direction = Qt::RightToLeft;
         options.cross = PosPdfVAlign::Center;
-        content = PosPdf::row({PosPdf::text(PosReceiptFormat::keepRunsWhole(n), applied, PosPdfAlign::Right, directionFor(n)),
+        content = PosPdf::row({PosPdf::text(laidText(n), applied, PosPdfAlign::Right, directionFor(n)),
                                PosPdf::gap(4, 0), labelNode},
                               options);
     }
@@ -106,9 +124,9 @@ PosPdfNode PosReceiptPdfText::rtlLabelValue(PosPdfAlign align, const QString &la
     const PosPdfTextStyle applied = PosReceiptPdfFonts::apply(style);
     const QString v = value.trimmed();
     std::vector<PosPdfNode> parts{
-        PosPdf::text(PosReceiptFormat::keepRunsWhole(label), applied, PosPdfAlign::Right, directionFor(label))};
+        PosPdf::text(laidText(label), applied, PosPdfAlign::Right, directionFor(label))};
     if (!v.isEmpty())
-        parts.push_back(PosPdf::text(PosReceiptFormat::keepRunsWhole(v), applied, PosPdfAlign::Right, directionFor(v)));
+        parts.push_back(PosPdf::text(laidText(v), applied, PosPdfAlign::Right, directionFor(v)));
     PosPdfRowOptions options;
     options.direction = Qt::RightToLeft;
     options.cross = PosPdfVAlign::Center;

@@ -30,8 +30,11 @@ QString FloorPlanEditRules::nextTableLabel(const QList<PosFloorTableView> &table
 
 QPointF FloorPlanEditRules::newTablePosition(int existing, qint64 gridSize)
 {
-    const qint64 cell = gridSize + 8;
-    return {double((existing % 8) * cell + 16), double((existing / 8) * cell + 16)};
+    // The server's grid and the count held to the board before any arithmetic: a grid near the
+    // integer limit would overflow, and the board ends at maxPosition anyway.
+    const qint64 cell = std::clamp<qint64>(gridSize, 0, maxPosition) + 8;
+    const qint64 n = std::clamp(existing, 0, maxPosition);
+    return {double(clampPosition((n % 8) * cell + 16)), double(clampPosition((n / 8) * cell + 16))};
 }
 
 PosFloorTableView FloorPlanEditRules::newTable(const QString &label, const QPointF &position)

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -277,6 +278,29 @@ private slots:
         QCOMPARE(card.findChildren<PosElidedLabel *>(QStringLiteral("itemName")).size(), rows);
         auto *moreLabel = card.findChild<QLabel *>(QStringLiteral("moreItems"));
         QCOMPARE(moreLabel ? viewsPlain(moreLabel->text()) : QString(), more);
+    }
+
+    // The quantity badge reads the number as sent: an unsigned count is no negative one, a real is
+    // written without an exponent.
+    void itemQuantities_data()
+    {
+        QTest::addColumn<Json>("qty");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2") << Json(2) << "2";
+        QTest::newRow("2.5") << Json(2.5) << "2.5";
+        QTest::newRow("2^64 - 1") << Json(std::numeric_limits<quint64>::max()) << "18446744073709551615";
+        QTest::newRow("1e20") << Json(1e20) << "100000000000000000000";
+        QTest::newRow("text") << Json("3") << "3";
+    }
+    void itemQuantities()
+    {
+        QFETCH(Json, qty);
+        QFETCH(QString, text);
+        AppOrderCard card(viewsOrder(Json{{"id", 3}, {"status", "open"},
+                                          {"items", Json::array({Json{{"qty", qty}, {"name", "Tea"}, {"line_total", 1500}}})}}),
+                          QStringLiteral("active"));
+        card.setExpanded(true);
+        QCOMPARE(viewsTexts(&card, QStringLiteral("itemQty")), QStringList{text});
     }
 
     // The table chip and the footer by mode and status.

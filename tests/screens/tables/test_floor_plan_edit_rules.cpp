@@ -62,17 +62,22 @@ private slots:
     void placement_data()
     {
         QTest::addColumn<int>("existing");
-        QTest::addColumn<int>("grid");
+        QTest::addColumn<qint64>("grid");
         QTest::addColumn<QPointF>("expected");
-        QTest::newRow("first") << 0 << 48 << QPointF(16, 16);
-        QTest::newRow("eighth in the row") << 7 << 48 << QPointF(408, 16);
-        QTest::newRow("ninth starts a row") << 8 << 48 << QPointF(16, 72);
-        QTest::newRow("grid 24") << 9 << 24 << QPointF(48, 48);
+        QTest::newRow("first") << 0 << qint64(48) << QPointF(16, 16);
+        QTest::newRow("eighth in the row") << 7 << qint64(48) << QPointF(408, 16);
+        QTest::newRow("ninth starts a row") << 8 << qint64(48) << QPointF(16, 72);
+        QTest::newRow("grid 24") << 9 << qint64(24) << QPointF(48, 48);
+        // A server's grid is held to the board before any arithmetic, and so is the result.
+        QTest::newRow("grid near the integer limit")
+            << 9 << std::numeric_limits<qint64>::max() - 4 << QPointF(5000, 5000);
+        QTest::newRow("a negative grid") << 9 << qint64(-1000) << QPointF(24, 24);
+        QTest::newRow("beyond the board") << 7 << qint64(1000) << QPointF(5000, 16);
     }
     void placement()
     {
         QFETCH(int, existing);
-        QFETCH(int, grid);
+        QFETCH(qint64, grid);
         QFETCH(QPointF, expected);
         QCOMPARE(FloorPlanEditRules::newTablePosition(existing, grid), expected);
     }
