@@ -41,17 +41,6 @@ QString syncOrderTableOf(const Json &payload)
     return {};
 }
 
-QString passFailureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 bool isStillOpen(const std::optional<PosMutationRecord> &row)
 {
     return row && (row->status() == PosMutationStatus::pending || row->status() == PosMutationStatus::syncing);
@@ -262,7 +251,7 @@ QCoro::Task<void> PosSyncWorker::flush()
         if (failed) {
             // Logged, and the pass asked for meanwhile still runs: a failing pass never leaves the
             // queue waiting for an unrelated trigger.
-            qWarning().noquote() << kSyncLogPrefix + QStringLiteral("a pass failed: %1").arg(passFailureText(failed));
+            qWarning().noquote() << kSyncLogPrefix + QStringLiteral("a pass failed: %1").arg(PosConflictResolver::failureText(failed));
             m_awaitingServer = true;
         }
     } while (m_followUp && !m_stopped && m_foreground && m_hasSession());
