@@ -181,7 +181,7 @@ protected:
         const int maxCycles = mode == CrashMode::twoReplayers   ? wantedCycles
                             : mode == CrashMode::stopReplayer   ? wantedStops * 2 + 10
                             : mode == CrashMode::freezeReplayer ? wantedFreezes * 2 + 4
-                            // A replay that opens without a write now often ends before its kill.
+                            // On a quiet machine many replays end before their kill.
                             : mode == CrashMode::killReplayer   ? wantedKills * 3 + 10
                                                                 : wantedKills * 2 + 10;
         const int planSize = mode == CrashMode::killWriter || mode == CrashMode::stopReplayer ? kPlanSize : kSmallPlanSize;
