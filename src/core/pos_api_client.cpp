@@ -8,6 +8,7 @@
 #include "core/pos_uuid.h"
 
 #include <QCoroNetworkReply>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,6 +21,7 @@ namespace {
 QMutex g_staticsMutex;
 QString g_uiLang = QStringLiteral("ar");
 std::weak_ptr<PosApiClient> g_lastBuilt;
+std::function<void()> g_answerListener;
 
 const QStringList kLanguages = {QStringLiteral("ar"), QStringLiteral("ku"), QStringLiteral("fa"),
                                 QStringLiteral("en"), QStringLiteral("tr")};
@@ -84,6 +86,12 @@ void PosApiClient::setLastBuilt(const std::shared_ptr<PosApiClient> &client)
 {
     QMutexLocker lock(&g_staticsMutex);
     g_lastBuilt = client;
+}
+
+void PosApiClient::setAnswerListener(std::function<void()> listener)
+{
+    QMutexLocker lock(&g_staticsMutex);
+    g_answerListener = std::move(listener);
 }
 
 std::shared_ptr<PosApiClient> PosApiClient::lastBuilt()
@@ -300,8 +308,18 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
 
         bool notJson = false;
         Json body = posJsonDecodeMap(QString::fromUtf8(raw.body), raw.status, &notJson);
-        if (raw.status >= 200 && raw.status <= 299)
+        if (raw.status >= 200 && raw.status <= 299) {
+            if (!notJson) {
+                std::function<void()> listener;
+                {
+                    QMutexLocker lock(&g_staticsMutex);
+                    listener = g_answerListener;
+                }
+                if (listener)
+                    listener();
+            }
             co_return PosApiAnswer{std::move(body), raw.status, notJson};
+        }
 
         PosApiException refused(raw.status, std::move(body), notJson);
         if (raw.status == 401 && tokenSent && !request.ignoreUnauthorized)
@@ -359,33 +377,64 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
     }
     std::unique_ptr<QNetworkReply, DeleteLater> owned(reply);
 
-    // The limit covers the whole attempt, not just silence on the line.
-    bool timedOut = false;
+    // The limit covers the whole attempt, not just silence on the line. It is decided on what has
+    // arrived: an answer that has begun is read to its end (for one more limit), and an attempt
+    // whose limit came while this process was not running (stopped, starved) first lets the
+    // network read what reached the socket meanwhile. Only an attempt that got nothing back may
+    // be sent again.
+    enum class Ended { no, nothingCame, unfinished };
+    Ended ended = Ended::no;
     bool tooLarge = false;
+    bool answerBegun = false;
+    bool extended = false;
+    bool graced = false;
+    QElapsedTimer clock;
+    clock.start();
     QTimer limit;
     limit.setSingleShot(true);
     // A coarse timer may fire up to 5 % early; the limit is a promise to the server and the user.
     limit.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&limit, &QTimer::timeout, reply, [reply, &timedOut] {
-        timedOut = true;
+    auto begun = [reply, &answerBegun] {
+        return answerBegun || reply->bytesAvailable() > 0 || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    };
+    QObject::connect(&limit, &QTimer::timeout, reply, [&, reply] {
+        if (reply->isFinished())
+            return;
+        if (begun()) {
+            if (!extended) {
+                extended = true;
+                limit.start(timeout);
+                return;
+            }
+            ended = Ended::unfinished;
+        } else if (!graced && clock.elapsed() - qint64(timeout.count()) > lateLimitMs) {
+            graced = true;
+            limit.start(std::min(timeout, answerGrace));
+            return;
+        } else {
+            ended = Ended::nothingCame;
+        }
         reply->abort();
     });
-    if (sizeLimit > 0) {
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, sizeLimit, &tooLarge](qint64 received, qint64 total) {
-            if ((received > sizeLimit || total > sizeLimit) && !tooLarge) {
-                tooLarge = true;
-                reply->abort();
-            }
-        });
-    }
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&answerBegun] { answerBegun = true; });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, sizeLimit, &tooLarge, &answerBegun](qint64 received, qint64 total) {
+        if (received > 0)
+            answerBegun = true;
+        if (sizeLimit > 0 && (received > sizeLimit || total > sizeLimit) && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     limit.start(timeout);
 
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished();
     limit.stop();
 
-    if (timedOut)
+    if (ended == Ended::nothingCame)
         throw PosNetworkException::timeout(int(timeout.count()));
+    if (ended == Ended::unfinished)
+        throw PosNetworkException::unfinishedAnswer(int(2 * timeout.count()));
     if (tooLarge)
         throw std::length_error("The download is larger than the allowed size");
 

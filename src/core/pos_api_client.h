@@ -81,6 +81,11 @@ public:
     using UnauthorizedCallback = std::function<QCoro::Task<void>()>;
 
     static constexpr std::chrono::milliseconds defaultAttemptTimeout{10000};
+    // An attempt's limit that fires this much later than due found the process not running at
+    // the time (stopped, starved): the network is given answerGrace to read what reached the
+    // socket meanwhile before the attempt counts as unanswered.
+    static constexpr qint64 lateLimitMs = 20;
+    static constexpr std::chrono::milliseconds answerGrace{1000};
     static constexpr qint64 externalAnswerLimit = PosExternalOptions{}.sizeLimit;
     // Far above the largest menu; a larger answer fails the request (PosAnswerTooLargeException)
     // before it is read whole, and is not sent again.
@@ -142,6 +147,10 @@ public:
     // The process-wide request language ("ar", "ku", "fa", "en", "tr").
     static void setUiLang(const QString &code);
     static QString uiLang();
+
+    // Told (on the thread of the request) whenever a request of any client of the process got a
+    // 2xx answer from the server: the server answers again. One listener per process.
+    static void setAnswerListener(std::function<void()> listener);
 
     // The client of the most recently built facade.
     static void setLastBuilt(const std::shared_ptr<PosApiClient> &client);

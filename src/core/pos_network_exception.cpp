@@ -12,6 +12,14 @@ PosNetworkException PosNetworkException::timeout(int milliseconds)
                                "Request timed out: no answer within " + std::to_string(milliseconds) + " ms");
 }
 
+PosNetworkException PosNetworkException::unfinishedAnswer(int milliseconds)
+{
+    PosNetworkException e(Kind::Timeout, "Request timed out: the answer began but did not end within " + std::to_string(milliseconds)
+                                             + " ms");
+    e.m_answerBegun = true;
+    return e;
+}
+
 PosNetworkException PosNetworkException::fromReplyError(QNetworkReply::NetworkError error)
 {
     using E = QNetworkReply::NetworkError;

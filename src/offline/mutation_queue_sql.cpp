@@ -98,6 +98,13 @@ void MutationQueueSql::slimQueueIndexes(PosDatabaseConnection &c)
                                " AND linked_table IS NOT NULL"));
 }
 
+bool MutationQueueSql::needsQueueBackfill(PosDatabaseConnection &c)
+{
+    const QList<QVariantMap> rows =
+        c.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM mutation_queue WHERE seq IS NULL) AS missing"));
+    return !rows.isEmpty() && rows.first().value(QStringLiteral("missing")).toBool();
+}
+
 void MutationQueueSql::backfillQueueColumns(PosDatabaseConnection &c)
 {
     const QList<QVariantMap> rows =

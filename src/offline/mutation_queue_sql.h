@@ -31,6 +31,8 @@ void slimQueueIndexes(PosDatabaseConnection &c);
 // Fills the new columns of rows written before them, in the order those rows were queued then
 // (time stamp, then writing order).
 void backfillQueueColumns(PosDatabaseConnection &c);
+// Whether any row still lacks them (a read only).
+bool needsQueueBackfill(PosDatabaseConnection &c);
 
 // Inserts the row at the end of the queue, replacing a row of the same id; `owner` claims it.
 // Gives the row's seq.

@@ -1,5 +1,6 @@
 #include "offline/pos_database_connection.h"
 
+#include "core/pos_storage_busy_exception.h"
 #include "core/pos_uuid.h"
 #include "offline/pos_database_exception.h"
 #include "platform/pos_file_lock.h"
@@ -21,6 +22,22 @@ namespace {
 QString sqlErrorText(const QSqlError &error)
 {
     return error.text().trimmed();
+}
+
+// SQLITE_BUSY and SQLITE_LOCKED, with their extended forms: the other process kept the lock for
+// longer than the busy time. Told apart so that the cashier learns the action can be made again.
+bool isLockError(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
+}
+
+[[noreturn]] void throwSqlError(const QSqlError &error)
+{
+    if (isLockError(error))
+        throw PosStorageBusyException(sqlErrorText(error));
+    throw PosDatabaseException(sqlErrorText(error));
 }
 
 // Owner ids name files: only the forms this program writes are ever turned into a path. An owner
@@ -119,17 +136,25 @@ void PosDatabaseConnection::open()
         // The queue's indexes of an evening offline (10,000 changes) stay in memory, so that a
         // change costs the same with a long backlog as with a short one.
         execPlain(QStringLiteral("PRAGMA cache_size=-16384"));
-        inTransaction([this] {
+        auto userVersion = [this] {
             const QList<QVariantMap> rows = select(QStringLiteral("PRAGMA user_version"));
-            const int version = rows.isEmpty() ? 0 : rows.first().first().toInt();
-            if (version == 0 && m_schema.create)
-                m_schema.create(*this);
-            else if (version < m_schema.version && m_schema.upgrade)
-                m_schema.upgrade(*this, version);
-            // A file from a newer version is used as it is: there is no downgrade.
-            if (version < m_schema.version)
-                execPlain(QStringLiteral("PRAGMA user_version = %1").arg(m_schema.version));
-        });
+            return rows.isEmpty() ? 0 : rows.first().first().toInt();
+        };
+        // Read first without the write lock: a file already at this version (every open but the
+        // first after an update) opens while the other process is inside a commit. A file from a
+        // newer version is used as it is: there is no downgrade.
+        if (userVersion() < m_schema.version) {
+            inTransaction([this, &userVersion] {
+                // Read again under the lock: the other process may have brought it up meanwhile.
+                const int version = userVersion();
+                if (version == 0 && m_schema.create)
+                    m_schema.create(*this);
+                else if (version < m_schema.version && m_schema.upgrade)
+                    m_schema.upgrade(*this, version);
+                if (version < m_schema.version)
+                    execPlain(QStringLiteral("PRAGMA user_version = %1").arg(m_schema.version));
+            });
+        }
         if (m_schema.afterOpen)
             m_schema.afterOpen(*this);
     } catch (...) {
@@ -224,7 +249,7 @@ void PosDatabaseConnection::execPlain(const QString &sql)
 {
     QSqlQuery q(m_db);
     if (!q.exec(sql))
-        throw PosDatabaseException(sqlErrorText(q.lastError()));
+        throwSqlError(q.lastError());
 }
 
 QSqlQuery &PosDatabaseConnection::prepared(const QString &sql)
@@ -233,7 +258,7 @@ QSqlQuery &PosDatabaseConnection::prepared(const QString &sql)
     if (it == m_statements.end()) {
         auto q = std::make_shared<QSqlQuery>(m_db);
         if (!q->prepare(sql))
-            throw PosDatabaseException(sqlErrorText(q->lastError()));
+            throwSqlError(q->lastError());
         it = m_statements.insert(sql, q);
     }
     return **it;
@@ -249,7 +274,7 @@ int PosDatabaseConnection::exec(const QString &sql, const QVariantList &values)
     const QSqlError error = q.lastError();
     q.finish();
     if (!ok)
-        throw PosDatabaseException(sqlErrorText(error));
+        throwSqlError(error);
     return changed;
 }
 
@@ -261,7 +286,7 @@ QList<QVariantMap> PosDatabaseConnection::select(const QString &sql, const QVari
     if (!q.exec()) {
         const QSqlError error = q.lastError();
         q.finish();
-        throw PosDatabaseException(sqlErrorText(error));
+        throwSqlError(error);
     }
     QList<QVariantMap> rows;
     while (q.next()) {

@@ -122,7 +122,10 @@ void settleLocalFile(PosDatabaseConnection &c)
 {
     // Rows written by something that does not know the queue's columns (an older copy of the
     // program) get them, after every row that has them.
-    c.inTransaction([&] { MutationQueueSql::backfillQueueColumns(c); });
+    // Looked for without the write lock, so that an open never waits for the other process's
+    // commit when there is nothing to write (the usual case).
+    if (MutationQueueSql::needsQueueBackfill(c))
+        c.inTransaction([&] { MutationQueueSql::backfillQueueColumns(c); });
     // Claims used to be files, one per row; a claim is now the row's owner, and rows claimed
     // that way count as claimed by a claimant that is gone.
     const QFileInfo file(c.filePath());

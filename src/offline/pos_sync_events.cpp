@@ -35,3 +35,15 @@ void PosSyncEvents::notifyDeliveredNotSaved(const QString &tableKey)
 {
     QMetaObject::invokeMethod(this, [this, tableKey] { emit deliveredNotSaved(tableKey); }, Qt::QueuedConnection);
 }
+
+void PosSyncEvents::notifyServerAnswered()
+{
+    QMetaObject::invokeMethod(this, [this] { emit serverAnswered(); }, Qt::QueuedConnection);
+}
+
+void PosSyncEvents::notifyChangeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final)
+{
+    QMetaObject::invokeMethod(
+        this, [this, tableKey, mutationType, message, final] { emit changeRefused(tableKey, mutationType, message, final); },
+        Qt::QueuedConnection);
+}

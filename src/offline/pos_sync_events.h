@@ -23,6 +23,11 @@ public:
     // A change of the table reached the server, but its "delivered" mark could not be written on
     // this terminal yet (the file locked by another process, a full disk).
     void notifyDeliveredNotSaved(const QString &tableKey);
+    // The server answered a request of this process (from any thread).
+    void notifyServerAnswered();
+    // The server refused a queued change of the table (`mutationType` its wire name, `message`
+    // the server's words); `final`: it is marked failed and not sent again.
+    void notifyChangeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final);
 
     // Subscriptions; disconnect the returned connection (or destroy `context`) to unsubscribe.
     template<typename F>
@@ -46,6 +51,16 @@ public:
         return connect(this, &PosSyncEvents::reconcileAll, context, std::forward<F>(f));
     }
     template<typename F>
+    QMetaObject::Connection onServerAnswered(const QObject *context, F &&f)
+    {
+        return connect(this, &PosSyncEvents::serverAnswered, context, std::forward<F>(f));
+    }
+    template<typename F>
+    QMetaObject::Connection onChangeRefused(const QObject *context, F &&f)
+    {
+        return connect(this, &PosSyncEvents::changeRefused, context, std::forward<F>(f));
+    }
+    template<typename F>
     QMetaObject::Connection onDeliveredNotSaved(const QObject *context, F &&f)
     {
         return connect(this, &PosSyncEvents::deliveredNotSaved, context, std::forward<F>(f));
@@ -58,4 +73,6 @@ signals:
     void flushComplete();
     void reconcileAll();
     void deliveredNotSaved(const QString &tableKey);
+    void serverAnswered();
+    void changeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final);
 };

@@ -1,5 +1,6 @@
 #include "offline/pos_sync_worker.h"
 
+#include "core/pos_api_client.h"
 #include "core/pos_api_exception.h"
 #include "core/pos_detached.h"
 #include "core/pos_network_exception.h"
@@ -122,6 +123,16 @@ void PosSyncWorker::start()
         if (reachable)
             startDetached(flush());
     });
+    // The probe asks the internet, not the restaurant's server: a server that stopped answering
+    // and came back changes nothing there. Its next answer to any request is the sign.
+    PosSyncEvents *events = &m_context->events;
+    PosApiClient::setAnswerListener([events] { events->notifyServerAnswered(); });
+    m_context->events.onServerAnswered(this, [this] {
+        if (!m_awaitingServer)
+            return;
+        m_awaitingServer = false;
+        startDetached(flush());
+    });
     startDetached(_probeConnectivity(false, true));
     startDetached(flush());
 }
@@ -175,6 +186,7 @@ void PosSyncWorker::endCurrentRun()
 void PosSyncWorker::stop()
 {
     m_stopped = true;
+    QObject::disconnect(&m_context->events, nullptr, this, nullptr);
     endCurrentRun();
     m_followUp = false;
     if (!m_flushing)
@@ -228,8 +240,21 @@ QCoro::Task<void> PosSyncWorker::flush()
 
     do {
         m_followUp = false;
-        co_await runPass();
-    } while (self && m_followUp && !m_stopped && m_foreground && m_hasSession());
+        std::exception_ptr failed;
+        try {
+            co_await runPass();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failed) {
+            // Logged, and the pass asked for meanwhile still runs: a failing pass never leaves the
+            // queue waiting for an unrelated trigger.
+            qWarning().noquote() << kSyncLogPrefix + QStringLiteral("a pass failed: %1").arg(PosConflictResolver::failureText(failed));
+            m_awaitingServer = true;
+        }
+    } while (m_followUp && !m_stopped && m_foreground && m_hasSession());
 }
 
 QCoro::Task<void> PosSyncWorker::runPass()
@@ -245,11 +270,20 @@ QCoro::Task<void> PosSyncWorker::runPass()
     // rows behind it. A live sender's claims hold back only their own tables. The read writes
     // nothing, so it runs while the probe asks and is dropped when the network is gone; a row
     // that a sender took meanwhile is met by the hold and the claim below, as before.
+    m_awaitingServer = false;
     QSet<QString> busy = context->inflight.ids();
     QCoro::Task<QList<MutationQueueSql::OpenHead>> loading = store.loadSendable(windowSize, std::move(busy));
     const bool online = co_await probe->isOnline(true);
-    if (!self || !online)
+    if (!self)
         co_return;
+    if (online != m_lastReachable) {
+        m_lastReachable = online;
+        context->events.notifyConnectivity(online);
+    }
+    if (!online) {
+        m_awaitingServer = true;
+        co_return;
+    }
     const QList<MutationQueueSql::OpenHead> sendable = co_await loading;
     if (!self || sendable.isEmpty() || m_stopped || !m_foreground || !m_hasSession())
         co_return;
@@ -376,11 +410,21 @@ QCoro::Task<void> PosSyncWorker::runPass()
         std::rethrow_exception(error);
 
     const int counter = pass.counter;
+    if (pass.unanswered)
+        m_awaitingServer = true;
+    // The housekeeping below may fail (the file busy, a full disk) without holding back the next
+    // change: its failure is logged, and the next batch is still announced.
     // The sweep and the pending tables are one job.
-    QSet<QString> pendingTables = co_await store.removeSyncedOlderThanAndLoadPendingTables();
+    std::optional<QSet<QString>> pendingTables;
+    try {
+        pendingTables = co_await store.removeSyncedOlderThanAndLoadPendingTables();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the sweep failed: %1").arg(QString::fromUtf8(e.what()));
+    }
     if (!self)
         co_return;
-    context->reconciler.setPendingTables(std::move(pendingTables));
+    if (pendingTables)
+        context->reconciler.setPendingTables(std::move(*pendingTables));
     // The summary's row and the event log's trim are queued together, in this order, so that the
     // trim counts the events of this pass and the database thread takes both in one wake-up.
     std::optional<QCoro::Task<void>> completed;
@@ -397,7 +441,11 @@ QCoro::Task<void> PosSyncWorker::runPass()
             co_return;
         context->events.notifyFlushComplete();
     }
-    co_await trimmed;
+    try {
+        co_await trimmed;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the event log was not trimmed: %1").arg(QString::fromUtf8(e.what()));
+    }
     if (!self)
         co_return;
     if (!pass.ended && counter >= batch && counter < n)
@@ -538,6 +586,7 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
         markTable(PosSyncStatus::localPending);
         pass->heldBack.unite(tables);
         pass->ended = true;
+        pass->unanswered = true;
         co_return;
     }
     try {
@@ -570,6 +619,7 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
         pass->claimed.removeAll(id);
         if (!self)
             co_return;
+        context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), text, false);
         syncState.mark(scopeKey, PosSyncStatus::localPending);
         markTable(PosSyncStatus::localPending);
         pass->heldBack.unite(tables);
@@ -578,6 +628,7 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
         pass->claimed.removeAll(id);
         if (!self)
             co_return;
+        context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), text, true);
         syncState.mark(scopeKey, PosSyncStatus::failed);
         markTable(PosSyncStatus::failed);
         syncState.finishMutation(id);

@@ -59,14 +59,15 @@ public:
     void endCurrentRun();
 
     // Idempotent: follows the application's lifecycle, subscribes to queue and connectivity
-    // changes, and starts the first probe and pass. There is no stop.
+    // changes and to the server's answers (after a pass that got none), and starts the first probe
+    // and pass.
     void start();
     // One pass over the queue. Asked for while a pass runs, it returns at once and one more pass
     // follows the running one, however often it was asked.
     QCoro::Task<void> flush();
-    // For the end of the process: no pass starts after this, and the running one sends nothing
-    // more (the send on the wire is answered and marked first). passesEnded() follows when no
-    // pass runs any more.
+    // For the end of the process, or of the services it reads: no pass starts after this, nothing
+    // triggers one any more, and the running one sends nothing more (the send on the wire is
+    // answered and marked first). passesEnded() follows when no pass runs any more.
     void stop();
     bool isStopped() const { return m_stopped; }
     // For the end of the process: stops, has the engines of this worker's offline pieces only
@@ -77,6 +78,8 @@ public:
     void didChangeAppLifecycleState(PosAppLifecycleState state);
 
     bool isStarted() const { return m_started; }
+    // The offline pieces this worker reads; it must end before they go.
+    const std::shared_ptr<PosOfflineContext> &context() const { return m_context; }
     bool isForeground() const { return m_foreground; }
     bool isFlushing() const { return m_flushing; }
 
@@ -116,6 +119,8 @@ private:
         std::optional<Ahead> ahead;
         // Rows a run on the database thread sent: delivered, or failed and dealt with.
         QSet<QString> sentByRun;
+        // It ended because a send got no answer (or the probe found no network).
+        bool unanswered = false;
     };
 
     QCoro::Task<void> runPass();
@@ -149,4 +154,6 @@ private:
     bool m_lastReachable = true;
     bool m_foreground = true;
     bool m_stopped = false;
+    // The last pass ended without an answer: the next answer of the server starts a pass.
+    bool m_awaitingServer = false;
 };

@@ -92,11 +92,32 @@ void PosApi::setRealtimeConfigurator(RealtimeConfigurator configurator)
     processSync().realtime = std::move(configurator);
 }
 
+namespace {
+
+// A worker whose services are being replaced: it starts nothing more and goes once its pass (the
+// send on the wire answered and marked) has ended.
+void retireSyncWorker(std::unique_ptr<PosSyncWorker> worker)
+{
+    PosSyncWorker *retired = worker.release();
+    retired->stop();
+    if (!retired->isFlushing()) {
+        retired->deleteLater();
+        return;
+    }
+    QObject::connect(retired, &PosSyncWorker::passesEnded, retired, &QObject::deleteLater);
+}
+
+} // namespace
+
 void PosApi::startOfflineSync()
 {
     ProcessSync &sync = processSync();
-    if (sync.worker)
+    if (sync.worker && sync.worker->context() == m_offline)
         return; // one worker per process; this facade becomes current when it signs in
+    // Services over another database (rebuilt at a sign-in, a re-activation): the worker of the
+    // old ones ends, and one over these takes over through this facade.
+    if (sync.worker)
+        retireSyncWorker(std::move(sync.worker));
     sync.current = shared_from_this();
     sync.worker = std::make_unique<PosSyncWorker>(&PosApi::replayThroughCurrent,
                                                   [] {
@@ -109,6 +130,16 @@ void PosApi::startOfflineSync()
     QObject::connect(&events, &PosSyncEvents::reconcileAll, sync.worker.get(), [] {
         if (const std::shared_ptr<PosApi> api = processSync().current)
             posRunDetached(api->reconcilePendingTables(), QStringLiteral("PosApi: "));
+    });
+    // The worker reads its services' database (and through it their preferences): when the
+    // database goes, the worker goes with it at once, so that no queue change reaches it after.
+    PosSyncWorker *worker = sync.worker.get();
+    QObject::connect(&m_offline->db, &QObject::destroyed, worker, [worker] {
+        ProcessSync &s = processSync();
+        if (s.worker.get() != worker)
+            return;
+        s.worker.reset();
+        s.current.reset();
     });
     sync.worker->start();
 }

@@ -54,7 +54,9 @@ public:
     static std::shared_ptr<PosApi> create(std::shared_ptr<PosApiClient> client, Options options);
 
     // Starts the process's sync worker and reconcile-all subscription the first time; this facade
-    // becomes the current one then. Later facades become current only by signing in.
+    // becomes the current one then. Later facades over the same offline pieces become current only
+    // by signing in; one over other pieces (another database) ends the worker of the old ones and
+    // starts its own. A worker ends at once when the database it reads goes.
     void startOfflineSync();
     // Refetches every table with queued changes through this facade.
     QCoro::Task<void> reconcilePendingTables();

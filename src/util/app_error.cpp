@@ -3,6 +3,8 @@
 #include "core/pos_api_exception.h"
 #include "core/pos_format_exception.h"
 #include "core/pos_network_exception.h"
+#include "core/pos_storage_busy_exception.h"
+#include "l10n/pos_locale_controller.h"
 #include "util/pos_outage_rules.h"
 
 #include <nlohmann/json.hpp>
@@ -63,6 +65,13 @@ AppErrorKind kindFromText(const std::exception &error, const QString &text, bool
     return AppErrorKind::unknown;
 }
 
+// Not the SQL driver's words: the cashier learns that nothing was kept and the action can be made
+// again.
+QString storageBusyText()
+{
+    return posL10n().t(QStringLiteral("error.storageBusy"));
+}
+
 } // namespace
 
 QString posErrorText(const std::exception_ptr &error)
@@ -71,6 +80,8 @@ QString posErrorText(const std::exception_ptr &error)
         return {};
     try {
         std::rethrow_exception(error);
+    } catch (const PosStorageBusyException &) {
+        return storageBusyText();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -95,6 +106,8 @@ ClassifiedAppError classifyAppError(const std::exception &error)
 {
     if (const auto *api = dynamic_cast<const PosApiException *>(&error))
         return {kindFromStatus(api->statusCode()), cutMessage(api->message())};
+    if (dynamic_cast<const PosStorageBusyException *>(&error))
+        return {AppErrorKind::unknown, storageBusyText()};
 
     const QString text = QString::fromUtf8(error.what());
     const std::optional<QString> message = cutMessage(withoutExceptionPrefix(text));

@@ -17,5 +17,6 @@ struct ClassifiedAppError
 ClassifiedAppError classifyAppError(const std::exception_ptr &error);
 ClassifiedAppError classifyAppError(const std::exception &error);
 
-// The textual form of any error: what() for standard exceptions, empty for anything else.
+// The textual form of any error: what() for standard exceptions (the translated notice for a busy
+// storage), empty for anything else.
 QString posErrorText(const std::exception_ptr &error);

@@ -12,6 +12,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 using standin::Response;
@@ -73,6 +74,33 @@ protected:
             s->readAll();
             s->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
             s->disconnectFromHost();
+        });
+    }
+};
+
+// Answers each request with its status line and headers at once, and the body `bodyAfterMs` later
+// (never when negative): an answer that has begun but is not complete when the limit comes.
+class SlowBodyServer : public QTcpServer
+{
+public:
+    int requests = 0;
+    int bodyAfterMs = -1;
+
+protected:
+    void incomingConnection(qintptr fd) override
+    {
+        auto *s = new QTcpSocket(this);
+        s->setSocketDescriptor(fd);
+        connect(s, &QTcpSocket::readyRead, s, [this, s] {
+            const QByteArray request = s->readAll();
+            if (!request.contains("HTTP/1.1"))
+                return;
+            ++requests;
+            const QByteArray body = R"({"ok":true})";
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                     + "\r\n\r\n");
+            if (bodyAfterMs >= 0)
+                QTimer::singleShot(bodyAfterMs, s, [s, body] { s->write(body); });
         });
     }
 };
@@ -284,6 +312,34 @@ private slots:
         const auto e = expectThrow<PosNetworkException>(m_client->get(QStringLiteral("/api/v1/w")));
         QCOMPARE(int(e.kind()), kind);
         QCOMPARE(attemptIds(m_server->requests()).size(), 2);
+    }
+
+    // A time-out is decided on what has arrived: an answer that has begun is read to its end, and a
+    // request the server has begun to answer is never sent again.
+    void anAnswerThatHasBegunIsReadAndNeverSentAgain_data()
+    {
+        QTest::addColumn<int>("bodyAfterMs");
+        QTest::newRow("the body comes after the limit") << 600;
+        QTest::newRow("the body never comes") << -1;
+    }
+
+    void anAnswerThatHasBegunIsReadAndNeverSentAgain()
+    {
+        QFETCH(int, bodyAfterMs);
+        SlowBodyServer slow;
+        slow.bodyAfterMs = bodyAfterMs;
+        QVERIFY(slow.listen(QHostAddress::LocalHost, 0));
+        auto client = PosApiClient::create(QStringLiteral("http://127.0.0.1:%1").arg(slow.serverPort()));
+        client->setAttemptTimeout(std::chrono::milliseconds(400));
+        if (bodyAfterMs >= 0) {
+            QCOMPARE(runTask(client->post(QStringLiteral("/api/v1/w"), Json{{"n", 1}})), (Json{{"ok", true}}));
+        } else {
+            const auto e = expectThrow<PosNetworkException>(client->post(QStringLiteral("/api/v1/w"), Json{{"n", 1}}));
+            QCOMPARE(e.kind(), PosNetworkException::Kind::Timeout);
+            QVERIFY(e.answerBegun());
+            QVERIFY(!e.isRepeatable());
+        }
+        QCOMPARE(slow.requests, 1);
     }
 
     void noRepetitionWithoutRetryTransient()

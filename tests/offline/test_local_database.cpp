@@ -1,3 +1,5 @@
+#include "core/pos_storage_busy_exception.h"
+#include "l10n/pos_locale_controller.h"
 #include "offline/pos_database_connection.h"
 #include "offline/pos_database_exception.h"
 #include "offline/pos_sync_events.h"
@@ -5,6 +7,7 @@
 #include "offline_test_support.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
+#include "util/app_error.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -229,6 +232,40 @@ private slots:
         QVERIFY(QFile::remove(blocker));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("data")));
         QCOMPARE(runTask(queue->loadAll()).size(), 0);
+    }
+
+    // The other process holds the write lock (stopped inside a commit): this one still opens the
+    // file, since the version check only reads; a write that cannot get the lock within the busy
+    // time fails whole, in words the cashier can act on, and the next one goes through.
+    void anOpenDoesNotWaitForTheOtherWriter()
+    {
+        TempDatabase t;
+        runTask(t.queue().enqueue(record(QStringLiteral("before"), fixedNow())));
+        SqlInspector other(t.path());
+        other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        other.exec(QStringLiteral("INSERT INTO conflict_log (mutation_id, mutation_type, rule, detail, created_at) "
+                                  "VALUES ('x', 'create_order', 'r', 'held', '2025-03-08 12:00:00')"));
+
+        auto second = t.openAnother();
+        second->setBusyTimeout(std::chrono::milliseconds(200));
+        const auto queue = queueOver(*second);
+        runTask(second->database());
+        QCOMPARE(ids(runTask(queue->loadAll())), QStringList{QStringLiteral("before")});
+
+        const std::exception_ptr failure = taskError(queue->enqueue(record(QStringLiteral("while-held"), fixedNow())));
+        QVERIFY(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const PosStorageBusyException &) {
+        }
+        const QString told = posErrorText(failure);
+        QCOMPARE(told, posL10n().t(QStringLiteral("error.storageBusy")));
+        QVERIFY(!told.contains(QLatin1String("locked")));
+        QCOMPARE(classifyAppError(failure).message, std::optional<QString>(told));
+
+        other.exec(QStringLiteral("COMMIT"));
+        runTask(queue->enqueue(record(QStringLiteral("after"), fixedNow().addSecs(1))));
+        QCOMPARE(ids(runTask(queue->loadAll())), (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
     }
 
     void legacyQueueImport_data()

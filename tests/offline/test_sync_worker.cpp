@@ -796,6 +796,77 @@ private slots:
         QCOMPARE(f.appliedQuantities(QStringLiteral("3")).size(), records.size());
     }
 
+    // --- the server back, housekeeping that fails
+
+    // The probe asks the internet, not the server: a server that hung and came back is noticed by
+    // its next answer to any request, and the queue drains then, without another change queued.
+    void theServersNextAnswerDrainsTheQueue_data()
+    {
+        QTest::addColumn<bool>("networkGone");
+        QTest::newRow("the server hung") << false;
+        QTest::newRow("the network was gone") << true;
+    }
+
+    void theServersNextAnswerDrainsTheQueue()
+    {
+        QFETCH(bool, networkGone);
+        SyncFixture f;
+        f.client->setAttemptTimeout(150ms);
+        f.worker->start();
+        QTRY_VERIFY(!f.worker->isFlushing());
+        if (networkGone)
+            f.takeNetworkDown();
+        else
+            f.server.setFault(QStringLiteral("POST"), kItemsRoute, standin::Response::hang());
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 2);
+        QSignalSpy passes(f.worker.get(), &PosSyncWorker::passesEnded);
+        PosSyncEvents::instance().notifyQueueChanged();
+        QTRY_VERIFY(f.worker->isFlushing());
+        QTRY_VERIFY(!f.worker->isFlushing());
+        QCOMPARE(f.status(records.at(0).id()), QStringLiteral("pending"));
+        QCOMPARE(f.retryCount(records.at(0).id()), 0);
+
+        f.server.clearFaults();
+        // Any request of the terminal that the server answers, here a table's order.
+        runTask(f.tables->fetchTableOrder(QStringLiteral("5")));
+        for (const auto &r : records)
+            QTRY_COMPARE(f.status(r.id()), QStringLiteral("synced"));
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")).size(), records.size());
+    }
+
+    // A pass whose event-log trim fails still announces the changes left beyond its batch.
+    void aFailedTrimDoesNotHoldBackTheNextBatch()
+    {
+        SyncFixture f;
+        const auto records = f.enqueueAdditions(QStringLiteral("3"), 7); // a batch of 6, then 1
+        // The trim's first read fails from now on.
+        SqlInspector(f.temp.path()).exec(QStringLiteral("DROP TABLE pos_events"));
+        f.worker->start();
+        QTRY_COMPARE(pendingCount(f), 0);
+        QTRY_VERIFY(!f.worker->isFlushing());
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")).size(), records.size());
+    }
+
+    // A change the server refuses is told to the screens, the last refusal as final.
+    void aRefusedChangeIsAnnounced()
+    {
+        SyncFixture f;
+        const auto record = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1));
+        f.server.setFault(QStringLiteral("POST"), kItemsRoute,
+                          standin::Response::json(Json{{"message", "The order is already settled."}}, 409));
+        QSignalSpy refused(&PosSyncEvents::instance(), &PosSyncEvents::changeRefused);
+        for (int attempt = 0; attempt < PosSyncWorker::maxAttempts; ++attempt)
+            f.flush();
+        QCOMPARE(f.status(record.id()), QStringLiteral("failed"));
+        QTRY_COMPARE(refused.count(), PosSyncWorker::maxAttempts);
+        for (int i = 0; i < refused.count(); ++i) {
+            QCOMPARE(refused.at(i).at(0).toString(), QStringLiteral("3"));
+            QCOMPARE(refused.at(i).at(1).toString(), PosMutationType(PosMutationType::createOrder).wireName());
+            QCOMPARE(refused.at(i).at(2).toString(), QStringLiteral("The order is already settled."));
+            QCOMPARE(refused.at(i).at(3).toBool(), i == refused.count() - 1);
+        }
+    }
+
     void aNewTableSessionReachesTheRestOfARun()
     {
         SyncFixture f;

@@ -4,6 +4,7 @@
 #include "support/async_test.h"
 #include "support/test_registry.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -152,5 +153,58 @@ private slots:
     }
 };
 
+
+// The session's services rebuilt (a sign-out and sign-in, a re-activation) over a database of
+// their own each time, while their queue changes: the process's sync worker follows the services
+// it reads, and none reads a database that has gone.
+class TestPosApiServicesRebuilt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theSyncWorkerFollowsTheServicesItReads()
+    {
+        QPointer<PosSyncWorker> before;
+        for (int round = 0; round < 3; ++round) {
+            auto f = std::make_unique<ServicesFixture>();
+            f->offline->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+            PosApi::Options o;
+            o.offline = f->offline;
+            auto client = PosApiClient::create(f->server.origin());
+            client->setAttemptTimeout(std::chrono::milliseconds(2000));
+            std::shared_ptr<PosApi> api = PosApi::create(client, o);
+            api->startOfflineSync();
+            // The worker of the services before went with their database.
+            QVERIFY(!before);
+            PosSyncWorker *worker = PosApi::syncWorker();
+            QVERIFY(worker);
+            QCOMPARE(worker->context(), f->offline);
+            QCOMPARE(PosApi::current(), api);
+            runTask(api->login(std::nullopt, standin::Restaurant::kOwnerLogin, standin::Restaurant::kOwnerPassword, std::nullopt,
+                               std::nullopt));
+
+            f->takeNetworkDown();
+            const PosTableOrderResponse queued = runTask(api->addTableItems(kTable, oneItem(), std::nullopt, std::nullopt));
+            QCOMPARE(queued.json()["offline_queued"], Json(true));
+            f->server.clearFaults();
+            PosSyncEvents::instance().notifyQueueChanged();
+            QTRY_VERIFY(runTask(f->store->loadPending()).isEmpty());
+            QCOMPARE(f->server.requestsTo(QStringLiteral("POST"), kItemsPath).size(), 1);
+
+            // Gone while the queue changes: the announcement reaches no worker of these services.
+            before = worker;
+            PosSyncEvents::instance().notifyQueueChanged();
+            QTRY_VERIFY(!worker->isFlushing());
+            api.reset();
+            f.reset();
+            QVERIFY(!before);
+            QVERIFY(!PosApi::syncWorker());
+            PosSyncEvents::instance().notifyQueueChanged();
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+};
+
 POS_TEST(TestPosApi)
+POS_TEST(TestPosApiServicesRebuilt)
 #include "test_pos_api.moc"

@@ -3,6 +3,11 @@
 //   pos_crash_helper write <database> <plan.json>
 //     Makes the planned table changes one after another with the server unreachable, so each is
 //     only queued, and prints "saved <seq>" once a call has returned. The test kills it at random.
+//     POS_CRASH_BUSY_TIMEOUT_MS shortens the wait for the other process's write lock; a change
+//     that cannot get it prints "busy <seq> <what the cashier reads>", and the writer ends.
+//   pos_crash_helper hold <database>
+//     Opens the file, begins a write and stops itself (SIGSTOP) inside it, holding the write lock
+//     as a process frozen in a commit does; after SIGCONT it commits and ends.
 //   pos_crash_helper replay <database> <origin> <login>
 //     Signs in (password from POS_CRASH_PASSWORD), prints "signed in", and flushes the queue
 //     through a sync worker until nothing is pending; exits 2 when a change ended failed.
@@ -15,6 +20,8 @@
 #include "../offline_test_support.h"
 #include "core/pos_api_client.h"
 #include "core/pos_detached.h"
+#include "core/pos_storage_busy_exception.h"
+#include "offline/pos_database_connection.h"
 #include "offline/connectivity_probe.h"
 #include "offline/mutation_inflight_registry.h"
 #include "offline/mutation_queue_store.h"
@@ -33,6 +40,7 @@
 #include "services/pos_quit_gate.h"
 #include "support/memory_secure_store.h"
 #include "support/temp_preferences.h"
+#include "util/app_error.h"
 
 #include <QCoroTimer>
 #include <QCoreApplication>
@@ -84,7 +92,12 @@ QCoro::Task<int> writeChanges(std::shared_ptr<PosOfflineContext> local, QString 
     }
     const Json plan = Json::parse(planFile.readAll().toStdString());
 
+    bool shorter = false;
+    const int busyMs = qEnvironmentVariableIntValue("POS_CRASH_BUSY_TIMEOUT_MS", &shorter);
+    if (shorter && busyMs > 0)
+        local->db.setBusyTimeout(std::chrono::milliseconds(busyMs));
     co_await local->db.database();
+    say(QStringLiteral("opened"));
     const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
     auto client = PosApiClient::create(nowhere);
     local->makeProbe = [nowhere] { return loopbackProbe(nowhere + QStringLiteral("/generate_204")); };
@@ -134,12 +147,32 @@ QCoro::Task<int> writeChanges(std::shared_ptr<PosOfflineContext> local, QString 
                 say(QStringLiteral("error %1 unknown kind %2").arg(seq).arg(kind));
                 co_return 1;
             }
+        } catch (const PosStorageBusyException &) {
+            say(QStringLiteral("busy %1 %2").arg(seq).arg(posErrorText(std::current_exception()).simplified()));
+            co_return 4;
         } catch (const std::exception &e) {
             say(QStringLiteral("error %1 %2").arg(seq).arg(QString::fromUtf8(e.what())));
             co_return 3;
         }
         say(QStringLiteral("saved %1").arg(seq));
     }
+    co_return 0;
+}
+
+QCoro::Task<int> holdInACommit(std::shared_ptr<PosOfflineContext> local)
+{
+    co_await local->db.database();
+    std::function<int(PosDatabaseConnection &)> hold = [](PosDatabaseConnection &c) {
+        c.inTransaction([&] {
+            c.exec(QStringLiteral("INSERT INTO conflict_log (mutation_id, mutation_type, rule, detail, created_at) "
+                                  "VALUES ('held', 'create_order', 'held', 'a commit frozen', '2026-01-01 00:00:00')"));
+            say(QStringLiteral("holding"));
+            ::raise(SIGSTOP);
+        });
+        return 0;
+    };
+    co_await local->db.run<int>(std::move(hold));
+    say(QStringLiteral("released"));
     co_return 0;
 }
 
@@ -258,8 +291,10 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const bool write = args.size() == 4 && args.at(1) == QLatin1String("write");
     const bool replay = args.size() == 5 && args.at(1) == QLatin1String("replay");
-    if (!write && !replay) {
+    const bool hold = args.size() == 3 && args.at(1) == QLatin1String("hold");
+    if (!write && !replay && !hold) {
         std::fputs("usage: pos_crash_helper write <database> <plan.json>\n"
+                   "       pos_crash_helper hold <database>\n"
                    "       pos_crash_helper replay <database> <origin> <login>   (password in POS_CRASH_PASSWORD)\n",
                    stderr);
         return 64;
@@ -270,8 +305,8 @@ int main(int argc, char **argv)
     std::shared_ptr<PosOfflineContext> local = PosOfflineContext::overFile(args.at(2));
     quitOnStopSignal(app);
     QTimer::singleShot(0, &app, [&] {
-        posRunDetached(runAndQuit(write ? writeChanges(local, args.at(3)) : replayQueue(local, args.at(3), args.at(4))),
-                       QStringLiteral("crash helper"));
+        QCoro::Task<int> work = write ? writeChanges(local, args.at(3)) : hold ? holdInACommit(local) : replayQueue(local, args.at(3), args.at(4));
+        posRunDetached(runAndQuit(std::move(work)), QStringLiteral("crash helper"));
     });
     const int code = app.exec();
     // A sync pass may still have work queued on the database thread, and the process-wide sync

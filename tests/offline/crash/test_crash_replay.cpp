@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -38,6 +39,11 @@ constexpr int kSmallPlanSize = 12;
 constexpr int kReplayKillWindowMs = 300;
 constexpr int kWantedStops = 50;
 constexpr int kReplayStopWindowMs = 150;
+// A frozen replayer: the limit of one request attempt, shortened, and how much longer than it the
+// process stays stopped.
+constexpr int kWantedFreezes = 8;
+constexpr int kFreezeAttemptMs = 700;
+constexpr int kFreezeBeyondMs = 500;
 constexpr quint32 kSeed = 20261214;
 
 // One planned change and how it shows on the server: changes that can carry it hold their
@@ -109,7 +115,18 @@ enum class CrashMode {
     killReplayer,   // the replaying terminal is killed at random moments while it sends
     twoReplayers,   // two terminals (main window and print agent) replay one file at once
     stopReplayer,   // the replaying terminal is told to quit (SIGTERM) at random moments while it sends
+    freezeReplayer, // the replaying terminal is stopped (SIGSTOP) beyond its request time-out just after
+                    // the server applied a change, then resumed (SIGCONT)
 };
+
+// The change routes a replay posts to; one of them is held for a frozen replayer.
+const QString kChangeRoute = QStringLiteral("/api/v1/pos/tables/{table}/{action}");
+
+bool isChangePost(const standin::Request &r)
+{
+    static const QRegularExpression path(QStringLiteral("^/api/v1/pos/tables/[^/]+/(items|transfer|dispatch|settle)$"));
+    return r.method == QLatin1String("POST") && path.match(r.path).hasMatch();
+}
 
 } // namespace
 
@@ -160,14 +177,19 @@ protected:
         const int wantedKills = crashCount("POS_CRASH_KILLS", kWantedKills);
         const int wantedCycles = mode == CrashMode::twoReplayers ? crashCount("POS_CRASH_CYCLES", kTwoReplayerCycles) : 0;
         const int wantedStops = crashCount("POS_CRASH_STOPS", kWantedStops);
-        const int maxCycles = mode == CrashMode::twoReplayers ? wantedCycles
-                            : mode == CrashMode::stopReplayer ? wantedStops * 2 + 10
-                                                              : wantedKills * 2 + 10;
+        const int wantedFreezes = crashCount("POS_CRASH_FREEZES", kWantedFreezes);
+        const int maxCycles = mode == CrashMode::twoReplayers   ? wantedCycles
+                            : mode == CrashMode::stopReplayer   ? wantedStops * 2 + 10
+                            : mode == CrashMode::freezeReplayer ? wantedFreezes * 2 + 4
+                            // On a quiet machine many replays end before their kill.
+                            : mode == CrashMode::killReplayer   ? wantedKills * 3 + 10
+                                                                : wantedKills * 2 + 10;
         const int planSize = mode == CrashMode::killWriter || mode == CrashMode::stopReplayer ? kPlanSize : kSmallPlanSize;
         QHash<qint64, Planned> planned;
         QList<qint64> saved;
         int kills = 0;
         int stops = 0;
+        int freezes = 0;
         int killsBeforeAnySave = 0;
         int mostSavedBeforeKill = 0;
         int completed = 0;
@@ -180,6 +202,8 @@ protected:
                 return cycles >= wantedCycles;
             if (mode == CrashMode::stopReplayer)
                 return stops >= wantedStops || cycles >= maxCycles;
+            if (mode == CrashMode::freezeReplayer)
+                return freezes >= wantedFreezes || cycles >= maxCycles;
             return kills >= wantedKills || cycles >= maxCycles;
         };
         while (!enough()) {
@@ -219,7 +243,7 @@ protected:
                     pendingOutput.remove(0, nl + 1);
                     if (line.startsWith(QLatin1String("saved ")))
                         savedNow << line.mid(6).toLongLong();
-                    else
+                    else if (line != QLatin1String("opened"))
                         errors << line;
                 }
                 if (killWriter && !early && savedNow.size() >= killAfter && writer.state() == QProcess::Running)
@@ -282,16 +306,28 @@ protected:
                 replay(database, cycles, -1, nullptr);
                 break;
             }
+            case CrashMode::freezeReplayer: {
+                // Frozen while the server answers one of its first changes, for longer than its
+                // request time-out; resumed, it must use that answer rather than send again.
+                bool froze = false;
+                freezeReplay(database, cycles, 1 + int(rng.bounded(3)), &froze);
+                freezes += froze ? 1 : 0;
+                replay(database, cycles, -1, nullptr);
+                break;
+            }
             }
             if (QTest::currentTestFailed())
                 return;
         }
 
-        qInfo("%d cycles, %d kills (%d before any saved change, at most %d saved before one), %d stops, %d writers ran to the end, "
-              "%lld changes saved, %lld ms",
-              cycles, kills, killsBeforeAnySave, mostSavedBeforeKill, stops, completed, qint64(saved.size()), qint64(elapsed.elapsed()));
+        qInfo("%d cycles, %d kills (%d before any saved change, at most %d saved before one), %d stops, %d freezes, "
+              "%d writers ran to the end, %lld changes saved, %lld ms",
+              cycles, kills, killsBeforeAnySave, mostSavedBeforeKill, stops, freezes, completed, qint64(saved.size()),
+              qint64(elapsed.elapsed()));
         if (mode == CrashMode::stopReplayer)
             QVERIFY2(stops >= wantedStops, qPrintable(QStringLiteral("only %1 stops").arg(stops)));
+        else if (mode == CrashMode::freezeReplayer)
+            QVERIFY2(freezes >= wantedFreezes, qPrintable(QStringLiteral("only %1 freezes").arg(freezes)));
         else if (mode != CrashMode::twoReplayers)
             QVERIFY2(kills >= wantedKills, qPrintable(QStringLiteral("only %1 kills").arg(kills)));
         checkServer(database, planned, saved, mode == CrashMode::killReplayer ? kills : 0);
@@ -346,6 +382,37 @@ protected:
                  qPrintable(QStringLiteral("cycle %1: %2\n%3").arg(cycle).arg(crashHelperEnd(replayer), QString::fromUtf8(said))));
     }
 
+    // One replaying process, stopped (SIGSTOP) as the server takes its `holdAt`-th change: the
+    // server applies it and answers while the process is stopped, and the process stays stopped
+    // for longer than its request time-out before it is resumed (SIGCONT). It must end cleanly.
+    // `froze` says whether it sent that many changes.
+    void freezeReplay(const QString &database, int cycle, int holdAt, bool *froze)
+    {
+        QProcess replayer;
+        int changePosts = 0;
+        const QMetaObject::Connection onRequest = connect(m_server.get(), &standin::Server::requestReceived, this, [&](int index) {
+            if (isChangePost(m_server->requests().at(index)) && ++changePosts == holdAt)
+                m_server->setFault(QStringLiteral("POST"), kChangeRoute, standin::Response::held(), 1);
+        });
+        const QMetaObject::Connection onHeld = connect(m_server.get(), &standin::Server::requestHeld, this, [&] {
+            const pid_t pid = pid_t(replayer.processId());
+            QCOMPARE(::kill(pid, SIGSTOP), 0);
+            // The answer reaches the stopped process's socket.
+            m_server->releaseHeld();
+            *froze = true;
+            QTimer::singleShot(kFreezeAttemptMs + kFreezeBeyondMs, &replayer, [pid] { ::kill(pid, SIGCONT); });
+        });
+        startReplayer(replayer, database, false, kFreezeAttemptMs);
+        QSignalSpy replayDone(&replayer, &QProcess::finished);
+        const bool ended = replayDone.wait(60000);
+        disconnect(onRequest);
+        disconnect(onHeld);
+        QVERIFY2(ended, "the frozen replaying process did not end");
+        const QString output = QString::fromUtf8(replayer.readAllStandardOutput() + replayer.readAllStandardError());
+        QVERIFY2(replayer.exitStatus() == QProcess::NormalExit && replayer.exitCode() == 0,
+                 qPrintable(QStringLiteral("cycle %1: %2\n%3").arg(cycle).arg(crashHelperEnd(replayer), output)));
+    }
+
     // The main window and the print agent replaying the same file at once.
     void replayTwoAtOnce(const QString &database, int cycle)
     {
@@ -376,7 +443,8 @@ protected:
 
     // `holdsRequests`: the test holds requests at the server for as long as it likes, so the
     // replayer's requests must not time out meanwhile (a time-out sends a change again, by design).
-    void startReplayer(QProcess &replayer, const QString &database, bool holdsRequests = false)
+    // `attemptMs`, when set, is the replayer's limit of one request attempt.
+    void startReplayer(QProcess &replayer, const QString &database, bool holdsRequests = false, int attemptMs = 0)
     {
         replayer.setProgram(crashHelperProgram());
         replayer.setArguments({QStringLiteral("replay"), database, m_server->origin(), standin::Restaurant::kOwnerLogin});
@@ -384,6 +452,8 @@ protected:
         env.insert(QStringLiteral("POS_CRASH_PASSWORD"), standin::Restaurant::kOwnerPassword);
         if (holdsRequests)
             env.insert(QStringLiteral("POS_CRASH_ATTEMPT_TIMEOUT_MS"), QStringLiteral("120000"));
+        else if (attemptMs > 0)
+            env.insert(QStringLiteral("POS_CRASH_ATTEMPT_TIMEOUT_MS"), QString::number(attemptMs));
         replayer.setProcessEnvironment(env);
         replayer.start();
     }
@@ -698,6 +768,54 @@ private slots:
         QCOMPARE(appliedAdditions(QStringLiteral("4")), (QList<qint64>{3}));
     }
 
+    // The other process stopped inside a commit, holding the write lock: this one still opens the
+    // file and writes once the lock is free within its busy time; a write that cannot get the lock
+    // in time fails whole, saying that the storage is busy (never "database is locked"), and is
+    // made again. Every change then reaches the server once.
+    void aWriterFrozenInACommitKeepsNobodyOut()
+    {
+        queueAdditions({QStringLiteral("3")});
+        QProcess holder;
+        QByteArray held;
+        connect(&holder, &QProcess::readyReadStandardOutput, this, [&] { held += holder.readAllStandardOutput(); });
+        holder.setProgram(crashHelperProgram());
+        holder.setArguments({QStringLiteral("hold"), database()});
+        holder.start();
+        QTRY_VERIFY_WITH_TIMEOUT(held.contains("holding\n"), 30000);
+
+        // The lock is not freed within the busy time: the first change fails whole.
+        const QString planPath = writePlan({QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("3")}, 2);
+        QProcess refused;
+        QByteArray refusedSaid;
+        runWriter(refused, planPath, QStringLiteral("300"), &refusedSaid);
+        QVERIFY2(refused.exitStatus() == QProcess::NormalExit && refused.exitCode() == 4, refusedSaid.constData());
+        QVERIFY2(refusedSaid.startsWith("opened\nbusy 2 "), refusedSaid.constData());
+        QVERIFY(!refusedSaid.contains("locked"));
+        QVERIFY(!refusedSaid.contains("saved"));
+
+        // Made again while the other is still stopped; it resumes within the busy time.
+        QProcess writer;
+        QByteArray said;
+        connect(&writer, &QProcess::readyReadStandardOutput, this, [&] {
+            said += writer.readAllStandardOutput();
+            if (said == "opened\n")
+                QCOMPARE(::kill(pid_t(holder.processId()), SIGCONT), 0);
+        });
+        runWriter(writer, planPath, QStringLiteral("30000"), nullptr);
+        said += writer.readAllStandardOutput();
+        QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0, said.constData());
+        QCOMPARE(said, QByteArray("opened\nsaved 2\nsaved 3\nsaved 4\n"));
+        QSignalSpy holderDone(&holder, &QProcess::finished);
+        QVERIFY(holder.state() == QProcess::NotRunning || holderDone.wait(30000));
+        QVERIFY(held.contains("released\n"));
+
+        QProcess replayer;
+        startReplayer(replayer, database());
+        finishCleanly(replayer);
+        QCOMPARE(appliedAdditions(QStringLiteral("3")), (QList<qint64>{1, 4}));
+        QCOMPARE(appliedAdditions(QStringLiteral("4")), (QList<qint64>{2, 3}));
+    }
+
 private:
     static inline const QString kTableThreeItems = QStringLiteral("/api/v1/pos/tables/3/items");
 
@@ -724,6 +842,35 @@ private:
         const QByteArray said = writer.readAllStandardOutput() + writer.readAllStandardError();
         QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0, said.constData());
         QCOMPARE(said.count("saved "), tables.size());
+    }
+
+    // A plan of one addition per table given, the first carrying the quantity `firstSeq`.
+    QString writePlan(const QStringList &tables, int firstSeq)
+    {
+        Json changes = Json::array();
+        for (int i = 0; i < tables.size(); ++i)
+            changes.push_back(Json{{"seq", firstSeq + i}, {"kind", "add"}, {"table", tables.at(i).toStdString()}, {"item_id", 101}});
+        const QString planPath = m_dir->filePath(QStringLiteral("plan.json"));
+        QFile plan(planPath);
+        if (plan.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            plan.write(QByteArray::fromStdString(Json{{"changes", changes}}.dump()));
+        return planPath;
+    }
+
+    // A writer of the plan with the given busy time, run to its end; `said` collects its output
+    // when given.
+    void runWriter(QProcess &writer, const QString &planPath, const QString &busyMs, QByteArray *said)
+    {
+        writer.setProgram(crashHelperProgram());
+        writer.setArguments({QStringLiteral("write"), database(), planPath});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("POS_CRASH_BUSY_TIMEOUT_MS"), busyMs);
+        writer.setProcessEnvironment(env);
+        QSignalSpy done(&writer, &QProcess::finished);
+        writer.start();
+        QVERIFY2(done.wait(60000), "the writing process did not end");
+        if (said)
+            *said += writer.readAllStandardOutput() + writer.readAllStandardError();
     }
 
     // The quantities of the additions the stand-in applied to the table, in its order.
@@ -796,6 +943,18 @@ private slots:
 POS_TEST(TestCrashReplay)
 POS_TEST(TestCrashReplayKilledReplays)
 POS_TEST(TestCrashReplayTwoReplayers)
+// The replaying process is frozen (SIGSTOP) for longer than its request time-out just after the
+// server applied one of its changes, then resumed: nothing is killed, so nothing may be applied
+// twice.
+class TestCrashReplayFrozenReplays : public CrashReplayRig
+{
+    Q_OBJECT
+
+private slots:
+    void savedChangesSurviveFrozenReplays() { run(CrashMode::freezeReplayer); }
+};
+
 POS_TEST(TestCrashReplayStoppedReplays)
+POS_TEST(TestCrashReplayFrozenReplays)
 POS_TEST(TestQueueTwoProcesses)
 #include "test_crash_replay.moc"
