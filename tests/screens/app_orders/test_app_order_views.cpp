@@ -97,6 +97,32 @@ private slots:
         QCOMPARE(viewsPlain(*text), expected);
     }
 
+    // A right-to-left page writes the age in its own script, with no Latin unit ("21 d").
+    void timeAgoInItsOwnScript_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("persian minutes") << PosLocale::fa << qint64(21 * 60) << QStringLiteral("21 دقیقه پیش");
+        QTest::newRow("persian hours") << PosLocale::fa << qint64(3 * 3600) << QStringLiteral("3 ساعت پیش");
+        QTest::newRow("arabic minutes") << PosLocale::ar << qint64(21 * 60) << QStringLiteral("منذ 21 د");
+        QTest::newRow("kurdish hours") << PosLocale::ku << qint64(3 * 3600) << QStringLiteral("پێش 3 کاتژمێر");
+    }
+
+    void timeAgoInItsOwnScript()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(qint64, secondsAgo);
+        QFETCH(QString, expected);
+        const QDateTime now(QDate(2026, 3, 10), QTime(9, 15, 30));
+        const Json created = now.addSecs(-secondsAgo).toUTC().toString(Qt::ISODate).toStdString();
+        const std::optional<QString> text = AppOrderFormat::timeAgo(PosL10n(locale), created, now);
+        QVERIFY(text);
+        QCOMPARE(viewsPlain(*text), expected);
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        QVERIFY2(!viewsPlain(*text).contains(latin), qPrintable(*text));
+    }
+
     // The moment the text next changes: the next whole minute of age below an hour (a time ahead
     // reads "Just now" until a minute after it), the next whole hour below a day, then never. At
     // that moment the text indeed differs from the one before it.

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -197,6 +198,40 @@ private slots:
             QStringLiteral("3 Bill 11 · 2 guests · 4 items 12,000")));
         QVERIFY(dialog->rowWidgets().at(1)->accessibleName().contains(QStringLiteral("1,250")));
         QCOMPARE(PosTestPlainText::richLabels(rig.window.get()), QStringList());
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(PosOverlay::openIn(rig.screen).isEmpty());
+    }
+
+    // A settled row's time carries the page's own morning or evening word, not the Arabic mark.
+    void settledRowTimeInThePageLanguage_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::newRow("kurdish") << PosLocale::ku;
+        QTest::newRow("persian") << PosLocale::fa;
+        QTest::newRow("english") << PosLocale::en;
+    }
+    void settledRowTimeInThePageLanguage()
+    {
+        QFETCH(PosLocale, locale);
+        m_env->setLocale(locale);
+        const auto restore = qScopeGuard([this] { m_env->setLocale(PosLocale::en); });
+        TablesScreenRig rig;
+        serveSummary(rig, summaryAnswer(true));
+        rig.open(rig.inputs(), QSize(1024, 768));
+        ShiftTablesSummaryDialog *dialog = summaryOpen(rig);
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->isLoading());
+        rig.settle();
+        QCOMPARE(dialog->subTab(), ShiftTablesSummaryDialog::settled);
+        QCOMPARE(dialog->rowWidgets().size(), 1);
+        const QString name = summaryBare(dialog->rowWidgets().first()->accessibleName());
+        const QDateTime local = QDateTime::fromString(QStringLiteral("2025-06-15T18:30:00Z"), Qt::ISODate).toLocalTime();
+        const PosL10n l10n(locale);
+        const QString mark = l10n.t(local.time().hour() < 12 ? QStringLiteral("time.am") : QStringLiteral("time.pm"));
+        QVERIFY2(name.contains(local.toString(QStringLiteral("mm")) + QLatin1Char(' ') + mark), qPrintable(name));
+        static const QRegularExpression arabicMark(QStringLiteral("(?<![\\p{L}])[صم](?![\\p{L}])"),
+                                                   QRegularExpression::UseUnicodePropertiesOption);
+        QVERIFY2(!name.contains(arabicMark), qPrintable(name));
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(PosOverlay::openIn(rig.screen).isEmpty());
     }
