@@ -1,6 +1,7 @@
 // Receipts on rolls and on A4, read from the laid-out tree: sizes, the lines table, the totals,
 // the meta block, the brand block and the order of the captions.
 #include "domain/mappers/receipt_layout_mapper.h"
+#include "l10n/pos_l10n.h"
 #include "printing/pdf_probe.h"
 #include "printing/print_run_check.h"
 #include "printing/print_test_support.h"
@@ -232,8 +233,12 @@ private slots:
         const PosPdfLaidOut *time = receiptMetaEntry(root, caption + QLatin1Char(':'));
         QVERIFY(time);
         const QString last = PdfProbe::normalized(time->lines().constLast());
-        QVERIFY2(last == QStringLiteral("9:07 م") || last == caption + QStringLiteral(": 9:07 م"),
-                 qPrintable(time->lines().join(QStringLiteral(" | "))));
+        // Arabic paper writes the short mark; every other language its own word ("9:07 PM").
+        const QString evening = lang == QLatin1String("ar")
+                                    ? QStringLiteral("م")
+                                    : PosL10n(PosLocales::fromCode(lang)).t(QStringLiteral("time.pm"));
+        const QString clock = QStringLiteral("9:07 ") + evening;
+        QVERIFY2(last == clock || last == caption + QStringLiteral(": ") + clock, qPrintable(time->lines().join(QStringLiteral(" | "))));
     }
 
     void withoutLinesTheTablePrintsItsHeaderAndOneRowOfDashes_data()
