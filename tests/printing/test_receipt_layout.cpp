@@ -536,6 +536,37 @@ private slots:
                     || receiptTextBounds(*receiptMetaEntry(root, caption)).top() >= left.bottom());
     }
 
+    // A two-word cashier's name stays on one line, on every paper and in either direction.
+    void aTwoWordCashierStaysWhole_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("fontSize");
+        for (const int paper : {58, 80})
+            for (const char *lang : {"ar", "en"})
+                for (const int size : {13, 18})
+                    QTest::addRow("%d, %s, %d", paper, lang, size) << QString::fromLatin1(lang) << paper << size;
+    }
+    void aTwoWordCashierStaysWhole()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, paper);
+        QFETCH(int, fontSize);
+        Json payload = RT::withLayout(RT::wholeIn(lang), {{"paper_mm", paper}, {"font_size_pt", fontSize}});
+        payload["receipt"]["cashier_name"] = "Omar  Haddad";
+        const auto doc = RT::layOut(payload);
+        bool seen = false;
+        for (const PosPdfLaidOut *node : doc->laidOut().findAll(PosPdfKind::Text))
+            for (QString line : node->lines()) {
+                line = PdfProbe::normalized(line);
+                if (line.contains(QStringLiteral("Omar")) || line.contains(QStringLiteral("Haddad"))) {
+                    QVERIFY2(line.contains(QStringLiteral("Omar Haddad")), qPrintable(node->lines().join(QStringLiteral(" | "))));
+                    seen = true;
+                }
+            }
+        QVERIFY(seen);
+    }
+
     void anEmptyMetaBlockTakesNoSpace()
     {
         Json payload = RT::withLayout(RT::minimal(), {{"show_date", false}, {"show_table", false}});

@@ -243,7 +243,7 @@ QList<PosReceiptData::MetaEntry> PosReceiptData::metaLeft() const
     if (captain.isEmpty())
         captain = receiptTrimmedText(m_order, "captain_name");
     if (!captain.isEmpty())
-        out << MetaEntry{caption("captain_prefix"), captain};
+        out << MetaEntry{caption("captain_prefix"), PosReceiptFormat::keepNameWhole(captain)};
 
     if (m_layout.showTable()) {
         if (const std::optional<QString> table = receipt.text("table_label")) {
@@ -271,7 +271,7 @@ QList<PosReceiptData::MetaEntry> PosReceiptData::metaRight() const
     QList<MetaEntry> out;
     const QString cashier = receiptTrimmedText(m_receipt, "cashier_name");
     if (m_layout.showCashier() && !cashier.isEmpty())
-        out << MetaEntry{caption("cashier_prefix"), cashier};
+        out << MetaEntry{caption("cashier_prefix"), PosReceiptFormat::keepNameWhole(cashier)};
     if (m_layout.showDate()) {
         auto [date, time] = PosReceiptFormat::dateTimeParts12(m_moment);
         // Arabic paper keeps its short marks; every other language writes its own word ("4:33 PM").
