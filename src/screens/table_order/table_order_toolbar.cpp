@@ -268,6 +268,19 @@ TableOrderToolbarUserSegment::TableOrderToolbarUserSegment(const QString &displa
     }
 }
 
+int TableOrderToolbarUserSegment::naturalWidth()
+{
+    if (m_name->text().isEmpty())
+        return 0;
+    m_name->ensurePolished();
+    m_role->ensurePolished();
+    const int text = std::max(QFontMetrics(m_name->font()).horizontalAdvance(m_name->text()),
+                              m_role->isHidden() ? 0 : QFontMetrics(m_role->font()).horizontalAdvance(m_role->text()));
+    const QMargins margins = layout()->contentsMargins();
+    // One pixel more than the advance: a label elides at its exact advance on some scales.
+    return margins.left() + m_icon->sizeHint().width() + layout()->spacing() + text + 1 + margins.right();
+}
+
 void TableOrderToolbarUserSegment::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -11,6 +11,7 @@
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
 #include "screens/table_order/table_order_toolbar.h"
+#include "services/permissions/pos_permissions.h"
 #include "screens/table_order/table_soft_lock_banner.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
@@ -206,6 +207,38 @@ private slots:
         for (const QString &name : cartNames())
             QVERIFY2(PosCurrencyDisplay::isArabicScript(name), qPrintable(name));
         runTask(PosLocaleController::instance().setLocale(PosLocale::en));
+    }
+
+    // At 800x600 the signed-in user's name shows whole in the toolbar (the table segment beside it
+    // has room to spare), and the table's title is not repeated under itself.
+    void toolbarNamesTheUserWholeAt800_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("name");
+        for (const PosLocale locale : PosLocales::all) {
+            QTest::addRow("%s owner", qPrintable(PosLocales::code(locale))) << locale << QStringLiteral("Layla Owner");
+            QTest::addRow("%s cashier", qPrintable(PosLocales::code(locale))) << locale << QStringLiteral("Omar Cashier");
+        }
+    }
+    void toolbarNamesTheUserWholeAt800()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, name);
+        TableOrderScreenRig rig;
+        TableOrderScreenRig::Open how;
+        how.size = QSize(800, 600);
+        how.locale = locale;
+        how.perms = PosPermissions({QStringLiteral("pos.tables")}, QStringLiteral("employee"), name);
+        TableOrderScreen *screen = rig.open(how);
+        auto *user = screen->toolbar()->findChild<TableOrderToolbarUserSegment *>(QStringLiteral("toolbar.user"));
+        QVERIFY(user && user->isVisible());
+        QTRY_COMPARE(user->nameLabel()->text(), name);
+        QVERIFY2(!user->nameLabel()->isElided(), qPrintable(QString::number(user->nameLabel()->width())));
+        QVERIFY(!user->roleLabel()->isVisible() || user->roleLabel()->width() >= user->roleLabel()->sizeHint().width());
+        auto *title = screen->toolbar()->tableSegment()->findChild<PosElidedLabel *>(QStringLiteral("title"));
+        QVERIFY(title && title->isVisible() && !title->isElided());
+        auto *subtitle = screen->toolbar()->tableSegment()->findChild<PosElidedLabel *>(QStringLiteral("subtitle"));
+        QVERIFY(!subtitle || !subtitle->isVisible());
     }
 
     void twoQuickLanguageChangesKeepTheLast()
