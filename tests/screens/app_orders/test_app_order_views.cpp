@@ -536,6 +536,24 @@ private slots:
         // The white ground slides over to the chosen segment.
         QTRY_COMPARE(row->selectionPosition(), 1.0);
     }
+
+    // A page turned from Arabic to Turkish puts "Awaiting" back at the left, as a left-to-right
+    // reader starts; and the other way round.
+    void statsRowFollowsTheDirection()
+    {
+        auto window = posTestWindow(600, 200);
+        window->setLayoutDirection(Qt::RightToLeft);
+        auto *column = new QVBoxLayout(window.get());
+        auto *row = new AppOrdersStatsRow([](int) {}, window.get());
+        column->addWidget(row);
+        column->addStretch(1);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY2(row->button(0)->x() > row->button(1)->x(), qPrintable(QStringLiteral("%1 %2 %3 %4").arg(row->button(0)->x()).arg(row->button(1)->x()).arg(int(row->layoutDirection())).arg(row->width())));
+        window->setLayoutDirection(Qt::LeftToRight);
+        QTRY_VERIFY(row->button(0)->x() < row->button(1)->x());
+        window->setLayoutDirection(Qt::RightToLeft);
+        QTRY_VERIFY(row->button(0)->x() > row->button(1)->x());
+    }
 };
 
 POS_TEST(TestAppOrderViews)
