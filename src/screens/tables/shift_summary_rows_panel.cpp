@@ -167,7 +167,8 @@ void ShiftSummaryRowsPanel::rebuildRows()
                 } else {
                     p.drawText(badge, Qt::AlignCenter, label);
                 }
-                const Qt::Alignment lead = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+                // The painter mirrors the alignment on a right-to-left page: "left" is the reading start.
+                const Qt::Alignment lead = Qt::AlignLeft | Qt::AlignVCenter;
                 double y = r.top() + PosShiftSummarySize::rowTop;
                 p.setPen(posRoleColor(PosColorRole::text));
                 p.setFont(shiftSummaryFont(PosTextSize::body, QFont::DemiBold));
