@@ -189,14 +189,7 @@ void TableOrderScreenToolbar::arrange(bool phone)
     if (!phone) {
         m_user = new TableOrderToolbarUserSegment(perms.displayName(), perms.role(), layout.toolbarUserSegmentWidth());
         m_user->setObjectName(QStringLiteral("toolbar.user"));
-        // The user and the table share their room: a name that needs more takes it from the
-        // table's spare width (its label stands in the badge too), up to a third of the table's.
-        const int tableWidth = int(layout.toolbarTableSegmentWidth());
-        const int userWidth = int(std::round(layout.toolbarUserSegmentWidth()));
-        const int extra = std::clamp(m_user->naturalWidth() - userWidth, 0, tableWidth / 3);
-        if (extra > 0)
-            m_user->setFixedWidth(userWidth + extra);
-        m_table->setFixedWidth(tableWidth - extra);
+        m_table->setFixedWidth(int(layout.toolbarTableSegmentWidth()));
         m_table->setMinimumWidth(0);
         m_languageBox->setFixedWidth(PosOrderSize::languageSegment);
         auto *strip = new TableOrderToolbarStrip({m_back, m_languageBox, m_table, m_user}, arrangement);

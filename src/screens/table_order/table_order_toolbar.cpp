@@ -265,6 +265,13 @@ TableOrderToolbarUserSegment::TableOrderToolbarUserSegment(const QString &displa
         PosKit::setShown(this, false);
     } else {
         setFixedWidth(int(std::round(width)));
+        // A name a little too wide for the segment takes the room of a smaller icon and gap
+        // before it is cut.
+        if (naturalWidth() > int(std::round(width))) {
+            m_icon->setGlyphSize(18);
+            row->setSpacing(PosSpace::tight);
+            row->setContentsMargins(PosSpace::snug, 0, PosSpace::snug, 0);
+        }
     }
 }
 
