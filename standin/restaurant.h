@@ -275,7 +275,8 @@ public:
     // leaves the key out, as by default.
     void setPosPrinters(Json printers) { m_posPrinters = std::move(printers); }
     Json updatePrintConfig(const Json &stations, const Json &categories, const Json &items, const Json &reportLayout);
-    Json receiptSample(const QString &lang) const;
+    // Signed by the asking user, as the live receipts they print are.
+    Json receiptSample(const QString &lang, qint64 userId) const;
     // The type labels are written in the request's language, as the server writes them.
     Json debtAccounts(bool activeOnly, const QString &lang = QStringLiteral("ar")) const;
     Json createDebtAccount(const QString &name, const QString &type, const QString &notes,

@@ -256,7 +256,14 @@ Json Restaurant::receiptJson(const Order &o, const QList<Line> &lines, bool part
 {
     const order_math::Totals t = totalsOf(o, lines);
     const Json labels = receiptLabels(lang);
-    const bool english = lang == QLatin1String("en") || lang == QLatin1String("tr");
+    const auto byLang = [&lang](const char *ar, const char *ku, const char *en, const char *fa, const char *tr) {
+        const char *text = lang == QLatin1String("ku") ? ku
+            : lang == QLatin1String("en")              ? en
+            : lang == QLatin1String("fa")              ? fa
+            : lang == QLatin1String("tr")              ? tr
+                                                       : ar;
+        return Json(text);
+    };
     const QString currency = settleCurrency.isEmpty() && o.payment ? o.payment->currency : settleCurrency;
 
     Json amounts = Json::array();
@@ -295,8 +302,9 @@ Json Restaurant::receiptJson(const Order &o, const QList<Line> &lines, bool part
                  {"is_hospitality", o.free},
                  {"hospitality_label", o.free ? labels.value("hospitality", Json("")) : Json(nullptr)},
                  {"is_debt", o.payment && o.payment->type == QLatin1String("debt")},
-                 {"debt_label", o.payment && o.payment->type == QLatin1String("debt") ? Json(english ? "On account" : "آجل") : Json(nullptr)},
-                 {"service_type_label", o.serviceType == QLatin1String("delivery") ? (english ? "Delivery" : "دلفري") : (english ? "Dine-in" : "صالة")},
+                 {"debt_label", o.payment && o.payment->type == QLatin1String("debt") ? Json(byLang("آجل", "قەرز", "On account", "بدهی", "Borç")) : Json(nullptr)},
+                 {"service_type_label", o.serviceType == QLatin1String("delivery") ? byLang("دلفري", "دەلیڤەری", "Delivery", "تحویل", "Teslimat")
+                                                                                   : byLang("صالة", "هۆڵ", "Dine-in", "سالن", "Salon")},
                  {"table_label", s(tableLabel(o.tableId))},
                  {"order_number", o.id},
                  {"cashier_name", ju::textOrNull(o.cashierName)},

@@ -171,7 +171,8 @@ Json Restaurant::updatePrintConfig(const Json &stations, const Json &categories,
 
 Json Restaurant::receiptLabels(const QString &lang) const
 {
-    if (lang == QLatin1String("en") || lang == QLatin1String("tr"))
+    // Every caption in the language asked, as the server answers.
+    if (lang == QLatin1String("en"))
         return Json{{"captain_prefix", "Captain"},  {"table_prefix", "Table"},       {"service_takeaway", "Takeaway"},
                     {"guests_prefix", "Guests"},    {"invoice_no_prefix", "Invoice"}, {"cashier_prefix", "Cashier"},
                     {"date_prefix", "Date"},        {"time_prefix", "Time"},          {"phone_prefix", "Tel"},
@@ -181,6 +182,36 @@ Json Restaurant::receiptLabels(const QString &lang) const
                     {"col_total", "Total"},         {"invoice_total", "Subtotal"},    {"final_total", "Grand total"},
                     {"paid", "Paid"},               {"change", "Change"},             {"table_note", "Table note"},
                     {"tax_state", "State tax"},     {"tax_service", "Service tax"}};
+    if (lang == QLatin1String("tr"))
+        return Json{{"captain_prefix", "Kaptan"},   {"table_prefix", "Masa"},        {"service_takeaway", "Paket"},
+                    {"guests_prefix", "Kişi"},      {"invoice_no_prefix", "Fatura"}, {"cashier_prefix", "Kasiyer"},
+                    {"date_prefix", "Tarih"},       {"time_prefix", "Saat"},         {"phone_prefix", "Tel"},
+                    {"partial_invoice", "Kısmi fatura"}, {"hospitality", "İkram"},
+                    {"line_hospitality", "İkram"},  {"total", "Toplam"},             {"thanks", "Ziyaretiniz için teşekkürler"},
+                    {"col_price", "Fiyat"},         {"col_qty", "Adet"},             {"col_item", "Ürün"},
+                    {"col_total", "Toplam"},        {"invoice_total", "Ara toplam"}, {"final_total", "Genel toplam"},
+                    {"paid", "Ödenen"},             {"change", "Para üstü"},         {"table_note", "Masa notu"},
+                    {"tax_state", "Devlet vergisi"}, {"tax_service", "Servis vergisi"}};
+    if (lang == QLatin1String("ku"))
+        return Json{{"captain_prefix", "کاپتن"},     {"table_prefix", "مێز"},          {"service_takeaway", "بۆ دەرەوە"},
+                    {"guests_prefix", "ژ.کەس"},     {"invoice_no_prefix", "ژ.پسوولە"}, {"cashier_prefix", "کاشێر"},
+                    {"date_prefix", "بەروار"},      {"time_prefix", "کات"},           {"phone_prefix", "تەلەفۆن"},
+                    {"partial_invoice", "پسوولەی بەشەکی"}, {"hospitality", "میوانداری"},
+                    {"line_hospitality", "میوانداری"}, {"total", "کۆ"},               {"thanks", "سوپاس بۆ سەردانەکەتان"},
+                    {"col_price", "نرخ"},           {"col_qty", "ژمارە"},             {"col_item", "خواردن"},
+                    {"col_total", "کۆ"},            {"invoice_total", "کۆی پسوولە"},  {"final_total", "کۆی گشتی"},
+                    {"paid", "دراو"},               {"change", "گەڕاوە"},             {"table_note", "تێبینیی مێز"},
+                    {"tax_state", "باجی حکومەت"},   {"tax_service", "باجی خزمەتگوزاری"}};
+    if (lang == QLatin1String("fa"))
+        return Json{{"captain_prefix", "کاپیتان"},   {"table_prefix", "میز"},          {"service_takeaway", "بیرون بر"},
+                    {"guests_prefix", "تعداد نفرات"}, {"invoice_no_prefix", "شماره فاکتور"}, {"cashier_prefix", "صندوقدار"},
+                    {"date_prefix", "تاریخ"},       {"time_prefix", "ساعت"},          {"phone_prefix", "تلفن"},
+                    {"partial_invoice", "فاکتور جزئی"}, {"hospitality", "پذیرایی"},
+                    {"line_hospitality", "پذیرایی"}, {"total", "جمع"},               {"thanks", "از بازدید شما سپاسگزاریم"},
+                    {"col_price", "قیمت"},          {"col_qty", "تعداد"},             {"col_item", "مورد"},
+                    {"col_total", "جمع"},           {"invoice_total", "جمع فاکتور"},  {"final_total", "جمع کل"},
+                    {"paid", "پرداخت شده"},         {"change", "باقی مانده"},         {"table_note", "یادداشت میز"},
+                    {"tax_state", "مالیات دولتی"},  {"tax_service", "مالیات خدمات"}};
     return Json{{"captain_prefix", "الكابتن"},      {"table_prefix", "طاولة"},          {"service_takeaway", "سفري"},
                 {"guests_prefix", "ع.الأشخاص"},     {"invoice_no_prefix", "ر.فاتورة"},  {"cashier_prefix", "الكاشير"},
                 {"date_prefix", "التاريخ"},         {"time_prefix", "الوقت"},           {"phone_prefix", "هاتف"},
@@ -189,7 +220,7 @@ Json Restaurant::receiptLabels(const QString &lang) const
                 {"tax_state", "ضريبة الدولة"},      {"tax_service", "ضريبة الخدمة"}};
 }
 
-Json Restaurant::receiptSample(const QString &lang) const
+Json Restaurant::receiptSample(const QString &lang, qint64 userId) const
 {
     const bool english = lang == QLatin1String("en") || lang == QLatin1String("tr");
     Order o;
@@ -200,7 +231,7 @@ Json Restaurant::receiptSample(const QString &lang) const
     o.createdAt = now();
     o.updatedAt = o.createdAt;
     o.confirmedAt = o.createdAt;
-    o.cashierName = userName(2);
+    o.cashierName = userName(userId);
     qint64 lineId = 1;
     for (const auto &[itemId, qty] : QList<QPair<qint64, double>>{{101, 2}, {303, 2}}) {
         const MenuItem *item = menuItem(itemId);

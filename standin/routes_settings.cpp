@@ -127,7 +127,7 @@ void installSettingsRoutes(Server &server, Restaurant &restaurant)
                 });
 
     authedRoute(server, r, QStringLiteral("GET"), posPath("/receipt/sample"), Need::signedIn(),
-                [&r](const Request &req, const Caller &) { return r.receiptSample(requestLang(req)); });
+                [&r](const Request &req, const Caller &caller) { return r.receiptSample(requestLang(req), caller.userId); });
 
     authedRoute(server, r, QStringLiteral("GET"), posPath("/registers"), Need::signedIn(),
                 [&r](const Request &, const Caller &) { return r.registers(); });

@@ -7,27 +7,27 @@
 namespace {
 
 const PosCurrencyDisplay::Row kRows[] = {
-    {"IQD", "دينار عراقي", "Iraqi Dinar", "د.ع"},
-    {"USD", "دولار أمريكي", "US Dollar", "$"},
-    {"EUR", "يورو", "Euro", "€"},
-    {"GBP", "جنيه إسترليني", "British Pound", "£"},
-    {"TRY", "ليرة تركية", "Turkish Lira", "₺"},
-    {"AED", "درهم إماراتي", "UAE Dirham", "د.إ"},
-    {"SAR", "ريال سعودي", "Saudi Riyal", "ر.س"},
-    {"KWD", "دينار كويتي", "Kuwaiti Dinar", "د.ك"},
-    {"BHD", "دينار بحريني", "Bahraini Dinar", "د.ب"},
-    {"OMR", "ريال عماني", "Omani Rial", "ر.ع"},
-    {"QAR", "ريال قطري", "Qatari Riyal", "ر.ق"},
-    {"JOD", "دينار أردني", "Jordanian Dinar", "د.أ"},
-    {"EGP", "جنيه مصري", "Egyptian Pound", "ج.م"},
-    {"LBP", "ليرة لبنانية", "Lebanese Pound", "ل.ل"},
-    {"SYP", "ليرة سورية", "Syrian Pound", "ل.س"},
-    {"CHF", "فرنك سويسري", "Swiss Franc", "CHF"},
-    {"CAD", "دولار كندي", "Canadian Dollar", "C$"},
-    {"AUD", "دولار أسترالي", "Australian Dollar", "A$"},
-    {"CNY", "يوان صيني", "Chinese Yuan", "¥"},
-    {"INR", "روبية هندية", "Indian Rupee", "₹"},
-    {"RUB", "روبل روسي", "Russian Ruble", "₽"},
+    {"IQD", "دينار عراقي", "Iraqi Dinar", "دیناری عێراقی", "دینار عراق", "Irak Dinarı", "د.ع"},
+    {"USD", "دولار أمريكي", "US Dollar", "دۆلاری ئەمریکی", "دلار آمریکا", "ABD Doları", "$"},
+    {"EUR", "يورو", "Euro", "یۆرۆ", "یورو", "Euro", "€"},
+    {"GBP", "جنيه إسترليني", "British Pound", "پاوەندی بەریتانی", "پوند انگلیس", "İngiliz Sterlini", "£"},
+    {"TRY", "ليرة تركية", "Turkish Lira", "لیرەی تورکی", "لیر ترکیه", "Türk Lirası", "₺"},
+    {"AED", "درهم إماراتي", "UAE Dirham", "دیرهەمی ئیماراتی", "درهم امارات", "BAE Dirhemi", "د.إ"},
+    {"SAR", "ريال سعودي", "Saudi Riyal", "ڕیاڵی سعوودی", "ریال سعودی", "Suudi Riyali", "ر.س"},
+    {"KWD", "دينار كويتي", "Kuwaiti Dinar", "دیناری کوەیتی", "دینار کویت", "Kuveyt Dinarı", "د.ك"},
+    {"BHD", "دينار بحريني", "Bahraini Dinar", "دیناری بەحرەینی", "دینار بحرین", "Bahreyn Dinarı", "د.ب"},
+    {"OMR", "ريال عماني", "Omani Rial", "ڕیاڵی عومانی", "ریال عمان", "Umman Riyali", "ر.ع"},
+    {"QAR", "ريال قطري", "Qatari Riyal", "ڕیاڵی قەتەری", "ریال قطر", "Katar Riyali", "ر.ق"},
+    {"JOD", "دينار أردني", "Jordanian Dinar", "دیناری ئوردنی", "دینار اردن", "Ürdün Dinarı", "د.أ"},
+    {"EGP", "جنيه مصري", "Egyptian Pound", "پاوەندی میسری", "پوند مصر", "Mısır Lirası", "ج.م"},
+    {"LBP", "ليرة لبنانية", "Lebanese Pound", "لیرەی لوبنانی", "لیر لبنان", "Lübnan Lirası", "ل.ل"},
+    {"SYP", "ليرة سورية", "Syrian Pound", "لیرەی سووری", "لیر سوریه", "Suriye Lirası", "ل.س"},
+    {"CHF", "فرنك سويسري", "Swiss Franc", "فرەنکی سویسری", "فرانک سوئیس", "İsviçre Frangı", "CHF"},
+    {"CAD", "دولار كندي", "Canadian Dollar", "دۆلاری کەنەدی", "دلار کانادا", "Kanada Doları", "C$"},
+    {"AUD", "دولار أسترالي", "Australian Dollar", "دۆلاری ئوسترالی", "دلار استرالیا", "Avustralya Doları", "A$"},
+    {"CNY", "يوان صيني", "Chinese Yuan", "یوانی چینی", "یوان چین", "Çin Yuanı", "¥"},
+    {"INR", "روبية هندية", "Indian Rupee", "ڕووپیەی هیندی", "روپیه هند", "Hindistan Rupisi", "₹"},
+    {"RUB", "روبل روسي", "Russian Ruble", "ڕۆبڵی ڕووسی", "روبل روسیه", "Rus Rublesi", "₽"},
 };
 
 const PosCurrencyDisplay::Row *find(const QString &key)
@@ -74,7 +74,13 @@ QString PosCurrencyDisplay::name(const QString &code)
     const Row *row = find(key);
     if (!row)
         return key;
-    return QString::fromUtf8(interfaceUsesArabicScript() ? row->arabicName : row->englishName);
+    const QString lang = PosApiClient::uiLang().trimmed().toLower();
+    const char *text = lang == QLatin1String("ar")   ? row->arabicName
+                       : lang == QLatin1String("ku") ? row->kurdishName
+                       : lang == QLatin1String("fa") ? row->persianName
+                       : lang == QLatin1String("tr") ? row->turkishName
+                                                     : row->englishName;
+    return QString::fromUtf8(text);
 }
 
 QString PosCurrencyDisplay::symbol(const QString &code)

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Currency names and symbols for the screen, by ISO code, in the script of the interface language
-// (the server client's request language).
+// Currency names and symbols for the screen, by ISO code: names in the interface language, symbols
+// in its script (the server client's request language).
 class PosCurrencyDisplay
 {
 public:
@@ -12,6 +12,10 @@ public:
         const char *code;
         const char *arabicName;
         const char *englishName;
+        // Each right-to-left language writes the name in its own spelling, Turkish in Turkish.
+        const char *kurdishName;
+        const char *persianName;
+        const char *turkishName;
         const char *symbol;
     };
 

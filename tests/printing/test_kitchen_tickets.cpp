@@ -284,6 +284,33 @@ private slots:
         QVERIFY(leftOf(t.text(QStringLiteral("12")), t.text(QStringLiteral("طاولة: "))));
     }
 
+    // A cashier's two-word name never breaks between its words while it fits the paper's width:
+    // under its label, or on a row of its own with the table on the next.
+    void aTwoWordNameStaysWhole_data()
+    {
+        QTest::addColumn<Json>("changes");
+        for (const int size : {13, 18}) {
+            QTest::addRow("english label, %d", size)
+                << Json{{"staff_label", "Cashier"}, {"staff_name", "Omar Haddad"}, {"font_size", size}};
+            QTest::addRow("arabic label, %d", size) << Json{{"staff_name", "Omar Haddad"}, {"font_size", size}};
+        }
+    }
+    void aTwoWordNameStaysWhole()
+    {
+        QFETCH(Json, changes);
+        const LaidTicket t = layTicket(kitchenTicket(changes));
+        bool seen = false;
+        for (const PosPdfLaidOut *node : t.root->findAll(PosPdfKind::Text))
+            for (QString line : node->lines()) {
+                line.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+                if (line.contains(QStringLiteral("Omar")) || line.contains(QStringLiteral("Haddad"))) {
+                    QVERIFY2(line.contains(QStringLiteral("Omar Haddad")), qPrintable(node->lines().join(QStringLiteral(" | "))));
+                    seen = true;
+                }
+            }
+        QVERIFY(seen);
+    }
+
     // A quantity never breaks from its sign, however large the type.
     void aQuantityStaysOnOneLine_data()
     {

@@ -1,6 +1,7 @@
 // Receipts on rolls and on A4, read from the laid-out tree: sizes, the lines table, the totals,
 // the meta block, the brand block and the order of the captions.
 #include "domain/mappers/receipt_layout_mapper.h"
+#include "l10n/pos_l10n.h"
 #include "printing/pdf_probe.h"
 #include "printing/print_run_check.h"
 #include "printing/print_test_support.h"
@@ -232,8 +233,12 @@ private slots:
         const PosPdfLaidOut *time = receiptMetaEntry(root, caption + QLatin1Char(':'));
         QVERIFY(time);
         const QString last = PdfProbe::normalized(time->lines().constLast());
-        QVERIFY2(last == QStringLiteral("9:07 م") || last == caption + QStringLiteral(": 9:07 م"),
-                 qPrintable(time->lines().join(QStringLiteral(" | "))));
+        // Arabic paper writes the short mark; every other language its own word ("9:07 PM").
+        const QString evening = lang == QLatin1String("ar")
+                                    ? QStringLiteral("م")
+                                    : PosL10n(PosLocales::fromCode(lang)).t(QStringLiteral("time.pm"));
+        const QString clock = QStringLiteral("9:07 ") + evening;
+        QVERIFY2(last == clock || last == caption + QStringLiteral(": ") + clock, qPrintable(time->lines().join(QStringLiteral(" | "))));
     }
 
     void withoutLinesTheTablePrintsItsHeaderAndOneRowOfDashes_data()
@@ -529,6 +534,37 @@ private slots:
         for (const QString &caption : right)
             QVERIFY(receiptTextBounds(*receiptMetaEntry(root, caption)).left() >= left.right() - 0.01
                     || receiptTextBounds(*receiptMetaEntry(root, caption)).top() >= left.bottom());
+    }
+
+    // A two-word cashier's name stays on one line, on every paper and in either direction.
+    void aTwoWordCashierStaysWhole_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("fontSize");
+        for (const int paper : {58, 80})
+            for (const char *lang : {"ar", "en"})
+                for (const int size : {13, 18})
+                    QTest::addRow("%d, %s, %d", paper, lang, size) << QString::fromLatin1(lang) << paper << size;
+    }
+    void aTwoWordCashierStaysWhole()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, paper);
+        QFETCH(int, fontSize);
+        Json payload = RT::withLayout(RT::wholeIn(lang), {{"paper_mm", paper}, {"font_size_pt", fontSize}});
+        payload["receipt"]["cashier_name"] = "Omar  Haddad";
+        const auto doc = RT::layOut(payload);
+        bool seen = false;
+        for (const PosPdfLaidOut *node : doc->laidOut().findAll(PosPdfKind::Text))
+            for (QString line : node->lines()) {
+                line = PdfProbe::normalized(line);
+                if (line.contains(QStringLiteral("Omar")) || line.contains(QStringLiteral("Haddad"))) {
+                    QVERIFY2(line.contains(QStringLiteral("Omar Haddad")), qPrintable(node->lines().join(QStringLiteral(" | "))));
+                    seen = true;
+                }
+            }
+        QVERIFY(seen);
     }
 
     void anEmptyMetaBlockTakesNoSpace()

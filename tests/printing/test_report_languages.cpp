@@ -222,7 +222,7 @@ private slots:
                                            QStringLiteral("شێفت"), QStringLiteral("بەیانی")};
         QTest::newRow("fa") << int(PosLocale::fa)
                             << QStringList{QStringLiteral("از"), QStringLiteral("تا"), QStringLiteral("آغاز"), QStringLiteral("پایان"),
-                                           QStringLiteral("شیفت"), QStringLiteral("نوبت"), QStringLiteral("صبح")};
+                                           QStringLiteral("شیفت"), QStringLiteral("صبح")};
         QTest::newRow("en") << int(PosLocale::en)
                             << QStringList{QStringLiteral("From"), QStringLiteral("to"), QStringLiteral("Shift"), QStringLiteral("start"),
                                            QStringLiteral("end"), QStringLiteral("AM")};

@@ -1,6 +1,7 @@
 #include "standin_harness.h"
 #include "support/test_registry.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using standin::Json;
@@ -584,11 +585,13 @@ private slots:
         QTest::newRow("Arabic") << "ar" << QStringList{QStringLiteral("شخص"), QStringLiteral("شركة"), QStringLiteral("المالك")}
                                 << QStringLiteral("ضريبة الخدمة");
         QTest::newRow("Turkish") << "tr" << QStringList{QStringLiteral("Kişi"), QStringLiteral("Şirket"), QStringLiteral("Sahip")}
-                                 << QStringLiteral("Service tax");
+                                 << QStringLiteral("Servis vergisi");
         QTest::newRow("English") << "en" << QStringList{QStringLiteral("Person"), QStringLiteral("Company"), QStringLiteral("Owner")}
                                  << QStringLiteral("Service tax");
         QTest::newRow("Persian") << "fa" << QStringList{QStringLiteral("شخص"), QStringLiteral("شرکت"), QStringLiteral("مالک")}
-                                 << QStringLiteral("ضريبة الخدمة");
+                                 << QStringLiteral("مالیات خدمات");
+        QTest::newRow("Kurdish") << "ku" << QStringList{QStringLiteral("کەس"), QStringLiteral("کۆمپانیا"), QStringLiteral("خاوەن")}
+                                 << QStringLiteral("باجی خزمەتگوزاری");
     }
     void writesItsWordsInTheRequestLanguage()
     {
@@ -618,6 +621,44 @@ private slots:
                 .body;
         QCOMPARE(text(receipt["receipt"]["tax_service_label"]), QString());
         QCOMPARE(text(receipt["receipt"]["labels"]["tax_service"]), serviceTax);
+    }
+
+    // The receipt sample answers every caption in the language asked (no Arabic caption on a
+    // Kurdish, Persian, English or Turkish receipt), and names the asking user as its cashier.
+    void receiptSampleInTheLanguageAsked_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("cashierPrefix");
+        QTest::newRow("Arabic") << "ar" << QStringLiteral("الكاشير");
+        QTest::newRow("Kurdish") << "ku" << QStringLiteral("کاشێر");
+        QTest::newRow("Persian") << "fa" << QStringLiteral("صندوقدار");
+        QTest::newRow("English") << "en" << QStringLiteral("Cashier");
+        QTest::newRow("Turkish") << "tr" << QStringLiteral("Kasiyer");
+    }
+    void receiptSampleInTheLanguageAsked()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, cashierPrefix);
+        StandinHarness h;
+        const auto text = [](const Json &v) { return QString::fromStdString(v.get<std::string>()); };
+        const Json sample =
+            h.call(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/receipt/sample?lang=") + lang, nullptr, h.ownerToken()).body;
+        const Json &receipt = sample["receipt"];
+        QCOMPARE(text(receipt["lang"]), lang);
+        QCOMPARE(text(receipt["labels"]["cashier_prefix"]), cashierPrefix);
+        // Letters only Arabic writes (ة, ي, ك); Kurdish and Persian use their own forms.
+        static const QRegularExpression arabicOnly(QStringLiteral("[\\x{0629}\\x{064A}\\x{0643}]"));
+        static const QRegularExpression arabicScript(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+        QStringList captions{text(receipt["service_type_label"])};
+        for (const auto &[key, value] : receipt["labels"].items())
+            captions << text(value);
+        for (const QString &caption : captions) {
+            if (lang == QLatin1String("ku") || lang == QLatin1String("fa"))
+                QVERIFY2(!caption.contains(arabicOnly), qPrintable(caption));
+            else if (lang != QLatin1String("ar"))
+                QVERIFY2(!caption.contains(arabicScript), qPrintable(caption));
+        }
+        QCOMPARE(text(receipt["cashier_name"]), QStringLiteral("Layla Owner"));
     }
 };
 

@@ -27,6 +27,14 @@ private slots:
             QCOMPARE(code, code.toUpper());
             QVERIFY(PosCurrencyDisplay::isArabicScript(QString::fromUtf8(rows[i].arabicName)));
             QVERIFY(!PosCurrencyDisplay::isArabicScript(QString::fromUtf8(rows[i].englishName)));
+            QVERIFY(!PosCurrencyDisplay::isArabicScript(QString::fromUtf8(rows[i].turkishName)));
+            // Kurdish and Persian spell with their own letters, never the Arabic ones (ي, ك, ة).
+            for (const char *own : {rows[i].kurdishName, rows[i].persianName}) {
+                const QString name = QString::fromUtf8(own);
+                QVERIFY2(PosCurrencyDisplay::isArabicScript(name), qPrintable(code));
+                QVERIFY2(!name.contains(QChar(0x064A)) && !name.contains(QChar(0x0643)) && !name.contains(QChar(0x0629)),
+                         qPrintable(code + QLatin1Char(' ') + name));
+            }
         }
     }
 
@@ -35,10 +43,15 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("kurdish usd") << "ku" << "usd" << QStringLiteral("دولار أمريكي");
-        QTest::newRow("persian eur") << "fa" << " EUR " << QStringLiteral("يورو");
+        // Each language names the money in its own words: no Arabic spelling on Kurdish or Persian
+        // pages, no English on Turkish ones.
+        QTest::newRow("kurdish usd") << "ku" << "usd" << QStringLiteral("دۆلاری ئەمریکی");
+        QTest::newRow("kurdish iqd") << "ku" << "IQD" << QStringLiteral("دیناری عێراقی");
+        QTest::newRow("persian eur") << "fa" << " EUR " << QStringLiteral("یورو");
+        QTest::newRow("persian iqd") << "fa" << "iqd" << QStringLiteral("دینار عراق");
         QTest::newRow("arabic iqd") << "ar" << "IQD" << QStringLiteral("دينار عراقي");
-        QTest::newRow("turkish usd") << "tr" << "usd" << "US Dollar";
+        QTest::newRow("turkish usd") << "tr" << "usd" << QStringLiteral("ABD Doları");
+        QTest::newRow("turkish iqd") << "tr" << "IQD" << QStringLiteral("Irak Dinarı");
         QTest::newRow("english jod") << "en" << "JOD" << "Jordanian Dinar";
         QTest::newRow("unknown") << "ar" << " xyz " << "XYZ";
         QTest::newRow("empty") << "en" << "" << "";

@@ -43,14 +43,14 @@ Json AppOrderMapper::toPrintMap(const PosOrderSummaryEntity &entity)
     return map;
 }
 
-PosAppOrdersHistoryView OrderHistoryMapper::fromEntity(const PosOrdersHistoryEntity &entity)
+PosAppOrdersHistoryView OrderHistoryMapper::fromEntity(const PosOrdersHistoryEntity &entity, const PosDateFormatLabels &labels)
 {
     const PosJsonReader r = entity.snapshot().reader();
     PosAppOrdersHistoryView v;
     QString label;
     if (const Json *period = r.object("period"))
         label = PosJsonReader::tolerant(*period).text("label").value_or(QString());
-    const QString converted = PosDateFormatCore::formatPeriodLabelFromApi(label);
+    const QString converted = PosDateFormatCore::formatPeriodLabelFromApi(label, labels);
     v.periodLabel = converted.isEmpty() ? label : converted;
 
     if (const Json *summary = r.object("summary")) {

@@ -2,6 +2,7 @@
 
 #include "domain/entities/pos_order_summary_entity.h"
 #include "domain/entities/pos_orders_history_entity.h"
+#include "domain/value_objects/pos_date_format_labels.h"
 #include "domain/view_models/pos_app_order_views.h"
 
 // Online orders to their flat view and to the rows of the history report. A "total",
@@ -19,7 +20,9 @@ public:
 class OrderHistoryMapper
 {
 public:
-    static PosAppOrdersHistoryView fromEntity(const PosOrdersHistoryEntity &entity);
+    // The period label is written with the page's labels ("لە … بۆ" on a Kurdish page).
+    static PosAppOrdersHistoryView fromEntity(const PosOrdersHistoryEntity &entity,
+                                              const PosDateFormatLabels &labels = PosDateFormatLabels());
     // {"orders_count", "total_sales", "cash_iqd", "cash_usd"} for the printed totals.
     static Json printSummary(const PosOrderHistorySummaryView &summary);
 };

@@ -23,6 +23,8 @@ PosOrderLineView PosOrderLineView::fromMap(const Json &line)
     const auto read = PosJsonReader::tolerant(line).withNumericText();
     Fields f;
     f.id = read.wholeNumber("id", 0);
+    if (const std::optional<qint64> item = read.wholeNumber("item_id"); item && *item > 0)
+        f.itemId = item;
     f.name = read.text("name", QString());
     f.qty = read.number("qty", 1);
     f.kitchenDispatched = read.isTrue("kitchen_dispatched");

@@ -25,6 +25,8 @@ public:
     struct Fields
     {
         qint64 id = 0;
+        // The menu item the line sells, when the server names it.
+        std::optional<qint64> itemId;
         QString name;
         double qty = 1;
         bool kitchenDispatched = false;
@@ -61,6 +63,7 @@ public:
     const Fields &fields() const { return m_f; }
     qint64 id() const { return m_f.id; }
     const QString &name() const { return m_f.name; }
+    std::optional<qint64> itemId() const { return m_f.itemId; }
     double qty() const { return m_f.qty; }
     bool kitchenDispatched() const { return m_f.kitchenDispatched; }
     bool isHospitality() const { return m_f.isHospitality; }

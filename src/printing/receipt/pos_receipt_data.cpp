@@ -6,6 +6,7 @@
 #include "core/pos_json_reader.h"
 #include "domain/mappers/receipt_layout_mapper.h"
 #include "domain/services/pos_iso_date_time.h"
+#include "l10n/pos_l10n.h"
 #include "printing/toolkit/pos_print_page.h"
 #include "printing/toolkit/pos_receipt_format.h"
 #include "printing/toolkit/pos_report_blocks.h"
@@ -242,7 +243,7 @@ QList<PosReceiptData::MetaEntry> PosReceiptData::metaLeft() const
     if (captain.isEmpty())
         captain = receiptTrimmedText(m_order, "captain_name");
     if (!captain.isEmpty())
-        out << MetaEntry{caption("captain_prefix"), captain};
+        out << MetaEntry{caption("captain_prefix"), PosReceiptFormat::keepNameWhole(captain)};
 
     if (m_layout.showTable()) {
         if (const std::optional<QString> table = receipt.text("table_label")) {
@@ -270,9 +271,15 @@ QList<PosReceiptData::MetaEntry> PosReceiptData::metaRight() const
     QList<MetaEntry> out;
     const QString cashier = receiptTrimmedText(m_receipt, "cashier_name");
     if (m_layout.showCashier() && !cashier.isEmpty())
-        out << MetaEntry{caption("cashier_prefix"), cashier};
+        out << MetaEntry{caption("cashier_prefix"), PosReceiptFormat::keepNameWhole(cashier)};
     if (m_layout.showDate()) {
-        const auto [date, time] = PosReceiptFormat::dateTimeParts12(m_moment);
+        auto [date, time] = PosReceiptFormat::dateTimeParts12(m_moment);
+        // Arabic paper keeps its short marks; every other language writes its own word ("4:33 PM").
+        if (!m_lang.isEmpty() && m_lang != QLatin1String("ar")) {
+            const bool morning = m_moment.toLocalTime().time().hour() < 12;
+            time = time.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')
+                   + PosL10n(PosLocales::fromCode(m_lang)).t(morning ? QStringLiteral("time.am") : QStringLiteral("time.pm"));
+        }
         out << MetaEntry{caption("date_prefix"), date} << MetaEntry{caption("time_prefix"), time};
     }
     return out;

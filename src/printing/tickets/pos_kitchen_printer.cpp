@@ -85,6 +85,15 @@ PosPdfNode ticketLabelValue(PosPdfAlign align, const QString &label, const PosPd
     const PosPdfNode pair = PosPdf::row(fitting, options);
     if (ticketNaturalWidth(pair, format) <= room)
         return rtl ? PosReceiptPdfText::rtlLabelValue(align, label, style, value) : PosPdf::align(pair, align);
+    // A name that fits its cell whole goes under its label rather than breaking between its words.
+    if (!valueIsTime && !v.isEmpty()) {
+        const QString whole = PosReceiptFormat::keepNameWhole(v);
+        const PosPdfAlign side = rtl ? PosPdfAlign::Right : PosPdfAlign::Left;
+        PosPdfNode wholeNode = PosReceiptPdfText::text(whole, style, side);
+        if (ticketNaturalWidth(wholeNode, format) <= room)
+            return PosPdf::column({PosReceiptPdfText::text(label.trimmed(), style, side), std::move(wholeNode)},
+                                  rtl ? PosPdfCrossAlign::Right : PosPdfCrossAlign::Left);
+    }
     parts.push_back(PosPdf::flexible(valueNode));
     return PosPdf::row(std::move(parts), options);
 }
@@ -101,8 +110,20 @@ PosPdfNode ticketInfoRow(const PosJsonReader &r, const TicketSizes &sizes, const
     constexpr double gap = 8;
     const bool both = !staffName.isEmpty() && !table.isEmpty();
     const double content = format.widthPt - format.margins.left() - format.margins.right();
-    const double cell = both ? (content - gap) / 2 : content;
     const PosPdfTextStyle style = PosReportBlocks::textStyle(sizes.header, false);
+    // A name too wide for half the row whole gets the row to itself, the table on the next.
+    const bool stacked = both
+                         && ticketNaturalWidth(PosReceiptPdfText::text(PosReceiptFormat::keepNameWhole(staffName), style,
+                                                                       PosPdfAlign::Left),
+                                               format)
+                                > (content - gap) / 2;
+    const double cell = both && !stacked ? (content - gap) / 2 : content;
+    if (stacked)
+        return PosPdf::column({ticketLabelValue(PosPdfAlign::Left, staffLabel + QStringLiteral(": "), style, staffName,
+                                                false, cell, format),
+                               ticketLabelValue(PosPdfAlign::Right, prefix + QStringLiteral(": "), style, table, false,
+                                                cell, format)},
+                              PosPdfCrossAlign::Stretch);
     std::vector<PosPdfNode> cells;
     if (!staffName.isEmpty())
         cells.push_back(PosPdf::flexible(ticketLabelValue(PosPdfAlign::Left, staffLabel + QStringLiteral(": "), style,

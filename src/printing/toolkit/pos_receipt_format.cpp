@@ -132,6 +132,11 @@ QString PosReceiptFormat::keepRunsWhole(const QString &text)
     return receiptJoinBlanks(receiptJoinBlanks(text, timeRun), figureRun);
 }
 
+QString PosReceiptFormat::keepNameWhole(const QString &name)
+{
+    return name.simplified().replace(QLatin1Char(' '), QChar(0x00A0));
+}
+
 QPair<QString, QString> PosReceiptFormat::dateTimeParts12(const QDateTime &moment)
 {
     const QDateTime local = moment.toLocalTime();

@@ -30,6 +30,8 @@ public:
     // and its currency sign ("د.ع", "$", "€", a three-letter code) become no-break spaces
     // (U+00A0), which print as blanks. Dates (DD-MM-YYYY) and figures are single words already.
     static QString keepRunsWhole(const QString &text);
+    // A person's name prints on one line: the blanks between its words become no-break spaces.
+    static QString keepNameWhole(const QString &name);
 
     // DD-MM-YYYY and h:mm with "ص" before noon, else "م", in local time.
     static QPair<QString, QString> dateTimeParts12(const QDateTime &moment);

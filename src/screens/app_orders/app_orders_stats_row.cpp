@@ -220,6 +220,21 @@ QRectF AppOrdersStatsRow::segmentRect(double position) const
 void AppOrdersStatsRow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeSegments();
+}
+
+void AppOrdersStatsRow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A page turned to another direction puts the first segment at its new reading start.
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        placeSegments();
+        update();
+    }
+}
+
+void AppOrdersStatsRow::placeSegments()
+{
     const QRectF first = segmentRect(0);
     const QRectF second = segmentRect(1);
     m_pending->setGeometry(first.toRect());

@@ -32,9 +32,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void retranslate();
+    void placeSegments();
     QRectF segmentRect(double position) const;
 
     std::function<void(int)> m_onSegment;

@@ -309,7 +309,7 @@ QCoro::Task<void> PosAppOrdersHistorySection::reload()
     }
     if (answer) {
         try {
-            m_view = OrderHistoryMapper::fromEntity(*answer);
+            m_view = OrderHistoryMapper::fromEntity(*answer, PosReportFormat::labels(&posL10n()));
             m_orders = answer->orders();
         } catch (...) {
             failure = std::current_exception();

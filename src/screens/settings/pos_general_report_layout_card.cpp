@@ -111,10 +111,10 @@ void PosGeneralReportLayoutCard::build()
         m_sliders.append({field, slider});
     };
     addSlider(QStringLiteral("fontSizePt"), l10n.t(QStringLiteral("printStations.generalReportFontSize")),
-              l10n.t(QStringLiteral("printStations.generalReportFontSizeHint")), 8, 28, QStringLiteral("pt"),
+              l10n.t(QStringLiteral("printStations.generalReportFontSizeHint")), 8, 28, l10n.t(QStringLiteral("receiptLayout.pointUnit")),
               [](GeneralReportLayoutView &l, double v) { l.fontSizePt = v; });
     addSlider(QStringLiteral("lineSpacing"), l10n.t(QStringLiteral("receiptLayout.lineSpacing")),
-              l10n.t(QStringLiteral("printStations.generalReportLineSpacingHint")), -12, 24, QStringLiteral("pt"),
+              l10n.t(QStringLiteral("printStations.generalReportLineSpacingHint")), -12, 24, l10n.t(QStringLiteral("receiptLayout.pointUnit")),
               [](GeneralReportLayoutView &l, double v) { l.lineSpacing = v; });
 
     column->addWidget(generalReportWrapped(l10n.t(QStringLiteral("receiptLayout.margins")), PosRoles::panelTitle, m_body));

@@ -45,7 +45,7 @@ QString stationsText(const QString &key, bool market)
 
 QString stationsPoints(double value)
 {
-    return QString::number(qRound(value)) + QStringLiteral(" pt");
+    return QString::number(qRound(value)) + QLatin1Char(' ') + posL10n().t(QStringLiteral("receiptLayout.pointUnit"));
 }
 
 } // namespace

@@ -116,13 +116,13 @@ QWidget *PosReceiptLayoutEditor::buildPaperCard()
     m_paperWrap->setObjectName(QStringLiteral("paperControls"));
     auto *wrap = new PosColumnRuleLayout(3, 200, PosSpace::regular, m_paperWrap);
     wrap->addWidget(addSlider(QStringLiteral("fontSizePt"), tr_(QStringLiteral("receiptLayout.font")),
-                              tr_(QStringLiteral("receiptLayout.fontSizeHint")), 5, 28, QStringLiteral("pt"), [](double v) {
+                              tr_(QStringLiteral("receiptLayout.fontSizeHint")), 5, 28, tr_(QStringLiteral("receiptLayout.pointUnit")), [](double v) {
                                   PosReceiptLayout::Changes c;
                                   c.fontSizePt = v;
                                   return c;
                               }));
     wrap->addWidget(addSlider(QStringLiteral("lineSpacingPt"), tr_(QStringLiteral("receiptLayout.lineSpacing")),
-                              tr_(QStringLiteral("receiptLayout.lineSpacingHint")), -12, 24, QStringLiteral("pt"),
+                              tr_(QStringLiteral("receiptLayout.lineSpacingHint")), -12, 24, tr_(QStringLiteral("receiptLayout.pointUnit")),
                               [](double v) {
                                   PosReceiptLayout::Changes c;
                                   c.lineSpacingPt = v;
@@ -219,7 +219,7 @@ QWidget *PosReceiptLayoutEditor::buildDisplayCard()
     column->addWidget(PosSettingsUi::sectionLabel(trMarket(QStringLiteral("receiptLayout.sectionRestaurant"))));
     column->addWidget(buildFlagGrid(PosReceiptLayoutRules::restaurantFlags()));
     m_logoSize = addSlider(QStringLiteral("logoSizePt"), tr_(QStringLiteral("receiptLayout.logoSize")),
-                           tr_(QStringLiteral("receiptLayout.logoSizeHint")), 24, 120, QStringLiteral("pt"),
+                           tr_(QStringLiteral("receiptLayout.logoSizeHint")), 24, 120, tr_(QStringLiteral("receiptLayout.pointUnit")),
                            [](double v) {
                                PosReceiptLayout::Changes c;
                                c.logoSizePt = v;

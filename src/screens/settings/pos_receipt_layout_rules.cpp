@@ -1,5 +1,7 @@
 #include "screens/settings/pos_receipt_layout_rules.h"
 
+#include "l10n/pos_locale_controller.h"
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -94,11 +96,13 @@ int visibleFieldCount(const PosReceiptLayout &layout)
 
 QString paperLabel(int paperMm)
 {
+    // In the page's own words, as the paper chips beside it ("80 ملم", not "80 mm").
+    const PosL10n &l10n = posL10n();
     if (paperMm == 58)
-        return QStringLiteral("58 mm");
+        return l10n.t(QStringLiteral("receiptLayout.paper58"));
     if (paperMm == 210)
-        return QStringLiteral("A4");
-    return QStringLiteral("80 mm");
+        return l10n.t(QStringLiteral("receiptLayout.paperA4"));
+    return l10n.t(QStringLiteral("receiptLayout.paper80"));
 }
 
 int pageWidthFor(int paperMm, int availableWidth)

@@ -125,7 +125,7 @@ QString PosReceiptLayoutSection::summaryDetail() const
                                    ? QStringLiteral("receiptLayout.printDirect")
                                    : QStringLiteral("receiptLayout.printDialog"));
     return paperLabel(m_layout.paperMm()) + QStringLiteral(" · ") + posLayoutWhole(m_layout.fontSizePt())
-           + QStringLiteral(" pt · ") + method;
+           + QLatin1Char(' ') + tr_(QStringLiteral("receiptLayout.pointUnit")) + QStringLiteral(" · ") + method;
 }
 
 std::optional<ReceiptSampleView> PosReceiptLayoutSection::previewView() const
@@ -483,8 +483,9 @@ void PosReceiptLayoutSection::refreshHeader()
     // The paper and the size keep their own order, and the parts read in the page's direction.
     texts.detail = summaryDetail();
     if (layoutDirection() == Qt::RightToLeft)
-        texts.detail = QChar(0x200F) + PosBidi::isolateLtr(texts.paper) + QStringLiteral(" · ")
-                       + PosBidi::isolateLtr(posLayoutWhole(m_layout.fontSizePt()) + QStringLiteral(" pt"))
+        texts.detail = QChar(0x200F) + PosBidi::isolate(texts.paper) + QStringLiteral(" · ")
+                       + PosBidi::isolate(posLayoutWhole(m_layout.fontSizePt()) + QLatin1Char(' ')
+                                          + tr_(QStringLiteral("receiptLayout.pointUnit")))
                        + QStringLiteral(" · ") + texts.method;
     m_header->showTexts(texts);
 }

@@ -34,17 +34,13 @@ PosReceiptPreviewPanel::PosReceiptPreviewPanel(PosReceiptPreviewPane::Renderer r
 
     auto *chips = new QWidget(this);
     auto *flow = new PosFlowLayout(chips, PosSpace::small, PosSpace::small);
-    const QList<std::pair<QString, QString>> languages{{QStringLiteral("ar"), QStringLiteral("lang.arabic")},
-                                                       {QStringLiteral("ku"), QStringLiteral("lang.kurdish")},
-                                                       {QStringLiteral("fa"), QStringLiteral("lang.persian")},
-                                                       {QStringLiteral("en"), QStringLiteral("lang.english")},
-                                                       {QStringLiteral("tr"), QStringLiteral("lang.turkish")}};
-    for (const auto &[code, key] : languages) {
-        const QString chosen = code;
-        auto *chip = new PosChoiceChip(l10n.t(key), [this, chosen] { emit languageChosen(chosen); }, chips);
-        chip->setObjectName(QStringLiteral("lang_") + code);
+    // Each language by its own name, as a cashier who reads it looks for it (no codes beside names).
+    for (const PosLocale locale : PosLocales::all) {
+        const QString chosen = PosLocales::code(locale);
+        auto *chip = new PosChoiceChip(PosLocales::nativeName(locale), [this, chosen] { emit languageChosen(chosen); }, chips);
+        chip->setObjectName(QStringLiteral("lang_") + chosen);
         flow->addWidget(chip);
-        m_langChips.append({code, chip});
+        m_langChips.append({chosen, chip});
     }
 
     m_previewBox = new PosReceiptPreviewBox(this);

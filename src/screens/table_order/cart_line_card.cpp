@@ -210,7 +210,8 @@ void CartLineCard::update(const PosOrderLineView &line, const CartLineCardFacts 
     PosKit::setShown(m_check, selectable());
     m_check->setChecked(facts.selected);
     m_check->setEnabled(!facts.lineBusy);
-    m_name->setText(line.name());
+    // The name in the language the menu shows, not the one the line was added in.
+    m_name->setText(facts.menuName.isEmpty() ? line.name() : facts.menuName);
 
     PosKit::setShown(m_pillBox, m_badge == Badge::pending);
     PosKit::setShown(m_badgeIcon, m_badge != Badge::pending);

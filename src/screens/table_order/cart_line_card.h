@@ -24,6 +24,8 @@ struct CartLineCardFacts
     bool selected = false;
     bool lineBusy = false;
     QString currencyUnit;
+    // The line's item as the menu on screen names it; empty when the menu does not hold it.
+    QString menuName;
 
     bool operator==(const CartLineCardFacts &) const = default;
 };

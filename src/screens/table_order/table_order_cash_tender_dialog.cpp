@@ -54,6 +54,7 @@ TableOrderCashTenderDialog::TableOrderCashTenderDialog(Inputs inputs, TableOrder
     m_field->setObjectName(QStringLiteral("tenderReceived"));
     TableOrderTenderParts::prepareAmountField(m_field, sizing.padShown);
     m_field->setText(m_inputs.formatAmount(m_inputs.amountDue));
+    TableOrderTypedAmount::keepGrouped(m_field);
     // Selected, so that the first key replaces the amount due instead of being added to it.
     m_field->selectAll();
     auto decoration = TableOrderUi::dialogFieldDecoration(l10n.t(QStringLiteral("order.receivedFromCustomer"), labelArg));

@@ -4,6 +4,7 @@
 #include "application/table_order_session.h"
 #include "domain/models/pos_order_state_model.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/menu/menu_browser_index.h"
 #include "screens/table_order/menu/menu_browser_panel.h"
 #include "screens/table_order/table_order_cart_footer.h"
 #include "screens/table_order/table_order_cart_panel.h"
@@ -45,7 +46,8 @@ void TableOrderRegionFeed::showRegions(Parts parts)
     m_cart->showState(cartPanelState());
     if (parts & Part::order)
         m_cart->linesChanged();
-    if (parts & (Part::lineBusy | Part::cart))
+    // A menu in another language renames the lines too.
+    if (parts & (Part::lineBusy | Part::cart | Part::menu))
         m_cart->cartChanged();
 }
 
@@ -111,6 +113,16 @@ CartLineCardFacts TableOrderRegionFeed::cartLineFacts(qint64 lineId) const
     f.selected = m_controller->flow()->session()->printLineIds.contains(lineId);
     f.lineBusy = m_controller->lineBusy();
     f.currencyUnit = m_controller->menu().currencyUnit();
+    const auto &state = m_controller->orderState().state();
+    std::optional<qint64> itemId;
+    if (state)
+        for (const PosOrderLineView &line : state->lines())
+            if (line.id() == lineId)
+                itemId = line.itemId();
+    if (itemId)
+        for (const PosMenuItemView &item : m_controller->menu().menuIndex()->items())
+            if (item.id() == *itemId)
+                f.menuName = item.name();
     return f;
 }
 

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TableOrderTableSegment::TableOrderTableSegment(QWidget *parent)
@@ -69,7 +70,8 @@ void TableOrderTableSegment::update(const QString &rawLabel, const QString &disp
     m_orderNumber->setText(orderId ? QStringLiteral("#") + QString::number(*orderId) : QString());
     PosKit::setShown(m_orderNumber, orderId.has_value());
     m_subtitle->setText(displayText);
-    PosKit::setShown(m_subtitle, !compact);
+    // The subtitle repeated the title word for word: never shown.
+    PosKit::setShown(m_subtitle, false);
 }
 
 TableOrderScreenToolbar::TableOrderScreenToolbar(QWidget *parent)

@@ -265,7 +265,27 @@ TableOrderToolbarUserSegment::TableOrderToolbarUserSegment(const QString &displa
         PosKit::setShown(this, false);
     } else {
         setFixedWidth(int(std::round(width)));
+        // A name a little too wide for the segment takes the room of a smaller icon and gap
+        // before it is cut.
+        if (naturalWidth() > int(std::round(width))) {
+            m_icon->setGlyphSize(18);
+            row->setSpacing(PosSpace::tight);
+            row->setContentsMargins(PosSpace::snug, 0, PosSpace::snug, 0);
+        }
     }
+}
+
+int TableOrderToolbarUserSegment::naturalWidth()
+{
+    if (m_name->text().isEmpty())
+        return 0;
+    m_name->ensurePolished();
+    m_role->ensurePolished();
+    const int text = std::max(QFontMetrics(m_name->font()).horizontalAdvance(m_name->text()),
+                              m_role->isHidden() ? 0 : QFontMetrics(m_role->font()).horizontalAdvance(m_role->text()));
+    const QMargins margins = layout()->contentsMargins();
+    // One pixel more than the advance: a label elides at its exact advance on some scales.
+    return margins.left() + m_icon->sizeHint().width() + layout()->spacing() + text + 1 + margins.right();
 }
 
 void TableOrderToolbarUserSegment::paintEvent(QPaintEvent *)

@@ -148,6 +148,8 @@ public:
     PosElidedLabel *nameLabel() const { return m_name; }
     QLabel *roleLabel() const { return m_role; }
     PosIconView *icon() const { return m_icon; }
+    // The width that shows the whole name and role.
+    int naturalWidth();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

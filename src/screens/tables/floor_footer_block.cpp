@@ -24,7 +24,8 @@ FloorFooterBlock::FloorFooterBlock(QWidget *parent)
     connect(m_strip, &FloorStrip::floorTapped, this, &FloorFooterBlock::floorSelected);
     m_tapHint = PosKit::label(QString(), PosRoles::fieldHelper, this);
     m_tapHint->setObjectName(QStringLiteral("tapHint"));
-    m_tapHint->setAlignment(Qt::AlignCenter);
+    // Centred in every language, also after the page turns to another direction.
+    PosKit::setAlignment(m_tapHint, Qt::AlignCenter);
     // While editing: an edit icon and the hint, in the accent colour.
     m_editBar = new QWidget(this);
     m_editBar->setObjectName(QStringLiteral("editBar"));

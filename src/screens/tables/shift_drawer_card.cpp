@@ -94,10 +94,10 @@ void ShiftDrawerCard::showState(const std::optional<State> &state)
     }
     m_column->addWidget(m_chips);
     const QString total = l10n.t(QStringLiteral("shiftTables.drawerTotalIqd")) + QStringLiteral(": ") + iqd(f.cashDrawerTotalIqd);
-    m_total = new ShiftSummaryPainted(QSize(PosSize::drawerTotalWidth, PosSize::drawerTotal), [total](QPainter &p, const QRect &r, const ShiftSummaryPainted &self) {
+    m_total = new ShiftSummaryPainted(QSize(PosSize::drawerTotalWidth, PosSize::drawerTotal), [total](QPainter &p, const QRect &r, const ShiftSummaryPainted &) {
         p.setPen(ShiftSummaryColors::green);
         p.setFont(shiftSummaryFont(PosTextSize::emphasis, QFont::Black));
-        p.drawText(QRectF(r), (self.rtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+        p.drawText(QRectF(r), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(p.font()).elidedText(total, Qt::ElideRight, r.width()));
     });
     m_total->setObjectName(QStringLiteral("drawerTotal"));

@@ -1,6 +1,7 @@
 #include "screens/tables/shift_summary_rows_panel.h"
 
 #include "domain/services/iqd_finance_service.h"
+#include "domain/services/shift_time_format.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "printing/toolkit/pos_receipt_format.h"
@@ -122,8 +123,12 @@ void ShiftSummaryRowsPanel::rebuildRows()
         const ShiftTableRowView row = list[i];
         const QString details = rowDetails(row);
         QString time;
-        if (m_state.settledTab && row.confirmedAt && row.confirmedAt->isValid())
-            time = PosReceiptFormat::formatDateTime12(*row.confirmedAt);
+        if (m_state.settledTab && row.confirmedAt && row.confirmedAt->isValid()) {
+            // The page's own morning and evening words, as the reports page writes them.
+            const QDateTime local = row.confirmedAt->toLocalTime();
+            time = PosReceiptFormat::dateTimeParts12(local).first + QLatin1Char(' ')
+                   + ShiftTimeFormat::to12Arabic(local.time().toString(QStringLiteral("HH:mm")), posL10n());
+        }
         const bool even = i % 2 == 0;
         const bool hasTags = row.isHospitality || row.isDebt;
         const int height = PosShiftSummarySize::rowBase + (time.isEmpty() ? 0 : PosShiftSummarySize::timeLine)
@@ -162,7 +167,8 @@ void ShiftSummaryRowsPanel::rebuildRows()
                 } else {
                     p.drawText(badge, Qt::AlignCenter, label);
                 }
-                const Qt::Alignment lead = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+                // The painter mirrors the alignment on a right-to-left page: "left" is the reading start.
+                const Qt::Alignment lead = Qt::AlignLeft | Qt::AlignVCenter;
                 double y = r.top() + PosShiftSummarySize::rowTop;
                 p.setPen(posRoleColor(PosColorRole::text));
                 p.setFont(shiftSummaryFont(PosTextSize::body, QFont::DemiBold));
@@ -200,7 +206,8 @@ void ShiftSummaryRowsPanel::rebuildRows()
                 p.drawText(third, lead, QFontMetricsF(p.font()).elidedText(amount, Qt::ElideRight, third.width()));
             });
         widget->setObjectName(QStringLiteral("summaryRow"));
-        widget->setAccessibleName(row.label + QLatin1Char(' ') + details + QLatin1Char(' ') + shiftSummaryIqd(row.total, symbol));
+        widget->setAccessibleName(row.label + QLatin1Char(' ') + details + QLatin1Char(' ')
+                                  + (time.isEmpty() ? QString() : time + QLatin1Char(' ')) + shiftSummaryIqd(row.total, symbol));
         m_rowsColumn->insertWidget(m_rowsColumn->count() - 1, widget);
         m_rowWidgets.append(widget);
     }

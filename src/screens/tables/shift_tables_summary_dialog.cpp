@@ -163,6 +163,22 @@ void ShiftTablesSummaryDialog::selectArea(Area area)
     scrollRowsToStartLater();
 }
 
+QString ShiftTablesSummaryDialog::subTabCountText(SubTab tab) const
+{
+    if (!m_summary)
+        return {};
+    const bool isDeliveryArea = m_area == delivery;
+    const bool isSettled = tab == settled;
+    const ShiftAreaView &area = isDeliveryArea ? m_summary->delivery : m_summary->dineIn;
+    const ShiftSectionView &section = isSettled ? area.settled : area.open;
+    // The counts with their words ("2 tables · 2 guests"), never bare figures.
+    if (isDeliveryArea)
+        return posL10n().t(isSettled ? QStringLiteral("shiftTables.deliverySettledMeta") : QStringLiteral("shiftTables.deliveryOpenMeta"),
+                           {{QStringLiteral("count"), section.count}});
+    return posL10n().t(isSettled ? QStringLiteral("shiftTables.settledMeta") : QStringLiteral("shiftTables.openMeta"),
+                       {{QStringLiteral("tables"), section.count}, {QStringLiteral("guests"), section.guestsCount}});
+}
+
 void ShiftTablesSummaryDialog::selectSubTab(SubTab tab)
 {
     m_subTab = tab;
@@ -279,10 +295,9 @@ void ShiftTablesSummaryDialog::build()
                                             : QStringLiteral("shiftTables.deliveryOpenSection"))
                                : (isSettled ? QStringLiteral("shiftTables.settledSection")
                                             : QStringLiteral("shiftTables.openSection")));
-            const QString count = isDeliveryArea ? QString::number(section.count)
-                                                 : QString::number(section.count) + QStringLiteral(" · ")
-                                                       + QString::number(section.guestsCount);
-            const Qt::Alignment align = (w.rtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+            const QString count = subTabCountText(isSettled ? settled : open);
+            // The painter mirrors the alignment on a right-to-left page: "left" is the reading start.
+            const Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
             const QRectF inner = QRectF(r).marginsRemoved(QMarginsF(PosPadding::slimRow));
             const double third = inner.height() / 3;
             p.setPen(color.darker(115));
@@ -291,7 +306,7 @@ void ShiftTablesSummaryDialog::build()
                        QFontMetricsF(p.font()).elidedText(title, Qt::ElideRight, inner.width()));
             p.setPen(posRoleColor(PosColorRole::text));
             p.setFont(shiftSummaryFont(PosTextSize::body, QFont::Normal));
-            p.drawText(QRectF(inner.left(), inner.top() + third, inner.width(), third), align, PosBidi::isolateLtr(count));
+            p.drawText(QRectF(inner.left(), inner.top() + third, inner.width(), third), align, PosBidi::isolate(count));
             p.setFont(shiftSummaryFont(PosTextSize::regular, QFont::Black));
             p.drawText(QRectF(inner.left(), inner.top() + 2 * third, inner.width(), third), align,
                        PosBidi::isolateAmount(PosMoneyText::grouped(IqdFinanceService::roundToQuarterDinar(section.total)),

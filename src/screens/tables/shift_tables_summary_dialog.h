@@ -79,6 +79,8 @@ public:
     QString drawerTotalText() const;
     QList<QAbstractButton *> areaTabs() const { return {m_areaTabs[0], m_areaTabs[1]}; }
     QList<QAbstractButton *> subTabChips() const { return {m_subChips[0], m_subChips[1]}; }
+    // The counts a sub-tab's chip shows under its title, with their words.
+    QString subTabCountText(SubTab tab) const;
     QWidget *emptyView() const;
     QLabel *emptyLabel() const;
     QScrollArea *rowsArea() const;

@@ -98,6 +98,32 @@ private slots:
         QCOMPARE(viewsPlain(*text), expected);
     }
 
+    // A right-to-left page writes the age in its own script, with no Latin unit ("21 d").
+    void timeAgoInItsOwnScript_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("persian minutes") << PosLocale::fa << qint64(21 * 60) << QStringLiteral("21 دقیقه پیش");
+        QTest::newRow("persian hours") << PosLocale::fa << qint64(3 * 3600) << QStringLiteral("3 ساعت پیش");
+        QTest::newRow("arabic minutes") << PosLocale::ar << qint64(21 * 60) << QStringLiteral("منذ 21 د");
+        QTest::newRow("kurdish hours") << PosLocale::ku << qint64(3 * 3600) << QStringLiteral("پێش 3 کاتژمێر");
+    }
+
+    void timeAgoInItsOwnScript()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(qint64, secondsAgo);
+        QFETCH(QString, expected);
+        const QDateTime now(QDate(2026, 3, 10), QTime(9, 15, 30));
+        const Json created = now.addSecs(-secondsAgo).toUTC().toString(Qt::ISODate).toStdString();
+        const std::optional<QString> text = AppOrderFormat::timeAgo(PosL10n(locale), created, now);
+        QVERIFY(text);
+        QCOMPARE(viewsPlain(*text), expected);
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        QVERIFY2(!viewsPlain(*text).contains(latin), qPrintable(*text));
+    }
+
     // The moment the text next changes: the next whole minute of age below an hour (a time ahead
     // reads "Just now" until a minute after it), the next whole hour below a day, then never. At
     // that moment the text indeed differs from the one before it.
@@ -533,6 +559,24 @@ private slots:
         QVERIFY(row->button(1)->isSelected() && !row->button(0)->isSelected());
         // The white ground slides over to the chosen segment.
         QTRY_COMPARE(row->selectionPosition(), 1.0);
+    }
+
+    // A page turned from Arabic to Turkish puts "Awaiting" back at the left, as a left-to-right
+    // reader starts; and the other way round.
+    void statsRowFollowsTheDirection()
+    {
+        auto window = posTestWindow(600, 200);
+        window->setLayoutDirection(Qt::RightToLeft);
+        auto *column = new QVBoxLayout(window.get());
+        auto *row = new AppOrdersStatsRow([](int) {}, window.get());
+        column->addWidget(row);
+        column->addStretch(1);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY2(row->button(0)->x() > row->button(1)->x(), qPrintable(QStringLiteral("%1 %2 %3 %4").arg(row->button(0)->x()).arg(row->button(1)->x()).arg(int(row->layoutDirection())).arg(row->width())));
+        window->setLayoutDirection(Qt::LeftToRight);
+        QTRY_VERIFY(row->button(0)->x() < row->button(1)->x());
+        window->setLayoutDirection(Qt::RightToLeft);
+        QTRY_VERIFY(row->button(0)->x() > row->button(1)->x());
     }
 };
 

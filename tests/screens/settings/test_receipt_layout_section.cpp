@@ -1,5 +1,6 @@
 #include "core/pos_api_client.h"
 #include "domain/mappers/receipt_layout_mapper.h"
+#include "l10n/pos_l10n.h"
 #include "platform/pos_pdf_pages.h"
 #include "printing/print_test_support.h"
 #include "printing/receipt/pos_receipt_printer.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QWindow>
 #include <QtTest>
@@ -233,6 +235,47 @@ private slots:
     }
 
     // Choosing the language already chosen fetches the sample again.
+    // The page writes its units in its own words ("58 ملم", "17 خاڵ", never "58 mm" or "17 pt"
+    // beside Kurdish chips), names each preview language by its own name, and the sample is
+    // signed by the user who is signed in, as its banner says.
+    void pageWordsAndTheSignedInUser_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::newRow("kurdish") << PosLocale::ku;
+        QTest::newRow("arabic") << PosLocale::ar;
+        QTest::newRow("persian") << PosLocale::fa;
+        QTest::newRow("english") << PosLocale::en;
+        QTest::newRow("turkish") << PosLocale::tr;
+    }
+    void pageWordsAndTheSignedInUser()
+    {
+        QFETCH(PosLocale, locale);
+        m_env->setLocale(locale);
+        PosApiClient::setUiLang(PosLocales::code(locale));
+        ReceiptLayoutRig r;
+        r.setServerLayout(ReceiptLayoutRig::restaurantLayout());
+        PosReceiptLayoutSection *s = r.open(QSize(1024, 768));
+        QVERIFY(r.waitIdle());
+        const PosL10n l10n(locale);
+        const QString paper = l10n.t(QStringLiteral("receiptLayout.paper58"));
+        const QString points = l10n.t(QStringLiteral("receiptLayout.pointUnit"));
+        QCOMPARE(receiptLayoutMetricText(s, 0), paper);
+        QVERIFY2(s->summaryDetail().startsWith(paper + QStringLiteral(" · 17 ") + points + QStringLiteral(" · ")),
+                 qPrintable(s->summaryDetail()));
+        auto *pill = s->findChild<QLabel *>(QStringLiteral("paperPill"));
+        QVERIFY(pill);
+        QCOMPARE(pill->text().trimmed(), paper);
+        if (PosLocales::isRightToLeft(locale)) {
+            static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+            QVERIFY2(!s->summaryDetail().contains(latin), qPrintable(s->summaryDetail()));
+        }
+        for (const PosLocale each : PosLocales::all)
+            QCOMPARE(s->languageChip(PosLocales::code(each))->button()->text(), PosLocales::nativeName(each));
+        QVERIFY(s->sample());
+        QCOMPARE(QString::fromStdString(s->sample()->payload["receipt"]["cashier_name"].get<std::string>()),
+                 SettingsScreenRig::owner().displayName());
+    }
+
     void theSelectedLanguageFetchesAgain()
     {
         ReceiptLayoutRig r;

@@ -53,7 +53,7 @@ QList<PosReceiptPreviewPage> previewPaneTestPages(int count, QSize size, QColor 
 Json previewPaneSample(const QString &lang)
 {
     standin::Restaurant restaurant;
-    return restaurant.receiptSample(lang);
+    return restaurant.receiptSample(lang, 2);
 }
 
 } // namespace

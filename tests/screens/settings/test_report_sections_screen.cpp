@@ -245,6 +245,42 @@ private slots:
 
     // History.
 
+    // The history's period is written with the page's own words: "لە … بۆ" on a Kurdish page, as
+    // its date fields say, never the Arabic "من … إلى".
+    void historyPeriodInThePageLanguage_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("fromWord");
+        QTest::addColumn<QString>("toWord");
+        QTest::newRow("kurdish") << PosLocale::ku << QStringLiteral("لە") << QStringLiteral("بۆ");
+        QTest::newRow("persian") << PosLocale::fa << QStringLiteral("از") << QStringLiteral("تا");
+        QTest::newRow("english") << PosLocale::en << QStringLiteral("From") << QStringLiteral("to");
+        QTest::newRow("arabic") << PosLocale::ar << QStringLiteral("من") << QStringLiteral("إلى");
+    }
+    void historyPeriodInThePageLanguage()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, fromWord);
+        QFETCH(QString, toWord);
+        m_env->setLocale(locale);
+        PeriodRig period(10);
+        PosSettingsReportsScreen *screen = period.rig.open(SettingsScreenRig::owner(), QSize(1024, 768));
+        runTask(screen->selectNav(PosSettingsNav::orderHistory));
+        PosAppOrdersHistorySection *history = screenHistory(screen);
+        QVERIFY(history);
+        auto *label = history->findChild<QLabel *>(QStringLiteral("historyPeriod"));
+        QVERIFY(label);
+        QString text = label->text();
+        for (char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
+            text.remove(QChar(mark));
+        const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY2(words.size() >= 3, qPrintable(text));
+        QCOMPARE(words.first(), fromWord);
+        QVERIFY2(words.contains(toWord), qPrintable(text));
+        if (locale != PosLocale::ar)
+            QVERIFY2(!words.contains(QStringLiteral("من")) && !words.contains(QStringLiteral("إلى")), qPrintable(text));
+    }
+
     void datesDoNotFetch()
     {
         PeriodRig period(10);

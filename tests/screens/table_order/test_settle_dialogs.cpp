@@ -125,6 +125,24 @@ private slots:
         QTest::newRow("arabic-indic digits") << "١٢" << kSettleNone;
     }
 
+    void grouped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("five digits") << "30000" << "30,000";
+        QTest::newRow("regrouped") << "3,00,00" << "30,000";
+        QTest::newRow("three digits") << "500" << "500";
+        QTest::newRow("decimals kept") << "1234.56" << "1,234.56";
+        QTest::newRow("a dot typed last") << "1234." << "1,234.";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("not a number") << "12a45" << "12a45";
+    }
+    void grouped()
+    {
+        QFETCH(QString, typed);
+        QTEST(TableOrderTypedAmount::grouped(typed), "shown");
+    }
+
     void read()
     {
         QFETCH(QString, typed);
@@ -213,7 +231,8 @@ private slots:
         if (!error.isEmpty()) {
             QCOMPARE(rig.snack(), settleDialogText(error.toLatin1().constData()));
             QVERIFY(!rig.answer);
-            QCOMPARE(rig.dialog->field()->text(), typed);
+            // The field keeps what was typed, regrouped as it was typed.
+            QCOMPARE(rig.dialog->field()->text().remove(QLatin1Char(',')), QString(typed).remove(QLatin1Char(',')));
             return;
         }
         QVERIFY(rig.waitClosed());
@@ -264,11 +283,47 @@ private slots:
         const QList<QPushButton *> keys = rig.dialog->pad()->keys(); // 1 … 9, ".", "0"
         for (QPushButton *key : {keys[0], keys[2], keys[7], keys[10], keys[10]})
             QTest::mouseClick(key, Qt::LeftButton);
-        QCOMPARE(rig.dialog->field()->text(), QStringLiteral("13800"));
+        QCOMPARE(rig.dialog->field()->text(), QStringLiteral("13,800"));
         QCOMPARE(settleShown(rig.dialog->changeValue()), QStringLiteral("1,250 د.ع"));
         QTest::mouseClick(rig.dialog->pad()->backspaceKey(), Qt::LeftButton);
         QCOMPARE(settleShown(rig.dialog->changeValue()), QStringLiteral("0 د.ع"));
         QVERIFY(rig.dialog->shortNote()->isVisible());
+    }
+
+    // What the cashier types reads grouped by threes as the due does ("30,000"), from the pad or
+    // the keyboard, and a key in the middle lands after the same digit.
+    void typedAmountsAreGrouped_data()
+    {
+        QTest::addColumn<bool>("pad");
+        QTest::newRow("pad") << true;
+        QTest::newRow("keyboard") << false;
+    }
+    void typedAmountsAreGrouped()
+    {
+        QFETCH(bool, pad);
+        SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(27500); });
+        QVERIFY(rig.dialog->pad());
+        QLineEdit *field = rig.dialog->field();
+        const QList<QPushButton *> keys = rig.dialog->pad()->keys(); // 1 … 9, ".", "0"
+        const auto type = [&](int digit) {
+            if (pad)
+                QTest::mouseClick(digit == 0 ? keys[10] : keys[digit - 1], Qt::LeftButton);
+            else
+                QTest::keyClick(field, char('0' + digit));
+        };
+        for (const int digit : {3, 0, 0, 0, 0})
+            type(digit);
+        QCOMPARE(field->text(), QStringLiteral("30,000"));
+        QCOMPARE(settleShown(rig.dialog->changeValue()), QStringLiteral("2,500 د.ع"));
+        field->setCursorPosition(1); // after the 3
+        type(1);
+        QCOMPARE(field->text(), QStringLiteral("310,000"));
+        QCOMPARE(field->cursorPosition(), 2);
+        if (pad)
+            QTest::mouseClick(rig.dialog->pad()->backspaceKey(), Qt::LeftButton);
+        else
+            QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("30,000"));
     }
 
     // The field opens with the due selected: the first key, from the pad or the keyboard,

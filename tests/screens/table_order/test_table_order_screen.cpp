@@ -5,11 +5,14 @@
 #include "application/table_remote_editor_hint.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/cart_line_card.h"
+#include "screens/table_order/menu/menu_browser_index.h"
 #include "screens/table_order/table_order_body.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_screen_toolbar.h"
 #include "screens/table_order/table_order_toolbar.h"
 #include "screens/table_order/table_order_toolbar_actions.h"
+#include "services/permissions/pos_permissions.h"
 #include "screens/table_order/table_soft_lock_banner.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
@@ -21,6 +24,7 @@
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_styled_button.h"
+#include "util/pos_currency_display.h"
 #include "widgets/widget_test_env.h"
 
 #include <QLineEdit>
@@ -154,6 +158,88 @@ private slots:
         QCOMPARE(rig.find<TableOrderToolbarButton>(QStringLiteral("toolbar.back"))->options().label,
                  posL10n().t(QStringLiteral("common.back")));
         runTask(PosLocaleController::instance().setLocale(PosLocale::en));
+    }
+
+    // Lines added while the till spoke Arabic are named as the menu on screen names their items: a
+    // Turkish page shows "Lamb kebab" in the cart as in the menu, never the Arabic name; a change
+    // of language renames them with the menu.
+    void cartNamesFollowTheMenuLanguage_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::newRow("turkish") << PosLocale::tr;
+        QTest::newRow("english") << PosLocale::en;
+    }
+    void cartNamesFollowTheMenuLanguage()
+    {
+        QFETCH(PosLocale, locale);
+        TableOrderScreenRig rig;
+        rig.seedOrder(2); // named in Arabic, as added from an Arabic page
+        TableOrderScreenRig::Open how;
+        how.locale = locale;
+        TableOrderScreen *screen = rig.open(how);
+        const auto menuNames = [screen] {
+            QHash<qint64, QString> names;
+            for (const PosMenuItemView &item : screen->controller()->menu().menuIndex()->items())
+                names.insert(item.id(), item.name());
+            return names;
+        };
+        const auto cartNames = [&rig] {
+            QStringList names;
+            for (const CartLineCard *card : rig.window->findChildren<CartLineCard *>())
+                names << card->nameText();
+            return names;
+        };
+        const auto expected = [screen](const QHash<qint64, QString> &names) {
+            QStringList out;
+            for (const PosOrderLineView &line : screen->controller()->orderState().state()->lines())
+                out << names.value(line.itemId().value_or(0));
+            return out;
+        };
+        QTRY_COMPARE(cartNames().size(), 2);
+        QCOMPARE(cartNames(), expected(menuNames()));
+        for (const QString &name : cartNames())
+            QVERIFY2(!name.isEmpty() && !PosCurrencyDisplay::isArabicScript(name), qPrintable(name));
+
+        QSignalSpy loaded(screen->controller(), &TableOrderScreenController::loadEnded);
+        runTask(PosLocaleController::instance().setLocale(PosLocale::ar));
+        QVERIFY(loaded.wait(15000));
+        tableOrderDrain();
+        QCOMPARE(cartNames(), expected(menuNames()));
+        for (const QString &name : cartNames())
+            QVERIFY2(PosCurrencyDisplay::isArabicScript(name), qPrintable(name));
+        runTask(PosLocaleController::instance().setLocale(PosLocale::en));
+    }
+
+    // At 800x600 the signed-in user's name shows whole in the toolbar (the table segment beside it
+    // has room to spare), and the table's title is not repeated under itself.
+    void toolbarNamesTheUserWholeAt800_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("name");
+        for (const PosLocale locale : PosLocales::all) {
+            QTest::addRow("%s owner", qPrintable(PosLocales::code(locale))) << locale << QStringLiteral("Layla Owner");
+            QTest::addRow("%s cashier", qPrintable(PosLocales::code(locale))) << locale << QStringLiteral("Omar Cashier");
+        }
+    }
+    void toolbarNamesTheUserWholeAt800()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, name);
+        TableOrderScreenRig rig;
+        TableOrderScreenRig::Open how;
+        how.size = QSize(800, 600);
+        how.locale = locale;
+        how.perms = PosPermissions({QStringLiteral("pos.tables")}, QStringLiteral("employee"), name);
+        TableOrderScreen *screen = rig.open(how);
+        auto *user = screen->toolbar()->findChild<TableOrderToolbarUserSegment *>(QStringLiteral("toolbar.user"));
+        QVERIFY(user && user->isVisible());
+        QTRY_COMPARE(user->nameLabel()->text(), name);
+        QVERIFY2(!user->nameLabel()->isElided(), qPrintable(QString::number(user->nameLabel()->width())));
+        QVERIFY(!user->roleLabel()->isVisible() || user->roleLabel()->width() >= user->roleLabel()->sizeHint().width());
+        auto *title = screen->toolbar()->tableSegment()->findChild<PosElidedLabel *>(QStringLiteral("title"));
+        QVERIFY(title && title->isVisible() && !title->isElided());
+        auto *subtitle = screen->toolbar()->tableSegment()->findChild<PosElidedLabel *>(QStringLiteral("subtitle"));
+        QVERIFY(!subtitle || !subtitle->isVisible());
     }
 
     void twoQuickLanguageChangesKeepTheLast()

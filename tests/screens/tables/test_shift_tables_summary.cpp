@@ -7,11 +7,14 @@
 #include "tables_screen_rig.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_shell_page_header.h"
+#include "theme/pos_color_role.h"
+#include "theme/pos_metrics.h"
 #include "widgets/widget_test_env.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -197,6 +200,99 @@ private slots:
             QStringLiteral("3 Bill 11 · 2 guests · 4 items 12,000")));
         QVERIFY(dialog->rowWidgets().at(1)->accessibleName().contains(QStringLiteral("1,250")));
         QCOMPARE(PosTestPlainText::richLabels(rig.window.get()), QStringList());
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(PosOverlay::openIn(rig.screen).isEmpty());
+    }
+
+    // A settled row's time carries the page's own morning or evening word, not the Arabic mark.
+    void settledRowTimeInThePageLanguage_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::newRow("kurdish") << PosLocale::ku;
+        QTest::newRow("persian") << PosLocale::fa;
+        QTest::newRow("english") << PosLocale::en;
+    }
+    void settledRowTimeInThePageLanguage()
+    {
+        QFETCH(PosLocale, locale);
+        m_env->setLocale(locale);
+        const auto restore = qScopeGuard([this] { m_env->setLocale(PosLocale::en); });
+        TablesScreenRig rig;
+        serveSummary(rig, summaryAnswer(true));
+        rig.open(rig.inputs(), QSize(1024, 768));
+        ShiftTablesSummaryDialog *dialog = summaryOpen(rig);
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->isLoading());
+        rig.settle();
+        QCOMPARE(dialog->subTab(), ShiftTablesSummaryDialog::settled);
+        QCOMPARE(dialog->rowWidgets().size(), 1);
+        const QString name = summaryBare(dialog->rowWidgets().first()->accessibleName());
+        const QDateTime local = QDateTime::fromString(QStringLiteral("2025-06-15T18:30:00Z"), Qt::ISODate).toLocalTime();
+        const PosL10n l10n(locale);
+        const QString mark = l10n.t(local.time().hour() < 12 ? QStringLiteral("time.am") : QStringLiteral("time.pm"));
+        QVERIFY2(name.contains(local.toString(QStringLiteral("mm")) + QLatin1Char(' ') + mark), qPrintable(name));
+        static const QRegularExpression arabicMark(QStringLiteral("(?<![\\p{L}])[صم](?![\\p{L}])"),
+                                                   QRegularExpression::UseUnicodePropertiesOption);
+        QVERIFY2(!name.contains(arabicMark), qPrintable(name));
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(PosOverlay::openIn(rig.screen).isEmpty());
+    }
+
+    // The section chips give their counts with words ("2 tables · 2 guests"), and a row's amount
+    // stands at the reading start of its column, under its heading, in either direction.
+    void countsWithWordsAndAmountsUnderTheirHeading_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::newRow("kurdish") << PosLocale::ku;
+        QTest::newRow("arabic") << PosLocale::ar;
+        QTest::newRow("english") << PosLocale::en;
+        QTest::newRow("turkish") << PosLocale::tr;
+    }
+    void countsWithWordsAndAmountsUnderTheirHeading()
+    {
+        QFETCH(PosLocale, locale);
+        m_env->setLocale(locale);
+        const auto restore = qScopeGuard([this] { m_env->setLocale(PosLocale::en); });
+        TablesScreenRig rig;
+        serveSummary(rig, summaryAnswer(true));
+        rig.open(rig.inputs(), QSize(1024, 768));
+        ShiftTablesSummaryDialog *dialog = summaryOpen(rig);
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->isLoading());
+        rig.settle();
+        const PosL10n l10n(locale);
+        QCOMPARE(dialog->subTabCountText(ShiftTablesSummaryDialog::open),
+                 l10n.t(QStringLiteral("shiftTables.deliveryOpenMeta"), {{QStringLiteral("count"), 0}}));
+        QTest::mouseClick(dialog->areaTabs().at(0), Qt::LeftButton);
+        QCOMPARE(dialog->subTabCountText(ShiftTablesSummaryDialog::open),
+                 l10n.t(QStringLiteral("shiftTables.openMeta"), {{QStringLiteral("tables"), 2}, {QStringLiteral("guests"), 2}}));
+        QTest::mouseClick(dialog->subTabChips().at(0), Qt::LeftButton);
+        rig.settle();
+        QCOMPARE(dialog->rowWidgets().size(), 2);
+        QWidget *row = dialog->rowWidgets().first();
+        const QImage image = row->grab().toImage();
+        const bool rtl = row->layoutDirection() == Qt::RightToLeft;
+        const double unit = (row->width() - 2.0 * PosSpace::medium) / 8.0;
+        // The amount column, mirrored on a right-to-left page; the badge's column left out.
+        const double start = rtl ? row->width() - PosSpace::medium - 6 * unit : PosSpace::medium + 6 * unit;
+        const QColor ink = posRoleColor(PosColorRole::accent);
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (rtl ? x > start + 2 : x < start - 2)
+                continue;
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio()));
+                if (qAbs(c.red() - ink.red()) + qAbs(c.green() - ink.green()) + qAbs(c.blue() - ink.blue()) < 60) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        QVERIFY(last >= 0);
+        QVERIFY2(rtl ? qAbs(last - start) < 12 : qAbs(first - start) < 12,
+                 qPrintable(QStringLiteral("ink %1..%2, column starts at %3").arg(first).arg(last).arg(start)));
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(PosOverlay::openIn(rig.screen).isEmpty());
     }

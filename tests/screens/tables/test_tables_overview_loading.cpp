@@ -21,8 +21,10 @@
 #include "widgets/widget_test_env.h"
 
 #include <QCoroSignal>
+#include <QLabel>
 #include <QPushButton>
 #include <QUuid>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -43,6 +45,32 @@ class TestTablesOverviewLoading : public QObject
 private slots:
     void initTestCase() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
     void cleanupTestCase() { m_env.reset(); }
+
+    // "Tap to open order" stands centred under the floors in every language: a page that turns
+    // from right to left to left to right (Arabic to English) keeps it centred.
+    void tapHintStaysCentred_data()
+    {
+        QTest::addColumn<PosLocale>("from");
+        QTest::addColumn<PosLocale>("to");
+        QTest::newRow("arabic to english") << PosLocale::ar << PosLocale::en;
+        QTest::newRow("english to kurdish") << PosLocale::en << PosLocale::ku;
+        QTest::newRow("persian to turkish") << PosLocale::fa << PosLocale::tr;
+    }
+    void tapHintStaysCentred()
+    {
+        QFETCH(PosLocale, from);
+        QFETCH(PosLocale, to);
+        m_env->setLocale(from);
+        const auto restore = qScopeGuard([this] { m_env->setLocale(PosLocale::en); });
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        auto *hint = screen->findChild<QLabel *>(QStringLiteral("tapHint"));
+        QVERIFY(hint);
+        QVERIFY(hint->alignment() & Qt::AlignHCenter);
+        m_env->setLocale(to);
+        QTRY_COMPARE(hint->layoutDirection(), PosLocales::textDirection(to));
+        QVERIFY2(hint->alignment() & Qt::AlignHCenter, qPrintable(QString::number(int(hint->alignment()), 16)));
+    }
 
     void firstLoadShowsTheSection_data()
     {
