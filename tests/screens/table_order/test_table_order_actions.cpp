@@ -495,6 +495,46 @@ private slots:
         QVERIFY(screen->customerDisplay()->bound());
     }
 
+    // Two taps on an action that fetches before it shows anything (the settings, the floor plan):
+    // one dialog. Once the first has ended, a tap starts the action again.
+    void aSecondTapWhileStartingIsIgnored_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("lineButton"); // a line card's transfer button, not the toolbar
+        QTest::newRow("print") << int(TableOrderToolbarAction::print) << false;
+        QTest::newRow("transfer") << int(TableOrderToolbarAction::transfer) << false;
+        QTest::newRow("a line's transfer") << int(TableOrderToolbarAction::transfer) << true;
+    }
+
+    void aSecondTapWhileStartingIsIgnored()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, lineButton);
+        const auto a = TableOrderToolbarAction(action);
+        TableOrderScreenRig rig;
+        rig.seedOrder(2);
+        TableOrderScreen *screen = rig.open();
+        const qint64 first = screen->controller()->orderState().state()->lines().first().id();
+        const auto tap = [&] {
+            if (lineButton)
+                emit screen->lineTransferRequested({first});
+            else
+                screen->runAction(a);
+        };
+        tap();
+        tap();
+        QTRY_COMPARE_WITH_TIMEOUT(PosOverlay::openIn(rig.window.get()).size(), 1, 10000);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 1);
+        PosOverlay::closeAll(rig.window.get());
+        QTRY_VERIFY(!screen->controller()->actionUnderWay(a));
+        tap();
+        QTRY_COMPARE_WITH_TIMEOUT(PosOverlay::openIn(rig.window.get()).size(), 1, 10000);
+        PosOverlay::closeAll(rig.window.get());
+        QTRY_VERIFY(!screen->controller()->actionUnderWay(a));
+    }
+
     // Transfer.
 
     void transferAllLinesClosesTheScreen()
