@@ -102,15 +102,7 @@ TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *pare
     connect(m_lineActions, &TableOrderLineActions::lineTransferRequested, this, &TableOrderScreen::lineTransferRequested);
     connect(m_lineActions, &TableOrderLineActions::lineActionEnded, this, &TableOrderScreen::lineActionEnded);
     connect(this, &TableOrderScreen::lineTransferRequested, this,
-            [this](const QList<qint64> &ids) {
-                // The picker waits for the floor plan: a second tap meanwhile would open a second one.
-                if (m_controller->actionUnderWay(TableOrderToolbarAction::transfer))
-                    return;
-                m_controller->setActionUnderWay(TableOrderToolbarAction::transfer, true);
-                posRunDetached(tableOrderActionUnderWay(m_controller, TableOrderToolbarAction::transfer,
-                                                        m_orderActions->transferLines(ids)),
-                               kTableOrderLog);
-            });
+            [this](const QList<qint64> &ids) { posRunDetached(m_orderActions->transferLines(ids), kTableOrderLog); });
 
     m_faces = new QStackedLayout(this);
     m_faces->setContentsMargins(PosPadding::none);

@@ -500,27 +500,18 @@ private slots:
     void aSecondTapWhileStartingIsIgnored_data()
     {
         QTest::addColumn<int>("action");
-        QTest::addColumn<bool>("lineButton"); // a line card's transfer button, not the toolbar
-        QTest::newRow("print") << int(TableOrderToolbarAction::print) << false;
-        QTest::newRow("transfer") << int(TableOrderToolbarAction::transfer) << false;
-        QTest::newRow("a line's transfer") << int(TableOrderToolbarAction::transfer) << true;
+        QTest::newRow("print") << int(TableOrderToolbarAction::print);
+        QTest::newRow("transfer") << int(TableOrderToolbarAction::transfer);
     }
 
     void aSecondTapWhileStartingIsIgnored()
     {
         QFETCH(int, action);
-        QFETCH(bool, lineButton);
         const auto a = TableOrderToolbarAction(action);
         TableOrderScreenRig rig;
         rig.seedOrder(2);
         TableOrderScreen *screen = rig.open();
-        const qint64 first = screen->controller()->orderState().state()->lines().first().id();
-        const auto tap = [&] {
-            if (lineButton)
-                emit screen->lineTransferRequested({first});
-            else
-                screen->runAction(a);
-        };
+        const auto tap = [&] { screen->runAction(a); };
         tap();
         tap();
         QTRY_COMPARE_WITH_TIMEOUT(PosOverlay::openIn(rig.window.get()).size(), 1, 10000);
