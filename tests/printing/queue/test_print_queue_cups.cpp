@@ -98,8 +98,9 @@ private slots:
         }
         runTask(f.db().saveLastPollId(40));
 
-        f.openOrder();
-        const Json answer = f.restaurant.dispatch(3, std::nullopt, f.owner());
+        // Another table than the test above: a ticket this process printed is known by its content.
+        f.DataFixture::openOrder(4, {{201, 1.0}});
+        const Json answer = f.restaurant.dispatch(4, std::nullopt, f.owner());
         const qint64 job = answer["jobs"][0]["id"].get<qint64>();
         QCOMPARE(job, 1);
         ManualPollTimer *timer = nullptr;
