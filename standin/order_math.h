@@ -11,6 +11,7 @@ namespace order_math {
 
 double roundQuarterDinar(double amount);
 double roundTo2(double amount);
+// The change handed out: 0 below 250, else rounded down to 250.
 double customerChangeIqd(double change);
 
 struct TaxSetting

@@ -558,7 +558,10 @@ Restaurant::Payment Restaurant::paymentFor(const Order &order, const Settlement 
         else if (foreign == QLatin1String("EUR"))
             p.cashEur = foreignPaid;
         const double received = st.receivedIqd.value_or(iqdPart);
-        p.changeIqd = order_math::customerChangeIqd(std::max(0.0, received + foreignPaid * rate - total));
+        // The change against the dinars asked for, plus any foreign surplus, as the till reckons it.
+        p.changeIqd = order_math::customerChangeIqd(received - iqdPart + std::max(0.0, foreignPaid * rate - total));
+        // The drawer keeps what came in less what went back.
+        p.cashIqd = received - p.changeIqd;
     } else if (c.toUpper() != QLatin1String("IQD")) {
         // The whole bill in one foreign currency.
         const double rate = needRate(c.toUpper());
@@ -569,8 +572,10 @@ Restaurant::Payment Restaurant::paymentFor(const Order &order, const Settlement 
             p.cashEur = amount;
     } else {
         p.cashIqd = total;
-        if (st.receivedIqd)
+        if (st.receivedIqd) {
             p.changeIqd = order_math::customerChangeIqd(*st.receivedIqd - total);
+            p.cashIqd = *st.receivedIqd - p.changeIqd;
+        }
     }
     return p;
 }

@@ -25,7 +25,7 @@ PrintFlowHandler::PrintFlowHandler(std::shared_ptr<const PosRepositories> reposi
 {
 }
 
-QCoro::Task<void> PrintFlowHandler::printReceipt(std::optional<QList<qint64>> lineIds, qint64 orderId,
+QCoro::Task<bool> PrintFlowHandler::printReceipt(std::optional<QList<qint64>> lineIds, qint64 orderId,
                                                  QString receiptLang, std::optional<QString> settleCurrency)
 {
     const auto self = shared_from_this();
@@ -37,12 +37,13 @@ QCoro::Task<void> PrintFlowHandler::printReceipt(std::optional<QList<qint64>> li
 
     const auto seams = m_options->seams();
     std::exception_ptr error;
+    bool printed = false;
     try {
         QCoro::Task<JsonSnapshot> fetch =
             m_repositories->useCases->queries.getReceipt.execute(orderId, lineIds, receiptLang, settleCurrency);
         const JsonSnapshot receipt = co_await std::move(fetch);
-        QCoro::Task<void> print = seams->printReceiptSnapshot(receipt);
-        co_await std::move(print);
+        QCoro::Task<bool> print = seams->printReceiptSnapshot(receipt);
+        printed = co_await std::move(print);
     } catch (...) {
         error = std::current_exception();
     }
@@ -55,8 +56,12 @@ QCoro::Task<void> PrintFlowHandler::printReceipt(std::optional<QList<qint64>> li
         std::rethrow_exception(error);
     }
     offline->syncState.mark(scope, PosSyncStatus::synced);
+    // A cancelled dialog printed nothing: nothing to acknowledge.
+    if (!printed)
+        co_return false;
     posRunDetached(PosObservability::printAcknowledged(job), kPrintFlowLogPrefix);
     posRunDetached(TableFlowOptions::holding(seams, seams->pollPrintQueueNow()), kPrintFlowLogPrefix);
+    co_return true;
 }
 
 QCoro::Task<void> PrintFlowHandler::openCashDrawer()

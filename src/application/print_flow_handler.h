@@ -19,7 +19,8 @@ public:
                      std::shared_ptr<const TableFlowOptions> options);
 
     // The job "receipt:" + order id is marked syncing, then synced or failed; failures propagate.
-    QCoro::Task<void> printReceipt(std::optional<QList<qint64>> lineIds, qint64 orderId, QString receiptLang,
+    // True when the receipt went to a printer, false when the print dialog was cancelled.
+    QCoro::Task<bool> printReceipt(std::optional<QList<qint64>> lineIds, qint64 orderId, QString receiptLang,
                                    std::optional<QString> settleCurrency);
     // Completes or fails exactly as the drawer pulse does.
     QCoro::Task<void> openCashDrawer();

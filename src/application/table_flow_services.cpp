@@ -15,9 +15,9 @@ QCoro::Task<void> TableFlowServices::printVoidJobs(PosTableOrderEntity)
     co_return;
 }
 
-QCoro::Task<void> TableFlowServices::printReceiptSnapshot(JsonSnapshot)
+QCoro::Task<bool> TableFlowServices::printReceiptSnapshot(JsonSnapshot)
 {
-    co_return;
+    co_return true;
 }
 
 QCoro::Task<void> TableFlowServices::pollPrintQueueNow()

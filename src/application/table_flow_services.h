@@ -24,8 +24,9 @@ public:
     // terminal prints them. Never fails on its own; nobody waits for it.
     virtual QCoro::Task<void> printDispatchJobs(PosTableOrderEntity answer);
     virtual QCoro::Task<void> printVoidJobs(PosTableOrderEntity answer);
-    // Prints the server's receipt payload; completes once printing was handed over.
-    virtual QCoro::Task<void> printReceiptSnapshot(JsonSnapshot receipt);
+    // Prints the server's receipt payload; completes once printing was handed over: true, or
+    // false when the cashier cancelled the print dialog.
+    virtual QCoro::Task<bool> printReceiptSnapshot(JsonSnapshot receipt);
     // Polls the server print queue at once while the poller runs.
     virtual QCoro::Task<void> pollPrintQueueNow();
 };

@@ -70,13 +70,15 @@ DualCurrencyPreviewView TableOrderPaymentQuery::dualCurrencyPreview(std::optiona
     const double remainder = std::max(total - inIqd, 0.0);
     const double got = received.value_or(0.0);
     const double diff = got + inIqd - total;
-    const double change = diff > 0 ? IqdFinanceService::customerChangeIqd(diff) : (diff == 0 ? 0.0 : diff);
+    // What is owed is counted against the due as shown, so the figures add up for the cashier.
+    const double change =
+        diff > 0 ? IqdFinanceService::dualCurrencyChangeIqd(total, inIqd, got) : (diff == 0 ? 0.0 : diff);
     return DualCurrencyPreviewView{IqdFinanceService::dualCurrencyIqdDue(total, inIqd),
                                    change,
                                    IqdFinanceService::foreignSurplusIqd(total, inIqd),
                                    foreignDue,
                                    remainder > 0 && remainder < 250,
-                                   diff > 0 && diff < 250 && !(change > 0),
+                                   diff > 0 && !(change > 0),
                                    total > got + inIqd + 250 - 0.001};
 }
 

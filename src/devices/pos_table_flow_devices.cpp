@@ -21,7 +21,7 @@ QCoro::Task<void> PosTableFlowDevices::printVoidJobs(PosTableOrderEntity answer)
     return PosLocalPrintCoordinator::printVoidJobs(std::move(answer));
 }
 
-QCoro::Task<void> PosTableFlowDevices::printReceiptSnapshot(JsonSnapshot receipt)
+QCoro::Task<bool> PosTableFlowDevices::printReceiptSnapshot(JsonSnapshot receipt)
 {
     return PosReceiptPrinter::printReceiptSnapshot(std::move(receipt));
 }

@@ -11,6 +11,6 @@ public:
     QCoro::Task<void> openCashDrawer(std::shared_ptr<PosApi> api) override;
     QCoro::Task<void> printDispatchJobs(PosTableOrderEntity answer) override;
     QCoro::Task<void> printVoidJobs(PosTableOrderEntity answer) override;
-    QCoro::Task<void> printReceiptSnapshot(JsonSnapshot receipt) override;
+    QCoro::Task<bool> printReceiptSnapshot(JsonSnapshot receipt) override;
     QCoro::Task<void> pollPrintQueueNow() override;
 };

@@ -1,6 +1,7 @@
 #include "offline/pos_local_database.h"
 
 #include "core/pos_detached.h"
+#include "core/pos_device_binding.h"
 #include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
 #include "observability/pos_local_timestamp.h"
@@ -496,13 +497,41 @@ QCoro::Task<QSet<QString>> PosLocalDatabase::loadAckedPrintJobIds()
     });
 }
 
+QCoro::Task<void> PosLocalDatabase::retirePrintJobs()
+{
+    return run<void>([](PosDatabaseConnection &c) {
+        c.exec(QStringLiteral("UPDATE print_job_recovery SET status = ?, owner = NULL WHERE status <> ?"),
+               {QStringLiteral("retired"), QStringLiteral("retired")});
+    });
+}
+
+namespace {
+
+// The binding is always the process-wide store's, wherever the cursor is kept.
+std::optional<qint64> boundRestaurant()
+{
+    const std::optional<qint64> id = PosPreferences::instance().getInt(PosDeviceBinding::restaurantIdKey);
+    return id && *id >= 1 ? id : std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<qint64> PosLocalDatabase::loadLastPollId()
 {
     QPointer<PosLocalDatabase> self(this);
     co_await database();
     if (!self)
         co_return 0;
-    co_return preferences().getInt(lastPollIdKey).value_or(0);
+    const PosPreferences &prefs = preferences();
+    const std::optional<qint64> restaurant = boundRestaurant();
+    if (!restaurant)
+        co_return prefs.getInt(lastPollIdKey).value_or(0);
+    if (const std::optional<qint64> own = prefs.getInt(restaurantLastPollIdPrefix + QString::number(*restaurant)))
+        co_return *own;
+    const std::optional<qint64> sharedFor = prefs.getInt(lastPollRestaurantKey);
+    if (sharedFor && *sharedFor != *restaurant)
+        co_return 0;
+    co_return prefs.getInt(lastPollIdKey).value_or(0);
 }
 
 QCoro::Task<void> PosLocalDatabase::saveLastPollId(qint64 id)
@@ -511,7 +540,25 @@ QCoro::Task<void> PosLocalDatabase::saveLastPollId(qint64 id)
     co_await database();
     if (!self)
         co_return;
-    preferences().setInt(lastPollIdKey, id);
+    PosPreferences &prefs = preferences();
+    QList<std::pair<QString, QVariant>> values{{lastPollIdKey, id}};
+    if (const std::optional<qint64> restaurant = boundRestaurant()) {
+        values.append({restaurantLastPollIdPrefix + QString::number(*restaurant), id});
+        values.append({lastPollRestaurantKey, *restaurant});
+    }
+    prefs.setValues(values);
+}
+
+QCoro::Task<bool> PosLocalDatabase::printJobsOfOtherRestaurant()
+{
+    QPointer<PosLocalDatabase> self(this);
+    co_await database();
+    if (!self)
+        co_return false;
+    const PosPreferences &prefs = preferences();
+    const std::optional<qint64> restaurant = boundRestaurant();
+    const std::optional<qint64> sharedFor = prefs.getInt(lastPollRestaurantKey);
+    co_return restaurant && sharedFor && *sharedFor != *restaurant;
 }
 
 QCoro::Task<void> PosLocalDatabase::insertEvent(PosEventStore::Row row)

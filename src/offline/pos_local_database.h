@@ -34,7 +34,11 @@ class PosLocalDatabase : public QObject
 
 public:
     static inline const QString fileName = QStringLiteral("velmora_pos_local.db");
+    // The print queue's cursor of the restaurant it was last saved for (read by earlier versions
+    // too), that restaurant's id, and each restaurant's own cursor under the prefix and its id.
     static inline const QString lastPollIdKey = QStringLiteral("pos_print_last_poll_id");
+    static inline const QString lastPollRestaurantKey = QStringLiteral("pos_print_last_poll_restaurant");
+    static inline const QString restaurantLastPollIdPrefix = QStringLiteral("pos_print_last_poll_id_");
     static inline const QString legacyQueueKey = QStringLiteral("velmora_pos_mutation_queue_v1");
     // 4: the queue keeps its order, tables and claimant in columns.
     // 5: a print job's row names the claimant printing it.
@@ -114,8 +118,16 @@ public:
     // after `since`, oldest first.
     QCoro::Task<QList<QVariantMap>> loadUnprintedTickets(QDateTime since);
     QCoro::Task<QSet<QString>> loadAckedPrintJobIds();
+    // The rows of a numbering the server no longer uses (its ids started again, or another
+    // restaurant): kept, but no longer completed or pending, so that a job of the new numbering
+    // with the same id is taken afresh.
+    QCoro::Task<void> retirePrintJobs();
+    // The cursor of the restaurant the terminal is bound to (0 when it has none yet); a cursor
+    // saved before cursors were kept per restaurant counts as that restaurant's.
     QCoro::Task<qint64> loadLastPollId();
     QCoro::Task<void> saveLastPollId(qint64 id);
+    // The rows and the shared cursor were last saved for another restaurant than the bound one.
+    QCoro::Task<bool> printJobsOfOtherRestaurant();
 
     // --- pos_events
     QCoro::Task<void> insertEvent(PosEventStore::Row row);

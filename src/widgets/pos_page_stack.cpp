@@ -5,12 +5,30 @@
 #include "widgets/pos_overlay.h"
 
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 PosPageStack::PosPageStack(QWidget *parent)
     : QWidget(parent)
-    , m_layout(new QStackedLayout(this))
+    , m_strips(new QVBoxLayout)
+    , m_layout(new QStackedLayout)
 {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(PosPadding::none);
+    column->setSpacing(PosSpace::none);
+    m_strips->setContentsMargins(PosPadding::none);
+    m_strips->setSpacing(PosSpace::none);
     m_layout->setContentsMargins(PosPadding::none);
+    column->addLayout(m_strips);
+    column->addLayout(m_layout, 1);
+}
+
+void PosPageStack::addTopStrip(QWidget *strip)
+{
+    if (!strip)
+        return;
+    if (QWidget *holder = strip->parentWidget(); holder && holder->layout())
+        holder->layout()->removeWidget(strip);
+    m_strips->addWidget(strip);
 }
 
 PosPageStack::~PosPageStack()

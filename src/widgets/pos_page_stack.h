@@ -10,6 +10,7 @@
 
 class PosAwaitedOutcome;
 class QStackedLayout;
+class QVBoxLayout;
 
 // The pages of one window, the top one shown. A page is pushed (its opener waits for its result:
 // true, false or none), replaces the current one, or becomes the only one (push-and-clear, which
@@ -29,6 +30,10 @@ public:
     int count() const { return int(m_entries.size()); }
     QWidget *current() const;
     QWidget *pageAt(int index) const;
+
+    // A strip across the top of every page, above the one shown (a sign that concerns them all):
+    // laid out, never over a page, so it hides none of its controls. It stays until deleted.
+    void addTopStrip(QWidget *strip);
 
     QCoro::Task<std::optional<bool>> push(QWidget *page);
     // The top page leaves with the result and the one below shows again; the only page stays.
@@ -53,6 +58,7 @@ private:
     void leave(int index, std::optional<bool> result);
     void showTop();
 
+    QVBoxLayout *m_strips;
     QStackedLayout *m_layout;
     QList<Entry> m_entries;
 };

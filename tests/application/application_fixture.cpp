@@ -33,12 +33,12 @@ QCoro::Task<void> RecordingFlowServices::printVoidJobs(PosTableOrderEntity answe
     co_return;
 }
 
-QCoro::Task<void> RecordingFlowServices::printReceiptSnapshot(JsonSnapshot receipt)
+QCoro::Task<bool> RecordingFlowServices::printReceiptSnapshot(JsonSnapshot receipt)
 {
     if (failPrinting)
         throw std::runtime_error("printer offline");
     receipts.append(std::move(receipt));
-    co_return;
+    co_return true;
 }
 
 QCoro::Task<void> RecordingFlowServices::pollPrintQueueNow()

@@ -313,8 +313,9 @@ class TestReceiptPrinting : public QObject
     // Runs printReceipt, answering the dialog with `answer` when one opens; the error it ended with.
     std::exception_ptr printAnswering(const Json &payload, const std::function<void(QPrintDialog *)> &answer)
     {
-        return PrintDialogDriver::runAnswering([payload] { return PosReceiptPrinter::printReceipt(payload); }, answer,
-                                               kReceiptSpoolWaitMs);
+        return PrintDialogDriver::runAnswering(
+            [payload]() -> QCoro::Task<void> { co_await PosReceiptPrinter::printReceipt(payload); }, answer,
+            kReceiptSpoolWaitMs);
     }
 
     // The settled order of table 1, by the stand-in's own rules.
@@ -445,8 +446,11 @@ private slots:
         const Json payload = receipt.toJson();
         QCOMPARE(payload["layout"].value("print_method", std::string()), std::string("dialog"));
 
+        bool handedOver = !accept;
         const std::exception_ptr error = PrintDialogDriver::runAnswering(
-            [&receipt] { return PosReceiptPrinter::printReceiptSnapshot(receipt.answer()); },
+            [&receipt, &handedOver]() -> QCoro::Task<void> {
+                handedOver = co_await PosReceiptPrinter::printReceiptSnapshot(receipt.answer());
+            },
             [accept](QPrintDialog *dialog) {
                 if (accept)
                     QVERIFY(PrintDialogDriver::accept(dialog, QStringLiteral("Cashier_Printer")));
@@ -456,6 +460,8 @@ private slots:
             kReceiptSpoolWaitMs);
         if (error)
             std::rethrow_exception(error);
+        // The outcome tells a cancel from a print, as the reports' does.
+        QCOMPARE(handedOver, accept);
         if (!accept) {
             QVERIFY(m_cups->jobs().isEmpty());
             return;

@@ -514,7 +514,7 @@ DualCurrencyResult TableOrderEngine::dualCurrencyResult(double foreignAmount, do
 {
     const double foreignIqd = foreignAmount * exchangeRate;
     return DualCurrencyResult{
-        .changeIqd = IqdFinanceService::customerChangeIqd(std::max(0.0, foreignIqd + iqdReceived - totalDueIqd)),
+        .changeIqd = IqdFinanceService::dualCurrencyChangeIqd(totalDueIqd, foreignIqd, iqdReceived),
         .foreignAmount = foreignAmount,
         .iqdDue = IqdFinanceService::dualCurrencyIqdDue(totalDueIqd, foreignIqd),
         .iqdReceived = iqdReceived,

@@ -1,5 +1,6 @@
 #include "domain/services/iqd_finance_service.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -26,9 +27,11 @@ double IqdFinanceService::roundToQuarterDinar(double amount)
 
 double IqdFinanceService::customerChangeIqd(double change)
 {
-    if (!std::isfinite(change) || change < kStep)
+    // A change a hair under a step (a converted foreign part) still counts as that step.
+    if (!std::isfinite(change) || change + kShortTolerance < kStep)
         return 0.0;
-    return roundToQuarterDinar(change);
+    const double r = std::floor((change + kShortTolerance) / kStep) * kStep;
+    return std::isfinite(r) ? r + 0.0 : 0.0;
 }
 
 double IqdFinanceService::foreignSurplusIqd(double total, double foreignIqd)
@@ -36,7 +39,14 @@ double IqdFinanceService::foreignSurplusIqd(double total, double foreignIqd)
     const double surplus = foreignIqd - total;
     if (!std::isfinite(surplus) || surplus <= 0)
         return 0.0;
-    return roundToQuarterDinar(surplus);
+    return customerChangeIqd(surplus);
+}
+
+double IqdFinanceService::dualCurrencyChangeIqd(double total, double foreignIqd, double received)
+{
+    const double surplus = std::max(foreignIqd - total, 0.0);
+    const double credit = received - dualCurrencyIqdDue(total, foreignIqd) + surplus;
+    return customerChangeIqd(credit);
 }
 
 double IqdFinanceService::dualCurrencyIqdDue(double total, double foreignIqd)

@@ -8,12 +8,16 @@ public:
     // The amount rounded to the nearest multiple of 250, halves away from zero; a zero result is
     // always +0 (never written "-0").
     static double roundToQuarterDinar(double amount);
-    // The change to hand out: 0 below 250 (a shortfall too), else the change rounded to 250.
+    // The change to hand out: 0 below 250 (a shortfall too), else the change rounded down to 250:
+    // the restaurant never hands out more than the customer is owed.
     static double customerChangeIqd(double change);
-    // The part of the converted foreign payment above the total, rounded to 250; 0 when none.
+    // The part of the converted foreign payment above the total, rounded down to 250; 0 when none.
     static double foreignSurplusIqd(double total, double foreignIqd);
     // The dinars still to be paid in cash beside a foreign payment, never short of the total.
     static double dualCurrencyIqdDue(double total, double foreignIqd);
+    // The change for dinars received beside a foreign payment, reckoned against the dinars due as
+    // shown (rounded up) plus any foreign surplus, so that due + change = received on paper too.
+    static double dualCurrencyChangeIqd(double total, double foreignIqd, double received);
     // The dinar amount in the foreign currency at the rate (dinars per unit), to two decimals; 0
     // without a positive rate.
     static double foreignAmountDue(double amountIqd, double rate);

@@ -33,6 +33,16 @@ QCoro::Task<void> PosPrintJobStore::saveLastPollId(qint64 id)
     return m_db.saveLastPollId(id);
 }
 
+QCoro::Task<bool> PosPrintJobStore::holdsOtherRestaurant()
+{
+    return m_db.printJobsOfOtherRestaurant();
+}
+
+QCoro::Task<void> PosPrintJobStore::retireAll()
+{
+    return m_db.retirePrintJobs();
+}
+
 QCoro::Task<void> PosPrintJobStore::addCompleted(QString jobId)
 {
     return m_db.markPrintJobAcked(std::move(jobId));

@@ -25,8 +25,13 @@ public:
     QCoro::Task<QSet<QString>> loadCompleted();
     // The "pending" rows, oldest first.
     QCoro::Task<QList<QVariantMap>> loadPendingForRecovery();
+    // The bound restaurant's cursor.
     QCoro::Task<qint64> loadLastPollId();
     QCoro::Task<void> saveLastPollId(qint64 id);
+    // The rows were saved for another restaurant than the bound one.
+    QCoro::Task<bool> holdsOtherRestaurant();
+    // Sets every row aside: the server numbers its jobs afresh.
+    QCoro::Task<void> retireAll();
     // Marks the job's row acknowledged.
     QCoro::Task<void> addCompleted(QString jobId);
     // The kitchen and void tickets that failed and are not printed yet, taken since `since`.

@@ -138,7 +138,8 @@ QCoro::Task<void> PosQueuedJobPrinter::printTickets(QList<Json> payloads)
 
 QCoro::Task<void> PosQueuedJobPrinter::printReceipt(Json receipt)
 {
-    return PosReceiptPrinter::printReceipt(std::move(receipt));
+    // A queued receipt the cashier cancels in the dialog is done with, like a printed one.
+    co_await PosReceiptPrinter::printReceipt(std::move(receipt));
 }
 
 PosPrintQueuePoller::PosPrintQueuePoller(QObject *parent)
@@ -278,14 +279,27 @@ QCoro::Task<void> PosPrintQueuePoller::startUp(std::shared_ptr<const Bundle> bun
     // A new start prints again what it finds unacknowledged, as a restart of the program would.
     m_printedUnacked.clear();
     try {
+        // Rows of another restaurant: its job ids say nothing about this restaurant's jobs.
+        const bool otherRestaurant = co_await store().holdsOtherRestaurant();
+        if (!self)
+            co_return;
+        if (otherRestaurant) {
+            queueLog(QStringLiteral("the job rows belong to another restaurant: set aside"));
+            co_await store().retireAll();
+            if (!self)
+                co_return;
+            m_completed.clear();
+        }
         const QSet<QString> completed = co_await store().loadCompleted();
         if (!self)
             co_return;
         m_completed.unite(completed);
-        const qint64 saved = co_await store().loadLastPollId();
+        // The bound restaurant's own cursor, never one this process kept for another.
+        m_lastId = co_await store().loadLastPollId();
         if (!self)
             co_return;
-        m_lastId = std::max(m_lastId, saved);
+        if (otherRestaurant)
+            co_await store().saveLastPollId(m_lastId);
     } catch (...) {
         // The polls still work without them: a job acknowledged before is known by its row.
         queueLogFailure(QStringLiteral("start-up could not read the job store: "), std::current_exception());
@@ -445,6 +459,15 @@ QCoro::Task<void> PosPrintQueuePoller::pollStep(std::shared_ptr<const Bundle> bu
             const qint64 saved = co_await store().loadLastPollId();
             if (!self)
                 co_return;
+            if (saved < m_lastId) {
+                // It took the server's new numbering: the ids this agent completed are old ones.
+                const QSet<QString> completed = co_await store().loadCompleted();
+                if (!self)
+                    co_return;
+                m_completed = completed;
+                m_printedUnacked.clear();
+                m_lastId = saved;
+            }
             m_lastId = std::max(m_lastId, saved);
         }
         const std::function<QCoro::Task<void>()> body = [this, bundle]() { return pollBody(bundle); };
@@ -460,20 +483,54 @@ QCoro::Task<void> PosPrintQueuePoller::pollStep(std::shared_ptr<const Bundle> bu
     }
 }
 
+namespace {
+
+std::optional<qint64> queueAnsweredLast(const Json &answer)
+{
+    const auto lastIt = answer.find("last_id");
+    if (lastIt == answer.end() || lastIt->is_null())
+        return std::nullopt;
+    const std::optional<qint64> last = PosJson::wholeNumberValue(*lastIt);
+    if (!last)
+        throw std::runtime_error("\"last_id\" is not a number: " + lastIt->dump());
+    return last;
+}
+
+} // namespace
+
+QCoro::Task<void> PosPrintQueuePoller::takeServerNumbering()
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    co_await store().retireAll();
+    if (!self)
+        co_return;
+    m_completed.clear();
+    m_printedUnacked.clear();
+    m_lastId = 0;
+    co_await store().saveLastPollId(0);
+}
+
 QCoro::Task<void> PosPrintQueuePoller::pollBody(std::shared_ptr<const Bundle> bundle)
 {
     QPointer<PosPrintQueuePoller> self(this);
-    const PosPrintQueuePollEntity entity = co_await bundle->useCases->queries.pollPrintQueue.execute(m_lastId);
+    Json answer = (co_await bundle->useCases->queries.pollPrintQueue.execute(m_lastId)).snapshot().snapshot();
     if (!self)
         co_return;
-    const Json &answer = entity.snapshot().snapshot();
-
-    std::optional<qint64> answeredLast;
-    const auto lastIt = answer.find("last_id");
-    if (lastIt != answer.end() && !lastIt->is_null()) {
-        answeredLast = PosJson::wholeNumberValue(*lastIt);
-        if (!answeredLast)
-            throw std::runtime_error("\"last_id\" is not a number: " + lastIt->dump());
+    std::optional<qint64> answeredLast = queueAnsweredLast(answer);
+    if (answeredLast && *answeredLast < m_lastId) {
+        // The server numbers its jobs afresh (restored, or started anew): asked from the old
+        // cursor it would hand out nothing ever again. Its pending jobs are asked for from the
+        // start, and the ids this terminal completed, of the old numbering, are set aside.
+        queueLog(QStringLiteral("the server's queue ends at ") + QString::number(*answeredLast)
+                 + QStringLiteral(", below the cursor ") + QString::number(m_lastId)
+                 + QStringLiteral(": taking the server's numbering"));
+        co_await takeServerNumbering();
+        if (!self)
+            co_return;
+        answer = (co_await bundle->useCases->queries.pollPrintQueue.execute(m_lastId)).snapshot().snapshot();
+        if (!self)
+            co_return;
+        answeredLast = queueAnsweredLast(answer);
     }
 
     const auto jobsIt = answer.find("jobs");

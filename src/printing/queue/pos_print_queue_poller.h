@@ -133,6 +133,8 @@ private:
     QCoro::Task<void> onePoll();
     QCoro::Task<void> pollStep(std::shared_ptr<const Bundle> bundle);
     QCoro::Task<void> pollBody(std::shared_ptr<const Bundle> bundle);
+    // The server's ids started again: the old rows are set aside and the cursor starts at 0.
+    QCoro::Task<void> takeServerNumbering();
     QCoro::Task<void> handleJob(std::shared_ptr<const Bundle> bundle, Json element);
     QCoro::Task<void> processJob(std::shared_ptr<const Bundle> bundle, QString kind, Json payload);
     // Prints the job (unless this run printed it already and only its acknowledgement failed),

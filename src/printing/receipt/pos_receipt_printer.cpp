@@ -71,12 +71,12 @@ std::unique_ptr<PosPdfDocument> PosReceiptPrinter::layOutReceipt(const PosReceip
     return document;
 }
 
-QCoro::Task<void> PosReceiptPrinter::printReceiptSnapshot(JsonSnapshot snapshot)
+QCoro::Task<bool> PosReceiptPrinter::printReceiptSnapshot(JsonSnapshot snapshot)
 {
     return printReceipt(snapshot.toJson());
 }
 
-QCoro::Task<void> PosReceiptPrinter::printReceipt(Json payload)
+QCoro::Task<bool> PosReceiptPrinter::printReceipt(Json payload)
 {
     const PosReceiptLayout layout = PosReceiptData::layoutOf(payload);
     if (!PosReceiptPdfFonts::fontsReady())
@@ -92,9 +92,8 @@ QCoro::Task<void> PosReceiptPrinter::printReceipt(Json payload)
         const QString wanted = binding ? binding->receiptPrinter.trimmed() : QString();
         if (const std::optional<PosPrinterInfo> printer = chooseReceiptPrinter(printers, wanted)) {
             co_await PosPrintingService::instance().printPdf(printer->name, pdf, jobName, paper);
-            co_return;
+            co_return true;
         }
     }
-    // Printed or cancelled: the outcome is not examined.
-    co_await PosPrintingService::printPdfWithDialog(pdf, jobName, paper);
+    co_return co_await PosPrintingService::printPdfWithDialog(pdf, jobName, paper);
 }

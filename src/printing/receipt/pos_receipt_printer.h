@@ -24,9 +24,10 @@ class PosReceiptPrinter
 public:
     // Builds and prints the receipt; fonts are loaded first when they are not ready. Every
     // failure (fonts, a money value that is no number, the printer list, the spooler) reaches the
-    // caller, and then nothing was sent to a printer.
-    static QCoro::Task<void> printReceipt(Json payload);
-    static QCoro::Task<void> printReceiptSnapshot(JsonSnapshot snapshot);
+    // caller, and then nothing was sent to a printer. True when the receipt went to a printer,
+    // false when the print dialog was cancelled, as the reports answer.
+    static QCoro::Task<bool> printReceipt(Json payload);
+    static QCoro::Task<bool> printReceiptSnapshot(JsonSnapshot snapshot);
 
     // The laid-out document, ready for toPdf(). `now` is the moment printed when the payload
     // carries none (the present moment when not given).

@@ -68,7 +68,9 @@ PosReceiptLayoutSection::PosReceiptLayoutSection(std::shared_ptr<const PosReposi
 {
     using namespace PosLayouting;
     if (!m_options.printReceipt)
-        m_options.printReceipt = [](Json payload) { return PosReceiptPrinter::printReceipt(std::move(payload)); };
+        m_options.printReceipt = [](Json payload) -> QCoro::Task<void> {
+            co_await PosReceiptPrinter::printReceipt(std::move(payload));
+        };
     m_pages = new QStackedWidget(this);
     Column{m_pages}.attachTo(this);
     m_busyPage = new QWidget;

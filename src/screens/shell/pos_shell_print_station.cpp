@@ -69,7 +69,10 @@ void PosShellPrintStation::watchUnprintedTickets()
         return;
     PosPrintJobStore &store = m_options.printJobs ? *m_options.printJobs : PosPrintJobStore::instance();
     m_unprinted = new PosUnprintedTickets(store, {}, this);
-    connect(m_unprinted, &PosUnprintedTickets::changed, this, [this] { m_banner->showState(m_unprinted->tickets()); });
+    connect(m_unprinted, &PosUnprintedTickets::changed, this, [this] {
+        if (m_banner)
+            m_banner->showState(m_unprinted->tickets());
+    });
     PosPrintQueuePoller &poller = PosPrintQueuePoller::instance();
     m_unprinted->follow(poller);
     connect(&poller, &PosPrintQueuePoller::ticketFailed, this, &PosShellPrintStation::onTicketFailed);

@@ -56,7 +56,7 @@ private:
 
     const std::shared_ptr<const PosRepositories> m_repositories;
     const bool m_active;
-    PosUnprintedTicketsBanner *m_banner;
+    QPointer<PosUnprintedTicketsBanner> m_banner;
     QPointer<QWidget> m_messageHost;
     Options m_options;
     PosUnprintedTickets *m_unprinted = nullptr;

@@ -17,6 +17,7 @@
 #include "screens/shell/pos_shell_print_station.h"
 #include "screens/shell/pos_shell_tab_placeholder.h"
 #include "screens/shell/pos_unprinted_tickets_banner.h"
+#include "widgets/pos_page_stack.h"
 #include "services/pos_api.h"
 #include "theme/pos_layouting.h"
 #include "theme/pos_metrics.h"
@@ -71,7 +72,7 @@ PosShellScreen::PosShellScreen(std::shared_ptr<const PosRepositories> repositori
     setPosRole(this, PosRoles::pageGround);
     m_unprintedBanner = new PosUnprintedTicketsBanner(this);
     using namespace PosLayouting;
-    Column{Spacing{PosSpace::none}, m_unprintedBanner}.attachTo(this);
+    Column{Spacing{PosSpace::none}, m_unprintedBanner.data()}.attachTo(this);
 
     PosNewOrderOverlay::Options toastOptions;
     toastOptions.slideMs = m_options.toastSlideMs;
@@ -134,6 +135,14 @@ PosShellScreen::~PosShellScreen()
     if (orders().pollsThrough(m_repositories))
         orders().stop();
     m_printStation->stop();
+    // Lent to the page stack: it goes with the shell.
+    if (m_unprintedBanner && m_unprintedBanner->parentWidget() != this)
+        delete m_unprintedBanner.data();
+}
+
+PosUnprintedTicketsBanner *PosShellScreen::unprintedTicketsBanner() const
+{
+    return m_unprintedBanner;
 }
 
 PosAppOrderPoller &PosShellScreen::orders() const
@@ -157,6 +166,9 @@ QWidget *PosShellScreen::tabPage(PosShellTab tab) const
 void PosShellScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The sign stays in sight on the pages opened over the shell (a table's order among them).
+    if (PosPageStack *stack = PosPageStack::of(this); stack && m_unprintedBanner && m_unprintedBanner->parentWidget() == this)
+        stack->addTopStrip(m_unprintedBanner);
     QWidget *w = window();
     if (w == this || w == m_window)
         return;

@@ -94,7 +94,7 @@ public:
     PosShellNavBar *navBar() const { return m_bar; }
     AppUpdateGate *updateGate() const { return m_gate; }
     PosNewOrderOverlay *toast() const;
-    PosUnprintedTicketsBanner *unprintedTicketsBanner() const { return m_unprintedBanner; }
+    PosUnprintedTicketsBanner *unprintedTicketsBanner() const;
     QWidget *settingsScreen() const { return m_settings; }
     QWidget *noPermissionsPage() const { return m_noPermissions; }
     QWidget *tabPage(PosShellTab tab) const;
@@ -162,7 +162,7 @@ private:
 
     PosShellPrintStation *m_printStation = nullptr;
     PosShellNewOrderAlert *m_alert = nullptr;
-    PosUnprintedTicketsBanner *m_unprintedBanner = nullptr;
+    QPointer<PosUnprintedTicketsBanner> m_unprintedBanner;
     QWidget *m_content = nullptr;
     AppUpdateGate *m_gate = nullptr;
     QWidget *m_body = nullptr;

@@ -79,9 +79,10 @@ QCoro::Task<void> TableOrderReceiptPrint::printReceipt()
         if (!self || !m_controller->active())
             co_return;
         const std::shared_ptr<PrintFlowHandler> print = m_controller->flow()->print();
-        QCoro::Task<void> printing = print->printReceipt(lineIds, *order, answer->lang, answer->currency);
-        co_await std::move(printing);
-        if (self && m_controller->active())
+        QCoro::Task<bool> printing = print->printReceipt(lineIds, *order, answer->lang, answer->currency);
+        const bool printed = co_await std::move(printing);
+        // A print dialog cancelled by the cashier printed nothing and says nothing.
+        if (printed && self && m_controller->active())
             tableOrderSnack(m_host, l10n.t(lineIds ? QStringLiteral("order.partialPrinted")
                                                    : QStringLiteral("order.receiptSent")));
     } catch (...) {

@@ -62,6 +62,22 @@ QCoro::Task<void> tableOrderEndSession(std::shared_ptr<TableFlowHandler> table)
     co_await table->cleanupOnLeave();
 }
 
+// Runs a started action to its end, then lets its control start it again.
+QCoro::Task<void> tableOrderActionUnderWay(QPointer<TableOrderScreenController> controller,
+                                           TableOrderToolbarAction action, QCoro::Task<void> task)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (controller)
+        controller->setActionUnderWay(action, false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace
 
 TableOrderScreen::TableOrderScreen(Inputs inputs, Options options, QWidget *parent)
@@ -346,28 +362,35 @@ void TableOrderScreen::runAction(TableOrderToolbarAction action)
     // The conditions again at the call: a control may be stale, and a caller may skip the toolbar.
     if (!m_mounted || !TableOrderToolbarActions::allowed(action, m_controller->toolbarFacts()))
         return;
+    // Several actions fetch before they show anything or set their own guard: a second tap while
+    // one is starting would run it twice (two receipt dialogs, two pickers).
+    if (m_controller->actionUnderWay(action))
+        return;
     m_actionsRun << action;
     TableOrderOrderActions *order = m_orderActions;
-    switch (action) {
-    case TableOrderToolbarAction::sendKitchen: posRunDetached(order->dispatchTable(), kTableOrderLog); break;
-    case TableOrderToolbarAction::cancel: posRunDetached(order->cancelTable(), kTableOrderLog); break;
-    case TableOrderToolbarAction::hospitality:
-        posRunDetached(order->toggleHospitality(!m_controller->isHospitality()), kTableOrderLog);
-        break;
-    case TableOrderToolbarAction::guestsMinus:
-        posRunDetached(order->setGuestCount(m_controller->guestCount() - 1), kTableOrderLog);
-        break;
-    case TableOrderToolbarAction::guestsPlus:
-        posRunDetached(order->setGuestCount(m_controller->guestCount() + 1), kTableOrderLog);
-        break;
-    case TableOrderToolbarAction::drawer: posRunDetached(order->openCashDrawer(), kTableOrderLog); break;
-    case TableOrderToolbarAction::partialPrint: order->togglePartialPrintMode(); break;
-    case TableOrderToolbarAction::discount: posRunDetached(order->applyDiscount(), kTableOrderLog); break;
-    case TableOrderToolbarAction::transfer: posRunDetached(order->transferLines(), kTableOrderLog); break;
-    case TableOrderToolbarAction::customerDisplay: posRunDetached(m_customerDisplay->reopen(), kTableOrderLog); break;
-    case TableOrderToolbarAction::print: posRunDetached(m_receiptPrint->printReceipt(), kTableOrderLog); break;
-    case TableOrderToolbarAction::settle: posRunDetached(m_settlement->settleTable(), kTableOrderLog); break;
+    if (action == TableOrderToolbarAction::partialPrint) {
+        order->togglePartialPrintMode();
+        return;
     }
+    m_controller->setActionUnderWay(action, true);
+    const auto started = [&]() -> QCoro::Task<void> {
+        switch (action) {
+        case TableOrderToolbarAction::sendKitchen: return order->dispatchTable();
+        case TableOrderToolbarAction::cancel: return order->cancelTable();
+        case TableOrderToolbarAction::hospitality: return order->toggleHospitality(!m_controller->isHospitality());
+        case TableOrderToolbarAction::guestsMinus: return order->setGuestCount(m_controller->guestCount() - 1);
+        case TableOrderToolbarAction::guestsPlus: return order->setGuestCount(m_controller->guestCount() + 1);
+        case TableOrderToolbarAction::drawer: return order->openCashDrawer();
+        case TableOrderToolbarAction::discount: return order->applyDiscount();
+        case TableOrderToolbarAction::transfer: return order->transferLines();
+        case TableOrderToolbarAction::customerDisplay: return m_customerDisplay->reopen();
+        case TableOrderToolbarAction::print: return m_receiptPrint->printReceipt();
+        case TableOrderToolbarAction::settle: return m_settlement->settleTable();
+        case TableOrderToolbarAction::partialPrint: break;
+        }
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    posRunDetached(tableOrderActionUnderWay(m_controller, action, started()), kTableOrderLog);
 }
 
 QCoro::Task<void> TableOrderScreen::leave()

@@ -207,6 +207,13 @@ void TableOrderScreenController::setSettling(bool settling)
     mark(Part::settling);
 }
 
+void TableOrderScreenController::setActionUnderWay(TableOrderToolbarAction action, bool underWay)
+{
+    m_actionsUnderWay.removeAll(action);
+    if (underWay)
+        m_actionsUnderWay.append(action);
+}
+
 void TableOrderScreenController::setOpenCategory(std::optional<qint64> categoryId)
 {
     m_menu.setOpenCategory(categoryId);

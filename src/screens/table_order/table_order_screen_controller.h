@@ -100,6 +100,9 @@ public:
     bool dispatching() const { return m_dispatching; }
     // Parts marked and not announced yet.
     Parts pendingParts() const { return m_pendingParts; }
+    // From the tap that started the action to its end: a second tap on it is ignored.
+    bool actionUnderWay(TableOrderToolbarAction action) const { return m_actionsUnderWay.contains(action); }
+    void setActionUnderWay(TableOrderToolbarAction action, bool underWay);
 
     void setBusy(bool busy);
     void setWaiting(bool waiting);
@@ -185,6 +188,7 @@ private:
     std::exception_ptr m_loadError;
     bool m_settling = false;
     bool m_dispatching = false;
+    QList<TableOrderToolbarAction> m_actionsUnderWay;
     Parts m_pendingParts;
     TableOrderMenuState m_menu;
     TableOrderTableNote *m_tableNote;

@@ -6,12 +6,23 @@
 #include "printing/pdf_probe.h"
 #include "printing/print_cups_support.h"
 #include "printing/print_test_support.h"
+#include "support/async_test.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
 
 namespace {
 constexpr int kDispatchSpoolWaitMs = 20000;
+
+// The kitchen station of the fixture's restaurant prints on the private queue.
+void dispatchToKitchenQueue(PrintQueueFixture &f)
+{
+    Json stations = f.restaurant.printConfig()["stations"];
+    for (Json &st : stations)
+        if (st["key"] == "kitchen")
+            st["printer"] = "Kitchen_Printer";
+    f.restaurant.updatePrintConfig(stations, Json::array(), Json::array(), f.restaurant.printConfig()["report_layout"]);
+}
 } // namespace
 
 class TestPrintQueueDispatch : public QObject
@@ -36,12 +47,7 @@ private slots:
         QVERIFY2(kitchen && bar && cups.setDefault(QStringLiteral("Bar")), qPrintable(cups.lastError()));
         PosPrinterCache::clear();
 
-        // The kitchen station prints on the private queue.
-        Json stations = f.restaurant.printConfig()["stations"];
-        for (Json &st : stations)
-            if (st["key"] == "kitchen")
-                st["printer"] = "Kitchen_Printer";
-        f.restaurant.updatePrintConfig(stations, Json::array(), Json::array(), f.restaurant.printConfig()["report_layout"]);
+        dispatchToKitchenQueue(f);
 
         f.openOrder();
         const Json answer = f.restaurant.dispatch(3, std::nullopt, f.owner());
@@ -69,6 +75,45 @@ private slots:
         const QString text = PdfProbe::normalized(PdfProbe::text(kitchen->documents().first()));
         QVERIFY2(text.contains(QStringLiteral("كباب لحم")) && text.contains(QStringLiteral("المطبخ")), qPrintable(text));
         PdfProbe::renderPng(kitchen->documents().first(), QStringLiteral("standin-dispatch-ticket"), 150);
+        PosPrinterCache::clear();
+    }
+
+    // A server whose ids start again (a restored server; the demo's stand-in on each run) while the
+    // terminal keeps what it printed under the old numbering, job 1 among them, and a cursor of 40:
+    // the new job 1 is printed on the station's queue, once.
+    void aServerNumberingAfreshStillPrints()
+    {
+        PrintQueueFixture f;
+        f.bind(std::nullopt);
+        PrivateCups cups;
+        const QString failure = cups.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        RawPrinterListener *kitchen = cups.addRawQueue(QStringLiteral("Kitchen_Printer"));
+        QVERIFY2(kitchen, qPrintable(cups.lastError()));
+        PosPrinterCache::clear();
+        dispatchToKitchenQueue(f);
+        for (int id = 1; id <= 3; ++id) {
+            runTask(f.db().upsertPrintJob(QString::number(id), QStringLiteral("kitchen"), PrintQueueFixture::ticketPayload("old")));
+            runTask(f.db().markPrintJobAcked(QString::number(id)));
+        }
+        runTask(f.db().saveLastPollId(40));
+
+        // Another table than the test above: a ticket this process printed is known by its content.
+        f.DataFixture::openOrder(4, {{201, 1.0}});
+        const Json answer = f.restaurant.dispatch(4, std::nullopt, f.owner());
+        const qint64 job = answer["jobs"][0]["id"].get<qint64>();
+        QCOMPARE(job, 1);
+        ManualPollTimer *timer = nullptr;
+        auto poller = f.newPoller(nullptr, &timer, true);
+        f.startAndWait(*poller);
+        QTRY_COMPARE_WITH_TIMEOUT(kitchen->documents().size(), 1, kDispatchSpoolWaitMs);
+        QCOMPARE(f.restaurant.printJobStatus(job), QStringLiteral("acked"));
+        QCOMPARE(f.restaurant.printJobAckCount(job), 1);
+        QCOMPARE(runTask(f.db().loadLastPollId()), job);
+        QSignalSpy finished(poller.get(), &PosPrintQueuePoller::pollFinished);
+        timer->fire();
+        QVERIFY(finished.wait(kDispatchSpoolWaitMs));
+        QCOMPARE(cups.jobs().size(), 1);
         PosPrinterCache::clear();
     }
 };

@@ -7,6 +7,8 @@
 #include "support/log_capture.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
+#include "offline/pos_local_database.h"
+#include "platform/pos_preferences.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>
@@ -28,8 +30,9 @@ private slots:
     }
     void cleanup() { f.reset(); }
 
-    // The start-up's first poll asks from the saved cursor; the answer's "last_id" only ever
-    // raises it, and only after the jobs of the answer were handled.
+    // The start-up's first poll asks from the saved cursor; the answer's "last_id" raises it, only
+    // after the jobs of the answer were handled. An answer below the cursor is a server whose ids
+    // started again: the cursor is taken from it and its pending jobs print.
     void theCursorOnlyGrows_data()
     {
         QTest::addColumn<qint64>("saved");
@@ -40,7 +43,7 @@ private slots:
 
         QTest::newRow("no cursor yet") << qint64(0) << 3 << QString() << qint64(3) << 3;
         QTest::newRow("cursor 1") << qint64(1) << 3 << QStringLiteral("since_id=1") << qint64(3) << 2;
-        QTest::newRow("answer below the cursor") << qint64(41) << 3 << QStringLiteral("since_id=41") << qint64(41) << 0;
+        QTest::newRow("answer below the cursor") << qint64(41) << 3 << QStringLiteral("since_id=41") << qint64(3) << 3;
     }
     void theCursorOnlyGrows()
     {
@@ -60,6 +63,72 @@ private slots:
         QCOMPARE(f->printer->prints.size(), printed);
         QVERIFY(f->poller->isRunning());
         QCOMPARE(f->timer->intervals.last(), 900);
+    }
+
+    // A server that numbers its jobs afresh (restored, or the demo's new stand-in) while this
+    // terminal keeps the rows and the cursor of the old numbering: the new jobs 1 and 2 are not
+    // taken for the old, completed 1 and 2; each prints once and the cursor follows the server.
+    // Rows and a cursor saved for another restaurant are set aside the same way, while a cursor
+    // saved before cursors were kept per restaurant still counts.
+    void theServersNumberingIsFollowed_data()
+    {
+        QTest::addColumn<QString>("saved"); // "restored", "other restaurant", "old version"
+        QTest::addColumn<QStringList>("queries");
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("restored server") << QStringLiteral("restored")
+                                         << QStringList{QStringLiteral("since_id=40"), QString()}
+                                         << QStringList{QStringLiteral("n1"), QStringLiteral("n2")};
+        QTest::newRow("other restaurant") << QStringLiteral("other restaurant") << QStringList{QString()}
+                                          << QStringList{QStringLiteral("n1"), QStringLiteral("n2")};
+        QTest::newRow("cursor of an older version") << QStringLiteral("old version")
+                                                    << QStringList{QStringLiteral("since_id=1")}
+                                                    << QStringList{QStringLiteral("n2")};
+    }
+    void theServersNumberingIsFollowed()
+    {
+        QFETCH(QString, saved);
+        QFETCH(QStringList, queries);
+        QFETCH(QStringList, printed);
+        f->bind(std::nullopt);
+        PosPreferences &prefs = f->temp.prefs();
+        // The jobs this terminal printed: 1 and 2 of the old numbering, or 1 under the old key.
+        const QStringList done = saved == QLatin1String("old version") ? QStringList{QStringLiteral("1")}
+                                                                       : QStringList{QStringLiteral("1"), QStringLiteral("2")};
+        for (const QString &id : done) {
+            runTask(f->db().upsertPrintJob(id, QStringLiteral("kitchen"), PrintQueueFixture::ticketPayload("old")));
+            runTask(f->db().markPrintJobAcked(id));
+        }
+        if (saved == QLatin1String("restored")) {
+            runTask(f->db().saveLastPollId(40));
+        } else if (saved == QLatin1String("other restaurant")) {
+            prefs.setInt(PosLocalDatabase::lastPollIdKey, 2);
+            prefs.setInt(PosLocalDatabase::lastPollRestaurantKey, f->restaurant.id() + 1);
+        } else {
+            prefs.setInt(PosLocalDatabase::lastPollIdKey, 1);
+        }
+        const qint64 n1 = f->queueTicket(QStringLiteral("kitchen"), QStringLiteral("n1"));
+        const qint64 n2 = f->queueTicket(QStringLiteral("kitchen"), QStringLiteral("n2"));
+        QCOMPARE(n1, 1);
+        QCOMPARE(n2, 2);
+
+        f->startAndWait();
+        QCOMPARE(f->pollQueries(), queries);
+        QCOMPARE(f->printer->markers(), printed);
+        QCOMPARE(f->poller->lastId(), n2);
+        QCOMPARE(runTask(f->db().loadLastPollId()), n2);
+        QCOMPARE(f->rowStatus(n2), QStringLiteral("acked"));
+        QCOMPARE(f->restaurant.printJobAckCount(n2), 1);
+        // Kept for this restaurant, beside the shared key older versions read.
+        QCOMPARE(prefs.getInt(PosLocalDatabase::restaurantLastPollIdPrefix + QString::number(f->restaurant.id())), n2);
+        QCOMPARE(prefs.getInt(PosLocalDatabase::lastPollIdKey), n2);
+        QCOMPARE(prefs.getInt(PosLocalDatabase::lastPollRestaurantKey), f->restaurant.id());
+
+        // The next jobs print at the next poll, once.
+        const qint64 n3 = f->queueTicket(QStringLiteral("kitchen"), QStringLiteral("n3"));
+        f->timedPoll();
+        QCOMPARE(f->pollQueries().last(), QStringLiteral("since_id=2"));
+        QCOMPARE(f->printer->markers(), printed + QStringList{QStringLiteral("n3")});
+        QCOMPARE(f->poller->lastId(), n3);
     }
 
     // Every kind of job: tickets and receipts print once and are acknowledged, other kinds and a
@@ -264,6 +333,9 @@ private slots:
     {
         f->startAndWait(true);
         QCOMPARE(f->pollQueries(), QStringList{QString()});
+        // Ten jobs the main window printed meanwhile.
+        for (int i = 1; i <= 10; ++i)
+            f->restaurant.ackPrintJob(f->queueTicket(QStringLiteral("kitchen"), QStringLiteral("t%1").arg(i)));
         runTask(f->db().saveLastPollId(10));
         f->timedPoll();
         QCOMPARE(f->pollQueries().last(), QStringLiteral("since_id=10"));

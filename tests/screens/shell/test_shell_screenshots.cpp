@@ -5,15 +5,19 @@
 #include "screens/shell/app_update_gate.h"
 #include "screens/shell/pos_new_order_overlay.h"
 #include "screens/shell/pos_shell_nav_bar.h"
+#include "screens/pos_screen_openers.h"
 #include "screens/shell/pos_unprinted_tickets_banner.h"
+#include "screens/table_order/table_order_screen.h"
 #include "shell_rig.h"
 #include "support/async_test.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "theme/pos_window_channels.h"
+#include "widgets/pos_page_stack.h"
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_window_controller.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QHash>
 #include <QImage>
@@ -182,6 +186,62 @@ private slots:
             PosWindowChannels::invokeWindow(window, PosCustomerDisplayService::closeMethod);
             QTRY_VERIFY(!window);
         }
+    }
+
+    // Tickets not printed while a table's order is open over the shell: the sign stays across the
+    // top, the order screen below it with the cart's buttons (the toolbar's on small windows) whole
+    // and in the window.
+    void unprintedSignOverTheOrderScreen_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (const QSize &size : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(480, 800)})
+                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
+    }
+    void unprintedSignOverTheOrderScreen()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString tag = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        ShellRig rig(language == QLatin1String("ar") ? PosLocale::ar : PosLocale::en);
+        rig.f.openOrder(3, {{101, 2.0}, {201, 1.0}});
+        PosShellScreen *shell = rig.open(ShellRig::owner(), size);
+        shell->unprintedTicketsBanner()->showState({{QStringLiteral("1"), false, QStringLiteral("المشويات"), QStringLiteral("5")},
+                                                    {QStringLiteral("2"), true, QStringLiteral("Bar"), QStringLiteral("12")}});
+        QCoro::Task<void> opened =
+            PosScreenOpeners::tableOrder(shell, TableOrderScreenArgs{rig.bundle, 3, QStringLiteral("3"), ShellRig::owner()});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.currentPage() && rig.currentPage()->objectName() == QStringLiteral("tableOrderScreen"), 10000);
+        QWidget *page = rig.currentPage();
+        auto *order = qobject_cast<TableOrderScreen *>(page);
+        QVERIFY(order);
+        QTRY_COMPARE_WITH_TIMEOUT(order->face(), QStringLiteral("ready"), 10000);
+        PosScreenshots::settle();
+        PosUnprintedTicketsBanner *banner = shell->unprintedTicketsBanner();
+        QVERIFY(banner->isVisible());
+        const QRect sign(banner->mapTo(rig.window.get(), QPoint()), banner->size());
+        QCOMPARE(sign.top(), 0);
+        QCOMPARE(sign.width(), rig.window->width());
+        const QRect below(page->mapTo(rig.window.get(), QPoint()), page->size());
+        QVERIFY2(below.top() >= sign.bottom() + 1, qPrintable(tag));
+        shellShot(rig.window.get(), QStringLiteral("order-unprinted-sign-") + tag);
+        int buttons = 0;
+        for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+            // The cart's buttons, whole in the window; on small windows, where the cart shows
+            // none, the toolbar's (a strip that scrolls sideways): below the sign, in the window.
+            const QString name = button->objectName();
+            const bool cart = name.startsWith(QStringLiteral("cart."));
+            if (!(cart || name.startsWith(QStringLiteral("toolbar."))) || !button->isVisible())
+                continue;
+            ++buttons;
+            const QRect at(button->mapTo(rig.window.get(), QPoint()), button->size());
+            const bool placed = cart ? rig.window->rect().contains(at)
+                                     : at.top() > sign.bottom() && at.bottom() < rig.window->height();
+            QVERIFY2(placed && !at.intersects(sign), qPrintable(tag + QLatin1Char(' ') + name));
+        }
+        QVERIFY2(buttons >= 3, qPrintable(tag));
+        PosPageStack::popPage(page);
+        QTRY_VERIFY(opened.isReady());
     }
 
     // The print agent's screen, its error card and its running card, down to the narrowest window:

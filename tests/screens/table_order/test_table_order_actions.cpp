@@ -495,6 +495,37 @@ private slots:
         QVERIFY(screen->customerDisplay()->bound());
     }
 
+    // Two taps on an action that fetches before it shows anything (the settings, the floor plan):
+    // one dialog. Once the first has ended, a tap starts the action again.
+    void aSecondTapWhileStartingIsIgnored_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("print") << int(TableOrderToolbarAction::print);
+        QTest::newRow("transfer") << int(TableOrderToolbarAction::transfer);
+    }
+
+    void aSecondTapWhileStartingIsIgnored()
+    {
+        QFETCH(int, action);
+        const auto a = TableOrderToolbarAction(action);
+        TableOrderScreenRig rig;
+        rig.seedOrder(2);
+        TableOrderScreen *screen = rig.open();
+        const auto tap = [&] { screen->runAction(a); };
+        tap();
+        tap();
+        QTRY_COMPARE_WITH_TIMEOUT(PosOverlay::openIn(rig.window.get()).size(), 1, 10000);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 1);
+        PosOverlay::closeAll(rig.window.get());
+        QTRY_VERIFY(!screen->controller()->actionUnderWay(a));
+        tap();
+        QTRY_COMPARE_WITH_TIMEOUT(PosOverlay::openIn(rig.window.get()).size(), 1, 10000);
+        PosOverlay::closeAll(rig.window.get());
+        QTRY_VERIFY(!screen->controller()->actionUnderWay(a));
+    }
+
     // Transfer.
 
     void transferAllLinesClosesTheScreen()

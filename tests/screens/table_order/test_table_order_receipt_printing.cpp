@@ -16,6 +16,7 @@
 #include "widgets/pos_styled_button.h"
 #include "widgets/widget_test_env.h"
 
+#include <QPrintDialog>
 #include <QtTest>
 
 namespace {
@@ -26,11 +27,11 @@ constexpr int kTableReceiptSpoolMs = 20000;
 class TableOrderPrintingSeams : public RecordingFlowServices
 {
 public:
-    QCoro::Task<void> printReceiptSnapshot(JsonSnapshot receipt) override
+    QCoro::Task<bool> printReceiptSnapshot(JsonSnapshot receipt) override
     {
         receipts.append(receipt);
-        QCoro::Task<void> print = PosTableFlowDevices().printReceiptSnapshot(std::move(receipt));
-        co_await std::move(print);
+        QCoro::Task<bool> print = PosTableFlowDevices().printReceiptSnapshot(std::move(receipt));
+        co_return co_await std::move(print);
     }
 };
 
@@ -134,6 +135,51 @@ private slots:
         QCOMPARE(m_queue.listener->documents().size(), 2);
         QVERIFY(rig.screen);
         QVERIFY(screen->controller()->orderHasLines());
+    }
+
+    // The bill through the system print dialog (the stand-in's layout): a cancelled dialog printed
+    // nothing and says nothing, whole or partial; an accepted one says the receipt was sent.
+    void theDialogsAnswerDecidesTheMessage_data()
+    {
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("whole, cancelled") << false << false;
+        QTest::newRow("partial, cancelled") << true << false;
+        QTest::newRow("whole, printed") << false << true;
+        QTest::newRow("partial, printed") << true << true;
+    }
+
+    void theDialogsAnswerDecidesTheMessage()
+    {
+        QFETCH(bool, partial);
+        QFETCH(bool, accept);
+        TableOrderScreenRig rig;
+        rig.seedOrder(2);
+        QCOMPARE(QString::fromStdString(rig.f.restaurant.settings()["receipt_layout"].value("print_method", std::string())),
+                 QStringLiteral("dialog"));
+        rig.f.services = std::make_shared<TableOrderPrintingSeams>();
+        TableOrderScreen *screen = rig.open();
+        if (partial) {
+            screen->flow()->cart()->togglePartialPrintMode();
+            screen->flow()->cart()->togglePrintLine(screen->controller()->orderState().state()->lines().first().id(), true);
+        }
+        QVERIFY(printChoosing(rig, QStringLiteral("en"), QStringLiteral("IQD")));
+        QPrintDialog *dialog = PrintDialogDriver::waitForDialog();
+        QVERIFY(dialog);
+        if (accept)
+            QVERIFY(PrintDialogDriver::accept(dialog, QStringLiteral("Counter")));
+        else
+            PrintDialogDriver::cancel(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->controller()->busy(), kTableReceiptSpoolMs);
+        if (accept) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_queue.listener->documents().size(), 1, kTableReceiptSpoolMs);
+            QCOMPARE(rig.snackText(), tablePrintText(partial ? QStringLiteral("order.partialPrinted")
+                                                             : QStringLiteral("order.receiptSent")));
+        } else {
+            QCOMPARE(rig.snackText(), QString());
+            QVERIFY(m_queue.listener->documents().isEmpty());
+        }
+        QCOMPARE(rig.receiptFetches().size(), 1);
     }
 };
 

@@ -275,6 +275,47 @@ private slots:
         QCOMPARE(body.value("received_iqd", -1.0), due);
     }
 
+    // $3 leaves a remainder whose due is rounded up by 180: 1,000 over the due shown is 1,000 of
+    // change on the screen, the confirmation, the server's receipt and in the drawer's balance.
+    void dinarsWithDollarsChangeAddsUp()
+    {
+        TableOrderScreenRig rig;
+        const qint64 orderId = rig.seedOrder(2);
+        TableOrderScreen *screen = rig.open();
+        const double total = screen->controller()->total();
+        const double due = IqdFinanceService::dualCurrencyIqdDue(total, 3 * 1310.0);
+        QVERIFY(due - (total - 3 * 1310.0) >= 125);
+        const double drawerBefore = rig.f.restaurant.dailyReport(std::nullopt)["cash_drawer"].value("balance_iqd", 0.0);
+        SettleSteps s{rig};
+        screen->runAction(TableOrderToolbarAction::settle);
+        QVERIFY(s.mode(true));
+        QVERIFY(s.option(1)); // both
+        QVERIFY(s.waitFrame("dualCurrencyFrame"));
+        auto *dual = rig.find<TableOrderDualCurrencyPaymentDialog>(QStringLiteral("dualCurrency"));
+        QTest::keyClicks(dual->foreignField(), QStringLiteral("3"));
+        s.tap(dual->receivedField());
+        dual->receivedField()->selectAll();
+        QTest::keyClicks(dual->receivedField(), QString::number(qint64(due + 1000)));
+        QCOMPARE(settleBare(dual->changeValue()->text()).remove(QRegularExpression(QStringLiteral("[^0-9,]"))),
+                 QStringLiteral("1,000"));
+        s.tap(dual->confirmButton());
+        QVERIFY(s.waitFrame("settleConfirmFrame"));
+        const QString bill = settleFrameText(s.frame("settleConfirmFrame"));
+        QVERIFY2(bill.contains(settleBare(settleT(QStringLiteral("order.changeIqdLine"),
+                                                  {{QStringLiteral("amount"), QStringLiteral("1,000")},
+                                                   {QStringLiteral("unit"), screen->controller()->menu().currencyUnit()}}))),
+                 qPrintable(bill));
+        QVERIFY(s.confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
+        const standin::Json body = s.settles().first().json();
+        QCOMPARE(body.value("paid_iqd", -1.0), due);
+        QCOMPARE(body.value("received_iqd", -1.0), due + 1000);
+        const standin::Json receipt = rig.f.restaurant.receipt(orderId, QStringLiteral("en"), std::nullopt, QStringLiteral("both"));
+        QCOMPARE(receipt["receipt"].value("change_iqd", -1.0), 1000.0);
+        const double drawerAfter = rig.f.restaurant.dailyReport(std::nullopt)["cash_drawer"].value("balance_iqd", 0.0);
+        QCOMPARE(drawerAfter - drawerBefore, due);
+    }
+
     void debtSendsTheAccountAndNoAmounts()
     {
         TableOrderScreenRig rig;
