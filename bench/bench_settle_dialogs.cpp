@@ -1,8 +1,8 @@
 // The settlement's payment dialogs: the cash tender and the dual-currency dialog opened and painted
 // against a bare QWidget with the same children (the same kinds of Qt widgets, texts, roles, hence
-// fonts and style-sheet rules, in the same layouts, at the same place); a pad key
-// until the change box has repainted against a bare QLineEdit wired to the same change figure and
-// short note (the figure's text and role, the note shown or hidden). Budget for each:
+// fonts and style-sheet rules, in the same layouts, at the same place) over a dimming widget; a
+// pad key until the change box has repainted against a bare QLineEdit wired to the same change
+// figure and short note (the figure's text and role, the note shown or hidden). Budget for each:
 // at most 1.5 times the bare figure and under one 16.7 ms frame.
 #include "bench_support.h"
 #include "bench_ui_support.h"
@@ -266,18 +266,21 @@ void settleBenchOpen(benchmark::State &state, Inputs inputs)
     }
 }
 
-// The dialog's frame rebuilt from plain Qt widgets at the frame's place: Qt's own cost of the same
-// widgets, layouts, texts and style sheet, without our painting, sizing or logic.
+// The dialog's frame rebuilt from plain Qt widgets at the frame's place, over a plain widget that
+// dims the whole window as the overlay does: Qt's own cost of the same widgets, layouts, texts and
+// style sheet, without our painting, sizing or logic.
 void settleBenchBare(benchmark::State &state, const SettleBenchShape &shape)
 {
     auto window = settleBenchWindow();
     for (auto _ : state) {
-        QWidget *panel = settleBenchBareTree(shape.frame.get(), window.get());
+        auto *scrim = new BenchScrim(window.get());
+        scrim->setGeometry(window->rect());
+        QWidget *panel = settleBenchBareTree(shape.frame.get(), scrim);
         panel->setGeometry(shape.geometry);
-        panel->show();
+        scrim->show();
         benchUiFlush();
         state.PauseTiming();
-        delete panel;
+        delete scrim;
         benchUiFlush();
         state.ResumeTiming();
     }
