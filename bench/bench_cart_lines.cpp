@@ -1,9 +1,10 @@
 // The cart's line list of 100 lines under the application theme: one line's quantity changed and
-// reconciled, until the window has repainted, against a bare QListView (QStandardItemModel,
-// uniform item sizes) with one row's text set and repainted; and, for scale, all 100 cards made
-// again. Budget: the changed card at most 1.5 times the bare list and under a 16.7 ms frame.
+// reconciled, until the window has repainted, against a bare QListView (QStandardItemModel) of the
+// same lines as text rows of the cards' heights, one row's text set and repainted; and, for
+// scale, all 100 cards made again. Budget: the changed card at most 1.5 times the bare list and under a 16.7 ms frame.
 #include "bench_support.h"
 #include "bench_ui_support.h"
+#include "screens/table_order/cart_line_card.h"
 #include "screens/table_order/cart_line_list.h"
 
 #include <QListView>
@@ -84,23 +85,42 @@ void BM_CartAllCardsRebuilt(benchmark::State &state)
     }
 }
 
+// A row's text as a card shows it: the name, the quantity and the total, the note under them.
+QString benchCartRowText(const PosOrderLineView &line)
+{
+    QString text = QStringLiteral("%1\n× %2   %3 د.ع").arg(line.name()).arg(line.qty()).arg(line.lineTotal(), 0, 'f', 0);
+    if (!line.notes().isEmpty())
+        text += QLatin1Char('\n') + line.notes();
+    return text;
+}
+
+// The same lines as rows of the cards' heights, so that as many rows are in sight as cards.
 void BM_BareListRowText(benchmark::State &state)
 {
+    QList<int> heights;
+    {
+        BenchCartRig cards;
+        for (CartLineCard *card : cards.list->cards())
+            heights << card->height();
+    }
     auto window = std::make_unique<QWidget>();
     window->resize(380, 760);
     auto *model = new QStandardItemModel(window.get());
-    for (int i = 1; i <= 100; ++i)
-        model->appendRow(new QStandardItem(QStringLiteral("كباب لحم %1 × 1   12,000 د.ع").arg(i)));
+    for (int i = 1; i <= 100; ++i) {
+        auto *item = new QStandardItem(benchCartRowText(benchCartLine(i, 1)));
+        item->setSizeHint(QSize(-1, heights.value(i - 1, 96)));
+        model->appendRow(item);
+    }
     auto *view = new QListView(window.get());
-    view->setUniformItemSizes(true);
     view->setModel(model);
     auto *column = new QVBoxLayout(window.get());
     column->addWidget(view);
     window->show();
     benchUiFlush();
-    int n = 0;
+    double qty = 1;
     for (auto _ : state) {
-        model->item(0)->setText(QStringLiteral("كباب لحم 1 × %1   12,000 د.ع").arg(++n % 2 + 1));
+        qty = qty == 1 ? 2 : 1;
+        model->item(0)->setText(benchCartRowText(benchCartLine(1, qty)));
         benchUiFlush();
         window->repaint();
     }

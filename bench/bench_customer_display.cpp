@@ -1,8 +1,8 @@
 // The customer display against bare Qt, under the application theme: a 100-line snapshot decoded
 // from its JSON text, applied and painted (the list view with its painting delegate, the footer),
-// as the cashier's window sends one at each order change, against a bare QListWidget filled with
-// the same 100 rows as text items and painted. Budget: at most 1.5 times the bare figure, and well
-// under a 16.7 ms frame.
+// as the cashier's window sends one at each order change, against a bare QListView whose string
+// model is reset with the same 100 rows as text, with the footer's figures in plain labels, and
+// painted. Budget: at most 1.5 times the bare figure, and well under a 16.7 ms frame.
 #include "bench_support.h"
 #include "core/json.h"
 #include "domain/view_models/customer_display_snapshot.h"
@@ -13,9 +13,12 @@
 #include "util/pos_money_text.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QLabel>
+#include <QListView>
 #include <QStandardPaths>
+#include <QStringListModel>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -67,27 +70,44 @@ void BM_CustomerDisplayApplyAndPaint(benchmark::State &state)
     }
 }
 
-void BM_BareListWidgetSameRows(benchmark::State &state)
+// The same rows as text in a plain list view whose model is reset with them, as the screen's is,
+// and the footer's three figures in plain labels.
+void BM_BareListViewSameRows(benchmark::State &state)
 {
-    QListWidget list;
-    list.resize(1280, 800);
-    list.show();
+    QWidget screen;
+    auto *column = new QVBoxLayout(&screen);
+    QStringListModel model;
+    auto *list = new QListView;
+    list->setModel(&model);
+    column->addWidget(list, 1);
+    auto *subtotal = new QLabel;
+    auto *discount = new QLabel;
+    auto *total = new QLabel;
+    for (QLabel *label : {subtotal, discount, total})
+        column->addWidget(label);
+    screen.resize(1280, 800);
+    screen.show();
     benchDisplayFlush();
     const QString texts[2] = {benchDisplaySnapshotText(0), benchDisplaySnapshotText(1)};
+    const QString currency = QStringLiteral("د.ع");
     int round = 0;
     for (auto _ : state) {
         const Json decoded = Json::parse(texts[round++ % 2].toStdString());
-        list.clear();
+        QStringList rows;
         for (const Json &line : decoded["lines"])
-            list.addItem(QString::fromStdString(line["name"].get<std::string>()) + QStringLiteral("  ")
-                         + PosMoneyText::withCurrency(line["line_total"].get<double>(), QStringLiteral("د.ع")));
-        list.repaint();
+            rows << QString::fromStdString(line["name"].get<std::string>()) + QStringLiteral("  ")
+                        + PosMoneyText::withCurrency(line["line_total"].get<double>(), currency);
+        model.setStringList(rows);
+        subtotal->setText(PosMoneyText::withCurrency(decoded["subtotal"].get<double>(), currency));
+        discount->setText(QStringLiteral("- ") + PosMoneyText::withCurrency(decoded["discount"].get<double>(), currency));
+        total->setText(PosMoneyText::withCurrency(decoded["total"].get<double>(), currency));
+        screen.repaint();
         benchDisplayFlush();
     }
 }
 
 BENCHMARK(BM_CustomerDisplayApplyAndPaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareListWidgetSameRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareListViewSameRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -103,5 +123,5 @@ int main(int argc, char **argv)
     PosLocaleController *locale = QCoro::waitFor(PosLocaleController::load());
     QCoro::waitFor(locale->setLocale(PosLocale::en));
     buildPosTheme(1.0).applyTo(app);
-    return runBenchmarksWithRatios(argc, argv, {{"BM_CustomerDisplayApplyAndPaint", "BM_BareListWidgetSameRows"}});
+    return runBenchmarksWithRatios(argc, argv, {{"BM_CustomerDisplayApplyAndPaint", "BM_BareListViewSameRows"}});
 }

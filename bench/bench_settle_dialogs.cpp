@@ -1,12 +1,15 @@
 // The settlement's payment dialogs: the cash tender and the dual-currency dialog opened and painted
 // against a bare QWidget with the same children (the same kinds of Qt widgets, texts, roles, hence
-// fonts and style-sheet rules, in the same layouts, at the same place); a pad key
-// until the change box has repainted against a bare QLineEdit wired to a QLabel. Budget for each:
+// fonts and style-sheet rules, in the same layouts, at the same place) over a dimming widget; a
+// pad key until the change box has repainted against a bare QLineEdit wired to the same change
+// figure and short note (the figure's text and role, the note shown or hidden). Budget for each:
 // at most 1.5 times the bare figure and under one 16.7 ms frame.
 #include "bench_support.h"
 #include "bench_ui_support.h"
+#include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_cash_tender_dialog.h"
 #include "screens/table_order/table_order_dual_currency_payment_dialog.h"
+#include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_numeric_on_screen_keyboard.h"
 #include "widgets/pos_overlay.h"
@@ -19,8 +22,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -260,18 +266,21 @@ void settleBenchOpen(benchmark::State &state, Inputs inputs)
     }
 }
 
-// The dialog's frame rebuilt from plain Qt widgets at the frame's place: Qt's own cost of the same
-// widgets, layouts, texts and style sheet, without our painting, sizing or logic.
+// The dialog's frame rebuilt from plain Qt widgets at the frame's place, over a plain widget that
+// dims the whole window as the overlay does: Qt's own cost of the same widgets, layouts, texts and
+// style sheet, without our painting, sizing or logic.
 void settleBenchBare(benchmark::State &state, const SettleBenchShape &shape)
 {
     auto window = settleBenchWindow();
     for (auto _ : state) {
-        QWidget *panel = settleBenchBareTree(shape.frame.get(), window.get());
+        auto *scrim = new BenchScrim(window.get());
+        scrim->setGeometry(window->rect());
+        QWidget *panel = settleBenchBareTree(shape.frame.get(), scrim);
         panel->setGeometry(shape.geometry);
-        panel->show();
+        scrim->show();
         benchUiFlush();
         state.PauseTiming();
-        delete panel;
+        delete scrim;
         benchUiFlush();
         state.ResumeTiming();
     }
@@ -319,18 +328,46 @@ void BM_TenderPadKey(benchmark::State &state)
     QCoro::waitFor(std::move(open));
 }
 
+// What a pad key changes in the product, in plain Qt: the field's text, the change figure's text
+// and role (restyled by the style sheet), and the short note shown or hidden under it.
 void BM_BareFieldToLabel(benchmark::State &state)
 {
     auto window = settleBenchWindow();
-    auto *field = new QLineEdit(QStringLiteral("55000"), window.get());
-    auto *label = new QLabel(window.get());
-    field->setGeometry(500, 200, 360, 44);
-    label->setGeometry(500, 560, 360, 44);
-    QObject::connect(field, &QLineEdit::textChanged, label, [label](const QString &text) {
-        label->setText(settleBenchMoney(text.toDouble() - 55000));
+    auto *panel = new QWidget(window.get());
+    panel->setGeometry(500, 200, 360, 420);
+    auto *column = new QVBoxLayout(panel);
+    auto *field = new QLineEdit(settleBenchMoney(55000), panel);
+    auto *change = new QLabel(QStringLiteral("—"), panel);
+    auto *note = new QLabel(posL10n().t(QStringLiteral("order.amountReceivedLow")), panel);
+    change->setProperty(PosRoles::property, QString::fromLatin1(PosRoles::tenderValueMuted));
+    note->setProperty(PosRoles::property, QString::fromLatin1(PosRoles::tenderNoteDanger));
+    note->setWordWrap(true);
+    note->hide();
+    column->addWidget(field);
+    column->addStretch(1);
+    column->addWidget(change);
+    column->addWidget(note);
+    const auto restyle = [](QWidget *w, const char *role) {
+        if (w->property(PosRoles::property).toString() == QLatin1String(role))
+            return;
+        w->setProperty(PosRoles::property, QString::fromLatin1(role));
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+        w->updateGeometry();
+        w->update();
+    };
+    QObject::connect(field, &QLineEdit::textChanged, change, [change, note, restyle](const QString &text) {
+        const bool typed = !text.isEmpty();
+        const bool shortOf = typed && text.toDouble() < 55000;
+        change->setText(typed ? settleBenchMoney(std::max(text.toDouble() - 55000, 0.0)) + QStringLiteral(" IQD")
+                              : QStringLiteral("—"));
+        restyle(change, !typed ? PosRoles::tenderValueMuted : shortOf ? PosRoles::tenderValueShort : PosRoles::tenderValueOk);
+        note->setVisible(shortOf);
     });
-    field->show();
-    label->show();
+    panel->show();
+    // As in the dialog: the amount due stands selected, so the first key replaces it.
+    field->setFocus();
+    field->selectAll();
     benchUiFlush();
     bool typed = false;
     for (auto _ : state) {

@@ -1,8 +1,8 @@
 // The UI kit against bare Qt, under the application theme, each until the window has repainted:
 // a key of the on-screen keyboard tapped into a field against a bare QPushButton wired to
 // QLineEdit::insert; a shift tap relabelling the letters; a dialog frame of six options opened
-// in its overlay and painted against a bare QWidget holding the same children. Budgets: the kit at most 1.5 times
-// the bare figure and well under a 16.7 ms frame.
+// in its overlay and painted against a bare QWidget holding the same children over a dimming
+// widget. Budgets: the kit at most 1.5 times the bare figure and well under a 16.7 ms frame.
 #include "bench_support.h"
 #include "bench_ui_support.h"
 #include "widgets/pos_dialog_frame.h"
@@ -141,7 +141,9 @@ void BM_DialogFrameOpen(benchmark::State &state)
 }
 
 // The dialog's children (badge, title, close button, subtitle, the options in a scroll area) in a
-// plain widget: no frame, no overlay, no window watch, no language scope.
+// plain widget over a plain widget that dims the whole window, as the overlay does: no frame, no
+// window watch, no language scope. As in the frame, the options go into the scroll area once it
+// sits in the dialog, so that they are polished once.
 QWidget *benchKitBareDialog(QWidget *parent)
 {
     auto *frame = new QWidget(parent);
@@ -158,29 +160,12 @@ QWidget *benchKitBareDialog(QWidget *parent)
     column->addWidget(new PosElidedLabel(QStringLiteral("From table 12"), 0));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
-    scroll->setWidget(benchKitOptions());
     column->addWidget(scroll, 1);
+    scroll->setWidget(benchKitOptions());
     frame->setGeometry(420, 200, 440, 560);
     return frame;
 }
 
-void BM_BareWidgetSameChildren(benchmark::State &state)
-{
-    auto window = benchKitWindow();
-    window->show();
-    benchUiFlush();
-    for (auto _ : state) {
-        QWidget *frame = benchKitBareDialog(window.get());
-        frame->show();
-        benchUiFlush();
-        state.PauseTiming();
-        delete frame;
-        benchUiFlush();
-        state.ResumeTiming();
-    }
-}
-
-// The same over a plain widget that dims the whole window, as any modal dialog must.
 void BM_BareWidgetOverScrim(benchmark::State &state)
 {
     auto window = benchKitWindow();
@@ -203,7 +188,6 @@ BENCHMARK(BM_PanelKeyTap)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 BENCHMARK(BM_BareButtonInsert)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShiftTapRelabel)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DialogFrameOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareWidgetSameChildren)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareWidgetOverScrim)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
@@ -213,6 +197,5 @@ int main(int argc, char **argv)
     BenchUiApp app(argc, argv);
     return runBenchmarksWithRatios(argc, argv,
                                    {{"BM_PanelKeyTap", "BM_BareButtonInsert"},
-                                    {"BM_DialogFrameOpen", "BM_BareWidgetSameChildren"},
                                     {"BM_DialogFrameOpen", "BM_BareWidgetOverScrim"}});
 }

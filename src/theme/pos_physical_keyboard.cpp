@@ -27,6 +27,11 @@ PosPhysicalKeyboard &PosPhysicalKeyboard::instance()
     return *keyboard;
 }
 
+void PosPhysicalKeyboard::resetForTesting()
+{
+    instance().m_detected = false;
+}
+
 void PosPhysicalKeyboard::ensureListening()
 {
     if (m_listening)

@@ -16,6 +16,8 @@ public:
     using Listener = std::function<void()>;
 
     static PosPhysicalKeyboard &instance();
+    // Forgets a detected keyboard, as a new process would (tests that start the program again).
+    static void resetForTesting();
 
     // Separate instances are for tests; the program uses instance().
     PosPhysicalKeyboard() = default;

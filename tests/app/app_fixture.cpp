@@ -11,6 +11,7 @@
 #include "screens/sign_in/pos_device_activation_screen.h"
 #include "standin/restaurant_routes.h"
 #include "support/async_test.h"
+#include "theme/pos_physical_keyboard.h"
 #include "widgets/pos_page_stack.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ AppFixture::AppFixture()
     qputenv("HOME", home.path().toLocal8Bit());
     PosSecureStore::setInstance(secure);
     PosLocaleController::resetForTesting();
+    // A keyboard noticed by an earlier start in this process is not this start's.
+    PosPhysicalKeyboard::resetForTesting();
     standin::installRestaurantRoutes(server, restaurant);
     if (!server.listen())
         qFatal("AppFixture: the stand-in cannot listen");

@@ -16,8 +16,8 @@
 
 #include <memory>
 
-// The hardware keyboard, once noticed, stays noticed for the life of the process: each class
-// below runs in a process of its own (CTest runs one class per process).
+// The hardware keyboard, once noticed, stays noticed for the life of the process; the fixture
+// forgets it, as a new process would, so that the classes below also run one after another.
 namespace {
 
 QPushButton *loginKeyLabelled(const PosOnScreenKeyboard *panel, const QString &label)

@@ -146,8 +146,9 @@ private slots:
     {
         if (QGuiApplication::screens().size() == 2)
             return;
-        // Its own CTest entry gives the offscreen platform a two-screen file; a plain run has one.
-        if (!qEnvironmentVariable("QT_QPA_PLATFORM").contains(QLatin1String("configfile=")))
+        // Its own CTest entry gives the offscreen platform the two-screen file; a plain run (which
+        // the suite's main gives a screen file of one screen) has one.
+        if (!qEnvironmentVariable("QT_QPA_PLATFORM").contains(QLatin1String("two_screens.json")))
             QSKIP("needs the two-screen offscreen configuration of its own CTest entry");
         QFAIL("the two-screen configuration did not give two screens");
     }

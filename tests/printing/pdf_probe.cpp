@@ -123,24 +123,34 @@ QString PdfProbe::artefactFolder()
 
 QStringList PdfProbe::renderPng(const QByteArray &pdf, const QString &name, int dpi)
 {
-    const QString prefix = artefactFolder() + QLatin1Char('/') + name;
+    // The suites of one folder share the artefact folder and run side by side, some under the same
+    // name: poppler writes into a folder of this call's own, and only then are the pages moved over.
+    QTemporaryDir own;
+    runPopplerTool(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("{pdf}"),
+                    own.filePath(name)},
+                   pdf);
     // Only this rendering's pages: a page left by an earlier, longer one is not this document's.
     const QRegularExpression page(QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("-\\d+\\.png$"));
     QDir dir(artefactFolder());
-    const auto pages = [&dir, &page] {
-        QStringList out;
-        for (const QString &f : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
-            if (page.match(f).hasMatch())
-                out << dir.filePath(f);
-        return out;
-    };
-    for (const QString &old : pages())
-        QFile::remove(old);
-    QFile kept(prefix + QStringLiteral(".pdf"));
+    for (const QString &old : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        if (page.match(old).hasMatch())
+            QFile::remove(dir.filePath(old));
+    QFile kept(dir.filePath(name + QStringLiteral(".pdf")));
     if (kept.open(QIODevice::WriteOnly))
         kept.write(pdf);
-    runPopplerTool(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("{pdf}"), prefix},
-                   pdf);
-    return pages();
+    QStringList out;
+    const QDir rendered(own.path());
+    for (const QString &f : rendered.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        if (!page.match(f).hasMatch())
+            continue;
+        // A run of the same name elsewhere may have put its page there in between; this call
+        // still answers with its own pages.
+        const QString target = dir.filePath(f);
+        QFile::remove(target);
+        if (!QFile::rename(rendered.filePath(f), target))
+            QFile::copy(rendered.filePath(f), target);
+        out << target;
+    }
+    return out;
 }

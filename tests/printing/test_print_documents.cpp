@@ -273,9 +273,9 @@ private slots:
     {
         QTest::addColumn<bool>("arabic");
         QTest::addColumn<int>("paper");
-        QTest::newRow("receipt-80mm-ar") << true << 80;
-        QTest::newRow("receipt-80mm-en") << false << 80;
-        QTest::newRow("receipt-58mm-ar") << true << 58;
+        QTest::newRow("sample-receipt-80mm-ar") << true << 80;
+        QTest::newRow("sample-receipt-80mm-en") << false << 80;
+        QTest::newRow("sample-receipt-58mm-ar") << true << 58;
     }
 
     void sampleReceiptsAreRenderedForALook()

@@ -178,12 +178,12 @@ protected:
         const int wantedCycles = mode == CrashMode::twoReplayers ? crashCount("POS_CRASH_CYCLES", kTwoReplayerCycles) : 0;
         const int wantedStops = crashCount("POS_CRASH_STOPS", kWantedStops);
         const int wantedFreezes = crashCount("POS_CRASH_FREEZES", kWantedFreezes);
+        // A kill or stop on a timer misses a process that ended first, which a loaded machine makes
+        // more likely: the run goes on until it has them, within a bound that only a fault reaches.
         const int maxCycles = mode == CrashMode::twoReplayers   ? wantedCycles
-                            : mode == CrashMode::stopReplayer   ? wantedStops * 2 + 10
+                            : mode == CrashMode::stopReplayer   ? wantedStops * 4 + 10
                             : mode == CrashMode::freezeReplayer ? wantedFreezes * 2 + 4
-                            // On a quiet machine many replays end before their kill.
-                            : mode == CrashMode::killReplayer   ? wantedKills * 3 + 10
-                                                                : wantedKills * 2 + 10;
+                                                                : wantedKills * 4 + 10;
         const int planSize = mode == CrashMode::killWriter || mode == CrashMode::stopReplayer ? kPlanSize : kSmallPlanSize;
         QHash<qint64, Planned> planned;
         QList<qint64> saved;
