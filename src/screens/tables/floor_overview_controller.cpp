@@ -487,8 +487,13 @@ QCoro::Task<void> FloorOverviewController::openTable(PosFloorTableView table, in
 QCoro::Task<void> FloorOverviewController::openTableById(qint64 id)
 {
     QPointer<FloorOverviewController> self(this);
+    // With another table open or opening the request waits from now on, so that a close during
+    // the load below hands it on (or counts it done) rather than missing it.
+    const bool waitsForAnother = m_opening && !m_editing;
+    if (waitsForAnother)
+        m_waitingRequest = id;
     co_await load(true, true);
-    if (!self || !pageShown())
+    if (!self || !pageShown() || waitsForAnother)
         co_return;
     for (const PosFloorView &floor : m_floors) {
         for (qsizetype i = 0; i < floor.tables().size(); ++i) {

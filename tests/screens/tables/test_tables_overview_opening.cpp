@@ -260,14 +260,18 @@ private slots:
     void openByIdWhileAnotherIsOpen_data()
     {
         QTest::addColumn<bool>("sameTable");
-        QTest::newRow("another table") << false;
-        QTest::newRow("the table already open") << true;
+        QTest::addColumn<bool>("closedWhileLoading");
+        QTest::newRow("another table") << false << false;
+        QTest::newRow("the table already open") << true << false;
+        QTest::newRow("another table, closed while the request loads") << false << true;
+        QTest::newRow("the table already open, closed while the request loads") << true << true;
     }
     // A table handed over while the cashier has another open is not dropped: it opens once that
     // one is closed, and only then is the host told. The one already open is not opened twice.
     void openByIdWhileAnotherIsOpen()
     {
         QFETCH(bool, sameTable);
+        QFETCH(bool, closedWhileLoading);
         TablesScreenRig rig;
         TablesOverviewScreen *screen = rig.open(rig.inputs());
         rig.tapChip(0);
@@ -276,13 +280,23 @@ private slots:
         const qint64 asked = sameTable ? first : qint64(8);
         QVERIFY(first != 8);
         rig.f.forgetRequests();
+        if (closedWhileLoading)
+            rig.f.server.setFault(QStringLiteral("GET"), TablesScreenRig::floorPlanPath, standin::Response::held(), 1);
         screen->setOpenTableId(asked);
-        // The forced load of the request (two fetches) has run.
-        QTRY_VERIFY(rig.floorPlanGets() >= 2);
-        rig.settle();
-        QCOMPARE(rig.consumed, 0);
-        QCOMPARE(rig.opened.size(), 1);
-        rig.closeTableOrder();
+        if (closedWhileLoading) {
+            // The cashier closes the open table before the request's load has its answer.
+            QTRY_COMPARE(rig.f.server.heldCount(), 1);
+            rig.closeTableOrder();
+            rig.settle();
+            rig.f.server.releaseHeld();
+        } else {
+            // The forced load of the request (two fetches) has run.
+            QTRY_VERIFY(rig.floorPlanGets() >= 2);
+            rig.settle();
+            QCOMPARE(rig.consumed, 0);
+            QCOMPARE(rig.opened.size(), 1);
+            rig.closeTableOrder();
+        }
         if (sameTable) {
             QTRY_COMPARE(rig.consumed, 1);
             rig.settle();
