@@ -13,6 +13,7 @@
 #include "support/screenshot_checks.h"
 #include "support/plain_text_check.h"
 #include "support/test_registry.h"
+#include "widgets/pos_layout_editor_kit.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/pos_snack_bar.h"
@@ -843,6 +844,52 @@ private slots:
         QVERIFY2(natural <= room, qPrintable(QStringLiteral("%1 needs %2, the row has %3").arg(title->text()).arg(natural).arg(room)));
         QVERIFY2(title->width() >= natural,
                  qPrintable(QStringLiteral("%1 needs %2, shown in %3").arg(title->text()).arg(natural).arg(title->width())));
+    }
+
+
+    // The receipt design's two-way choices (density, alignment) show each option whole wherever
+    // the choice has room for both; a long option takes more of it than a short one.
+    void receiptChoicesShowWhole_data() { titleShowsWhole_data(); }
+    void receiptChoicesShowWhole()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QSize, size);
+        QFETCH(bool, switched);
+        m_env->setLocale(switched ? PosLocale::en : locale);
+        SettingsScreenRig rig;
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), size);
+        runTask(screen->selectNav(PosSettingsNav::receiptLayout));
+        QVERIFY(rig.waitIdle());
+        if (switched) {
+            PosScreenshots::settle();
+            m_env->setLocale(locale);
+            QVERIFY(rig.waitIdle());
+        }
+        PosScreenshots::settle();
+        for (const QString &name : {QStringLiteral("density"), QStringLiteral("align")}) {
+            const auto shown = [&] {
+                auto *choice = screen->findChild<PosSegmentChoice *>(name);
+                return choice && choice->isVisible() ? choice : nullptr;
+            };
+            QTRY_VERIFY2(shown(), qPrintable(name));
+            PosScreenshots::settle();
+            PosSegmentChoice *choice = shown();
+            const QList<PosStyledButton *> segments = choice->findChildren<PosStyledButton *>();
+            QCOMPARE(segments.size(), 2);
+            const auto *row = qobject_cast<const QBoxLayout *>(choice->layout());
+            QVERIFY(row);
+            int natural = row->spacing() * int(segments.size() - 1);
+            for (const PosStyledButton *segment : segments)
+                natural += segment->sizeHint().width();
+            QVERIFY2(natural <= choice->width(),
+                     qPrintable(QStringLiteral("%1 needs %2, has %3").arg(name).arg(natural).arg(choice->width())));
+            for (const PosStyledButton *segment : segments)
+                QVERIFY2(segment->width() >= segment->sizeHint().width(),
+                         qPrintable(QStringLiteral("%1 needs %2, shown in %3")
+                                        .arg(segment->text())
+                                        .arg(segment->sizeHint().width())
+                                        .arg(segment->width())));
+        }
     }
 
     // The screen grounds all of its area in the theme's white by itself: where no section covers it,
