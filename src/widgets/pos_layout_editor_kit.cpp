@@ -216,8 +216,11 @@ PosSegmentChoice::PosSegmentChoice(const QList<std::pair<QString, QString>> &opt
         segment->setMinimumHeight(PosTap::minimum);
         segment->setMinimumWidth(PosSize::segmentWidth);
         segment->setAutoDefault(false);
-        segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        row->addWidget(segment, 1);
+        // Equal shares while each caption fits in its share; else a long caption ("سەرەتای هێڵ")
+        // takes what it needs from a short one's share.
+        // (A stretch factor would share the row by it alone, whatever the captions need.)
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(segment);
         m_segments.append({value, segment});
         connect(segment, &QPushButton::clicked, this, [chosen, picked = value] {
             if (*chosen)

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace PosLayouting;
 
 namespace {
@@ -131,6 +133,26 @@ void PosSettingsNavRegion::buildCompactBar(QWidget *page)
     connect(m_compactBack, &QToolButton::clicked, this, &PosSettingsNavRegion::backTapped);
 }
 
+void PosSettingsNavRegion::setSidebarWidth(int planned, int most)
+{
+    m_plannedSidebarWidth = planned;
+    m_mostSidebarWidth = most;
+    fitSidebar();
+}
+
+void PosSettingsNavRegion::fitSidebar()
+{
+    if (m_plannedSidebarWidth <= 0) {
+        m_sidebar->setFixedWidth(0);
+        return;
+    }
+    // A long title ("ڕێکخستنەکان") beside three buttons needs more than the planned width; the
+    // title's font is its role's only once polished.
+    m_sidebarTitle->ensurePolished();
+    const int needed = m_sidebar->layout()->minimumSize().width();
+    m_sidebar->setFixedWidth(std::clamp(needed, m_plannedSidebarWidth, std::max(m_plannedSidebarWidth, m_mostSidebarWidth)));
+}
+
 void PosSettingsNavRegion::forgetBuilt()
 {
     m_sidebarSignature.clear();
@@ -143,6 +165,7 @@ void PosSettingsNavRegion::showState(const PosSettingsNavRegionState &state, boo
     const QString title = l10n.t(QStringLiteral("settings.title"));
     m_sidebarTitle->setText(title);
     m_compactTitle->setText(title);
+    fitSidebar();
     m_sidebarBack->setToolTip(l10n.t(QStringLiteral("common.back")));
     m_compactBack->setToolTip(l10n.t(QStringLiteral("common.back")));
     // The back arrow points to the start side.

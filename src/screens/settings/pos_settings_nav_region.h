@@ -57,6 +57,9 @@ public:
 
     // Everything again; tiles and chips are built again only when their names change.
     void showState(const PosSettingsNavRegionState &state, bool narrow);
+    // The sidebar `planned` wide (0: hidden), or wider up to `most` when its title and buttons need
+    // more in the language shown.
+    void setSidebarWidth(int planned, int most);
     // The language changed: tiles and chips are built again on the next state.
     void forgetBuilt();
     // Only the selection moved: the two tiles (or chips) involved.
@@ -74,6 +77,7 @@ private:
     void showChips(const PosSettingsNavRegionState &state);
     void addGroup(const QString &labelKey, const QList<std::pair<PosSettingsNav, QString>> &group);
     void addOpenSection(const std::optional<QString> &name);
+    void fitSidebar();
 
     QWidget *m_sidebar = nullptr;
     QWidget *m_sidebarEdge = nullptr;
@@ -95,4 +99,6 @@ private:
     QPointer<QWidget> m_openSectionTile;
     QString m_sidebarSignature;
     QString m_chipsSignature;
+    int m_plannedSidebarWidth = 0;
+    int m_mostSidebarWidth = 0;
 };

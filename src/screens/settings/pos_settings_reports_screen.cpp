@@ -241,7 +241,8 @@ void PosSettingsReportsScreen::applyNarrow()
     const bool narrow = layout.useStackedSettingsNav();
     QWidget *sidebar = m_navRegion->sidebar();
     QWidget *compactBar = m_navRegion->compactBar();
-    sidebar->setFixedWidth(narrow ? 0 : int(layout.settingsSidebarWidth()));
+    // A wider sidebar for a long title still leaves two thirds of the page to the section.
+    m_navRegion->setSidebarWidth(narrow ? 0 : int(layout.settingsSidebarWidth()), width() / 3);
     if (narrow == m_narrow && sidebar->isVisibleTo(this) == !narrow && compactBar->isVisibleTo(this) == narrow)
         return;
     m_narrow = narrow;

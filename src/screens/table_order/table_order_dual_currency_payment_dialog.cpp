@@ -165,6 +165,8 @@ TableOrderDualCurrencyPaymentDialog::TableOrderDualCurrencyPaymentDialog(Inputs 
     m_confirm = addAction(l10n.t(QStringLiteral("order.continue")), confirmLook, QStringLiteral("confirm"), 1, height);
 
     connect(m_foreign, &QLineEdit::textChanged, this, [this] { onForeignChanged(); });
+    // Grouped before the change figures read it; the regrouping is the cashier's typing too.
+    TableOrderTypedAmount::keepGrouped(m_received);
     connect(m_received, &QLineEdit::textChanged, this, [this] { onReceivedChanged(); });
     for (QLineEdit *field : {m_foreign, m_received}) {
         field->installEventFilter(this);

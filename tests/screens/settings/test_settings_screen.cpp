@@ -1,6 +1,7 @@
 #include "core/pos_detached.h"
 #include "domain/mappers/receipt_layout_mapper.h"
 #include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_locale_controller.h"
 #include "theme/pos_colors.h"
 #include "widgets/pos_app_error_state.h"
 #include "screens/settings/pos_date_input_field.h"
@@ -9,14 +10,18 @@
 #include "screens/settings/pos_settings_reports_controller.h"
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
+#include "support/screenshot_checks.h"
 #include "support/plain_text_check.h"
 #include "support/test_registry.h"
+#include "widgets/pos_layout_editor_kit.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/widget_test_env.h"
 
+#include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -24,6 +29,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -56,6 +63,36 @@ Navs screenChipNavs(const PosSettingsReportsScreen *screen)
 QDateTime screenMidShift()
 {
     return QDateTime(QDate(2025, 6, 15), QTime(13, 0));
+}
+
+// The width a one-line label could have in its row: the row's width less what the other items
+// of the row need at least.
+int screenLabelRoom(const QLabel *label)
+{
+    const std::function<QBoxLayout *(QLayout *)> rowOf = [&](QLayout *layout) -> QBoxLayout * {
+        if (!layout)
+            return nullptr;
+        if (layout->indexOf(label) >= 0)
+            return qobject_cast<QBoxLayout *>(layout);
+        for (int i = 0; i < layout->count(); ++i)
+            if (QBoxLayout *row = rowOf(layout->itemAt(i)->layout()))
+                return row;
+        return nullptr;
+    };
+    QBoxLayout *row = rowOf(label->parentWidget()->layout());
+    if (!row)
+        return 0;
+    int room = row->contentsRect().width();
+    int shown = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem *item = row->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        ++shown;
+        if (item->widget() != label)
+            room -= item->minimumSize().width();
+    }
+    return room - std::max(0, shown - 1) * row->spacing();
 }
 
 const std::optional<PosSettingsNav> noNav;
@@ -765,6 +802,94 @@ private slots:
         QCOMPARE(screen->rangeFrom(), QDate(2025, 6, 2));
         screen->onRangeFromChanged(QDate(2025, 6, 10));
         QCOMPARE(screen->rangeTo(), QDate(2025, 6, 10));
+    }
+
+
+    // The page's title shows whole in every language wherever its row has room for it, beside the
+    // back, language and refresh buttons; also when the language changes on the open page.
+    void titleShowsWhole_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("switched");
+        for (const PosLocale locale : PosLocales::all)
+            for (const QSize size : {QSize(1024, 768), QSize(800, 600), QSize(1366, 768)})
+                QTest::addRow("%s-%dx%d", qPrintable(PosLocales::code(locale)), size.width(), size.height())
+                    << locale << size << false;
+        QTest::newRow("ku-1024x768 from en") << PosLocale::ku << QSize(1024, 768) << true;
+    }
+    void titleShowsWhole()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QSize, size);
+        QFETCH(bool, switched);
+        m_env->setLocale(switched ? PosLocale::en : locale);
+        SettingsScreenRig rig;
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), size);
+        QVERIFY(rig.waitIdle());
+        if (switched) {
+            PosScreenshots::settle();
+            m_env->setLocale(locale);
+            QVERIFY(rig.waitIdle());
+        }
+        PosScreenshots::settle();
+        QWidget *bar = screen->isNarrow() ? screen->compactBar() : screen->sidebar();
+        auto *title = bar->findChild<QLabel *>(QStringLiteral("title"));
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->text(), posL10n().t(QStringLiteral("settings.title")));
+        const QMargins margins = title->contentsMargins();
+        const int natural = int(std::ceil(QFontMetricsF(title->font()).horizontalAdvance(title->text()))) + margins.left()
+                            + margins.right() + 2 * title->margin();
+        const int room = screenLabelRoom(title);
+        QVERIFY2(natural <= room, qPrintable(QStringLiteral("%1 needs %2, the row has %3").arg(title->text()).arg(natural).arg(room)));
+        QVERIFY2(title->width() >= natural,
+                 qPrintable(QStringLiteral("%1 needs %2, shown in %3").arg(title->text()).arg(natural).arg(title->width())));
+    }
+
+
+    // The receipt design's two-way choices (density, alignment) show each option whole wherever
+    // the choice has room for both; a long option takes more of it than a short one.
+    void receiptChoicesShowWhole_data() { titleShowsWhole_data(); }
+    void receiptChoicesShowWhole()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QSize, size);
+        QFETCH(bool, switched);
+        m_env->setLocale(switched ? PosLocale::en : locale);
+        SettingsScreenRig rig;
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), size);
+        runTask(screen->selectNav(PosSettingsNav::receiptLayout));
+        QVERIFY(rig.waitIdle());
+        if (switched) {
+            PosScreenshots::settle();
+            m_env->setLocale(locale);
+            QVERIFY(rig.waitIdle());
+        }
+        PosScreenshots::settle();
+        for (const QString &name : {QStringLiteral("density"), QStringLiteral("align")}) {
+            const auto shown = [&] {
+                auto *choice = screen->findChild<PosSegmentChoice *>(name);
+                return choice && choice->isVisible() ? choice : nullptr;
+            };
+            QTRY_VERIFY2(shown(), qPrintable(name));
+            PosScreenshots::settle();
+            PosSegmentChoice *choice = shown();
+            const QList<PosStyledButton *> segments = choice->findChildren<PosStyledButton *>();
+            QCOMPARE(segments.size(), 2);
+            const auto *row = qobject_cast<const QBoxLayout *>(choice->layout());
+            QVERIFY(row);
+            int natural = row->spacing() * int(segments.size() - 1);
+            for (const PosStyledButton *segment : segments)
+                natural += segment->sizeHint().width();
+            QVERIFY2(natural <= choice->width(),
+                     qPrintable(QStringLiteral("%1 needs %2, has %3").arg(name).arg(natural).arg(choice->width())));
+            for (const PosStyledButton *segment : segments)
+                QVERIFY2(segment->width() >= segment->sizeHint().width(),
+                         qPrintable(QStringLiteral("%1 needs %2, shown in %3")
+                                        .arg(segment->text())
+                                        .arg(segment->sizeHint().width())
+                                        .arg(segment->width())));
+        }
     }
 
     // The screen grounds all of its area in the theme's white by itself: where no section covers it,

@@ -494,12 +494,63 @@ private slots:
         };
         for (int digit : {4, 0, 0, 0, 0})
             press(digit);
-        QCOMPARE(d->receivedField()->text(), QStringLiteral("40000"));
+        QCOMPARE(d->receivedField()->text(), QStringLiteral("40,000"));
         QCOMPARE(settleShown(d->changeValue()), QStringLiteral("5,500 د.ع"));
         QTest::mouseClick(d->foreignField(), Qt::LeftButton);
         QTest::mouseClick(d->receivedField(), Qt::LeftButton);
         press(5);
-        QCOMPARE(d->receivedField()->text(), QStringLiteral("400005"));
+        QCOMPARE(d->receivedField()->text(), QStringLiteral("400,005"));
+    }
+
+    // The dinars the cashier types read grouped by threes as the cash pad's do, from the pad or
+    // the keyboard; a key in the middle lands after the same digit, and the change and the answer
+    // follow the amount typed.
+    void typedDinarsAreGrouped_data()
+    {
+        QTest::addColumn<bool>("pad");
+        QTest::newRow("pad") << true;
+        QTest::newRow("keyboard") << false;
+    }
+    void typedDinarsAreGrouped()
+    {
+        QFETCH(bool, pad);
+        SettleDialogRig<TableOrderDualCurrencyPaymentDialog> rig(&dollarsWithDinars);
+        TableOrderDualCurrencyPaymentDialog *d = rig.dialog;
+        QVERIFY(d->pad());
+        const QList<QPushButton *> keys = d->pad()->keys(); // 1 … 9, ".", "0"
+        QLineEdit *field = d->receivedField();
+        QTest::keyClicks(d->foreignField(), QStringLiteral("50"));
+        QCOMPARE(field->text(), QStringLiteral("34,500"));
+        QTest::mouseClick(field, Qt::LeftButton);
+        const auto type = [&](int digit) {
+            if (pad)
+                QTest::mouseClick(digit == 0 ? keys[10] : keys[digit - 1], Qt::LeftButton);
+            else
+                QTest::keyClick(field, char('0' + digit));
+        };
+        for (const int digit : {4, 0, 0, 0, 0})
+            type(digit);
+        QCOMPARE(field->text(), QStringLiteral("40,000"));
+        QVERIFY(d->receivedEdited());
+        QCOMPARE(settleShown(d->changeValue()), QStringLiteral("5,500 د.ع"));
+        field->setCursorPosition(1); // after the 4
+        type(1);
+        QCOMPARE(field->text(), QStringLiteral("410,000"));
+        QCOMPARE(field->cursorPosition(), 2);
+        QCOMPARE(settleShown(d->changeValue()), QStringLiteral("375,500 د.ع"));
+        if (pad)
+            QTest::mouseClick(d->pad()->backspaceKey(), Qt::LeftButton);
+        else
+            QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("40,000"));
+        QCOMPARE(field->cursorPosition(), 1);
+        QCOMPARE(settleShown(d->changeValue()), QStringLiteral("5,500 د.ع"));
+        QVERIFY(d->receivedEdited());
+        QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+        QVERIFY(rig.waitClosed());
+        QVERIFY(*rig.answer);
+        QCOMPARE((**rig.answer).receivedIqd, 40000.0);
+        QCOMPARE((**rig.answer).changeIqd, 5500.0);
     }
 
     // The pad types into the field last tapped; a new foreign amount refills the dinars.
