@@ -1,15 +1,14 @@
 #include "domain/entities/pos_order_summary_entity.h"
 
-#include "domain/mappers/app_order_mapper.h"
+#include "domain/mappers/pos_mapper_support.h"
 
 PosOrderSummaryEntity posOrderSummaryFromMap(const Json &map)
 {
-    const auto read = PosJsonReader::tolerant(map);
-    PosOrderSummaryEntity order(read.withNumericText().id("id"), read.text("status", QString()), JsonSnapshot::fromJson(map));
     // The cards map their order while they are built and painted, where a failure cannot be
-    // reported: an order they could not read fails here, with the answer that brought it.
-    AppOrderMapper::fromEntity(order);
-    return order;
+    // reported: an id or a quantity no till holds fails here, with the answer that brought it.
+    PosMapperSupport::checkHoldableOrder(map);
+    const auto read = PosJsonReader::tolerant(map);
+    return PosOrderSummaryEntity(read.withNumericText().id("id"), read.text("status", QString()), JsonSnapshot::fromJson(map));
 }
 
 QList<PosOrderSummaryEntity> posOrderSummariesFromRaw(const Json *raw)
