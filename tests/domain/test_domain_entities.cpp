@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using OptInt = std::optional<qint64>;
 
 namespace {
@@ -188,6 +190,8 @@ private slots:
         QTest::newRow("order id 2^64 - 1") << R"({"id":18446744073709551615,"items":[]})" << false;
         QTest::newRow("order id -1e19") << R"({"id":-1e19})" << false;
         QTest::newRow("line id 1e19") << R"({"id":5,"items":[{"id":1e19,"qty":1}]})" << false;
+        QTest::newRow("item id 2^64 - 1") << R"({"id":5,"items":[{"id":1,"item_id":18446744073709551615,"qty":1}]})" << false;
+        QTest::newRow("floor table id 1e19") << R"({"id":5,"service_type":"dine_in","pos_floor_table_id":1e19})" << false;
         QTest::newRow("quantity 2^53") << R"({"id":5,"items":[{"id":1,"qty":9007199254740992}]})" << true;
         QTest::newRow("numbers as text") << R"({"id":"5","total":"4500","pos_floor_table_id":"12","items":[{"id":"2","qty":" 3 "}]})" << true;
         QTest::newRow("ids at 2^63 - 1") << R"({"id":9223372036854775807,"items":[{"id":"9223372036854775807","qty":1}]})" << true;
@@ -231,7 +235,25 @@ private slots:
         QTest::newRow("transfer target") << R"({"table_id":4,"to_table_id":18446744073709551615})" << false;
         QTest::newRow("line moved over") << R"({"table_id":4,"to_order":{"id":8,"items":[{"id":1e19,"qty":1}]}})" << false;
         QTest::newRow("source order") << R"({"table_id":4,"from_order":{"id":-1e19,"items":[]}})" << false;
+        QTest::newRow("item of a line") << R"({"table_id":4,"order":{"id":7,"items":[{"id":1,"item_id":1e19,"qty":1}]}})" << false;
     }
+    void unholdableAcceptTable_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("delivery table") << "delivery_table_id";
+        QTest::newRow("table") << "table_id";
+    }
+    void unholdableAcceptTable()
+    {
+        QFETCH(QString, key);
+        const auto answer = [&](const Json &id) {
+            return PosOrderActionResponseDomain::toEntity(PosOrderActionResponse::fromJson(Json{{key.toStdString(), id}}));
+        };
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json(1e19)));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json(std::numeric_limits<quint64>::max())));
+        QCOMPARE(answer(Json("12")).deliveryTableId(), OptInt(12));
+    }
+
     void unholdableTableIds()
     {
         QFETCH(QString, answer);

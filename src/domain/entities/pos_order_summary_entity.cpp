@@ -8,6 +8,7 @@ PosOrderSummaryEntity posOrderSummaryFromMap(const Json &map)
     // reported: an id or a quantity no till holds fails here, with the answer that brought it.
     PosMapperSupport::checkHoldableOrder(map);
     const auto read = PosJsonReader::tolerant(map);
+    read.withNumericText().id("pos_floor_table_id");
     return PosOrderSummaryEntity(read.withNumericText().id("id"), read.text("status", QString()), JsonSnapshot::fromJson(map));
 }
 

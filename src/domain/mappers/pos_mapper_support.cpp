@@ -42,6 +42,7 @@ void checkHoldableLine(const Json &line)
     const PosJsonReader read = PosJsonReader::tolerant(line).withNumericText();
     read.quantity("qty");
     read.id("id");
+    read.id("item_id");
 }
 
 void checkHoldableOrder(const Json &order)

@@ -68,6 +68,10 @@ PosPrintQueuePollEntity PosPrintQueuePollResponseDomain::toEntity(const PosPrint
 
 PosOrderActionEntity PosOrderActionResponseDomain::toEntity(const PosOrderActionResponse &response)
 {
+    // A table id beyond 64 bits would read as none and the accept would open no table.
+    const PosJsonReader read = response.answer().reader().withNumericText();
+    read.id("delivery_table_id");
+    read.id("table_id");
     return PosOrderActionEntity(response.answer());
 }
 
