@@ -15,6 +15,7 @@
 #include "models/pos_json_response.h"
 #include "models/pos_menu_response.h"
 #include "models/pos_order_summary.h"
+#include "models/pos_orders_poll_response.h"
 #include "models/pos_table_order_response.h"
 
 #include <functional>
@@ -47,7 +48,11 @@ QString PosFuzzEntry::serverAnswer(QByteArrayView bytes)
         OrderStateMapper::fromEntity(entity);
         items = QString::number(FloorPlanTablePatch::fromOrderEntity(entity).itemsCount());
     });
-    serverAnswerStep([&] { FloorPlanMapper::floorsFromEntity(PosFloorPlanResponseDomain::toEntity(PosFloorPlanResponse::fromJson(body))); });
+    QString floors = QStringLiteral("refused");
+    serverAnswerStep([&] {
+        floors = QString::number(
+            FloorPlanMapper::floorsFromEntity(PosFloorPlanResponseDomain::toEntity(PosFloorPlanResponse::fromJson(body))).size());
+    });
     serverAnswerStep([&] { PosSettingsMapper::fromEntity(PosSettingsResponseDomain::toEntity(PosSettingsResponse::fromJson(body))); });
     serverAnswerStep([&] { PrintConfigMapper::fromSnapshot(JsonSnapshot(body)); });
     serverAnswerStep([&] { ReceiptLayoutMapper::fromMap(body); });
@@ -72,9 +77,21 @@ QString PosFuzzEntry::serverAnswer(QByteArrayView bytes)
     serverAnswerStep([&] { ReportMapper::invoiceDetailFromReceipt(JsonSnapshot(body)); });
 
     serverAnswerStep([&] { AppOrderMapper::fromEntity(PosOrderSummaryDomain::toEntity(PosOrderSummary::fromJson(body))); });
+    // Online orders as the list, the history and the poll read them; every order that comes out is
+    // mapped as its card maps it.
+    QString online = QStringLiteral("refused");
     serverAnswerStep([&] {
         const JsonSnapshot history = PosOrdersHistoryResponseDomain::toSnapshot(PosOrdersHistoryResponse::fromJson(body));
-        OrderHistoryMapper::fromEntity(PosOrdersHistorySnapshotMapper::toOrdersHistoryEntity(history));
+        const PosOrdersHistoryEntity orders = PosOrdersHistorySnapshotMapper::toOrdersHistoryEntity(history);
+        OrderHistoryMapper::fromEntity(orders);
+        for (const PosOrderSummaryEntity &order : orders.orders())
+            AppOrderMapper::fromEntity(order);
+        online = QString::number(orders.orders().size());
     });
-    return QStringLiteral("accepted; items ") + items;
+    QString latest = QStringLiteral("refused");
+    serverAnswerStep([&] {
+        const PosOrdersPollEntity poll = PosOrdersPollResponseDomain::toEntity(PosOrdersPollResponse::fromJson(body));
+        latest = poll.latestOrder() ? QString::number(AppOrderMapper::fromEntity(*poll.latestOrder()).lines.size()) : QStringLiteral("none");
+    });
+    return QStringLiteral("accepted; items %1; floors %2; online %3; latest %4").arg(items, floors, online, latest);
 }

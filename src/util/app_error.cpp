@@ -2,6 +2,7 @@
 
 #include "core/pos_api_exception.h"
 #include "core/pos_format_exception.h"
+#include "core/pos_json_type_error.h"
 #include "core/pos_network_exception.h"
 #include "core/pos_storage_busy_exception.h"
 #include "l10n/pos_locale_controller.h"
@@ -111,7 +112,9 @@ ClassifiedAppError classifyAppError(const std::exception &error)
 
     const QString text = QString::fromUtf8(error.what());
     const std::optional<QString> message = cutMessage(withoutExceptionPrefix(text));
-    const bool isFormat = dynamic_cast<const PosFormatException *>(&error)
+    // A server value no reader can take (a text for a number, an id beyond 64 bits) is an answer
+    // that cannot be read, as one that is no JSON.
+    const bool isFormat = dynamic_cast<const PosFormatException *>(&error) || dynamic_cast<const PosJsonTypeError *>(&error)
         || dynamic_cast<const nlohmann::json::parse_error *>(&error)
         || dynamic_cast<const nlohmann::json::type_error *>(&error);
     return {kindFromText(error, text, isFormat), message};

@@ -125,6 +125,25 @@ private slots:
         QVERIFY(!r.poller->lastRefreshFailure());
     }
 
+    // A pending list holding an order no till can hold (a quantity of 1e300) is a failed refresh,
+    // as an unreadable answer is: the page is told, and the list keeps the orders it had.
+    void unholdableOrderFailsTheRefresh()
+    {
+        PollerRig r;
+        r.startAndSettle();
+        const qint64 orderId = r.placeTableOrder(3);
+        runTask(r.poller->refresh());
+        QCOMPARE(r.poller->pending().size(), 1);
+        const Json order{{"id", orderId + 1}, {"status", "pending"}, {"total", 1000},
+                         {"items", Json::array({Json{{"id", 1}, {"name", "Tea"}, {"qty", 1e300}, {"line_total", 1000}}})}};
+        r.f.server.setFault(QStringLiteral("GET"), kPollerPendingPath,
+                            standin::Response::json(Json{{"orders", Json::array({order})}}, 200), 1);
+        runTask(r.poller->refresh());
+        QVERIFY(r.poller->lastRefreshFailure());
+        QCOMPARE(r.poller->pending().size(), 1);
+        QCOMPARE(r.poller->pending().first().id(), std::optional<qint64>(orderId));
+    }
+
     // A guest's table order: one alert, both lists refreshed, the table marked awaiting, a
     // reconcile-all; the next polls alert no more.
     void placedTableOrderRaisesOneAlert()

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using OptInt = std::optional<qint64>;
 
 namespace {
@@ -172,6 +174,102 @@ private slots:
         QCOMPARE(junk.pendingCount(), qint64(0));
         QVERIFY(!junk.latestOrder());
         QCOMPARE(junk.kitchenSig(), QString());
+    }
+
+    // An online order whose quantity or id no till can hold refuses the answer that brings it,
+    // whichever reads it (the lists, the poll, an accept), so that no card meets it while it draws.
+    // Its neighbours at the edge are read.
+    void unholdableOnlineOrders_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("holdable");
+        QTest::newRow("quantity 1e300") << R"({"id":5,"items":[{"id":1,"qty":1e300}]})" << false;
+        QTest::newRow("quantity 2^64 - 1") << R"({"id":5,"items":[{"id":1,"qty":18446744073709551615}]})" << false;
+        QTest::newRow("quantity -(2^53 + 2)") << R"({"id":5,"items":[{"id":1,"qty":-9007199254740994}]})" << false;
+        QTest::newRow("quantity text 1e300") << R"({"id":5,"items":[{"id":1,"qty":"1e300"}]})" << false;
+        QTest::newRow("order id 2^64 - 1") << R"({"id":18446744073709551615,"items":[]})" << false;
+        QTest::newRow("order id -1e19") << R"({"id":-1e19})" << false;
+        QTest::newRow("line id 1e19") << R"({"id":5,"items":[{"id":1e19,"qty":1}]})" << false;
+        QTest::newRow("item id 2^64 - 1") << R"({"id":5,"items":[{"id":1,"item_id":18446744073709551615,"qty":1}]})" << false;
+        QTest::newRow("floor table id 1e19") << R"({"id":5,"service_type":"dine_in","pos_floor_table_id":1e19})" << false;
+        QTest::newRow("quantity 2^53") << R"({"id":5,"items":[{"id":1,"qty":9007199254740992}]})" << true;
+        QTest::newRow("numbers as text") << R"({"id":"5","total":"4500","pos_floor_table_id":"12","items":[{"id":"2","qty":" 3 "}]})" << true;
+        QTest::newRow("ids at 2^63 - 1") << R"({"id":9223372036854775807,"items":[{"id":"9223372036854775807","qty":1}]})" << true;
+    }
+    void unholdableOnlineOrders()
+    {
+        QFETCH(QString, order);
+        QFETCH(bool, holdable);
+        const Json map = parse(order);
+        const auto poll = [&] {
+            return PosOrdersPollResponseDomain::toEntity(PosOrdersPollResponse::fromJson(Json{{"has_new", true}, {"latest", map}}));
+        };
+        const auto list = [&] {
+            return PosOrdersHistorySnapshotMapper::toOrdersHistoryEntity(
+                PosOrdersHistoryResponseDomain::toSnapshot(PosOrdersHistoryResponse::fromJson(Json{{"orders", Json::array({map})}})));
+        };
+        const auto accepted = [&] {
+            return PosOrderActionResponseDomain::toEntity(PosOrderActionResponse::fromJson(Json{{"order", map}})).acceptedOrder();
+        };
+        if (!holdable) {
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, poll());
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, list());
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, accepted());
+            return;
+        }
+        QCOMPARE(poll().latestOrder()->order(), map);
+        QCOMPARE(list().orders().size(), 1);
+        QCOMPARE(accepted()->id(), poll().latestOrder()->id());
+    }
+
+    // A table, floor or transfer id outside 64 bits would read as none (two tables alike, a
+    // transfer to no table): the floor plan or the table's answer is refused.
+    void unholdableTableIds_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("floorPlan");
+        QTest::newRow("table id") << R"({"floors":[{"id":1,"tables":[{"id":1e19},{"id":2}]}]})" << true;
+        QTest::newRow("floor id") << R"({"floors":[{"id":18446744073709551615,"tables":[]}]})" << true;
+        QTest::newRow("pending order id") << R"({"floors":[{"id":1,"tables":[{"id":2,"pending_order_id":-1e19}]}]})" << true;
+        QTest::newRow("table of the order") << R"({"table_id":1e19,"order":{"id":7,"items":[]}})" << false;
+        QTest::newRow("transfer target") << R"({"table_id":4,"to_table_id":18446744073709551615})" << false;
+        QTest::newRow("line moved over") << R"({"table_id":4,"to_order":{"id":8,"items":[{"id":1e19,"qty":1}]}})" << false;
+        QTest::newRow("source order") << R"({"table_id":4,"from_order":{"id":-1e19,"items":[]}})" << false;
+        QTest::newRow("item of a line") << R"({"table_id":4,"order":{"id":7,"items":[{"id":1,"item_id":1e19,"qty":1}]}})" << false;
+    }
+    void unholdableAcceptTable_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("delivery table") << "delivery_table_id";
+        QTest::newRow("table") << "table_id";
+    }
+    void unholdableAcceptTable()
+    {
+        QFETCH(QString, key);
+        const auto answer = [&](const Json &id) {
+            return PosOrderActionResponseDomain::toEntity(PosOrderActionResponse::fromJson(Json{{key.toStdString(), id}}));
+        };
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json(1e19)));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json(std::numeric_limits<quint64>::max())));
+        QCOMPARE(answer(Json("12")).deliveryTableId(), OptInt(12));
+    }
+
+    void unholdableTableIds()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, floorPlan);
+        if (floorPlan)
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosFloorPlanResponseDomain::toEntity(PosFloorPlanResponse::fromJson(parse(answer))));
+        else
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, tableOrder(answer));
+        // The same answers within 64 bits are read.
+        QString within = answer;
+        within.replace(QStringLiteral("18446744073709551615"), QStringLiteral("9223372036854775807"))
+            .replace(QStringLiteral("1e19"), QStringLiteral("3"));
+        if (floorPlan)
+            PosFloorPlanResponseDomain::toEntity(PosFloorPlanResponse::fromJson(parse(within)));
+        else
+            QCOMPARE(tableOrder(within).tableId().has_value(), answer.contains(QStringLiteral("\"table_id\"")));
     }
 
     void debtAccounts()

@@ -36,9 +36,25 @@ const std::map<QString, QString> &hostileExpectations()
         {QStringLiteral("server_answer/deep-order-answer.json"), QStringLiteral("^refused: استجابة غير صالحة من الخادم\\.$")},
         // A quantity of 1e300, or a line or order id outside 64 bits: no till holds it, so the order
         // is unreadable (no line ends up with id 0, no count is held to a range).
-        {QStringLiteral("server_answer/huge-quantity-order.json"), QStringLiteral("^accepted; items none$")},
-        {QStringLiteral("server_answer/huge-line-id-order.json"), QStringLiteral("^accepted; items none$")},
-        {QStringLiteral("server_answer/huge-order-id.json"), QStringLiteral("^accepted; items none$")},
+        {QStringLiteral("server_answer/huge-quantity-order.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        {QStringLiteral("server_answer/huge-line-id-order.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        {QStringLiteral("server_answer/huge-order-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        // The same for a table or a line of the table a transfer went to.
+        {QStringLiteral("server_answer/transfer-huge-table-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        {QStringLiteral("server_answer/transfer-huge-destination-line-ids.json"),
+         QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        // Two tables of ids outside 64 bits would both read as having none: the plan is unreadable.
+        {QStringLiteral("server_answer/floor-plan-huge-table-ids.json"), QStringLiteral("^accepted; items 0; floors refused; online 0; latest none$")},
+        // An online order with a quantity or an id no till holds: the list or poll answer is
+        // unreadable where it is read, so no card meets it while it draws.
+        {QStringLiteral("server_answer/online-order-huge-quantity.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest none$")},
+        {QStringLiteral("server_answer/online-order-unsigned-quantity.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online refused; latest none$")},
+        {QStringLiteral("server_answer/online-order-huge-ids.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest none$")},
+        {QStringLiteral("server_answer/online-order-huge-line-ids.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest none$")},
+        {QStringLiteral("server_answer/online-poll-huge-quantity.json"), QStringLiteral("^accepted; items 0; floors 0; online 0; latest refused$")},
+        // A quantity sent as text is an ordinary online order.
+        {QStringLiteral("server_answer/online-order-text-quantity.json"), QStringLiteral("^accepted; items 0; floors 0; online 1; latest none$")},
         // 200,000 levels in a bridge frame under the frame limit: dropped by every transport.
         {QStringLiteral("realtime_feed/deep-bridge-frame.json"), QStringLiteral("^bridge 0; pusher 0; replay refused$")},
         // An ordinary event for every transport; what its id may do to the cursor is the real-time

@@ -1,5 +1,6 @@
 #include "core/pos_api_exception.h"
 #include "core/pos_format_exception.h"
+#include "core/pos_json_type_error.h"
 #include "core/pos_network_exception.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
@@ -68,6 +69,8 @@ private slots:
         QTest::newRow("text connection timed out") << textError("Connection timed out") << K::timeout << true;
         QTest::newRow("text abort") << textError("Software caused connection abort") << K::unknown << true;
         QTest::newRow("format type") << errorOf(PosFormatException("bad number")) << K::badResponse << false;
+        QTest::newRow("server value") << errorOf(PosJsonTypeError("qty", "a quantity a till can hold", "a number"))
+                                      << K::badResponse << false;
         QTest::newRow("json parse") << std::make_exception_ptr(Json::parse_error::create(101, 1, "x", nullptr))
                                     << K::badResponse << false;
         QTest::newRow("text 401") << textError("got 401 back") << K::unauthorized << false;

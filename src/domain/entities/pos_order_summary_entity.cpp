@@ -1,10 +1,15 @@
 #include "domain/entities/pos_order_summary_entity.h"
 
+#include "domain/mappers/pos_mapper_support.h"
+
 PosOrderSummaryEntity posOrderSummaryFromMap(const Json &map)
 {
+    // The cards map their order while they are built and painted, where a failure cannot be
+    // reported: an id or a quantity no till holds fails here, with the answer that brought it.
+    PosMapperSupport::checkHoldableOrder(map);
     const auto read = PosJsonReader::tolerant(map);
-    return PosOrderSummaryEntity(read.withNumericText().wholeNumber("id"), read.text("status", QString()),
-                                 JsonSnapshot::fromJson(map));
+    read.withNumericText().id("pos_floor_table_id");
+    return PosOrderSummaryEntity(read.withNumericText().id("id"), read.text("status", QString()), JsonSnapshot::fromJson(map));
 }
 
 QList<PosOrderSummaryEntity> posOrderSummariesFromRaw(const Json *raw)

@@ -30,7 +30,9 @@ private:
 };
 
 // id from "id" (an integer, a truncated number, or integer text; none otherwise), status the text
-// of "status" (empty when missing), and a copy of the map.
+// of "status" (empty when missing), and a copy of the map. An order, line, item or floor-table id or
+// a line quantity no till holds raises PosJsonTypeError.
 PosOrderSummaryEntity posOrderSummaryFromMap(const Json &map);
-// For an array, one summary per object element; anything else gives an empty list.
+// For an array, one summary per object element; anything else gives an empty list. An order
+// that cannot be read raises as above.
 QList<PosOrderSummaryEntity> posOrderSummariesFromRaw(const Json *raw);

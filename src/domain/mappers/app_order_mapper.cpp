@@ -16,6 +16,7 @@ PosAppOrderDetailView AppOrderMapper::fromEntity(const PosOrderSummaryEntity &en
         for (const Json &element : *items) {
             if (!element.is_object())
                 continue;
+            checkHoldableLine(element);
             const PosJsonReader line = PosJsonReader::strict(element);
             const Json *qty = line.value("qty");
             v.lines.append({qty ? *qty : Json(), textOr(line, "name", QString()), line.number("line_total")});

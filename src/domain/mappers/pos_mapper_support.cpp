@@ -35,6 +35,25 @@ std::optional<QString> trimmedText(const PosJsonReader &reader, std::string_view
     return t;
 }
 
+void checkHoldableLine(const Json &line)
+{
+    if (!line.is_object())
+        return;
+    const PosJsonReader read = PosJsonReader::tolerant(line).withNumericText();
+    read.quantity("qty");
+    read.id("id");
+    read.id("item_id");
+}
+
+void checkHoldableOrder(const Json &order)
+{
+    const PosJsonReader read = PosJsonReader::tolerant(order).withNumericText();
+    read.id("id");
+    if (const Json *items = read.array("items"))
+        for (const Json &item : *items)
+            checkHoldableLine(item);
+}
+
 qint64 roundHalfAway(double value)
 {
     if (!std::isfinite(value))

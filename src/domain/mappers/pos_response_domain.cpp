@@ -1,6 +1,7 @@
 #include "domain/mappers/pos_response_domain.h"
 
 #include "core/pos_json_reader.h"
+#include "domain/mappers/pos_mapper_support.h"
 
 namespace {
 
@@ -13,31 +14,22 @@ QList<JsonSnapshot> snapshots(QList<Json> objects)
     return out;
 }
 
-// An order line whose quantity or id no till can hold makes the answer unreadable (the reads
-// raise PosJsonTypeError); every other value is left to the mappers' own tolerance.
-void checkHoldableLine(const Json &line)
-{
-    if (!line.is_object())
-        return;
-    const PosJsonReader read = PosJsonReader::tolerant(line).withNumericText();
-    read.quantity("qty");
-    read.id("id");
-}
-
 } // namespace
 
 PosTableOrderEntity PosTableOrderResponseDomain::toEntity(const PosTableOrderResponse &response)
 {
+    // A quantity or id no till can hold makes the answer unreadable (the reads raise
+    // PosJsonTypeError) rather than a line or table of id 0; every other value is left to the
+    // mappers' own tolerance.
     QList<Json> lines = response.lines();
     for (const Json &line : lines)
-        checkHoldableLine(line);
-    if (const std::optional<Json> order = response.order()) {
-        const PosJsonReader read = PosJsonReader::tolerant(*order).withNumericText();
-        read.id("id");
-        if (const Json *items = read.array("items"))
-            for (const Json &item : *items)
-                checkHoldableLine(item);
-    }
+        PosMapperSupport::checkHoldableLine(line);
+    const PosJsonReader read = response.answer().reader().withNumericText();
+    read.id("table_id");
+    read.id("to_table_id");
+    for (const char *key : {"order", "from_order", "to_order"})
+        if (const Json *order = read.object(key))
+            PosMapperSupport::checkHoldableOrder(*order);
     return PosTableOrderEntity(response.answer(), snapshots(std::move(lines)));
 }
 
@@ -48,6 +40,19 @@ PosMenuCatalogEntity PosMenuResponseDomain::toEntity(const PosMenuResponse &resp
 
 PosFloorPlanEntity PosFloorPlanResponseDomain::toEntity(const PosFloorPlanResponse &response)
 {
+    // An id beyond 64 bits would read as none: two tables without an id could not be told apart.
+    static const Json kNoList = Json::array();
+    const Json *floors = response.answer().reader().array("floors");
+    for (const Json &floor : floors ? *floors : kNoList) {
+        const PosJsonReader read = PosJsonReader::tolerant(floor).withNumericText();
+        read.id("id");
+        const Json *tables = read.array("tables");
+        for (const Json &table : tables ? *tables : kNoList) {
+            const PosJsonReader tableRead = PosJsonReader::tolerant(table).withNumericText();
+            tableRead.id("id");
+            tableRead.id("pending_order_id");
+        }
+    }
     return PosFloorPlanEntity(response.answer());
 }
 
@@ -63,6 +68,10 @@ PosPrintQueuePollEntity PosPrintQueuePollResponseDomain::toEntity(const PosPrint
 
 PosOrderActionEntity PosOrderActionResponseDomain::toEntity(const PosOrderActionResponse &response)
 {
+    // A table id beyond 64 bits would read as none and the accept would open no table.
+    const PosJsonReader read = response.answer().reader().withNumericText();
+    read.id("delivery_table_id");
+    read.id("table_id");
     return PosOrderActionEntity(response.answer());
 }
 

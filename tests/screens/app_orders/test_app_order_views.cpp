@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -314,8 +313,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("2") << Json(2) << "2";
         QTest::newRow("2.5") << Json(2.5) << "2.5";
-        QTest::newRow("2^64 - 1") << Json(std::numeric_limits<quint64>::max()) << "18446744073709551615";
-        QTest::newRow("1e20") << Json(1e20) << "100000000000000000000";
+        // The largest a till holds; beyond, the answer is refused before any card is built.
+        QTest::newRow("2^53 unsigned") << Json(quint64(1) << 53) << "9007199254740992";
+        QTest::newRow("1e15") << Json(1e15) << "1000000000000000";
         QTest::newRow("text") << Json("3") << "3";
     }
     void itemQuantities()
