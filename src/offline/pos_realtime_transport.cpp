@@ -1,8 +1,8 @@
 #include "offline/pos_realtime_transport.h"
 
+#include "core/pos_detached.h"
 #include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
-#include "core/pos_detached.h"
 #include "offline/pos_realtime_url.h"
 #include "platform/pos_blocking_call.h"
 
@@ -241,7 +241,7 @@ void PosPusherReverbTransport::onFrame(Json frame)
     // An event's data text was decoded with the frame.
     const Json *data = reader.value("data");
     if (data && data->is_object() && data->contains("id") && data->contains("event"))
-        emitEvent(*data);
+        emitEvent(std::move(frame.at("data")));
 }
 
 void PosPusherReverbTransport::sendLivenessPing()
