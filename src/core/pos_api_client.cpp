@@ -6,6 +6,7 @@
 #include "core/pos_format_exception.h"
 #include "core/pos_network_exception.h"
 #include "core/pos_uuid.h"
+#include "platform/pos_blocking_call.h"
 
 #include <QCoroNetworkReply>
 #include <QElapsedTimer>
@@ -37,6 +38,23 @@ bool isAnswerError(QNetworkReply::NetworkError e)
     return e == QNetworkReply::NoError || (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
         || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError)
         || e == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+// Above this an answer is decoded on a worker thread: at about 25 ms per MiB, larger answers
+// would hold the UI thread for more than a frame.
+constexpr qsizetype kDecodeOffThreadBytes = 128 * 1024;
+
+struct DecodedAnswer
+{
+    Json body;
+    bool notJson = false;
+};
+
+DecodedAnswer decodeAnswer(const QByteArray &raw, int status)
+{
+    DecodedAnswer d;
+    d.body = posJsonDecodeMap(QString::fromUtf8(raw), status, &d.notJson);
+    return d;
 }
 
 struct DeleteLater
@@ -306,8 +324,19 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
             throw PosAnswerTooLargeException(answerLimit);
         }
 
-        bool notJson = false;
-        Json body = posJsonDecodeMap(QString::fromUtf8(raw.body), raw.status, &notJson);
+        DecodedAnswer decoded;
+        if (raw.body.size() > kDecodeOffThreadBytes) {
+            const QByteArray text = std::move(raw.body);
+            const int status = raw.status;
+            // Made before the await: GCC 12 mishandles temporaries inside a co_await.
+            QCoro::Task<DecodedAnswer> decoding = PosBlockingCall::run<DecodedAnswer>(
+                QThreadPool::globalInstance(), [text, status] { return decodeAnswer(text, status); });
+            decoded = co_await std::move(decoding);
+        } else {
+            decoded = decodeAnswer(raw.body, raw.status);
+        }
+        Json body = std::move(decoded.body);
+        const bool notJson = decoded.notJson;
         if (raw.status >= 200 && raw.status <= 299) {
             if (!notJson) {
                 std::function<void()> listener;

@@ -1,10 +1,22 @@
 #include "offline/pos_realtime_transport.h"
 
+#include "core/pos_detached.h"
 #include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
 #include "offline/pos_realtime_url.h"
+#include "platform/pos_blocking_call.h"
 
+#include <QPointer>
 #include <QWebSocket>
+
+namespace {
+
+bool isProtocolEvent(const QString &event)
+{
+    return event.startsWith(QLatin1String("pusher:")) || event.startsWith(QLatin1String("pusher_internal:"));
+}
+
+} // namespace
 
 std::optional<Json> PosRealtimeTransport::frameObject(const QString &text)
 {
@@ -58,12 +70,53 @@ void PosRealtimeTransport::receiveText(const QString &text)
 {
     if (text.size() > maxFrameChars)
         return;
-    onText(text);
+    m_waitingFrames.push_back(text);
+    if (!m_decodingAside)
+        handleWaitingFrames();
+}
+
+void PosRealtimeTransport::handleWaitingFrames()
+{
+    const quint64 generation = m_frameGeneration;
+    // A handler may close the connection, which empties the queue and starts a new generation.
+    while (!m_waitingFrames.empty() && !m_decodingAside && generation == m_frameGeneration) {
+        QString text = std::move(m_waitingFrames.front());
+        m_waitingFrames.pop_front();
+        if (text.size() > decodeAsideChars) {
+            m_decodingAside = true;
+            posRunDetached(decodeAside(std::move(text)), QStringLiteral("PosRealtimeTransport: "));
+            return;
+        }
+        if (std::optional<Json> frame = frameDecoder()(text))
+            onFrame(std::move(*frame));
+    }
+}
+
+QCoro::Task<void> PosRealtimeTransport::decodeAside(QString text)
+{
+    QPointer<PosRealtimeTransport> self(this);
+    const quint64 generation = m_frameGeneration;
+    // Made before the await: GCC 12 mishandles temporaries inside a co_await.
+    QCoro::Task<std::optional<Json>> decoding = PosBlockingCall::run<std::optional<Json>>(
+        QThreadPool::globalInstance(), [text = std::move(text), decode = frameDecoder()] { return decode(text); });
+    std::optional<Json> frame = co_await std::move(decoding);
+    if (!self || generation != m_frameGeneration)
+        co_return;
+    m_decodingAside = false;
+    if (frame)
+        onFrame(std::move(*frame));
+    if (!self || generation != m_frameGeneration)
+        co_return;
+    handleWaitingFrames();
 }
 
 void PosRealtimeTransport::disconnectSocket()
 {
     m_subscribed = false;
+    // Frames of this connection still waiting, or being decoded aside, are for nobody now.
+    ++m_frameGeneration;
+    m_waitingFrames.clear();
+    m_decodingAside = false;
     m_liveness.stop();
     if (!m_socket)
         return;
@@ -144,12 +197,22 @@ void PosPusherReverbTransport::connectSocket()
     openSocket(PosRealtimeUrl::connectUri(m_address));
 }
 
-void PosPusherReverbTransport::onText(const QString &text)
+std::optional<Json> PosPusherReverbTransport::decodeFrame(const QString &text)
 {
-    const std::optional<Json> frame = frameObject(text);
-    if (!frame)
-        return;
-    const PosJsonReader reader = PosJsonReader::tolerant(*frame);
+    std::optional<Json> frame = frameObject(text);
+    if (!frame || isProtocolEvent(PosJsonReader::tolerant(*frame).text("event", QString())))
+        return frame;
+    const auto data = frame->find("data");
+    if (data != frame->end() && data->is_string()) {
+        std::optional<Json> payload = frameObject(QString::fromStdString(data->get<std::string>()));
+        *data = payload ? std::move(*payload) : Json(nullptr);
+    }
+    return frame;
+}
+
+void PosPusherReverbTransport::onFrame(Json frame)
+{
+    const PosJsonReader reader = PosJsonReader::tolerant(frame);
     const QString event = reader.text("event", QString());
     if (event == QLatin1String("pusher:connection_established")) {
         // The announced activity timeout (seconds, in the data text) sets the liveness check.
@@ -173,16 +236,12 @@ void PosPusherReverbTransport::onText(const QString &text)
         sendText(QStringLiteral(R"({"event":"pusher:pong","data":{}})"));
         return;
     }
-    if (event.startsWith(QLatin1String("pusher:")) || event.startsWith(QLatin1String("pusher_internal:")))
+    if (isProtocolEvent(event))
         return;
+    // An event's data text was decoded with the frame.
     const Json *data = reader.value("data");
-    std::optional<Json> payload;
-    if (data && data->is_string())
-        payload = frameObject(QString::fromStdString(data->get<std::string>()));
-    else if (data && data->is_object())
-        payload = *data;
-    if (payload && payload->contains("id") && payload->contains("event"))
-        emitEvent(std::move(*payload));
+    if (data && data->is_object() && data->contains("id") && data->contains("event"))
+        emitEvent(std::move(frame.at("data")));
 }
 
 void PosPusherReverbTransport::sendLivenessPing()
@@ -199,10 +258,9 @@ void PosBridgeTransport::connectSocket()
     openSocket(QUrl(*address));
 }
 
-void PosBridgeTransport::onText(const QString &text)
+void PosBridgeTransport::onFrame(Json frame)
 {
-    if (std::optional<Json> event = frameObject(text))
-        emitEvent(std::move(*event));
+    emitEvent(std::move(frame));
 }
 
 void PosBridgeTransport::onOpened()

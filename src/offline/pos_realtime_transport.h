@@ -7,7 +7,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QCoroTask>
+
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +29,8 @@ class PosRealtimeTransport : public QObject
 public:
     static constexpr qsizetype maxFrameChars = 1024 * 1024;
     static constexpr quint64 maxMessageBytes = 1024 * 1024;
+    // Above this a frame is decoded on a worker thread; frames behind it wait their turn.
+    static constexpr qsizetype decodeAsideChars = 128 * 1024;
 
     struct Handlers
     {
@@ -47,7 +52,7 @@ public:
     // Closes the socket without reporting a disconnect.
     void disconnectSocket();
     bool isSubscribed() const { return m_subscribed; }
-    // One text message as it came off the socket.
+    // One text message as it came off the socket. Frames are handled in the order they came.
     void receiveText(const QString &text);
 
     // A frame's text as a JSON object; none for anything else (deep nesting included).
@@ -58,7 +63,11 @@ protected:
     void sendText(const QString &text);
     void markSubscribed();
     void setActivityTimeout(std::chrono::milliseconds timeout) { m_timing.activityTimeout = timeout; }
-    virtual void onText(const QString &text) = 0;
+    // Turns a frame's text into what onFrame() reads; none drops the frame. Called on a worker
+    // thread for a large frame, so it touches nothing but its argument.
+    using FrameDecoder = std::optional<Json> (*)(const QString &text);
+    virtual FrameDecoder frameDecoder() const { return &frameObject; }
+    virtual void onFrame(Json frame) = 0;
     virtual void onOpened() {}
     virtual void sendLivenessPing() = 0;
     void pingSocket();
@@ -70,6 +79,8 @@ private:
     void noteActivity();
     void onLivenessTimeout();
     void ended();
+    void handleWaitingFrames();
+    QCoro::Task<void> decodeAside(QString text);
 
     Handlers m_handlers;
     Timing m_timing;
@@ -78,6 +89,10 @@ private:
     bool m_awaitingPong = false;
     bool m_ended = false;
     bool m_subscribed = false;
+    // Frames that came while a large one is decoded aside; a new generation drops its result.
+    std::deque<QString> m_waitingFrames;
+    bool m_decodingAside = false;
+    quint64 m_frameGeneration = 0;
 };
 
 // The Pusher protocol (version 7) with one public channel.
@@ -90,7 +105,10 @@ public:
     void connectSocket() override;
 
 private:
-    void onText(const QString &text) override;
+    // The frame, with an event's "data" text decoded in its place (null when it is not an object).
+    static std::optional<Json> decodeFrame(const QString &text);
+    FrameDecoder frameDecoder() const override { return &decodeFrame; }
+    void onFrame(Json frame) override;
     void sendLivenessPing() override;
 
     QString m_channel;
@@ -106,7 +124,7 @@ public:
     void connectSocket() override;
 
 private:
-    void onText(const QString &text) override;
+    void onFrame(Json frame) override;
     void onOpened() override;
     void sendLivenessPing() override;
 };

@@ -20,8 +20,9 @@ namespace PosBlockingCall {
 QThreadPool *pool();
 
 // Callers return the task rather than await it inside a coroutine of their own where they can.
+// Without a pool, the calls' own threads.
 template<typename R>
-QCoro::Task<R> run(std::function<R()> work)
+QCoro::Task<R> run(QThreadPool *threads, std::function<R()> work)
 {
     struct Outcome
     {
@@ -29,7 +30,7 @@ QCoro::Task<R> run(std::function<R()> work)
         std::exception_ptr error;
     };
     // The future is made before the await: GCC 12 mishandles temporaries inside a co_await.
-    QFuture<Outcome> future = QtConcurrent::run(pool(), [work = std::move(work)]() -> Outcome {
+    QFuture<Outcome> future = QtConcurrent::run(threads, [work = std::move(work)]() -> Outcome {
         Outcome o;
         try {
             if constexpr (std::is_void_v<R>) {
@@ -48,6 +49,12 @@ QCoro::Task<R> run(std::function<R()> work)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<R>)
         co_return std::move(*outcome.value);
+}
+
+template<typename R>
+QCoro::Task<R> run(std::function<R()> work)
+{
+    return run<R>(pool(), std::move(work));
 }
 
 } // namespace PosBlockingCall

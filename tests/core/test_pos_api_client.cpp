@@ -9,6 +9,7 @@
 #include "support/test_registry.h"
 
 #include <QCoroTimer>
+#include <QNetworkAccessManager>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -104,6 +105,18 @@ protected:
         });
     }
 };
+
+// Sends, then notes "answer" once the request has ended either way.
+QCoro::Task<void> sendNoting(std::shared_ptr<PosApiClient> client, PosApiRequest request, QStringList *order,
+                             std::optional<PosApiAnswer> *answer, std::exception_ptr *error)
+{
+    try {
+        *answer = co_await client->send(std::move(request));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    order->append(QStringLiteral("answer"));
+}
 
 } // namespace
 
@@ -483,6 +496,74 @@ private slots:
             QCOMPARE(answer.body, Json::object());
         else
             QCOMPARE(answer.body, (Json{{"message", message.toStdString()}}));
+    }
+
+    void largeAnswerIsDecodedWhileTheUiThreadTurns_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("object") << 200 << false;
+        QTest::newRow("broken json") << 200 << true;
+        QTest::newRow("refusal") << 422 << false;
+    }
+
+    void largeAnswerIsDecodedWhileTheUiThreadTurns()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, broken);
+        Json items = Json::array();
+        for (int i = 0; i < 12000; ++i)
+            items.push_back(Json{{"id", i}, {"name", "item " + std::to_string(i)}, {"price", i * 0.25}});
+        const Json expected{{"items", items}};
+        QByteArray body = QByteArray::fromStdString(expected.dump());
+        if (broken)
+            body.chop(1);
+        QVERIFY(body.size() > 512 * 1024);
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/api/v1/report"),
+                        [=](const standin::Request &) { return Response::raw(status, body, "application/json"); });
+
+        // A manager of the test's own shows the moment the answer has arrived whole. From there two
+        // turns of the event loop, each posted by the one before: the client's resumption is queued
+        // between them, so the second comes before the answer only if the decode left the UI thread.
+        QNetworkAccessManager network;
+        const std::shared_ptr<PosApiClient> client = PosApiClient::fromThreadCopy(runTask(m_client->threadCopy()), network);
+        QStringList order;
+        connect(&network, &QNetworkAccessManager::finished, this, [this, &order] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, &order] {
+                    order.append(QStringLiteral("turned"));
+                    QMetaObject::invokeMethod(
+                        this, [&order] { order.append(QStringLiteral("turned")); }, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        });
+        PosApiRequest req;
+        req.path = QStringLiteral("/api/v1/report");
+        std::optional<PosApiAnswer> answer;
+        std::exception_ptr error;
+        runTask(sendNoting(client, req, &order, &answer, &error));
+        QTRY_COMPARE(order.size(), 3);
+        QCOMPARE(order, (QStringList{QStringLiteral("turned"), QStringLiteral("turned"), QStringLiteral("answer")}));
+
+        if (status != 200) {
+            QVERIFY(error);
+            try {
+                std::rethrow_exception(error);
+            } catch (const PosApiException &e) {
+                QCOMPARE(e.statusCode(), status);
+                QVERIFY(!e.bodyWasNotJson());
+                QCOMPARE(e.body(), expected);
+            }
+            return;
+        }
+        QVERIFY(!error);
+        QVERIFY(answer);
+        QCOMPARE(answer->notJson, broken);
+        if (broken)
+            QCOMPARE(answer->body, (Json{{"message", "استجابة غير صالحة من الخادم."}}));
+        else
+            QCOMPARE(answer->body, expected);
     }
 
     void htmlRefusalCarriesTheFirewallText()
