@@ -733,7 +733,9 @@ private slots:
     }
 
     // A row left syncing by a sender that is gone is loaded as pending and can be claimed again;
-    // one whose sender still runs cannot.
+    // one whose sender still runs cannot. The sender ends as at the end of its process: deleting
+    // the object alone leaves its connection open until the work it started after its open (the
+    // event-log trim) has ended, which a loaded machine can make later than the next claim.
     void rowLeftSyncingByAnEndedSenderIsClaimedAgain()
     {
         TempDatabase t;
@@ -742,6 +744,7 @@ private slots:
             auto sender = t.openAnother();
             QVERIFY(runTask(queueOver(*sender)->claim(QStringLiteral("a"))));
             QVERIFY(!runTask(t.queue().claim(QStringLiteral("a"))));
+            sender->shutdown();
         }
         QCOMPARE(ids(runTask(t.queue().loadPending())), QStringList{QStringLiteral("a")});
         QVERIFY(runTask(t.queue().claim(QStringLiteral("a"))));
