@@ -140,8 +140,11 @@ private slots:
         QCOMPARE(bar->kind(), PosSnackBar::Kind::failure);
         QCOMPARE(shownText(bar->text()),
                  QStringLiteral("%1 — Table %2\nThe kitchen ticket did not print. It will be tried again automatically.").arg(station, table));
-        QTRY_COMPARE(shownText(banner->title()), QStringLiteral("Tickets not printed yet (2)"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(banner->title()), QStringLiteral("Tickets not printed yet (2)"), kSpoolWaitMs);
         QVERIFY(kitchen->documents().isEmpty());
+        // The start-up's retry of the void ticket may still be failing on a loaded machine; the
+        // retry timer runs again only once that pass is over.
+        QTRY_VERIFY_WITH_TIMEOUT(window->recovery && window->recovery->isActive(), kSpoolWaitMs);
 
         // The print server is back: the next retry prints both, the sign goes.
         const QString restarted = cups.start();
