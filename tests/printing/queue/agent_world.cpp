@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QDebug>
 #include <QTest>
@@ -35,8 +36,20 @@ QString agentHelperProgram()
 
 bool agentProcessAlive(qint64 pid)
 {
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0
-        && !agentFileLines(QStringLiteral("/proc/%1/stat").arg(pid)).value(0).contains(QLatin1String(") Z "));
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    // "pid (name) state ...": on a busy machine the number of an ended agent can soon be another
+    // program's. The kernel keeps 15 bytes of the name.
+    static const QString name = QLatin1Char('(') + QFileInfo(agentHelperProgram()).fileName().left(15) + QLatin1String(") ");
+    const QString stat = agentFileLines(QStringLiteral("/proc/%1/stat").arg(pid)).value(0);
+    if (!stat.contains(name))
+        return false;
+    if (!stat.contains(QLatin1String(") Z ")))
+        return true;
+    // An ended agent stays a zombie until it is reaped. A killed one's main thread is a zombie
+    // as soon as it ends, while its other threads may still be ending and keep its files open:
+    // its claim and its socket, which a launch then takes for a running agent.
+    return QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1;
 }
 
 AgentWorld::AgentWorld()
@@ -121,16 +134,31 @@ int AgentWorld::pollsWith(const QString &token) const
     return n;
 }
 
+QList<qint64> AgentWorld::runningAgents() const
+{
+    QList<qint64> alive;
+    for (qint64 pid : pids(QStringLiteral("running")))
+        if (agentProcessAlive(pid))
+            alive << pid;
+    return alive;
+}
+
 qint64 AgentWorld::startAgent(const QString &token)
 {
-    const int before = int(pids(QStringLiteral("running")).size());
     runTask(PosPrintAgentLauncher::ensureRunning(token));
-    if (!QTest::qWaitFor([this, before] { return pids(QStringLiteral("running")).size() > before; }, kAgentWaitMs)) {
+    // The agent alive now, whichever start brought it up.
+    qint64 agent = 0;
+    if (!QTest::qWaitFor(
+            [this, &agent] {
+                agent = runningAgents().value(0);
+                return agent > 0;
+            },
+            kAgentWaitMs)) {
         qWarning().noquote() << "the agent did not come up; its events:" << events().join(QLatin1String(" | "))
                              << "its log:" << agentDebugLog().mid(qMax(0, int(agentDebugLog().size()) - 20)).join(QLatin1String(" | "));
         return 0;
     }
-    return pids(QStringLiteral("running")).last();
+    return agent;
 }
 
 void AgentWorld::mainWindowHeartbeat(bool fresh)

@@ -40,7 +40,10 @@ public:
     bool agentAnswers() const;
     // Polls the stand-in received with the token since its requests were last cleared.
     int pollsWith(const QString &token) const;
-    // Starts an agent with the token and waits until it runs; its process id, or 0.
+    // The agents that announced they run and are alive, oldest first.
+    QList<qint64> runningAgents() const;
+    // Starts an agent with the token unless one runs, and waits until one runs; its process id,
+    // or 0.
     qint64 startAgent(const QString &token);
     // The main window's heartbeat, now or long ago.
     void mainWindowHeartbeat(bool fresh);

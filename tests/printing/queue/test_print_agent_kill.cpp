@@ -208,7 +208,10 @@ private slots:
             } else {
                 QTest::qWait(int(random.bounded(120)));
             }
-            const qint64 pid = w->pids(QStringLiteral("running")).last();
+            // One agent prints, never two.
+            const QList<qint64> alive = w->runningAgents();
+            QVERIFY2(alive.size() == 1, qPrintable(QStringLiteral("%1 agents run").arg(alive.size())));
+            const qint64 pid = alive.first();
             QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
             QVERIFY(QTest::qWaitFor([pid] { return !agentProcessAlive(pid); }, kKillDrainWaitMs));
             QVERIFY2(drained(), "CUPS did not deliver what it had");
