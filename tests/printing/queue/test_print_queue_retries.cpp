@@ -249,6 +249,9 @@ private slots:
                 QCOMPARE(f->rowStatus(id), QStringLiteral("pending"));
                 return;
             }
+            // Ended as at the end of its process: deleted alone, its connection would stay open
+            // until the event-log trim its open started has ended.
+            printing->shutdown();
         }
         f->startAndWait();
         QCOMPARE(f->printer->markers(), QStringList{QStringLiteral("k1")});
