@@ -163,13 +163,9 @@ protected:
         const QRect exposed = event->rect();
         p.fillRect(exposed, posRoleColor(PosColorRole::surface));
         p.setRenderHint(QPainter::Antialiasing);
-        QFont base = font();
-        base.setPixelSize(PosTextSize::body);
-        QFont bold = base;
-        bold.setWeight(QFont::Bold);
-        QFont small = base;
-        small.setPixelSize(PosTextSize::small);
-        small.setWeight(QFont::DemiBold);
+        const QFont base = benchFont(font(), PosTextSize::body, QFont::Normal);
+        const QFont bold = benchFont(font(), PosTextSize::body, QFont::Bold);
+        const QFont small = benchFont(font(), PosTextSize::small, QFont::DemiBold);
         const int flexible = std::max(0, width() - 2 * 12 - 36 - 96 - 5 * 8);
         const int widths[4] = {flexible * 11 / 41, flexible * 11 / 41, flexible * 10 / 41, flexible * 9 / 41};
         const int first = std::max(0, exposed.top() / rowHeight);

@@ -91,12 +91,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setClipRegion(event->region());
-        QFont label = font();
-        label.setPixelSize(22);
-        label.setWeight(QFont::Black);
-        QFont amount = font();
-        amount.setPixelSize(13);
-        amount.setWeight(QFont::Bold);
+        const QFont label = benchFont(font(), 22, QFont::Black);
+        const QFont amount = benchFont(font(), 13, QFont::Bold);
         for (int i = 0; i < labels.size(); ++i) {
             const QRectF r(24 + (i % 20) * 120, 24 + (i / 20) * 120, 96, 96);
             if (!event->region().boundingRect().intersects(r.toAlignedRect()))
@@ -170,12 +166,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QFont number = font();
-        number.setPixelSize(PosTextSize::heading);
-        number.setWeight(QFont::Black);
-        QFont caption = font();
-        caption.setPixelSize(PosTextSize::body);
-        caption.setWeight(QFont::DemiBold);
+        const QFont number = benchFont(font(), PosTextSize::heading, QFont::Black);
+        const QFont caption = benchFont(font(), PosTextSize::body, QFont::DemiBold);
         const QColor dots[3] = {QColor(0x16, 0xA3, 0x4A), posRoleColor(PosColorRole::accent), QColor(0x9C, 0xA3, 0xAF)};
         double widths[3];
         double total = 16;
@@ -201,8 +193,7 @@ protected:
             p.drawText(pill.adjusted(0, 0, -12, 0), Qt::AlignRight | Qt::AlignVCenter, m_captions.at(i));
             x += widths[i] + 8;
         }
-        QFont legend = font();
-        legend.setPixelSize(PosTextSize::caption);
+        const QFont legend = benchFont(font(), PosTextSize::caption, QFont::Normal);
         p.setFont(legend);
         const QFontMetricsF fm(legend);
         const double w0 = 14 + fm.horizontalAdvance(m_captions.at(3));
@@ -238,9 +229,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QFont f = font();
-        f.setPixelSize(PosTextSize::regular);
-        f.setWeight(QFont::Bold);
+        const QFont f = benchFont(font(), PosTextSize::regular, QFont::Bold);
         p.setFont(f);
         const QFontMetricsF fm(f);
         double content = 0;

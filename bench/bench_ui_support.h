@@ -92,16 +92,21 @@ private:
     double m_borderWidth;
 };
 
+// The font at that pixel size and weight.
+inline QFont benchFont(QFont font, int pixelSize, QFont::Weight weight)
+{
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
 // A plain label of the given size and weight, coloured by the style sheet's text role.
 inline QLabel *benchLabel(const QString &text, int pixelSize, QFont::Weight weight, PosColorRole colour,
                           QWidget *parent = nullptr)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    label->setFont(f);
+    label->setFont(benchFont(label->font(), pixelSize, weight));
     setPosRole(label, posTextRole(colour));
     return label;
 }
