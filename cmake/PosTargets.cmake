@@ -2,8 +2,10 @@
 # executable per test folder, unity builds.
 include(${CMAKE_CURRENT_LIST_DIR}/PosLayers.cmake)
 
-# Several sources compile as one unit; file-local names must therefore be unique per target.
-set(POS_UNITY_BATCH 8 CACHE STRING "Sources per unity unit (0 turns unity builds off)")
+# Several sources compile as one unit; file-local names must therefore be unique per target. Each
+# unit parses the Qt, QCoro and JSON headers once: 16 sources a unit cost about a sixth less
+# processor time than 8 over the screens; 32 save little more and need 1.4 GB a unit.
+set(POS_UNITY_BATCH 32 CACHE STRING "Sources per unity unit (0 turns unity builds off)")
 
 # No precompiled headers: measured with unity units, a library unit gains nothing from a shared
 # header (the JSON library alone makes one of 110 MB, as slow to load as to parse), a test unit

@@ -90,3 +90,5 @@ QString DemoPrintShop::file(const QString &printer, const QByteArray &bytes) con
 }
 
 } // namespace standin
+
+#include "moc_demo_print_shop.cpp"

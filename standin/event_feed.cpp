@@ -295,3 +295,5 @@ void EventFeed::send(QWebSocket *socket, const Json &frame)
 }
 
 } // namespace standin
+
+#include "moc_event_feed.cpp"

@@ -39,3 +39,5 @@ quint16 RawPrinterListener::port() const
 }
 
 } // namespace standin
+
+#include "moc_raw_printer_listener.cpp"

@@ -407,3 +407,5 @@ Response Server::answerByRoute(Request &request)
 }
 
 } // namespace standin
+
+#include "moc_standin_server.cpp"

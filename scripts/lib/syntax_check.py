@@ -48,6 +48,8 @@ MINGW_CXX = "x86_64-w64-mingw32-g++-posix"
 CLANG_CXX = "clang++"
 # Flags of the GCC build that clang does not take (it has coroutines in C++20 by itself).
 GCC_ONLY_FLAGS = {"-fcoroutines"}
+# The build's garbage-collector settings for GCC (speed only).
+GCC_TUNING_PREFIX = "--param=ggc-"
 CLANG_ROOTS = ["src", "fuzz"]
 # The exit status CTest reads as a skipped test (SKIP_RETURN_CODE).
 SKIPPED = 77
@@ -97,6 +99,9 @@ def strip_output_args(args):
             continue
         if arg in ("-o", "-c", "-MT", "-MF", "-MQ"):
             skip = True
+            continue
+        # The compiler's memory tuning changes no diagnostic; left out, it leaves the record valid.
+        if arg.startswith(GCC_TUNING_PREFIX):
             continue
         if arg in ("-MD", "-MMD", "-fPIC", "-g"):
             continue

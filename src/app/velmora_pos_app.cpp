@@ -189,3 +189,5 @@ bool VelmoraPosApp::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_velmora_pos_app.cpp"

@@ -510,3 +510,5 @@ QCoro::Task<PosFloorPlanEntity> CartFlowHandler::loadFloorPlan() const
     const auto repositories = m_repositories;
     co_return co_await repositories->cachedQueries.getFloorPlan();
 }
+
+#include "moc_cart_flow_handler.cpp"

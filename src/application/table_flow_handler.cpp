@@ -175,3 +175,5 @@ void TableFlowHandler::dispose()
 {
     m_heartbeat->stop();
 }
+
+#include "moc_table_flow_handler.cpp"

@@ -27,3 +27,5 @@ void TableRemoteEditorHint::setRemoteEditor(const QString &tableKey, const std::
     if (m_editors.remove(tableKey) > 0)
         emit changed(tableKey);
 }
+
+#include "moc_table_remote_editor_hint.cpp"

@@ -70,3 +70,5 @@ void PosActivityTracker::setIdle(bool idle)
     emit idleModeChanged(idle);
     emit changed();
 }
+
+#include "moc_pos_activity_tracker.cpp"

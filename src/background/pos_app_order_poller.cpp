@@ -477,3 +477,5 @@ void PosAppOrderPoller::setIdleMode(bool idle)
     if (m_repositories && m_running)
         scheduleNextPoll();
 }
+
+#include "moc_pos_app_order_poller.cpp"

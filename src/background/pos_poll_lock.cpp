@@ -71,3 +71,5 @@ void PosPollLock::log(const QString &message) const
 {
     qCDebug(lcPosPollLock).noquote() << QStringLiteral("POLL_LOCK[") + m_name + QStringLiteral("] ") + message;
 }
+
+#include "moc_pos_poll_lock.cpp"

@@ -21,3 +21,5 @@ bool PosPollTimer::isActive() const
 {
     return m_timer.isActive();
 }
+
+#include "moc_pos_poll_timer.cpp"

@@ -65,3 +65,5 @@ const PosL10n &posL10n()
     static const PosL10n arabic(PosLocale::ar);
     return PosLocaleController::isLoaded() ? PosLocaleController::instance().l10n() : arabic;
 }
+
+#include "moc_pos_locale_controller.cpp"

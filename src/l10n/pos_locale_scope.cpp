@@ -57,3 +57,5 @@ PosLocaleController &PosLocaleScope::controllerOf(const QObject *page)
         throw std::logic_error("PosLocaleScope.of called without a scope above the page");
     return scope->controller();
 }
+
+#include "moc_pos_locale_scope.cpp"

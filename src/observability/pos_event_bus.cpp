@@ -38,3 +38,5 @@ QCoro::Task<void> PosEventBus::emitEvent(QString type, QString scope, std::optio
         co_return;
     emit changed();
 }
+
+#include "moc_pos_event_bus.cpp"

@@ -19,3 +19,5 @@ void MutationInflightRegistry::release(const QString &id)
     if (m_ids.remove(id) && m_ids.isEmpty())
         emit emptied();
 }
+
+#include "moc_mutation_inflight_registry.cpp"

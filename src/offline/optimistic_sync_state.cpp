@@ -77,3 +77,5 @@ void OptimisticSyncState::clear()
     m_heldByChange.clear();
     emit changed();
 }
+
+#include "moc_optimistic_sync_state.cpp"

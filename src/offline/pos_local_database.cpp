@@ -573,3 +573,5 @@ QCoro::Task<void> PosLocalDatabase::insertEvent(PosEventStore::Row row)
             PosDatabaseConnection::Durability::normal);
     });
 }
+
+#include "moc_pos_local_database.cpp"

@@ -405,3 +405,5 @@ void PosRealtimeClient::dispatch(qint64 id, const Json &event)
     }
     emit dispatched(id, name);
 }
+
+#include "moc_pos_realtime_client.cpp"

@@ -272,3 +272,5 @@ void PosBridgeTransport::sendLivenessPing()
 {
     pingSocket();
 }
+
+#include "moc_pos_realtime_transport.cpp"

@@ -47,3 +47,5 @@ void PosSyncEvents::notifyChangeRefused(const QString &tableKey, const QString &
         this, [this, tableKey, mutationType, message, final] { emit changeRefused(tableKey, mutationType, message, final); },
         Qt::QueuedConnection);
 }
+
+#include "moc_pos_sync_events.cpp"

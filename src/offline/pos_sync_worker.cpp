@@ -829,3 +829,5 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
     }
     }
 }
+
+#include "moc_pos_sync_worker.cpp"

@@ -65,3 +65,5 @@ QCoro::Task<void> PosUnsavedDeliveries::writeKept()
     if (self)
         m_writing = false;
 }
+
+#include "moc_pos_unsaved_deliveries.cpp"

@@ -57,3 +57,5 @@ QCoro::Task<void> PosQuitGate::finishThenExit(int code)
     // Queued, as a quit is: the event loop ends once this task has returned.
     QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
+
+#include "moc_pos_quit_gate.cpp"

@@ -89,3 +89,5 @@ void PosPhysicalKeyboard::markDetected()
             entry.listener();
     }
 }
+
+#include "moc_pos_physical_keyboard.cpp"

@@ -50,3 +50,5 @@ bool PosTextScaler::eventFilter(QObject *watched, QEvent *event)
         updateForSize(m_window->size());
     return false;
 }
+
+#include "moc_pos_text_scaler.cpp"

@@ -527,3 +527,5 @@ void AppOrderCard::rebuild()
     update();
     updateGeometry();
 }
+
+#include "moc_app_order_card.cpp"

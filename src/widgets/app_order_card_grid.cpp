@@ -172,3 +172,5 @@ void AppOrderCardGrid::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     place();
 }
+
+#include "moc_app_order_card_grid.cpp"

@@ -71,3 +71,5 @@ void AppOrdersEmpty::placeGap()
     if (m_gap && window())
         m_gap->setFixedHeight(int(window()->height() * 0.12));
 }
+
+#include "moc_app_orders_empty.cpp"

@@ -222,3 +222,5 @@ QColor PosAppErrorState::colorOf(AppErrorKind kind)
 {
     return posRoleColor(roleOf(kind));
 }
+
+#include "moc_pos_app_error_state.cpp"

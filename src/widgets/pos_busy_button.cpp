@@ -56,3 +56,5 @@ QSize PosBusyButton::minimumSizeHint() const
 {
     return QPushButton::minimumSizeHint().expandedTo(QSize(0, minimumTapHeight));
 }
+
+#include "moc_pos_busy_button.cpp"

@@ -54,3 +54,5 @@ bool PosCloseGuard::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_pos_close_guard.cpp"

@@ -47,3 +47,5 @@ QString PosCurrentUserChip::roleGlyph(const QString &role)
 {
     return role == QLatin1String("owner") ? PosIcons::storefront : PosIcons::person;
 }
+
+#include "moc_pos_current_user_chip.cpp"

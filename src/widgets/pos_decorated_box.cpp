@@ -40,3 +40,5 @@ void PosDecoratedBox::paintEvent(QPaintEvent *event)
         painter.drawPath(path);
     }
 }
+
+#include "moc_pos_decorated_box.cpp"

@@ -168,3 +168,5 @@ void PosDecoratedField::setDecoration(const PosFieldDecoration &decoration)
     m_helper->setText(decoration.helperText);
     m_helper->setVisible(!decoration.helperText.isEmpty());
 }
+
+#include "moc_pos_decorated_field.cpp"

@@ -287,3 +287,5 @@ PosOverlay *PosDialogFrame::open(QWidget *opener, const PosDialogSizing &sizing)
         applyLayout(PosLayout::of(opener));
     return PosOverlay::open(opener, this, options);
 }
+
+#include "moc_pos_dialog_frame.cpp"

@@ -13,3 +13,5 @@ void PosEditableText::setText(const QString &text)
     m_text = text;
     emit textChanged(m_text);
 }
+
+#include "moc_pos_editable_text.cpp"

@@ -207,3 +207,5 @@ void PosElidedLabel::paintEvent(QPaintEvent *)
         y += step;
     }
 }
+
+#include "moc_pos_elided_label.cpp"

@@ -182,3 +182,5 @@ bool PosFormDialog::event(QEvent *event)
         m_frame->scrollArea()->updateGeometry();
     return handled;
 }
+
+#include "moc_pos_form_dialog.cpp"

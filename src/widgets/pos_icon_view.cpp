@@ -88,3 +88,5 @@ void PosIconView::paintEvent(QPaintEvent *)
     if (!m_glyph.isEmpty())
         PosIcons::paint(painter, box, m_glyph, m_color, m_glyphSize);
 }
+
+#include "moc_pos_icon_view.cpp"

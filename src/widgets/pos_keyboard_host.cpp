@@ -74,3 +74,5 @@ void PosKeyboardHost::show()
     m_panel->setKeyboardLayout(m_layout);
     m_panel->setShiftActive(m_shiftActive);
 }
+
+#include "moc_pos_keyboard_host.cpp"

@@ -44,3 +44,5 @@ QCoro::Task<void> PosLanguageButton::choose()
     if (!self)
         co_return;
 }
+
+#include "moc_pos_language_button.cpp"

@@ -119,3 +119,5 @@ QCoro::Task<std::optional<PosLocale>> PosLanguagePickerDialog::pick(QWidget *ope
     std::function<std::optional<PosLocale>()> read = [alive] { return alive ? alive->chosen() : std::nullopt; };
     co_return co_await PosOverlay::result<PosLocale>(overlay, std::move(read));
 }
+
+#include "moc_pos_language_picker_dialog.cpp"

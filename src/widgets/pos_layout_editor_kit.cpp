@@ -489,3 +489,5 @@ PosChoiceChip *PosPaperChips::chip(int paperMm) const
             return chip;
     return nullptr;
 }
+
+#include "moc_pos_layout_editor_kit.cpp"

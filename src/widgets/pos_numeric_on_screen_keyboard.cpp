@@ -91,3 +91,5 @@ void PosNumericOnScreenKeyboard::applySizes()
     m_backspace->setIconSize(QSize(icon, icon));
     m_title->setVisible(!m_title->text().isEmpty());
 }
+
+#include "moc_pos_numeric_on_screen_keyboard.cpp"

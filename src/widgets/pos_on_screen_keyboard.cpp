@@ -337,3 +337,5 @@ void PosOnScreenKeyboard::syncChips()
     m_arabicChip->setChecked(m_layout == PosOnScreenKeyboardLayout::arabic);
     m_englishChip->setChecked(m_layout == PosOnScreenKeyboardLayout::latin);
 }
+
+#include "moc_pos_on_screen_keyboard.cpp"

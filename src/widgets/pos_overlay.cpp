@@ -268,3 +268,5 @@ bool PosOverlay::focusNextPrevChild(bool next)
     chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
+
+#include "moc_pos_overlay.cpp"

@@ -148,3 +148,5 @@ void PosPageStack::showTop()
         emit currentChanged(top);
     }
 }
+
+#include "moc_pos_page_stack.cpp"

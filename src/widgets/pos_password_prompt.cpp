@@ -144,3 +144,5 @@ QCoro::Task<bool> PosPasswordPrompt::ask(QWidget *opener, PosPasswordPrompt *pro
     const std::optional<bool> accepted = co_await PosOverlay::result<bool>(overlay, [] { return std::optional<bool>(true); });
     co_return accepted.value_or(false);
 }
+
+#include "moc_pos_password_prompt.cpp"

@@ -74,3 +74,5 @@ void PosPlainTextEdit::insertFromMimeData(const QMimeData *source)
         textCursor().insertText(text);
     ensureCursorVisible();
 }
+
+#include "moc_pos_plain_text_edit.cpp"

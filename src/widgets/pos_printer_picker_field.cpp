@@ -322,3 +322,5 @@ void PosPrinterPickerField::redraw()
         fillDropdown();
     PosKit::setShown(m_noneFound, !m_loading && empty && !m_error);
 }
+
+#include "moc_pos_printer_picker_field.cpp"

@@ -62,3 +62,5 @@ void PosProgressRing::paintEvent(QPaintEvent *)
     const double span = 90.0 + 180.0 * (0.5 + 0.5 * std::sin(t * 3.0));
     painter.drawArc(box, int(-start * 16), int(-span * 16));
 }
+
+#include "moc_pos_progress_ring.cpp"

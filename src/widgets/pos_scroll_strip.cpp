@@ -156,3 +156,5 @@ void PosScrollStrip::refreshSigns()
     m_start->raise();
     m_end->raise();
 }
+
+#include "moc_pos_scroll_strip.cpp"

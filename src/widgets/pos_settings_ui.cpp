@@ -581,3 +581,5 @@ PosFieldDecoration PosSettingsUi::fieldDecoration(const QString &label, const QS
     return PosFieldDecoration{.label = label, .hint = hint, .helperText = QString(), .suffixIcon = suffixIcon,
                               .fillColor = std::nullopt, .look = PosFieldLook::settings};
 }
+
+#include "moc_pos_settings_ui.cpp"

@@ -228,3 +228,5 @@ void PosShellPageHeader::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, 0, width(), kHeaderStripe), posRoleColor(PosColorRole::accent));
     painter.fillRect(QRect(0, height() - 1, width(), 1), posRoleColor(PosColorRole::line));
 }
+
+#include "moc_pos_shell_page_header.cpp"

@@ -146,3 +146,5 @@ void PosSnackBar::paintEvent(QPaintEvent *)
     path.addRoundedRect(QRectF(rect()), PosRadius::control, PosRadius::control);
     painter.fillPath(path, background());
 }
+
+#include "moc_pos_snack_bar.cpp"

@@ -126,3 +126,5 @@ void PosStyledButton::contentBoxes(const Fitted &fitted, QRect *glyphBox, QRect 
         textBox->moveLeft(width() - textBox->right() - 1);
     }
 }
+
+#include "moc_pos_styled_button.cpp"

@@ -303,3 +303,5 @@ bool PosTextFieldWithKeyboard::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_pos_text_field_with_keyboard.cpp"

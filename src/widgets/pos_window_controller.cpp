@@ -51,3 +51,5 @@ PosWindowController *PosWindowController::openSecondary(QString arguments)
     posRunDetached(entry(controller), QStringLiteral("PosWindowController: "));
     return controller;
 }
+
+#include "moc_pos_window_controller.cpp"

@@ -49,3 +49,5 @@ bool PosWindowWatch::eventFilter(QObject *watched, QEvent *event)
         notify();
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_pos_window_watch.cpp"

@@ -164,3 +164,5 @@ void PosFloorPlanLiveSync::clearPatch(qint64 tableId)
     }
     emit changed();
 }
+
+#include "moc_pos_floor_plan_live_sync.cpp"

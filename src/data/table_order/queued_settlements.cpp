@@ -160,3 +160,5 @@ QCoro::Task<void> QueuedSettlements::refresh()
         emit refreshed();
     }
 }
+
+#include "moc_queued_settlements.cpp"

@@ -127,3 +127,5 @@ void PosOrderStateModel::bumpVersion()
     ++m_version;
     emit versionChanged(m_version);
 }
+
+#include "moc_pos_order_state_model.cpp"

@@ -106,3 +106,5 @@ void PosPrintAgentInstance::onConnection()
         });
     }
 }
+
+#include "moc_pos_print_agent_instance.cpp"

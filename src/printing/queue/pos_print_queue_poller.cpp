@@ -840,3 +840,5 @@ QCoro::Task<void> PosPrintQueuePoller::recoverRow(std::shared_ptr<const Bundle> 
     if (recordError)
         std::rethrow_exception(recordError);
 }
+
+#include "moc_pos_print_queue_poller.cpp"

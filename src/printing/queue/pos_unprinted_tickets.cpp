@@ -68,3 +68,5 @@ QCoro::Task<void> PosUnprintedTickets::refresh()
     m_tickets = std::move(tickets);
     emit changed();
 }
+
+#include "moc_pos_unprinted_tickets.cpp"

@@ -69,3 +69,5 @@ QCoro::Task<std::optional<QString>> AppOrderRejectDialog::ask(QWidget *opener, q
     std::optional<QString> typed = co_await PosOverlay::result<QString>(overlay, std::move(read));
     co_return typed;
 }
+
+#include "moc_app_order_reject_dialog.cpp"

@@ -338,3 +338,5 @@ void AppOrdersList::runRefresh()
     }(self, std::move(refresh)),
                    QStringLiteral("AppOrdersList: "));
 }
+
+#include "moc_app_orders_list.cpp"

@@ -255,3 +255,5 @@ void AppOrdersStatsRow::paintEvent(QPaintEvent *)
     p.setBrush(posRoleColor(PosColorRole::surface));
     p.drawRoundedRect(selected, PosRadius::segment, PosRadius::segment);
 }
+
+#include "moc_app_orders_stats_row.cpp"

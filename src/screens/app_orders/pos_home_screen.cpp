@@ -492,3 +492,5 @@ void PosHomeScreen::openSettingsReports()
     }(this, page),
                    kHomeLog);
 }
+
+#include "moc_pos_home_screen.cpp"

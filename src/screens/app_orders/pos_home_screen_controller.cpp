@@ -34,3 +34,5 @@ void PosHomeScreenController::bump()
     ++m_revision;
     emit changed();
 }
+
+#include "moc_pos_home_screen_controller.cpp"

@@ -314,3 +314,5 @@ void DeliveryScreen::setTableToOpen(std::optional<qint64> tableId)
     if (m_overview)
         m_overview->setOpenTableId(tableId);
 }
+
+#include "moc_cashier_screen.cpp"

@@ -43,3 +43,5 @@ QCoro::Task<bool> PosOwnerPasswordDialog::confirm(QWidget *opener, std::shared_p
 {
     co_return co_await ask(opener, new PosOwnerPasswordDialog(std::move(api)));
 }
+
+#include "moc_pos_owner_password_dialog.cpp"

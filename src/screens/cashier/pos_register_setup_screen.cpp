@@ -376,3 +376,5 @@ QWidget *PosRegisterSetupScreen::buildForm()
     column->addStretch(1);
     return PosSettingsUi::settingsScrollPage(content, QMargins());
 }
+
+#include "moc_pos_register_setup_screen.cpp"

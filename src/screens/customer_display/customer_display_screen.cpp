@@ -291,3 +291,5 @@ void CustomerDisplayScreen::apply()
     m_discountRow->setVisible(snapshot.discount() > 0);
     m_total->setText(amount(snapshot.total()));
 }
+
+#include "moc_customer_display_screen.cpp"

@@ -125,3 +125,5 @@ QCoro::Task<void> runCustomerDisplayWindow(PosWindowController *controller)
         window->show();
     }
 }
+
+#include "moc_customer_display_window.cpp"

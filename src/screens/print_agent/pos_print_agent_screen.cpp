@@ -287,3 +287,5 @@ QCoro::Task<void> PosPrintAgentScreen::signOut()
     if (QWidget *signIn = PosScreenOpeners::signIn())
         PosPageRoute::replace(this, signIn);
 }
+
+#include "moc_pos_print_agent_screen.cpp"

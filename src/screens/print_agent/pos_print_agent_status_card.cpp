@@ -49,3 +49,5 @@ QColor PosPrintAgentStatusCard::iconColor() const
 {
     return m_icon->color();
 }
+
+#include "moc_pos_print_agent_status_card.cpp"

@@ -551,3 +551,5 @@ PosHistoryOrdersGrid::PosHistoryOrdersGrid(PosAppOrdersHistorySection *section)
     QPointer<PosAppOrdersHistorySection> owner(section);
     setColumnsFor([owner](int) { return owner ? PosAppOrdersHistorySection::columnsFor(owner->gridWidth()) : 1; });
 }
+
+#include "moc_pos_app_orders_history_section.cpp"

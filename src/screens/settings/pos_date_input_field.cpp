@@ -167,3 +167,5 @@ bool PosDateInputField::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_pos_date_input_field.cpp"

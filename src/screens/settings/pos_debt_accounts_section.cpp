@@ -430,3 +430,5 @@ QCoro::Task<void> PosDebtAccountDialog::submit()
     if (late)
         late();
 }
+
+#include "moc_pos_debt_accounts_section.cpp"

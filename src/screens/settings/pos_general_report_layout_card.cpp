@@ -154,3 +154,5 @@ void PosGeneralReportLayoutCard::show_()
             slider->showValue(posLayoutMargin(m_layout, field));
     }
 }
+
+#include "moc_pos_general_report_layout_card.cpp"

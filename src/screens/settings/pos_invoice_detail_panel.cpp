@@ -285,3 +285,5 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
     m_content->setGeometry(0, 0, width(), contentHeight(width()));
     m_content->show();
 }
+
+#include "moc_pos_invoice_detail_panel.cpp"

@@ -483,3 +483,5 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
         }
     }
 }
+
+#include "moc_pos_invoice_rows_view.cpp"

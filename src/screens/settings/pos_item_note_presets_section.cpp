@@ -366,3 +366,5 @@ void PosItemNotePresetsSection::redraw()
     m_saveBar->button()->setText(l10n.t(QStringLiteral("itemNotes.saveTemplates")));
     m_saveBar->button()->setEnabled(!m_saving && m_loaded);
 }
+
+#include "moc_pos_item_note_presets_section.cpp"

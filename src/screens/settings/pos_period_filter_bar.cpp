@@ -422,3 +422,5 @@ void PosPeriodFilterBar::placeShowRing()
     ring.moveCenter(m_show->rect().center());
     m_showRing->setGeometry(ring);
 }
+
+#include "moc_pos_period_filter_bar.cpp"

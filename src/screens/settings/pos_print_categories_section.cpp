@@ -195,3 +195,5 @@ void PosPrintCategoriesListSection::placeCards()
     for (int c = 0; c < 2; ++c)
         m_grid->setColumnStretch(c, c < columns ? 1 : 0);
 }
+
+#include "moc_pos_print_categories_section.cpp"

@@ -394,3 +394,5 @@ PosPrintItemCard *PosPrintCategoryItemsSection::cardFor(qint64 itemId) const
             return m_cards.value(row.get());
     return nullptr;
 }
+
+#include "moc_pos_print_category_items_section.cpp"

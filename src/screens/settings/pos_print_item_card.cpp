@@ -101,3 +101,5 @@ void PosPrintItemCard::refresh(const QString &sectionStationLabel, const QString
     if (m_chip->property(PosRoles::property).toByteArray() != QByteArray(role))
         PosKit::setRole(m_chip, role);
 }
+
+#include "moc_pos_print_item_card.cpp"

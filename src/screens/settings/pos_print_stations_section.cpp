@@ -498,3 +498,5 @@ QString PosPrintStationAddDialog::printer() const
 {
     return m_printer->text().trimmed();
 }
+
+#include "moc_pos_print_stations_section.cpp"

@@ -279,3 +279,5 @@ PosFlagTile *PosReceiptLayoutEditor::flagTile(const QString &field) const
             return tile;
     return nullptr;
 }
+
+#include "moc_pos_receipt_layout_editor.cpp"

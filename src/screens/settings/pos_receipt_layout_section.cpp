@@ -521,3 +521,5 @@ QWidget *PosReceiptLayoutSection::content() const
 {
     return m_contentPage;
 }
+
+#include "moc_pos_receipt_layout_section.cpp"

@@ -63,3 +63,5 @@ QList<QWidget *> PosReceiptLayoutSummary::metricValues() const
             values.append(label);
     return values;
 }
+
+#include "moc_pos_receipt_layout_summary.cpp"

@@ -73,3 +73,5 @@ void PosReceiptPreviewBox::paintEvent(QPaintEvent *)
     painter.setPen(QPen(posRoleColor(PosColorRole::line), 1));
     painter.drawPath(box);
 }
+
+#include "moc_pos_receipt_preview_box.cpp"

@@ -260,3 +260,5 @@ void PosReceiptPreviewPane::showState()
     }
     emit shownChanged();
 }
+
+#include "moc_pos_receipt_preview_pane.cpp"

@@ -127,3 +127,5 @@ PosChoiceChip *PosReceiptPreviewPanel::languageChip(const QString &code) const
             return chip;
     return nullptr;
 }
+
+#include "moc_pos_receipt_preview_panel.cpp"

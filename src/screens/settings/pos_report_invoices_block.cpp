@@ -233,3 +233,5 @@ void PosReportInvoicesBlock::refreshDetail()
 {
     m_rows->detailChanged();
 }
+
+#include "moc_pos_report_invoices_block.cpp"

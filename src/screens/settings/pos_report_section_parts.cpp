@@ -295,3 +295,5 @@ PosStyledButton *reportTextButton(const QString &glyph, const QString &text, QWi
     button->setAutoDefault(false);
     return button;
 }
+
+#include "moc_pos_report_section_parts.cpp"

@@ -382,3 +382,5 @@ void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &input
         return cards;
     });
 }
+
+#include "moc_pos_report_sections.cpp"

@@ -231,3 +231,5 @@ void PosReportsSection::applyMetrics()
     m_metrics->setObjectName(QStringLiteral("metrics"));
     m_column->insertWidget(index, m_metrics);
 }
+
+#include "moc_pos_reports_section.cpp"

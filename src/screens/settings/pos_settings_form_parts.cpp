@@ -157,3 +157,5 @@ void TapCard::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace PosSettingsFormParts
+
+#include "moc_pos_settings_form_parts.cpp"

@@ -293,3 +293,5 @@ void PosSettingsNavRegion::showChips(const PosSettingsNavRegionState &state)
     showSelection(state.selected, state.openSection.has_value(), true);
     m_chipScroll->setFixedHeight(m_chipRow->sizeHint().height());
 }
+
+#include "moc_pos_settings_nav_region.cpp"

@@ -50,3 +50,5 @@ void PosSettingsReportsController::setStationSalesLoading(bool value)
 {
     m_batch.assign(m_stationSalesLoading, value);
 }
+
+#include "moc_pos_settings_reports_controller.cpp"

@@ -467,3 +467,5 @@ QCoro::Task<void> PosSettingsReportsModel::onReportRegisterChanged(std::optional
     if (nav == PosSettingsNav::debts || nav == PosSettingsNav::stationSales || nav == PosSettingsNav::kitchenVoids)
         co_await loadSection(*nav);
 }
+
+#include "moc_pos_settings_reports_model.cpp"

@@ -437,3 +437,5 @@ QCoro::Task<void> PosSettingsReportsScreen::refresh()
         co_return;
     notifyReports();
 }
+
+#include "moc_pos_settings_reports_screen.cpp"

@@ -244,3 +244,5 @@ QCoro::Task<void> PosShiftTaxPage::reload()
 {
     return m_reloadSettings();
 }
+
+#include "moc_pos_shift_tax_page.cpp"

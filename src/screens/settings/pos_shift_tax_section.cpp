@@ -368,3 +368,5 @@ QWidget *PosShiftTaxSection::rateField(const QString &code) const
             return field;
     return nullptr;
 }
+
+#include "moc_pos_shift_tax_section.cpp"

@@ -154,3 +154,5 @@ QCoro::Task<std::optional<QString>> ShiftTimePickerDialog::pick24(QWidget *paren
     std::optional<QString> picked = co_await PosOverlay::result<QString>(overlay, std::move(read));
     co_return picked;
 }
+
+#include "moc_shift_time_picker_dialog.cpp"

@@ -290,3 +290,5 @@ void AppUpdateGate::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_forced->setGeometry(rect());
 }
+
+#include "moc_app_update_gate.cpp"

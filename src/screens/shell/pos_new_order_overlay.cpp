@@ -226,3 +226,5 @@ void PosNewOrderOverlay::paintEvent(QPaintEvent *)
     painter.setPen(QPen(posRoleColor(PosColorRole::accent, 0.55), 1.2));
     painter.drawRoundedRect(card, PosRadius::panel, PosRadius::panel);
 }
+
+#include "moc_pos_new_order_overlay.cpp"

@@ -130,3 +130,5 @@ void PosShellNavBar::retranslate()
     for (int i = 0; i < m_tabs.size(); ++i)
         m_buttons[i]->setText(l10n.t(PosShellTabs::labelKey(m_tabs[i])));
 }
+
+#include "moc_pos_shell_nav_bar.cpp"

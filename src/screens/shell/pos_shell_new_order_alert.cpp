@@ -120,3 +120,5 @@ QCoro::Task<void> PosShellNewOrderAlert::view()
     store.dismissAlert();
     posRunDetached(store.refresh(), kAlertLog);
 }
+
+#include "moc_pos_shell_new_order_alert.cpp"

@@ -32,3 +32,5 @@ PosShellNoPermissionsPage::PosShellNoPermissionsPage(const QString &restaurantNa
     using namespace PosLayouting;
     Column{bar, Stretch{1}, text, Stretch{2}}.attachTo(this);
 }
+
+#include "moc_pos_shell_no_permissions_page.cpp"

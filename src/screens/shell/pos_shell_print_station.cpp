@@ -125,3 +125,5 @@ QCoro::Task<void> PosShellPrintStation::ensurePrintAgentRunningWithin(int boundM
 {
     co_await shellAwaitBounded(ensurePrintAgentRunning(), boundMs);
 }
+
+#include "moc_pos_shell_print_station.cpp"

@@ -533,3 +533,5 @@ void PosShellScreen::showLogin()
     if (QWidget *signIn = PosScreenOpeners::signIn())
         PosPageRoute::pushAndClear(this, signIn);
 }
+
+#include "moc_pos_shell_screen.cpp"

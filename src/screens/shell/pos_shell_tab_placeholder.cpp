@@ -64,3 +64,5 @@ void PosShellTabPlaceholder::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_wasHidden = true;
 }
+
+#include "moc_pos_shell_tab_placeholder.cpp"

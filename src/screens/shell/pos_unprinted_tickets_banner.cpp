@@ -88,3 +88,5 @@ void PosUnprintedTicketsBanner::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), posRoleColor(PosColorRole::danger, 0.08));
     painter.fillRect(QRect(0, height() - 1, width(), 1), posRoleColor(PosColorRole::danger, 0.3));
 }
+
+#include "moc_pos_unprinted_tickets_banner.cpp"

@@ -45,3 +45,5 @@ QCoro::Task<bool> ChangeRestaurantDialog::confirm(QWidget *opener, QString resta
 {
     co_return co_await ask(opener, new ChangeRestaurantDialog(std::move(restaurantSlug)));
 }
+
+#include "moc_change_restaurant_dialog.cpp"

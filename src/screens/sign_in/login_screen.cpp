@@ -413,3 +413,5 @@ bool LoginScreen::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_login_screen.cpp"

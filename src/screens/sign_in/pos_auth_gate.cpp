@@ -46,3 +46,5 @@ QCoro::Task<void> PosAuthGate::load()
     m_stack->setCurrentWidget(m_content);
     emit loaded();
 }
+
+#include "moc_pos_auth_gate.cpp"

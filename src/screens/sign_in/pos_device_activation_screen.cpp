@@ -204,3 +204,5 @@ void PosDeviceActivationScreen::goBack()
     if (m_controller)
         PosPageRoute::replace(this, new LoginScreen(*m_controller));
 }
+
+#include "moc_pos_device_activation_screen.cpp"

@@ -133,3 +133,5 @@ QCoro::Task<Json> PosSignInCard::activateDevice(QString activationPassword, QStr
     const std::shared_ptr<PosApi> api = co_await PosApi::load();
     co_return co_await api->activateDevice(std::move(activationPassword), std::move(restaurantSlug));
 }
+
+#include "moc_pos_sign_in_card.cpp"

@@ -341,3 +341,5 @@ void CartLineCard::paintEvent(QPaintEvent *event)
     p.setPen(QPen(look.borderColor, look.borderWidth));
     p.drawPath(path);
 }
+
+#include "moc_cart_line_card.cpp"

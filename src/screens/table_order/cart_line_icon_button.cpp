@@ -29,3 +29,5 @@ QColor CartLineIconButton::iconColor() const
 {
     return isEnabled() ? m_color : posRoleColor(PosColorRole::disabled);
 }
+
+#include "moc_cart_line_icon_button.cpp"

@@ -131,3 +131,5 @@ bool CartLineList::showsEmptyText() const
 {
     return !m_empty->isHidden();
 }
+
+#include "moc_cart_line_list.cpp"

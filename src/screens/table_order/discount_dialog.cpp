@@ -141,3 +141,5 @@ void DiscountDialog::finish(double value)
     m_result = DiscountDialogResult{m_type, value};
     acceptDialog();
 }
+
+#include "moc_discount_dialog.cpp"

@@ -166,3 +166,5 @@ void ItemNotePickerSheet::finish(const QString &note)
     m_result = note;
     acceptDialog();
 }
+
+#include "moc_item_note_picker_sheet.cpp"

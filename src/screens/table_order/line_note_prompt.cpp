@@ -59,3 +59,5 @@ QCoro::Task<std::optional<QString>> LineNotePrompt::show(QWidget *context, QStri
         overlay, [alive]() -> std::optional<QString> { return alive ? alive->m_result : std::nullopt; });
     co_return co_await std::move(answer);
 }
+
+#include "moc_line_note_prompt.cpp"

@@ -187,3 +187,5 @@ void LineQtyPickerDialog::refreshSteps()
 {
     m_minus->setEnabled(currentValue() > m_min + 0.0001);
 }
+
+#include "moc_line_qty_picker_dialog.cpp"

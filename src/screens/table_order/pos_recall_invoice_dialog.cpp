@@ -129,3 +129,5 @@ void PosRecallInvoiceDialog::recall()
     m_result = *number;
     acceptDialog();
 }
+
+#include "moc_pos_recall_invoice_dialog.cpp"

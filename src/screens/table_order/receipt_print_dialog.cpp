@@ -267,3 +267,5 @@ void ReceiptPrintDialog::refresh()
     for (int i = 0; i < m_tiles.size(); ++i)
         static_cast<ReceiptCurrencyTile *>(m_tiles[i])->setSelected(m_currencyCodes[i] == m_currency);
 }
+
+#include "moc_receipt_print_dialog.cpp"

@@ -69,3 +69,5 @@ QCoro::Task<std::optional<QString>> TableNoteDialog::show(QWidget *context, QStr
         overlay, [alive]() -> std::optional<QString> { return alive ? alive->m_result : std::nullopt; });
     co_return co_await std::move(answer);
 }
+
+#include "moc_table_note_dialog.cpp"

@@ -209,3 +209,5 @@ bool TableOrderBody::drawerOpen() const
 {
     return m_drawer->isOpen();
 }
+
+#include "moc_table_order_body.cpp"

@@ -343,3 +343,5 @@ QList<TableOrderToolbarAction> TableOrderCartFooter::buttonsShown() const
 {
     return m_present;
 }
+
+#include "moc_table_order_cart_footer.cpp"

@@ -159,3 +159,5 @@ void TableOrderCartPanel::refreshHeader()
     m_number->setText(id ? QStringLiteral("#") + QString::number(*id) : QString());
     PosKit::setShown(m_number, id.has_value());
 }
+
+#include "moc_table_order_cart_panel.cpp"

@@ -181,3 +181,5 @@ void TableOrderCashTenderDialog::submit()
     m_result = Answer{v.result->changeIqd, v.result->receivedIqd};
     acceptDialog();
 }
+
+#include "moc_table_order_cash_tender_dialog.cpp"

@@ -89,3 +89,5 @@ void TableOrderCustomerDisplay::unbind()
     disconnect(m_listener);
     PosCustomerDisplayService::instance().close();
 }
+
+#include "moc_table_order_customer_display.cpp"

@@ -120,3 +120,5 @@ void TableOrderDialogActionButton::paintEvent(QPaintEvent *)
     QColor fill = PosColors::withAlpha(m_color, isDown() ? 0.14 : 0.06);
     optionFrame(painter, rect(), fill, PosColors::withAlpha(m_color, 0.35));
 }
+
+#include "moc_table_order_dialog_option.cpp"

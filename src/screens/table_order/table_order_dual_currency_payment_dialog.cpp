@@ -382,3 +382,5 @@ void TableOrderDualCurrencyPaymentDialog::submit()
     m_result = Answer{v.result->changeIqd, v.result->foreignAmount, v.result->iqdDue, v.result->iqdReceived};
     acceptDialog();
 }
+
+#include "moc_table_order_dual_currency_payment_dialog.cpp"

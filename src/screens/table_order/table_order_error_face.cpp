@@ -49,3 +49,5 @@ void TableOrderErrorFace::showError(const std::exception_ptr &error)
     box->addWidget(back, 0, Qt::AlignHCenter);
     box->addStretch(1);
 }
+
+#include "moc_table_order_error_face.cpp"

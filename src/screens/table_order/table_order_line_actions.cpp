@@ -251,3 +251,5 @@ void TableOrderLineActions::togglePrintLine(qint64 lineId, bool selected)
         return;
     m_controller->togglePrintLine(lineId, selected);
 }
+
+#include "moc_table_order_line_actions.cpp"

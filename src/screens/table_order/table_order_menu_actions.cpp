@@ -214,3 +214,5 @@ QCoro::Task<void> TableOrderMenuActions::onSearchSubmitted(QString text)
     }
     m_searchField->setFocus();
 }
+
+#include "moc_table_order_menu_actions.cpp"

@@ -279,3 +279,5 @@ QCoro::Task<void> TableOrderOrderActions::transferLines(std::optional<QList<qint
     if (self && mounted())
         m_controller->setBusy(false);
 }
+
+#include "moc_table_order_order_actions.cpp"

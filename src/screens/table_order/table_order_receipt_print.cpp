@@ -92,3 +92,5 @@ QCoro::Task<void> TableOrderReceiptPrint::printReceipt()
     if (self && self->m_controller->active())
         m_controller->setBusy(false);
 }
+
+#include "moc_table_order_receipt_print.cpp"

@@ -159,3 +159,5 @@ CartFooterState TableOrderRegionFeed::cartFooterState() const
             s.enabledButtons << a;
     return s;
 }
+
+#include "moc_table_order_region_feed.cpp"

@@ -565,3 +565,5 @@ bool TableOrderScreen::eventFilter(QObject *watched, QEvent *event)
     posRunDetached(onPlatformBack(), kTableOrderLog);
     return true;
 }
+
+#include "moc_table_order_screen.cpp"

@@ -449,3 +449,5 @@ void TableOrderScreenController::watchCartErrors()
             emit self->backgroundSendFailed(posErrorText(error));
     });
 }
+
+#include "moc_table_order_screen_controller.cpp"

@@ -308,3 +308,5 @@ void TableOrderScreenToolbar::refreshActions()
     }
     PosKit::setShown(m_busy, facts.busy || facts.waiting);
 }
+
+#include "moc_table_order_screen_toolbar.cpp"

@@ -577,3 +577,5 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
     if (self && self->m_controller->active())
         m_controller->setBusy(false);
 }
+
+#include "moc_table_order_settlement.cpp"

@@ -47,3 +47,5 @@ QCoro::Task<void> TableOrderTableNote::save(QString notes)
         m_controller->notifyCartUi();
     }
 }
+
+#include "moc_table_order_table_note.cpp"

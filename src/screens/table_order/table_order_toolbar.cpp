@@ -293,3 +293,5 @@ void TableOrderToolbarUserSegment::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), posRoleColor(PosColorRole::softGround));
 }
+
+#include "moc_table_order_toolbar.cpp"

@@ -137,3 +137,5 @@ void TableReleaseDialog::submit()
     m_result = reason;
     acceptDialog();
 }
+
+#include "moc_table_release_dialog.cpp"

@@ -44,3 +44,5 @@ QString TableSoftLockBanner::text() const
 {
     return isHidden() ? QString() : m_text->text();
 }
+
+#include "moc_table_soft_lock_banner.cpp"

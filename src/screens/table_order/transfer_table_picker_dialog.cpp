@@ -443,3 +443,5 @@ void TransferTablePickerDialog::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     applyLayout();
 }
+
+#include "moc_transfer_table_picker_dialog.cpp"

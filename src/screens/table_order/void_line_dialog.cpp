@@ -224,3 +224,5 @@ void VoidLineDialog::showError(QLabel *label, const QString &text)
     label->setText(text);
     PosKit::setShown(label, !text.isEmpty());
 }
+
+#include "moc_void_line_dialog.cpp"

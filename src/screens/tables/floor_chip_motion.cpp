@@ -85,3 +85,5 @@ void FloorChipMotion::step(int chipCount, const std::function<void(int, std::opt
     if (m_fades.isEmpty() && m_tweens.isEmpty())
         m_timer.stop();
 }
+
+#include "moc_floor_chip_motion.cpp"

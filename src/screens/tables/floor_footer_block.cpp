@@ -58,3 +58,5 @@ void FloorFooterBlock::showState(const State &state)
     m_strip->setFloors(state.floorNames, state.current);
     m_editBar->setVisible(state.editing);
 }
+
+#include "moc_floor_footer_block.cpp"

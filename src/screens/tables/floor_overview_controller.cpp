@@ -553,3 +553,5 @@ void FloorOverviewController::setOpenTableId(std::optional<qint64> id)
     if (changed && m_firstLoadDone)
         openRequestedTableLater();
 }
+
+#include "moc_floor_overview_controller.cpp"

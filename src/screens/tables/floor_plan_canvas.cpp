@@ -468,3 +468,5 @@ void FloorPlanCanvas::editorPointerEnd(int pointer)
         emit tableTapped(table, index);
     }
 }
+
+#include "moc_floor_plan_canvas.cpp"

@@ -296,3 +296,5 @@ QCoro::Task<void> FloorPlanEditor::save()
     }
     c->setBusy(false);
 }
+
+#include "moc_floor_plan_editor.cpp"

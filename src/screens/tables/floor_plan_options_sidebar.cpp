@@ -487,3 +487,5 @@ void FloorPlanOptionsSidebar::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.fillRect(QRect(0, 0, width(), 4), posRoleColor(PosColorRole::accent));
 }
+
+#include "moc_floor_plan_options_sidebar.cpp"

@@ -85,3 +85,5 @@ void FloorPlanSwitchRow::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), track.height() / 2 + 2, track.height() / 2 + 2);
     }
 }
+
+#include "moc_floor_plan_switch_row.cpp"

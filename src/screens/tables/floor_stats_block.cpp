@@ -155,3 +155,5 @@ void FloorStatsBlock::paintEvent(QPaintEvent *)
         x += w + 16;
     }
 }
+
+#include "moc_floor_stats_block.cpp"

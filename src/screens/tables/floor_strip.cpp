@@ -193,3 +193,5 @@ void FloorStrip::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     clampOffset();
 }
+
+#include "moc_floor_strip.cpp"

@@ -122,3 +122,5 @@ TablesOverviewOpeners TablesOverviewOpeners::placeholders()
     openers.recallInvoice = [](QWidget *from) { return PendingRecallInvoiceDialog::show(from); };
     return openers;
 }
+
+#include "moc_pending_table_order_page.cpp"

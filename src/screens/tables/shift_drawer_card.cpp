@@ -104,3 +104,5 @@ void ShiftDrawerCard::showState(const std::optional<State> &state)
     m_total->setAccessibleName(total);
     m_column->addWidget(m_total);
 }
+
+#include "moc_shift_drawer_card.cpp"

@@ -212,3 +212,5 @@ void ShiftSummaryRowsPanel::rebuildRows()
         m_rowWidgets.append(widget);
     }
 }
+
+#include "moc_shift_summary_rows_panel.cpp"

@@ -416,3 +416,5 @@ QWidget *ShiftTablesSummaryDialog::drawerCard() const
 {
     return m_drawer;
 }
+
+#include "moc_shift_tables_summary_dialog.cpp"

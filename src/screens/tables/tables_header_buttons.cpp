@@ -103,3 +103,5 @@ void TablesHeaderButtons::showState(const State &state)
                                          : PosIcons::icon(PosIcons::gridView, posRoleColor(PosColorRole::text)));
     }
 }
+
+#include "moc_tables_header_buttons.cpp"

@@ -181,3 +181,5 @@ QCoro::Task<void> TablesOverviewActions::refreshMenu()
     if (self)
         c->setMenuRefreshing(false);
 }
+
+#include "moc_tables_overview_actions.cpp"

@@ -472,3 +472,5 @@ bool TablesOverviewScreen::eventFilter(QObject *watched, QEvent *event)
         placeSidebar();
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_tables_overview_screen.cpp"

@@ -188,3 +188,5 @@ int PrintQueueFixture::rowRetries(qint64 jobId)
     return sql.value(QStringLiteral("SELECT retry_count FROM print_job_recovery WHERE job_id = ?"), {QString::number(jobId)})
         .toInt();
 }
+
+#include "moc_print_queue_fixture.cpp"

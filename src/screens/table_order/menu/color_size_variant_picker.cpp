@@ -266,3 +266,5 @@ void ColorSizeVariantPicker::refresh()
                              : QStringLiteral("—"));
     m_add->setEnabled(variant.has_value());
 }
+
+#include "moc_color_size_variant_picker.cpp"

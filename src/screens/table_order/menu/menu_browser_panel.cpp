@@ -196,3 +196,5 @@ void MenuBrowserPanel::retranslate()
     // The item count under each category follows the language.
     m_categoryGrid->viewport()->update();
 }
+
+#include "moc_menu_browser_panel.cpp"

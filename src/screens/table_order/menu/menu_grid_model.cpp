@@ -55,3 +55,5 @@ QVariant MenuGridModel::data(const QModelIndex &modelIndex, int role) const
         return {};
     }
 }
+
+#include "moc_menu_grid_model.cpp"

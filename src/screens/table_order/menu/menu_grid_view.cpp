@@ -93,3 +93,5 @@ void MenuGridView::relayoutTiles()
     if (gridSize() != QSize(cellWidth, tileHeight + spacing))
         setGridSize(QSize(cellWidth, tileHeight + spacing));
 }
+
+#include "moc_menu_grid_view.cpp"

@@ -99,3 +99,5 @@ void MenuImageCache::clear()
     m_images.clear();
     m_failedAt.clear();
 }
+
+#include "moc_menu_image_cache.cpp"

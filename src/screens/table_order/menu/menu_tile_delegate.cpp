@@ -136,3 +136,5 @@ void MenuTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                                             subArea.width()));
     painter->restore();
 }
+
+#include "moc_menu_tile_delegate.cpp"

@@ -70,3 +70,5 @@ QLabel *label(const QString &text, double size, int weight, PosColorRole color, 
 }
 
 } // namespace VariantPickerParts
+
+#include "moc_variant_picker_frame.cpp"

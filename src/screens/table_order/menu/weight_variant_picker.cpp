@@ -145,3 +145,5 @@ WeightVariantPicker::WeightVariantPicker(const QList<PosMenuItemVariantView> &va
     m_cancel->setFocusPolicy(Qt::NoFocus);
     connect(m_cancel, &QPushButton::clicked, this, &VariantPickerFrame::cancelled);
 }
+
+#include "moc_weight_variant_picker.cpp"

@@ -126,3 +126,5 @@ void ScaleSettingsPanel::setState(bool loaded, const PosScaleSettings &settings)
     // A working protocol of "simulate" shows as the continuous one.
     m_protocols->setCurrentIndex(settings.protocol() == PosScaleProtocol::stxEtx ? 1 : 0);
 }
+
+#include "moc_scale_settings_panel.cpp"

@@ -329,3 +329,5 @@ void WeightEntryDialog::refreshScaleControls()
         m_panel->setState(m_settingsLoaded, m_working);
     }
 }
+
+#include "moc_weight_entry_dialog.cpp"
