@@ -96,11 +96,12 @@ PosDialogFrame::PosDialogFrame(const QString &title, const QString &subtitle, co
     applyLayout(watch->layout());
 }
 
-double PosDialogFrame::maxWidthFor(const PosLayout &layout, double maxWidth)
+double PosDialogFrame::maxWidthFor(const PosLayout &layout, double maxWidth, bool wide)
 {
     if (layout.isPhone())
         return layout.dialogMaxWidth();
-    return std::min(maxWidth, layout.dialogMaxWidth(0.94));
+    constexpr double share = 0.94;
+    return std::min(maxWidth, wide ? share * layout.width() : layout.dialogMaxWidth(share));
 }
 
 double PosDialogFrame::maxHeightFor(const PosLayout &layout)
@@ -185,7 +186,7 @@ bool PosDialogFrame::event(QEvent *event)
 QSize PosDialogFrame::sizeHint() const
 {
     attachBody();
-    const int width = int(std::floor(maxWidthFor(m_layout, m_maxWidth)));
+    const int width = int(std::floor(maxWidthFor(m_layout, m_maxWidth, m_wide)));
     const int height = hasHeightForWidth() ? heightForWidth(width) : QFrame::sizeHint().height();
     return {width, height};
 }
@@ -266,6 +267,7 @@ PosOverlay *PosDialogFrame::open(QWidget *opener, bool dismissOnBarrierTap, bool
 
 PosOverlay *PosDialogFrame::open(QWidget *opener, const PosDialogSizing &sizing)
 {
+    m_wide = sizing.wide;
     PosOverlayOptions options;
     options.barrier = barrierColor();
     options.dismissOnBarrierTap = sizing.dismissOnBarrierTap;
@@ -278,7 +280,7 @@ PosOverlay *PosDialogFrame::open(QWidget *opener, const PosDialogSizing &sizing)
         options.maxSize = sizing.maxSize;
     } else {
         options.maxSize = [this](const PosLayout &layout) {
-            return QSize(int(std::floor(maxWidthFor(layout, m_maxWidth))), int(std::floor(maxHeightFor(layout))));
+            return QSize(int(std::floor(maxWidthFor(layout, m_maxWidth, m_wide))), int(std::floor(maxHeightFor(layout))));
         };
     }
     if (sizing.dense)

@@ -28,6 +28,9 @@ struct PosDialogSizing
     std::function<QSize(const PosLayout &)> maxSize;
     // See PosDialogFrame::setDense.
     bool dense = false;
+    // Up to its largest width on a desktop window too, not the desktop's narrow share: for a body
+    // that sets its fields and a pad side by side.
+    bool wide = false;
     bool dismissOnBarrierTap = true;
     bool dismissOnEscape = true;
 };
@@ -53,7 +56,7 @@ public:
 
     // Phone: 96 % of the window width, whatever maxWidth says; otherwise the smaller of maxWidth and
     // the layout's dialog width at 94 % (half the window, at most 440, on desktops).
-    static double maxWidthFor(const PosLayout &layout, double maxWidth);
+    static double maxWidthFor(const PosLayout &layout, double maxWidth, bool wide = false);
     // 94 % of the window height on phone and compact windows, 88 % on desktops.
     static double maxHeightFor(const PosLayout &layout);
     // Black at 35 %, behind the dialog.
@@ -95,6 +98,7 @@ private:
     void applyLayout(const PosLayout &layout);
 
     double m_maxWidth;
+    bool m_wide = false;
     PosLayout m_layout;
     int m_sizeIndex = -1;
     bool m_dense = false;

@@ -123,9 +123,12 @@ QCoro::Task<std::optional<TableOrderCashTenderDialog::Answer>> TableOrderCashTen
                                      {QStringLiteral("unit"), inputs.unit}});
     const TableOrderTenderParts::Sizing sizing = TableOrderTenderParts::sizingFor(layout);
     auto *dialog = new TableOrderCashTenderDialog(std::move(inputs), sizing);
+    PosDialogSizing frameSizing;
+    frameSizing.wide = sizing.padBeside;
     PosOverlay *overlay = dialog->openFramed(context, l10n.t(QStringLiteral("order.amountReceived")), subtitle,
-                                             QStringLiteral("payments"), 0,
-                                             sizing.padBeside ? TableOrderTenderParts::padBesideMaxWidth : cashTenderMaxWidth);
+                                             QStringLiteral("payments"),
+                                             sizing.padBeside ? TableOrderTenderParts::padBesideMaxWidth : cashTenderMaxWidth,
+                                             frameSizing);
     dialog->frame()->setObjectName(QStringLiteral("cashTenderFrame"));
     dialog->m_field->setFocus();
     QPointer<TableOrderCashTenderDialog> alive = dialog;

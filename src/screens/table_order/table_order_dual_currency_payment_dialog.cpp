@@ -192,6 +192,7 @@ TableOrderDualCurrencyPaymentDialog::show(QWidget *context, Inputs inputs)
     // Its two rows of fields and the pad fill a short window: the frame's padding gives way too.
     PosDialogSizing frameSizing;
     frameSizing.dense = sizing.shortWindow;
+    frameSizing.wide = sizing.padBeside;
     PosOverlay *overlay = dialog->openFramed(
         context, l10n.t(QStringLiteral("order.dualSettle")), subtitle, QStringLiteral("currency_exchange"),
         sizing.padBeside ? TableOrderTenderParts::padBesideMaxWidth : dualCurrencyMaxWidth, frameSizing);

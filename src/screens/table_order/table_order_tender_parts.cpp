@@ -166,7 +166,7 @@ Sizing sizingFor(const PosLayout &layout)
     out.shortWindow = out.padShown && layout.height() < fullPadMinHeight;
     out.tight = out.padShown && (out.compact || out.shortWindow);
     constexpr double padBesideBelowHeight = 700;
-    out.padBeside = out.padShown && out.compact && layout.height() < padBesideBelowHeight;
+    out.padBeside = out.padShown && layout.height() < padBesideBelowHeight;
     return out;
 }
 

@@ -172,9 +172,10 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("dual");
         for (const char *language : {"en", "ar"})
-            // 800x560: the terminal's window on a screen of 800x600.
+            // 800x560: the terminal's window on a screen of 800x600; 963x691 and 963x655 its window on a
+            // screen of 1024x768 without and with a taskbar, 1120x691 on one of 1366x768.
             for (const QSize &size : {QSize(800, 600), QSize(800, 560), QSize(1024, 768), QSize(480, 800), QSize(1366, 768),
-                                      QSize(1280, 800)})
+                                      QSize(1280, 800), QSize(963, 691), QSize(963, 655), QSize(1120, 691)})
                 for (const bool dual : {false, true})
                     QTest::addRow("%s-%dx%d-%s", language, size.width(), size.height(), dual ? "dual" : "cash")
                         << QString::fromLatin1(language) << size << dual;
