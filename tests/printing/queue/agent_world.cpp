@@ -107,6 +107,13 @@ QStringList AgentWorld::agentDebugLog() const
     return agentFileLines(QDir(folder).filePath(QStringLiteral("agent_debug.log")));
 }
 
+QString AgentWorld::diagnosis() const
+{
+    const QStringList log = agentDebugLog();
+    return QStringLiteral("its events: %1; its log: %2")
+        .arg(events().join(QLatin1String(" | ")), log.mid(qMax(0, int(log.size()) - 30)).join(QLatin1String(" | ")));
+}
+
 QString AgentWorld::handoffPath() const
 {
     return QDir(folder).filePath(PosPrintAgentLauncher::handoffFileName);
@@ -154,8 +161,7 @@ qint64 AgentWorld::startAgent(const QString &token)
                 return agent > 0;
             },
             kAgentWaitMs)) {
-        qWarning().noquote() << "the agent did not come up; its events:" << events().join(QLatin1String(" | "))
-                             << "its log:" << agentDebugLog().mid(qMax(0, int(agentDebugLog().size()) - 20)).join(QLatin1String(" | "));
+        qWarning().noquote() << "the agent did not come up;" << diagnosis();
         return 0;
     }
     return agent;

@@ -33,6 +33,8 @@ public:
     QStringList events() const;
     QList<qint64> pids(const QString &what) const;
     QStringList agentDebugLog() const;
+    // The agent's events and the end of its log, for a failure's message.
+    QString diagnosis() const;
     QString handoffPath() const;
     QString databasePath() const;
 

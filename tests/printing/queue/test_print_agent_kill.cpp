@@ -198,10 +198,7 @@ private slots:
             // Each life of the agent acknowledges at least one job, so the queue moves on.
             QVERIFY2(QTest::qWaitFor([&] { return ackedOnServer() > ackedAtStart || ackedOnServer() == m_markers.size(); },
                                      kKillDrainWaitMs),
-                     qPrintable(QStringLiteral("the agent acknowledged nothing; its events: %1; its log: %2")
-                                    .arg(w->events().join(QLatin1String(" | ")),
-                                         w->agentDebugLog().mid(qMax(0, int(w->agentDebugLog().size()) - 30))
-                                             .join(QLatin1String(" | ")))));
+                     qPrintable(QStringLiteral("the agent acknowledged nothing; ") + w->diagnosis()));
             if (ackedOnServer() == m_markers.size())
                 break;
             if (kills.size() % 3 == 0) {
