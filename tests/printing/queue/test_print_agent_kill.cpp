@@ -196,9 +196,13 @@ private slots:
         int ackedAtStart = 0;
         while (kills.size() < kKillTarget && ackedOnServer() < m_markers.size()) {
             // Each life of the agent acknowledges at least one job, so the queue moves on.
+            // A scheduler ended from outside (a `pkill -f velmora-pos` matches its folder) leaves
+            // every print failing: said first, since the agent's log then only says why it fails.
             QVERIFY2(QTest::qWaitFor([&] { return ackedOnServer() > ackedAtStart || ackedOnServer() == m_markers.size(); },
                                      kKillDrainWaitMs),
-                     qPrintable(QStringLiteral("the agent acknowledged nothing; ") + w->diagnosis()));
+                     qPrintable(QStringLiteral("the agent acknowledged nothing; the test's CUPS scheduler %1; ")
+                                    .arg(m_cups->isRunning() ? QStringLiteral("runs") : QStringLiteral("has ended"))
+                                + w->diagnosis()));
             if (ackedOnServer() == m_markers.size())
                 break;
             if (kills.size() % 3 == 0) {
