@@ -126,7 +126,8 @@ PosReceiptData PosReceiptData::fromPayload(const Json &payload, const QDateTime 
     d.m_change = strictReceipt.number("change_iqd", 0);
     // The foreign part of a two-currency settlement, read as the order history reads it.
     const auto foreignPaid = [&strictReceipt](const char *paid, const char *received) {
-        return strictReceipt.number(paid).value_or(strictReceipt.number(received, 0));
+        const std::optional<double> value = strictReceipt.number(paid);
+        return value ? *value : strictReceipt.number(received, 0);
     };
     // Dinars with a third currency ("both:" and its code) carry that currency's amount as paid_usd:
     // no dollars to print.
