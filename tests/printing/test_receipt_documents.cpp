@@ -288,6 +288,65 @@ private slots:
         PosReceiptLogo::clearCache();
     }
 
+    // A bill of 3,750 settled with $2 and 1,250 dinars at the stand-in's 1,310: the paper says what
+    // was paid in each currency, as the settlement and the drawer count it, beside the bill's total
+    // in dollars.
+    void aTwoCurrencySettlementPrintsWhatWasPaid_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList en{"Subtotal = 3,500 IQD", "Service tax = 250 IQD", "Grand total = 3,750 IQD", "USD = 2.86 $",
+                             "Paid = 1,250 IQD", "Paid = 2 $", "Change = 0 IQD"};
+        const QStringList ar{"اجمالي الفاتورة = 3,500 د.ع", "ضريبة الخدمة = 250 د.ع", "المجموع النهائي = 3,750 د.ع",
+                             "USD = 2.86 $", "المدفوع = 1,250 د.ع", "المدفوع = 2 $", "الباقي = 0 د.ع"};
+        QTest::newRow("receipt-dinars-with-dollars-en") << "en" << 80 << en;
+        QTest::newRow("receipt-dinars-with-dollars-ar") << "ar" << 80 << ar;
+        // On A4 the other currencies stand below the totals box.
+        QTest::newRow("receipt-dinars-with-dollars-a4-ar") << "ar" << 210 << (ar.mid(0, 3) + ar.mid(4) + ar.mid(3, 1));
+    }
+
+    void aTwoCurrencySettlementPrintsWhatWasPaid()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, paper);
+        QFETCH(QStringList, rows);
+        ServicesFixture f;
+        const auto drawer = [&f] { return f.restaurant.dailyReport(std::nullopt)["cash_drawer"]; };
+        const Json before = drawer();
+        standin::Caller cashier;
+        cashier.userId = 2;
+        f.restaurant.addItems(1, {{201, 1, std::nullopt}}, std::nullopt, cashier);
+        // What the dinars-with-dollars dialog answers for $2 against 3,750 at 1,310.
+        standin::Restaurant::Settlement st;
+        st.id = QStringLiteral("dinars-with-dollars");
+        st.type = QStringLiteral("cash");
+        st.currency = QStringLiteral("both");
+        st.paidIqd = 1250;
+        st.paidUsd = 2;
+        st.receivedIqd = 1250;
+        st.receiptLang = lang;
+        const Json settled = f.restaurant.settle(1, st, cashier)["settlement"];
+        QCOMPARE(settled.value("total", 0.0), 3750.0);
+
+        // The drawer took 1,250 dinars and $2.
+        const Json after = drawer();
+        QCOMPARE(after.value("balance_iqd", 0.0) - before.value("balance_iqd", 0.0), 1250.0);
+        QCOMPARE(after.value("balance_usd", 0.0) - before.value("balance_usd", 0.0), 2.0);
+
+        Json payload = runTask(f.orders->fetchReceipt(settled.value("order_id", qint64(0)), std::nullopt, lang, std::nullopt))
+                           .toJson();
+        payload = RT::withLayout(payload, {{"paper_mm", paper}});
+        const auto doc = RT::layOut(payload);
+        QStringList printed;
+        for (const QStringList &row : RT::rowsAfterTable(doc->laidOut()))
+            if (row.size() >= 2)
+                printed << RT::totalRowText(row);
+        QCOMPARE(printed, rows);
+        const QStringList pngs = PdfProbe::renderPng(doc->toPdf(), QString::fromLatin1(QTest::currentDataTag()), 150);
+        qInfo().noquote() << "rendered" << pngs.join(QLatin1Char(' '));
+    }
+
     void anItemThatIsNoObjectFails()
     {
         Json payload = RT::minimal();

@@ -412,6 +412,39 @@ private slots:
         QTest::newRow("A4: other currencies below the box")
             << 210 << twoCurrencies << Json::object() << Json::object()
             << QStringList{"المجموع النهائي = 5,000 د.ع", "المدفوع = 5,000 د.ع", "الباقي = 0 د.ع", "USD = 3.85 $"};
+        // Dinars with dollars or euros: what was paid in each currency, as the settlement and the
+        // drawer count it; the bill's total in dollars above stays a total.
+        const Json dinarsWithDollars{{"total", 3750},
+                                     {"amounts", Json::array({Json{{"label", "USD"}, {"amount", 2.86}, {"symbol", "$"}}})},
+                                     {"received_iqd", 1250}, {"paid_iqd", 1250}, {"paid_usd", 2}, {"paid_eur", nullptr},
+                                     {"change_iqd", 0}};
+        QTest::newRow("dinars with dollars: each part paid")
+            << 80 << dinarsWithDollars << Json::object() << Json::object()
+            << QStringList{"المجموع النهائي = 3,750 د.ع", "USD = 2.86 $", "المدفوع = 1,250 د.ع", "المدفوع = 2 $", "الباقي = 0 د.ع"};
+        QTest::newRow("A4: dinars with dollars in the box")
+            << 210 << dinarsWithDollars << Json::object() << Json::object()
+            << QStringList{"المجموع النهائي = 3,750 د.ع", "المدفوع = 1,250 د.ع", "المدفوع = 2 $", "الباقي = 0 د.ع", "USD = 2.86 $"};
+        QTest::newRow("euros alone cover the bill: no dinars are said to be paid")
+            << 80 << Json{{"total", 5000}, {"received_iqd", 0}, {"paid_iqd", 0}, {"paid_eur", 4}, {"change_iqd", 750}}
+            << Json::object() << Json::object()
+            << QStringList{"المجموع النهائي = 5,000 د.ع", "المدفوع = 4 €", "الباقي = 750 د.ع"};
+        QTest::newRow("dollars received stand in for dollars paid")
+            << 80 << Json{{"total", 12750}, {"received_iqd", 0}, {"received_usd", 10}} << Json::object() << Json::object()
+            << QStringList{"المجموع النهائي = 12,750 د.ع", "المدفوع = 10 $", "الباقي = 0 د.ع"};
+        QTest::newRow("dinars with liras: their amount is no dollars")
+            << 80 << Json{{"total", 3750}, {"received_iqd", 1250}, {"paid_iqd", 1250}, {"paid_usd", 63}, {"change_iqd", 0}}
+            << Json{{"settle_currency", "both:TRY"}} << Json::object()
+            << QStringList{"المجموع النهائي = 3,750 د.ع", "المدفوع = 1,250 د.ع", "الباقي = 0 د.ع"};
+        QTest::newRow("dinars with euros chosen by their code")
+            << 80 << Json{{"total", 3750}, {"received_iqd", 1000}, {"paid_iqd", 1000}, {"paid_eur", 2}, {"change_iqd", 0}}
+            << Json{{"settle_currency", "both:eur"}} << Json::object()
+            << QStringList{"المجموع النهائي = 3,750 د.ع", "المدفوع = 1,000 د.ع", "المدفوع = 2 €", "الباقي = 0 د.ع"};
+        QTest::newRow("no foreign part: the dinars alone")
+            << 80 << Json{{"total", 5000}, {"received_iqd", 10000}, {"paid_usd", 0}, {"paid_eur", 0}, {"change_iqd", 5000}}
+            << Json::object() << Json::object() << QStringList{"المجموع النهائي = 5,000 د.ع", "المدفوع = 10,000 د.ع", "الباقي = 5,000 د.ع"};
+        QTest::newRow("a draft says nothing of a foreign part")
+            << 80 << Json{{"total", 3750}, {"is_draft", true}, {"paid_usd", 2}} << Json::object() << Json::object()
+            << QStringList{"المجموع النهائي = 3,750 د.ع"};
         QTest::newRow("dual currency switched off") << 80 << twoCurrencies << Json::object() << Json{{"show_dual_currency", false}}
                                                     << QStringList{"المجموع النهائي = 5,000 د.ع", "المدفوع = 5,000 د.ع", "الباقي = 0 د.ع"};
     }

@@ -63,7 +63,7 @@ PosPdfNode PosReceiptA4Layout::build(const PosReceiptData &data)
 
     std::vector<PosPdfNode> totals;
     for (const PosReceiptTotal &row : data.totals())
-        totals.push_back(PosReportBlocks::totalLine(row.label, symbol, row.amount, b,
+        totals.push_back(PosReportBlocks::totalLine(row.label, row.symbol.value_or(symbol), row.amount, b,
                                                     row.kind == PosReceiptTotal::Kind::Final, PosReceiptSpacing(), true));
     PosPdfBoxOptions box;
     box.width = totalsWidth;

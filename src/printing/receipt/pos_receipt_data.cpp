@@ -124,6 +124,18 @@ PosReceiptData PosReceiptData::fromPayload(const Json &payload, const QDateTime 
     d.m_received = strictReceipt.number("received_iqd", 0);
     d.m_paid = strictReceipt.number("paid_iqd", 0);
     d.m_change = strictReceipt.number("change_iqd", 0);
+    // The foreign part of a two-currency settlement, read as the order history reads it.
+    const auto foreignPaid = [&strictReceipt](const char *paid, const char *received) {
+        const std::optional<double> value = strictReceipt.number(paid);
+        return value ? *value : strictReceipt.number(received, 0);
+    };
+    // Dinars with a third currency ("both:" and its code) carry that currency's amount as paid_usd:
+    // no dollars to print.
+    const QString settleCurrency = order.text("settle_currency", QString()).trimmed();
+    const bool thirdCurrency = settleCurrency.startsWith(QLatin1String("both:"), Qt::CaseInsensitive)
+        && !QStringList{QStringLiteral("USD"), QStringLiteral("EUR")}.contains(settleCurrency.mid(5).trimmed().toUpper());
+    d.m_paidUsd = thirdCurrency ? 0 : foreignPaid("paid_usd", "received_usd");
+    d.m_paidEur = foreignPaid("paid_eur", "received_eur");
 
     for (const Json &item : PosJsonReader::strict(d.m_order).objectList("items")) {
         const PosJsonReader r = PosJsonReader::strict(item);
@@ -301,9 +313,17 @@ QList<PosReceiptTotal> PosReceiptData::totals() const
     out << PosReceiptTotal{(isHospitality() ? caption("payable") : caption("final_total")).trimmed(), m_total,
                            PosReceiptTotal::Kind::Final};
     if (m_layout.showPaidAmounts() && !isDraft()) {
-        const double paid = m_received > 0 ? m_received : m_paid > 0 ? m_paid : m_total;
-        out << PosReceiptTotal{caption("paid"), paid, PosReceiptTotal::Kind::Paid}
-            << PosReceiptTotal{caption("change"), m_change, PosReceiptTotal::Kind::Paid};
+        const double dinars = m_received > 0 ? m_received : m_paid;
+        QList<PosReceiptTotal> foreign;
+        if (m_paidUsd > 0)
+            foreign << PosReceiptTotal{caption("paid"), m_paidUsd, PosReceiptTotal::Kind::Paid, QStringLiteral("$")};
+        if (m_paidEur > 0)
+            foreign << PosReceiptTotal{caption("paid"), m_paidEur, PosReceiptTotal::Kind::Paid, QStringLiteral("€")};
+        // With a foreign part the dinar row says only what came in dinars: the total in its place
+        // would count the foreign part twice.
+        if (foreign.isEmpty() || dinars > 0)
+            out << PosReceiptTotal{caption("paid"), dinars > 0 ? dinars : m_total, PosReceiptTotal::Kind::Paid};
+        out << foreign << PosReceiptTotal{caption("change"), m_change, PosReceiptTotal::Kind::Paid};
     }
     return out;
 }

@@ -34,6 +34,8 @@ struct PosReceiptTotal
     QString label;
     double amount = 0;
     Kind kind = Kind::Breakdown;
+    // The sign of the part paid in another currency; none: the receipt's own currency.
+    std::optional<QString> symbol;
 };
 
 // Another currency's line under the totals.
@@ -105,7 +107,8 @@ public:
 
     const QList<PosReceiptLine> &lines() const { return m_lines; }
     // Breakdown rows (when shown and a subtotal is present), the final line, then paid and change
-    // (when shown and the receipt is no draft).
+    // (when shown and the receipt is no draft). A bill paid partly in dollars or euros has a paid row
+    // per currency: the dinars (when any), then the foreign part with its sign.
     QList<PosReceiptTotal> totals() const;
     // The other-currency lines when the layout shows them.
     QList<PosReceiptForeignAmount> foreignAmounts() const;
@@ -142,6 +145,8 @@ private:
     double m_received = 0;
     double m_paid = 0;
     double m_change = 0;
+    double m_paidUsd = 0;
+    double m_paidEur = 0;
     QList<PosReceiptLine> m_lines;
     QList<PosReceiptForeignAmount> m_foreign;
 };

@@ -60,8 +60,8 @@ PosPdfNode PosReceiptThermalLayout::build(const PosReceiptData &data)
                                                                 QMarginsF(0, 0, 0, 2), true));
             continue;
         }
-        out.push_back(PosReceiptPdfText::totalAmountRow(row.amount, row.label, PosReceiptData::style(b), symbol,
-                                                        QMarginsF(0, 0, 0, 4), true));
+        out.push_back(PosReceiptPdfText::totalAmountRow(row.amount, row.label, PosReceiptData::style(b),
+                                                        row.symbol.value_or(symbol), QMarginsF(0, 0, 0, 4), true));
     }
 
     for (PosPdfNode &line : PosReceiptHeader::closingLines(data, 1.5, 2, b, align))
