@@ -64,6 +64,15 @@ QDateTime homeCreatedAt(const PosOrderSummaryEntity &order)
                : QDateTime();
 }
 
+// The card's label of that name; the content a rebuild replaced is hidden until it is deleted.
+const QLabel *homeShownLabel(const AppOrderCard *card, const QString &name)
+{
+    for (const QLabel *label : card->findChildren<QLabel *>(name))
+        if (label->isVisibleTo(card))
+            return label;
+    return nullptr;
+}
+
 QString homeMinutesAgo(qint64 minutes)
 {
     return posL10n().t(QStringLiteral("orders.timeMinutes"), {{QStringLiteral("n"), minutes}});
@@ -440,8 +449,8 @@ private slots:
             AppOrderCard *card = screen->list()->card(id);
             QVERIFY(card);
             QVERIFY(card->findChild<QPushButton *>(QStringLiteral("accept")));
-            const QLabel *amount = card->findChild<QLabel *>(QStringLiteral("amount"));
-            const QLabel *unreadable = card->findChild<QLabel *>(QStringLiteral("unreadable"));
+            const QLabel *amount = homeShownLabel(card, QStringLiteral("amount"));
+            const QLabel *unreadable = homeShownLabel(card, QStringLiteral("unreadable"));
             if (readable) {
                 QVERIFY(amount && !unreadable);
                 QCOMPARE(amount->text(), amounts.value(id));
