@@ -127,7 +127,10 @@ void PosNewOrderOverlay::retranslate()
                             {{QStringLiteral("id"), PosBidi::isolateLtr(QString::number(m_order.id().value_or(0)))}}));
     // An order with a figure no reader takes still comes in: the toast says so instead of its
     // phone and amount.
-    if (const std::optional<PosAppOrderDetailView> view = AppOrderFormat::readableView(m_order))
+    const std::optional<PosAppOrderDetailView> view = AppOrderFormat::readableView(m_order);
+    // The sentence wraps rather than lose its end.
+    m_detail->setMaxLines(view ? 1 : 2);
+    if (view)
         m_detail->setText(PosBidi::isolateLtr(view->phone) + QStringLiteral(" · ")
                           + AppOrderFormat::amountLabel(view->total, view->currency, layoutDirection()));
     else
@@ -142,8 +145,10 @@ void PosNewOrderOverlay::retranslate()
 
 QSize PosNewOrderOverlay::sizeHint() const
 {
-    const QSize hint = QWidget::sizeHint();
-    return QSize(maxWidth + 2 * kToastShadow, hint.height());
+    const int width = maxWidth + 2 * kToastShadow;
+    // At its own width, so that a line that wraps there is counted.
+    const int height = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : QWidget::sizeHint().height();
+    return QSize(width, height);
 }
 
 void PosNewOrderOverlay::placeAt(const QPoint &topEnd)

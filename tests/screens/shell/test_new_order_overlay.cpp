@@ -78,6 +78,9 @@ private slots:
         PosNewOrderOverlay *toast = rig.open(order, pending);
         QCOMPARE(PosTestVisual::withoutMarks(toast->titleLabel()->text()), QStringLiteral("Order 42"));
         QCOMPARE(PosTestVisual::withoutMarks(toast->detailLabel()->text()), detail);
+        // Whole, and the toast tall enough for every line of it.
+        QVERIFY(!toast->detailLabel()->isElided());
+        QVERIFY(toast->detailLabel()->height() >= toast->detailLabel()->heightForWidth(toast->detailLabel()->width()));
         QCOMPARE(toast->countLabel()->isVisibleTo(toast), !count.isEmpty());
         if (!count.isEmpty())
             QCOMPARE(PosTestVisual::withoutMarks(toast->countLabel()->text()), count);
