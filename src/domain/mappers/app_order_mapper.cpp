@@ -7,8 +7,8 @@ using namespace PosMapperSupport;
 
 PosAppOrderDetailView AppOrderMapper::fromEntity(const PosOrderSummaryEntity &entity)
 {
-    // Numeric text counts as a number, as in every server order ("12500.00" from servers that
-    // send decimals as text) and as the poller reads the same order.
+    // Numeric text counts as a number, as in the server's order format ("12500.00" from servers
+    // that send decimals as text) and as the poller reads the same order.
     const PosJsonReader r = PosJsonReader::strict(entity.order()).withNumericText();
     PosAppOrderDetailView v;
     v.id = entity.id().value_or(0);
