@@ -237,6 +237,12 @@ public:
     Json receipt(qint64 orderId, const QString &lang, const std::optional<QList<qint64>> &lineIds,
                  const QString &settleCurrency) const;
     Json reopenOrder(qint64 orderId, const Caller &caller);
+    // How the online-order answers (lists, poll, accept, reject, history) write an order's "total",
+    // its lines' "line_total" and its "pos_floor_table_id": as JSON numbers, as text the way
+    // servers built on PHP send decimals ("12500.00", "7"), or the same with a "total" that is no
+    // number at all.
+    enum class OnlineFigures { numbers, text, unreadableTotal };
+    void setOnlineOrderFigures(OnlineFigures form) { m_onlineFigures = form; }
     // A guest places an order online (a delivery, or a dine-in order for a table); for the demo and
     // the poller tests. Returns the order id.
     // `channel` is the order's "order_channel": "web" when blank.
@@ -552,6 +558,8 @@ private:
     order_math::Totals totalsOf(const Order &order, const QList<Line> &lines) const;
     Json orderJson(const Order &order) const;
     Json orderJson(const Order &order, const QList<Line> &lines) const;
+    // orderJson with the figures written as setOnlineOrderFigures asks.
+    Json onlineOrderJson(const Order &order) const;
     Json lineJson(const Line &line) const;
     Json taxesJson() const;
     Json tableAnswer(qint64 tableId) const;
@@ -613,6 +621,7 @@ private:
     QList<PrintJob> m_printJobs;
     bool m_printCursorMode = false;
     bool m_debtTypesInAnswer = true;
+    OnlineFigures m_onlineFigures = OnlineFigures::numbers;
     QList<KitchenVoid> m_voids;
     QList<DebtAccount> m_debtAccounts;
     QHash<QString, qint64> m_settlements; // settlement id -> order id

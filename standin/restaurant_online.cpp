@@ -95,12 +95,33 @@ void Restaurant::setOnlineOrderStatus(qint64 orderId, const QString &status)
     touch(it->second);
 }
 
+Json Restaurant::onlineOrderJson(const Order &order) const
+{
+    Json j = orderJson(order);
+    if (m_onlineFigures == OnlineFigures::numbers)
+        return j;
+    const auto asText = [](Json &value) {
+        if (value.is_number_integer())
+            value = std::to_string(value.get<qint64>());
+        else if (value.is_number())
+            value = s(QString::number(value.get<double>(), 'f', 2));
+    };
+    asText(j["total"]);
+    for (Json &item : j["items"])
+        asText(item["line_total"]);
+    if (j.contains("pos_floor_table_id"))
+        asText(j["pos_floor_table_id"]);
+    if (m_onlineFigures == OnlineFigures::unreadableTotal)
+        j["total"] = "n/a";
+    return j;
+}
+
 Json Restaurant::activeOrders() const
 {
     Json orders = Json::array();
     for (auto it = m_orders.rbegin(); it != m_orders.rend(); ++it)
         if (isOnlineChannel(it->second.channel) && isActive(it->second.status))
-            orders.push_back(orderJson(it->second));
+            orders.push_back(onlineOrderJson(it->second));
     return Json{{"orders", orders}};
 }
 
@@ -109,7 +130,7 @@ Json Restaurant::pendingOrders() const
     Json orders = Json::array();
     for (auto it = m_orders.rbegin(); it != m_orders.rend(); ++it)
         if (isOnlineChannel(it->second.channel) && it->second.status == QLatin1String("pending"))
-            orders.push_back(orderJson(it->second));
+            orders.push_back(onlineOrderJson(it->second));
     return Json{{"orders", orders}};
 }
 
@@ -132,7 +153,7 @@ Json Restaurant::pollOnlineOrders(qint64 sinceId) const
     // when that set changes.
     return Json{{"has_new", hasNew},
                 {"pending_count", pending},
-                {"latest", hasNew ? orderJson(*latest) : Json(nullptr)},
+                {"latest", hasNew ? onlineOrderJson(*latest) : Json(nullptr)},
                 {"kitchen_sig", tableOrders.isEmpty() ? std::string() : s(QStringLiteral("tables:") + tableOrders.join(QLatin1Char(',')))},
                 {"orders", Json::array()}};
 }
@@ -171,7 +192,7 @@ Json Restaurant::acceptOnlineOrder(qint64 orderId)
     announce(QStringLiteral("order.updated"), Json{{"order_id", o.id}, {"table_id", o.tableId}});
     answer["table_label"] = s(tableLabel(o.tableId));
     answer["message"] = "Order accepted.";
-    answer["order"] = orderJson(o);
+    answer["order"] = onlineOrderJson(o);
     return answer;
 }
 
@@ -188,7 +209,7 @@ Json Restaurant::rejectOnlineOrder(qint64 orderId, const QString &reason)
         o.auditLines << QStringLiteral("[%1] %2").arg(now().toString(QStringLiteral("yyyy-MM-dd HH:mm")), reason.trimmed());
     touch(o);
     announce(QStringLiteral("order.cancelled"), Json{{"order_id", o.id}, {"table_id", o.guestTableId.value_or(0)}});
-    return Json{{"message", "Order rejected."}, {"order", orderJson(o)}};
+    return Json{{"message", "Order rejected."}, {"order", onlineOrderJson(o)}};
 }
 
 Json Restaurant::ordersHistory(int limit, const QString &status, std::optional<QDate> from,
@@ -217,7 +238,7 @@ Json Restaurant::ordersHistory(int limit, const QString &status, std::optional<Q
             }
         }
         if (int(orders.size()) < limit)
-            orders.push_back(orderJson(o));
+            orders.push_back(onlineOrderJson(o));
     }
     return Json{{"orders", orders},
                 {"summary", Json{{"orders_count", count}, {"total_sales", sales}, {"cash_iqd", cashIqd}, {"cash_usd", cashUsd}}},

@@ -1,6 +1,5 @@
 #include "widgets/app_order_card.h"
 
-#include "domain/mappers/app_order_mapper.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_color_role.h"
@@ -264,8 +263,8 @@ bool AppOrderCard::refreshTime()
     auto *chip = static_cast<AppOrderTag *>(m_timeChip.data());
     if (!chip)
         return false;
-    const std::optional<QString> time =
-        AppOrderFormat::timeAgo(posL10n(), AppOrderMapper::fromEntity(m_order).createdAt, m_now());
+    const std::optional<PosAppOrderDetailView> view = AppOrderFormat::readableView(m_order);
+    const std::optional<QString> time = AppOrderFormat::timeAgo(posL10n(), view ? view->createdAt : std::nullopt, m_now());
     if (!time || *time == chip->text())
         return false;
     chip->setText(*time);
@@ -274,7 +273,8 @@ bool AppOrderCard::refreshTime()
 
 std::optional<QDateTime> AppOrderCard::timeChangesAt() const
 {
-    return AppOrderFormat::timeAgoChangesAt(AppOrderMapper::fromEntity(m_order).createdAt, m_now());
+    const std::optional<PosAppOrderDetailView> view = AppOrderFormat::readableView(m_order);
+    return AppOrderFormat::timeAgoChangesAt(view ? view->createdAt : std::nullopt, m_now());
 }
 
 int AppOrderCard::heightForWidth(int width) const
@@ -310,7 +310,14 @@ void AppOrderCard::paintEvent(QPaintEvent *)
 void AppOrderCard::rebuild()
 {
     const PosL10n &l10n = posL10n();
-    const PosAppOrderDetailView view = AppOrderMapper::fromEntity(m_order);
+    // An order with a figure no reader takes is still shown, with its number, its status, what
+    // went wrong and its accept and reject.
+    const std::optional<PosAppOrderDetailView> readable = AppOrderFormat::readableView(m_order);
+    PosAppOrderDetailView view = readable.value_or(PosAppOrderDetailView{});
+    if (!readable) {
+        view.id = m_order.id().value_or(0);
+        view.status = m_order.status();
+    }
     if (m_content) {
         // Deferred: the rebuild may run inside a click of one of its buttons.
         m_column->removeWidget(m_content);
@@ -338,11 +345,20 @@ void AppOrderCard::rebuild()
     pill->setObjectName(QStringLiteral("status"));
     head->addWidget(pill, 0, Qt::AlignVCenter);
     head->addStretch(1);
-    QLabel *amountLabel = appOrderLabel(AppOrderFormat::amountLabel(view.total, view.currency, layoutDirection()),
-                                        PosTextSize::figure, QFont::Black, PosColorRole::accent, m_content);
-    amountLabel->setObjectName(QStringLiteral("amount"));
-    head->addWidget(amountLabel);
+    if (readable) {
+        QLabel *amountLabel = appOrderLabel(AppOrderFormat::amountLabel(view.total, view.currency, layoutDirection()),
+                                            PosTextSize::figure, QFont::Black, PosColorRole::accent, m_content);
+        amountLabel->setObjectName(QStringLiteral("amount"));
+        head->addWidget(amountLabel);
+    }
     column->addLayout(head);
+    if (!readable) {
+        QLabel *unreadable = appOrderLabel(AppOrderFormat::unreadableText(l10n), PosTextSize::body, QFont::DemiBold,
+                                           PosColorRole::danger, m_content);
+        unreadable->setObjectName(QStringLiteral("unreadable"));
+        unreadable->setWordWrap(true);
+        column->addWidget(unreadable);
+    }
 
     if (!view.tableLabel.isEmpty() && !pending) {
         auto *table = new AppOrderTag(PosIcons::tableRestaurant, view.tableLabel, posRoleColor(PosColorRole::accent),
@@ -351,7 +367,8 @@ void AppOrderCard::rebuild()
         column->addWidget(table, 0, Qt::AlignLeading);
     }
     const std::optional<QString> time = AppOrderFormat::timeAgo(l10n, view.createdAt, m_now());
-    {
+    m_timeChip = nullptr;
+    if (readable) {
         auto *chips = new QWidget(m_content);
         auto *flow = new PosFlowLayout(chips, 6, 6);
         flow->setContentsMargins(PosPadding::none);
@@ -368,7 +385,6 @@ void AppOrderCard::rebuild()
                                       grey, posRoleColor(PosColorRole::chipGround), std::nullopt, chips);
         count->setObjectName(QStringLiteral("itemCount"));
         flow->addWidget(count);
-        m_timeChip = nullptr;
         if (time) {
             auto *clock = new AppOrderTag(PosIcons::schedule, *time, grey, posRoleColor(PosColorRole::chipGround), std::nullopt, chips);
             clock->setObjectName(QStringLiteral("time"));
@@ -376,31 +392,31 @@ void AppOrderCard::rebuild()
             m_timeChip = clock;
         }
         column->addWidget(chips);
-    }
 
-    // Phone and address.
-    auto *phoneRow = new QHBoxLayout;
-    phoneRow->setSpacing(PosSpace::small);
-    auto *phoneIcon = new PosIconView(PosIcons::phone, 16, posRoleColor(PosColorRole::accent), m_content);
-    phoneIcon->setBadge(28, posRoleColor(PosColorRole::accent, 0.1), PosRadius::control);
-    phoneRow->addWidget(phoneIcon);
-    auto *phone = new PosElidedLabel(PosBidi::isolateLtr(view.phone), 1, m_content);
-    phone->setObjectName(QStringLiteral("phone"));
-    QFont phoneFont = phone->font();
-    phoneFont.setPixelSize(PosTextSize::emphasis);
-    phoneFont.setWeight(QFont::Bold);
-    phone->setFont(phoneFont);
-    phoneRow->addWidget(phone, 1);
-    column->addLayout(phoneRow);
-    if (!view.address.isEmpty()) {
-        auto *addressRow = new QHBoxLayout;
-        addressRow->setSpacing(PosSpace::small);
-        addressRow->addWidget(new PosIconView(PosIcons::place, 16, posRoleColor(PosColorRole::mutedText), m_content), 0, Qt::AlignTop);
-        auto *address = new PosElidedLabel(view.address, m_expanded ? 4 : 2, m_content);
-        address->setObjectName(QStringLiteral("address"));
-        setPosRole(address, PosRoles::mutedText);
-        addressRow->addWidget(address, 1);
-        column->addLayout(addressRow);
+        // Phone and address.
+        auto *phoneRow = new QHBoxLayout;
+        phoneRow->setSpacing(PosSpace::small);
+        auto *phoneIcon = new PosIconView(PosIcons::phone, 16, posRoleColor(PosColorRole::accent), m_content);
+        phoneIcon->setBadge(28, posRoleColor(PosColorRole::accent, 0.1), PosRadius::control);
+        phoneRow->addWidget(phoneIcon);
+        auto *phone = new PosElidedLabel(PosBidi::isolateLtr(view.phone), 1, m_content);
+        phone->setObjectName(QStringLiteral("phone"));
+        QFont phoneFont = phone->font();
+        phoneFont.setPixelSize(PosTextSize::emphasis);
+        phoneFont.setWeight(QFont::Bold);
+        phone->setFont(phoneFont);
+        phoneRow->addWidget(phone, 1);
+        column->addLayout(phoneRow);
+        if (!view.address.isEmpty()) {
+            auto *addressRow = new QHBoxLayout;
+            addressRow->setSpacing(PosSpace::small);
+            addressRow->addWidget(new PosIconView(PosIcons::place, 16, posRoleColor(PosColorRole::mutedText), m_content), 0, Qt::AlignTop);
+            auto *address = new PosElidedLabel(view.address, m_expanded ? 4 : 2, m_content);
+            address->setObjectName(QStringLiteral("address"));
+            setPosRole(address, PosRoles::mutedText);
+            addressRow->addWidget(address, 1);
+            column->addLayout(addressRow);
+        }
     }
 
     // Footer actions.
@@ -430,7 +446,7 @@ void AppOrderCard::rebuild()
         actions->addWidget(reject, 1);
         actions->addWidget(accept, 2);
         column->addLayout(actions);
-    } else if (m_mode != QLatin1String("history")) {
+    } else if (readable && m_mode != QLatin1String("history")) {
         const bool openable = (view.status == QLatin1String("open") || view.status == QLatin1String("preparing"))
                               && view.posFloorTableId && m_actions.onOpenTable;
         if (openable) {
@@ -459,7 +475,7 @@ void AppOrderCard::rebuild()
     }
 
     // The details toggle and panel.
-    const bool toggle = !view.notes.isEmpty() || !view.lines.isEmpty() || m_mode == QLatin1String("active");
+    const bool toggle = readable && (!view.notes.isEmpty() || !view.lines.isEmpty() || m_mode == QLatin1String("active"));
     if (toggle) {
         QString label;
         if (m_expanded)
@@ -484,7 +500,7 @@ void AppOrderCard::rebuild()
         column->addSpacing(PosSpace::regular);
     }
     m_details = nullptr;
-    if (m_expanded || m_collapsing) {
+    if (readable && (m_expanded || m_collapsing)) {
         auto *panel = new QWidget(m_content);
         m_details = panel;
         panel->setObjectName(QStringLiteral("details"));

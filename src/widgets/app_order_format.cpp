@@ -1,5 +1,7 @@
 #include "widgets/app_order_format.h"
 
+#include "core/pos_json_type_error.h"
+#include "domain/mappers/app_order_mapper.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "theme/pos_color_role.h"
@@ -113,4 +115,18 @@ QString AppOrderFormat::amount(double total, const QString &currency)
     if (!std::isfinite(total))
         return QStringLiteral("0");
     return QString::number(qint64(std::llround(total)));
+}
+
+std::optional<PosAppOrderDetailView> AppOrderFormat::readableView(const PosOrderSummaryEntity &order)
+{
+    try {
+        return AppOrderMapper::fromEntity(order);
+    } catch (const PosJsonTypeError &) {
+        return std::nullopt;
+    }
+}
+
+QString AppOrderFormat::unreadableText(const PosL10n &l10n)
+{
+    return l10n.t(QStringLiteral("error.badResponseBody"));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/json.h"
+#include "domain/entities/pos_order_summary_entity.h"
+#include "domain/view_models/pos_app_order_views.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -41,4 +43,8 @@ public:
     // The same for a label of a page of that direction: the figure keeps its order and, on a
     // right-to-left page, reads before its currency ("9,000 د.ع").
     static QString amountLabel(double total, const QString &currency, Qt::LayoutDirection direction);
+    // The order's view; none when a figure of it cannot be read, so that a card or the new-order
+    // toast still shows the order, with unreadableText() in place of its details.
+    static std::optional<PosAppOrderDetailView> readableView(const PosOrderSummaryEntity &order);
+    static QString unreadableText(const PosL10n &l10n);
 };

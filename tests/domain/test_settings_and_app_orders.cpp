@@ -176,17 +176,58 @@ private slots:
         QCOMPARE(bare.createdAt, std::nullopt);
     }
 
-    void appOrder_typeErrors_data()
+    // The three figures of an online order in every shape a server sends: numbers, numeric text
+    // (servers that send decimals as text), text that is no number, null and nothing.
+    void appOrder_figures_data()
     {
-        QTest::addColumn<QString>("json");
-        QTest::newRow("total") << R"({"total":"5"})";
-        QTest::newRow("line total") << R"({"items":[{"line_total":"5"}]})";
-        QTest::newRow("table id") << R"({"pos_floor_table_id":"12"})";
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value"); // JSON text; empty: the key is missing
+        QTest::addColumn<QString>("read");  // the figure, "none", or "error" for a type error
+        QTest::newRow("total number") << "total" << "12500.5" << "12500.5";
+        QTest::newRow("total decimal text") << "total" << R"("12500.00")" << "12500";
+        QTest::newRow("total padded text") << "total" << R"(" 3.5 ")" << "3.5";
+        QTest::newRow("total not a number") << "total" << R"("abc")" << "error";
+        QTest::newRow("total empty text") << "total" << R"("")" << "error";
+        QTest::newRow("total null") << "total" << "null" << "0";
+        QTest::newRow("total missing") << "total" << "" << "0";
+        QTest::newRow("line total number") << "line_total" << "3500" << "3500";
+        QTest::newRow("line total decimal text") << "line_total" << R"("3500.00")" << "3500";
+        QTest::newRow("line total not a number") << "line_total" << R"("n/a")" << "error";
+        QTest::newRow("line total null") << "line_total" << "null" << "none";
+        QTest::newRow("line total missing") << "line_total" << "" << "none";
+        QTest::newRow("table id number") << "pos_floor_table_id" << "7" << "7";
+        QTest::newRow("table id real") << "pos_floor_table_id" << "12.0" << "12";
+        QTest::newRow("table id text") << "pos_floor_table_id" << R"("7")" << "7";
+        QTest::newRow("table id decimal text") << "pos_floor_table_id" << R"("7.5")" << "error";
+        QTest::newRow("table id not a number") << "pos_floor_table_id" << R"("T7")" << "error";
+        QTest::newRow("table id null") << "pos_floor_table_id" << "null" << "none";
+        QTest::newRow("table id missing") << "pos_floor_table_id" << "" << "none";
     }
-    void appOrder_typeErrors()
+    void appOrder_figures()
     {
-        QFETCH(QString, json);
-        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, AppOrderMapper::fromEntity(summaryOrder(1, json.toUtf8().constData())));
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, read);
+        const bool onLine = field == QLatin1String("line_total");
+        Json holder = onLine ? Json{{"name", "Tea"}, {"qty", 1}} : Json::object();
+        if (!value.isEmpty())
+            holder[field.toStdString()] = Json::parse(value.toStdString());
+        const Json order = onLine ? Json{{"items", Json::array({holder})}} : holder;
+        const PosOrderSummaryEntity entity(1, QStringLiteral("pending"), JsonSnapshot(order));
+        if (read == QLatin1String("error")) {
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, AppOrderMapper::fromEntity(entity));
+            return;
+        }
+        const PosAppOrderDetailView v = AppOrderMapper::fromEntity(entity);
+        QCOMPARE(v.lines.size(), onLine ? 1 : 0);
+        std::optional<double> figure;
+        if (field == QLatin1String("total"))
+            figure = v.total;
+        else if (onLine)
+            figure = v.lines.value(0).lineTotal;
+        else if (v.posFloorTableId)
+            figure = double(*v.posFloorTableId);
+        QCOMPARE(figure ? QString::number(*figure) : QStringLiteral("none"), read);
     }
 
     void toPrintMap()

@@ -7,7 +7,9 @@ using namespace PosMapperSupport;
 
 PosAppOrderDetailView AppOrderMapper::fromEntity(const PosOrderSummaryEntity &entity)
 {
-    const PosJsonReader r = PosJsonReader::strict(entity.order());
+    // Numeric text counts as a number, as in the server's order format ("12500.00" from servers
+    // that send decimals as text) and as the poller reads the same order.
+    const PosJsonReader r = PosJsonReader::strict(entity.order()).withNumericText();
     PosAppOrderDetailView v;
     v.id = entity.id().value_or(0);
     v.status = entity.status();
@@ -17,7 +19,7 @@ PosAppOrderDetailView AppOrderMapper::fromEntity(const PosOrderSummaryEntity &en
             if (!element.is_object())
                 continue;
             checkHoldableLine(element);
-            const PosJsonReader line = PosJsonReader::strict(element);
+            const PosJsonReader line = PosJsonReader::strict(element).withNumericText();
             const Json *qty = line.value("qty");
             v.lines.append({qty ? *qty : Json(), textOr(line, "name", QString()), line.number("line_total")});
         }

@@ -6,8 +6,9 @@
 #include "domain/view_models/pos_app_order_views.h"
 
 // Online orders to their flat view and to the rows of the history report. A "total",
-// "line_total" or "pos_floor_table_id" that is present and not a number, and a line quantity or id
-// no till can hold, raise PosJsonTypeError.
+// "line_total" or "pos_floor_table_id" that is present and neither a number nor numeric text
+// (integer text for the table id), and a line quantity or id no till can hold, raise
+// PosJsonTypeError.
 class AppOrderMapper
 {
 public:

@@ -329,8 +329,9 @@ QList<PosOrderSummaryEntity> PosAppOrdersHistorySection::visibleOrders() const
         return m_orders;
     QList<PosOrderSummaryEntity> visible;
     for (const PosOrderSummaryEntity &order : m_orders) {
-        const PosAppOrderDetailView view = AppOrderMapper::fromEntity(order);
-        if (QString::number(view.id).contains(needle) || view.phone.contains(needle))
+        // An order that cannot be read is found by its number alone; its card says what is wrong.
+        const std::optional<PosAppOrderDetailView> view = AppOrderFormat::readableView(order);
+        if (QString::number(order.id().value_or(0)).contains(needle) || (view && view->phone.contains(needle)))
             visible << order;
     }
     return visible;

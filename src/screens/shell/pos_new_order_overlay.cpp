@@ -1,7 +1,6 @@
 #include "screens/shell/pos_new_order_overlay.h"
 
 #include "background/pos_poll_timer.h"
-#include "domain/mappers/app_order_mapper.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
@@ -124,10 +123,18 @@ void PosNewOrderOverlay::setOrder(PosOrderSummaryEntity order, qint64 pendingCou
 void PosNewOrderOverlay::retranslate()
 {
     const PosL10n &l10n = posL10n();
-    const PosAppOrderDetailView view = AppOrderMapper::fromEntity(m_order);
     m_title->setText(l10n.t(QStringLiteral("orders.orderTitle"),
-                            {{QStringLiteral("id"), PosBidi::isolateLtr(QString::number(view.id))}}));
-    m_detail->setText(PosBidi::isolateLtr(view.phone) + QStringLiteral(" · ") + AppOrderFormat::amountLabel(view.total, view.currency, layoutDirection()));
+                            {{QStringLiteral("id"), PosBidi::isolateLtr(QString::number(m_order.id().value_or(0)))}}));
+    // An order with a figure no reader takes still comes in: the toast says so instead of its
+    // phone and amount.
+    const std::optional<PosAppOrderDetailView> view = AppOrderFormat::readableView(m_order);
+    // The sentence wraps rather than lose its end.
+    m_detail->setMaxLines(view ? 1 : 2);
+    if (view)
+        m_detail->setText(PosBidi::isolateLtr(view->phone) + QStringLiteral(" · ")
+                          + AppOrderFormat::amountLabel(view->total, view->currency, layoutDirection()));
+    else
+        m_detail->setText(AppOrderFormat::unreadableText(l10n));
     m_count->setText(l10n.t(QStringLiteral("orders.newCountBanner"),
                             {{QStringLiteral("n"), PosBidi::isolateLtr(QString::number(m_pendingCount))}}));
     PosKit::setShown(m_count, m_pendingCount > 1);
@@ -138,8 +145,10 @@ void PosNewOrderOverlay::retranslate()
 
 QSize PosNewOrderOverlay::sizeHint() const
 {
-    const QSize hint = QWidget::sizeHint();
-    return QSize(maxWidth + 2 * kToastShadow, hint.height());
+    const int width = maxWidth + 2 * kToastShadow;
+    // At its own width, so that a line that wraps there is counted.
+    const int height = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : QWidget::sizeHint().height();
+    return QSize(width, height);
 }
 
 void PosNewOrderOverlay::placeAt(const QPoint &topEnd)

@@ -5,8 +5,8 @@
 #include "core/pos_detached.h"
 #include "core/pos_json_reader.h"
 #include "data/pos_repositories.h"
-#include "domain/mappers/app_order_mapper.h"
 #include "theme/pos_metrics.h"
+#include "widgets/app_order_format.h"
 
 #include <QWidget>
 
@@ -89,13 +89,14 @@ QCoro::Task<void> PosShellNewOrderAlert::view()
             }
         }
     }
-    if (!order) {
+    // An order that cannot be read is shown on the online-orders tab, whose card says so.
+    const std::optional<PosAppOrderDetailView> view = order ? AppOrderFormat::readableView(*order) : std::nullopt;
+    if (!view) {
         emit appOrdersWanted();
         co_return;
     }
-    const PosAppOrderDetailView view = AppOrderMapper::fromEntity(*order);
-    const QString service = view.serviceType.trimmed().toLower();
-    const qint64 tableId = view.posFloorTableId.value_or(0);
+    const QString service = view->serviceType.trimmed().toLower();
+    const qint64 tableId = view->posFloorTableId.value_or(0);
     const Json &raw = order->order();
     QString channel;
     if (raw.is_object() && raw.contains("order_channel"))

@@ -10,6 +10,7 @@
 #include "screens/shell/pos_shell_tab_placeholder.h"
 #include "screens/sign_in/login_screen.h"
 #include "support/async_test.h"
+#include "support/plain_text_check.h"
 #include "support/test_registry.h"
 #include "widgets/app_order_card.h"
 #include "widgets/app_order_card_grid.h"
@@ -61,6 +62,15 @@ QDateTime homeCreatedAt(const PosOrderSummaryEntity &order)
     return at && at->is_string()
                ? QDateTime::fromString(QString::fromStdString(at->get<std::string>()), Qt::ISODateWithMs).toLocalTime()
                : QDateTime();
+}
+
+// The card's label of that name; the content a rebuild replaced is hidden until it is deleted.
+const QLabel *homeShownLabel(const AppOrderCard *card, const QString &name)
+{
+    for (const QLabel *label : card->findChildren<QLabel *>(name))
+        if (label->isVisibleTo(card))
+            return label;
+    return nullptr;
 }
 
 QString homeMinutesAgo(qint64 minutes)
@@ -408,6 +418,67 @@ private slots:
         rig.refresh();
         QCOMPARE(screen->list()->card(id), card);
         QVERIFY(card->isExpanded());
+    }
+
+    // A server that writes its figures as text ("12500.00", table "7"): the cards read as with
+    // numbers and the guest's table opens on accept. With a total that is no number every order
+    // still has its card, which says so and can be rejected; its accept says why it failed.
+    void figuresAsText_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("decimal text") << true;
+        QTest::newRow("total not a number") << false;
+    }
+    void figuresAsText()
+    {
+        QFETCH(bool, readable);
+        HomeScreenRig rig;
+        PosHomeScreen *screen = rig.open();
+        QVERIFY(screen);
+        const QList<qint64> ids = homePendingIds(rig);
+        QCOMPARE(ids.size(), 2);
+        QMap<qint64, QString> amounts;
+        for (qint64 id : ids)
+            amounts[id] = screen->list()->card(id)->findChild<QLabel *>(QStringLiteral("amount"))->text();
+        rig.f.restaurant.setOnlineOrderFigures(readable ? standin::Restaurant::OnlineFigures::text
+                                                        : standin::Restaurant::OnlineFigures::unreadableTotal);
+        rig.refresh();
+        QVERIFY(rig.orders->pending().first().order()["total"].is_string());
+        QCOMPARE(screen->list()->grid()->visibleCards().size(), 2);
+        for (qint64 id : ids) {
+            AppOrderCard *card = screen->list()->card(id);
+            QVERIFY(card);
+            QVERIFY(card->findChild<QPushButton *>(QStringLiteral("accept")));
+            const QLabel *amount = homeShownLabel(card, QStringLiteral("amount"));
+            const QLabel *unreadable = homeShownLabel(card, QStringLiteral("unreadable"));
+            if (readable) {
+                QVERIFY(amount && !unreadable);
+                QCOMPARE(amount->text(), amounts.value(id));
+            } else {
+                QVERIFY(!amount && unreadable);
+                QCOMPARE(unreadable->text(), QStringLiteral("Could not read server response."));
+            }
+        }
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
+        QSignalSpy done(screen, &PosHomeScreen::actionFinished);
+        const qint64 dineIn = ids.first();
+        QTest::mouseClick(homeCardButton(screen, dineIn, QStringLiteral("accept")), Qt::LeftButton);
+        QTRY_COMPARE(done.count(), 1);
+        const QString acceptPath = HomeScreenRig::actionPath(dineIn, QStringLiteral("accept"));
+        if (readable) {
+            QCOMPARE(rig.cashierTables, QList<qint64>{7});
+            QCOMPARE(rig.snackText(), QString());
+            QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), acceptPath).size(), 1);
+            return;
+        }
+        QVERIFY(!rig.snackText().isEmpty());
+        QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), acceptPath).size(), 0);
+        QTest::mouseClick(homeCardButton(screen, dineIn, QStringLiteral("reject")), Qt::LeftButton);
+        QTRY_VERIFY(homeRejectDialog(rig.window.get()));
+        QTest::mouseClick(homeRejectDialog(rig.window.get())->rejectButton(), Qt::LeftButton);
+        QTRY_COMPARE(done.count(), 2);
+        QTRY_VERIFY(!homePendingIds(rig).contains(dineIn));
+        QVERIFY(!screen->list()->card(dineIn));
     }
 
     // A token the server no longer takes: the accept ends on the login page, without a message.

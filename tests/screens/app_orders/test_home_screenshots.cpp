@@ -20,11 +20,11 @@
 
 #include <memory>
 
-// The online-orders tab waiting, in progress (one card expanded), empty and with the reject
-// dialog, in English and Arabic at 1366x768 and 480x800, as PNG files in the build tree for a
-// person to look at. Geometry only: nothing sticks out of the window, the columns follow the width,
-// the header's title stands at the reading start and phone numbers read left to right. Registered
-// by hand, under xvfb-run.
+// The online-orders tab waiting, in progress (one card expanded), with unreadable totals, empty
+// and with the reject dialog, in English and Arabic at 1366x768 and 480x800, as PNG files in the
+// build tree for a person to look at. Geometry only: nothing sticks out of the window, the columns
+// follow the width, the header's title stands at the reading start and phone numbers read left to
+// right. Registered by hand, under xvfb-run.
 class TestHomeScreenshots : public QObject
 {
     Q_OBJECT
@@ -102,6 +102,16 @@ private slots:
         screen->list()->card(busy)->setExpanded(true);
         check(window);
         QVERIFY(window->grab().save(stem + QStringLiteral("active_expanded.png")));
+
+        // Waiting orders whose totals are no number: each card says so and keeps its buttons.
+        rig.f.restaurant.setOnlineOrderFigures(standin::Restaurant::OnlineFigures::unreadableTotal);
+        QTest::mouseClick(screen->statsRow()->button(0), Qt::LeftButton);
+        rig.refresh();
+        QTRY_COMPARE(screen->statsRow()->selectionPosition(), 0.0);
+        QTRY_VERIFY(screen->list()->grid()->visibleCards().first()->findChild<QLabel *>(QStringLiteral("unreadable")));
+        check(window);
+        QVERIFY(window->grab().save(stem + QStringLiteral("unreadable.png")));
+        rig.f.restaurant.setOnlineOrderFigures(standin::Restaurant::OnlineFigures::numbers);
 
         for (const PosOrderSummaryEntity &order : rig.orders->pending())
             rig.f.restaurant.rejectOnlineOrder(order.id().value_or(0), QString());

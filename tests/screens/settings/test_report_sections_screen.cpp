@@ -356,6 +356,60 @@ private slots:
         POS_VERIFY_PLAIN_TEXT(history);
     }
 
+    // History answers whose figures come as text: the cards read as with numbers. With totals
+    // that are no number every order keeps its card, which says so, and is found by its number.
+    void historyOfFiguresAsText_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("decimal text") << true;
+        QTest::newRow("totals not a number") << false;
+    }
+    void historyOfFiguresAsText()
+    {
+        QFETCH(bool, readable);
+        PeriodRig period(10);
+        PosSettingsReportsScreen *screen = period.rig.open(SettingsScreenRig::owner());
+        runTask(screen->selectNav(PosSettingsNav::orderHistory));
+        PosAppOrdersHistorySection *history = screenHistory(screen);
+        QVERIFY(history);
+        QCOMPARE(history->orders().size(), 8);
+        QHash<qint64, QString> amounts;
+        for (const PosOrderSummaryEntity &o : history->orders())
+            amounts.insert(*o.id(), history->card(*o.id())->findChild<QLabel *>(QStringLiteral("amount"))->text());
+        period.rig.f.restaurant.setOnlineOrderFigures(readable ? standin::Restaurant::OnlineFigures::text
+                                                               : standin::Restaurant::OnlineFigures::unreadableTotal);
+        QSignalSpy settled(history, &PosAppOrdersHistorySection::fetchSettled);
+        QTest::mouseClick(history->showButton(), Qt::LeftButton);
+        QVERIFY(settled.wait());
+        QCOMPARE(history->orders().size(), 8);
+        for (const PosOrderSummaryEntity &o : history->orders()) {
+            AppOrderCard *card = history->card(*o.id());
+            QVERIFY(card);
+            QVERIFY(o.order()["total"].is_string());
+            // The content a rebuild replaced is hidden until it is deleted; the new one shows
+            // once the event loop ran.
+            const auto shown = [card](const QString &name) -> const QLabel * {
+                for (const QLabel *label : card->findChildren<QLabel *>(name))
+                    if (label->isVisibleTo(card))
+                        return label;
+                return nullptr;
+            };
+            const QString amount = amounts.value(*o.id());
+            if (readable)
+                QTRY_VERIFY(shown(QStringLiteral("amount")) && shown(QStringLiteral("amount"))->text() == amount
+                            && !shown(QStringLiteral("unreadable")));
+            else
+                QTRY_VERIFY(!shown(QStringLiteral("amount")) && shown(QStringLiteral("unreadable"))
+                            && !shown(QStringLiteral("unreadable"))->text().isEmpty());
+        }
+        const qint64 wanted = *history->orders().at(2).id();
+        history->searchEdit()->setText(QString::number(wanted));
+        QCOMPARE(history->visibleOrders().size(), 1);
+        QCOMPARE(*history->visibleOrders().first().id(), wanted);
+        QVERIFY(!history->card(wanted)->isHidden());
+        POS_VERIFY_PLAIN_TEXT(history);
+    }
+
     void chipsAndTheDollarTile()
     {
         PeriodRig period(10);

@@ -63,6 +63,10 @@ private slots:
         QTest::newRow("one") << kToastOrder << qint64(1) << "0770 123 4567 · 12,375 IQD" << "";
         QTest::newRow("three") << kToastOrder << qint64(3) << "0770 123 4567 · 12,375 IQD" << "3 new orders from app";
         QTest::newRow("no currency") << Json{{"id", 42}, {"total", 12500}} << qint64(1) << "— · 12500" << "";
+        // Servers that send decimals as text; a total that is no number still shows the order.
+        QTest::newRow("total as text") << Json{{"id", 42}, {"total", "12500.00"}} << qint64(1) << "— · 12500" << "";
+        QTest::newRow("total not a number") << Json{{"id", 42}, {"phone", "0770 123 4567"}, {"total", "n/a"}} << qint64(2)
+                                            << "Could not read server response." << "2 new orders from app";
     }
     void lines()
     {
@@ -74,6 +78,9 @@ private slots:
         PosNewOrderOverlay *toast = rig.open(order, pending);
         QCOMPARE(PosTestVisual::withoutMarks(toast->titleLabel()->text()), QStringLiteral("Order 42"));
         QCOMPARE(PosTestVisual::withoutMarks(toast->detailLabel()->text()), detail);
+        // Whole, and the toast tall enough for every line of it.
+        QVERIFY(!toast->detailLabel()->isElided());
+        QVERIFY(toast->detailLabel()->height() >= toast->detailLabel()->heightForWidth(toast->detailLabel()->width()));
         QCOMPARE(toast->countLabel()->isVisibleTo(toast), !count.isEmpty());
         if (!count.isEmpty())
             QCOMPARE(PosTestVisual::withoutMarks(toast->countLabel()->text()), count);

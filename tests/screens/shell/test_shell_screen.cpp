@@ -1,3 +1,4 @@
+#include "l10n/pos_bidi_isolate.h"
 #include "printing/queue/pos_print_queue_poller.h"
 #include "screens/settings/pos_settings_reports_screen.h"
 #include "screens/shell/app_update_gate.h"
@@ -11,6 +12,7 @@
 #include "support/plain_text_check.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
+#include "widgets/app_order_format.h"
 #include "widgets/pos_close_guard.h"
 #include "widgets/pos_snack_bar.h"
 
@@ -236,6 +238,48 @@ private slots:
             QVERIFY(!shell->cashierTableToOpen());
         }
         QVERIFY(!rig.orders->alertVisible());
+        QTRY_VERIFY(!shell->toast());
+    }
+
+    // A guest's table order from a server that writes its figures as text ("12500.00", table "3"):
+    // the toast shows it as it shows numbers and its tap accepts it and opens the table. With a
+    // total that is no number the toast still comes, says so, and its tap shows the online orders.
+    void toastOfFiguresAsText_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("decimal text") << true;
+        QTest::newRow("total not a number") << false;
+    }
+    void toastOfFiguresAsText()
+    {
+        QFETCH(bool, readable);
+        using Figures = standin::Restaurant::OnlineFigures;
+        ShellRig rig;
+        PosShellScreen *shell = rig.open(ShellRig::owner());
+        rig.f.restaurant.setOnlineOrderFigures(readable ? Figures::text : Figures::unreadableTotal);
+        const qint64 id = rig.placeOrder(QStringLiteral("dine_in"), 3);
+        QTRY_VERIFY(shell->toast());
+        PosNewOrderOverlay *toast = shell->toast();
+        QVERIFY(toast->isVisible());
+        QVERIFY(toast->titleLabel()->text().contains(QString::number(id)));
+        rig.f.restaurant.setOnlineOrderFigures(Figures::numbers);
+        const Json asNumbers = rig.f.restaurant.pendingOrders()["orders"][0];
+        const double total = asNumbers["total"].get<double>();
+        QVERIFY(total > 0);
+        QCOMPARE(toast->detailLabel()->text(),
+                 readable ? PosBidi::isolateLtr(QStringLiteral("0770 123 4567")) + QStringLiteral(" · ")
+                                + AppOrderFormat::amountLabel(total, QString::fromStdString(asNumbers["currency"].get<std::string>()),
+                                                              toast->layoutDirection())
+                          : QStringLiteral("Could not read server response."));
+        tapShellToast(toast);
+        const QString acceptPath = QStringLiteral("/api/v1/pos/orders/%1/accept").arg(id);
+        if (readable) {
+            QTRY_COMPARE(shell->cashierTableToOpen(), std::optional<qint64>(3));
+            QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), acceptPath).size(), 1);
+        } else {
+            QTRY_COMPARE(shell->currentTab(), std::optional<PosShellTab>(PosShellTab::appOrders));
+            QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), acceptPath).size(), 0);
+        }
         QTRY_VERIFY(!shell->toast());
     }
 
