@@ -411,7 +411,8 @@ void PosReceiptLayoutSection::build()
             }, Qt::QueuedConnection);
     });
 
-    // The footer: save and test print, side by side, a page action high.
+    // The footer: save and test print, side by side (one under the other where their captions do
+    // not fit so), a page action high.
     auto *footer = new QWidget(m_content);
     footer->setObjectName(QStringLiteral("footer"));
     m_footer = footer;

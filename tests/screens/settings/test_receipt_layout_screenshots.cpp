@@ -33,9 +33,10 @@ bool receiptShotSave(const QImage &image, const QString &name)
 } // namespace
 
 // The receipt layout section inside the settings screen, with its preview rendered, in English and
-// Arabic at a desktop size (editor and preview side by side) and a small one (stacked): PNG files
-// in the build tree for a person to look at, and the rendered sample pages themselves. Geometry
-// checks only. Registered by hand, under xvfb-run.
+// Arabic at a desktop size (editor and preview side by side) and a small one (stacked), and in all
+// five languages at 800x600, 1024x768 and 480x800: PNG files in the build tree for a person to look
+// at, and the rendered sample pages themselves. Geometry checks only, and no caption cut.
+// Registered by hand, under xvfb-run.
 class TestReceiptLayoutScreenshots : public QObject
 {
     Q_OBJECT
