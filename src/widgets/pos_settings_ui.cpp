@@ -312,6 +312,7 @@ PosMetricsRow::PosMetricsRow(const QList<Metric> &metrics, QWidget *parent)
         column->addWidget(label);
         QLabel *value = settingsColouredLabel(metric.value, PosRoles::metricValue, metric.accent, box);
         value->setObjectName(QStringLiteral("value"));
+        value->setWordWrap(true);
         column->addWidget(value);
         m_boxes << box;
     }
@@ -327,10 +328,10 @@ double PosMetricsRow::boxWidth(double available, int count)
 
 QSize PosMetricsRow::sizeHint() const
 {
-    int height = 0;
-    for (const QWidget *box : m_boxes)
-        height = std::max(height, box->sizeHint().height());
-    return {int(PosLayout::of(this).width()), height};
+    // The row keeps a fixed height: the one its boxes need at the width it was given (the window's
+    // until it is laid out).
+    const int width = int(PosLayout::of(this).width());
+    return {width, heightForWidth(testAttribute(Qt::WA_Resized) ? this->width() : width)};
 }
 
 QSize PosMetricsRow::minimumSizeHint() const
@@ -338,9 +339,37 @@ QSize PosMetricsRow::minimumSizeHint() const
     return {0, sizeHint().height()};
 }
 
+int PosMetricsRow::heightForWidth(int width) const
+{
+    const int each = int(boxWidth(width, int(m_boxes.size())));
+    int height = 0;
+    for (const QWidget *box : m_boxes) {
+        const int wrapped = box->heightForWidth(each);
+        height = std::max(height, wrapped < 0 ? box->sizeHint().height() : wrapped);
+    }
+    return height;
+}
+
+bool PosMetricsRow::event(QEvent *event)
+{
+    // A box's text changed (the boxes are placed by hand, outside a layout): the row asks for a
+    // new height only when the tallest box needs one. Changed while out of sight, no request
+    // came: the height is checked again when the row shows.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        if (heightForWidth(width()) != height())
+            updateGeometry();
+        place();
+        if (event->type() == QEvent::LayoutRequest)
+            return true;
+    }
+    return QWidget::event(event);
+}
+
 void PosMetricsRow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (heightForWidth(width()) != height())
+        updateGeometry();
     place();
 }
 

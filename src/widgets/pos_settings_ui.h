@@ -76,7 +76,8 @@ private:
 };
 
 // A row of equal figure boxes that fills the width it is given exactly; inside a parent of unbounded
-// width (a horizontally scrolling one) it takes the window's width.
+// width (a horizontally scrolling one) it takes the window's width. A label or value too long for
+// its box wraps, and the row grows to the tallest box.
 class PosMetricsRow : public QWidget
 {
     Q_OBJECT
@@ -99,8 +100,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -95,6 +95,11 @@ QRect PosStyledButton::glyphRect() const
     return glyphBox;
 }
 
+bool PosStyledButton::isElided() const
+{
+    return fitted().caption != text();
+}
+
 const PosStyledButton::Fitted &PosStyledButton::fitted() const
 {
     const int room = width() - 2 * std::max(m_look.horizontalPadding, 8) - (m_glyph.isEmpty() ? 0 : m_glyphSize + 8);

@@ -40,6 +40,8 @@ public:
     void setGlyphVisible(bool visible);
     // Where the glyph is drawn, in the button's coordinates; empty without a glyph.
     QRect glyphRect() const;
+    // The caption is shown cut, with an ellipsis, at the current width.
+    bool isElided() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -15,6 +15,7 @@
 #include <QTextLayout>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -109,6 +110,43 @@ private slots:
             const int gap = rtl ? previous.left() - next.right() - 1 : next.left() - previous.right() - 1;
             QVERIFY(std::abs(gap - PosMetricsRow::gap) <= 1);
         }
+    }
+
+    // A value too long for its box ("Doğrudan yazdır" in a third of a small page) wraps and the row
+    // grows to hold it, also when the value changes while the row is out of sight.
+    void metricsRowWrapsLongValue_data()
+    {
+        QTest::addColumn<bool>("whileHidden");
+        QTest::newRow("shown") << false;
+        QTest::newRow("changed while hidden") << true;
+    }
+    void metricsRowWrapsLongValue()
+    {
+        QFETCH(bool, whileHidden);
+        auto window = posTestWindow(420, 400);
+        auto *page = new QWidget(window.get());
+        auto *column = new QVBoxLayout(page);
+        PosMetricsRow *row = PosSettingsUi::metricsRow({{PosColors::brandRed, QStringLiteral("Paper"), QStringLiteral("80 mm")},
+                                                        {PosColors::brandRed, QStringLiteral("Shown"), QStringLiteral("9")},
+                                                        {PosColors::brandRed, QStringLiteral("Method"), QStringLiteral("Dialog")}});
+        column->addWidget(row);
+        column->addStretch(1);
+        page->setGeometry(window->rect());
+        page->show();
+        QTRY_VERIFY(row->isVisible() && row->width() < window->width());
+        const int before = row->height();
+        if (whileHidden)
+            page->hide();
+        auto *value = row->boxes().last()->findChild<QLabel *>(QStringLiteral("value"));
+        value->setText(QStringLiteral("Doğrudan yazdır yazdırma penceresi"));
+        if (whileHidden) {
+            QCoreApplication::processEvents();
+            page->show();
+        }
+        QTRY_VERIFY(value->height() >= value->heightForWidth(value->width()));
+        QVERIFY(value->heightForWidth(value->width()) > value->fontMetrics().height());
+        QVERIFY(row->height() > before);
+        QCOMPARE(row->boxes().first()->height(), row->height());
     }
 
     // While busy the ring stands in for the icon and taps do nothing.

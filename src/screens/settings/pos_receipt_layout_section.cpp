@@ -26,6 +26,7 @@
 #include "widgets/pos_snack_bar.h"
 #include "widgets/pos_styled_button.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -179,6 +180,18 @@ void PosReceiptLayoutSection::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange && m_content)
         refreshHeader();
+}
+
+bool PosReceiptLayoutSection::eventFilter(QObject *watched, QEvent *event)
+{
+    // Where the two captions do not fit side by side (a long one on a phone), the buttons stand
+    // one under the other, each the footer's width, rather than cut.
+    if (watched == m_footer && m_footerRow && event->type() == QEvent::Resize) {
+        const int needed = m_save->sizeHint().width() + m_footerRow->spacing() + m_testPrint->sizeHint().width();
+        const bool side = needed <= m_footer->contentsRect().width();
+        m_footerRow->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PosReceiptLayoutSection::start()
@@ -363,6 +376,8 @@ void PosReceiptLayoutSection::build()
         PosKit::discard(m_scroll);
         m_scroll = nullptr;
         m_content = nullptr;
+        m_footer = nullptr;
+        m_footerRow = nullptr;
     }
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("receiptLayoutContent"));
@@ -396,14 +411,20 @@ void PosReceiptLayoutSection::build()
             }, Qt::QueuedConnection);
     });
 
-    // The footer: save and test print, side by side, a page action high.
+    // The footer: save and test print, side by side (one under the other where their captions do
+    // not fit so), a page action high.
     auto *footer = new QWidget(m_content);
+    footer->setObjectName(QStringLiteral("footer"));
+    m_footer = footer;
+    footer->installEventFilter(this);
     m_save = new PosStyledButton(tr_(QStringLiteral("receiptLayout.save")), receiptLayoutFilledLook(), footer);
     m_save->setObjectName(QStringLiteral("saveReceiptLayout"));
     setPosRole(m_save, PosRoles::saveButton);
     m_save->setGlyph(PosIcons::save);
     m_save->setFixedHeight(PosTap::large);
-    m_save->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Equal halves while both captions fit in theirs; else the long one ("پاشەکەوتکردنی دیزاینی
+    // پسوولە") takes what it needs from the short one's half, as a two-way choice does.
+    m_save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_save->setAutoDefault(false);
     m_saveRing = new PosProgressRing(18, posRoleColor(PosColorRole::onAccent), 2, m_save);
     m_saveRing->hide();
@@ -413,11 +434,11 @@ void PosReceiptLayoutSection::build()
     setPosRole(m_testPrint, PosRoles::saveButton);
     m_testPrint->setGlyph(PosIcons::print);
     m_testPrint->setFixedHeight(PosTap::large);
-    m_testPrint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_testPrint->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_testPrint->setAutoDefault(false);
     connect(m_testPrint, &QPushButton::clicked, this,
             [this] { posRunDetached(testPrint(), QStringLiteral("PosReceiptLayoutSection: ")); });
-    Row{Spacing{PosSpace::medium}, Item{m_save, 1}, Item{m_testPrint, 1}}.attachTo(footer);
+    m_footerRow = Row{Spacing{PosSpace::medium}, m_save, m_testPrint}.attachTo(footer);
     Column{Spacing{PosSpace::wide}, m_header, intro, m_liveBanner, m_errorBanner, split, footer, Stretch{}}.attachTo(m_content);
 
     m_scroll = PosSettingsUi::settingsScrollPage(m_content);

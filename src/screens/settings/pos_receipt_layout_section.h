@@ -31,6 +31,7 @@ class PosSegmentChoice;
 class PosStyledButton;
 class PosProgressRing;
 class PosTwoPaneLayout;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -129,6 +130,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void start();
@@ -179,6 +181,8 @@ private:
     PosReceiptPreviewPanel *m_preview = nullptr;
     QWidget *m_previewPanel = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QWidget *m_footer = nullptr;
+    QHBoxLayout *m_footerRow = nullptr;
     PosStyledButton *m_save = nullptr;
     PosProgressRing *m_saveRing = nullptr;
     PosStyledButton *m_testPrint = nullptr;

@@ -165,7 +165,9 @@ Sizing sizingFor(const PosLayout &layout)
     out.compact = layout.isCompact();
     out.shortWindow = out.padShown && layout.height() < fullPadMinHeight;
     out.tight = out.padShown && (out.compact || out.shortWindow);
-    constexpr double padBesideBelowHeight = 700;
+    // Stacked, the two-currency dialog's last key row fits from 768 rows (a full 1024 x 768 or
+    // 1366 x 768 window), not on the terminal's 720-row window of a 1280 x 800 screen.
+    constexpr double padBesideBelowHeight = 768;
     out.padBeside = out.padShown && layout.height() < padBesideBelowHeight;
     return out;
 }

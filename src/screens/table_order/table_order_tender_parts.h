@@ -72,9 +72,9 @@ struct Sizing
     bool shortWindow = false;
     // The compact pad and gaps: on compact windows and on short ones.
     bool tight = false;
-    // A window under 700 rows (the terminal's window on screens of 800 x 600, 1024 x 768 and
-    // 1366 x 768): under the fields the pad would push its last row or the fields out of sight, so
-    // it stands beside them and the dialog takes the width instead.
+    // A window under 768 rows (the terminal's window on screens of 800 x 600, 1024 x 768,
+    // 1366 x 768 and 1280 x 800): under the fields the pad would push its last row or the fields
+    // out of sight, so it stands beside them and the dialog takes the width instead.
     bool padBeside = false;
 };
 Sizing sizingFor(const PosLayout &layout);

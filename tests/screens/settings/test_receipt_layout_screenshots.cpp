@@ -1,7 +1,9 @@
 #include "core/pos_api_client.h"
+#include "l10n/pos_locale.h"
 #include "printing/print_test_support.h"
 #include "receipt_layout_rig.h"
 #include "support/async_test.h"
+#include "support/cut_text_checks.h"
 #include "support/plain_text_check.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
@@ -11,6 +13,7 @@
 
 #include <QDir>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -30,9 +33,10 @@ bool receiptShotSave(const QImage &image, const QString &name)
 } // namespace
 
 // The receipt layout section inside the settings screen, with its preview rendered, in English and
-// Arabic at a desktop size (editor and preview side by side) and a small one (stacked): PNG files
-// in the build tree for a person to look at, and the rendered sample pages themselves. Geometry
-// checks only. Registered by hand, under xvfb-run.
+// Arabic at a desktop size (editor and preview side by side) and a small one (stacked), and in all
+// five languages at 800x600, 1024x768 and 480x800: PNG files in the build tree for a person to look
+// at, and the rendered sample pages themselves. Geometry checks only, and no caption cut.
+// Registered by hand, under xvfb-run.
 class TestReceiptLayoutScreenshots : public QObject
 {
     Q_OBJECT
@@ -57,15 +61,22 @@ private slots:
                 for (int paper : {80, 210})
                     QTest::addRow("%s-%dx%d-%d", qPrintable(language), size.width(), size.height(), paper)
                         << language << size << paper;
+        // Every language at the tills' small and common sizes and a phone's: Kurdish, Persian and
+        // Turkish carry the longest captions.
+        for (const PosLocale locale : PosLocales::all)
+            for (const QSize &size : {QSize(800, 600), QSize(1024, 768), QSize(480, 800)})
+                QTest::addRow("%s-%dx%d-80", qPrintable(PosLocales::code(locale)), size.width(), size.height())
+                    << PosLocales::code(locale) << size << 80;
     }
     void shots()
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
         QFETCH(int, paper);
-        const bool arabic = language == QLatin1String("ar");
+        const PosLocale locale = PosLocales::fromCode(language);
+        const bool rightToLeft = PosLocales::isRightToLeft(locale);
         SettingsScreenRig rig;
-        m_env->setLocale(arabic ? PosLocale::ar : PosLocale::en);
+        m_env->setLocale(locale);
         Json layout = ReceiptLayoutRig::restaurantLayout();
         layout["paper_mm"] = paper;
         layout["show_logo"] = true;
@@ -90,9 +101,16 @@ private slots:
         scroll->ensureWidgetVisible(s->previewBox(), 0, 0);
         PosScreenshots::settle();
         QVERIFY(receiptShotSave(window->grab().toImage(), QStringLiteral("receipt-layout-%1-preview.png").arg(tag)));
+        // The footer with its two buttons, scrolled to the end.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        PosScreenshots::settle();
+        QVERIFY(receiptShotSave(window->grab().toImage(), QStringLiteral("receipt-layout-%1-footer.png").arg(tag)));
         QVERIFY(receiptShotSave(s->previewPane()->pages()->first().image,
                                 QStringLiteral("receipt-sample-%1-%2.png").arg(language).arg(paper)));
 
+        // No caption of the page is cut, the footer's included.
+        const QStringList cut = PosCutText::cutCaptions(s);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         const QStringList outside = PosScreenshots::outside(window);
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
         POS_VERIFY_PLAIN_TEXT(window);
@@ -115,12 +133,20 @@ private slots:
         QVERIFY(qAbs((page.left() - box.left()) - (box.right() - page.right())) <= 1);
         QCOMPARE(page.width(), PosReceiptLayoutSection::pageWidthFor(paper, s->previewBox()->width() - 20));
         QCOMPARE(s->previewPane()->pageViews().first()->width(), page.width());
-        // Footer buttons side by side, equal, 48 high.
+        // Footer buttons 48 high, side by side in the reading order; in English and Arabic in equal
+        // halves. Where a long caption does not fit beside the other, save stands above test print.
         QCOMPARE(s->saveButton()->height(), 48);
-        QVERIFY(qAbs(s->saveButton()->width() - s->testPrintButton()->width()) <= 1);
-        QCOMPARE(s->saveButton()->y(), s->testPrintButton()->y());
-        QVERIFY(arabic ? s->saveButton()->x() > s->testPrintButton()->x()
-                       : s->saveButton()->x() < s->testPrintButton()->x());
+        QCOMPARE(s->testPrintButton()->height(), 48);
+        const bool footerSide = s->saveButton()->y() == s->testPrintButton()->y();
+        if (language == QLatin1String("en") || language == QLatin1String("ar")) {
+            QVERIFY(footerSide);
+            QVERIFY(qAbs(s->saveButton()->width() - s->testPrintButton()->width()) <= 1);
+        }
+        if (footerSide)
+            QVERIFY(rightToLeft ? s->saveButton()->x() > s->testPrintButton()->x()
+                                : s->saveButton()->x() < s->testPrintButton()->x());
+        else
+            QVERIFY(s->saveButton()->geometry().bottom() < s->testPrintButton()->y());
         // Every flag tile shows its label whole or cut to two lines, and is big enough to tap.
         for (PosFlagTile *tile : s->findChildren<PosFlagTile *>()) {
             QVERIFY(tile->height() >= 44);

@@ -2,13 +2,15 @@
 // dialogs pass through (as opened, after the first key, with a note under the change, with the
 // other field active, after a refused continue), every key of the pad and every button lies wholly
 // in sight without scrolling, nothing is drawn over it (a message included), and a tap at its
-// centre is taken. At the tills' smallest size, a common one and a phone's, in English and Arabic.
+// centre is taken, and no caption is cut. At the tills' sizes and a phone's in English and Arabic,
+// and at the terminal's tightest window in Kurdish, Persian and Turkish too.
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_cash_tender_dialog.h"
 #include "screens/table_order/table_order_dual_currency_payment_dialog.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_toolbar_actions.h"
 #include "screens/table_order/table_order_typed_amount.h"
+#include "support/cut_text_checks.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "table_order_screen_rig.h"
@@ -122,6 +124,8 @@ class TestPaymentPadsReach : public QObject
                 if (k < 0) {
                     QVERIFY(window->grab().toImage().save(QDir(PosScreenshots::directory())
                                                               .filePath(prefix + QLatin1Char('-') + state.name + QStringLiteral(".png"))));
+                    for (const QString &cut : PosCutText::cutCaptions(frame))
+                        misses << state.name + QStringLiteral(": cut: ") + cut;
                     // The body fits: nothing to scroll to.
                     QScrollBar *bar = frame->scrollArea()->verticalScrollBar();
                     if (pad && bar->maximum() > 0)
@@ -171,27 +175,35 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("dual");
+        // 800x560: the terminal's window on a screen of 800x600; 963x691 and 963x655 its window on a
+        // screen of 1024x768 without and with a taskbar, 1120x691 on one of 1366x768, 1120x720 on
+        // one of 1280x800.
+        const auto add = [](const char *language, const QSize &size) {
+            for (const bool dual : {false, true})
+                QTest::addRow("%s-%dx%d-%s", language, size.width(), size.height(), dual ? "dual" : "cash")
+                    << QString::fromLatin1(language) << size << dual;
+        };
         for (const char *language : {"en", "ar"})
-            // 800x560: the terminal's window on a screen of 800x600; 963x691 and 963x655 its window on a
-            // screen of 1024x768 without and with a taskbar, 1120x691 on one of 1366x768.
             for (const QSize &size : {QSize(800, 600), QSize(800, 560), QSize(1024, 768), QSize(480, 800), QSize(1366, 768),
-                                      QSize(1280, 800), QSize(963, 691), QSize(963, 655), QSize(1120, 691)})
-                for (const bool dual : {false, true})
-                    QTest::addRow("%s-%dx%d-%s", language, size.width(), size.height(), dual ? "dual" : "cash")
-                        << QString::fromLatin1(language) << size << dual;
+                                      QSize(1280, 800), QSize(963, 691), QSize(963, 655), QSize(1120, 691), QSize(1120, 720)})
+                add(language, size);
+        // Kurdish, Persian and Turkish carry the longest captions: at the narrowest and lowest of the
+        // terminal's windows, where the pad stands beside the fields as at the other three.
+        for (const char *language : {"ku", "fa", "tr"})
+            add(language, QSize(963, 655));
     }
     void pads()
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
         QFETCH(bool, dual);
-        const bool arabic = language == QLatin1String("ar");
-        m_env->setLocale(arabic ? PosLocale::ar : PosLocale::en);
+        const PosLocale locale = PosLocales::fromCode(language);
+        m_env->setLocale(locale);
         TableOrderScreenRig rig;
         rig.seedOrder(3, true, 2);
         TableOrderScreenRig::Open how;
         how.size = size;
-        how.locale = arabic ? PosLocale::ar : PosLocale::en;
+        how.locale = locale;
         TableOrderScreen *screen = rig.open(how);
         screen->runAction(TableOrderToolbarAction::settle);
         QVERIFY(padTap(rig, "settleModeFrame", QStringLiteral("settleTile0")));

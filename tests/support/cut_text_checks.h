@@ -1,0 +1,53 @@
+#pragma once
+
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_styled_button.h"
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <algorithm>
+
+// Captions a person sees cut: a styled button's or a kit label's text shortened with an ellipsis,
+// a one-line label whose text runs past its box, or a wrapped one lower than its lines (QLabel
+// clips both without a sign).
+namespace PosCutText {
+
+inline QString describe(const QWidget *w, const QString &text)
+{
+    return QStringLiteral("%1 %2 \"%3\" %4 wide")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text)
+        .arg(w->width());
+}
+
+inline QStringList cutCaptions(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->width() <= 0)
+            continue;
+        if (auto *button = qobject_cast<PosStyledButton *>(w); button && button->isElided())
+            out << describe(w, button->text());
+        else if (auto *label = qobject_cast<PosElidedLabel *>(w); label && label->isElided())
+            out << describe(w, label->text());
+        else if (auto *wrapped = qobject_cast<QLabel *>(w); wrapped && wrapped->wordWrap() && !wrapped->text().isEmpty()
+                 && wrapped->heightForWidth(wrapped->width()) > wrapped->height())
+            out << describe(w, wrapped->text()) + QStringLiteral(", %1 of %2 high").arg(wrapped->height()).arg(wrapped->heightForWidth(wrapped->width()));
+        else if (auto *plain = qobject_cast<QLabel *>(w); plain && !plain->wordWrap() && !plain->text().isEmpty()
+                 && (plain->textFormat() == Qt::PlainText || !Qt::mightBeRichText(plain->text()))) {
+            const QFontMetricsF metrics(plain->font());
+            qreal needed = 0;
+            for (const QString &line : plain->text().split(QLatin1Char('\n')))
+                needed = std::max(needed, metrics.horizontalAdvance(line));
+            if (needed > plain->contentsRect().width() - 2 * plain->margin() + 0.5)
+                out << describe(w, plain->text());
+        }
+    }
+    return out;
+}
+
+} // namespace PosCutText
