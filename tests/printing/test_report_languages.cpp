@@ -79,6 +79,26 @@ struct BuiltReport
     QStringList words;
 };
 
+struct HistoryPrint
+{
+    QList<Json> orders;
+    PosReportDocument document;
+};
+
+// The online-order history as the order-history section lists and prints it.
+HistoryPrint historyFromStandin(ServicesFixture &fx)
+{
+    const PosOrdersHistoryEntity history = PosOrdersHistorySnapshotMapper::toOrdersHistoryEntity(
+        PosOrdersHistoryResponseDomain::toSnapshot(runTask(fx.orders->fetchAppOrdersHistory(std::nullopt, 50, QStringLiteral("all"), std::nullopt))));
+    const PosAppOrdersHistoryView view = OrderHistoryMapper::fromEntity(history);
+    HistoryPrint out;
+    for (const PosOrderSummaryEntity &order : history.orders())
+        out.orders << AppOrderMapper::toPrintMap(order);
+    out.document = PosAppOrdersHistoryReport::build(view.currency, out.orders, view.periodLabel, view.restaurantName,
+                                                    OrderHistoryMapper::printSummary(view.summary), reportTestNow());
+    return out;
+}
+
 // The six reports as the screen makes them from the stand-in's answers; those printed on the
 // report layout's paper on `paperMm` when given.
 QList<BuiltReport> buildFromStandin(ServicesFixture &fx, const PosL10n &l10n, std::optional<int> paperMm = std::nullopt)
@@ -142,16 +162,9 @@ QList<BuiltReport> buildFromStandin(ServicesFixture &fx, const PosL10n &l10n, st
                  kLangReasonFa},
                 {QStringLiteral("11,000"), QStringLiteral("Layla"), QStringLiteral("9:07"), QStringLiteral("05-03-2025")}});
 
-    // The online-order history as the order-history section lists it.
-    const PosOrdersHistoryEntity history = PosOrdersHistorySnapshotMapper::toOrdersHistoryEntity(
-        PosOrdersHistoryResponseDomain::toSnapshot(runTask(fx.orders->fetchAppOrdersHistory(std::nullopt, 50, QStringLiteral("all"), std::nullopt))));
-    const PosAppOrdersHistoryView historyView = OrderHistoryMapper::fromEntity(history);
-    QList<Json> orders;
-    for (const PosOrderSummaryEntity &order : history.orders())
-        orders << AppOrderMapper::toPrintMap(order);
-    out.append({QStringLiteral("app-orders-history"),
-                PosAppOrdersHistoryReport::build(historyView.currency, orders, historyView.periodLabel, historyView.restaurantName,
-                                                 OrderHistoryMapper::printSummary(historyView.summary), now),
+    HistoryPrint history = historyFromStandin(fx);
+    const QList<Json> &orders = history.orders;
+    out.append({QStringLiteral("app-orders-history"), std::move(history.document),
                 {QStringLiteral("سجل طلبات التطبيق"), QStringLiteral("عدد الطلبات"), QStringLiteral("تفاصيل الطلبات")},
                 {QStringLiteral("#") + PosJsonReader::tolerant(orders.value(0)).text("id", QString()), QStringLiteral("pending"),
                  QStringLiteral("07701234567"),
@@ -263,6 +276,39 @@ private slots:
         }
         for (const QString &word : periodWords)
             QVERIFY2(periodSeen.join(QLatin1Char('\n')).contains(langPhrasePattern(word)), qPrintable(word + QLatin1Char('\n') + periodSeen.join(QLatin1Char('\n'))));
+    }
+
+    // A server that writes the order totals as decimal text ("16000.00"): the history prints the
+    // same sheet, with the same totals, as from numbers.
+    void historyOfTotalsAsTextPrintsTheTotals_data()
+    {
+        QTest::addColumn<int>("locale");
+        QTest::newRow("en") << int(PosLocale::en);
+        QTest::newRow("ar") << int(PosLocale::ar);
+    }
+
+    void historyOfTotalsAsTextPrintsTheTotals()
+    {
+        QFETCH(int, locale);
+        ServicesFixture fx;
+        interfaceIn(PosLocale(locale), fx);
+        fx.restaurant.placeOnlineOrder(QStringLiteral("delivery"), std::nullopt, {{903, 3, std::nullopt}}, QStringLiteral("07509876543"),
+                                       QStringLiteral("Duhok"));
+        const HistoryPrint fromNumbers = historyFromStandin(fx);
+        fx.restaurant.setOnlineOrderFigures(standin::Restaurant::OnlineFigures::text);
+        const HistoryPrint fromText = historyFromStandin(fx);
+        QCOMPARE(fromText.orders.size(), 2);
+        for (const Json &order : fromText.orders)
+            QVERIFY(order["total"].is_string());
+
+        const QByteArray pdf = fromText.document.toPdf();
+        PdfProbe::renderPng(pdf, QStringLiteral("report-history-text-totals-%1").arg(QString::fromLatin1(QTest::currentDataTag())), 100);
+        const QString text = PdfProbe::normalized(PdfProbe::text(pdf));
+        for (const Json &order : fromNumbers.orders) {
+            const QString total = PosReceiptFormat::formatAmount(order["total"].get<double>());
+            QVERIFY2(langHasFigure(text, total), qPrintable(total + QStringLiteral(" not in\n") + text));
+        }
+        QCOMPARE(text, PdfProbe::normalized(PdfProbe::text(fromNumbers.document.toPdf())));
     }
 
     // On both rolls, in every interface language, no date, no time with its morning or evening

@@ -42,7 +42,8 @@ PosReportDocument PosAppOrdersHistoryReport::build(const QString &currency, cons
     for (int i = 0; i < shown; ++i) {
         const Json &order = orders.at(i);
         const PosJsonReader t = PosJsonReader::tolerant(order);
-        const double total = PosJsonReader::strict(order).number("total", 0);
+        // As the history's cards read it: numeric text ("12500.00") is a number.
+        const double total = PosJsonReader::strict(order).withNumericText().number("total", 0);
         const QString heading = QStringLiteral("#") + t.text("id", QString()) + QStringLiteral(" · ") + t.text("status", QString());
         PosReportBlocks::Elements block{
             PosPdf::row({PosReceiptPdfText::text(heading, style(9, true)),

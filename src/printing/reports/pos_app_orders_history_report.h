@@ -9,7 +9,8 @@
 
 // The online (app) orders of a period as the order-history section lists them, with the period's
 // totals, on an 80 mm roll with fixed sizes. At most the first 80 orders are printed. Fonts must be
-// loaded before building; a summary or order figure given as text raises PosJsonTypeError.
+// loaded before building. A summary figure given as text, or an order total that is neither a
+// number nor numeric text, raises PosJsonTypeError.
 class PosAppOrdersHistoryReport
 {
 public:
