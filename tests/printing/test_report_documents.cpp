@@ -666,9 +666,10 @@ private slots:
                                                            Json{{"total_sales", "100"}}, now);
                })
             << QStringLiteral("total_sales");
+        // Numeric text is a total there, as on the history's cards; a text that is no number is not.
         QTest::newRow("history order total")
             << ReportBuild([=] {
-                   return PosAppOrdersHistoryReport::build(QStringLiteral("IQD"), {Json{{"id", 1}, {"total", "5000"}}}, QString(),
+                   return PosAppOrdersHistoryReport::build(QStringLiteral("IQD"), {Json{{"id", 1}, {"total", "n/a"}}}, QString(),
                                                            QStringLiteral("R"), Json::object(), now);
                })
             << QStringLiteral("total");
