@@ -62,10 +62,19 @@ void PosElidedLabel::setLineHeight(double factor)
     invalidate();
 }
 
+void PosElidedLabel::setWholeWords(bool wholeWords)
+{
+    if (wholeWords == m_wholeWords)
+        return;
+    m_wholeWords = wholeWords;
+    invalidate();
+}
+
 void PosElidedLabel::invalidate()
 {
     m_cache.clear();
     m_naturalWidth = -1;
+    m_wholeWordsWidth = -1;
     updateGeometry();
     update();
 }
@@ -90,7 +99,9 @@ PosElidedLabel::Laid PosElidedLabel::layoutFor(int width) const
         QTextLayout layout(paragraph, font());
         QTextOption option;
         option.setTextDirection(textDirection());
-        option.setWrapMode(m_maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(m_maxLines == 1 ? QTextOption::NoWrap
+                           : m_wholeWords  ? QTextOption::WordWrap
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         QList<std::pair<int, int>> spans;
@@ -165,6 +176,40 @@ QSize PosElidedLabel::sizeHint() const
         m_naturalWidth = int(std::ceil(widest)) + 1;
     }
     return {m_naturalWidth, heightForWidth(m_naturalWidth)};
+}
+
+int PosElidedLabel::wholeWordsWidth() const
+{
+    if (m_wholeWordsWidth >= 0)
+        return m_wholeWordsWidth;
+    const QString paragraph = elidedLabelParagraph(m_text);
+    QTextOption option;
+    option.setTextDirection(textDirection());
+    option.setWrapMode(m_maxLines == 1 ? QTextOption::NoWrap : QTextOption::WordWrap);
+    // Whether the lines laid at `width` number no more than allowed and each fits in it.
+    const auto fits = [&](int width) {
+        QTextLayout layout(paragraph, font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        bool fit = true;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+            fit = fit && line.naturalTextWidth() <= width;
+        }
+        layout.endLayout();
+        return fit && (m_maxLines == 0 || lines <= m_maxLines);
+    };
+    // The one-line width always fits; fewer pixels never make fewer lines.
+    int low = 0;
+    int high = std::max(1, sizeHint().width());
+    while (low + 1 < high) {
+        const int middle = (low + high) / 2;
+        (fits(middle) ? high : low) = middle;
+    }
+    m_wholeWordsWidth = high;
+    return high;
 }
 
 QSize PosElidedLabel::minimumSizeHint() const

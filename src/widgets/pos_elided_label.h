@@ -30,6 +30,11 @@ public:
     Qt::Alignment horizontalAlignment() const { return m_alignment; }
     // Distance between baselines as a factor of the font size; 0 (the default) for the font's own.
     void setLineHeight(double factor);
+    // Wrapped lines break only between words (off by default: a word wider than the box breaks
+    // anywhere). The owner then gives the label at least wholeWordsWidth().
+    void setWholeWords(bool wholeWords);
+    // The least width that lays the text in its lines with no word broken and nothing cut.
+    int wholeWordsWidth() const;
 
     // The lines as shown at the current width, the last one with its ellipsis when cut.
     QStringList shownLines() const;
@@ -60,11 +65,13 @@ private:
     int m_maxLines;
     Qt::Alignment m_alignment = Qt::AlignLeading;
     double m_lineHeight = 0.0;
+    bool m_wholeWords = false;
     // Layouts ask for the height at a few widths over and over (their hint, then the real one):
     // the last few answers are kept, and the text's natural width, until text or font change.
     static constexpr int cacheSize = 4;
     mutable QList<std::pair<int, Laid>> m_cache;
     mutable int m_naturalWidth = -1;
+    mutable int m_wholeWordsWidth = -1;
     // Each shown line shaped once, drawn again until it or what it was laid out for changes.
     QList<PosLaidText> m_drawn;
 };

@@ -12,10 +12,23 @@
 
 #include <algorithm>
 
-// Captions a person sees cut: a styled button's or a kit label's text shortened with an ellipsis,
-// a one-line label whose text runs past its box, or a wrapped one lower than its lines (QLabel
-// clips both without a sign).
+// Captions a person sees cut: a styled button's or a kit label's text shortened with an ellipsis
+// or a word of it broken over two lines, a one-line label whose text runs past its box, or a
+// wrapped one lower than its lines (QLabel clips both without a sign).
 namespace PosCutText {
+
+// True when a line of the kit label ends inside a word that the next line goes on with.
+inline bool breaksAWord(const PosElidedLabel *label)
+{
+    const auto inWord = [](QChar c) { return c.isLetterOrNumber() || c.isMark(); };
+    const QStringList lines = label->shownLines();
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines.at(i).isEmpty() && !lines.at(i + 1).isEmpty() && inWord(lines.at(i).back())
+            && inWord(lines.at(i + 1).front()))
+            return true;
+    }
+    return false;
+}
 
 inline QString describe(const QWidget *w, const QString &text)
 {
@@ -34,6 +47,8 @@ inline QStringList cutCaptions(QWidget *root)
             out << describe(w, button->text());
         else if (auto *label = qobject_cast<PosElidedLabel *>(w); label && label->isElided())
             out << describe(w, label->text());
+        else if (label && breaksAWord(label))
+            out << describe(w, label->text()) + QStringLiteral(", broken as \"%1\"").arg(label->shownLines().join(QLatin1Char('|')));
         else if (auto *wrapped = qobject_cast<QLabel *>(w); wrapped && wrapped->wordWrap() && !wrapped->text().isEmpty()
                  && wrapped->heightForWidth(wrapped->width()) > wrapped->height())
             out << describe(w, wrapped->text()) + QStringLiteral(", %1 of %2 high").arg(wrapped->height()).arg(wrapped->heightForWidth(wrapped->width()));

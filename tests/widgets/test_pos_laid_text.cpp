@@ -225,6 +225,43 @@ private slots:
     }
 
     // An elided label painted, then changed, shows what a label made in the final state shows.
+    // A label that keeps its words whole, at the width it asks for, shows every word on its lines
+    // uncut, and one word alone on one line.
+    void elidedLabelWholeWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one long word") << QStringLiteral("هەڵوەشاندنەوە") << 2 << 1;
+        QTest::newRow("three words in two lines") << QStringLiteral("کردنەوەی سندوقی پارە") << 2 << 2;
+        QTest::newRow("latin") << QStringLiteral("Send to kitchen") << 2 << 2;
+        QTest::newRow("one line") << QStringLiteral("Open drawer") << 1 << 1;
+    }
+    void elidedLabelWholeWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QFETCH(int, lines);
+        PosElidedLabel label(text, maxLines);
+        setPosRole(&label, PosRoles::toolbarButton);
+        label.setWholeWords(true);
+        label.ensurePolished();
+        label.resize(label.wholeWordsWidth(), 80);
+        QVERIFY(!label.isElided());
+        QCOMPARE(label.shownLines().size(), lines);
+        QCOMPARE(label.shownLines().join(QString()).simplified(), text);
+        const QFontMetricsF metrics(label.font());
+        for (const QString &line : label.shownLines())
+            QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= label.width(), qPrintable(line));
+        // A narrower label would cut or break a word.
+        label.resize(label.width() - 1, 80);
+        const QStringList narrower = label.shownLines();
+        bool wider = false;
+        for (const QString &line : narrower)
+            wider = wider || metrics.horizontalAdvance(line.trimmed()) > label.width();
+        QVERIFY(label.isElided() || wider);
+    }
+
     void elidedLabelAfterAChange_data()
     {
         QTest::addColumn<int>("maxLines");

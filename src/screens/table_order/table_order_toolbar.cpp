@@ -73,6 +73,8 @@ TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *paren
     setPosRole(m_caption, PosRoles::toolbarButton);
     m_caption->setHorizontalAlignment(Qt::AlignHCenter);
     m_caption->setLineHeight(*TableOrderLooks::toolbarLabelStyle({}).height);
+    // A word broken over two lines reads as two cut words.
+    m_caption->setWholeWords(true);
     column->addWidget(m_caption);
     column->addStretch(1);
     PosKit::passTapsThrough(this);
@@ -103,11 +105,11 @@ void TableOrderToolbarButton::restyle(bool animate)
 {
     const TableOrderToolbarState s = state();
     setEnabled(s.enabled);
-    setFixedWidth(int(std::round(m_options.width)));
     m_icon->setGlyph(m_options.icon);
     m_icon->setColor(TableOrderLooks::toolbarIconColor(s));
     m_caption->setText(m_options.label);
     m_caption->setVisible(!m_options.phone);
+    setFixedWidth(neededWidth());
     QPalette captionPalette = m_caption->palette();
     const QColor captionColor = *TableOrderLooks::toolbarLabelStyle(s).color;
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -128,9 +130,29 @@ void TableOrderToolbarButton::restyle(bool animate)
     }
 }
 
+// The given width, or more when the caption's longest word or its two lines need it: the strip
+// scrolls when the buttons grow past its room.
+int TableOrderToolbarButton::neededWidth() const
+{
+    const int given = int(std::round(m_options.width));
+    if (m_options.phone || m_options.label.isEmpty())
+        return given;
+    m_caption->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    return std::max(given, margins.left() + m_caption->wholeWordsWidth() + margins.right());
+}
+
 QSize TableOrderToolbarButton::sizeHint() const
 {
-    return {int(std::round(m_options.width)), layout()->sizeHint().height()};
+    return {neededWidth(), layout()->sizeHint().height()};
+}
+
+void TableOrderToolbarButton::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    // The caption's font comes with the style sheet, after the first width was set.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        setFixedWidth(neededWidth());
 }
 
 void TableOrderToolbarButton::paintEvent(QPaintEvent *)

@@ -68,9 +68,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void restyle(bool animate);
+    int neededWidth() const;
 
     Options m_options;
     PosIconView *m_icon;

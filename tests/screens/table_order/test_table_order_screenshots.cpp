@@ -4,7 +4,9 @@
 #include "screens/table_order/table_order_screen_toolbar.h"
 #include "screens/table_order/table_order_toolbar.h"
 #include "screens/table_order/table_soft_lock_banner.h"
+#include "support/cut_text_checks.h"
 #include "support/plain_text_check.h"
+#include "support/reach_checks.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "table_order_screen_rig.h"
@@ -120,6 +122,43 @@ private slots:
             const QRect panel = PosScreenshots::boxIn(body->drawer()->panel(), window);
             QVERIFY(arabic ? panel.right() >= window->width() - 1 : panel.left() == 0);
         }
+    }
+
+    // The toolbar in every language at the tills' real windows (a 1024x768 and an 800x600 screen
+    // less the system's bars), a wide one and a phone: no caption cut or broken inside a word, and
+    // every action in reach of a finger.
+    void toolbarCaptions_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QSize>("size");
+        for (PosLocale locale : PosLocales::all)
+            for (const QSize &size : {QSize(963, 691), QSize(963, 655), QSize(800, 560), QSize(1120, 691), QSize(480, 800)})
+                QTest::addRow("%s-%dx%d", qPrintable(PosLocales::code(locale)), size.width(), size.height())
+                    << locale << size;
+    }
+    void toolbarCaptions()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QSize, size);
+        TableOrderScreenRig rig;
+        rig.seedOrder(2, true, 4);
+        TableOrderScreenRig::Open how;
+        how.size = size;
+        how.locale = locale;
+        TableOrderScreen *screen = rig.open(how);
+        QCOMPARE(screen->face(), QStringLiteral("ready"));
+        PosScreenshots::settle();
+        QWidget *toolbar = screen->toolbar();
+        const QString file = QDir(PosScreenshots::directory())
+                                 .filePath(QStringLiteral("table-order-toolbar-%1-%2x%3.png")
+                                               .arg(PosLocales::code(locale))
+                                               .arg(size.width())
+                                               .arg(size.height()));
+        QVERIFY(toolbar->grab().toImage().save(file));
+        const QStringList cut = PosCutText::cutCaptions(toolbar);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        const QStringList unreachable = PosReach::unreachable(toolbar) + PosReach::withoutFingerScroll(toolbar);
+        QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(QStringLiteral("; "))));
     }
 };
 
