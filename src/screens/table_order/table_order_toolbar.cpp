@@ -10,6 +10,7 @@
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
