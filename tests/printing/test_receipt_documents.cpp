@@ -312,6 +312,8 @@ private slots:
         QFETCH(int, paper);
         QFETCH(QStringList, rows);
         ServicesFixture f;
+        // The seeded shift ends at 02:00: a whole-day shift counts this settlement at any hour.
+        f.restaurant.updateSettings(Json{{"pos_shift_start", "00:00"}, {"pos_shift_end", "00:00"}});
         const auto drawer = [&f] { return f.restaurant.dailyReport(std::nullopt)["cash_drawer"]; };
         const Json before = drawer();
         standin::Caller cashier;

@@ -285,6 +285,8 @@ private slots:
         const double total = screen->controller()->total();
         const double due = IqdFinanceService::dualCurrencyIqdDue(total, 3 * 1310.0);
         QVERIFY(due - (total - 3 * 1310.0) >= 125);
+        // The seeded shift ends at 02:00: a whole-day shift counts this settlement at any hour.
+        rig.f.restaurant.updateSettings(standin::Json{{"pos_shift_start", "00:00"}, {"pos_shift_end", "00:00"}});
         const double drawerBefore = rig.f.restaurant.dailyReport(std::nullopt)["cash_drawer"].value("balance_iqd", 0.0);
         SettleSteps s{rig};
         screen->runAction(TableOrderToolbarAction::settle);
