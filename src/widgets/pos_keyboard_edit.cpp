@@ -96,11 +96,12 @@ namespace {
 void keyboardApplyTo(QLineEdit *edit, const PosTextEditChange &change)
 {
     edit->setSelection(change.from, change.to - change.from);
+    // The editor leaves the caret after the new text itself. Not set again here: a listener may
+    // have rewritten the text (grouping, a validator) and put the caret after the same digit.
     if (change.text.isEmpty())
         edit->del();
     else
         edit->insert(change.text);
-    edit->setCursorPosition(change.caret);
 }
 
 void keyboardApplyTo(QPlainTextEdit *edit, const PosTextEditChange &change)

@@ -4,6 +4,9 @@
 
 #include <QLineEdit>
 
+#include <memory>
+#include <utility>
+
 namespace TableOrderTypedAmount {
 
 std::optional<double> read(QStringView text)
@@ -35,20 +38,70 @@ QString grouped(const QString &text)
     return whole + rest;
 }
 
+namespace {
+
+constexpr QChar groupSign = u',';
+
+// How many characters other than the grouping sign stand before `pos`.
+qsizetype figuresBefore(const QString &text, qsizetype pos)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < pos && i < text.size(); ++i)
+        count += text[i] != groupSign;
+    return count;
+}
+
+// The position after the `figures`-th character that is not the grouping sign.
+qsizetype positionAfterFigures(const QString &text, qsizetype figures)
+{
+    qsizetype pos = 0;
+    for (; pos < text.size() && figures > 0; ++pos)
+        figures -= text[pos] != groupSign;
+    return pos;
+}
+
+// The text and caret before the field's last change, for telling a removed grouping sign apart.
+struct GroupedFieldMemory
+{
+    QString text;
+    int caret = 0;
+    bool regrouping = false;
+};
+
+} // namespace
+
 void keepGrouped(QLineEdit *field)
 {
-    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString &text) {
-        const QString shown = grouped(text);
-        if (shown == text)
+    auto memory = std::make_shared<GroupedFieldMemory>(GroupedFieldMemory{field->text(), field->cursorPosition()});
+    // Emitted after textChanged: while the text changes, `caret` still tells where the caret stood.
+    QObject::connect(field, &QLineEdit::cursorPositionChanged, field,
+                     [memory](int, int now) { memory->caret = now; });
+    QObject::connect(field, &QLineEdit::textChanged, field, [field, memory](const QString &changed) {
+        const QString before = std::exchange(memory->text, changed);
+        if (memory->regrouping)
             return;
-        qsizetype digits = 0;
-        for (qsizetype i = 0; i < field->cursorPosition() && i < text.size(); ++i)
-            digits += text[i] != QLatin1Char(',');
+        QString text = changed;
+        qsizetype caret = field->cursorPosition();
+        // Only a grouping sign went (backspace after it, delete before it): the digit beside it goes
+        // instead, as the cashier meant; the sign alone would come straight back.
+        const qsizetype sign = caret;
+        if (text.size() == before.size() - 1 && sign < before.size() && before[sign] == groupSign
+            && QString(before).remove(sign, 1) == text) {
+            if (memory->caret > sign && sign > 0) {
+                text.remove(sign - 1, 1);
+                --caret;
+            } else if (memory->caret <= sign && sign < text.size()) {
+                text.remove(sign, 1);
+            }
+        }
+        const QString shown = grouped(text);
+        if (shown == changed)
+            return;
+        const qsizetype figures = figuresBefore(text, caret);
+        memory->regrouping = true;
         field->setText(shown);
-        qsizetype pos = 0;
-        for (; pos < shown.size() && digits > 0; ++pos)
-            digits -= shown[pos] != QLatin1Char(',');
-        field->setCursorPosition(int(pos));
+        memory->regrouping = false;
+        field->setCursorPosition(int(positionAfterFigures(shown, figures)));
     });
 }
 

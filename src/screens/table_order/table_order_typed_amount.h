@@ -18,7 +18,9 @@ QString twoDecimals(double amount);
 // The whole part grouped by threes with "," ("30000" gives "30,000"); text that is not a plain
 // decimal number comes back as it is.
 QString grouped(const QString &text);
-// Keeps what the cashier types into the field grouped as they type, the cursor after the same digit.
+// Keeps what the cashier types into the field grouped as they type, the caret after the same digit
+// (counted in figures, not characters, so a new grouping sign does not move it). A backspace just
+// after a grouping sign, or a delete just before one, takes the digit beside it.
 void keepGrouped(QLineEdit *field);
 
 } // namespace TableOrderTypedAmount

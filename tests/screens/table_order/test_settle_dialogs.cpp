@@ -100,6 +100,53 @@ TableOrderDualCurrencyPaymentDialog::Inputs dollarsWithDinars()
             &TableOrderScreen::fmt};
 }
 
+// Taps on the pad: digits and "." as written, "<" for backspace.
+void tapPad(PosNumericOnScreenKeyboard *pad, QStringView taps)
+{
+    const QList<QPushButton *> keys = pad->keys(); // 1 … 9, ".", "0"
+    for (const QChar c : taps) {
+        QPushButton *key = c == u'<' ? pad->backspaceKey()
+                           : c == u'.' ? keys[9]
+                           : c == u'0' ? keys[10]
+                                       : keys[c.digitValue() - 1];
+        QTest::mouseClick(key, Qt::LeftButton);
+    }
+}
+
+// Sequences tapped on the pad, deletes between, and what the field then holds. Amounts whose
+// last digits differ, so that a digit landing before its neighbour shows.
+struct PadSequence
+{
+    const char *taps;
+    const char *shown;
+    double amount;
+};
+constexpr PadSequence kPadSequences[] = {
+    {"14625", "14,625", 14625},
+    {"146<625", "14,625", 14625},
+    {"14625<<25", "14,625", 14625},
+    {"12875", "12,875", 12875},
+    {"1287<75", "12,875", 12875},
+    {"1000005", "1,000,005", 1000005},
+    {"1000000<5", "1,000,005", 1000005},
+    {"10000<<<<<1000005", "1,000,005", 1000005},
+};
+
+// One row per language and sequence, with the change the dialog answers for the amount.
+void addPadSequenceRows(const std::function<double(double)> &changeFor)
+{
+    QTest::addColumn<PosLocale>("locale");
+    QTest::addColumn<QString>("taps");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("change");
+    for (const PosLocale locale : PosLocales::all)
+        for (const PadSequence &s : kPadSequences)
+            QTest::addRow("%s %s", qPrintable(PosLocales::code(locale)), s.taps)
+                << locale << QString::fromLatin1(s.taps) << QString::fromLatin1(s.shown) << s.amount
+                << changeFor(s.amount);
+}
+
 } // namespace
 
 class TestTableOrderTypedAmount : public QObject
@@ -360,6 +407,75 @@ private slots:
         QCOMPARE(rig.dialog->shortNote()->isVisible(), !backspace);
     }
 
+    // Each digit lands where it is tapped, in every language, however many grouping signs the
+    // amount grows; the amount shown is the amount the dialog answers. 12,500 due.
+    void padTypesDigitsInOrder_data()
+    {
+        addPadSequenceRows([](double amount) {
+            return amount == 14625 ? 2000.0 : amount == 12875 ? 250.0 : 987500.0;
+        });
+    }
+
+    void padTypesDigitsInOrder()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, taps);
+        QFETCH(QString, shown);
+        QFETCH(double, amount);
+        QFETCH(double, change);
+        SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(12500); }, QSize(1366, 768), locale);
+        QVERIFY(rig.dialog->pad());
+        tapPad(rig.dialog->pad(), taps);
+        QCOMPARE(rig.dialog->field()->text(), shown);
+        QCOMPARE(rig.dialog->field()->cursorPosition(), int(shown.size()));
+        QVERIFY(settleShown(rig.dialog->changeValue()).contains(TableOrderScreen::fmt(change)));
+        QTest::mouseClick(rig.dialog->confirmButton(), Qt::LeftButton);
+        QVERIFY(rig.waitClosed());
+        QVERIFY(*rig.answer);
+        QCOMPARE((*rig.answer)->received, amount);
+        QCOMPARE((*rig.answer)->change, change);
+    }
+
+    // A backspace just after a grouping sign takes the digit before it, a delete just before one
+    // the digit after it: never only the sign, which the grouping would put straight back.
+    void deleteBesideAGroupingSign_data()
+    {
+        QTest::addColumn<QString>("taps");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<bool>("pad");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("caretAfter");
+        QTest::newRow("pad backspace") << "14625" << 3 << true << false << "1,625" << 1;
+        QTest::newRow("keyboard backspace") << "14625" << 3 << false << false << "1,625" << 1;
+        QTest::newRow("keyboard delete") << "14625" << 2 << false << true << "1,425" << 3;
+        QTest::newRow("pad backspace, second sign") << "1014625" << 6 << true << false << "101,625" << 3;
+    }
+
+    void deleteBesideAGroupingSign()
+    {
+        QFETCH(QString, taps);
+        QFETCH(int, caret);
+        QFETCH(bool, pad);
+        QFETCH(bool, forward);
+        QFETCH(QString, shown);
+        QFETCH(int, caretAfter);
+        SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(12500); });
+        QVERIFY(rig.dialog->pad());
+        QLineEdit *field = rig.dialog->field();
+        tapPad(rig.dialog->pad(), taps);
+        field->setCursorPosition(caret);
+        if (pad)
+            tapPad(rig.dialog->pad(), u"<");
+        else
+            QTest::keyClick(field, forward ? Qt::Key_Delete : Qt::Key_Backspace);
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(field->cursorPosition(), caretAfter);
+        // The next digit lands at the caret.
+        tapPad(rig.dialog->pad(), u"9");
+        QCOMPARE(field->text(), TableOrderTypedAmount::grouped(QString(shown).insert(caretAfter, u'9')));
+    }
+
     void cancelAnswersNothing()
     {
         SettleDialogRig<TableOrderCashTenderDialog> rig([] { return dinarTender(12500); });
@@ -551,6 +667,58 @@ private slots:
         QVERIFY(*rig.answer);
         QCOMPARE((**rig.answer).receivedIqd, 40000.0);
         QCOMPARE((**rig.answer).changeIqd, 5500.0);
+    }
+
+    // The pad types each digit where it is tapped into either field, in every language. The
+    // foreign field takes the sequence straight away; the dinars follow 70 dollars (8,500 due).
+    void padTypesDigitsInOrder_data()
+    {
+        // Change for the dinars received over 91,700 paid in dollars and 8,500 due.
+        addPadSequenceRows([](double amount) {
+            return amount == 14625 ? 6000.0 : amount == 12875 ? 4250.0 : 991500.0;
+        });
+    }
+
+    void padTypesDigitsInOrder()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, taps);
+        QFETCH(QString, shown);
+        QFETCH(double, amount);
+        QFETCH(double, change);
+        for (const bool dinars : {false, true}) {
+            SettleDialogRig<TableOrderDualCurrencyPaymentDialog> rig(&dollarsWithDinars, QSize(1366, 768), locale);
+            TableOrderDualCurrencyPaymentDialog *d = rig.dialog;
+            QVERIFY(d->pad());
+            QLineEdit *field = d->foreignField();
+            double foreign = amount;
+            double iqd = 0;
+            double received = 0;
+            // Dollars beyond the 100,000 bill at 1,310: the surplus comes back in dinars, in 250s.
+            double expectedChange = amount == 14625 ? 19058750.0 : amount == 12875 ? 16766250.0 : 1309906500.0;
+            QString fieldText = QString(shown).remove(QLatin1Char(','));
+            if (dinars) {
+                tapPad(d->pad(), u"70");
+                QCOMPARE(d->receivedField()->text(), QStringLiteral("8,500"));
+                QTest::mouseClick(d->receivedField(), Qt::LeftButton);
+                field = d->receivedField();
+                foreign = 70;
+                iqd = 8500;
+                received = amount;
+                expectedChange = change;
+                fieldText = shown;
+            }
+            tapPad(d->pad(), taps);
+            QCOMPARE(field->text(), fieldText);
+            QCOMPARE(field->cursorPosition(), int(fieldText.size()));
+            QVERIFY(settleShown(d->changeValue()).contains(TableOrderScreen::fmt(expectedChange)));
+            QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+            QVERIFY(rig.waitClosed());
+            QVERIFY(*rig.answer);
+            const auto &a = **rig.answer;
+            QCOMPARE(QList<double>({a.changeIqd, a.foreign, a.iqd, a.receivedIqd}),
+                     QList<double>({expectedChange, foreign, iqd, received}));
+        }
     }
 
     // The pad types into the field last tapped; a new foreign amount refills the dinars.

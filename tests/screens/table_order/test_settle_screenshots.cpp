@@ -64,6 +64,34 @@ void settlePadInSight(QWidget *window, QWidget *frame, PosNumericOnScreenKeyboar
         QCOMPARE(zero->height(), 52);
 }
 
+// 14,625 tapped on the pad into the cash field, or into the dinars after 35 in the foreign field.
+void settlePadTyped(QWidget *window, QWidget *frame, PosNumericOnScreenKeyboard *pad, const QString &dialog,
+                    const QString &language)
+{
+    const QList<QPushButton *> keys = pad->keys(); // 1 … 9, ".", "0"
+    const auto tap = [&](QStringView digits) {
+        for (const QChar c : digits)
+            QTest::mouseClick(keys[c == u'0' ? 10 : c.digitValue() - 1], Qt::LeftButton);
+    };
+    QLineEdit *field = nullptr;
+    if (auto *tender = frame->findChild<TableOrderCashTenderDialog *>()) {
+        field = tender->field();
+        field->selectAll();
+    } else if (auto *dual = frame->findChild<TableOrderDualCurrencyPaymentDialog *>()) {
+        dual->foreignField()->selectAll();
+        tap(u"35");
+        field = dual->receivedField();
+        QTest::mouseClick(field, Qt::LeftButton);
+    }
+    QVERIFY(field);
+    tap(u"14625");
+    QCOMPARE(field->text(), QStringLiteral("14,625"));
+    PosScreenshots::settle();
+    QVERIFY(window->grab().toImage().save(QDir(PosScreenshots::directory())
+                                              .filePath(QStringLiteral("settle-%1-pad-14625-%2.png")
+                                                            .arg(dialog, language))));
+}
+
 } // namespace
 
 class TestTableOrderSettleScreenshots : public QObject
@@ -203,6 +231,9 @@ private slots:
                                           .arg(size.height()))));
                     settlePadInSight(window, frame, pad, size);
                 }
+                // An amount tapped on the pad whose digits differ, grouped as it grows.
+                if (size == QSize(1366, 768))
+                    settlePadTyped(window, frame, pad, dialog, language);
             }
         }
     }
