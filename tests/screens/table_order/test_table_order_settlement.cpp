@@ -408,7 +408,9 @@ private slots:
             job->value("order_id", qint64(0)), std::nullopt, QString::fromStdString(job->value("receipt_lang", std::string())),
             QString::fromStdString(job->value("settle_currency", std::string()))));
         const QByteArray pdf = runTask(PosReceiptPrinter::buildReceiptDocument(receipt.toJson()))->toPdf();
-        const QStringList pngs = PdfProbe::renderPng(pdf, QStringLiteral("settled-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')), 100);
+        const QString name = QString::fromLatin1(QTest::currentDataTag())
+                                 .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        const QStringList pngs = PdfProbe::renderPng(pdf, QStringLiteral("settled-") + name, 100);
         qInfo().noquote() << "rendered" << pngs.join(QLatin1Char(' '));
         QStringList rows;
         for (const QString &line : settlePaperLines(pdf))
