@@ -20,8 +20,7 @@ double roundTo2(double amount)
 
 double customerChangeIqd(double change)
 {
-    // Down to the step: the restaurant never hands out more than it owes.
-    return change + 0.009 < 250.0 ? 0.0 : std::floor((change + 0.009) / 250.0) * 250.0;
+    return change < 250.0 ? 0.0 : roundQuarterDinar(change);
 }
 
 double discountAmount(const QString &type, double value, double base)

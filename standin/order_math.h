@@ -11,7 +11,7 @@ namespace order_math {
 
 double roundQuarterDinar(double amount);
 double roundTo2(double amount);
-// The change handed out: 0 below 250, else rounded down to 250.
+// The change handed out: 0 below 250, else rounded to the nearest 250 (375 gives 500).
 double customerChangeIqd(double change);
 
 struct TaxSetting

@@ -558,8 +558,8 @@ Restaurant::Payment Restaurant::paymentFor(const Order &order, const Settlement 
         else if (foreign == QLatin1String("EUR"))
             p.cashEur = foreignPaid;
         const double received = st.receivedIqd.value_or(iqdPart);
-        // The change against the dinars asked for, plus any foreign surplus, as the till reckons it.
-        p.changeIqd = order_math::customerChangeIqd(received - iqdPart + std::max(0.0, foreignPaid * rate - total));
+        // The change of the whole overpayment: dinars received and the foreign part, less the total.
+        p.changeIqd = order_math::customerChangeIqd(std::max(0.0, received + foreignPaid * rate - total));
         // The drawer keeps what came in less what went back.
         p.cashIqd = received - p.changeIqd;
     } else if (c.toUpper() != QLatin1String("IQD")) {

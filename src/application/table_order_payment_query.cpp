@@ -70,7 +70,7 @@ DualCurrencyPreviewView TableOrderPaymentQuery::dualCurrencyPreview(std::optiona
     const double remainder = std::max(total - inIqd, 0.0);
     const double got = received.value_or(0.0);
     const double diff = got + inIqd - total;
-    // What is owed is counted against the due as shown, so the figures add up for the cashier.
+    // The change of the whole overpayment, as the settlement answers it and the server counts it.
     const double change =
         diff > 0 ? IqdFinanceService::dualCurrencyChangeIqd(total, inIqd, got) : (diff == 0 ? 0.0 : diff);
     return DualCurrencyPreviewView{IqdFinanceService::dualCurrencyIqdDue(total, inIqd),
@@ -78,7 +78,7 @@ DualCurrencyPreviewView TableOrderPaymentQuery::dualCurrencyPreview(std::optiona
                                    IqdFinanceService::foreignSurplusIqd(total, inIqd),
                                    foreignDue,
                                    remainder > 0 && remainder < 250,
-                                   diff > 0 && !(change > 0),
+                                   diff > 0 && diff < 250 && !(change > 0),
                                    total > got + inIqd + 250 - 0.001};
 }
 

@@ -72,10 +72,12 @@ private slots:
         QTest::newRow("249.99") << 249.99 << 0.0;
         QTest::newRow("250") << 250.0 << 250.0;
         QTest::newRow("374") << 374.0 << 250.0;
-        // Never more than the customer is owed: down to the step, never to the nearest.
-        QTest::newRow("375") << 375.0 << 250.0;
-        QTest::newRow("499") << 499.0 << 250.0;
-        QTest::newRow("a hair under 500") << 499.995 << 500.0;
+        // To the nearest step, a half step away from zero: what the server hands out and counts.
+        QTest::newRow("375") << 375.0 << 500.0;
+        QTest::newRow("499") << 499.0 << 500.0;
+        QTest::newRow("624.99") << 624.99 << 500.0;
+        QTest::newRow("625") << 625.0 << 750.0;
+        QTest::newRow("1,700") << 1700.0 << 1750.0;
         QTest::newRow("shortfall") << -500.0 << 0.0;
         QTest::newRow("zero") << 0.0 << 0.0;
         QTest::newRow("not a number") << kNaN << 0.0;
@@ -93,10 +95,10 @@ private slots:
         QTest::addColumn<double>("foreignIqd");
         QTest::addColumn<double>("surplus");
         QTest::newRow("100 rounds to 0") << 10100.0 << 0.0;
-        QTest::newRow("125 is no step") << 10125.0 << 0.0;
+        QTest::newRow("125 rounds to 250") << 10125.0 << 250.0;
         QTest::newRow("short") << 9000.0 << 0.0;
         QTest::newRow("exact") << 10000.0 << 0.0;
-        QTest::newRow("375 gives 250") << 10375.0 << 250.0;
+        QTest::newRow("375 rounds to 500") << 10375.0 << 500.0;
         QTest::newRow("not a number") << kNaN << 0.0;
         QTest::newRow("infinity") << kInf << 0.0;
     }
@@ -136,22 +138,24 @@ private slots:
             QVERIFY(foreignIqd + result + 0.009 >= 10000 - 0.5);
     }
 
-    // The change against the dinars due as shown: the bill of 28,500 with $20 at 1,310 leaves a
-    // due of 2,500; the cashier reckons received − 2,500.
+    // The change of the whole overpayment, not of the dinars due as rounded up: the bill of 28,500
+    // with $20 at 1,310 leaves a due of 2,500, and 4,000 dinars pay 1,700 over the bill.
     void dualCurrencyChange_data()
     {
         QTest::addColumn<double>("total");
         QTest::addColumn<double>("foreignIqd");
         QTest::addColumn<double>("received");
         QTest::addColumn<double>("change");
-        QTest::newRow("4,000 against 2,500") << 28500.0 << 26200.0 << 4000.0 << 1500.0;
-        QTest::newRow("5,000 against 2,500") << 28500.0 << 26200.0 << 5000.0 << 2500.0;
-        QTest::newRow("the due exactly") << 28500.0 << 26200.0 << 2500.0 << 0.0;
-        QTest::newRow("100 over the due") << 28500.0 << 26200.0 << 2600.0 << 0.0;
+        QTest::newRow("4,000 with $20: 1,700 over") << 28500.0 << 26200.0 << 4000.0 << 1750.0;
+        QTest::newRow("5,000 with $20: 2,700 over") << 28500.0 << 26200.0 << 5000.0 << 2750.0;
+        QTest::newRow("the due exactly: 200 over") << 28500.0 << 26200.0 << 2500.0 << 0.0;
+        QTest::newRow("375 over") << 28500.0 << 26200.0 << 2675.0 << 500.0;
+        QTest::newRow("374 over") << 28500.0 << 26200.0 << 2674.0 << 250.0;
         QTest::newRow("40,000 against 34,500") << 100000.0 << 65500.0 << 40000.0 << 5500.0;
         QTest::newRow("surplus alone") << 100000.0 << 104800.0 << 0.0 << 4750.0;
         QTest::newRow("surplus and dinars") << 100000.0 << 104900.0 << 200.0 << 5000.0;
-        QTest::newRow("short of the due") << 28500.0 << 26200.0 << 2000.0 << 0.0;
+        QTest::newRow("short of the bill") << 28500.0 << 26200.0 << 2000.0 << 0.0;
+        QTest::newRow("not a number") << 28500.0 << kNaN << 4000.0 << 0.0;
     }
     void dualCurrencyChange()
     {
@@ -161,8 +165,10 @@ private slots:
         QFETCH(double, change);
         const double handed = IqdFinanceService::dualCurrencyChangeIqd(total, foreignIqd, received);
         QCOMPARE(handed, change);
-        // Never more than the customer is owed.
-        QVERIFY(handed <= std::max(received + foreignIqd - total, 0.0) + 0.009);
+        // From the whole overpayment: never more than half a step away from what is owed.
+        const double owed = received + foreignIqd - total;
+        if (handed > 0)
+            QVERIFY(std::abs(handed - owed) <= 125);
     }
 
     void foreignAmountDue_data()

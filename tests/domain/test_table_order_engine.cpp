@@ -541,10 +541,10 @@ private slots:
         QCOMPARE(short_.receivedIqd, 20000.0);
         QCOMPARE(E::cashTenderResult(25000, 30100).changeIqd, 5000.0);
 
-        // 20 dollars at 1310 is 26200, leaving 8800, due as 9000: 10000 dinars give 1000 back, as
-        // the cashier reckons from the due shown (never the 1250 nearest to the 1200 owed).
+        // 20 dollars at 1310 is 26200, leaving 8800, due as 9000: with 10000 dinars that is 1200
+        // over 35000, handed back as 1250 (the whole overpayment, not 10000 less the due).
         const DualCurrencyResult dual = E::dualCurrencyResult(20, 1310, 10000, 35000);
-        QCOMPARE(dual.changeIqd, 1000.0);
+        QCOMPARE(dual.changeIqd, 1250.0);
         QCOMPARE(dual.iqdDue, 9000.0);
         QCOMPARE(dual.foreignAmount, 20.0);
         QCOMPARE(dual.iqdReceived, 10000.0);

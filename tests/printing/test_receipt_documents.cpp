@@ -3,6 +3,7 @@
 #include "../services/services_fixture.h"
 #include "core/pos_device_binding.h"
 #include "core/pos_json_type_error.h"
+#include "domain/services/iqd_finance_service.h"
 #include "printing/output/pos_printer_cache.h"
 #include "printing/pdf_probe.h"
 #include "printing/print_test_support.h"
@@ -288,53 +289,80 @@ private slots:
         PosReceiptLogo::clearCache();
     }
 
-    // A bill of 3,750 settled with $2 and 1,250 dinars at the stand-in's 1,310: the paper says what
-    // was paid in each currency, as the settlement and the drawer count it, beside the bill's total
-    // in dollars.
+    // Bills settled in dinars with another currency: the paper says what was paid in each
+    // currency, as the settlement and the drawer count it, beside the bill's total in the other
+    // currency. 3,750 with $2 and 1,250 dinars at the stand-in's 1,310; 33,000 with 14 pounds and
+    // 10,000 dinars at 1,670 ("both:GBP", the pounds carried as paid_usd), 380 over the bill.
     void aTwoCurrencySettlementPrintsWhatWasPaid_data()
     {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<int>("paper");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<double>("foreign");
+        QTest::addColumn<double>("due"); // the dinars asked for beside the foreign part
+        QTest::addColumn<double>("dinars");
         QTest::addColumn<QStringList>("rows");
         const QStringList en{"Subtotal = 3,500 IQD", "Service tax = 250 IQD", "Grand total = 3,750 IQD", "USD = 2.86 $",
                              "Paid = 1,250 IQD", "Paid = 2 $", "Change = 0 IQD"};
         const QStringList ar{"اجمالي الفاتورة = 3,500 د.ع", "ضريبة الخدمة = 250 د.ع", "المجموع النهائي = 3,750 د.ع",
                              "USD = 2.86 $", "المدفوع = 1,250 د.ع", "المدفوع = 2 $", "الباقي = 0 د.ع"};
-        QTest::newRow("receipt-dinars-with-dollars-en") << "en" << 80 << en;
-        QTest::newRow("receipt-dinars-with-dollars-ar") << "ar" << 80 << ar;
+        QTest::newRow("receipt-dinars-with-dollars-en") << "en" << 80 << "both" << 2.0 << 1250.0 << 1250.0 << en;
+        QTest::newRow("receipt-dinars-with-dollars-ar") << "ar" << 80 << "both" << 2.0 << 1250.0 << 1250.0 << ar;
         // On A4 the other currencies stand below the totals box.
-        QTest::newRow("receipt-dinars-with-dollars-a4-ar") << "ar" << 210 << (ar.mid(0, 3) + ar.mid(4) + ar.mid(3, 1));
+        QTest::newRow("receipt-dinars-with-dollars-a4-ar")
+            << "ar" << 210 << "both" << 2.0 << 1250.0 << 1250.0 << (ar.mid(0, 3) + ar.mid(4) + ar.mid(3, 1));
+        QTest::newRow("receipt-dinars-with-pounds-en")
+            << "en" << 80 << "both:GBP" << 14.0 << 9750.0 << 10000.0
+            << QStringList{"Subtotal = 30,000 IQD", "Service tax = 3,000 IQD", "Grand total = 33,000 IQD",
+                           "GBP = 19.76 GBP", "Paid = 10,000 IQD", "Paid = 14 £", "Change = 500 IQD"};
+        QTest::newRow("receipt-dinars-with-pounds-ar")
+            << "ar" << 80 << "both:GBP" << 14.0 << 9750.0 << 10000.0
+            << QStringList{"اجمالي الفاتورة = 30,000 د.ع", "ضريبة الخدمة = 3,000 د.ع", "المجموع النهائي = 33,000 د.ع",
+                           "GBP = 19.76 GBP", "المدفوع = 10,000 د.ع", "المدفوع = 14 £", "الباقي = 500 د.ع"};
     }
 
     void aTwoCurrencySettlementPrintsWhatWasPaid()
     {
         QFETCH(QString, lang);
         QFETCH(int, paper);
+        QFETCH(QString, currency);
+        QFETCH(double, foreign);
+        QFETCH(double, due);
+        QFETCH(double, dinars);
         QFETCH(QStringList, rows);
+        const bool dollars = currency == QLatin1String("both");
         ServicesFixture f;
         // The seeded shift ends at 02:00: a whole-day shift counts this settlement at any hour.
-        f.restaurant.updateSettings(Json{{"pos_shift_start", "00:00"}, {"pos_shift_end", "00:00"}});
+        f.restaurant.updateSettings(Json{{"pos_shift_start", "00:00"}, {"pos_shift_end", "00:00"},
+                                         {"exchange_rates", Json{{"GBP", 1670}}}});
         const auto drawer = [&f] { return f.restaurant.dailyReport(std::nullopt)["cash_drawer"]; };
         const Json before = drawer();
         standin::Caller cashier;
         cashier.userId = 2;
-        f.restaurant.addItems(1, {{201, 1, std::nullopt}}, std::nullopt, cashier);
-        // What the dinars-with-dollars dialog answers for $2 against 3,750 at 1,310.
+        if (dollars)
+            f.restaurant.addItems(1, {{201, 1, std::nullopt}}, std::nullopt, cashier);
+        else
+            f.restaurant.addItems(1, {{101, 2, std::nullopt}, {401, 1, std::nullopt}}, std::nullopt, cashier);
+        const double rate = dollars ? 1310 : 1670;
+        // What the two-currency dialog answers for that foreign amount and the dinars received.
         standin::Restaurant::Settlement st;
-        st.id = QStringLiteral("dinars-with-dollars");
+        st.id = QStringLiteral("dinars-with-") + currency;
         st.type = QStringLiteral("cash");
-        st.currency = QStringLiteral("both");
-        st.paidIqd = 1250;
-        st.paidUsd = 2;
-        st.receivedIqd = 1250;
+        st.currency = currency;
+        st.paidIqd = due;
+        st.paidUsd = foreign;
+        st.receivedIqd = dinars;
         st.receiptLang = lang;
         const Json settled = f.restaurant.settle(1, st, cashier)["settlement"];
-        QCOMPARE(settled.value("total", 0.0), 3750.0);
+        const double total = settled.value("total", 0.0);
+        QCOMPARE(IqdFinanceService::dualCurrencyIqdDue(total, foreign * rate), due);
+        const double change = settled.value("change_iqd", -1.0);
+        QCOMPARE(change, IqdFinanceService::dualCurrencyChangeIqd(total, foreign * rate, dinars));
 
-        // The drawer took 1,250 dinars and $2.
+        // The drawer took the dinars less the change, and the dollars.
         const Json after = drawer();
-        QCOMPARE(after.value("balance_iqd", 0.0) - before.value("balance_iqd", 0.0), 1250.0);
-        QCOMPARE(after.value("balance_usd", 0.0) - before.value("balance_usd", 0.0), 2.0);
+        QCOMPARE(after.value("balance_iqd", 0.0) - before.value("balance_iqd", 0.0), dinars - change);
+        QCOMPARE(after.value("balance_usd", 0.0) - before.value("balance_usd", 0.0), dollars ? foreign : 0.0);
 
         Json payload = runTask(f.orders->fetchReceipt(settled.value("order_id", qint64(0)), std::nullopt, lang, std::nullopt))
                            .toJson();

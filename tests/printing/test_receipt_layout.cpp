@@ -431,10 +431,16 @@ private slots:
         QTest::newRow("dollars received stand in for dollars paid")
             << 80 << Json{{"total", 12750}, {"received_iqd", 0}, {"received_usd", 10}} << Json::object() << Json::object()
             << QStringList{"المجموع النهائي = 12,750 د.ع", "المدفوع = 10 $", "الباقي = 0 د.ع"};
-        QTest::newRow("dinars with liras: their amount is no dollars")
+        // Dinars with a third currency carry its amount as paid_usd: it prints with that currency's
+        // sign, or with its code when it has none of its own.
+        QTest::newRow("dinars with liras: their amount with the lira sign")
             << 80 << Json{{"total", 3750}, {"received_iqd", 1250}, {"paid_iqd", 1250}, {"paid_usd", 63}, {"change_iqd", 0}}
             << Json{{"settle_currency", "both:TRY"}} << Json::object()
-            << QStringList{"المجموع النهائي = 3,750 د.ع", "المدفوع = 1,250 د.ع", "الباقي = 0 د.ع"};
+            << QStringList{"المجموع النهائي = 3,750 د.ع", "المدفوع = 1,250 د.ع", "المدفوع = 63 ₺", "الباقي = 0 د.ع"};
+        QTest::newRow("dinars with dirhams: their amount with the code")
+            << 80 << Json{{"total", 3750}, {"received_iqd", 1000}, {"paid_iqd", 1000}, {"paid_usd", 7.5}, {"change_iqd", 0}}
+            << Json{{"settle_currency", "both:aed"}} << Json::object()
+            << QStringList{"المجموع النهائي = 3,750 د.ع", "المدفوع = 1,000 د.ع", "المدفوع = 7.5 AED", "الباقي = 0 د.ع"};
         QTest::newRow("dinars with euros chosen by their code")
             << 80 << Json{{"total", 3750}, {"received_iqd", 1000}, {"paid_iqd", 1000}, {"paid_eur", 2}, {"change_iqd", 0}}
             << Json{{"settle_currency", "both:eur"}} << Json::object()

@@ -27,11 +27,9 @@ double IqdFinanceService::roundToQuarterDinar(double amount)
 
 double IqdFinanceService::customerChangeIqd(double change)
 {
-    // A change a hair under a step (a converted foreign part) still counts as that step.
-    if (!std::isfinite(change) || change + kShortTolerance < kStep)
+    if (!std::isfinite(change) || change < kStep)
         return 0.0;
-    const double r = std::floor((change + kShortTolerance) / kStep) * kStep;
-    return std::isfinite(r) ? r + 0.0 : 0.0;
+    return roundToQuarterDinar(change);
 }
 
 double IqdFinanceService::foreignSurplusIqd(double total, double foreignIqd)
@@ -39,14 +37,12 @@ double IqdFinanceService::foreignSurplusIqd(double total, double foreignIqd)
     const double surplus = foreignIqd - total;
     if (!std::isfinite(surplus) || surplus <= 0)
         return 0.0;
-    return customerChangeIqd(surplus);
+    return roundToQuarterDinar(surplus);
 }
 
 double IqdFinanceService::dualCurrencyChangeIqd(double total, double foreignIqd, double received)
 {
-    const double surplus = std::max(foreignIqd - total, 0.0);
-    const double credit = received - dualCurrencyIqdDue(total, foreignIqd) + surplus;
-    return customerChangeIqd(credit);
+    return customerChangeIqd(std::max(received + foreignIqd - total, 0.0));
 }
 
 double IqdFinanceService::dualCurrencyIqdDue(double total, double foreignIqd)

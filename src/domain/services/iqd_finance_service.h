@@ -8,15 +8,17 @@ public:
     // The amount rounded to the nearest multiple of 250, halves away from zero; a zero result is
     // always +0 (never written "-0").
     static double roundToQuarterDinar(double amount);
-    // The change to hand out: 0 below 250 (a shortfall too), else the change rounded down to 250:
-    // the restaurant never hands out more than the customer is owed.
+    // The change to hand out: 0 below 250 (a shortfall too), else the change rounded to the nearest
+    // 250, halves away from zero (375 gives 500), as the server reckons it for the receipt and the
+    // drawer.
     static double customerChangeIqd(double change);
-    // The part of the converted foreign payment above the total, rounded down to 250; 0 when none.
+    // The part of the converted foreign payment above the total, rounded to 250; 0 when none.
     static double foreignSurplusIqd(double total, double foreignIqd);
     // The dinars still to be paid in cash beside a foreign payment, never short of the total.
     static double dualCurrencyIqdDue(double total, double foreignIqd);
-    // The change for dinars received beside a foreign payment, reckoned against the dinars due as
-    // shown (rounded up) plus any foreign surplus, so that due + change = received on paper too.
+    // The change for dinars received beside a foreign payment: the customer change of the whole
+    // overpayment (dinars received plus the foreign part converted, less the total), never of the
+    // dinars due as rounded for the cash part.
     static double dualCurrencyChangeIqd(double total, double foreignIqd, double received);
     // The dinar amount in the foreign currency at the rate (dinars per unit), to two decimals; 0
     // without a positive rate.

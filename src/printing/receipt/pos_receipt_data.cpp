@@ -4,6 +4,7 @@
 #include "printing/toolkit/pos_report_blocks.h"
 
 #include "core/pos_json_reader.h"
+#include "domain/engines/table_order_engine.h"
 #include "domain/mappers/receipt_layout_mapper.h"
 #include "domain/services/pos_iso_date_time.h"
 #include "l10n/pos_l10n.h"
@@ -129,12 +130,15 @@ PosReceiptData PosReceiptData::fromPayload(const Json &payload, const QDateTime 
         const std::optional<double> value = strictReceipt.number(paid);
         return value ? *value : strictReceipt.number(received, 0);
     };
-    // Dinars with a third currency ("both:" and its code) carry that currency's amount as paid_usd:
-    // no dollars to print.
+    // Dinars with a currency of the settings ("both:" and its code, euros aside) carry that
+    // currency's amount as paid_usd: it prints with that currency's sign, or its code.
     const QString settleCurrency = order.text("settle_currency", QString()).trimmed();
-    const bool thirdCurrency = settleCurrency.startsWith(QLatin1String("both:"), Qt::CaseInsensitive)
-        && !QStringList{QStringLiteral("USD"), QStringLiteral("EUR")}.contains(settleCurrency.mid(5).trimmed().toUpper());
-    d.m_paidUsd = thirdCurrency ? 0 : foreignPaid("paid_usd", "received_usd");
+    const QString otherCode = settleCurrency.startsWith(QLatin1String("both:"), Qt::CaseInsensitive)
+                                  ? settleCurrency.mid(5).trimmed().toUpper()
+                                  : QString();
+    if (!otherCode.isEmpty() && otherCode != QLatin1String("EUR"))
+        d.m_paidUsdSign = TableOrderEngine::foreignSymbol(otherCode);
+    d.m_paidUsd = foreignPaid("paid_usd", "received_usd");
     d.m_paidEur = foreignPaid("paid_eur", "received_eur");
 
     for (const Json &item : PosJsonReader::strict(d.m_order).objectList("items")) {
@@ -316,7 +320,7 @@ QList<PosReceiptTotal> PosReceiptData::totals() const
         const double dinars = m_received > 0 ? m_received : m_paid;
         QList<PosReceiptTotal> foreign;
         if (m_paidUsd > 0)
-            foreign << PosReceiptTotal{caption("paid"), m_paidUsd, PosReceiptTotal::Kind::Paid, QStringLiteral("$")};
+            foreign << PosReceiptTotal{caption("paid"), m_paidUsd, PosReceiptTotal::Kind::Paid, m_paidUsdSign};
         if (m_paidEur > 0)
             foreign << PosReceiptTotal{caption("paid"), m_paidEur, PosReceiptTotal::Kind::Paid, QStringLiteral("€")};
         // With a foreign part the dinar row says only what came in dinars: the total in its place

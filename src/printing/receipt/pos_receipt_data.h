@@ -107,8 +107,9 @@ public:
 
     const QList<PosReceiptLine> &lines() const { return m_lines; }
     // Breakdown rows (when shown and a subtotal is present), the final line, then paid and change
-    // (when shown and the receipt is no draft). A bill paid partly in dollars or euros has a paid row
-    // per currency: the dinars (when any), then the foreign part with its sign.
+    // (when shown and the receipt is no draft). A bill paid partly in another currency (dollars,
+    // euros or the one a "both:" settlement names) has a paid row per currency: the dinars (when
+    // any), then the foreign part with its sign or code.
     QList<PosReceiptTotal> totals() const;
     // The other-currency lines when the layout shows them.
     QList<PosReceiptForeignAmount> foreignAmounts() const;
@@ -145,7 +146,9 @@ private:
     double m_received = 0;
     double m_paid = 0;
     double m_change = 0;
+    // The foreign part carried as paid_usd: dollars, or the currency a "both:" settlement names.
     double m_paidUsd = 0;
+    QString m_paidUsdSign = QStringLiteral("$");
     double m_paidEur = 0;
     QList<PosReceiptLine> m_lines;
     QList<PosReceiptForeignAmount> m_foreign;

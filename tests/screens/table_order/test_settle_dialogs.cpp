@@ -252,8 +252,8 @@ private slots:
         QTest::addColumn<double>("change");
         QTest::newRow("12,700: waived") << "12,700" << "0 د.ع" << true << false << QString() << 0.0;
         QTest::newRow("12,800: 250") << "12800" << "250 د.ع" << false << false << QString() << 250.0;
-        // 375 over the due: the restaurant hands out 250, never more than it owes.
-        QTest::newRow("12,875: 250") << "12,875" << "250 د.ع" << false << false << QString() << 250.0;
+        // 375 over the due rounds up to 500, as the server counts it.
+        QTest::newRow("12,875: 500") << "12,875" << "500 د.ع" << false << false << QString() << 500.0;
         QTest::newRow("12,860: 250") << "12860" << "250 د.ع" << false << false << QString() << 250.0;
         QTest::newRow("10,000: short") << "10,000" << "0 د.ع" << false << true << "order.amountReceivedLow" << 0.0;
         QTest::newRow("not a number") << "12,5x" << "—" << false << false << "order.enterAmountReceived" << 0.0;
@@ -510,9 +510,9 @@ private slots:
                                      << QList<double>{4750, 80, 0, 0};
         QTest::newRow("50 with 40,000") << "50" << "40,000" << "34,500" << "40,000" << "5,500 د.ع" << QString()
                                         << QList<double>{5500, 50, 34500, 40000};
-        // 69,430 leaves 30,570, due as 30,750: 32,000 received gives 1,250 as the cashier reckons.
-        QTest::newRow("53 with 32,000") << "53" << "32,000" << "30,750" << "32,000" << "1,250 د.ع" << QString()
-                                        << QList<double>{1250, 53, 30750, 32000};
+        // 69,430 leaves 30,570, due as 30,750: 32,000 received pay 1,430 over the bill, 1,500 back.
+        QTest::newRow("53 with 32,000") << "53" << "32,000" << "30,750" << "32,000" << "1,500 د.ع" << QString()
+                                        << QList<double>{1500, 53, 30750, 32000};
         QTest::newRow("50 with 30,000") << "50" << "30,000" << "34,500" << "30,000" << "-4,500 د.ع"
                                         << "order.iqdReceivedLow" << QList<double>{};
         QTest::newRow("cleared") << "" << QString() << "" << "" << "—" << "order.enterForeignAmount" << QList<double>{};

@@ -214,15 +214,14 @@ private slots:
                 if (QTest::currentTestFailed())
                     return;
                 if (dialog == QLatin1String("dual")) {
-                    // The tallest state: a foreign surplus line under the pad. A surplus shown is
-                    // a step or more of change, so the note that small change stays in the drawer
-                    // never stands beside it.
+                    // The tallest state: a foreign surplus line under the pad and the note that
+                    // the small change stays in the drawer.
                     auto *dual = rig.find<TableOrderDualCurrencyPaymentDialog>(QStringLiteral("dualCurrency"));
                     dual->foreignField()->selectAll();
-                    QTest::keyClicks(dual->foreignField(), QStringLiteral("43"));
+                    QTest::keyClicks(dual->foreignField(), QStringLiteral("42.1"));
                     PosScreenshots::settle();
                     QVERIFY(dual->surplusNote()->isVisible());
-                    QVERIFY(!frame->findChild<QLabel *>(QStringLiteral("dualWaivedNote"))->isVisible());
+                    QVERIFY(frame->findChild<QLabel *>(QStringLiteral("dualWaivedNote"))->isVisible());
                     QVERIFY(window->grab().toImage().save(
                         QDir(PosScreenshots::directory())
                             .filePath(QStringLiteral("settle-dual-surplus-%1-%2x%3.png")

@@ -8,6 +8,7 @@
 #include "domain/models/pos_order_state_model.h"
 #include "domain/services/iqd_finance_service.h"
 #include "l10n/pos_locale_controller.h"
+#include "printing/pdf_probe.h"
 #include "screens/table_order/cart_line_list.h"
 #include "screens/table_order/receipt_print_dialog.h"
 #include "screens/table_order/table_order_cash_tender_dialog.h"
@@ -15,6 +16,7 @@
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/table_order/table_order_settle_options.h"
 #include "screens/table_order/table_order_toolbar.h"
+#include "printing/receipt/pos_receipt_printer.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
 #include "table_order_screen_rig.h"
@@ -32,6 +34,7 @@
 #include <QSignalSpy>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <QtTest>
 
@@ -77,6 +80,31 @@ QString settleFrameText(const QWidget *frame)
         if (label->isVisible())
             texts << label->text();
     return settleBare(texts.join(QLatin1Char('\n')));
+}
+
+// The lines of a receipt as they stand on the paper: its words by height, each line left to right.
+QStringList settlePaperLines(const QByteArray &pdf)
+{
+    QList<PdfProbe::Word> words = PdfProbe::words(pdf);
+    std::sort(words.begin(), words.end(), [](const PdfProbe::Word &a, const PdfProbe::Word &b) {
+        return a.box.center().y() < b.box.center().y();
+    });
+    QList<QList<PdfProbe::Word>> lines;
+    for (const PdfProbe::Word &w : words) {
+        if (lines.isEmpty() || std::abs(lines.last().first().box.center().y() - w.box.center().y()) > 2)
+            lines.append(QList<PdfProbe::Word>());
+        lines.last().append(w);
+    }
+    QStringList out;
+    for (QList<PdfProbe::Word> &line : lines) {
+        std::sort(line.begin(), line.end(),
+                  [](const PdfProbe::Word &a, const PdfProbe::Word &b) { return a.box.left() < b.box.left(); });
+        QStringList texts;
+        for (const PdfProbe::Word &w : line)
+            texts << PdfProbe::normalized(w.text);
+        out << texts.join(QLatin1Char(' '));
+    }
+    return out;
 }
 
 QString settleBodyText(const standin::Json &body, const char *key)
@@ -275,47 +303,125 @@ private slots:
         QCOMPARE(body.value("received_iqd", -1.0), due);
     }
 
-    // $3 leaves a remainder whose due is rounded up by 180: 1,000 over the due shown is 1,000 of
-    // change on the screen, the confirmation, the server's receipt and in the drawer's balance.
-    void dinarsWithDollarsChangeAddsUp()
+    // The change as the server reckons it, the whole overpayment to the nearest 250 (halves away
+    // from zero), reads the same on the dialog, the confirmation, the receipt the server queued for
+    // the settlement and in the drawer, which keeps the dinars received less the change.
+    void theChangeAgreesEverywhere_data()
     {
+        QTest::addColumn<QList<qint64>>("items"); // one line per menu item id
+        QTest::addColumn<int>("option");          // of IQD, both, both:GBP
+        QTest::addColumn<QString>("foreign");     // typed in the foreign field; empty: cash in dinars
+        QTest::addColumn<QString>("received");    // dinars typed
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<double>("dinarsKept");
+        QTest::addColumn<QStringList>("paper"); // the paid and change rows, as they stand on the paper
+        // 13,000 and a service charge of 1,250.
+        QTest::newRow("14,625 for 14,250") << QList<qint64>{101, 303} << 0 << QString() << "14625" << 14250.0 << "500"
+                                           << 14125.0 << QStringList{"14,625 IQD Paid", "500 IQD Change"};
+        // $20 at 1,310 leave 2,300, asked as 2,500; 4,000 dinars pay 1,700 over the bill.
+        QTest::newRow("28,500 with $20 and 4,000") << QList<qint64>{101, 102, 201, 302} << 1 << "20" << "4000" << 28500.0
+                                                   << "1,750" << 2250.0
+                                                   << QStringList{"4,000 IQD Paid", "20 $ Paid", "1,750 IQD Change"};
+        // $3 leave 20,320, asked as 20,500: 21,500 dinars pay 1,180 over the bill.
+        QTest::newRow("24,250 with $3 and 21,500") << QList<qint64>{101, 102} << 1 << "3" << "21500" << 24250.0 << "1,250"
+                                                   << 20250.0
+                                                   << QStringList{"21,500 IQD Paid", "3 $ Paid", "1,250 IQD Change"};
+        // £14 at 1,670 leave 9,620, asked as 9,750: 10,000 dinars pay 380 over the bill.
+        QTest::newRow("33,000 with 14 pounds and 10,000") << QList<qint64>{101, 101, 401} << 2 << "14" << "10000"
+                                                          << 33000.0 << "500" << 9500.0
+                                                          << QStringList{"10,000 IQD Paid", "14 £ Paid", "500 IQD Change"};
+    }
+
+    void theChangeAgreesEverywhere()
+    {
+        QFETCH(QList<qint64>, items);
+        QFETCH(int, option);
+        QFETCH(QString, foreign);
+        QFETCH(QString, received);
+        QFETCH(double, total);
+        QFETCH(QString, change);
+        QFETCH(double, dinarsKept);
+        QFETCH(QStringList, paper);
         TableOrderScreenRig rig;
-        const qint64 orderId = rig.seedOrder(2);
-        TableOrderScreen *screen = rig.open();
-        const double total = screen->controller()->total();
-        const double due = IqdFinanceService::dualCurrencyIqdDue(total, 3 * 1310.0);
-        QVERIFY(due - (total - 3 * 1310.0) >= 125);
         // The seeded shift ends at 02:00: a whole-day shift counts this settlement at any hour.
-        rig.f.restaurant.updateSettings(standin::Json{{"pos_shift_start", "00:00"}, {"pos_shift_end", "00:00"}});
-        const double drawerBefore = rig.f.restaurant.dailyReport(std::nullopt)["cash_drawer"].value("balance_iqd", 0.0);
+        rig.f.restaurant.updateSettings(standin::Json{{"pos_shift_start", "00:00"},
+                                                      {"pos_shift_end", "00:00"},
+                                                      {"exchange_rates", standin::Json{{"GBP", 1670}}}});
+        rig.f.restaurant.setSettleCurrencies({QStringLiteral("IQD"), QStringLiteral("both"), QStringLiteral("both:GBP")});
+        standin::Caller cashier;
+        cashier.userId = 2;
+        QList<standin::Restaurant::NewItem> lines;
+        for (qint64 id : items)
+            lines.append({id, 1, std::nullopt});
+        rig.f.restaurant.addItems(TableOrderScreenRig::tableId, lines, std::nullopt, cashier);
+        rig.f.restaurant.dispatch(TableOrderScreenRig::tableId, std::nullopt, cashier);
+        const auto drawer = [&rig] { return rig.f.restaurant.dailyReport(std::nullopt)["cash_drawer"]; };
+        const standin::Json before = drawer();
+        TableOrderScreen *screen = rig.open();
+        QCOMPARE(screen->controller()->total(), total);
+        const QString unit = screen->controller()->menu().currencyUnit();
+        const auto shown = [](const QLabel *value) {
+            return settleBare(value->text()).remove(QRegularExpression(QStringLiteral("[^0-9,]")));
+        };
+
         SettleSteps s{rig};
         screen->runAction(TableOrderToolbarAction::settle);
         QVERIFY(s.mode(true));
-        QVERIFY(s.option(1)); // both
-        QVERIFY(s.waitFrame("dualCurrencyFrame"));
-        auto *dual = rig.find<TableOrderDualCurrencyPaymentDialog>(QStringLiteral("dualCurrency"));
-        QTest::keyClicks(dual->foreignField(), QStringLiteral("3"));
-        s.tap(dual->receivedField());
-        dual->receivedField()->selectAll();
-        QTest::keyClicks(dual->receivedField(), QString::number(qint64(due + 1000)));
-        QCOMPARE(settleBare(dual->changeValue()->text()).remove(QRegularExpression(QStringLiteral("[^0-9,]"))),
-                 QStringLiteral("1,000"));
-        s.tap(dual->confirmButton());
+        QVERIFY(s.option(option));
+        if (foreign.isEmpty()) {
+            QVERIFY(s.waitFrame("cashTenderFrame"));
+            auto *tender = rig.find<TableOrderCashTenderDialog>(QStringLiteral("cashTender"));
+            tender->field()->selectAll();
+            QTest::keyClicks(tender->field(), received);
+            QCOMPARE(shown(tender->changeValue()), change);
+            s.tap(tender->confirmButton());
+        } else {
+            QVERIFY(s.waitFrame("dualCurrencyFrame"));
+            auto *dual = rig.find<TableOrderDualCurrencyPaymentDialog>(QStringLiteral("dualCurrency"));
+            QTest::keyClicks(dual->foreignField(), foreign);
+            s.tap(dual->receivedField());
+            dual->receivedField()->selectAll();
+            QTest::keyClicks(dual->receivedField(), received);
+            QCOMPARE(shown(dual->changeValue()), change);
+            s.tap(dual->confirmButton());
+        }
         QVERIFY(s.waitFrame("settleConfirmFrame"));
         const QString bill = settleFrameText(s.frame("settleConfirmFrame"));
         QVERIFY2(bill.contains(settleBare(settleT(QStringLiteral("order.changeIqdLine"),
-                                                  {{QStringLiteral("amount"), QStringLiteral("1,000")},
-                                                   {QStringLiteral("unit"), screen->controller()->menu().currencyUnit()}}))),
+                                                  {{QStringLiteral("amount"), change}, {QStringLiteral("unit"), unit}}))),
                  qPrintable(bill));
         QVERIFY(s.confirm());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
         const standin::Json body = s.settles().first().json();
-        QCOMPARE(body.value("paid_iqd", -1.0), due);
-        QCOMPARE(body.value("received_iqd", -1.0), due + 1000);
-        const standin::Json receipt = rig.f.restaurant.receipt(orderId, QStringLiteral("en"), std::nullopt, QStringLiteral("both"));
-        QCOMPARE(receipt["receipt"].value("change_iqd", -1.0), 1000.0);
-        const double drawerAfter = rig.f.restaurant.dailyReport(std::nullopt)["cash_drawer"].value("balance_iqd", 0.0);
-        QCOMPARE(drawerAfter - drawerBefore, due);
+        QCOMPARE(body.value("received_iqd", -1.0), received.toDouble());
+
+        // The receipt the server queued for the settlement, fetched and laid out as the print
+        // queue does.
+        std::optional<standin::Json> job;
+        const standin::Json queue = rig.f.restaurant.pollPrintQueue(0);
+        for (const standin::Json &queued : queue["jobs"])
+            if (queued.value("kind", std::string()) == "receipt")
+                job = queued["payload"];
+        QVERIFY(job);
+        const JsonSnapshot receipt = runTask(rig.f.repositories->useCases->queries.getReceipt.execute(
+            job->value("order_id", qint64(0)), std::nullopt, QString::fromStdString(job->value("receipt_lang", std::string())),
+            QString::fromStdString(job->value("settle_currency", std::string()))));
+        const QByteArray pdf = runTask(PosReceiptPrinter::buildReceiptDocument(receipt.toJson()))->toPdf();
+        const QString name = QString::fromLatin1(QTest::currentDataTag())
+                                 .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        const QStringList pngs = PdfProbe::renderPng(pdf, QStringLiteral("settled-") + name, 100);
+        qInfo().noquote() << "rendered" << pngs.join(QLatin1Char(' '));
+        QStringList rows;
+        for (const QString &line : settlePaperLines(pdf))
+            if (line.endsWith(QLatin1String(" Paid")) || line.endsWith(QLatin1String(" Change")))
+                rows << line;
+        QCOMPARE(rows, paper);
+
+        const standin::Json after = drawer();
+        QCOMPARE(after.value("balance_iqd", 0.0) - before.value("balance_iqd", 0.0), dinarsKept);
+        if (option == 1)
+            QCOMPARE(after.value("balance_usd", 0.0) - before.value("balance_usd", 0.0), foreign.toDouble());
     }
 
     void debtSendsTheAccountAndNoAmounts()
