@@ -579,6 +579,8 @@ private:
     Window shiftWindow() const;
     Window dateWindow(std::optional<QDate> from, std::optional<QDate> to) const;
     QList<const Order *> settledIn(const Window &w, std::optional<qint64> registerId) const;
+    // The same, the last settled first (by settlement time, not by order number).
+    QList<const Order *> settledNewestFirst(const Window &w, std::optional<qint64> registerId) const;
     Json summaryFields(const Window &w, std::optional<qint64> registerId) const;
     Json periodFields(const Window &w) const;
     Json paymentLines(const Order &order) const;

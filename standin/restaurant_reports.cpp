@@ -76,6 +76,18 @@ QList<const Restaurant::Order *> Restaurant::settledIn(const Window &w, std::opt
     return out;
 }
 
+QList<const Restaurant::Order *> Restaurant::settledNewestFirst(const Window &w, std::optional<qint64> registerId) const
+{
+    QList<const Order *> out = settledIn(w, registerId);
+    // An older order may be settled after a newer one: its bill is the newest.
+    std::stable_sort(out.begin(), out.end(), [](const Order *a, const Order *b) {
+        if (*a->confirmedAt != *b->confirmedAt)
+            return *a->confirmedAt > *b->confirmedAt;
+        return a->id > b->id;
+    });
+    return out;
+}
+
 Json Restaurant::periodFields(const Window &w) const
 {
     Json j{{"period_label", s(w.label)}, {"period_start", ju::iso(w.start)}, {"period_end", ju::iso(w.end)}};
@@ -217,8 +229,7 @@ Json Restaurant::invoicesReport(std::optional<QDate> from, std::optional<QDate> 
                                 int limit) const
 {
     const Window w = dateWindow(from, to);
-    QList<const Order *> settled = settledIn(w, registerId);
-    std::reverse(settled.begin(), settled.end());
+    const QList<const Order *> settled = settledNewestFirst(w, registerId);
     Json invoices = Json::array();
     for (const Order *o : settled) {
         if (int(invoices.size()) >= limit)
@@ -375,8 +386,7 @@ Json Restaurant::shiftTables() const
             add(isDelivery ? delivery["open"] : dineIn["open"], o, !isDelivery);
         }
     }
-    QList<const Order *> settled = settledIn(w, std::nullopt);
-    std::reverse(settled.begin(), settled.end());
+    const QList<const Order *> settled = settledNewestFirst(w, std::nullopt);
     for (const Order *o : settled) {
         const bool isDelivery = o->serviceType == QLatin1String("delivery");
         add(isDelivery ? delivery["settled"] : dineIn["settled"], *o, !isDelivery);

@@ -172,6 +172,7 @@ QString posKitStyleSheet(double scale)
         {"*[posRole=\"dialogSubtitleDesktop\"]", kitText(scale, 12, 600, greyText)},
         {"*[posRole=\"optionTitle\"]", kitText(scale, 13, 800, darkText)},
         {"*[posRole=\"optionSubtitle\"]", kitText(scale, 11, 400, greyText)},
+        {"*[posRole=\"setupPrompt\"]", kitText(scale, PosTextSize::heading, 500, darkText)},
         {"*[posRole=\"actionTile\"]", kitFont(scale, 14, 900)},
         {"*[posRole=\"toolbarButton\"]", kitFont(scale, 10, 800)},
         {"*[posRole=\"guestsCaption\"]", kitText(scale, 10, 700, greyText)},

@@ -78,6 +78,7 @@ inline constexpr char dialogSubtitle[] = "dialogSubtitle";
 inline constexpr char dialogSubtitleDesktop[] = "dialogSubtitleDesktop";
 inline constexpr char optionTitle[] = "optionTitle";
 inline constexpr char optionSubtitle[] = "optionSubtitle";
+inline constexpr char setupPrompt[] = "setupPrompt"; // a page's one centred request
 inline constexpr char actionTile[] = "actionTile";
 inline constexpr char toolbarButton[] = "toolbarButton";
 inline constexpr char guestsCaption[] = "guestsCaption";

@@ -1,5 +1,7 @@
 #include "theme/pos_typed_direction.h"
 
+#include "theme/pos_painted_alignment.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -27,8 +29,7 @@ void followPlainTextEdit(QPlainTextEdit *edit)
     QTextDocument *document = edit->document();
     const Qt::LayoutDirection direction = PosTypedDirection::of(document->toPlainText()).value_or(edit->layoutDirection());
     QTextOption option = document->defaultTextOption();
-    const Qt::Alignment alignment =
-        Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment alignment = posPaintedAlignment(Qt::AlignLeading, direction);
     if (option.textDirection() == direction && option.alignment() == alignment)
         return;
     option.setTextDirection(direction);

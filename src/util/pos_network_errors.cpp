@@ -30,6 +30,9 @@ QString PosNetworkErrors::friendlyMessage(const std::exception_ptr &error)
     const ClassifiedAppError c = classifyAppError(error);
     if (c.kind == AppErrorKind::offline || c.kind == AppErrorKind::timeout)
         return posL10n().t(QStringLiteral("login.connectionError"));
+    // A reader's own words ("should be a number but is string") mean nothing to the cashier.
+    if (c.kind == AppErrorKind::badResponse)
+        return posL10n().t(QStringLiteral("error.badResponseBody"));
     if (c.message)
         return *c.message;
     const QString text = posErrorText(error);

@@ -5,9 +5,10 @@
 #include <exception>
 
 namespace PosNetworkErrors {
-// The one line shown under sign-in forms: the connection-error text for an outage or a time-out,
-// the save-failed text when the profile refused the terminal binding, else the classified message,
-// else the error's own text cut to 240 characters.
+// The one line shown under sign-in forms and in snack bars: the connection-error text for an
+// outage or a time-out, the save-failed text when the profile refused the terminal binding, the
+// unreadable-answer text for a format error, else the classified message, else the error's own
+// text cut to 240 characters.
 QString friendlyMessage(const std::exception_ptr &error);
 // For a sign-in or password check: the server's refusal as it stands, else the one line above.
 QString refusalOrFriendlyMessage(const std::exception_ptr &error);

@@ -5,6 +5,7 @@
 #include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
+#include "theme/pos_painted_alignment.h"
 #include "theme/pos_theme.h"
 #include "util/pos_money_text.h"
 #include "widgets/app_order_format.h"
@@ -79,7 +80,7 @@ protected:
         p.setPen(m_fg);
         p.setFont(m_font);
         const QFontMetrics metrics(m_font);
-        QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        QTextOption option(Qt::AlignVCenter | posPaintedAlignment(Qt::AlignLeading, layoutDirection()));
         option.setTextDirection(layoutDirection());
         option.setWrapMode(QTextOption::NoWrap);
         p.drawText(inner, metrics.horizontalAdvance(m_text) <= inner.width() ? m_text

@@ -1,12 +1,12 @@
 #include "widgets/pos_elided_label.h"
 
+#include "theme/pos_painted_alignment.h"
 #include "theme/pos_typed_direction.h"
 
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QStyle>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -238,7 +238,7 @@ void PosElidedLabel::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(foregroundRole()));
     painter.setFont(font());
     const QFontMetricsF metrics(font());
-    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), m_alignment);
+    const Qt::Alignment horizontal = posPaintedAlignment(m_alignment, layoutDirection());
     QTextOption option(horizontal | Qt::AlignTop);
     option.setTextDirection(textDirection());
     option.setWrapMode(QTextOption::NoWrap);

@@ -93,6 +93,13 @@ QLabel *PosKit::label(const QString &text, const char *role, QWidget *parent)
     return label;
 }
 
+QString PosKit::withoutShortcut(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return out;
+}
+
 void PosKit::setAlignment(QLabel *label, Qt::Alignment alignment)
 {
     if (auto *kit = dynamic_cast<PosKitLabel *>(label))

@@ -19,6 +19,9 @@ namespace PosKit {
 // it lines up with the leading edge of the layout direction (a plain QLabel follows its text's
 // first strong letter instead).
 QLabel *label(const QString &text, const char *role, QWidget *parent = nullptr);
+// The text for a label that has a buddy: QLabel then reads "&" as a shortcut marker, which no text
+// of ours is, so each one is doubled and shows as written ("Receipt & drawer printer").
+QString withoutShortcut(const QString &text);
 // The alignment of a kit label in logical terms (Qt::AlignLeading, Qt::AlignTrailing, centred),
 // kept in step with its layout direction.
 void setAlignment(QLabel *label, Qt::Alignment alignment);

@@ -1,10 +1,11 @@
 #include "widgets/pos_laid_text.h"
 
+#include "theme/pos_painted_alignment.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QStyle>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -66,7 +67,7 @@ bool PosLaidText::drawKept(QPainter &painter, const QRectF &box, const QString &
     if (flags & ~laidTextFlags)
         return false;
     const Qt::LayoutDirection direction = option ? option->textDirection() : painter.layoutDirection();
-    flags = int(QStyle::visualAlignment(direction, Qt::Alignment(flags))) | (flags & Qt::TextWordWrap);
+    flags = int(posPaintedAlignment(Qt::Alignment(flags), direction)) | (flags & Qt::TextWordWrap);
     const bool wrap = flags & Qt::TextWordWrap;
     const bool mayBreak = wrap || text.contains(u'\n') || text.contains(QChar::LineSeparator)
                           || text.contains(QChar::ParagraphSeparator);

@@ -154,7 +154,7 @@ PosPrinterPickerField::PosPrinterPickerField(PosEditableText *holder, const QStr
     m_combo->setMinimumHeight(PosTap::minimum);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setMinimumContentsLength(8);
-    auto *comboLabel = PosKit::label(label, PosRoles::fieldLabel, comboHolder);
+    auto *comboLabel = PosKit::label(PosKit::withoutShortcut(label), PosRoles::fieldLabel, comboHolder);
     comboLabel->setObjectName(QStringLiteral("label"));
     comboLabel->setBuddy(m_combo);
     comboColumn->addWidget(comboLabel);
@@ -216,7 +216,7 @@ void PosPrinterPickerField::setTexts(const QString &label, const QString &hint)
     m_loadingLabel->setText(label);
     m_editField->setDecoration(PosSettingsUi::fieldDecoration(label, hint));
     if (auto *comboLabel = findChild<QLabel *>(QStringLiteral("label")))
-        comboLabel->setText(label);
+        comboLabel->setText(PosKit::withoutShortcut(label));
     m_combo->setToolTip(hint);
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/pos_shaped_label.h"
 
+#include "theme/pos_painted_alignment.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
@@ -50,7 +52,7 @@ void PosShapedLabel::paintEvent(QPaintEvent *event)
     const QString shown = text();
     const Qt::LayoutDirection direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     const bool wrap = wordWrap();
-    const int flags = int(QStyle::visualAlignment(direction, alignment())) | (wrap ? int(Qt::TextWordWrap) : 0);
+    const int flags = int(posPaintedAlignment(alignment(), direction)) | (wrap ? int(Qt::TextWordWrap) : 0);
     QStyleOption option;
     option.initFrom(this);
     painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));

@@ -254,7 +254,11 @@ private slots:
         QCOMPARE(full.summary.ordersCount, 3);
         QCOMPARE(full.currency, QStringLiteral("IQD"));
         QCOMPARE(of(R"({"period":{"label":"Today"}})").periodLabel, QStringLiteral("Today"));
-        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, of(R"({"summary":{"cash_usd":"1"}})"));
+        // Numeric text is a number, as in the orders of the same answer; other text still fails.
+        const auto texts = of(R"({"summary":{"orders_count":"12","total_sales":"14625.5","cash_iqd":"14625","cash_usd":"1"}})");
+        QCOMPARE(texts.summary, (PosOrderHistorySummaryView{12, 14625.5, 14625, 1}));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, of(R"({"summary":{"cash_usd":"one"}})"));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, of(R"({"summary":{"orders_count":"many"}})"));
         QCOMPARE(OrderHistoryMapper::printSummary({}).dump(),
                  std::string(R"({"orders_count":0,"total_sales":0.0,"cash_iqd":0.0,"cash_usd":0.0})"));
     }

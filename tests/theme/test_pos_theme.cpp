@@ -2,6 +2,7 @@
 #include "theme/pos_color_role.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_font_assets.h"
+#include "theme/pos_painted_alignment.h"
 #include "theme/pos_text_scaler.h"
 #include "theme/pos_theme.h"
 #include "theme/pos_typography.h"
@@ -10,9 +11,12 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -32,6 +36,22 @@ QColor over(const QColor &top, double alpha, const QColor &bottom)
                             top.blueF() * alpha + bottom.blueF() * (1 - alpha));
 }
 
+// The first and last column holding ink on a white image; (-1, -1) when there is none.
+std::pair<int, int> inkSpan(const QImage &image)
+{
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (left < 0)
+                    left = x;
+                right = x;
+                break;
+            }
+    return {left, right};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PosColorRole)
@@ -44,6 +64,61 @@ private slots:
     void cleanup()
     {
         buildPosTheme(1.0).applyTo(*qApp);
+    }
+
+    // Text painted with the helper's alignment lands once on the side it names, whether the
+    // direction travels in a QTextOption or in the painter (a plain side would be mirrored again).
+    void paintedAlignment_landsOnItsSide_data()
+    {
+        QTest::addColumn<int>("logical");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("side"); // -1 left, 0 centre, 1 right
+        QTest::newRow("start, left to right") << int(Qt::AlignLeading) << Qt::LeftToRight << -1;
+        QTest::newRow("start, right to left") << int(Qt::AlignLeading) << Qt::RightToLeft << 1;
+        QTest::newRow("end, left to right") << int(Qt::AlignTrailing) << Qt::LeftToRight << 1;
+        QTest::newRow("end, right to left") << int(Qt::AlignTrailing) << Qt::RightToLeft << -1;
+        QTest::newRow("centre, right to left") << int(Qt::AlignHCenter) << Qt::RightToLeft << 0;
+        QTest::newRow("fixed side, right to left") << int(Qt::AlignAbsolute | Qt::AlignLeft) << Qt::RightToLeft << -1;
+    }
+    void paintedAlignment_landsOnItsSide()
+    {
+        QFETCH(int, logical);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, side);
+        const Qt::Alignment painted = posPaintedAlignment(Qt::Alignment(logical), direction);
+        QVERIFY(painted & Qt::AlignAbsolute);
+        const QSize size(300, 40);
+        for (const bool throughOption : {true, false}) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            QFont font = p.font();
+            font.setPixelSize(16);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.setLayoutDirection(direction);
+            const QString text = QStringLiteral("#1040 · 14,625");
+            if (throughOption) {
+                QTextOption option(painted | Qt::AlignVCenter);
+                option.setTextDirection(direction);
+                option.setWrapMode(QTextOption::NoWrap);
+                p.drawText(QRectF(QPointF(), size), text, option);
+            } else {
+                p.drawText(QRect(QPoint(), size), int(painted | Qt::AlignVCenter), text);
+            }
+            p.end();
+            const auto [left, right] = inkSpan(image);
+            QVERIFY(left >= 0);
+            const int before = left;
+            const int after = size.width() - 1 - right;
+            const QString where = QStringLiteral("%1 ink from %2 to %3").arg(throughOption ? "option" : "flags").arg(left).arg(right);
+            if (side < 0)
+                QVERIFY2(before < 8 && after > 100, qPrintable(where));
+            else if (side > 0)
+                QVERIFY2(after < 8 && before > 100, qPrintable(where));
+            else
+                QVERIFY2(std::abs(before - after) < 8, qPrintable(where));
+        }
     }
 
     void fonts_areBundledAndRegistered()

@@ -152,6 +152,12 @@ private slots:
                  QStringLiteral("Wrong password"));
         QCOMPARE(PosNetworkErrors::friendlyMessage(textError(QString())), QString());
         QCOMPARE(PosNetworkErrors::friendlyMessage(std::make_exception_ptr(42)), QString());
+        // An answer no reader can take is told in the cashier's words, never the reader's.
+        const QString unreadable = PosL10n(PosLocale::ar).t(QStringLiteral("error.badResponseBody"));
+        QCOMPARE(PosNetworkErrors::friendlyMessage(errorOf(PosJsonTypeError("total", "a number", "string"))), unreadable);
+        QCOMPARE(PosNetworkErrors::friendlyMessage(errorOf(PosFormatException("bad number"))), unreadable);
+        QCOMPARE(PosNetworkErrors::friendlyMessage(textError(QStringLiteral("FormatException: Unexpected character"))),
+                 unreadable);
     }
 
     void friendlyMessageFollowsTheInterfaceLanguage()

@@ -57,7 +57,8 @@ PosAppOrdersHistoryView OrderHistoryMapper::fromEntity(const PosOrdersHistoryEnt
     v.periodLabel = converted.isEmpty() ? label : converted;
 
     if (const Json *summary = r.object("summary")) {
-        const PosJsonReader s = PosJsonReader::strict(*summary);
+        // Numeric text counts as a number here too, as in the orders of the same answer.
+        const PosJsonReader s = PosJsonReader::strict(*summary).withNumericText();
         v.summary = {s.wholeNumber("orders_count", 0), s.number("total_sales", 0), s.number("cash_iqd", 0),
                      s.number("cash_usd", 0)};
     }

@@ -4,6 +4,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
+#include "theme/pos_painted_alignment.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 
@@ -100,7 +101,7 @@ void AppOrdersSegmentButton::paintEvent(QPaintEvent *)
     const QRect textBox = rtl ? QRect(blockLeft, 0, textWidth, height()) : QRect(blockLeft + iconSide + gap, 0, textWidth, height());
     p.setFont(f);
     p.setPen(ink);
-    QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    QTextOption option(Qt::AlignVCenter | posPaintedAlignment(Qt::AlignLeading, layoutDirection()));
     option.setTextDirection(layoutDirection());
     option.setWrapMode(QTextOption::NoWrap);
     p.drawText(textBox, shown, option);

@@ -227,7 +227,7 @@ QWidget *CashierScreen::buildSetupPanel()
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(PosPadding::page);
     outer->addStretch(1);
-    auto *text = PosKit::label(l10n.t(QStringLiteral("register.setupRequired")), PosRoles::optionTitle, page);
+    auto *text = PosKit::label(l10n.t(QStringLiteral("register.setupRequired")), PosRoles::setupPrompt, page);
     text->setObjectName(QStringLiteral("setupRequiredText"));
     text->setWordWrap(true);
     PosKit::setAlignment(text, Qt::AlignCenter);

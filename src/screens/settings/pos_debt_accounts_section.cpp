@@ -358,7 +358,7 @@ PosDebtAccountDialog::PosDebtAccountDialog(const QString &name, const QString &n
     auto *typeColumn = new QVBoxLayout(typeHolder);
     typeColumn->setContentsMargins(PosPadding::none);
     typeColumn->setSpacing(PosSpace::tight);
-    QLabel *typeLabel = PosKit::label(l10n.t(QStringLiteral("debtAccounts.typeField")), PosRoles::fieldLabel, typeHolder);
+    QLabel *typeLabel = PosKit::label(PosKit::withoutShortcut(l10n.t(QStringLiteral("debtAccounts.typeField"))), PosRoles::fieldLabel, typeHolder);
     m_typeBox = new QComboBox(typeHolder);
     m_typeBox->setObjectName(QStringLiteral("type"));
     m_typeBox->setMinimumHeight(PosTap::minimum);

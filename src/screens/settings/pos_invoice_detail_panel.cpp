@@ -258,11 +258,14 @@ void PosInvoiceDetailPanel::setContent(const Content &content)
             addLine(l10n.t(QStringLiteral("order.subtotal")), *d.subtotalLabel, "subtotal");
         if (d.discountLabel)
             addLine(l10n.t(QStringLiteral("order.discount")), *d.discountLabel, "discount");
+        // A tax the server names with a blank label still gets a caption: the tax's own name.
+        const auto taxCaption = [&l10n](const std::optional<QString> &label, const char *key) {
+            return label && !label->trimmed().isEmpty() ? *label : l10n.t(QString::fromLatin1(key));
+        };
         if (d.taxStateAmount)
-            addLine(d.taxStateLabel.value_or(l10n.t(QStringLiteral("settings.taxState"))), *d.taxStateAmount, "taxState");
+            addLine(taxCaption(d.taxStateLabel, "settings.taxState"), *d.taxStateAmount, "taxState");
         if (d.taxServiceAmount)
-            addLine(d.taxServiceLabel.value_or(l10n.t(QStringLiteral("settings.taxService"))), *d.taxServiceAmount,
-                    "taxService");
+            addLine(taxCaption(d.taxServiceLabel, "settings.taxService"), *d.taxServiceAmount, "taxService");
         auto *divider = new InvoiceDetailBand(posRoleColor(PosColorRole::line), totals);
         divider->setFixedHeight(1);
         lines->addWidget(divider);

@@ -7,6 +7,7 @@
 #include "screens/settings/pos_report_section_parts.h"
 #include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
+#include "theme/pos_painted_alignment.h"
 #include "util/pos_network_errors.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -416,8 +417,8 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
         p.drawText(cell, metrics.horizontalAdvance(text) <= cellWidth ? text : metrics.elidedText(text, Qt::ElideRight, cellWidth),
                    option);
     };
-    const Qt::Alignment startAlign = rtl ? Qt::AlignRight : Qt::AlignLeft;
-    const Qt::Alignment endAlign = rtl ? Qt::AlignLeft : Qt::AlignRight;
+    const Qt::Alignment startAlign = posPaintedAlignment(Qt::AlignLeading, layoutDirection());
+    const Qt::Alignment endAlign = posPaintedAlignment(Qt::AlignTrailing, layoutDirection());
     drawCell(QStringLiteral("#") + QString::number(invoice.orderId), x, widths[0], bold,
              open ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::text), startAlign);
     x += widths[0] + gap;

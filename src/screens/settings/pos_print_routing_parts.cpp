@@ -35,7 +35,7 @@ QString text(const QString &key, bool market)
 QWidget *labelledDropdown(const QString &label, const QString &hint, QComboBox **control, QWidget *parent)
 {
     auto *field = new QWidget(parent);
-    QLabel *caption = PosKit::label(label, PosRoles::fieldLabel, field);
+    QLabel *caption = PosKit::label(PosKit::withoutShortcut(label), PosRoles::fieldLabel, field);
     *control = routingDropdown(field);
     caption->setBuddy(*control);
     QVBoxLayout *column = PosLayouting::Column{PosLayouting::Spacing{PosSpace::tight}, caption, *control}.attachTo(field);

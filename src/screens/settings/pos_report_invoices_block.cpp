@@ -8,6 +8,7 @@
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
+#include "widgets/pos_elided_label.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 
@@ -68,15 +69,22 @@ PosReportInvoicesBlock::PosReportInvoicesBlock(QWidget *parent)
     auto *headRow = new QHBoxLayout(m_header);
     headRow->setContentsMargins(PosPadding::chip);
     headRow->setSpacing(PosSpace::small);
-    headRow->addSpacing(PosInvoiceRowsView::expandSlot - 8);
+    // The rows' expand slot and the gap after it: a layout puts no spacing beside a spacer.
+    headRow->addSpacing(PosInvoiceRowsView::expandSlot);
     const struct
     {
         int share;
         bool end;
     } heads[] = {{11, false}, {11, false}, {10, false}, {9, false}, {0, true}};
+    QFont headFont = font();
+    headFont.setPixelSize(PosTextSize::caption);
+    headFont.setWeight(QFont::Bold);
     for (const auto &h : heads) {
-        QLabel *label = reportSectionLabel(QString(), PosTextSize::caption, QFont::Bold, PosColorRole::mutedText, m_header);
-        PosKit::setAlignment(label, (h.end ? Qt::AlignTrailing : Qt::AlignLeading) | Qt::AlignVCenter);
+        // A head longer than its column ends in an ellipsis rather than being cut.
+        auto *label = new PosElidedLabel(QString(), 1, m_header);
+        label->setFont(headFont);
+        reportSectionColour(label, PosColorRole::mutedText);
+        label->setHorizontalAlignment(h.end ? Qt::AlignTrailing : Qt::AlignLeading);
         if (h.share == 0) {
             label->setFixedWidth(PosInvoiceRowsView::amountWidth);
             headRow->addWidget(label);

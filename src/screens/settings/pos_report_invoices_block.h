@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class PosElidedLabel;
 class PosInvoiceDetailPanel;
 class PosInvoiceRowsView;
 class QLabel;
@@ -81,6 +82,6 @@ private:
     QLabel *m_empty;
     QWidget *m_divider;
     QWidget *m_header;
-    QList<QLabel *> m_heads;
+    QList<PosElidedLabel *> m_heads;
     PosInvoiceRowsView *m_rows;
 };

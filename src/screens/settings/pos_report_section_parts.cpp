@@ -4,6 +4,7 @@
 #include "screens/settings/pos_settings_sections.h"
 #include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
+#include "theme/pos_painted_alignment.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
@@ -96,7 +97,7 @@ void ReportTag::paintEvent(QPaintEvent *)
     }
     p.setPen(m_look.foreground);
     p.setFont(m_font);
-    QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    QTextOption option(Qt::AlignVCenter | posPaintedAlignment(Qt::AlignLeading, layoutDirection()));
     option.setTextDirection(layoutDirection());
     option.setWrapMode(QTextOption::NoWrap);
     // Elided only when it does not fit: eliding drops the direction marks of an isolated name.

@@ -29,7 +29,7 @@ QWidget *shiftPickerLabelledBox(const QString &label, QComboBox *box, QWidget *p
 {
     using namespace PosLayouting;
     auto *field = new QWidget(parent);
-    auto *caption = PosKit::label(label, PosRoles::fieldLabel, field);
+    auto *caption = PosKit::label(PosKit::withoutShortcut(label), PosRoles::fieldLabel, field);
     caption->setBuddy(box);
     box->setParent(field);
     Column{Spacing{PosSpace::tight}, caption, box}.attachTo(field);

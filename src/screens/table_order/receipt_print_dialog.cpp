@@ -6,6 +6,7 @@
 #include "theme/pos_color_role.h"
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
+#include "theme/pos_painted_alignment.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_flow_layout.h"
@@ -120,7 +121,7 @@ protected:
                             posRoleColor(PosColorRole::accent), receiptTileGlyph);
         const QRect text = QStyle::visualRect(direction, rect(), label);
         painter.setPen(posRoleColor(PosColorRole::text));
-        painter.drawText(text, int(QStyle::visualAlignment(direction, Qt::AlignLeading | Qt::AlignVCenter)),
+        painter.drawText(text, int(posPaintedAlignment(Qt::AlignLeading | Qt::AlignVCenter, direction)),
                          QFontMetrics(font()).elidedText(this->text(), Qt::ElideRight, text.width()));
     }
 

@@ -13,6 +13,7 @@
 #include "support/async_test.h"
 #include "support/manual_poll_timer.h"
 #include "support/test_registry.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/widget_test_env.h"
@@ -290,6 +291,8 @@ private slots:
         QVERIFY(screen && screen->isSetupNeeded());
         auto *text = screen->setupPanel()->findChild<QLabel *>(QStringLiteral("setupRequiredText"));
         QVERIFY(text);
+        // The page's one request, at the size of a block's title, not a caption's.
+        QCOMPARE(text->font().pixelSize(), PosTextSize::heading);
         const QStringList before{text->text(), screen->configureButton()->text(), screen->setupRetryButton()->text()};
         m_env->setLocale(PosLocale::ar);
         const QStringList after{text->text(), screen->configureButton()->text(), screen->setupRetryButton()->text()};

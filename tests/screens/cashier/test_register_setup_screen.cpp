@@ -30,6 +30,21 @@ Json setupRegister(qint64 id, const char *name, int sortOrder, Json label = null
     return Json{{"id", id}, {"name", name}, {"code", "C"}, {"counter_table_label", label}, {"sort_order", sortOrder}};
 }
 
+// What a label shows: one with a buddy takes "&x" for a shortcut marker before x and "&&" for "&".
+QString setupShownText(const QLabel *label)
+{
+    const QString text = label->text();
+    if (!label->buddy())
+        return text;
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text.at(i);
+    }
+    return shown;
+}
+
 } // namespace
 
 // The register setup page against the stand-in over loopback, pushed on a page stack over a first
@@ -197,6 +212,33 @@ private slots:
         QTRY_VERIFY(m_result->has_value());
         QCOMPARE(**m_result, std::optional<bool>(true));
         QCOMPARE(PosPreferences(file).getInt(PosDeviceBinding::registerIdKey), std::optional<qint64>(20));
+    }
+
+    // The printer's caption reads "Receipt & drawer printer" wherever it stands, the list's
+    // caption too (a label naming its field would read the "&" as a shortcut marker).
+    void printerCaptionsShowTheirAmpersand()
+    {
+        m_f->bind(std::nullopt);
+        answerRegisters(Json::array({setupRegister(10, "First", 1)}));
+        PosRegisterSetupScreen *page = push(false);
+        QVERIFY(page);
+        const QString caption = posL10n().t(QStringLiteral("register.receiptPrinter"));
+        QCOMPARE(caption, QStringLiteral("Receipt & drawer printer"));
+        QWidget *field = page->findChild<QWidget *>(QStringLiteral("printerField"));
+        QVERIFY(field);
+        int captions = 0;
+        bool named = false;
+        for (const QLabel *label : page->findChildren<QLabel *>()) {
+            // The captions, whichever way they read the "&"; not the hint, which names the printer too.
+            if (QString(label->text()).remove(u'&').simplified() != QString(caption).remove(u'&').simplified())
+                continue;
+            ++captions;
+            named = named || label->buddy();
+            QCOMPARE(setupShownText(label), caption);
+        }
+        // The card's title, the field's captions while loading, typed and picked from the list.
+        QVERIFY2(captions >= 3, qPrintable(QString::number(captions)));
+        QVERIFY(named);
     }
 
     void onlyPageStaysAfterSave()

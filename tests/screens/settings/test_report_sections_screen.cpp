@@ -1,5 +1,6 @@
 #include "core/pos_detached.h"
 #include "domain/mappers/app_order_mapper.h"
+#include "l10n/pos_l10n.h"
 #include "widgets/app_order_card.h"
 #include "widgets/app_orders_empty.h"
 #include "screens/settings/pos_date_input_field.h"
@@ -11,6 +12,7 @@
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
 #include "support/test_registry.h"
+#include "widgets/pos_app_error_state.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_styled_button.h"
 #include "widgets/widget_test_env.h"
@@ -149,6 +151,46 @@ private slots:
         POS_VERIFY_PLAIN_TEXT(screen);
     }
 
+    // A tax the server names with an empty or blank label is captioned by the tax's own name, in
+    // the page's language, never left without a caption beside its amount.
+    void aTaxWithABlankLabelIsNamed_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::newRow("english") << PosLocale::en;
+        QTest::newRow("arabic") << PosLocale::ar;
+    }
+    void aTaxWithABlankLabelIsNamed()
+    {
+        QFETCH(PosLocale, locale);
+        m_env->setLocale(locale);
+        PeriodRig period(10);
+        PosSettingsReportsScreen *screen = period.openRange(QSize(1024, 768));
+        QTRY_VERIFY(screen->section<PosReportsSection>());
+        PosReportInvoicesBlock *block = screen->section<PosReportsSection>()->invoicesBlock();
+        QTRY_VERIFY(!block->invoices().isEmpty());
+        const qint64 id = block->invoices().at(0).orderId;
+        // The stand-in's service tax has no label; its state tax is given one of blanks here.
+        period.rig.f.server.decorate(QStringLiteral("GET"), receiptPath(id), [](standin::Response response) {
+            Json body = Json::parse(response.body.toStdString());
+            Json &receipt = body.contains("receipt") ? body["receipt"] : body;
+            receipt["tax_state_label"] = "  ";
+            receipt["tax_state_amount"] = 1462.5;
+            response.body = QByteArray::fromStdString(body.dump());
+            return response;
+        });
+        block->toggle(id);
+        QTRY_VERIFY(block->hasCachedDetail(id));
+        block->rowsView()->finishAnimations();
+        const PosL10n l10n(locale);
+        for (const auto &[name, key] : {std::pair{"taxState", "settings.taxState"}, std::pair{"taxService", "settings.taxService"}}) {
+            auto *caption = block->detailPanel()->findChild<QLabel *>(QString::fromLatin1(name));
+            QVERIFY2(caption, name);
+            QCOMPARE(caption->text(), l10n.t(QString::fromLatin1(key)));
+            auto *value = block->detailPanel()->findChild<QLabel *>(QString::fromLatin1(name) + QStringLiteral("Value"));
+            QVERIFY(value && !value->text().isEmpty());
+        }
+    }
+
     // Another section and back: the same section, with no open row and no cache; a receipt that
     // answers after the user left changes nothing.
     void leavingTheReportsStartsAfresh()
@@ -279,6 +321,53 @@ private slots:
         QVERIFY2(words.contains(toWord), qPrintable(text));
         if (locale != PosLocale::ar)
             QVERIFY2(!words.contains(QStringLiteral("من")) && !words.contains(QStringLiteral("إلى")), qPrintable(text));
+    }
+
+    // The period's totals read numeric text as its orders do; an answer that still cannot be read
+    // is told in the page's words, never in the reader's ("Type error: …").
+    void historySummaryOfNumericText_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("ordersCount");
+        QTest::newRow("figures as text") << PosLocale::en << QStringLiteral("8");
+        QTest::newRow("no figure, english") << PosLocale::en << QStringLiteral("many");
+        QTest::newRow("no figure, arabic") << PosLocale::ar << QStringLiteral("many");
+    }
+    void historySummaryOfNumericText()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, ordersCount);
+        m_env->setLocale(locale);
+        PeriodRig period(10);
+        period.rig.f.server.decorate(QStringLiteral("GET"), historyPath, [ordersCount](standin::Response response) {
+            Json body = Json::parse(response.body.toStdString());
+            body["summary"] = Json{{"orders_count", ordersCount.toStdString()},
+                                   {"total_sales", "14625.0"},
+                                   {"cash_iqd", "14625"},
+                                   {"cash_usd", "0"}};
+            response.body = QByteArray::fromStdString(body.dump());
+            return response;
+        });
+        PosSettingsReportsScreen *screen = period.rig.open(SettingsScreenRig::owner(), QSize(1024, 768));
+        runTask(screen->selectNav(PosSettingsNav::orderHistory));
+        PosAppOrdersHistorySection *history = screenHistory(screen);
+        QVERIFY(history);
+        QCOMPARE(period.rig.requestsTo(QStringLiteral("GET"), historyPath).size(), 1);
+        if (ordersCount == QLatin1String("many")) {
+            const QString unreadable = PosL10n(locale).t(QStringLiteral("error.badResponseBody"));
+            QCOMPARE(history->error().value_or(QString()), unreadable);
+            QTRY_VERIFY(history->errorView() && history->errorView()->isVisible());
+            auto *view = history->errorView()->findChild<PosAppErrorState *>();
+            QVERIFY(view);
+            QCOMPARE(view->detail().value_or(QString()), unreadable);
+            return;
+        }
+        QVERIFY2(!history->error(), qPrintable(history->error().value_or(QString())));
+        QCOMPARE(history->orders().size(), 8);
+        QVERIFY(history->view());
+        QCOMPARE(history->view()->summary, (PosOrderHistorySummaryView{8, 14625, 14625, 0}));
+        QVERIFY2(history->summaryHeadline()->value()->text().contains(QStringLiteral("14,625")),
+                 qPrintable(history->summaryHeadline()->value()->text()));
     }
 
     void datesDoNotFetch()

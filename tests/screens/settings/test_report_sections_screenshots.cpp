@@ -1,4 +1,6 @@
+#include "l10n/pos_locale.h"
 #include "screens/settings/pos_invoice_detail_panel.h"
+#include "screens/settings/pos_invoice_rows_view.h"
 #include "screens/settings/pos_report_invoices_block.h"
 #include "screens/settings/pos_report_section_parts.h"
 #include "settings_screen_rig.h"
@@ -6,6 +8,7 @@
 #include "support/plain_text_check.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
+#include "widgets/pos_elided_label.h"
 #include "widgets/widget_test_env.h"
 
 #include <QDir>
@@ -13,7 +16,10 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -23,6 +29,29 @@ void reportShotScrollTo(QScrollArea *page, QWidget *target)
     PosScreenshots::settle();
     page->verticalScrollBar()->setValue(target->mapTo(page->widget(), QPoint()).y() - 40);
     PosScreenshots::settle();
+}
+
+// The first and last column of ink in a band of the image: pixels that differ clearly from the
+// band's ground, read at its top-left corner. None when the band holds no ink.
+std::optional<std::pair<int, int>> reportShotInk(const QImage &image, const QRect &band)
+{
+    const QRect box = band.intersected(image.rect());
+    if (box.isEmpty())
+        return std::nullopt;
+    const QColor ground = image.pixelColor(box.topLeft());
+    int left = box.right() + 1;
+    int right = -1;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue()) > 150) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    if (right < 0)
+        return std::nullopt;
+    return std::pair{left, right};
 }
 
 } // namespace
@@ -40,6 +69,86 @@ class TestReportSectionsScreenshots : public QObject
 private slots:
     void initTestCase() { m_env = std::make_unique<WidgetTestEnv>(PosLocale::en); }
     void cleanupTestCase() { m_env.reset(); }
+
+    // The painted invoice rows stand under their column heads in either direction: the invoice,
+    // table and date at the reading start of their columns, the amount at the end of its own, as
+    // the heads above them. Measured on the painted pixels, where the text really landed.
+    void invoiceRowsUnderTheirHeads_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QSize>("size");
+        for (const auto &[locale, name] : {std::pair{PosLocale::en, "en"}, std::pair{PosLocale::ar, "ar"}, std::pair{PosLocale::ku, "ku"}})
+            for (const QSize &size : {QSize(800, 600), QSize(1024, 768)})
+                QTest::addRow("%s-%dx%d", name, size.width(), size.height()) << locale << size;
+    }
+    void invoiceRowsUnderTheirHeads()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QSize, size);
+        SettingsScreenRig rig;
+        m_env->setLocale(locale);
+        rig.f.restaurant.setClock([] { return QDateTime(QDate(2025, 6, 15), QTime(13, 0)); });
+        rig.f.restaurant.seedReportPeriod(QDate(2025, 6, 1), QDate(2025, 6, 15), 40);
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), size, true);
+        screen->onReportsRangeMode();
+        screen->onRangeFromChanged(QDate(2025, 6, 1));
+        screen->onRangeToChanged(QDate(2025, 6, 15));
+        runTask(screen->loadRangeReport());
+        runTask(screen->selectNav(PosSettingsNav::reports));
+        QVERIFY(rig.waitIdle());
+        QTRY_VERIFY(screen->section<PosReportsSection>());
+        auto *reports = screen->section<PosReportsSection>();
+        PosReportInvoicesBlock *block = reports->invoicesBlock();
+        QTRY_VERIFY(!block->invoices().isEmpty());
+        PosScreenshots::settle();
+        auto *header = block->findChild<QWidget *>(QStringLiteral("invoicesHeader"));
+        QVERIFY(header);
+        reportShotScrollTo(reports->scrollPage(), header);
+        const bool rtl = locale != PosLocale::en;
+        QCOMPARE(block->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const QString file = QDir(PosScreenshots::directory())
+                                 .filePath(QStringLiteral("report-invoice-rows-%1-%2x%3.png")
+                                               .arg(PosLocales::code(locale))
+                                               .arg(size.width())
+                                               .arg(size.height()));
+        QVERIFY(rig.window->grab().toImage().save(file));
+
+        PosInvoiceRowsView *rows = block->rowsView();
+        const QList<PosElidedLabel *> heads = header->findChildren<PosElidedLabel *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(heads.size(), 5);
+        const QImage headImage = header->grab().toImage();
+        const QImage rowImage = rows->grab().toImage();
+        const qreal ratio = rowImage.devicePixelRatio();
+        const auto scaled = [ratio](const QRect &r) {
+            return QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect();
+        };
+        // The invoice, table, date and amount columns; the settlement's tag is placed as a box.
+        const int tolerance = int(std::ceil(6 * ratio));
+        for (int column : {0, 1, 2, 4}) {
+            PosElidedLabel *head = heads.at(column);
+            const std::optional<std::pair<int, int>> headInk = reportShotInk(headImage, scaled(head->geometry()));
+            QVERIFY2(headInk, qPrintable(head->text()));
+            const int x = head->mapTo(block, QPoint()).x() - rows->mapTo(block, QPoint()).x();
+            // The end of the column: the amount's; the start of the others.
+            const bool atEnd = column == 4;
+            const bool atRight = atEnd != rtl;
+            for (int i = 0; i < std::min(rows->rowCount(), 4); ++i) {
+                const QRect cell(x, rows->rowRect(i).top() + 2, head->width(), PosInvoiceRowsView::rowHeight - 4);
+                const std::optional<std::pair<int, int>> ink = reportShotInk(rowImage, scaled(cell));
+                if (!ink)
+                    continue; // an empty label
+                const int rowEdge = atRight ? ink->second : ink->first;
+                const int headEdge = atRight ? headInk->second : headInk->first;
+                QVERIFY2(std::abs(rowEdge - headEdge) <= tolerance,
+                         qPrintable(QStringLiteral("column %1, row %2: the text's %3 edge at %4, its head's at %5")
+                                        .arg(column)
+                                        .arg(i)
+                                        .arg(atRight ? QStringLiteral("right") : QStringLiteral("left"))
+                                        .arg(rowEdge)
+                                        .arg(headEdge)));
+            }
+        }
+    }
 
     void shots_data()
     {

@@ -204,7 +204,34 @@ private slots:
         QTRY_VERIFY(PosOverlay::openIn(rig.screen).isEmpty());
     }
 
-    // A settled row's time carries the page's own morning or evening word, not the Arabic mark.
+    // "Newest first": the bill settled last leads, though its order was opened before the other's.
+    void settledBillsNewestFirst()
+    {
+        TablesScreenRig rig;
+        auto now = std::make_shared<QDateTime>(QDate(2025, 6, 15), QTime(12, 0));
+        rig.f.restaurant.setClock([now] { return *now; });
+        const qint64 opened = rig.f.openOrder(1, {{101, 1.0}});
+        const qint64 later = rig.settledOrder(2);
+        QVERIFY(later > opened);
+        *now = now->addSecs(30 * 60);
+        QCOMPARE(rig.settledOrder(1), opened);
+        rig.open(rig.inputs(), QSize(1024, 768));
+        ShiftTablesSummaryDialog *dialog = summaryOpen(rig);
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->isLoading());
+        rig.settle();
+        QCOMPARE(dialog->area(), ShiftTablesSummaryDialog::dineIn);
+        QCOMPARE(dialog->subTab(), ShiftTablesSummaryDialog::settled);
+        QList<qint64> shown;
+        for (const ShiftTableRowView &row : dialog->rows())
+            shown << row.orderId.value_or(0);
+        QCOMPARE(shown, (QList<qint64>{opened, later}));
+        QCOMPARE(dialog->rowWidgets().size(), 2);
+        QVERIFY(summaryBare(dialog->rowWidgets().first()->accessibleName()).contains(QStringLiteral("Bill %1").arg(opened)));
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(PosOverlay::openIn(rig.screen).isEmpty());
+    }
+
     void settledRowTimeInThePageLanguage_data()
     {
         QTest::addColumn<PosLocale>("locale");

@@ -69,9 +69,9 @@ ScaleSettingsPanel::ScaleSettingsPanel(const QStringList &ports, QWidget *parent
     m_protocols->addItem(l10n.t(QStringLiteral("order.scaleProtocolStx")), int(PosScaleProtocol::stxEtx));
     for (QComboBox *box : {m_ports, m_protocols})
         box->setMinimumHeight(PosTap::minimum);
-    auto *portLabel = PosKit::label(l10n.t(QStringLiteral("order.scalePort")), PosRoles::fieldLabel, m_hardware);
+    auto *portLabel = PosKit::label(PosKit::withoutShortcut(l10n.t(QStringLiteral("order.scalePort"))), PosRoles::fieldLabel, m_hardware);
     portLabel->setBuddy(m_ports);
-    auto *protocolLabel = PosKit::label(l10n.t(QStringLiteral("order.scaleProtocol")), PosRoles::fieldLabel, m_hardware);
+    auto *protocolLabel = PosKit::label(PosKit::withoutShortcut(l10n.t(QStringLiteral("order.scaleProtocol"))), PosRoles::fieldLabel, m_hardware);
     protocolLabel->setBuddy(m_protocols);
     hardware->addWidget(portLabel);
     hardware->addWidget(m_ports);
