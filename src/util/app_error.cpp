@@ -73,6 +73,15 @@ QString storageBusyText()
     return posL10n().t(QStringLiteral("error.storageBusy"));
 }
 
+// A server value no reader can take (a text for a number, an id beyond 64 bits) is an answer that
+// cannot be read, as one that is no JSON.
+bool isFormatError(const std::exception &error)
+{
+    return dynamic_cast<const PosFormatException *>(&error) || dynamic_cast<const PosJsonTypeError *>(&error)
+        || dynamic_cast<const nlohmann::json::parse_error *>(&error)
+        || dynamic_cast<const nlohmann::json::type_error *>(&error);
+}
+
 } // namespace
 
 QString posErrorText(const std::exception_ptr &error)
@@ -84,6 +93,9 @@ QString posErrorText(const std::exception_ptr &error)
     } catch (const PosStorageBusyException &) {
         return storageBusyText();
     } catch (const std::exception &e) {
+        // A reader's own words ("should be a number but is string") mean nothing to the cashier.
+        if (isFormatError(e))
+            return posL10n().t(QStringLiteral("error.badResponseBody"));
         return QString::fromUtf8(e.what());
     } catch (...) {
         return {};
@@ -114,8 +126,5 @@ ClassifiedAppError classifyAppError(const std::exception &error)
     const std::optional<QString> message = cutMessage(withoutExceptionPrefix(text));
     // A server value no reader can take (a text for a number, an id beyond 64 bits) is an answer
     // that cannot be read, as one that is no JSON.
-    const bool isFormat = dynamic_cast<const PosFormatException *>(&error) || dynamic_cast<const PosJsonTypeError *>(&error)
-        || dynamic_cast<const nlohmann::json::parse_error *>(&error)
-        || dynamic_cast<const nlohmann::json::type_error *>(&error);
-    return {kindFromText(error, text, isFormat), message};
+    return {kindFromText(error, text, isFormatError(error)), message};
 }

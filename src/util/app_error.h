@@ -18,5 +18,5 @@ ClassifiedAppError classifyAppError(const std::exception_ptr &error);
 ClassifiedAppError classifyAppError(const std::exception &error);
 
 // The textual form of any error: what() for standard exceptions (the translated notice for a busy
-// storage), empty for anything else.
+// storage or an answer that cannot be read), empty for anything else.
 QString posErrorText(const std::exception_ptr &error);

@@ -160,6 +160,15 @@ private slots:
                  unreadable);
     }
 
+    // The table-order snack bars show this text: a reader's words never reach them.
+    void errorTextOfAnUnreadableAnswer()
+    {
+        const QString unreadable = PosL10n(PosLocale::ar).t(QStringLiteral("error.badResponseBody"));
+        QCOMPARE(posErrorText(errorOf(PosJsonTypeError("total", "a number", "string"))), unreadable);
+        QCOMPARE(posErrorText(errorOf(PosFormatException("bad number"))), unreadable);
+        QCOMPARE(posErrorText(textError(QStringLiteral("Table is busy"))), QStringLiteral("Table is busy"));
+    }
+
     void friendlyMessageFollowsTheInterfaceLanguage()
     {
         TempPreferences prefs;

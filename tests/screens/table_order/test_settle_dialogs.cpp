@@ -412,7 +412,7 @@ private slots:
     void padTypesDigitsInOrder_data()
     {
         addPadSequenceRows([](double amount) {
-            return amount == 14625 ? 2000.0 : amount == 12875 ? 250.0 : 987500.0;
+            return amount == 14625 ? 2250.0 : amount == 12875 ? 500.0 : 987500.0;
         });
     }
 
@@ -673,9 +673,9 @@ private slots:
     // foreign field takes the sequence straight away; the dinars follow 70 dollars (8,500 due).
     void padTypesDigitsInOrder_data()
     {
-        // Change for the dinars received over 91,700 paid in dollars and 8,500 due.
+        // Change for the dinars received with 91,700 paid in dollars on the 100,000 bill.
         addPadSequenceRows([](double amount) {
-            return amount == 14625 ? 6000.0 : amount == 12875 ? 4250.0 : 991500.0;
+            return amount == 14625 ? 6250.0 : amount == 12875 ? 4500.0 : 991750.0;
         });
     }
 
