@@ -12,6 +12,7 @@
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "printing/toolkit/pos_receipt_spacing.h"
 #include "printing/toolkit/pos_report_blocks.h"
+#include "util/pos_qty_text.h"
 
 #include <QDateTime>
 
@@ -271,7 +272,5 @@ std::unique_ptr<PosPdfDocument> PosKitchenPrinter::buildTicketDocument(const Jso
 
 QString PosKitchenPrinter::quantityText(double qty)
 {
-    const std::optional<qint64> whole = PosWholeNumber::rounded<qint64>(qty);
-    const QString figure = whole && std::abs(qty - double(*whole)) <= 0.001 ? PosJson::numberText(*whole) : PosJson::numberText(qty);
-    return figure + QStringLiteral(" ×");
+    return PosQtyText::wholeOrShortest(qty) + QStringLiteral(" ×");
 }
