@@ -1,6 +1,5 @@
 #include "printing/receipt/pos_receipt_data.h"
 
-#include "core/pos_whole_number.h"
 #include "printing/toolkit/pos_report_blocks.h"
 
 #include "core/pos_json_reader.h"
@@ -14,9 +13,6 @@
 #include "util/order_line_variant_subtitle.h"
 #include "util/pos_qty_text.h"
 
-#include <QLocale>
-
-#include <cmath>
 #include <cstring>
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include "core/pos_json_reader.h"
 #include "core/pos_json_type_error.h"
-#include "core/pos_whole_number.h"
 #include "domain/value_objects/pos_receipt_layout.h"
 #include "platform/pos_printing_service.h"
 #include "printing/output/pos_printer_cache.h"
@@ -17,7 +16,6 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
