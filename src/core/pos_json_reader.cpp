@@ -38,15 +38,13 @@ QString numberText(double value)
     return text;
 }
 
-std::optional<double> parseDecimal(QStringView text)
+bool isDecimalText(QStringView text)
 {
     const QStringView t = text.trimmed();
     qsizetype i = 0;
     const qsizetype n = t.size();
-    bool negative = false;
     if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-        negative = t[i++] == QLatin1Char('-');
-    const qsizetype mantissaStart = i;
+        ++i;
     qsizetype digits = 0;
     while (i < n && isAsciiDigit(t[i]))
         ++i, ++digits;
@@ -56,7 +54,7 @@ std::optional<double> parseDecimal(QStringView text)
             ++i, ++digits;
     }
     if (digits == 0)
-        return std::nullopt;
+        return false;
     if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
         ++i;
         if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
@@ -65,10 +63,32 @@ std::optional<double> parseDecimal(QStringView text)
         while (i < n && isAsciiDigit(t[i]))
             ++i, ++expDigits;
         if (expDigits == 0)
-            return std::nullopt;
+            return false;
     }
-    if (i != n)
+    return i == n;
+}
+
+bool isIntegerText(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    if (i == t.size())
+        return false;
+    for (qsizetype k = i; k < t.size(); ++k)
+        if (!isAsciiDigit(t[k]))
+            return false;
+    return true;
+}
+
+std::optional<double> parseDecimal(QStringView text)
+{
+    if (!isDecimalText(text))
         return std::nullopt;
+    const QStringView t = text.trimmed();
+    const bool negative = t[0] == QLatin1Char('-');
+    const qsizetype mantissaStart = t[0] == QLatin1Char('+') || negative ? 1 : 0;
     const std::string body = t.mid(mantissaStart).toLatin1().toStdString();
     double value = 0;
     const auto result = std::from_chars(body.data(), body.data() + body.size(), value);
@@ -79,19 +99,12 @@ std::optional<double> parseDecimal(QStringView text)
 
 std::optional<qint64> parseInteger(QStringView text)
 {
-    const QStringView t = text.trimmed();
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-        ++i;
-    if (i == t.size())
+    if (!isIntegerText(text))
         return std::nullopt;
-    for (qsizetype k = i; k < t.size(); ++k)
-        if (!isAsciiDigit(t[k]))
-            return std::nullopt;
+    const QStringView t = text.trimmed();
     // Keep the minus sign so that the lowest 64-bit value still parses.
-    std::string body = t.mid(i).toLatin1().toStdString();
-    if (t[0] == QLatin1Char('-'))
-        body.insert(body.begin(), '-');
+    const qsizetype start = t[0] == QLatin1Char('+') ? 1 : 0;
+    const std::string body = t.mid(start).toLatin1().toStdString();
     qint64 value = 0;
     const auto result = std::from_chars(body.data(), body.data() + body.size(), value);
     if (result.ec != std::errc() || result.ptr != body.data() + body.size())
@@ -121,6 +134,15 @@ std::optional<qint64> wholeNumberValue(const Json &value)
     }
     if (value.is_number_float())
         return PosWholeNumber::truncated<qint64>(value.get<double>());
+    return std::nullopt;
+}
+
+std::optional<qint64> wholeNumberOrIntegerText(const Json &value)
+{
+    if (value.is_number())
+        return wholeNumberValue(value);
+    if (value.is_string())
+        return parseInteger(QString::fromStdString(value.get_ref<const std::string &>()));
     return std::nullopt;
 }
 
@@ -251,11 +273,11 @@ std::optional<qint64> PosJsonReader::wholeNumberOf(const Json *v, std::string_vi
 {
     if (!v || v->is_null())
         return std::nullopt;
-    if (v->is_number())
-        return PosJson::wholeNumberValue(*v);
-    if (m_numericText && v->is_string()) {
-        if (const auto parsed = PosJson::parseInteger(QString::fromStdString(v->get_ref<const std::string &>())))
-            return parsed;
+    if (v->is_number() || (m_numericText && v->is_string())) {
+        if (const auto whole = PosJson::wholeNumberOrIntegerText(*v))
+            return whole;
+        if (v->is_number())
+            return std::nullopt;
     }
     if (m_mode == Mode::Strict)
         fail(name, "a whole number", *v);
@@ -277,15 +299,22 @@ std::optional<double> PosJsonReader::quantity(std::string_view key) const
     const Json *v = value(key);
     if (!v || v->is_null())
         return std::nullopt;
+    std::optional<double> q;
     if (v->is_number()) {
-        const double q = v->get<double>();
-        if (!std::isfinite(q) || std::abs(q) > PosJson::maxQuantity)
+        q = v->get<double>();
+        if (!std::isfinite(*q))
             fail(key, "a quantity a till can hold", *v);
-        return q;
+    } else if (v->is_string()) {
+        const QString text = QString::fromStdString(v->get_ref<const std::string &>());
+        q = PosJson::parseDecimal(text);
+        // "1e400" is a number, only too large for a double: refused like 1e300, not taken as none.
+        if (!q && PosJson::isDecimalText(text))
+            fail(key, "a quantity a till can hold", *v);
     }
-    const std::optional<double> q = withNumericText().numberOf(v, key);
     if (q && std::abs(*q) > PosJson::maxQuantity)
         fail(key, "a quantity a till can hold", *v);
+    // Anything else ("NaN", "0x10", "", true) is no quantity at all: the caller's default, in
+    // either mode, so that the screen, the ticket, the receipt and the card read it alike.
     return q;
 }
 
@@ -299,10 +328,16 @@ std::optional<qint64> PosJsonReader::id(std::string_view key) const
     const Json *v = value(key);
     if (!v || v->is_null())
         return std::nullopt;
-    const std::optional<qint64> whole = wholeNumberOf(v, key);
-    if (!whole && v->is_number())
+    const std::optional<qint64> whole = PosJson::wholeNumberOrIntegerText(*v);
+    if (whole)
+        return whole;
+    // An id outside 64 bits, as a number or as integer text, would read as none: two lines, tables
+    // or orders would share it.
+    if (v->is_number() || (v->is_string() && PosJson::isIntegerText(QString::fromStdString(v->get_ref<const std::string &>()))))
         fail(key, "an id within 64 bits", *v);
-    return whole;
+    if (m_mode == Mode::Strict)
+        fail(key, "a whole number", *v);
+    return std::nullopt;
 }
 
 std::optional<qint64> PosJsonReader::wholeNumber(std::string_view key) const

@@ -18,10 +18,15 @@ namespace PosJson {
 QString numberText(qint64 value);
 QString numberText(double value);
 
-// Decimal text after trimming: optional sign, digits with an optional point, optional exponent.
-// None for anything else and for values that are not finite (so "NaN", "inf" and "1e400" fail).
+// Decimal text after trimming: optional sign, digits with an optional point, optional exponent
+// ("1e400" is decimal text; "NaN", "inf", "0x10" and "" are not).
+bool isDecimalText(QStringView text);
+// Integer text after trimming: optional sign and decimal digits, of any length ("12.0" is not).
+bool isIntegerText(QStringView text);
+// The value of decimal text; none for anything else and for values that are not finite (so
+// "NaN", "inf" and "1e400" fail).
 std::optional<double> parseDecimal(QStringView text);
-// Integer text after trimming: optional sign and decimal digits, within 64 bits ("12.0" fails).
+// The value of integer text within 64 bits; none for anything else.
 std::optional<qint64> parseInteger(QStringView text);
 
 // A finite JSON number; none for anything else.
@@ -29,6 +34,9 @@ std::optional<double> numberValue(const Json &value);
 // A JSON integer as it is, any other finite JSON number truncated toward zero; none outside the
 // 64-bit range (never clamped) and for anything that is not a number.
 std::optional<qint64> wholeNumberValue(const Json &value);
+
+// A whole number (wholeNumberValue) or integer text (parseInteger); none for anything else.
+std::optional<qint64> wholeNumberOrIntegerText(const Json &value);
 
 // The textual form of a value: a text as it is, a number by numberText, a boolean "true"/"false",
 // an object or array as its JSON text. None for null and for a non-finite number.
@@ -53,7 +61,8 @@ std::string kindName(const Json &value);
 // Missing and null values always give the caller's default. What a present value of the wrong kind
 // gives depends on the mode: the tolerant reader gives the default, the strict reader raises
 // PosJsonTypeError. Numeric text ("12", " 3.5 ") counts as a number only for a reader made with
-// withNumericText(): the order state mapping and the id and count getters.
+// withNumericText() (the order state mapping and the count getters), and always for quantities and
+// ids.
 class PosJsonReader
 {
 public:
@@ -79,13 +88,15 @@ public:
     // the 64-bit range.
     std::optional<qint64> wholeNumber(std::string_view key) const;
     qint64 wholeNumber(std::string_view key, qint64 fallback) const;
-    // A quantity, read as the order screen reads it: a number or numeric text in either mode.
-    // Beyond ±maxQuantity no till holds it: that raises PosJsonTypeError in either mode, as an
-    // answer that cannot be read (the tolerant reader would otherwise count it as its default).
+    // A quantity, read as the order screen reads it: a number or numeric text in either mode; any
+    // other value (text that is no number, a boolean …) is none, the caller's default, in either
+    // mode. Beyond ±maxQuantity no till holds it, whether number or text ("1e400" too): that
+    // raises PosJsonTypeError in either mode, as an answer that cannot be read.
     std::optional<double> quantity(std::string_view key) const;
     double quantity(std::string_view key, double fallback) const;
-    // An id: an integer, or integer text when accepted. A JSON number outside the 64-bit range raises
-    // PosJsonTypeError in either mode rather than reading as none (two lines would share id 0).
+    // An id: an integer, a real truncated, or integer text, in either mode. Outside the 64-bit
+    // range, whether number or integer text, it raises PosJsonTypeError in either mode rather than
+    // reading as none (two lines would share id 0). Other text is the mode's matter.
     std::optional<qint64> id(std::string_view key) const;
     // The value when it is a JSON text.
     std::optional<QString> string(std::string_view key) const;

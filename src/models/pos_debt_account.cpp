@@ -2,7 +2,8 @@
 
 std::optional<qint64> PosDebtAccount::id() const
 {
-    return m_account.reader().withNumericText().wholeNumber("id");
+    // Refused outside 64 bits (number or text), as an order's id: two accounts would share none.
+    return m_account.reader().id("id");
 }
 
 QString PosDebtAccount::name() const

@@ -386,13 +386,7 @@ QCoro::Task<qint64> PosLocalDatabase::loadSmallestSnapshotLineId()
             for (const Json &line : order["items"]) {
                 if (!line.is_object() || !line.contains("id"))
                     continue;
-                const Json &id = line["id"];
-                qint64 value = 0;
-                if (id.is_number())
-                    value = PosJson::wholeNumberValue(id).value_or(0);
-                else if (id.is_string())
-                    value = QString::fromStdString(id.get<std::string>()).trimmed().toLongLong();
-                smallest = std::min(smallest, value);
+                smallest = std::min(smallest, PosJson::wholeNumberOrIntegerText(line["id"]).value_or(0));
             }
         }
         return smallest;

@@ -13,15 +13,7 @@ namespace {
 
 std::optional<qint64> integerOf(const Json &value)
 {
-    if (value.is_number())
-        return PosJson::wholeNumberValue(value);
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 n = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
-    }
-    return std::nullopt;
+    return PosJson::wholeNumberOrIntegerText(value);
 }
 
 bool hasValue(const Json &object, const char *key)

@@ -1,5 +1,7 @@
 #include "util/pos_qty_text.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace PosQtyText {
@@ -27,6 +29,16 @@ QString wholeOrDecimals(double value, int decimals)
     if (std::fabs(value - whole) < 0.001)
         return trimDecimals(QString::number(whole, 'f', 0));
     return trimDecimals(QString::number(value, 'f', decimals));
+}
+
+QString wholeOrShortest(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    const double whole = std::round(value);
+    if (std::fabs(value - whole) <= 0.001)
+        return trimDecimals(QString::number(whole, 'f', 0));
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace PosQtyText

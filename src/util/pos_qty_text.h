@@ -13,4 +13,9 @@ QString trimDecimals(QString text);
 // the value with `decimals` decimals, trimmed. A value that is not finite reads as "0".
 QString wholeOrDecimals(double value, int decimals);
 
+// The rounded whole number when the value lies within 0.001 of it (inclusive), else the value in
+// its shortest decimal form, never with an exponent: the paper's quantity, and the online-order
+// card's. A value that is not finite reads as "0".
+QString wholeOrShortest(double value);
+
 } // namespace PosQtyText

@@ -8,6 +8,7 @@
 #include "theme/pos_painted_alignment.h"
 #include "theme/pos_theme.h"
 #include "util/pos_money_text.h"
+#include "util/pos_qty_text.h"
 #include "widgets/app_order_format.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_flow_layout.h"
@@ -16,7 +17,6 @@
 #include "widgets/pos_kit.h"
 #include "widgets/pos_styled_button.h"
 
-#include <QLocale>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -151,20 +151,6 @@ QString appOrderServiceGlyph(const QString &serviceType)
     if (serviceType == QLatin1String("dine_in"))
         return PosIcons::restaurantMenu;
     return PosIcons::receipt;
-}
-
-QString appOrderQtyText(const Json &qty)
-{
-    if (qty.is_number_unsigned())
-        return QString::number(qty.get<quint64>());
-    if (qty.is_number_integer())
-        return QString::number(qty.get<qint64>());
-    // Fixed notation: an exponent cut by the badge ("e+30") reads as nothing.
-    if (qty.is_number())
-        return QString::number(qty.get<double>(), 'f', QLocale::FloatingPointShortest);
-    if (qty.is_string())
-        return QString::fromStdString(qty.get<std::string>());
-    return QString();
 }
 
 } // namespace
@@ -518,7 +504,7 @@ void AppOrderCard::rebuild()
             const PosAppOrderLineView &line = view.lines.at(i);
             auto *row = new QHBoxLayout;
             row->setSpacing(PosSpace::small);
-            QLabel *qty = appOrderLabel(appOrderQtyText(line.qty), PosTextSize::caption, QFont::Bold, PosColorRole::text, panel);
+            QLabel *qty = appOrderLabel(PosQtyText::wholeOrShortest(line.qty), PosTextSize::caption, QFont::Bold, PosColorRole::text, panel);
             qty->setObjectName(QStringLiteral("itemQty"));
             qty->setFixedSize(PosSize::qtyBadge, PosSize::qtyBadge);
             qty->setAlignment(Qt::AlignCenter);

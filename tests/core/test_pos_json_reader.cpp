@@ -288,6 +288,23 @@ private slots:
         QTest::newRow("1e300") << "1e300" << OptDouble() << true << OptInt() << true;
         QTest::newRow("text 1e20") << "\"1e20\"" << OptDouble() << true << OptInt() << false;
         QTest::newRow("null") << "null" << OptDouble() << false << OptInt() << false;
+        // Integer text outside 64 bits is refused as the same number is, never none (two lines of id 0).
+        QTest::newRow("text 2^64") << "\"18446744073709551616\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("text 10^20 - 1") << "\" 99999999999999999999 \"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("text below -2^63") << "\"-9223372036854775809\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("text -2^63") << "\"-9223372036854775808\"" << OptDouble() << true << OptInt(std::numeric_limits<qint64>::min())
+                                   << false;
+        // A decimal beyond a double is a number no till holds, as 1e300 is; no quantity of 1.
+        QTest::newRow("text 1e400") << "\"1e400\"" << OptDouble() << true << OptInt() << false;
+        QTest::newRow("text -1e400") << "\"-1e400\"" << OptDouble() << true << OptInt() << false;
+        // Text that is no number is no quantity in either mode: the caller's default, never a refusal.
+        QTest::newRow("text NaN") << "\"NaN\"" << OptDouble() << false << OptInt() << false;
+        QTest::newRow("text Infinity") << "\"Infinity\"" << OptDouble() << false << OptInt() << false;
+        QTest::newRow("text 0x10") << "\"0x10\"" << OptDouble() << false << OptInt() << false;
+        QTest::newRow("Arabic-Indic three") << "\"\u0663\"" << OptDouble() << false << OptInt() << false;
+        QTest::newRow("empty text") << "\"\"" << OptDouble() << false << OptInt() << false;
+        QTest::newRow("boolean") << "true" << OptDouble() << false << OptInt() << false;
+        QTest::newRow("real text") << "\" 2.50 \"" << OptDouble(2.5) << false << OptInt() << false;
     }
     void quantitiesAndIds()
     {
@@ -311,9 +328,36 @@ private slots:
             QCOMPARE(ids.id("v"), id);
         if (idRefused)
             QVERIFY(!errorText([&] { PosJsonReader::strict(object).id("v"); }).isEmpty());
-        // A quantity takes text also from a reader made without numeric text.
+        // Quantities and ids take text also from a reader made without numeric text.
         if (!quantityRefused)
             QCOMPARE(PosJsonReader::tolerant(object).quantity("v"), quantity);
+        QCOMPARE(!errorText([&] { PosJsonReader::tolerant(object).id("v"); }).isEmpty(), idRefused);
+        if (!idRefused)
+            QCOMPARE(PosJsonReader::tolerant(object).id("v"), id);
+    }
+
+    void numberTextKinds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("decimal");
+        QTest::addColumn<bool>("integer");
+        QTest::newRow("integer") << " -12 " << true << true;
+        QTest::newRow("beyond 64 bits") << "99999999999999999999" << true << true;
+        QTest::newRow("real") << "12.5" << true << false;
+        QTest::newRow("beyond a double") << "1e400" << true << false;
+        QTest::newRow("NaN") << "NaN" << false << false;
+        QTest::newRow("hex") << "0x10" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("only a sign") << "+" << false << false;
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("\u0661\u0662") << false << false;
+    }
+    void numberTextKinds()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, decimal);
+        QFETCH(bool, integer);
+        QCOMPARE(PosJson::isDecimalText(text), decimal);
+        QCOMPARE(PosJson::isIntegerText(text), integer);
     }
 
     void textsAndKinds()

@@ -192,6 +192,15 @@ private slots:
         QTest::newRow("line id 1e19") << R"({"id":5,"items":[{"id":1e19,"qty":1}]})" << false;
         QTest::newRow("item id 2^64 - 1") << R"({"id":5,"items":[{"id":1,"item_id":18446744073709551615,"qty":1}]})" << false;
         QTest::newRow("floor table id 1e19") << R"({"id":5,"service_type":"dine_in","pos_floor_table_id":1e19})" << false;
+        // The same ids and quantities as text.
+        QTest::newRow("order id text 2^64") << R"({"id":"18446744073709551616","items":[]})" << false;
+        QTest::newRow("line ids text beyond 64 bits")
+            << R"({"id":5,"items":[{"id":"18446744073709551616","qty":1},{"id":"99999999999999999999","qty":1}]})" << false;
+        QTest::newRow("item id text beyond 64 bits") << R"({"id":5,"items":[{"id":1,"item_id":"99999999999999999999","qty":1}]})" << false;
+        QTest::newRow("floor table id text beyond 64 bits") << R"({"id":5,"pos_floor_table_id":"-99999999999999999999"})" << false;
+        QTest::newRow("quantity text 1e400") << R"({"id":5,"items":[{"id":1,"qty":"1e400"}]})" << false;
+        QTest::newRow("quantities that are no number")
+            << R"({"id":5,"items":[{"id":1,"qty":"NaN"},{"id":2,"qty":"0x10"},{"id":3,"qty":"٣"},{"id":4,"qty":""}]})" << true;
         QTest::newRow("quantity 2^53") << R"({"id":5,"items":[{"id":1,"qty":9007199254740992}]})" << true;
         QTest::newRow("numbers as text") << R"({"id":"5","total":"4500","pos_floor_table_id":"12","items":[{"id":"2","qty":" 3 "}]})" << true;
         QTest::newRow("ids at 2^63 - 1") << R"({"id":9223372036854775807,"items":[{"id":"9223372036854775807","qty":1}]})" << true;
@@ -236,6 +245,15 @@ private slots:
         QTest::newRow("line moved over") << R"({"table_id":4,"to_order":{"id":8,"items":[{"id":1e19,"qty":1}]}})" << false;
         QTest::newRow("source order") << R"({"table_id":4,"from_order":{"id":-1e19,"items":[]}})" << false;
         QTest::newRow("item of a line") << R"({"table_id":4,"order":{"id":7,"items":[{"id":1,"item_id":1e19,"qty":1}]}})" << false;
+        // The same ids as integer text.
+        QTest::newRow("table id text") << R"({"floors":[{"id":1,"tables":[{"id":"18446744073709551615"},{"id":2}]}]})" << true;
+        QTest::newRow("floor id text") << R"({"floors":[{"id":" 18446744073709551615 ","tables":[]}]})" << true;
+        QTest::newRow("table of the order as text") << R"({"table_id":"18446744073709551615","order":{"id":7,"items":[]}})" << false;
+        QTest::newRow("order id as text") << R"({"table_id":4,"order":{"id":"18446744073709551615","items":[]}})" << false;
+        QTest::newRow("line ids as text")
+            << R"({"table_id":4,"order":{"id":7,"items":[{"id":"18446744073709551615","qty":1},{"id":"18446744073709551615","qty":1}]}})"
+            << false;
+        QTest::newRow("transfer target as text") << R"({"table_id":4,"to_table_id":"18446744073709551615"})" << false;
     }
     void unholdableAcceptTable_data()
     {
@@ -251,6 +269,7 @@ private slots:
         };
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json(1e19)));
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json(std::numeric_limits<quint64>::max())));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json("18446744073709551616")));
         QCOMPARE(answer(Json("12")).deliveryTableId(), OptInt(12));
     }
 
@@ -297,6 +316,12 @@ private slots:
         QVERIFY(PosDebtAccountsResponseDomain::toEntity(PosDebtAccountsResponse::fromJson(parse(QStringLiteral(R"({"types":[1]})"))))
                     .typeLabels()
                     .isEmpty());
+        // Two accounts of ids outside 64 bits would both have none: the list is refused, whether
+        // the ids come as numbers or as text.
+        for (const char *ids : {R"({"accounts":[{"id":1e19,"name":"A"},{"id":-1e19,"name":"B"}]})",
+                                R"({"accounts":[{"id":"18446744073709551616","name":"A"},{"id":"99999999999999999999","name":"B"}]})"})
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError,
+                                     PosDebtAccountsResponseDomain::toEntity(PosDebtAccountsResponse::fromJson(parse(QString::fromUtf8(ids)))));
     }
 
     void settingsPresets()

@@ -209,6 +209,34 @@ private slots:
         QTest::newRow("quantity 1e300") << R"({"order":{"items":[{"id":1,"qty":1e300}]}})" << "qty";
         QTest::newRow("quantity 2^63 - 1 as text") << R"({"order":{"items":[{"id":1,"qty":"9223372036854775807"}]}})" << "qty";
         QTest::newRow("an answer line's quantity") << R"({"order":{"id":1},"lines":[{"id":1,"qty":1e20}]})" << "qty";
+        // The same as text: two lines of ids beyond 64 bits would both read as 0.
+        QTest::newRow("line ids as text beyond 64 bits")
+            << R"({"order":{"items":[{"id":"18446744073709551616","qty":1},{"id":"99999999999999999999","qty":1}]}})" << "id";
+        QTest::newRow("order id as text beyond 64 bits") << R"({"order":{"id":"18446744073709551616","items":[]}})" << "id";
+        QTest::newRow("an answer line's id as text") << R"({"order":{"id":1},"lines":[{"id":"-99999999999999999999"}]})" << "id";
+        QTest::newRow("quantity text 1e400") << R"({"order":{"items":[{"id":1,"qty":"1e400"}]}})" << "qty";
+    }
+
+    // A quantity that is no number is no quantity: the line reads 1, as a line without one does,
+    // and as the ticket, the receipt and the online-order card read it.
+    void quantityThatIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<double>("read");
+        QTest::newRow("NaN") << R"("NaN")" << 1.0;
+        QTest::newRow("hex") << R"("0x10")" << 1.0;
+        QTest::newRow("Arabic-Indic three") << R"("\u0663")" << 1.0;
+        QTest::newRow("empty") << R"("")" << 1.0;
+        QTest::newRow("boolean") << "true" << 1.0;
+        QTest::newRow("decimal text") << R"(" 2.50 ")" << 2.5;
+    }
+    void quantityThatIsNoNumber()
+    {
+        QFETCH(QString, qty);
+        QFETCH(double, read);
+        const PosOrderStateEntity state = mapOrder(QStringLiteral(R"({"id":1,"items":[{"id":7,"qty":%1}]})").arg(qty));
+        QCOMPARE(state.lines().size(), 1);
+        QCOMPARE(state.lines().at(0).qty(), read);
     }
     void anAnswerBeyondWhatATillHoldsIsRefused()
     {
@@ -341,7 +369,8 @@ private slots:
         // (Ids and quantities beyond what a till holds refuse the answer before it is mapped.)
         QTest::newRow("huge numbers") << R"({"total":1e300,"subtotal":-1e300,"guest_count":-1e300,
             "discount_type":"fixed","discount_value":1e300,"items":[{"line_total":1e300}]})";
-        QTest::newRow("numeric texts out of range") << R"({"id":"99999999999999999999","total":"1e999","discount_value":"-1e999"})";
+        // (An id of such text is refused as well; a count or an amount falls back.)
+        QTest::newRow("numeric texts out of range") << R"({"guest_count":"99999999999999999999","total":"1e999","discount_value":"-1e999"})";
         QTest::newRow("tax members of the wrong kind") << R"({"taxes":{"state":[],"service":{"label":[1]}}})";
     }
     void malformedAnswersNeverThrow()

@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(v.id, 9);
         QCOMPARE(v.status, QStringLiteral("pending"));
         QCOMPARE(v.lines.size(), 2);
-        QCOMPARE(v.lines[0].qty, Json("2"));
+        QCOMPARE(v.lines[0].qty, 2.0);
         QCOMPARE(v.lines[0].lineTotal, std::nullopt);
         QCOMPARE(v.lines[1].name, QString());
         QCOMPARE(v.lines[1].lineTotal, std::optional<double>(750));
@@ -202,14 +202,27 @@ private slots:
         QTest::newRow("table id not a number") << "pos_floor_table_id" << R"("T7")" << "error";
         QTest::newRow("table id null") << "pos_floor_table_id" << "null" << "none";
         QTest::newRow("table id missing") << "pos_floor_table_id" << "" << "none";
+        // A quantity as the order screen, the ticket and the receipt read it: text that is no number
+        // is no quantity (1), never the text as sent; one no till holds refuses the order.
+        QTest::newRow("qty number") << "qty" << "2" << "2";
+        QTest::newRow("qty decimal text") << "qty" << R"(" 2.50 ")" << "2.5";
+        QTest::newRow("qty NaN") << "qty" << R"("NaN")" << "1";
+        QTest::newRow("qty hex") << "qty" << R"("0x10")" << "1";
+        QTest::newRow("qty Arabic-Indic three") << "qty" << R"("\u0663")" << "1";
+        QTest::newRow("qty empty text") << "qty" << R"("")" << "1";
+        QTest::newRow("qty null") << "qty" << "null" << "1";
+        QTest::newRow("qty missing") << "qty" << "" << "1";
+        QTest::newRow("qty text 1e400") << "qty" << R"("1e400")" << "error";
     }
     void appOrder_figures()
     {
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, read);
-        const bool onLine = field == QLatin1String("line_total");
+        const bool onLine = field == QLatin1String("line_total") || field == QLatin1String("qty");
         Json holder = onLine ? Json{{"name", "Tea"}, {"qty", 1}} : Json::object();
+        if (field == QLatin1String("qty"))
+            holder.erase("qty");
         if (!value.isEmpty())
             holder[field.toStdString()] = Json::parse(value.toStdString());
         const Json order = onLine ? Json{{"items", Json::array({holder})}} : holder;
@@ -223,6 +236,8 @@ private slots:
         std::optional<double> figure;
         if (field == QLatin1String("total"))
             figure = v.total;
+        else if (field == QLatin1String("qty"))
+            figure = v.lines.value(0).qty;
         else if (onLine)
             figure = v.lines.value(0).lineTotal;
         else if (v.posFloorTableId)

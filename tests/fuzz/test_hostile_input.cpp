@@ -55,6 +55,20 @@ const std::map<QString, QString> &hostileExpectations()
         {QStringLiteral("server_answer/online-poll-huge-quantity.json"), QStringLiteral("^accepted; items 0; floors 0; online 0; latest refused$")},
         // A quantity sent as text is an ordinary online order.
         {QStringLiteral("server_answer/online-order-text-quantity.json"), QStringLiteral("^accepted; items 0; floors 0; online 1; latest none$")},
+        // The same ids outside 64 bits sent as integer text are refused as the numbers are, never
+        // read as none (two lines, tables or orders of id 0).
+        {QStringLiteral("server_answer/text-huge-line-ids-order.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        {QStringLiteral("server_answer/text-huge-order-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        {QStringLiteral("server_answer/text-huge-table-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        {QStringLiteral("server_answer/floor-plan-text-huge-table-ids.json"),
+         QStringLiteral("^accepted; items 0; floors refused; online 0; latest none$")},
+        {QStringLiteral("server_answer/online-order-text-huge-ids.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest none$")},
+        // "1e400" as text is a number no till holds, as 1e300 is: the order, the list and the poll
+        // are refused alike, none of them reads it as 1.
+        {QStringLiteral("server_answer/text-overflow-quantity.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
+        // Quantities that are no number ("NaN", "0x10", an Arabic-Indic digit, "") are no quantity:
+        // each line counts 1 on the order, and the online order is read, its card with them.
+        {QStringLiteral("server_answer/no-number-quantities.json"), QStringLiteral("^accepted; items 4; floors 0; online 1; latest 4$")},
         // 200,000 levels in a bridge frame under the frame limit: dropped by every transport.
         {QStringLiteral("realtime_feed/deep-bridge-frame.json"), QStringLiteral("^bridge 0; pusher 0; replay refused$")},
         // An ordinary event for every transport; what its id may do to the cursor is the real-time
@@ -71,6 +85,13 @@ const std::map<QString, QString> &hostileExpectations()
         // A quantity sent as text reads as the order screen reads it.
         {QStringLiteral("print_payload/text-quantity-ticket.json"),
          QStringLiteral("^printer Kitchen; ticket 3 × on \\d+ pt; receipt 3; handoff none; unprinted Grill$")},
+        // Text that is no number is no quantity on the ticket and on the receipt alike: 1, as the
+        // order screen reads it.
+        {QStringLiteral("print_payload/no-number-quantity-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 ×,1 ×,1 ×,1 × on \\d+ pt; receipt 1,1,1,1; handoff none; unprinted Grill$")},
+        // "1e400" as text is beyond a till on both, as 1e300 is; never "1 ×" on the ticket.
+        {QStringLiteral("print_payload/text-overflow-quantity-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket refused; receipt refused; handoff none; unprinted Grill$")},
         // Sizes of 1e300, 1e6 and -5 are held to the receipt's range: a ticket of a few inches at
         // the largest size and at the smallest, never a blank page or metres of paper.
         {QStringLiteral("print_payload/huge-font-ticket.json"),

@@ -364,6 +364,8 @@ private slots:
             << Json{{"lines", Json::array({Json{{"qty", std::numeric_limits<qint64>::max()}, {"name", "شاي"}}})}};
         QTest::newRow("quantity 1e300") << Json{{"lines", Json::array({Json{{"qty", 1e300}, {"name", "شاي"}}})}};
         QTest::newRow("quantity text 1e20") << Json{{"lines", Json::array({Json{{"qty", "1e20"}, {"name", "شاي"}}})}};
+        // Beyond a double as text is beyond a till as well, never a quantity of 1.
+        QTest::newRow("quantity text 1e400") << Json{{"lines", Json::array({Json{{"qty", "1e400"}, {"name", "شاي"}}})}};
     }
 
     // A quantity sent as text reads as the order screen reads it.
@@ -375,6 +377,17 @@ private slots:
         QVERIFY(t.text(QStringLiteral("3 ×")));
         QVERIFY(t.text(QStringLiteral("0.5 ×")));
         QVERIFY(t.text(QStringLiteral("9007199254740992 ×")));
+    }
+
+    // Text that is no number is no quantity: 1, as the order screen and the receipt read it.
+    void aQuantityThatIsNoNumberIsOne()
+    {
+        Json lines = Json::array();
+        for (const Json &qty : {Json("NaN"), Json("0x10"), Json("\u0663"), Json(""), Json(true)})
+            lines.push_back(Json{{"qty", qty}, {"name", "شاي"}});
+        const LaidTicket t = layTicket(kitchenTicket(Json{{"lines", lines}}));
+        const auto ones = t.root->findAll([](const PosPdfLaidOut &n) { return n.kind == PosPdfKind::Text && n.text == QStringLiteral("1 ×"); });
+        QCOMPARE(ones.size(), std::size_t(5));
     }
 
     // A name of a megabyte is cut before it is laid out: the ticket comes out at once, the name's

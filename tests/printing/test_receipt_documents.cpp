@@ -22,6 +22,7 @@
 
 #include <QPrintDialog>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace RT = ReceiptTestPayloads;
@@ -108,6 +109,34 @@ private slots:
         } catch (const PosJsonTypeError &e) {
             QCOMPARE(QString::fromStdString(e.key()), QStringLiteral("qty"));
         }
+    }
+
+    // Text that is no number is no quantity: the line prints 1, as on the order screen, the
+    // kitchen ticket and the online-order card; a decimal beyond a double stops the build.
+    void aQuantityThatIsNoNumber_data()
+    {
+        QTest::addColumn<Json>("qty");
+        QTest::addColumn<QString>("printed"); // empty: the build is refused
+        QTest::newRow("NaN") << Json("NaN") << "1";
+        QTest::newRow("hex") << Json("0x10") << "1";
+        QTest::newRow("Arabic-Indic three") << Json("\u0663") << "1";
+        QTest::newRow("empty text") << Json("") << "1";
+        QTest::newRow("boolean") << Json(true) << "1";
+        QTest::newRow("text 1e400") << Json("1e400") << "";
+    }
+    void aQuantityThatIsNoNumber()
+    {
+        QFETCH(Json, qty);
+        QFETCH(QString, printed);
+        Json payload = RT::whole(true);
+        payload["order"]["items"][1]["qty"] = qty;
+        const QDateTime now(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc());
+        if (printed.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosReceiptData::fromPayload(payload, now));
+            return;
+        }
+        const PosReceiptData data = PosReceiptData::fromPayload(payload, now);
+        QCOMPARE(PosReceiptData::quantityText(data.lines().at(1).qty), printed);
     }
 
     // The largest quantity a till holds stays inside its cell on every roll and in both scripts:

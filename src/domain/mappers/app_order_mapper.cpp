@@ -20,8 +20,8 @@ PosAppOrderDetailView AppOrderMapper::fromEntity(const PosOrderSummaryEntity &en
                 continue;
             checkHoldableLine(element);
             const PosJsonReader line = PosJsonReader::strict(element).withNumericText();
-            const Json *qty = line.value("qty");
-            v.lines.append({qty ? *qty : Json(), textOr(line, "name", QString()), line.number("line_total")});
+            // Shown on the card, so read as the screen, the ticket and the receipt read it, never as sent.
+            v.lines.append({line.quantity("qty", 1), textOr(line, "name", QString()), line.number("line_total")});
         }
     }
     v.total = r.number("total", 0);

@@ -9,8 +9,8 @@
 
 struct PosAppOrderLineView
 {
-    // "qty" as the server sent it: a number or numeric text.
-    Json qty;
+    // "qty" read as the order screen reads it (a number or numeric text); 1 when it is no number.
+    double qty = 1;
     QString name;
     std::optional<double> lineTotal;
 

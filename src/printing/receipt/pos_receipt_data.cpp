@@ -1,6 +1,5 @@
 #include "printing/receipt/pos_receipt_data.h"
 
-#include "core/pos_whole_number.h"
 #include "printing/toolkit/pos_report_blocks.h"
 
 #include "core/pos_json_reader.h"
@@ -13,10 +12,8 @@
 #include "printing/toolkit/pos_report_blocks.h"
 #include "printing/toolkit/pos_report_print_style.h"
 #include "util/order_line_variant_subtitle.h"
+#include "util/pos_qty_text.h"
 
-#include <QLocale>
-
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -346,8 +343,5 @@ QString PosReceiptData::tableNote() const
 
 QString PosReceiptData::quantityText(double qty)
 {
-    const std::optional<qint64> whole = PosWholeNumber::rounded<qint64>(qty);
-    if (whole && std::abs(qty - double(*whole)) <= 0.001)
-        return QString::number(*whole);
-    return QString::number(qty, 'f', QLocale::FloatingPointShortest);
+    return PosQtyText::wholeOrShortest(qty);
 }

@@ -2,7 +2,6 @@
 
 #include "core/pos_json_reader.h"
 #include "core/pos_json_type_error.h"
-#include "core/pos_whole_number.h"
 #include "domain/value_objects/pos_receipt_layout.h"
 #include "platform/pos_printing_service.h"
 #include "printing/output/pos_printer_cache.h"
@@ -12,11 +11,11 @@
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "printing/toolkit/pos_receipt_spacing.h"
 #include "printing/toolkit/pos_report_blocks.h"
+#include "util/pos_qty_text.h"
 
 #include <QDateTime>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -271,7 +270,5 @@ std::unique_ptr<PosPdfDocument> PosKitchenPrinter::buildTicketDocument(const Jso
 
 QString PosKitchenPrinter::quantityText(double qty)
 {
-    const std::optional<qint64> whole = PosWholeNumber::rounded<qint64>(qty);
-    const QString figure = whole && std::abs(qty - double(*whole)) <= 0.001 ? PosJson::numberText(*whole) : PosJson::numberText(qty);
-    return figure + QStringLiteral(" ×");
+    return PosQtyText::wholeOrShortest(qty) + QStringLiteral(" ×");
 }

@@ -1,6 +1,7 @@
 #include "screens/tables/floor_plan_canvas.h"
 
 #include "screens/tables/floor_board_grid.h"
+#include "screens/tables/floor_plan_edit_rules.h"
 #include "theme/pos_color_role.h"
 
 #include <QEvent>
@@ -157,7 +158,7 @@ void FloorPlanCanvas::setLeftInset(int inset)
 void FloorPlanCanvas::setGrid(bool showGrid, int gridSize, bool snapToGrid)
 {
     m_showGrid = showGrid;
-    m_gridSize = std::clamp(gridSize, 4, 400);
+    m_gridSize = FloorPlanEditRules::boardGrid(gridSize);
     m_snapToGrid = snapToGrid;
     if (!m_homeMode)
         viewport()->update();

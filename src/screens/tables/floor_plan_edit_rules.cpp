@@ -28,11 +28,16 @@ QString FloorPlanEditRules::nextTableLabel(const QList<PosFloorTableView> &table
     return prefix + QString::number(next);
 }
 
+int FloorPlanEditRules::boardGrid(qint64 gridSize)
+{
+    return int(std::clamp<qint64>(gridSize, minBoardGrid, maxBoardGrid));
+}
+
 QPointF FloorPlanEditRules::newTablePosition(int existing, qint64 gridSize)
 {
-    // The server's grid and the count held to the board before any arithmetic: a grid near the
-    // integer limit would overflow, and the board ends at maxPosition anyway.
-    const qint64 cell = std::clamp<qint64>(gridSize, 0, maxPosition) + 8;
+    // The grid the board draws, and the count held to the board before any arithmetic; the board
+    // ends at maxPosition anyway.
+    const qint64 cell = boardGrid(gridSize) + 8;
     const qint64 n = std::clamp(existing, 0, maxPosition);
     return {double(clampPosition((n % 8) * cell + 16)), double(clampPosition((n / 8) * cell + 16))};
 }
@@ -88,7 +93,7 @@ int FloorPlanEditRules::nudgeStep(const PosFloorView &floor)
 {
     if (!floor.snapToGrid())
         return unsnappedNudge;
-    return int(std::clamp<qint64>(floor.gridSize(), 0, maxPosition));
+    return boardGrid(floor.gridSize());
 }
 
 PosFloorTableView FloorPlanEditRules::nudged(const PosFloorTableView &table, int dx, int dy, int step)

@@ -274,7 +274,7 @@ void TablesOverviewScreen::redraw()
     board.editorBoard = editing && c->rights().layout();
     if (board.editorBoard) {
         board.showGrid = floor.showGrid();
-        board.gridSize = int(FloorPlanBoard::clampFinite(double(floor.gridSize()), 4, 400, 48));
+        board.gridSize = FloorPlanEditRules::boardGrid(floor.gridSize());
         board.snapToGrid = floor.snapToGrid();
         board.selected = c->selectedIndex();
     }

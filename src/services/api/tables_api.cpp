@@ -16,16 +16,7 @@ namespace {
 
 std::optional<qint64> floorId(const Json &value)
 {
-    std::optional<qint64> id;
-    if (value.is_number()) {
-        id = PosJson::wholeNumberValue(value);
-    } else if (!value.is_null()) {
-        const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
-        bool ok = false;
-        const qint64 n = text.toLongLong(&ok);
-        if (ok)
-            id = n;
-    }
+    std::optional<qint64> id = PosJson::wholeNumberOrIntegerText(value);
     if (id && *id < 1)
         id.reset();
     return id;

@@ -1,3 +1,4 @@
+#include "core/pos_json_type_error.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/app_orders/app_orders_list.h"
@@ -305,8 +306,9 @@ private slots:
         QCOMPARE(moreLabel ? viewsPlain(moreLabel->text()) : QString(), more);
     }
 
-    // The quantity badge reads the number as sent: an unsigned count is no negative one, a real is
-    // written without an exponent.
+    // The quantity badge reads the number as the order screen, the ticket and the receipt read it:
+    // an unsigned count is no negative one, a real is written without an exponent, text that is no
+    // number is no quantity (1), never the text as sent; one no till holds leaves the order unreadable.
     void itemQuantities_data()
     {
         QTest::addColumn<Json>("qty");
@@ -317,14 +319,26 @@ private slots:
         QTest::newRow("2^53 unsigned") << Json(quint64(1) << 53) << "9007199254740992";
         QTest::newRow("1e15") << Json(1e15) << "1000000000000000";
         QTest::newRow("text") << Json("3") << "3";
+        QTest::newRow("padded decimal text") << Json(" 2.50 ") << "2.5";
+        QTest::newRow("within 0.001 of a whole") << Json(1.9996) << "2";
+        QTest::newRow("NaN") << Json("NaN") << "1";
+        QTest::newRow("hex") << Json("0x10") << "1";
+        QTest::newRow("Arabic-Indic three") << Json("\u0663") << "1";
+        QTest::newRow("empty text") << Json("") << "1";
+        QTest::newRow("null") << Json() << "1";
+        QTest::newRow("text 1e400") << Json("1e400") << "";
     }
     void itemQuantities()
     {
         QFETCH(Json, qty);
         QFETCH(QString, text);
-        AppOrderCard card(viewsOrder(Json{{"id", 3}, {"status", "open"},
-                                          {"items", Json::array({Json{{"qty", qty}, {"name", "Tea"}, {"line_total", 1500}}})}}),
-                          QStringLiteral("active"));
+        const Json order{{"id", 3}, {"status", "open"}, {"items", Json::array({Json{{"qty", qty}, {"name", "Tea"}, {"line_total", 1500}}})}};
+        if (text.isEmpty()) {
+            // Refused with the answer that brings it, before any card meets it.
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, viewsOrder(order));
+            return;
+        }
+        AppOrderCard card(viewsOrder(order), QStringLiteral("active"));
         card.setExpanded(true);
         QCOMPARE(viewsTexts(&card, QStringLiteral("itemQty")), QStringList{text});
     }

@@ -68,11 +68,14 @@ private slots:
         QTest::newRow("eighth in the row") << 7 << qint64(48) << QPointF(408, 16);
         QTest::newRow("ninth starts a row") << 8 << qint64(48) << QPointF(16, 72);
         QTest::newRow("grid 24") << 9 << qint64(24) << QPointF(48, 48);
-        // A server's grid is held to the board before any arithmetic, and so is the result.
+        // A server's grid is held to the grid the board draws (4..400) before any arithmetic, so a
+        // new table lands on the drawn grid; the result is held to the board.
+        QTest::newRow("grid 2e18 placed as drawn") << 1 << qint64(2e18) << QPointF(424, 16);
         QTest::newRow("grid near the integer limit")
-            << 9 << std::numeric_limits<qint64>::max() - 4 << QPointF(5000, 5000);
-        QTest::newRow("a negative grid") << 9 << qint64(-1000) << QPointF(24, 24);
-        QTest::newRow("beyond the board") << 7 << qint64(1000) << QPointF(5000, 16);
+            << 9 << std::numeric_limits<qint64>::max() - 4 << QPointF(424, 424);
+        QTest::newRow("a negative grid") << 9 << qint64(-1000) << QPointF(28, 28);
+        QTest::newRow("grid 400 kept") << 7 << qint64(400) << QPointF(2872, 16);
+        QTest::newRow("beyond the board") << 104 << qint64(400) << QPointF(16, 5000);
     }
     void placement()
     {
@@ -118,12 +121,17 @@ private slots:
         QTest::addColumn<int>("dx");
         QTest::addColumn<int>("dy");
         QTest::addColumn<QPointF>("expected");
-        QTest::newRow("snapping off by 8") << QPointF(100, 100) << false << 1 << 0 << QPointF(108, 100);
-        QTest::newRow("snapping on by the grid") << QPointF(100, 100) << true << 0 << 1 << QPointF(100, 148);
-        QTest::newRow("fraction cut off") << QPointF(10.9, 10.9) << false << -1 << -1 << QPointF(2, 2);
-        QTest::newRow("never below 0") << QPointF(4, 4) << false << -1 << -1 << QPointF(0, 0);
-        QTest::newRow("never beyond 5000") << QPointF(4990, 4990) << true << 1 << 1 << QPointF(5000, 5000);
-        QTest::newRow("stored beyond, held") << QPointF(6000, 0) << false << 1 << 0 << QPointF(5000, 0);
+        QTest::addColumn<qint64>("grid");
+        QTest::newRow("snapping off by 8") << QPointF(100, 100) << false << 1 << 0 << QPointF(108, 100) << qint64(48);
+        QTest::newRow("snapping on by the grid") << QPointF(100, 100) << true << 0 << 1 << QPointF(100, 148) << qint64(48);
+        QTest::newRow("fraction cut off") << QPointF(10.9, 10.9) << false << -1 << -1 << QPointF(2, 2) << qint64(48);
+        QTest::newRow("never below 0") << QPointF(4, 4) << false << -1 << -1 << QPointF(0, 0) << qint64(48);
+        QTest::newRow("never beyond 5000") << QPointF(4990, 4990) << true << 1 << 1 << QPointF(5000, 5000) << qint64(48);
+        QTest::newRow("stored beyond, held") << QPointF(6000, 0) << false << 1 << 0 << QPointF(5000, 0) << qint64(48);
+        // A server's grid moves a table by the grid the board draws (4..400), not by the value sent.
+        QTest::newRow("grid 2e18 by the drawn 400") << QPointF(100, 100) << true << 1 << 0 << QPointF(500, 100) << qint64(2e18);
+        QTest::newRow("grid 0 by the drawn 4") << QPointF(100, 100) << true << 0 << -1 << QPointF(100, 96) << qint64(0);
+        QTest::newRow("grid 2e18, snapping off by 8") << QPointF(100, 100) << false << 1 << 0 << QPointF(108, 100) << qint64(2e18);
     }
     void nudge()
     {
@@ -132,9 +140,10 @@ private slots:
         QFETCH(int, dx);
         QFETCH(int, dy);
         QFETCH(QPointF, expected);
+        QFETCH(qint64, grid);
         PosFloorView::Fields f;
         f.snapToGrid = snap;
-        f.gridSize = 48;
+        f.gridSize = grid;
         const int step = FloorPlanEditRules::nudgeStep(PosFloorView(f));
         const PosFloorTableView moved = FloorPlanEditRules::nudged(rulesAt(from.x(), from.y()), dx, dy, step);
         QCOMPARE(QPointF(moved.posX(), moved.posY()), expected);

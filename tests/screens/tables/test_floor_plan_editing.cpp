@@ -61,6 +61,23 @@ private slots:
         QCOMPARE(screen->controller()->nameField(), QStringLiteral("A9"));
     }
 
+    // A grid far beyond what the board draws (4..400) places and nudges by the drawn 400: the second
+    // table lands one drawn cell on, not at the board's edge, and a nudge moves one drawn cell.
+    void aHugeGridPlacesAndNudgesAsDrawn()
+    {
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = editingOnNewFloor(rig);
+        screen->editor()->setSnapToGrid(true);
+        screen->editor()->setGridSize(2'000'000'000);
+        screen->editor()->addTable();
+        screen->editor()->addTable();
+        PosFloorTableView second = screen->controller()->currentFloor().tables()[1];
+        QCOMPARE(QPointF(second.posX(), second.posY()), QPointF(424, 16));
+        screen->editor()->nudge(1, 1);
+        second = screen->controller()->currentFloor().tables()[1];
+        QCOMPARE(QPointF(second.posX(), second.posY()), QPointF(824, 416));
+    }
+
     void sizesRadiusAndStaleIndex()
     {
         TablesScreenRig rig;
