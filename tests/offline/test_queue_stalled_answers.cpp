@@ -126,13 +126,7 @@ private slots:
         const Json order = f.openOrder(QStringLiteral("3"));
         f.client->setAttemptTimeout(300ms);
         f.server.setFault(QStringLiteral("POST"), kStallSettleRoute, standin::Response::headersThenStall(), 1);
-        TableSettleArgs settle;
-        settle.tableKey = QStringLiteral("3");
-        settle.orderId = order["id"].get<qint64>();
-        settle.settlementType = QStringLiteral("cash");
-        settle.settleCurrency = QStringLiteral("IQD");
-        settle.receiptLang = QStringLiteral("ar");
-        settle.settlementId = QStringLiteral("5e771e00-0000-4000-8000-000000000074");
+        const TableSettleArgs settle = SyncFixture::cashSettlement(QStringLiteral("3"), order, QStringLiteral("5e771e00-0000-4000-8000-000000000074"));
         const PosTableOrderResponse answer = runTask(f.tables->settleTable(settle));
         QVERIFY(!answer.json().contains("offline_queued"));
         QCOMPARE(f.status(settle.settlementId), QStringLiteral("synced"));
