@@ -443,7 +443,8 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
     // arrived: an answer that has begun is read to its end (for one more limit), and an attempt
     // whose limit came while this process was not running (stopped, starved) first lets the
     // network read what reached the socket meanwhile. Only an attempt that got nothing back may
-    // be sent again.
+    // be sent again. Qt tells nothing of an answer before its whole header block is in (nor of a
+    // 401 or 407 before its body): a status line alone counts as nothing back.
     enum class Ended { no, nothingCame, unfinished };
     Ended ended = Ended::no;
     bool tooLarge = false;
