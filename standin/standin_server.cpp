@@ -166,6 +166,20 @@ Response Response::garbage()
     return r;
 }
 
+Response Response::headersThenStall()
+{
+    Response r;
+    r.kind = Kind::StallAfterHeaders;
+    return r;
+}
+
+Response Response::statusLineThenStall()
+{
+    Response r;
+    r.kind = Kind::StallAfterStatusLine;
+    return r;
+}
+
 struct Server::Route
 {
     QString method;
@@ -221,6 +235,19 @@ protected:
             socket->write("SSH-2.0-not-http\r\n\r\n");
             socket->disconnectFromHost();
             return true;
+        case Response::Kind::StallAfterHeaders:
+        case Response::Kind::StallAfterStatusLine: {
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " Stalled\r\n";
+            if (answer.kind == Response::Kind::StallAfterHeaders) {
+                out += "Content-Type: " + answer.contentType + "\r\n";
+                for (const auto &[k, v] : answer.headers)
+                    out += k + ": " + v + "\r\n";
+                out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
+            }
+            socket->write(out);
+            m_hanging.append(socket);
+            return true;
+        }
         case Response::Kind::Answer:
             break;
         }
@@ -364,6 +391,12 @@ Response Server::dispatch(Request &request)
         Response answer = f.response;
         if (f.remaining > 0 && --f.remaining == 0)
             m_faults.removeAt(i);
+        if (answer.kind == Response::Kind::StallAfterHeaders || answer.kind == Response::Kind::StallAfterStatusLine) {
+            // The request is handled; only its answer stalls.
+            const Response::Kind stall = answer.kind;
+            answer = answerByRoute(request);
+            answer.kind = stall;
+        }
         return answer;
     }
 

@@ -42,10 +42,10 @@ struct Request
 };
 
 // What a route answers; besides a real answer it can hang (never answer), reset the connection,
-// be held until the test releases it, or break the HTTP exchange itself.
+// be held until the test releases it, break the HTTP exchange itself, or stall its answer midway.
 struct Response
 {
-    enum class Kind { Answer, Hang, Reset, Held, Garbage };
+    enum class Kind { Answer, Hang, Reset, Held, Garbage, StallAfterHeaders, StallAfterStatusLine };
 
     Kind kind = Kind::Answer;
     int status = 200;
@@ -64,6 +64,10 @@ struct Response
     static Response held();
     // Bytes that are not an HTTP answer, then the connection closes: a protocol failure.
     static Response garbage();
+    // As faults: the route runs (the server's state changes), then its answer stops midway and the
+    // connection stays open: after the status line and headers, or after the status line alone.
+    static Response headersThenStall();
+    static Response statusLineThenStall();
 };
 
 using Handler = std::function<Response(const Request &)>;

@@ -314,14 +314,25 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
             req.setRawHeader(name, value);
 
         RawReply raw;
+        std::optional<PosApiException> refusedUnread;
         try {
             raw = co_await transmit(req, request.method, payload, answerLimit, m_attemptTimeout);
         } catch (const PosNetworkException &e) {
-            if (!e.isRepeatable() || attempt >= attempts)
+            // A refusal whose body never came is still the server's refusal: its status is known.
+            const int status = e.answerStatus();
+            if (e.answerBegun() && (status < 200 || status > 299))
+                refusedUnread.emplace(status, Json::object(), !e.answerIsJson());
+            else if (!e.isRepeatable() || attempt >= attempts)
                 throw;
-            continue;
+            else
+                continue;
         } catch (const std::length_error &) {
             throw PosAnswerTooLargeException(answerLimit);
+        }
+        if (refusedUnread) {
+            if (refusedUnread->statusCode() == 401 && tokenSent && !request.ignoreUnauthorized)
+                co_await handleUnauthorized();
+            throw *refusedUnread;
         }
 
         DecodedAnswer decoded;
@@ -355,6 +366,28 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
             co_await handleUnauthorized();
         throw refused;
     }
+}
+
+QCoro::Task<PosApiAnswer> PosApiClient::sendChange(PosApiRequest change, PosApiRequest readBack)
+{
+    auto self = shared_from_this();
+    std::optional<PosNetworkException> unread;
+    try {
+        co_return co_await send(std::move(change));
+    } catch (const PosNetworkException &e) {
+        if (!e.appliedWithoutBody())
+            throw;
+        unread = e;
+    }
+    // The server took the change; what it holds now stands in for the answer that was lost.
+    std::optional<PosApiAnswer> state;
+    try {
+        state = co_await send(std::move(readBack));
+    } catch (...) {
+    }
+    if (!state || state->notJson)
+        throw *unread;
+    co_return std::move(*state);
 }
 
 QCoro::Task<PosRawResponse> PosApiClient::getExternal(QUrl address, PosExternalOptions options)
@@ -410,7 +443,8 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
     // arrived: an answer that has begun is read to its end (for one more limit), and an attempt
     // whose limit came while this process was not running (stopped, starved) first lets the
     // network read what reached the socket meanwhile. Only an attempt that got nothing back may
-    // be sent again.
+    // be sent again. Qt tells nothing of an answer before its whole header block is in (nor of a
+    // 401 or 407 before its body): a status line alone counts as nothing back.
     enum class Ended { no, nothingCame, unfinished };
     Ended ended = Ended::no;
     bool tooLarge = false;
@@ -462,8 +496,12 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
 
     if (ended == Ended::nothingCame)
         throw PosNetworkException::timeout(int(timeout.count()));
-    if (ended == Ended::unfinished)
-        throw PosNetworkException::unfinishedAnswer(int(2 * timeout.count()));
+    if (ended == Ended::unfinished) {
+        const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        throw PosNetworkException::unfinishedAnswer(int(2 * timeout.count()),
+                                                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                                    type.contains(QLatin1String("json"), Qt::CaseInsensitive));
+    }
     if (tooLarge)
         throw std::length_error("The download is larger than the allowed size");
 

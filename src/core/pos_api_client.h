@@ -102,8 +102,15 @@ public:
     QCoro::Task<Json> patch(QString path, Json body);
     QCoro::Task<Json> put(QString path, Json body);
     QCoro::Task<void> del(QString path);
-    // Like the operations above, with the full answer (status, folded-body mark).
+    // Like the operations above, with the full answer (status, folded-body mark). An answer whose
+    // status and headers came but whose body did not is never sent again: a refusal is thrown as
+    // PosApiException with that status and an empty body, a 2xx as the unfinished answer's
+    // PosNetworkException (appliedWithoutBody()).
     QCoro::Task<PosApiAnswer> send(PosApiRequest request);
+    // Sends a change to the server's state. When the server took it but the body of its answer
+    // never came, the answer to `readBack` (a read of that state) stands in for it; when that read
+    // fails too, the change's own failure is thrown (appliedWithoutBody()).
+    QCoro::Task<PosApiAnswer> sendChange(PosApiRequest change, PosApiRequest readBack);
 
     // An absolute http(s) address; no headers of ours, no "lang", size-capped. Any status is returned.
     QCoro::Task<PosRawResponse> getExternal(QUrl address, PosExternalOptions options = {});

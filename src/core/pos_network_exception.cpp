@@ -12,11 +12,13 @@ PosNetworkException PosNetworkException::timeout(int milliseconds)
                                "Request timed out: no answer within " + std::to_string(milliseconds) + " ms");
 }
 
-PosNetworkException PosNetworkException::unfinishedAnswer(int milliseconds)
+PosNetworkException PosNetworkException::unfinishedAnswer(int milliseconds, int status, bool json)
 {
-    PosNetworkException e(Kind::Timeout, "Request timed out: the answer began but did not end within " + std::to_string(milliseconds)
-                                             + " ms");
+    PosNetworkException e(Kind::Timeout, "Request timed out: the answer (" + std::to_string(status)
+                                             + ") began but did not end within " + std::to_string(milliseconds) + " ms");
     e.m_answerBegun = true;
+    e.m_answerStatus = status;
+    e.m_answerIsJson = json;
     return e;
 }
 

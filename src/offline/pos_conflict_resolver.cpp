@@ -45,6 +45,11 @@ PosConflictResolver::SendFailure PosConflictResolver::sendFailureOf(const std::e
         if (e.bodyWasNotJson() && (e.statusCode() < 200 || e.statusCode() > 299))
             return SendFailure::notSent;
         return SendFailure::refused;
+    } catch (const PosNetworkException &e) {
+        if (e.appliedWithoutBody())
+            return SendFailure::applied;
+        if (PosOutageRules::keepsChangeQueued(e))
+            return SendFailure::notSent;
     } catch (const std::exception &e) {
         if (PosOutageRules::keepsChangeQueued(e))
             return SendFailure::notSent;

@@ -28,6 +28,8 @@ public:
                    // failure, a proxy's error page; the change stays pending, the try uncounted
         signedOut, // 401: the session is gone; the change waits for the next sign-in, uncounted
         refused,   // the server's own refusal, or a 2xx answer that is not its JSON: for the rules
+        applied,   // the server answered 2xx, but neither the body nor a read of the table came:
+                   // delivered, with no answer to merge
     };
     static SendFailure sendFailureOf(const std::exception_ptr &error);
     // The server already holds this settlement: a replay (same settlement id) answered 409 with

@@ -1,5 +1,6 @@
 #include "offline/pos_replay_line.h"
 
+#include "offline/pos_conflict_resolver.h"
 #include "offline/pos_state_reconciler.h"
 
 #include <QDebug>
@@ -51,7 +52,8 @@ QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &con
         std::exception_ptr failure;
         try {
             PosApiRequest request = run.route.request(record);
-            sending.emplace(client->send(std::move(request)));
+            PosApiRequest readBack = run.route.readBack(record);
+            sending.emplace(client->sendChange(std::move(request), std::move(readBack)));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -65,6 +67,11 @@ QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &con
             } catch (...) {
                 failure = std::current_exception();
             }
+        }
+        // The server took it and only its answer was lost: delivered, with nothing to merge.
+        if (failure && PosConflictResolver::sendFailureOf(failure) == PosConflictResolver::SendFailure::applied) {
+            failure = nullptr;
+            answer = Json::object();
         }
         // Told before anything of this change is.
         tellNews();

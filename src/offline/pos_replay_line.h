@@ -27,6 +27,8 @@ struct PosReplayRoute
     PosApiClient::ThreadCopy client;
     // The request of a mutation, as the replay function sends it (any thread).
     std::function<PosApiRequest(const PosMutationRecord &)> request;
+    // The read of the mutation's table that stands in for an answer whose body was lost (any thread).
+    std::function<PosApiRequest(const PosMutationRecord &)> readBack;
     // A 2xx answer as the replay function yields it (any thread).
     std::function<Json(PosApiAnswer)> read;
     // On the facade's thread: the unauthorized handling of its client, run when a copy met a 401

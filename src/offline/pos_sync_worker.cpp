@@ -504,6 +504,11 @@ QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
     }
     if (!self)
         co_return;
+    // The server took it and only its answer was lost: delivered, with nothing to merge.
+    if (failure && PosConflictResolver::sendFailureOf(failure) == PosConflictResolver::SendFailure::applied) {
+        failure = nullptr;
+        answer = Json::object();
+    }
 
     if (!failure) {
         ++pass->counter;

@@ -53,8 +53,9 @@ bool PosOutageRules::keepsChangeQueued(const std::exception &error)
 {
     if (dynamic_cast<const PosApiException *>(&error))
         return false;
-    if (dynamic_cast<const PosNetworkException *>(&error))
-        return true;
+    // An answer the server began with its 2xx JSON was the change applied: it was sent.
+    if (const auto *net = dynamic_cast<const PosNetworkException *>(&error))
+        return !net->appliedWithoutBody();
     const QString text = outageText(error).toLower();
     return PosOutageRules::textHasAny(text, {"socketexception", "clientexception", "failed host lookup", "connection refused"});
 }

@@ -27,7 +27,8 @@ bool isTransient(const std::exception &error);
 // For a queued table change (transaction engine and sync worker): every failure that carries no
 // answer of the server keeps the change queued, uncounted: time-outs, failed connections, TLS
 // and protocol failures, and the text fall-backs of the write-ahead road. A server answer never
-// does here (its error pages are sorted by the conflict resolver).
+// does here (its error pages are sorted by the conflict resolver), nor a 2xx answer of the server
+// whose body did not come: the change was applied.
 bool keepsChangeQueued(const std::exception &error);
 
 } // namespace PosOutageRules

@@ -351,8 +351,87 @@ private slots:
             QCOMPARE(e.kind(), PosNetworkException::Kind::Timeout);
             QVERIFY(e.answerBegun());
             QVERIFY(!e.isRepeatable());
+            QCOMPARE(e.answerStatus(), 200);
+            QVERIFY(e.appliedWithoutBody());
         }
         QCOMPARE(slow.requests, 1);
+    }
+
+    // The server's status and headers came and the body stalled: the request reached it and is
+    // not sent again. A refusal is that refusal (a page in front of the server stays a page).
+    // (Qt holds back a 401 until its body is in, so a stalled 401 reaches us as no answer.)
+    void aRefusalWhoseBodyStallsIsThatRefusal_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("page");
+        QTest::newRow("422 of the server") << 422 << false;
+        QTest::newRow("500 of the server") << 500 << false;
+        QTest::newRow("502 page of a proxy") << 502 << true;
+    }
+
+    void aRefusalWhoseBodyStallsIsThatRefusal()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, page);
+        m_server->route(QStringLiteral("POST"), QStringLiteral("/api/v1/w"), [status, page](const standin::Request &) {
+            return page ? Response::html(status) : Response::json({{"message", "No."}}, status);
+        });
+        m_server->setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/w"), Response::headersThenStall(), 1);
+        const auto e = expectThrow<PosApiException>(m_client->post(QStringLiteral("/api/v1/w"), Json{{"n", 1}}));
+        QCOMPARE(e.statusCode(), status);
+        QCOMPARE(e.bodyWasNotJson(), page);
+        QCOMPARE(m_server->requestCount(), 1);
+    }
+
+    // Only the status line came before the stall: Qt reports nothing of it (no status, no
+    // headers, no bytes), so the attempt is one without an answer and is sent once more.
+    void aStatusLineAloneIsNoAnswerAndTheRequestIsSentOnceMore()
+    {
+        routeOk(QStringLiteral("POST"), QStringLiteral("/api/v1/w"));
+        m_server->setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/w"), Response::statusLineThenStall(), 1);
+        QCOMPARE(runTask(m_client->post(QStringLiteral("/api/v1/w"), Json{{"n", 1}})), (Json{{"ok", true}}));
+        QCOMPARE(attemptIds(m_server->requests()).size(), 2);
+    }
+
+    // A change the server took whose answer stalled: the read that follows stands in for the
+    // answer; when that read fails too, the change's own failure says it was applied.
+    void aChangeWhoseAnswerStallsIsReadBack_data()
+    {
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("the read answers") << false;
+        QTest::newRow("the read fails") << true;
+    }
+
+    void aChangeWhoseAnswerStallsIsReadBack()
+    {
+        QFETCH(bool, readFails);
+        int applied = 0;
+        m_server->route(QStringLiteral("POST"), QStringLiteral("/api/v1/w"), [&applied](const standin::Request &) {
+            ++applied;
+            return Response::json({{"applied", applied}});
+        });
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/api/v1/w"), [&applied](const standin::Request &) {
+            return Response::json({{"state", applied}});
+        });
+        m_server->setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/w"), Response::headersThenStall(), 1);
+        if (readFails)
+            m_server->setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/w"), Response::hang(), 1);
+        PosApiRequest change;
+        change.method = PosHttpMethod::Post;
+        change.path = QStringLiteral("/api/v1/w");
+        change.body = Json{{"n", 1}};
+        PosApiRequest read;
+        read.path = QStringLiteral("/api/v1/w");
+        read.retryTransient = false;
+        if (readFails) {
+            const auto e = expectThrow<PosNetworkException>(m_client->sendChange(change, read));
+            QVERIFY(e.appliedWithoutBody());
+        } else {
+            QCOMPARE(runTask(m_client->sendChange(change, read)).body, (Json{{"state", 1}}));
+        }
+        QCOMPARE(applied, 1);
+        QCOMPARE(m_server->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/w")).size(), 1);
+        QCOMPARE(m_server->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/w")).size(), 1);
     }
 
     void noRepetitionWithoutRetryTransient()

@@ -112,6 +112,18 @@ Json SyncFixture::openOrder(const QString &table)
     return *r.order();
 }
 
+TableSettleArgs SyncFixture::cashSettlement(const QString &table, const Json &order, const QString &settlementId)
+{
+    TableSettleArgs settle;
+    settle.tableKey = table;
+    settle.orderId = order["id"].get<qint64>();
+    settle.settlementType = QStringLiteral("cash");
+    settle.settleCurrency = QStringLiteral("IQD");
+    settle.receiptLang = QStringLiteral("ar");
+    settle.settlementId = settlementId;
+    return settle;
+}
+
 QList<standin::Request> SyncFixture::replays() const
 {
     QList<standin::Request> out;

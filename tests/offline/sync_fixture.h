@@ -49,6 +49,8 @@ public:
 
     // Opens an order on the table through the server directly; gives the order.
     Json openOrder(const QString &table);
+    // A settlement of that order in cash, in dinars, with an Arabic receipt.
+    static TableSettleArgs cashSettlement(const QString &table, const Json &order, const QString &settlementId);
 
     QList<standin::Request> replays() const; // API requests other than reads
     QStringList eventTypes() const;

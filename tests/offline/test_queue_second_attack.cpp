@@ -118,13 +118,7 @@ private slots:
         const Json order = f.openOrder(QStringLiteral("3"));
         f.worker->start();
         QTRY_VERIFY(!f.worker->isFlushing());
-        TableSettleArgs settle;
-        settle.tableKey = QStringLiteral("3");
-        settle.orderId = order["id"].get<qint64>();
-        settle.settlementType = QStringLiteral("cash");
-        settle.settleCurrency = QStringLiteral("IQD");
-        settle.receiptLang = QStringLiteral("ar");
-        settle.settlementId = QStringLiteral("5e771e00-0000-4000-8000-000000000049");
+        TableSettleArgs settle = SyncFixture::cashSettlement(QStringLiteral("3"), order, QStringLiteral("5e771e00-0000-4000-8000-000000000049"));
         settle.notes = QStringLiteral("first");
         f.takeNetworkDown();
         QCOMPARE(runTask(f.tables->settleTable(settle)).json()["offline_queued"], Json(true));

@@ -191,13 +191,7 @@ private slots:
         const qint64 line = order["items"][0]["id"].get<qint64>();
         f.takeNetworkDown();
         runTask(f.tables->updateTableLine(QStringLiteral("3"), line, 0, QStringLiteral("no onions"), std::nullopt));
-        TableSettleArgs settle;
-        settle.tableKey = QStringLiteral("3");
-        settle.orderId = order["id"].get<qint64>();
-        settle.settlementType = QStringLiteral("cash");
-        settle.settleCurrency = QStringLiteral("IQD");
-        settle.receiptLang = QStringLiteral("ar");
-        settle.settlementId = QStringLiteral("5e771e00-0000-4000-8000-000000000003");
+        const TableSettleArgs settle = SyncFixture::cashSettlement(QStringLiteral("3"), order, QStringLiteral("5e771e00-0000-4000-8000-000000000003"));
         runTask(f.tables->settleTable(settle));
         const QString lineMark = QStringLiteral("order_item:3:%1").arg(line);
         const QString paymentMark = QStringLiteral("payment:") + settle.settlementId;

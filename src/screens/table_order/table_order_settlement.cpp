@@ -324,10 +324,12 @@ QString settleStartFailureText(const std::exception_ptr &failure)
     return posErrorText(failure);
 }
 
-enum class SettleServerCheck { same, changed, unreachable };
+// "unknown": the server answered, but not with the table (an error, a page that is not its JSON).
+enum class SettleServerCheck { same, changed, unreachable, unknown };
 
 // Just before sending: the server's order against what the cashier confirmed ("changed": it
-// differs); a fetch that cannot reach the server lets the settlement go on, to be queued.
+// differs); a fetch that cannot reach the server, or that the server answers with an error, lets
+// the settlement go on (to be queued, or to meet the server's own answer to it).
 // The fetch behind the check; what it found lands in `found` and `ended` is then signalled.
 QCoro::Task<void> settleFetchForCheck(std::shared_ptr<TableOrderFlowBundle> flow, QString locked,
                                       std::shared_ptr<std::optional<SettleServerCheck>> found, QPointer<PosAwaitedOutcome> ended)
@@ -338,6 +340,10 @@ QCoro::Task<void> settleFetchForCheck(std::shared_ptr<TableOrderFlowBundle> flow
         const PosTableOrderEntity fetched = co_await std::move(fetch);
         check = PaymentFlowHandler::settlementPicture(fetched) == locked ? SettleServerCheck::same : SettleServerCheck::changed;
     } catch (const PosNetworkException &) {
+    } catch (...) {
+        // Anything else ends the check too: the cashier is not kept waiting for a limit.
+        qWarning().noquote() << kSettleLog + posErrorText(std::current_exception());
+        check = SettleServerCheck::unknown;
     }
     *found = check;
     if (ended)

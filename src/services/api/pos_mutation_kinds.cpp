@@ -204,6 +204,16 @@ TableSettleArgs PosMutationKinds::settleArgsOf(const Json &payload)
     return a;
 }
 
+PosApiRequest PosMutationKinds::readBack(const Json &payload)
+{
+    PosApiRequest r;
+    r.method = PosHttpMethod::Get;
+    r.path = PosApiPath::table(PosMutationRecord::tableOf(payload));
+    // The screen reads the table again anyway: the cashier waits for one attempt only.
+    r.retryTransient = false;
+    return r;
+}
+
 PosApiRequest PosMutationKinds::replayRequest(const PosMutationRecord &record)
 {
     const Json &payload = record.payload();

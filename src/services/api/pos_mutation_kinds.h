@@ -33,6 +33,9 @@ Change transfer(const QString &from, const QString &to, const QList<qint64> &lin
 Change settle(const TableSettleArgs &args, bool sendReceivedForeign = false);
 Change dispatch(const QString &table, qint64 orderId);
 
+// The read of the change's table (its "table", else "from_table") that stands in for an answer
+// whose body was lost; one attempt.
+PosApiRequest readBack(const Json &payload);
 // The request that sends a stored change again. Fails with PosFormatException when the payload
 // cannot make one (a line edit without its line, an added item that is not an object).
 PosApiRequest replayRequest(const PosMutationRecord &record);

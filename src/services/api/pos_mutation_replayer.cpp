@@ -14,8 +14,11 @@ QCoro::Task<Json> PosMutationReplayer::replay(PosMutationRecord record)
 {
     // A copy keeps the group alive while the request runs.
     std::shared_ptr<TablesApi> tables = m_tables;
+    std::shared_ptr<PosApiClient> client = tables->client();
     PosApiRequest request = PosMutationKinds::replayRequest(record);
-    co_return (co_await tables->sendDirect(std::move(request))).toJson();
+    PosApiRequest readBack = PosMutationKinds::readBack(record.payload());
+    PosApiAnswer answer = co_await client->sendChange(std::move(request), std::move(readBack));
+    co_return PosTableOrderResponse::fromJson(TablesApi::directAnswerBody(std::move(answer))).toJson();
 }
 
 QCoro::Task<PosReplayRoute> PosMutationReplayer::route()
@@ -24,6 +27,7 @@ QCoro::Task<PosReplayRoute> PosMutationReplayer::route()
     PosReplayRoute route;
     route.client = co_await client->threadCopy();
     route.request = [](const PosMutationRecord &record) { return PosMutationKinds::replayRequest(record); };
+    route.readBack = [](const PosMutationRecord &record) { return PosMutationKinds::readBack(record.payload()); };
     // What replay() yields: the answer as TablesApi::sendDirect reads it.
     route.read = [](PosApiAnswer answer) { return PosTableOrderResponse::fromJson(TablesApi::directAnswerBody(std::move(answer))).toJson(); };
     route.rejectSession = [client] { return client->rejectSession(); };

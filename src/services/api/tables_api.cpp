@@ -182,7 +182,9 @@ QCoro::Task<PosTableOrderResponse> TablesApi::writeAhead(PosMutationKinds::Chang
 QCoro::Task<PosTableOrderResponse> TablesApi::writeAhead(std::shared_ptr<PosApiClient> client, std::shared_ptr<PosTransactionEngine> engine,
                                                         PosMutationKinds::Change change, std::optional<QString> mutationId)
 {
-    PosTransactionEngine::Call call = [client, request = change.request]() { return client->send(request); };
+    PosTransactionEngine::Call call = [client, request = change.request, readBack = PosMutationKinds::readBack(change.payload)]() {
+        return client->sendChange(request, readBack);
+    };
     Json answer = co_await engine->execute(std::move(call), change.payload, change.kind, std::move(mutationId));
     co_return co_await fromEngineAnswer(*engine, std::move(change.payload), std::move(answer), change.kind);
 }

@@ -870,6 +870,39 @@ private slots:
                  noteSaves);
     }
 
+    // The server answers the check just before sending with an error: the settlement goes on at
+    // once, without waiting for a request's limit (set far beyond this test's wait) and without
+    // telling the cashier that the server does not answer.
+    void anErrorOnTheCheckBeforeSendingGoesOnAtOnce_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("page");
+        QTest::newRow("server error") << 500 << false;
+        QTest::newRow("not found") << 404 << false;
+        QTest::newRow("a page that is not JSON") << 503 << true;
+    }
+
+    void anErrorOnTheCheckBeforeSendingGoesOnAtOnce()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, page);
+        TableOrderScreenRig rig;
+        rig.seedOrder(1);
+        TableOrderScreen *screen = rig.open();
+        SettleSteps s{rig};
+        rig.f.client->setAttemptTimeout(std::chrono::minutes(10));
+        screen->runAction(TableOrderToolbarAction::settle);
+        QVERIFY(s.debtToFirstAccount());
+        QVERIFY(s.waitFrame("settleConfirmFrame"));
+        rig.f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/tables/{table}"),
+                              page ? standin::Response::html(status) : standin::Response::json({{"message", "No."}}, status), 1);
+        QVERIFY(s.confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 20000);
+        QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDebt")));
+        QCOMPARE(s.settles().size(), 1);
+        QCOMPARE(s.settleChanges(), 1);
+    }
+
     // The quiet drawer and the print-queue wake follow a cash or complimentary settlement only for
     // the rights that allow them.
     void drawerAndReceiptWakeFollowTheRights_data()
