@@ -14,6 +14,9 @@
 #include "screens/shell/pos_shell_screen.h"
 #include "screens/sign_in/change_restaurant_dialog.h"
 #include "screens/sign_in/login_screen.h"
+#include "screens/table_order/table_order_cash_tender_dialog.h"
+#include "screens/table_order/table_order_screen.h"
+#include "screens/table_order/table_order_screen_controller.h"
 #include "screens/sign_in/pos_auth_gate.h"
 #include "screens/sign_in/pos_device_activation_screen.h"
 #include "services/pos_api.h"
@@ -31,8 +34,10 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_shell_page_header.h"
+#include "widgets/pos_snack_bar.h"
 #include "widgets/pos_window_controller.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -452,6 +457,75 @@ private slots:
         QVERIFY(shell->repositories()->api->client->hasToken());
         QVERIFY(!f->started.root->api()->client->hasToken());
         f->shot(QStringLiteral("signed_in_en"));
+    }
+
+    // The stand-in stops right after a cashier signs in: a table with lines sent to the kitchen is
+    // still settled in cash, at the bill the server made with its taxes, and the cashier reads that
+    // the settlement waits for the server. Once the server is back it arrives there once.
+    void anOutageRightAfterSignInStillTakesCash()
+    {
+        constexpr qint64 table = 3;
+        f->restaurant.seedTableOrder(table, 2, /*sentToKitchen=*/true);
+        const double bill = f->restaurant.tableOrder(table).value("order", Json::object()).value("total", 0.0);
+        QVERIFY(bill > 0);
+        f->bind();
+        f->start(PosLocale::en, QSize(1366, 768));
+        typeCredentials(standin::Restaurant::kCashierLogin, standin::Restaurant::kCashierPassword);
+        QTest::keyClick(f->login()->passwordEdit(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<PosShellScreen *>(f->currentPage()));
+        auto *shell = qobject_cast<PosShellScreen *>(f->currentPage());
+        shell->goToCashierTable(table);
+        TableOrderScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = f->window()->findChild<TableOrderScreen *>()) && screen->isVisible()
+                                     && !screen->controller()->loading() && screen->controller()->orderHasLines(),
+                                 20000);
+        QCOMPARE(screen->controller()->total(), bill);
+
+        f->server.setFaultForAll(standin::Response::reset());
+        auto settleChanges = [this] {
+            int n = 0;
+            for (const standin::AppliedChange &c : f->restaurant.changeLog())
+                n += c.kind == QLatin1String("settle");
+            return n;
+        };
+        auto tapIn = [this](const QString &frame, const QString &button) {
+            QAbstractButton *found = nullptr;
+            (void)QTest::qWaitFor(
+                [&] {
+                    auto *holder = f->window()->findChild<QWidget *>(frame);
+                    found = holder && holder->isVisible() ? holder->findChild<QAbstractButton *>(button) : nullptr;
+                    return found && found->isVisible() && found->isEnabled()
+                           && (button != QLatin1String("confirm") || found->property("armed").toBool());
+                },
+                20000);
+            if (found)
+                QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
+            return found != nullptr;
+        };
+        auto *settle = screen->findChild<QAbstractButton *>(QStringLiteral("cart.settle"));
+        QVERIFY(settle && settle->isVisible() && settle->isEnabled());
+        QTest::mouseClick(settle, Qt::LeftButton, {}, settle->rect().center());
+        QVERIFY2(tapIn(QStringLiteral("settleModeFrame"), QStringLiteral("settleTile0")), "no way to pay in cash");
+        QVERIFY(tapIn(QStringLiteral("settleOptionFrame"), QStringLiteral("settleOption0")));
+        TableOrderCashTenderDialog *tender = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tender = f->window()->findChild<TableOrderCashTenderDialog *>(QStringLiteral("cashTender")))
+                                     && tender->isVisible(),
+                                 20000);
+        QTest::mouseClick(tender->confirmButton(), Qt::LeftButton);
+        QVERIFY(tapIn(QStringLiteral("settleConfirmFrame"), QStringLiteral("confirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(!f->window()->findChild<TableOrderScreen *>(), 30000);
+        const PosSnackBar *told = PosSnackBar::current(f->window());
+        QVERIFY(told);
+        QCOMPARE(told->text(), posL10n().t(QStringLiteral("order.settledDone")) + QLatin1Char('\n')
+                                   + posL10n().t(QStringLiteral("order.settlementQueued")));
+        QCOMPARE(settleChanges(), 0);
+
+        f->server.clearFaults();
+        runTask(PosApi::syncWorker()->flush());
+        QTRY_COMPARE_WITH_TIMEOUT(settleChanges(), 1, 20000);
+        QVERIFY(f->restaurant.tableOrder(table).value("order", Json()).is_null());
+        runTask(PosApi::syncWorker()->flush());
+        QCOMPARE(settleChanges(), 1);
     }
 
     // A 401 on a request of the session forgets it and returns to a new login page, alone on the

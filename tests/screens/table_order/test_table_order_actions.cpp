@@ -1,5 +1,6 @@
 // The order actions on the real table-order screen, driven with QTest clicks and keys against the
 // stand-in over loopback (real PosApi, repositories and database file).
+#include "application/cart_flow_handler.h"
 #include "application/table_order_flow_bundle.h"
 #include "application/table_order_session.h"
 #include "l10n/pos_locale_controller.h"
@@ -126,6 +127,44 @@ private slots:
         QCOMPARE(rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/dispatch"))).size(), 1);
         QCOMPARE(actionsPendingLines(screen), 0);
         QVERIFY(!screen->controller()->dispatching());
+    }
+
+    // A kitchen send that must wait for the server says so in words. An order begun here while
+    // the server is out of reach has no number yet and cannot reach the kitchen before the server
+    // has it: its lines stay to be sent. An order the server has waits in the queue, shown as sent.
+    void kitchenSendThatWaitsForTheServerSaysSo_data()
+    {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("order begun offline") << false;
+        QTest::newRow("order on the server") << true;
+    }
+    void kitchenSendThatWaitsForTheServerSaysSo()
+    {
+        QFETCH(bool, onServer);
+        TableOrderScreenRig rig;
+        if (onServer)
+            rig.seedOrder(2, false);
+        TableOrderScreen *screen = rig.open();
+        rig.f.takeNetworkDown();
+        rig.f.takeServerDown();
+        if (!onServer) {
+            screen->flow()->cart()->addItemsFast({Json{{"item_id", 101}, {"qty", 2}}},
+                                                 {OptimisticAddLineDisplay(QStringLiteral("Lamb kebab"), 12000)},
+                                                 std::nullopt);
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->flow()->cart()->isBusy(), 10000);
+        }
+        const int queued = int(runTask(rig.f.ServicesFixture::store->loadPending()).size());
+        actionsTap(rig, TableOrderToolbarAction::sendKitchen);
+        if (onServer) {
+            QTRY_COMPARE(rig.snackText(), actionsText("order.kitchenQueuedForServer"));
+            QCOMPARE(actionsPendingLines(screen), 0);
+            QCOMPARE(runTask(rig.f.ServicesFixture::store->loadPending()).size(), queued + 1);
+        } else {
+            QTRY_COMPARE(rig.snackText(), actionsText("order.kitchenWaitsForServer"));
+            QCOMPARE(actionsPendingLines(screen), 1);
+            QCOMPARE(runTask(rig.f.ServicesFixture::store->loadPending()).size(), queued);
+        }
+        QTRY_VERIFY(!screen->controller()->dispatching());
     }
 
     void dispatchRefusedRestoresTheLines()
