@@ -11,7 +11,10 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
+
+#include <algorithm>
 
 using namespace PosLayouting;
 
@@ -31,7 +34,6 @@ PosShellSignOutCover::PosShellSignOutCover(QWidget *shell)
     m_card = new QFrame(this);
     m_card->setObjectName(QStringLiteral("signOutCard"));
     setPosRole(m_card, PosRoles::kitCard);
-    m_card->setMaximumWidth(kCoverCardWidth);
     m_ring = new PosProgressRing(36, posRoleColor(PosColorRole::accent), 3, m_card);
     m_title = PosKit::label(QString(), PosRoles::bodyText, m_card);
     m_title->setObjectName(QStringLiteral("signOutTitle"));
@@ -44,7 +46,10 @@ PosShellSignOutCover::PosShellSignOutCover(QWidget *shell)
     Column{Margins{PosPadding::card}, Spacing{PosSpace::medium}, Item{m_ring, 0, Qt::AlignHCenter}, m_title, m_note}
         .attachTo(m_card);
     Column{Margins{PosPadding::page}, Stretch{}, Item{m_card, 0, Qt::AlignCenter}, Stretch{}}.attachTo(this);
-    PosKit::onLanguage(this, [this](const PosL10n &l10n) { m_title->setText(l10n.t(QStringLiteral("shell.signingOut"))); });
+    PosKit::onLanguage(this, [this](const PosL10n &l10n) {
+        m_title->setText(l10n.t(QStringLiteral("shell.signingOut")));
+        fitCard();
+    });
     shell->installEventFilter(this);
     setGeometry(shell->rect());
     raise();
@@ -54,6 +59,23 @@ void PosShellSignOutCover::setNote(const QString &note)
 {
     m_note->setText(note);
     PosKit::setShown(m_note, !note.isEmpty());
+    fitCard();
+}
+
+void PosShellSignOutCover::fitCard()
+{
+    // A wrapped note is only as tall as its lines at the width it gets: the card takes its width
+    // from the window and its height from that width.
+    const int room = width() - PosPadding::page.left() - PosPadding::page.right();
+    const int cardWidth = std::max(1, std::min(kCoverCardWidth, room));
+    m_card->setFixedWidth(cardWidth);
+    m_card->setFixedHeight(m_card->layout()->totalHeightForWidth(cardWidth));
+}
+
+void PosShellSignOutCover::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitCard();
 }
 
 bool PosShellSignOutCover::eventFilter(QObject *watched, QEvent *event)

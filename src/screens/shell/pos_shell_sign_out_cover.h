@@ -26,8 +26,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitCard();
+
     QFrame *m_card;
     PosProgressRing *m_ring;
     QLabel *m_title;

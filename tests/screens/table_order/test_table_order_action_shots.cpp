@@ -1,3 +1,5 @@
+#include "application/cart_flow_handler.h"
+#include "application/table_order_flow_bundle.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_order_actions.h"
 #include "screens/table_order/discount_dialog.h"
@@ -128,6 +130,51 @@ private slots:
         }
         PosOverlay::closeAll(window);
         runTask(std::move(*running));
+    }
+
+    // What the cashier reads when the order begun offline cannot go to the kitchen yet, and when
+    // the Settle it blocks is tapped.
+    void waitingNotices_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (const QSize &size : {QSize(1366, 768), QSize(480, 800)})
+                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
+    }
+    void waitingNotices()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const bool arabic = language == QLatin1String("ar");
+        TableOrderScreenRig rig;
+        runTask(rig.f.repositories->cachedQueries.prefetchSettlementContext());
+        TableOrderScreenRig::Open how;
+        how.size = size;
+        how.locale = arabic ? PosLocale::ar : PosLocale::en;
+        TableOrderScreen *screen = rig.open(how);
+        QWidget *window = rig.window.get();
+        rig.f.takeNetworkDown();
+        rig.f.takeServerDown();
+        screen->flow()->cart()->addItemsFast({Json{{"item_id", 101}, {"qty", 1}}, Json{{"item_id", 202}, {"qty", 1}}},
+                                             {OptimisticAddLineDisplay(QStringLiteral("Lamb kebab"), 12000),
+                                              OptimisticAddLineDisplay(QStringLiteral("Falafel"), 1500)},
+                                             std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->flow()->cart()->isBusy(), 10000);
+        const QString tag = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        const auto shot = [&](const QString &name, const QString &text) {
+            QTRY_COMPARE(rig.snackText(), text);
+            PosScreenshots::settle();
+            const QString file = QDir(PosScreenshots::directory()).filePath(name + tag + QStringLiteral(".png"));
+            QVERIFY(window->grab().save(file));
+            const QStringList outside = PosScreenshots::outside(window);
+            QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+            POS_VERIFY_PLAIN_TEXT(window);
+        };
+        screen->runAction(TableOrderToolbarAction::sendKitchen);
+        shot(QStringLiteral("table-order-kitchen-waits-"), posL10n().t(QStringLiteral("order.kitchenWaitsForServer")));
+        screen->explainDisabledAction(TableOrderToolbarAction::settle);
+        shot(QStringLiteral("table-order-settle-why-"), posL10n().t(QStringLiteral("order.dispatchBeforeSettle")));
     }
 };
 
