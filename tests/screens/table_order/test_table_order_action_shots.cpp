@@ -1,5 +1,3 @@
-#include "application/cart_flow_handler.h"
-#include "application/table_order_flow_bundle.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/table_order/table_order_order_actions.h"
 #include "screens/table_order/discount_dialog.h"
@@ -154,13 +152,7 @@ private slots:
         how.locale = arabic ? PosLocale::ar : PosLocale::en;
         TableOrderScreen *screen = rig.open(how);
         QWidget *window = rig.window.get();
-        rig.f.takeNetworkDown();
-        rig.f.takeServerDown();
-        screen->flow()->cart()->addItemsFast({Json{{"item_id", 101}, {"qty", 1}}, Json{{"item_id", 202}, {"qty", 1}}},
-                                             {OptimisticAddLineDisplay(QStringLiteral("Lamb kebab"), 12000),
-                                              OptimisticAddLineDisplay(QStringLiteral("Falafel"), 1500)},
-                                             std::nullopt);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->flow()->cart()->isBusy(), 10000);
+        QVERIFY(rig.addKebabAndFalafelOffline());
         const QString tag = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
         const auto shot = [&](const QString &name, const QString &text) {
             QTRY_COMPARE(rig.snackText(), text);

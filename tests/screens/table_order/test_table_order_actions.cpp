@@ -1,6 +1,5 @@
 // The order actions on the real table-order screen, driven with QTest clicks and keys against the
 // stand-in over loopback (real PosApi, repositories and database file).
-#include "application/cart_flow_handler.h"
 #include "application/table_order_flow_bundle.h"
 #include "application/table_order_session.h"
 #include "l10n/pos_locale_controller.h"
@@ -145,13 +144,11 @@ private slots:
         if (onServer)
             rig.seedOrder(2, false);
         TableOrderScreen *screen = rig.open();
-        rig.f.takeNetworkDown();
-        rig.f.takeServerDown();
-        if (!onServer) {
-            screen->flow()->cart()->addItemsFast({Json{{"item_id", 101}, {"qty", 2}}},
-                                                 {OptimisticAddLineDisplay(QStringLiteral("Lamb kebab"), 12000)},
-                                                 std::nullopt);
-            QTRY_VERIFY_WITH_TIMEOUT(!screen->flow()->cart()->isBusy(), 10000);
+        if (onServer) {
+            rig.f.takeNetworkDown();
+            rig.f.takeServerDown();
+        } else {
+            QVERIFY(rig.addKebabAndFalafelOffline());
         }
         const int queued = int(runTask(rig.f.ServicesFixture::store->loadPending()).size());
         actionsTap(rig, TableOrderToolbarAction::sendKitchen);
@@ -161,7 +158,7 @@ private slots:
             QCOMPARE(runTask(rig.f.ServicesFixture::store->loadPending()).size(), queued + 1);
         } else {
             QTRY_COMPARE(rig.snackText(), actionsText("order.kitchenWaitsForServer"));
-            QCOMPARE(actionsPendingLines(screen), 1);
+            QCOMPARE(actionsPendingLines(screen), 2);
             QCOMPARE(runTask(rig.f.ServicesFixture::store->loadPending()).size(), queued);
         }
         QTRY_VERIFY(!screen->controller()->dispatching());

@@ -410,13 +410,7 @@ private slots:
         how.taxesByDefault = dineIn;
         TableOrderScreen *screen = rig.open(how);
         QVERIFY(!screen->controller()->orderId());
-        rig.f.takeNetworkDown();
-        rig.f.takeServerDown();
-        screen->flow()->cart()->addItemsFast({Json{{"item_id", 101}, {"qty", 1}}, Json{{"item_id", 202}, {"qty", 1}}},
-                                             {OptimisticAddLineDisplay(QStringLiteral("Lamb kebab"), 12000),
-                                              OptimisticAddLineDisplay(QStringLiteral("Falafel"), 1500)},
-                                             std::nullopt);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->flow()->cart()->isBusy(), 10000);
+        QVERIFY(rig.addKebabAndFalafelOffline());
         QCOMPARE(runTask(rig.f.ServicesFixture::store->loadPending()).size(), 1);
         QVERIFY(!screen->controller()->orderId());
         QCOMPARE(screen->controller()->total(), total);
