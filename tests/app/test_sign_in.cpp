@@ -19,6 +19,9 @@
 #include "screens/table_order/table_order_screen_controller.h"
 #include "screens/sign_in/pos_auth_gate.h"
 #include "screens/sign_in/pos_device_activation_screen.h"
+#include "offline/pos_offline_context.h"
+#include "offline/pos_sync_worker.h"
+#include "services/api/pos_mutation_replayer.h"
 #include "services/pos_api.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
@@ -520,11 +523,17 @@ private slots:
                                    + posL10n().t(QStringLiteral("order.settlementQueued")));
         QCOMPARE(settleChanges(), 0);
 
+        // The server is back. This process's sync worker was started by the first fixture of the
+        // run and probes that one's address: a worker over the session's facade sends instead.
         f->server.clearFaults();
-        runTask(PosApi::syncWorker()->flush());
+        const std::shared_ptr<PosApi> api = shell->repositories()->api;
+        auto replayer = std::make_shared<PosMutationReplayer>(api->tables, api->kitchen);
+        PosSyncWorker worker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); },
+                             [] { return true; }, api->engine->context());
+        runTask(worker.flush());
         QTRY_COMPARE_WITH_TIMEOUT(settleChanges(), 1, 20000);
         QVERIFY(f->restaurant.tableOrder(table).value("order", Json()).is_null());
-        runTask(PosApi::syncWorker()->flush());
+        runTask(worker.flush());
         QCOMPARE(settleChanges(), 1);
     }
 

@@ -68,8 +68,10 @@ void PosShellSignOutCover::fitCard()
     // from the window and its height from that width.
     const int room = width() - PosPadding::page.left() - PosPadding::page.right();
     const int cardWidth = std::max(1, std::min(kCoverCardWidth, room));
+    const QLayout *column = m_card->layout();
     m_card->setFixedWidth(cardWidth);
-    m_card->setFixedHeight(m_card->layout()->totalHeightForWidth(cardWidth));
+    m_card->setFixedHeight(column->hasHeightForWidth() ? column->totalHeightForWidth(cardWidth)
+                                                        : column->totalSizeHint().height());
 }
 
 void PosShellSignOutCover::resizeEvent(QResizeEvent *event)

@@ -382,12 +382,16 @@ private slots:
         QCOMPARE(cover->geometry(), shell->rect());
         auto *ring = cover->findChild<PosProgressRing *>();
         QVERIFY(ring && ring->isVisible() && ring->isAnimating());
-        QCOMPARE(cover->findChild<QLabel *>(QStringLiteral("signOutTitle"))->text(), shellT("shell.signingOut"));
+        auto *title = cover->findChild<QLabel *>(QStringLiteral("signOutTitle"));
+        QCOMPARE(title->text(), shellT("shell.signingOut"));
+        QVERIFY(title->isVisible() && title->height() >= title->sizeHint().height());
         const QString note = shellT("shell.settlementsWaitForSignIn");
         auto *noteLabel = cover->findChild<QLabel *>(QStringLiteral("signOutNote"));
         QCOMPARE(noteLabel->isVisible(), settlementWaits);
-        if (settlementWaits)
+        if (settlementWaits) {
             QCOMPARE(noteLabel->text(), note);
+            QVERIFY(noteLabel->height() >= noteLabel->heightForWidth(noteLabel->width()));
+        }
         POS_VERIFY_PLAIN_TEXT(rig.window.get());
         // A tap meanwhile lands on the cover, not on the page under it.
         QWidget *under = shell->childAt(QPoint(2, 2));
