@@ -136,20 +136,25 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
-        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+        QTest::addColumn<bool>("counter");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")}) {
             for (const QSize &size : {QSize(1366, 768), QSize(480, 800)})
-                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
+                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size << false;
+            QTest::addRow("%s-counter", qPrintable(language)) << language << QSize(1366, 768) << true;
+        }
     }
     void waitingNotices()
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
+        QFETCH(bool, counter);
         const bool arabic = language == QLatin1String("ar");
         TableOrderScreenRig rig;
         runTask(rig.f.repositories->cachedQueries.prefetchSettlementContext());
         TableOrderScreenRig::Open how;
         how.size = size;
         how.locale = arabic ? PosLocale::ar : PosLocale::en;
+        how.marketCounter = counter;
         TableOrderScreen *screen = rig.open(how);
         QWidget *window = rig.window.get();
         QVERIFY(rig.addKebabAndFalafelOffline());
@@ -163,6 +168,11 @@ private slots:
             QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
             POS_VERIFY_PLAIN_TEXT(window);
         };
+        if (counter) {
+            screen->runAction(TableOrderToolbarAction::settle);
+            shot(QStringLiteral("table-order-settle-waits-"), posL10n().t(QStringLiteral("order.settleWaitsForServer")));
+            return;
+        }
         screen->runAction(TableOrderToolbarAction::sendKitchen);
         shot(QStringLiteral("table-order-kitchen-waits-"), posL10n().t(QStringLiteral("order.kitchenWaitsForServer")));
         screen->explainDisabledAction(TableOrderToolbarAction::settle);

@@ -457,6 +457,26 @@ private slots:
         QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
     }
 
+    // A counter sale begun while the server is out of reach has no number yet: Settle says that it
+    // waits for the server before any payment is taken, and nothing is queued to settle.
+    void aSaleBegunOfflineWaitsForTheServerToSettle()
+    {
+        TableOrderScreenRig rig;
+        runTask(rig.f.repositories->cachedQueries.prefetchSettlementContext());
+        TableOrderScreenRig::Open how;
+        how.marketCounter = true;
+        TableOrderScreen *screen = rig.open(how);
+        QVERIFY(rig.addKebabAndFalafelOffline());
+        QVERIFY(!screen->controller()->orderId());
+        screen->runAction(TableOrderToolbarAction::settle);
+        QTRY_COMPARE(rig.snackText(), settleT(QStringLiteral("order.settleWaitsForServer")));
+        settleDrain();
+        QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
+        QVERIFY(!screen->controller()->settling() && !screen->controller()->waiting());
+        QCOMPARE(runTask(rig.f.ServicesFixture::store->loadPending()).size(), 1);
+        QVERIFY(rig.screen && screen->controller()->orderHasLines());
+    }
+
     // A counter sale settled while its first item is still on its way: the settlement waits for
     // the server's answer (with its taxes) before it shows an amount, and then goes through.
     void settledRightAfterTheFirstItemShowsTheServersTotal()
