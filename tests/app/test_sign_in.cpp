@@ -6,6 +6,7 @@
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
 #include "platform/pos_preferences.h"
+#include "printing/queue/pos_print_agent_launcher.h"
 #include "screens/app_orders/app_orders_list.h"
 #include "screens/app_orders/pos_home_screen.h"
 #include "screens/app_orders/pos_home_screen_controller.h"
@@ -46,6 +47,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -467,6 +469,10 @@ private slots:
     // the settlement waits for the server. Once the server is back it arrives there once.
     void anOutageRightAfterSignInStillTakesCash()
     {
+        // The cashier may print kitchen tickets, so the shell starts the print agent: a program
+        // that ends at once stands for it here.
+        PosPrintAgentLauncher::setOptions({QString(), QStringLiteral("/bin/true")});
+        const auto restore = qScopeGuard([] { PosPrintAgentLauncher::setOptions({}); });
         constexpr qint64 table = 3;
         f->restaurant.seedTableOrder(table, 2, /*sentToKitchen=*/true);
         const double bill = f->restaurant.tableOrder(table).value("order", Json::object()).value("total", 0.0);
