@@ -7,6 +7,7 @@
 #include "core/pos_detached.h"
 #include "core/pos_json_reader.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
+#include "data/cache/pos_global_cache.h"
 #include "domain/services/pos_order_totals_rules.h"
 #include "domain/services/pos_tax_policy.h"
 #include "offline/pos_offline_context.h"
@@ -254,12 +255,44 @@ PosTableOrderEntity OrderEntityApplier::mergePendingOptimistic(const PosTableOrd
     return PosTableOrderEntity::fromOrderMap(*incomingOrder);
 }
 
+bool OrderEntityApplier::completeLocalOrder(Json &order) const
+{
+    if (!order.is_object() || applierRead(order).wholeNumber("id"))
+        return false;
+    bool changed = false;
+    if (PosJsonReader::tolerant(order).text("service_type", QString()).trimmed().isEmpty()) {
+        order["service_type"] = m_session->taxesByDefault ? "dine_in" : "delivery";
+        changed = true;
+    }
+    const auto taxes = order.find("taxes");
+    if ((taxes == order.end() || !taxes->is_object()) && m_cache && m_cache->heldPosSettings()) {
+        const Json &settings = m_cache->heldPosSettings()->snapshot().snapshot();
+        const auto inForce = settings.find("taxes");
+        if (inForce != settings.end() && inForce->is_object()) {
+            order["taxes"] = *inForce;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+PosTableOrderEntity OrderEntityApplier::withLocalOrderCompleted(const PosTableOrderEntity &entity) const
+{
+    std::optional<Json> order = entity.embeddedOrder();
+    if (!order || !completeLocalOrder(*order))
+        return entity;
+    return PosTableOrderEntity::fromOrderMap(*order);
+}
+
 bool OrderEntityApplier::apply(const PosTableOrderEntity &entity, bool force, bool mergeOptimistic)
 {
     TableOrderSession &session = *m_session;
     PosTableOrderEntity applied = entity;
+    // An order built from the offline queue has no taxes of its own; the merge's rough totals
+    // then carry those in force.
     if (mergeOptimistic && session.currentEntity)
-        applied = mergePendingOptimistic(*session.currentEntity, entity, [this] { return nextLineId(); });
+        applied = mergePendingOptimistic(*session.currentEntity, withLocalOrderCompleted(entity),
+                                         [this] { return nextLineId(); });
     session.currentEntity = applied;
 
     const QString key = tableKey();
@@ -330,6 +363,7 @@ void OrderEntityApplier::applyOptimisticAddItems(const QList<Json> &items,
         fresh["items"] = Json::array();
         order = std::move(fresh);
     }
+    completeLocalOrder(*order);
     Json lines = applierObjectLines(*order);
 
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -384,6 +418,7 @@ bool OrderEntityApplier::applyOptimisticVoidLine(qint64 lineId, double qty)
         session.currentEntity ? session.currentEntity->embeddedOrder() : std::optional<Json>();
     if (!order)
         return false;
+    completeLocalOrder(*order);
     Json lines = applierObjectLines(*order);
     Json kept = Json::array();
     bool found = false;

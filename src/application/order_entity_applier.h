@@ -99,6 +99,11 @@ public:
 private:
     qint64 nextLineId() const;
     void clearSessionOrder();
+    // An order the server has not made yet (no id) gets what the server's own would carry: the
+    // table's service type and the taxes in force from the held settings. Its rough totals then
+    // hold the taxes the server will charge. True when something was added.
+    bool completeLocalOrder(Json &order) const;
+    PosTableOrderEntity withLocalOrderCompleted(const PosTableOrderEntity &entity) const;
 
     std::shared_ptr<TableOrderSession> m_session;
     qint64 m_tableId;

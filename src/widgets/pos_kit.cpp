@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QList>
 #include <QMargins>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
 
@@ -142,6 +143,44 @@ void PosKit::discard(QWidget *widget)
     if (QWidget *parent = widget->parentWidget(); parent && parent->layout())
         parent->layout()->removeWidget(widget);
     widget->deleteLater();
+}
+
+namespace {
+
+// A disabled widget gets no mouse events of its own, but its event filters still see them.
+class PosKitDisabledTap : public QObject
+{
+public:
+    PosKitDisabledTap(QWidget *widget, std::function<void()> explain)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_explain(std::move(explain))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_widget || m_widget->isEnabled() || event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || !m_widget->rect().contains(mouse->position().toPoint()))
+            return false;
+        m_explain();
+        return true;
+    }
+
+private:
+    QWidget *m_widget;
+    std::function<void()> m_explain;
+};
+
+} // namespace
+
+void PosKit::onDisabledTap(QWidget *widget, std::function<void()> explain)
+{
+    new PosKitDisabledTap(widget, std::move(explain));
 }
 
 void PosKit::passTapsThrough(QWidget *button)

@@ -40,6 +40,10 @@ void discard(QWidget *widget);
 // Lets a tap anywhere on a button's face, its child widgets included, press the button.
 void passTapsThrough(QWidget *button);
 
+// Calls `explain` when a tap ends on the widget while it is disabled, so that a control the
+// state forbids can say why instead of saying nothing. Lives as long as the widget.
+void onDisabledTap(QWidget *widget, std::function<void()> explain);
+
 // A flat icon button of the icon font, with its tooltip.
 QToolButton *iconButton(const QString &glyph, const QColor &color, double iconSize, const QString &tooltip,
                         QWidget *parent = nullptr);

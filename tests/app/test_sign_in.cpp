@@ -6,6 +6,7 @@
 #include "data/pos_repositories.h"
 #include "l10n/pos_locale_controller.h"
 #include "platform/pos_preferences.h"
+#include "printing/queue/pos_print_agent_launcher.h"
 #include "screens/app_orders/app_orders_list.h"
 #include "screens/app_orders/pos_home_screen.h"
 #include "screens/app_orders/pos_home_screen_controller.h"
@@ -14,8 +15,14 @@
 #include "screens/shell/pos_shell_screen.h"
 #include "screens/sign_in/change_restaurant_dialog.h"
 #include "screens/sign_in/login_screen.h"
+#include "screens/table_order/table_order_cash_tender_dialog.h"
+#include "screens/table_order/table_order_screen.h"
+#include "screens/table_order/table_order_screen_controller.h"
 #include "screens/sign_in/pos_auth_gate.h"
 #include "screens/sign_in/pos_device_activation_screen.h"
+#include "offline/pos_offline_context.h"
+#include "offline/pos_sync_worker.h"
+#include "services/api/pos_mutation_replayer.h"
 #include "services/pos_api.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
@@ -31,13 +38,16 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_shell_page_header.h"
+#include "widgets/pos_snack_bar.h"
 #include "widgets/pos_window_controller.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -452,6 +462,85 @@ private slots:
         QVERIFY(shell->repositories()->api->client->hasToken());
         QVERIFY(!f->started.root->api()->client->hasToken());
         f->shot(QStringLiteral("signed_in_en"));
+    }
+
+    // The stand-in stops right after a cashier signs in: a table with lines sent to the kitchen is
+    // still settled in cash, at the bill the server made with its taxes, and the cashier reads that
+    // the settlement waits for the server. Once the server is back it arrives there once.
+    void anOutageRightAfterSignInStillTakesCash()
+    {
+        // The cashier may print kitchen tickets, so the shell starts the print agent: a program
+        // that ends at once stands for it here.
+        PosPrintAgentLauncher::setOptions({QString(), QStringLiteral("/bin/true")});
+        const auto restore = qScopeGuard([] { PosPrintAgentLauncher::setOptions({}); });
+        constexpr qint64 table = 3;
+        f->restaurant.seedTableOrder(table, 2, /*sentToKitchen=*/true);
+        const double bill = f->restaurant.tableOrder(table).value("order", Json::object()).value("total", 0.0);
+        QVERIFY(bill > 0);
+        f->bind();
+        f->start(PosLocale::en, QSize(1366, 768));
+        typeCredentials(standin::Restaurant::kCashierLogin, standin::Restaurant::kCashierPassword);
+        QTest::keyClick(f->login()->passwordEdit(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<PosShellScreen *>(f->currentPage()));
+        auto *shell = qobject_cast<PosShellScreen *>(f->currentPage());
+        shell->goToCashierTable(table);
+        TableOrderScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = f->window()->findChild<TableOrderScreen *>()) && screen->isVisible()
+                                     && !screen->controller()->loading() && screen->controller()->orderHasLines(),
+                                 20000);
+        QCOMPARE(screen->controller()->total(), bill);
+
+        f->server.setFaultForAll(standin::Response::reset());
+        auto settleChanges = [this] {
+            int n = 0;
+            for (const standin::AppliedChange &c : f->restaurant.changeLog())
+                n += c.kind == QLatin1String("settle");
+            return n;
+        };
+        auto tapIn = [this](const QString &frame, const QString &button) {
+            QAbstractButton *found = nullptr;
+            (void)QTest::qWaitFor(
+                [&] {
+                    auto *holder = f->window()->findChild<QWidget *>(frame);
+                    found = holder && holder->isVisible() ? holder->findChild<QAbstractButton *>(button) : nullptr;
+                    return found && found->isVisible() && found->isEnabled()
+                           && (button != QLatin1String("confirm") || found->property("armed").toBool());
+                },
+                20000);
+            if (found)
+                QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
+            return found != nullptr;
+        };
+        auto *settle = screen->findChild<QAbstractButton *>(QStringLiteral("cart.settle"));
+        QVERIFY(settle && settle->isVisible() && settle->isEnabled());
+        QTest::mouseClick(settle, Qt::LeftButton, {}, settle->rect().center());
+        QVERIFY2(tapIn(QStringLiteral("settleModeFrame"), QStringLiteral("settleTile0")), "no way to pay in cash");
+        QVERIFY(tapIn(QStringLiteral("settleOptionFrame"), QStringLiteral("settleOption0")));
+        TableOrderCashTenderDialog *tender = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tender = f->window()->findChild<TableOrderCashTenderDialog *>(QStringLiteral("cashTender")))
+                                     && tender->isVisible(),
+                                 20000);
+        QTest::mouseClick(tender->confirmButton(), Qt::LeftButton);
+        QVERIFY(tapIn(QStringLiteral("settleConfirmFrame"), QStringLiteral("confirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(!f->window()->findChild<TableOrderScreen *>(), 30000);
+        const PosSnackBar *told = PosSnackBar::current(f->window());
+        QVERIFY(told);
+        QCOMPARE(told->text(), posL10n().t(QStringLiteral("order.settledDone")) + QLatin1Char('\n')
+                                   + posL10n().t(QStringLiteral("order.settlementQueued")));
+        QCOMPARE(settleChanges(), 0);
+
+        // The server is back. This process's sync worker was started by the first fixture of the
+        // run and probes that one's address: a worker over the session's facade sends instead.
+        f->server.clearFaults();
+        const std::shared_ptr<PosApi> api = shell->repositories()->api;
+        auto replayer = std::make_shared<PosMutationReplayer>(api->tables, api->kitchen);
+        PosSyncWorker worker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); },
+                             [] { return true; }, api->engine->context());
+        runTask(worker.flush());
+        QTRY_COMPARE_WITH_TIMEOUT(settleChanges(), 1, 20000);
+        QVERIFY(f->restaurant.tableOrder(table).value("order", Json()).is_null());
+        runTask(worker.flush());
+        QCOMPARE(settleChanges(), 1);
     }
 
     // A 401 on a request of the session forgets it and returns to a new login page, alone on the

@@ -40,9 +40,9 @@ QCoro::Task<PosReportEntity> CachedQueryUseCases::getShiftTablesSnapshot() const
     return m_cache->getShiftTablesSnapshot();
 }
 
-QCoro::Task<void> CachedQueryUseCases::prefetchSettlementContext() const
+QCoro::Task<void> CachedQueryUseCases::prefetchSettlementContext(bool force) const
 {
-    return m_cache->prefetchSettlementContext();
+    return m_cache->prefetchSettlementContext(force);
 }
 
 bool CachedQueryUseCases::syncPollSnapshot(const QString &domain, const Json &value) const

@@ -32,7 +32,7 @@ public:
     QCoro::Task<PosDebtAccountsEntity> getDebtAccountsMeta() const;
     QCoro::Task<QList<PosDebtAccountEntity>> getDebtAccounts() const;
     QCoro::Task<PosReportEntity> getShiftTablesSnapshot() const;
-    QCoro::Task<void> prefetchSettlementContext() const;
+    QCoro::Task<void> prefetchSettlementContext(bool force = false) const;
     // PosCacheDomainHash::markChanged: true when the value differs from the last one recorded.
     bool syncPollSnapshot(const QString &domain, const Json &value) const;
 

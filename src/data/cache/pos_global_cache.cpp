@@ -472,7 +472,7 @@ QCoro::Task<PosReportEntity> PosGlobalCache::getShiftTablesSnapshot()
     co_return snapshot;
 }
 
-QCoro::Task<void> PosGlobalCache::prefetchSettlementContext()
+QCoro::Task<void> PosGlobalCache::prefetchSettlementContext(bool force)
 {
     const auto self = shared_from_this();
     // Both run at once; the failure that came first is the one raised.
@@ -485,8 +485,8 @@ QCoro::Task<void> PosGlobalCache::prefetchSettlementContext()
                 *firstFailure = std::current_exception();
         }
     };
-    QCoro::Task<void> settings = settle(getPosSettings());
-    QCoro::Task<void> config = settle(getPrintConfig());
+    QCoro::Task<void> settings = settle(getPosSettings(force));
+    QCoro::Task<void> config = settle(getPrintConfig(force));
     co_await std::move(settings);
     co_await std::move(config);
     if (*firstFailure)

@@ -82,8 +82,11 @@ public:
     QCoro::Task<PosDebtAccountsEntity> getDebtAccountsMeta();
     QCoro::Task<QList<PosDebtAccountEntity>> getDebtAccounts();
     QCoro::Task<PosReportEntity> getShiftTablesSnapshot();
-    // Settings and print configuration together; fails with the first failure.
-    QCoro::Task<void> prefetchSettlementContext();
+    // Settings and print configuration together; fails with the first failure. `force` reads both
+    // from the server even when held (a failed read keeps what is held).
+    QCoro::Task<void> prefetchSettlementContext(bool force = false);
+    // The settings held now, without waiting; none before the first read or the disk warm-up.
+    const std::optional<PosSettingsEntity> &heldPosSettings() const { return m_settings; }
 
     // Takes the settings, floor plan, print configuration and debt metadata copies once per cache;
     // a caller arriving while it runs does not wait for it.

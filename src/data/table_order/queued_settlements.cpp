@@ -4,6 +4,7 @@
 #include "core/pos_json_reader.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "offline/mutation_queue_store.h"
+#include "offline/pos_local_database.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_sync_events.h"
 
@@ -27,6 +28,8 @@ QueuedSettlements::QueuedSettlements(std::weak_ptr<PosOfflineContext> context)
     ctx->events.onQueueChanged(this, [this] { refreshSoon(); });
     ctx->events.onReconciled(this, [this](const QString &) { refreshSoon(); });
     connect(&ctx->events, &PosSyncEvents::flushComplete, this, [this] { refreshSoon(); });
+    // The events outlive a database that ends before its context: no read reaches it after.
+    connect(&ctx->db, &QObject::destroyed, this, [this] { m_context.reset(); });
 }
 
 QueuedSettlements &QueuedSettlements::of(const std::shared_ptr<PosOfflineContext> &context)

@@ -30,6 +30,7 @@ public:
     static QueuedSettlements &of(const std::shared_ptr<PosOfflineContext> &context);
 
     bool isWaiting(const QString &tableKey) const { return m_waiting.contains(tableKey); }
+    bool anyWaiting() const { return !m_waiting.isEmpty(); }
     std::optional<Waiting> waiting(const QString &tableKey) const;
     // True when `orderId` is the order whose settlement waits at the table.
     bool holdsOrder(const QString &tableKey, std::optional<qint64> orderId) const;

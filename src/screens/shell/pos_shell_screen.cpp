@@ -5,6 +5,7 @@
 #include "background/pos_poll_timer.h"
 #include "core/pos_detached.h"
 #include "data/pos_repositories.h"
+#include "data/table_order/queued_settlements.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "offline/pos_sync_events.h"
@@ -15,6 +16,7 @@
 #include "screens/shell/pos_shell_new_order_alert.h"
 #include "screens/shell/pos_shell_no_permissions_page.h"
 #include "screens/shell/pos_shell_print_station.h"
+#include "screens/shell/pos_shell_sign_out_cover.h"
 #include "screens/shell/pos_shell_tab_placeholder.h"
 #include "screens/shell/pos_unprinted_tickets_banner.h"
 #include "widgets/pos_page_stack.h"
@@ -31,6 +33,22 @@
 #include <QStackedWidget>
 
 namespace {
+
+// Settlements kept in the queue leave with the next sign-in; the cashier signing out hears so.
+QCoro::Task<bool> shellSettlementsWait(std::shared_ptr<const PosRepositories> repositories)
+{
+    if (!repositories->api || !repositories->api->engine)
+        co_return false;
+    try {
+        QueuedSettlements &queued = QueuedSettlements::of(repositories->api->engine->context());
+        QCoro::Task<void> refresh = queued.refresh();
+        co_await std::move(refresh);
+        co_return queued.anyWaiting();
+    } catch (...) {
+        // The queue cannot be read: the sign-out goes on without the note.
+        co_return false;
+    }
+}
 
 const QString kShellLog = QStringLiteral("PosShellScreen: ");
 
@@ -504,12 +522,24 @@ QCoro::Task<void> PosShellScreen::signOut()
     const std::shared_ptr<const PosRepositories> repositories = m_repositories;
     // The sign-out's own answer is no session expiry.
     repositories->api->setOnUnauthorized({});
+    // The server may be slow to hear of it, or out of reach: the ring turns meanwhile.
+    QPointer<PosShellSignOutCover> cover = new PosShellSignOutCover(this);
+    cover->show();
+    QCoro::Task<bool> read = shellSettlementsWait(repositories);
+    const bool settlementsWait = co_await std::move(read);
+    const QString waitNote = settlementsWait ? posL10n().t(QStringLiteral("shell.settlementsWaitForSignIn")) : QString();
+    if (cover)
+        cover->setNote(waitNote);
     co_await endSessionWork();
     // Never fails: the token and the stored rights are forgotten whatever the server answered.
     co_await repositories->useCases->commands.logout.execute();
     if (!self)
         co_return;
+    const QPointer<QWidget> window = m_window ? m_window : QPointer<QWidget>(this->window());
     showLogin();
+    // Told again over the login page: a quick sign-out leaves no time to read the cover.
+    if (window && !waitNote.isEmpty())
+        PosSnackBar::showMessage(window, waitNote, deliveredNotSavedMs);
 }
 
 QCoro::Task<void> PosShellScreen::onSessionExpired()

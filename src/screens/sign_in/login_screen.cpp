@@ -223,6 +223,11 @@ QCoro::Task<void> LoginScreen::login()
         const PosSessionEntity session = co_await useCase.execute(loginId, password, restaurantId, restaurantSlug);
         if (!self || !PosPageRoute::isShown(this))
             co_return;
+        // Settling and the taxes of an order begun here need the settings and the print
+        // configuration: read while the server is surely there, so that an outage from now on
+        // still takes cash. Not awaited: the shell opens as soon as it would.
+        posRunDetached(repositories->cachedQueries.prefetchSettlementContext(/*force=*/true),
+                       QStringLiteral("Login: settlement context: "));
         restaurantName = session.restaurantName();
         permissions = co_await PosPermissions::load();
         if (!self)

@@ -288,6 +288,8 @@ void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &
         b->setAutoDefault(false);
         b->setMinimumHeight(PosTap::minimum);
         connect(b, &QPushButton::clicked, this, [this, action] { emit actionTapped(action); });
+        if (action == TableOrderToolbarAction::settle)
+            PosKit::onDisabledTap(b, [this, action] { emit disabledActionTapped(action); });
         m_buttonFor.insert(action, b);
         return b;
     };

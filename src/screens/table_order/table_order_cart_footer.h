@@ -108,6 +108,8 @@ signals:
     void contentChanged();
     // A button was tapped; the action runs at the next turn, after the tap has ended.
     void actionTapped(TableOrderToolbarAction action);
+    // A disabled button that has a reason to give, tapped.
+    void disabledActionTapped(TableOrderToolbarAction action);
     void tableNoteTapped();
 
 private:

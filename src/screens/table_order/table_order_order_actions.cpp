@@ -7,6 +7,7 @@
 #include "application/print_flow_handler.h"
 #include "application/table_order_flow_bundle.h"
 #include "application/table_order_session.h"
+#include "domain/errors/pos_domain_exception.h"
 #include "domain/mappers/floor_plan_mapper.h"
 #include "domain/models/pos_order_state_model.h"
 #include "l10n/pos_locale_controller.h"
@@ -62,18 +63,35 @@ QCoro::Task<void> TableOrderOrderActions::dispatchTable()
     }
     if (!self || !mounted())
         co_return;
+    const PosL10n &l10n = posL10n();
     if (failure) {
-        snack(posErrorText(failure));
+        snack(dispatchFailureText(failure));
         co_return;
     }
     const int n = result->printedCount >= 1 ? result->printedCount : pending;
-    const PosL10n &l10n = posL10n();
     if (n < 1)
         snack(l10n.t(QStringLiteral("order.noNewKitchenItems")));
+    else if (result->entity.response().reader().isTrue("offline_queued"))
+        // Kept in the queue: nothing reaches the kitchen before the server has it.
+        snack(l10n.t(QStringLiteral("order.kitchenQueuedForServer")));
     else
         snack(l10n.t(m_controller->perms().canPrintStationKitchen() ? QStringLiteral("order.kitchenSentCount")
                                                       : QStringLiteral("order.kitchenQueuedCount"),
                      {{QStringLiteral("n"), n}}));
+}
+
+QString TableOrderOrderActions::dispatchFailureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PosDomainException &e) {
+        // An order begun while the server was out of reach has no number yet: the kitchen needs
+        // the server's order, so the send waits for the server.
+        if (e.key() == QLatin1String("order.id_required"))
+            return posL10n().t(QStringLiteral("order.kitchenWaitsForServer"));
+    } catch (...) {
+    }
+    return posErrorText(failure);
 }
 
 QCoro::Task<void> TableOrderOrderActions::cancelTable()

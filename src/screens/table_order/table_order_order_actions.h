@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -40,6 +41,8 @@ public:
 private:
     bool mounted() const;
     void snack(const QString &text) const;
+    // The failure of a kitchen send in the cashier's words.
+    static QString dispatchFailureText(const std::exception_ptr &failure);
     QCoro::Task<void> leaveAfterOrderClosed();
 
     QWidget *m_host;

@@ -57,6 +57,7 @@ void TableOrderRegionFeed::wireToolbar(TableOrderScreenToolbar *toolbar)
     connect(toolbar, &TableOrderScreenToolbar::backTapped, this, &TableOrderRegionFeed::backTapped);
     connect(toolbar, &TableOrderScreenToolbar::menuTapped, this, &TableOrderRegionFeed::menuDrawerTapped);
     connect(toolbar, &TableOrderScreenToolbar::actionTapped, this, &TableOrderRegionFeed::actionTapped);
+    connect(toolbar, &TableOrderScreenToolbar::disabledActionTapped, this, &TableOrderRegionFeed::disabledActionTapped);
 }
 
 void TableOrderRegionFeed::showToolbar(bool arrange)
@@ -133,6 +134,7 @@ void TableOrderRegionFeed::wireCartFooter(TableOrderCartFooter *footer)
     connect(footer, &TableOrderCartFooter::actionTapped, this, [this](TableOrderToolbarAction action) {
         QTimer::singleShot(0, this, [this, action] { emit actionTapped(action); });
     });
+    connect(footer, &TableOrderCartFooter::disabledActionTapped, this, &TableOrderRegionFeed::disabledActionTapped);
     connect(footer, &TableOrderCartFooter::tableNoteTapped, this, [this, c] {
         if (c->busy() || c->lineBusy() || !c->active())
             return;

@@ -47,6 +47,7 @@ signals:
     void backTapped();
     void menuDrawerTapped();
     void actionTapped(TableOrderToolbarAction action);
+    void disabledActionTapped(TableOrderToolbarAction action);
     void categoryTapped(qint64 categoryId);
     void categoriesTapped();
     void menuItemTapped(int itemRow);

@@ -236,6 +236,7 @@ void TableOrderScreen::wireRegionIntents()
     connect(feed, &TableOrderRegionFeed::backTapped, this, [this] { posRunDetached(leave(), kTableOrderLog); });
     connect(feed, &TableOrderRegionFeed::menuDrawerTapped, this, &TableOrderScreen::openMenuDrawer);
     connect(feed, &TableOrderRegionFeed::actionTapped, this, &TableOrderScreen::runAction);
+    connect(feed, &TableOrderRegionFeed::disabledActionTapped, this, &TableOrderScreen::explainDisabledAction);
     connect(feed, &TableOrderRegionFeed::categoryTapped, m_menuActions, &TableOrderMenuActions::openCategory);
     connect(feed, &TableOrderRegionFeed::categoriesTapped, m_menuActions, &TableOrderMenuActions::backToCategories);
     connect(feed, &TableOrderRegionFeed::menuItemTapped, m_menuActions, &TableOrderMenuActions::tapMenuItem);
@@ -303,6 +304,15 @@ QString TableOrderScreen::fmt(double amount)
 void TableOrderScreen::snack(const QString &text)
 {
     tableOrderSnack(this, text);
+}
+
+void TableOrderScreen::explainDisabledAction(TableOrderToolbarAction action)
+{
+    if (!m_mounted)
+        return;
+    const QString reason = TableOrderToolbarActions::disabledReason(action, m_controller->toolbarFacts());
+    if (!reason.isEmpty())
+        snack(posL10n().t(reason));
 }
 
 void TableOrderScreen::onUiLocaleChanged()

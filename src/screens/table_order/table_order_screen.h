@@ -125,6 +125,8 @@ public:
 
     // A toolbar action, run only when its control is shown and enabled at this moment.
     void runAction(TableOrderToolbarAction action);
+    // A control the order's state forbids, tapped: the message says why, when it has a reason.
+    void explainDisabledAction(TableOrderToolbarAction action);
     // The actions that passed the guard.
     const QList<TableOrderToolbarAction> &actionsRun() const { return m_actionsRun; }
 

@@ -303,6 +303,8 @@ void TableOrderScreenToolbar::refreshActions()
         o.phone = m_phone;
         if (c.enabled)
             o.onTap = tapFor(c.action);
+        else if (!TableOrderToolbarActions::disabledReason(c.action, facts).isEmpty())
+            o.onDisabledTap = [this, action = c.action] { emit disabledActionTapped(action); };
         button->setOptions(o);
         PosKit::setShown(button, c.shown);
     }

@@ -88,6 +88,8 @@ signals:
     void menuTapped();
     // Only an enabled control reports; the action's conditions are checked again where it runs.
     void actionTapped(TableOrderToolbarAction action);
+    // A shown control the order's state forbids, tapped: the screen says why.
+    void disabledActionTapped(TableOrderToolbarAction action);
 
 private:
     void arrange(bool phone);

@@ -443,6 +443,15 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         }
         co_return;
     }
+    // An order begun while the server was out of reach has no number until the server has it,
+    // and a settlement names its order: the cashier hears so before any payment is taken.
+    if (m_controller->orderHasLines() && !m_controller->orderId()) {
+        m_controller->setWaiting(false);
+        m_controller->setSettling(false);
+        serverWaitEnds();
+        tableOrderSnack(m_host, settleText(QStringLiteral("order.settleWaitsForServer")));
+        co_return;
+    }
     flow->updateSettlementInProgress(true);
     m_controller->watchCartErrors();
     flow->payment()->beginSettlement();

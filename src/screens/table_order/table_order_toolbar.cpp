@@ -88,6 +88,10 @@ TableOrderToolbarButton::TableOrderToolbarButton(Options options, QWidget *paren
         if (effectivelyEnabled())
             m_options.onTap();
     });
+    PosKit::onDisabledTap(this, [this] {
+        if (m_options.onDisabledTap)
+            m_options.onDisabledTap();
+    });
     restyle(false);
 }
 

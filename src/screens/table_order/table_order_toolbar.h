@@ -46,6 +46,8 @@ public:
         QString icon = {};
         QString label = {};
         std::function<void()> onTap = {};
+        // A tap while not effectively enabled: why the action cannot run now.
+        std::function<void()> onDisabledTap = {};
         bool enabled = true;
         bool primary = false;
         bool kitchenAccent = false;

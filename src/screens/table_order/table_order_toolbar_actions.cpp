@@ -125,6 +125,17 @@ QList<TableOrderToolbarAction> TableOrderToolbarActions::cartButtons(const Table
     return out;
 }
 
+QString TableOrderToolbarActions::disabledReason(TableOrderToolbarAction action, const TableOrderToolbarFacts &f)
+{
+    if (action != TableOrderToolbarAction::settle || f.busy || f.waiting || f.settling)
+        return QString();
+    if (!f.hasLines)
+        return QStringLiteral("order.addItemsBeforeSettle");
+    if (f.kitchenBlocked)
+        return QStringLiteral("order.dispatchBeforeSettle");
+    return QString();
+}
+
 bool TableOrderToolbarActions::cartButtonEnabled(TableOrderToolbarAction action, const TableOrderToolbarFacts &f)
 {
     if (f.busy)

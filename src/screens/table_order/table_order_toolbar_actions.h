@@ -81,4 +81,8 @@ public:
     // Nothing while busy; settle and print need lines none of which awaits the kitchen, settle also
     // no settlement running.
     static bool cartButtonEnabled(TableOrderToolbarAction action, const TableOrderToolbarFacts &facts);
+    // Why the control cannot run now, as the key of the words the cashier reads on tapping it;
+    // empty when it has nothing to say (it runs, work is under way and the ring shows, or the
+    // control gives no reason).
+    static QString disabledReason(TableOrderToolbarAction action, const TableOrderToolbarFacts &facts);
 };

@@ -1,4 +1,5 @@
 #include "l10n/pos_bidi_isolate.h"
+#include "l10n/pos_locale_controller.h"
 #include "printing/queue/pos_print_queue_poller.h"
 #include "screens/settings/pos_settings_reports_screen.h"
 #include "screens/shell/app_update_gate.h"
@@ -6,7 +7,9 @@
 #include "screens/shell/pos_shell_nav_bar.h"
 #include "screens/shell/pos_shell_tab_placeholder.h"
 #include "screens/sign_in/login_screen.h"
+#include "offline/pos_offline_context.h"
 #include "services/pos_api.h"
+#include "widgets/pos_progress_ring.h"
 #include "shell_rig.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
@@ -42,6 +45,11 @@ QString shellContentKind(const PosShellScreen *shell)
     if (shell->noPermissionsPage())
         return QStringLiteral("none");
     return shell->updateGate() ? QStringLiteral("tabs") : QStringLiteral("?");
+}
+
+QString shellT(const char *key)
+{
+    return posL10n().t(QString::fromLatin1(key));
 }
 
 PosShellTabPlaceholder *shellPlaceholder(const PosShellScreen *shell, PosShellTab tab)
@@ -344,6 +352,60 @@ private slots:
         QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), ShellRig::logoutPath).size(), 1);
         QVERIFY(!rig.orders->isRunning());
         QVERIFY(!rig.bundle->api->client->hasToken());
+    }
+
+    // While the server hears of the sign-out the ring turns over the shell, which takes no tap; a
+    // settlement still in the queue is named there and again over the login page: it goes after
+    // the next sign-in.
+    void signOutShowsItsRingAndTheWaitingSettlements_data()
+    {
+        QTest::addColumn<bool>("settlementWaits");
+        QTest::newRow("a settlement waits") << true;
+        QTest::newRow("nothing waits") << false;
+    }
+    void signOutShowsItsRingAndTheWaitingSettlements()
+    {
+        QFETCH(bool, settlementWaits);
+        ShellRig rig;
+        if (settlementWaits) {
+            const QString id = QStringLiteral("7d0b4c0e-2f4e-4f7a-9f57-3c2a8f1e5b10");
+            runTask(rig.bundle->api->engine->context()->store.enqueue(PosMutationRecord::create(
+                id, PosMutationType::settleOrder, Json{{"table", "3"}, {"order_id", 41}, {"settlement_id", id.toStdString()}},
+                QDateTime::currentDateTimeUtc())));
+        }
+        PosShellScreen *shell = rig.open(ShellRig::staff({"pos.tables", "pos.orders"}));
+        rig.f.server.setFault(QStringLiteral("POST"), ShellRig::logoutPath, standin::Response::held(), 1);
+        shellPlaceholder(shell, PosShellTab::cashier)->inputs().signOut();
+        QTRY_COMPARE(rig.f.server.heldCount(), 1);
+        auto *cover = shell->findChild<QWidget *>(QStringLiteral("signOutCover"));
+        QVERIFY(cover && cover->isVisible());
+        QCOMPARE(cover->geometry(), shell->rect());
+        auto *ring = cover->findChild<PosProgressRing *>();
+        QVERIFY(ring && ring->isVisible() && ring->isAnimating());
+        auto *title = cover->findChild<QLabel *>(QStringLiteral("signOutTitle"));
+        QCOMPARE(title->text(), shellT("shell.signingOut"));
+        QVERIFY(title->isVisible() && title->height() >= title->sizeHint().height());
+        const QString note = shellT("shell.settlementsWaitForSignIn");
+        auto *noteLabel = cover->findChild<QLabel *>(QStringLiteral("signOutNote"));
+        QCOMPARE(noteLabel->isVisible(), settlementWaits);
+        if (settlementWaits) {
+            QCOMPARE(noteLabel->text(), note);
+            QVERIFY(noteLabel->height() >= noteLabel->heightForWidth(noteLabel->width()));
+        }
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
+        // A tap meanwhile lands on the cover, not on the page under it.
+        QWidget *under = shell->childAt(QPoint(2, 2));
+        QVERIFY(under == cover || cover->isAncestorOf(under));
+
+        rig.f.server.releaseHeld();
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(rig.currentPage()));
+        PosSnackBar *told = PosSnackBar::current(rig.window.get());
+        if (settlementWaits) {
+            QVERIFY(told);
+            QCOMPARE(told->text(), note);
+        } else {
+            QVERIFY(!told || told->text() != note);
+        }
     }
 
     // Two quick presses of the close button close once; with a kitchen right the print agent is

@@ -9,7 +9,11 @@
 #include "screens/shell/pos_unprinted_tickets_banner.h"
 #include "screens/table_order/table_order_screen.h"
 #include "shell_rig.h"
+#include "core/pos_detached.h"
+#include "offline/pos_offline_context.h"
+#include "services/pos_api.h"
 #include "support/async_test.h"
+#include "support/cut_text_checks.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "theme/pos_window_channels.h"
@@ -21,6 +25,7 @@
 #include <QDir>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -170,6 +175,29 @@ private slots:
             rig.events.notifyDeliveredNotSaved(QStringLiteral("3"));
             QTRY_VERIFY(PosSnackBar::current(rig.window.get()));
             shellShot(rig.window.get(), QStringLiteral("shell-delivered-not-saved-") + tag);
+        }
+        {
+            // Signing out while a settlement waits in the queue: the ring with its note while the
+            // server hears of it, then the note once more over the login page.
+            ShellRig rig(arabic ? PosLocale::ar : PosLocale::en);
+            const QString id = QStringLiteral("5f3e2d1c-0b9a-4c8d-8e7f-6a5b4c3d2e1f");
+            runTask(rig.bundle->api->engine->context()->store.enqueue(PosMutationRecord::create(
+                id, PosMutationType::settleOrder, Json{{"table", "3"}, {"order_id", 41}, {"settlement_id", id.toStdString()}},
+                QDateTime::currentDateTimeUtc())));
+            PosShellScreen *shell = rig.open(ShellRig::staff({"pos.tables"}), size);
+            rig.f.server.setFault(QStringLiteral("POST"), ShellRig::logoutPath, standin::Response::held(), 1);
+            posRunDetached(shell->signOut(), QStringLiteral("shot: "));
+            QTRY_COMPARE(rig.f.server.heldCount(), 1);
+            QWidget *cover = shell->findChild<QWidget *>(QStringLiteral("signOutCover"));
+            QVERIFY(cover && cover->isVisible());
+            QTRY_VERIFY(cover->findChild<QLabel *>(QStringLiteral("signOutNote"))->isVisible());
+            const QStringList cut = PosCutText::cutCaptions(cover);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+            shellShot(rig.window.get(), QStringLiteral("shell-signing-out-") + tag);
+            rig.f.server.releaseHeld();
+            QTRY_VERIFY(rig.currentPage() && rig.currentPage()->objectName() == QStringLiteral("loginScreen"));
+            QVERIFY(PosSnackBar::current(rig.window.get()));
+            shellShot(rig.window.get(), QStringLiteral("login-after-sign-out-") + tag);
         }
         {
             WidgetTestEnv env(arabic ? PosLocale::ar : PosLocale::en);

@@ -1,5 +1,7 @@
 #include "table_order_screen_rig.h"
 
+#include "application/cart_flow_handler.h"
+#include "application/table_order_flow_bundle.h"
 #include "core/pos_api_client.h"
 #include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
@@ -66,6 +68,19 @@ void TableOrderScreenRig::claimElsewhere(qint64 table)
     other.token = QString::fromStdString(login.value("token", std::string()));
     other.userId = f.restaurant.userForToken(other.token).value_or(2);
     f.restaurant.claimTable(table, std::nullopt, other);
+}
+
+bool TableOrderScreenRig::addKebabAndFalafelOffline()
+{
+    if (!screen)
+        return false;
+    f.takeNetworkDown();
+    f.takeServerDown();
+    screen->flow()->cart()->addItemsFast({Json{{"item_id", 101}, {"qty", 1}}, Json{{"item_id", 202}, {"qty", 1}}},
+                                         {OptimisticAddLineDisplay(QStringLiteral("Lamb kebab"), 12000),
+                                          OptimisticAddLineDisplay(QStringLiteral("Falafel"), 1500)},
+                                         std::nullopt);
+    return QTest::qWaitFor([this] { return screen && !screen->flow()->cart()->isBusy(); }, 10000);
 }
 
 TableOrderScreen *TableOrderScreenRig::open(const Open &how)

@@ -66,6 +66,9 @@ public:
     qint64 seedOrder(int lines, bool sentToKitchen = true, int guests = 1, qint64 table = tableId);
     // Another terminal, signed in as the cashier, claims the table.
     void claimElsewhere(qint64 table = tableId);
+    // The server goes out of reach, then a kebab (12,000) and a falafel (1,500) are added on the
+    // open screen; true once the cart has queued them.
+    bool addKebabAndFalafelOffline();
 
     // Fires the refresh timer once; true when it ran.
     bool tick();

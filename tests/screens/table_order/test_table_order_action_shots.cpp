@@ -129,6 +129,55 @@ private slots:
         PosOverlay::closeAll(window);
         runTask(std::move(*running));
     }
+
+    // What the cashier reads when the order begun offline cannot go to the kitchen yet, and when
+    // the Settle it blocks is tapped.
+    void waitingNotices_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("counter");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            for (const QSize &size : {QSize(1366, 768), QSize(480, 800)})
+                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size << false;
+            QTest::addRow("%s-counter", qPrintable(language)) << language << QSize(1366, 768) << true;
+        }
+    }
+    void waitingNotices()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, counter);
+        const bool arabic = language == QLatin1String("ar");
+        TableOrderScreenRig rig;
+        runTask(rig.f.repositories->cachedQueries.prefetchSettlementContext());
+        TableOrderScreenRig::Open how;
+        how.size = size;
+        how.locale = arabic ? PosLocale::ar : PosLocale::en;
+        how.marketCounter = counter;
+        TableOrderScreen *screen = rig.open(how);
+        QWidget *window = rig.window.get();
+        QVERIFY(rig.addKebabAndFalafelOffline());
+        const QString tag = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        const auto shot = [&](const QString &name, const QString &text) {
+            QTRY_COMPARE(rig.snackText(), text);
+            PosScreenshots::settle();
+            const QString file = QDir(PosScreenshots::directory()).filePath(name + tag + QStringLiteral(".png"));
+            QVERIFY(window->grab().save(file));
+            const QStringList outside = PosScreenshots::outside(window);
+            QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+            POS_VERIFY_PLAIN_TEXT(window);
+        };
+        if (counter) {
+            screen->runAction(TableOrderToolbarAction::settle);
+            shot(QStringLiteral("table-order-settle-waits-"), posL10n().t(QStringLiteral("order.settleWaitsForServer")));
+            return;
+        }
+        screen->runAction(TableOrderToolbarAction::sendKitchen);
+        shot(QStringLiteral("table-order-kitchen-waits-"), posL10n().t(QStringLiteral("order.kitchenWaitsForServer")));
+        screen->explainDisabledAction(TableOrderToolbarAction::settle);
+        shot(QStringLiteral("table-order-settle-why-"), posL10n().t(QStringLiteral("order.dispatchBeforeSettle")));
+    }
 };
 
 // Registered by hand in CMakeLists.txt (under xvfb-run), not by the suite's scan.

@@ -128,6 +128,42 @@ private slots:
         QVERIFY(!screen->controller()->dispatching());
     }
 
+    // A kitchen send that must wait for the server says so in words. An order begun here while
+    // the server is out of reach has no number yet and cannot reach the kitchen before the server
+    // has it: its lines stay to be sent. An order the server has waits in the queue, shown as sent.
+    void kitchenSendThatWaitsForTheServerSaysSo_data()
+    {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("order begun offline") << false;
+        QTest::newRow("order on the server") << true;
+    }
+    void kitchenSendThatWaitsForTheServerSaysSo()
+    {
+        QFETCH(bool, onServer);
+        TableOrderScreenRig rig;
+        if (onServer)
+            rig.seedOrder(2, false);
+        TableOrderScreen *screen = rig.open();
+        if (onServer) {
+            rig.f.takeNetworkDown();
+            rig.f.takeServerDown();
+        } else {
+            QVERIFY(rig.addKebabAndFalafelOffline());
+        }
+        const int queued = int(runTask(rig.f.ServicesFixture::store->loadPending()).size());
+        actionsTap(rig, TableOrderToolbarAction::sendKitchen);
+        if (onServer) {
+            QTRY_COMPARE(rig.snackText(), actionsText("order.kitchenQueuedForServer"));
+            QCOMPARE(actionsPendingLines(screen), 0);
+            QCOMPARE(runTask(rig.f.ServicesFixture::store->loadPending()).size(), queued + 1);
+        } else {
+            QTRY_COMPARE(rig.snackText(), actionsText("order.kitchenWaitsForServer"));
+            QCOMPARE(actionsPendingLines(screen), 2);
+            QCOMPARE(runTask(rig.f.ServicesFixture::store->loadPending()).size(), queued);
+        }
+        QTRY_VERIFY(!screen->controller()->dispatching());
+    }
+
     void dispatchRefusedRestoresTheLines()
     {
         TableOrderScreenRig rig;

@@ -492,6 +492,97 @@ private slots:
         QCOMPARE(s.settleChanges(), 1);
     }
 
+    // An order begun here while the server cannot be reached: the bill shown carries the taxes in
+    // force (read with the settings), so the cashier sees what the server then makes of it. A
+    // delivery table's order carries none.
+    void anOrderBegunOfflineShowsTheTaxesInForce_data()
+    {
+        QTest::addColumn<bool>("dineIn");
+        QTest::addColumn<double>("total");
+        // 12,000 + 1,500: state tax 5 % is 675, service tax 10 % is 1,350 rounded to 1,250;
+        // 15,425 rounded to 15,500.
+        QTest::newRow("dine-in") << true << 15500.0;
+        QTest::newRow("delivery") << false << 13500.0;
+    }
+    void anOrderBegunOfflineShowsTheTaxesInForce()
+    {
+        QFETCH(bool, dineIn);
+        QFETCH(double, total);
+        TableOrderScreenRig rig;
+        rig.f.restaurant.updateSettings(standin::Json{{"pos_tax_state_enabled", true}});
+        // What the sign-in read.
+        runTask(rig.f.repositories->cachedQueries.prefetchSettlementContext());
+        TableOrderScreenRig::Open how;
+        how.taxesByDefault = dineIn;
+        TableOrderScreen *screen = rig.open(how);
+        QVERIFY(!screen->controller()->orderId());
+        QVERIFY(rig.addKebabAndFalafelOffline());
+        QCOMPARE(runTask(rig.f.ServicesFixture::store->loadPending()).size(), 1);
+        QVERIFY(!screen->controller()->orderId());
+        QCOMPARE(screen->controller()->total(), total);
+        QCOMPARE(screen->controller()->orderState().taxState(), dineIn ? 675.0 : 0.0);
+        QCOMPARE(screen->controller()->orderState().taxService(), dineIn ? 1250.0 : 0.0);
+        if (!dineIn)
+            return;
+        // The server's bill for the order, once it has it, is the one shown.
+        rig.f.server.clearFaults();
+        rig.f.replayQueue();
+        QCOMPARE(rig.f.serverOrder(TableOrderScreenRig::tableId).value("total", 0.0), total);
+    }
+
+    // A Settle the order's state forbids says why when it is tapped, in the toolbar and under the
+    // cart; nothing starts.
+    void aDisabledSettleSaysWhy_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("reason");
+        const QString toolbar = QStringLiteral("toolbar.settle");
+        const QString cart = QStringLiteral("cart.settle");
+        QTest::newRow("no items, toolbar") << 0 << toolbar << QStringLiteral("order.addItemsBeforeSettle");
+        QTest::newRow("no items, cart") << 0 << cart << QStringLiteral("order.addItemsBeforeSettle");
+        QTest::newRow("not sent to the kitchen, toolbar") << 2 << toolbar << QStringLiteral("order.dispatchBeforeSettle");
+        QTest::newRow("not sent to the kitchen, cart") << 2 << cart << QStringLiteral("order.dispatchBeforeSettle");
+    }
+    void aDisabledSettleSaysWhy()
+    {
+        QFETCH(int, lines);
+        QFETCH(QString, control);
+        QFETCH(QString, reason);
+        TableOrderScreenRig rig;
+        if (lines > 0)
+            rig.seedOrder(lines, /*sentToKitchen=*/false);
+        TableOrderScreen *screen = rig.open();
+        auto *settle = rig.find<QAbstractButton>(control);
+        QVERIFY(settle && settle->isVisible());
+        QVERIFY(!settle->isEnabled());
+        QTest::mouseClick(settle, Qt::LeftButton, {}, settle->rect().center());
+        QTRY_COMPARE(rig.snackText(), settleT(reason));
+        settleDrain();
+        QVERIFY(!screen->controller()->settling());
+        QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
+    }
+
+    // A counter sale begun while the server is out of reach has no number yet: Settle says that it
+    // waits for the server before any payment is taken, and nothing is queued to settle.
+    void aSaleBegunOfflineWaitsForTheServerToSettle()
+    {
+        TableOrderScreenRig rig;
+        runTask(rig.f.repositories->cachedQueries.prefetchSettlementContext());
+        TableOrderScreenRig::Open how;
+        how.marketCounter = true;
+        TableOrderScreen *screen = rig.open(how);
+        QVERIFY(rig.addKebabAndFalafelOffline());
+        QVERIFY(!screen->controller()->orderId());
+        screen->runAction(TableOrderToolbarAction::settle);
+        QTRY_COMPARE(rig.snackText(), settleT(QStringLiteral("order.settleWaitsForServer")));
+        settleDrain();
+        QCOMPARE(PosOverlay::openIn(rig.window.get()).size(), 0);
+        QVERIFY(!screen->controller()->settling() && !screen->controller()->waiting());
+        QCOMPARE(runTask(rig.f.ServicesFixture::store->loadPending()).size(), 1);
+        QVERIFY(rig.screen && screen->controller()->orderHasLines());
+    }
+
     // A counter sale settled while its first item is still on its way: the settlement waits for
     // the server's answer (with its taxes) before it shows an amount, and then goes through.
     void settledRightAfterTheFirstItemShowsTheServersTotal()
