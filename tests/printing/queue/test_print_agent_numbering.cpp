@@ -1,9 +1,10 @@
 // The main window and the print agent as two processes over one application-data folder while
 // the server numbers its print jobs afresh (a restored server that hands out every job above the
-// cursor). The main window, this process's poller, stands still until its heartbeat is stale; the
-// agent, a helper process, takes the new numbering and prints its tickets through a private CUPS.
-// The main window comes back with its old cursor in memory: it prints none of the agent's tickets
-// again, and the ticket that comes next prints once.
+// cursor), with the tickets printed through a private CUPS. One process stands still with its old
+// cursor in memory while the other takes the new numbering and prints the new jobs: the main
+// window (this process's poller, its heartbeat gone stale), or the agent (a helper process,
+// stopped with its poll under way). When it comes back it prints none of those tickets again,
+// and the ticket that comes next prints once.
 #include "agent_world.h"
 #include "background/pos_poll_lock.h"
 #include "data/cache/pos_cache_disk_store.h"
@@ -11,6 +12,7 @@
 #include "offline/pos_local_database.h"
 #include "offline/pos_offline_context.h"
 #include "platform/pos_preferences.h"
+#include "platform/pos_secure_store.h"
 #include "printing/output/pos_printer_cache.h"
 #include "printing/print_cups_support.h"
 #include "printing/queue/pos_print_job_store.h"
@@ -18,6 +20,7 @@
 #include "services/pos_api.h"
 #include "support/async_test.h"
 #include "support/manual_poll_timer.h"
+#include "support/memory_secure_store.h"
 #include "support/test_registry.h"
 #include "../../offline/offline_test_support.h"
 
@@ -27,9 +30,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 constexpr int kSpoolWaitMs = 30000;
+const QString kPollPath = QStringLiteral("/api/v1/pos/print-queue/poll");
 
 // The main window's print loop in this process, over the world's preferences, database file and
 // heartbeat folder, with the signed-in owner's token; its timers are fired by the test, its
@@ -178,6 +184,8 @@ private slots:
 
     void init()
     {
+        // What the bundle reads of the signed-in user, without a desktop session's keychain.
+        PosSecureStore::setInstance(std::make_shared<MemorySecureStore>());
         w = std::make_unique<AgentWorld>();
         m_cups = std::make_unique<PrivateCups>();
         const QString failure = m_cups->start();
@@ -192,10 +200,18 @@ private slots:
         m_cups.reset();
         w.reset();
         PosPrinterCache::clear();
+        PosSecureStore::setInstance(nullptr);
     }
 
-    void aFrozenMainWindowPrintsNoneOfTheAgentsTicketsAgain()
+    void aTicketPrintsOnceWhenTheServerNumbersAfresh_data()
     {
+        QTest::addColumn<bool>("mainWindowFrozen");
+        QTest::newRow("main window frozen, the agent takes the numbering") << true;
+        QTest::newRow("agent stopped mid-poll, the main window takes it") << false;
+    }
+    void aTicketPrintsOnceWhenTheServerNumbersAfresh()
+    {
+        QFETCH(bool, mainWindowFrozen);
         w->restaurant.setPrintQueueCursorMode(true);
         const QString token = w->signIn();
         MainWindowLoop mainWindow(*w, token);
@@ -205,35 +221,58 @@ private slots:
             queueTicket(QStringLiteral("OLD-%1").arg(n));
         mainWindow.start();
         QTRY_COMPARE_WITH_TIMEOUT(sharedCursor(), 3, kSpoolWaitMs);
-        QVERIFY(w->startAgent(token) > 0);
+        const qint64 agent = w->startAgent(token);
+        QVERIFY(agent > 0);
 
-        // The main window stands still and its heartbeat goes stale; the server starts its ids
-        // again, and the agent prints the new jobs 1 and 2.
-        w->mainWindowHeartbeat(false);
         w->restaurant.restartPrintNumbering();
         QCOMPARE(queueTicket(QStringLiteral("NEW-1")), 1);
         QCOMPARE(queueTicket(QStringLiteral("NEW-2")), 2);
-        QTRY_VERIFY2_WITH_TIMEOUT(rowStatus(1) == QLatin1String("acked") && rowStatus(2) == QLatin1String("acked")
-                                      && sharedCursor() == 2,
-                                  qPrintable(w->diagnosis()), kSpoolWaitMs);
-        QCOMPARE(w->restaurant.printJobStatus(2), QStringLiteral("acked"));
-
-        // The main window comes back, then prints the next job.
-        mainWindow.resumeAndPoll();
+        const auto newJobsDone = [this] {
+            return rowStatus(1) == QLatin1String("acked") && rowStatus(2) == QLatin1String("acked") && sharedCursor() == 2;
+        };
+        if (mainWindowFrozen) {
+            // Its heartbeat goes stale: the agent takes the new numbering and prints.
+            w->mainWindowHeartbeat(false);
+            QTRY_VERIFY2_WITH_TIMEOUT(newJobsDone(), qPrintable(w->diagnosis()), kSpoolWaitMs);
+            mainWindow.resumeAndPoll();
+        } else {
+            // The agent polls while the main window is away, and stops before the answer comes.
+            QSignalSpy held(&w->server, &standin::Server::requestHeld);
+            w->server.setFault(QStringLiteral("GET"), kPollPath, standin::Response::held(), 1);
+            w->mainWindowHeartbeat(false);
+            QVERIFY2(held.wait(kSpoolWaitMs), qPrintable(w->diagnosis()));
+            QCOMPARE(::kill(pid_t(agent), SIGSTOP), 0);
+            mainWindow.resumeAndPoll();
+            QVERIFY(newJobsDone());
+            // The main window goes away again; the agent goes on with its poll.
+            w->mainWindowHeartbeat(false);
+            w->server.clearRequests();
+            QCOMPARE(::kill(pid_t(agent), SIGCONT), 0);
+            w->server.releaseHeld();
+            // Two polls after the one it was stopped in: that one has ended. It asked on from the
+            // shared cursor, not from the start.
+            QTRY_VERIFY2_WITH_TIMEOUT(w->pollsWith(token) >= 2, qPrintable(w->diagnosis()), kSpoolWaitMs);
+            for (const standin::Request &poll : w->server.requestsTo(QStringLiteral("GET"), kPollPath))
+                QVERIFY(!poll.queryValue(QStringLiteral("since_id")).isEmpty());
+        }
         QCOMPARE(rowStatus(1), QStringLiteral("acked"));
         QCOMPARE(rowStatus(2), QStringLiteral("acked"));
+        QCOMPARE(sharedCursor(), 2);
+
+        // The next job: the main window prints it, or the agent while the main window is away.
         QCOMPARE(queueTicket(QStringLiteral("NEW-3")), 3);
-        mainWindow.resumeAndPoll();
-        QTRY_COMPARE_WITH_TIMEOUT(rowStatus(3), QStringLiteral("acked"), kSpoolWaitMs);
-        mainWindow.resumeAndPoll();
+        if (mainWindowFrozen)
+            mainWindow.resumeAndPoll();
+        QTRY_VERIFY2_WITH_TIMEOUT(rowStatus(3) == QLatin1String("acked") && sharedCursor() == 3, qPrintable(w->diagnosis()),
+                                  kSpoolWaitMs);
+        if (mainWindowFrozen)
+            mainWindow.resumeAndPoll();
 
         const QHash<QString, int> prints = printed();
         for (const QString &marker : {QStringLiteral("OLD-1"), QStringLiteral("OLD-2"), QStringLiteral("OLD-3"),
                                       QStringLiteral("NEW-1"), QStringLiteral("NEW-2"), QStringLiteral("NEW-3")})
             QVERIFY2(prints.value(marker) == 1, qPrintable(marker + QStringLiteral(" printed %1 times").arg(prints.value(marker))));
         QCOMPARE(m_kitchen->documents().size(), 6);
-        QCOMPARE(sharedCursor(), 3);
-        QCOMPARE(mainWindow.poller->lastId(), 3);
     }
 };
 
