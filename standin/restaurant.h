@@ -219,6 +219,8 @@ public:
     // By default a poll hands out the jobs above "since_id" not yet acknowledged; in cursor mode
     // every job above it, whatever its status, as a server that only follows the cursor would.
     void setPrintQueueCursorMode(bool on) { m_printCursorMode = on; }
+    // A server restored or started anew: its queue forgets its jobs and numbers the next one 1.
+    void restartPrintNumbering();
     // The debt-account list without its "types" labels, as older servers answer.
     void setDebtTypesInAnswer(bool on) { m_debtTypesInAnswer = on; }
     // "queued", "acked" or "failed"; empty for an unknown job.

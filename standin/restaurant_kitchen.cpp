@@ -204,6 +204,12 @@ void Restaurant::failPrintJob(qint64 jobId)
     throw Refusal::notFound(QStringLiteral("Print job not found."));
 }
 
+void Restaurant::restartPrintNumbering()
+{
+    m_printJobs.clear();
+    m_nextJobId = 1;
+}
+
 qint64 Restaurant::queuePrintJob(const QString &kind, const Json &payload)
 {
     return queuePrintJob(kind, QString(), payload, 0, {});

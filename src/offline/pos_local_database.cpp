@@ -491,11 +491,26 @@ QCoro::Task<QSet<QString>> PosLocalDatabase::loadAckedPrintJobIds()
     });
 }
 
-QCoro::Task<void> PosLocalDatabase::retirePrintJobs()
+QCoro::Task<void> PosLocalDatabase::retirePrintJobs(std::optional<qint64> writtenUpTo)
 {
-    return run<void>([](PosDatabaseConnection &c) {
-        c.exec(QStringLiteral("UPDATE print_job_recovery SET status = ?, owner = NULL WHERE status <> ?"),
-               {QStringLiteral("retired"), QStringLiteral("retired")});
+    return run<void>([writtenUpTo](PosDatabaseConnection &c) {
+        if (!writtenUpTo) {
+            c.exec(QStringLiteral("UPDATE print_job_recovery SET status = ?, owner = NULL WHERE status <> ?"),
+                   {QStringLiteral("retired"), QStringLiteral("retired")});
+            return;
+        }
+        c.exec(QStringLiteral("UPDATE print_job_recovery SET status = ?, owner = NULL WHERE status <> ? AND rowid <= ?"),
+               {QStringLiteral("retired"), QStringLiteral("retired"), *writtenUpTo});
+    });
+}
+
+QCoro::Task<qint64> PosLocalDatabase::printJobsWrittenMark()
+{
+    // A row is written by INSERT OR REPLACE, which gives it a rowid above every row there before,
+    // the one it replaces included; no row is deleted otherwise, so the highest rowid only grows.
+    return run<qint64>([](PosDatabaseConnection &c) {
+        const QList<QVariantMap> rows = c.select(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) AS mark FROM print_job_recovery"));
+        return rows.isEmpty() ? qint64(0) : rows.first().value(QStringLiteral("mark")).toLongLong();
     });
 }
 

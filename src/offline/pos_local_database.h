@@ -120,8 +120,10 @@ public:
     QCoro::Task<QSet<QString>> loadAckedPrintJobIds();
     // The rows of a numbering the server no longer uses (its ids started again, or another
     // restaurant): kept, but no longer completed or pending, so that a job of the new numbering
-    // with the same id is taken afresh.
-    QCoro::Task<void> retirePrintJobs();
+    // with the same id is taken afresh. Given a mark, only the rows written up to it.
+    QCoro::Task<void> retirePrintJobs(std::optional<qint64> writtenUpTo = std::nullopt);
+    // The mark of the newest row written so far: a row written (or rewritten) later is above it.
+    QCoro::Task<qint64> printJobsWrittenMark();
     // The cursor of the restaurant the terminal is bound to (0 when it has none yet); a cursor
     // saved before cursors were kept per restaurant counts as that restaurant's.
     QCoro::Task<qint64> loadLastPollId();

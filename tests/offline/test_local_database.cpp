@@ -561,6 +561,38 @@ private slots:
                  QStringLiteral("kitchen {\"lines\":1} 0 none"));
     }
 
+    // Rows of an old numbering set aside up to a mark taken before: what the other process wrote
+    // after the mark, a job written afresh under an id of the old numbering among them, stays.
+    void rowsWrittenAfterTheMarkAreNotSetAside()
+    {
+        TempDatabase t;
+        for (const QString &id : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
+            runTask(t.db().upsertPrintJob(id, QStringLiteral("kitchen"), Json::object()));
+            runTask(t.db().markPrintJobAcked(id));
+        }
+        const qint64 mark = runTask(t.db().printJobsWrittenMark());
+        QVERIFY(mark > 0);
+
+        auto other = t.openAnother();
+        runTask(other->retirePrintJobs());
+        QCOMPARE(runTask(other->upsertPrintJob(QStringLiteral("2"), QStringLiteral("kitchen"), Json::object())),
+                 PosLocalDatabase::PrintJobTake::taken);
+        runTask(other->markPrintJobAcked(QStringLiteral("2")));
+        QCOMPARE(runTask(other->upsertPrintJob(QStringLiteral("4"), QStringLiteral("receipt"), Json::object())),
+                 PosLocalDatabase::PrintJobTake::taken);
+        QVERIFY(runTask(t.db().printJobsWrittenMark()) > mark);
+
+        runTask(t.db().retirePrintJobs(mark));
+        QCOMPARE(runTask(t.db().loadAckedPrintJobIds()), QSet<QString>{QStringLiteral("2")});
+        const auto pending = runTask(t.db().loadPendingPrintJobs());
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.first().value(QStringLiteral("job_id")).toString(), QStringLiteral("4"));
+        SqlInspector sql(t.path());
+        QCOMPARE(sql.value(QStringLiteral("SELECT group_concat(job_id) FROM (SELECT job_id FROM print_job_recovery "
+                                          "WHERE status = 'retired' ORDER BY job_id)")).toString(),
+                 QStringLiteral("1,3"));
+    }
+
     // A job one connection took for printing is that connection's until it is acknowledged or its
     // failure recorded: the other process neither takes it from the queue again nor retries it
     // meanwhile. The mark lapses with the connection that made it.

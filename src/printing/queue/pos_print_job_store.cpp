@@ -43,6 +43,16 @@ QCoro::Task<void> PosPrintJobStore::retireAll()
     return m_db.retirePrintJobs();
 }
 
+QCoro::Task<qint64> PosPrintJobStore::loadWrittenMark()
+{
+    return m_db.printJobsWrittenMark();
+}
+
+QCoro::Task<void> PosPrintJobStore::retireUpTo(qint64 mark)
+{
+    return m_db.retirePrintJobs(mark);
+}
+
 QCoro::Task<void> PosPrintJobStore::addCompleted(QString jobId)
 {
     return m_db.markPrintJobAcked(std::move(jobId));

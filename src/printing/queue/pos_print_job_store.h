@@ -30,8 +30,12 @@ public:
     QCoro::Task<void> saveLastPollId(qint64 id);
     // The rows were saved for another restaurant than the bound one.
     QCoro::Task<bool> holdsOtherRestaurant();
-    // Sets every row aside: the server numbers its jobs afresh.
+    // Sets every row aside: the rows are another restaurant's.
     QCoro::Task<void> retireAll();
+    // The mark of the rows written so far, and the rows up to it set aside: the server numbers
+    // its jobs afresh, and rows written after the mark are of its new numbering.
+    QCoro::Task<qint64> loadWrittenMark();
+    QCoro::Task<void> retireUpTo(qint64 mark);
     // Marks the job's row acknowledged.
     QCoro::Task<void> addCompleted(QString jobId);
     // The kitchen and void tickets that failed and are not printed yet, taken since `since`.

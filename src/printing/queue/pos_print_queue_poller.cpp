@@ -460,13 +460,10 @@ QCoro::Task<void> PosPrintQueuePoller::pollStep(std::shared_ptr<const Bundle> bu
             if (!self)
                 co_return;
             if (saved < m_lastId) {
-                // It took the server's new numbering: the ids this agent completed are old ones.
-                const QSet<QString> completed = co_await store().loadCompleted();
+                // It took the server's new numbering.
+                co_await adoptSharedCursor(saved);
                 if (!self)
                     co_return;
-                m_completed = completed;
-                m_printedUnacked.clear();
-                m_lastId = saved;
             }
             m_lastId = std::max(m_lastId, saved);
         }
@@ -498,16 +495,47 @@ std::optional<qint64> queueAnsweredLast(const Json &answer)
 
 } // namespace
 
-QCoro::Task<void> PosPrintQueuePoller::takeServerNumbering()
+QCoro::Task<void> PosPrintQueuePoller::adoptSharedCursor(qint64 saved)
 {
     QPointer<PosPrintQueuePoller> self(this);
-    co_await store().retireAll();
+    // The ids this process completed are of the old numbering; the rows tell what is done in
+    // the new one.
+    const QSet<QString> completed = co_await store().loadCompleted();
     if (!self)
         co_return;
-    m_completed.clear();
+    m_completed = completed;
     m_printedUnacked.clear();
-    m_lastId = 0;
+    m_lastId = saved;
+}
+
+QCoro::Task<void> PosPrintQueuePoller::followServerNumbering(qint64 serverLast)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    // Taken before the cursor is read: rows the other process writes after that read are of the
+    // numbering it took, and stay as they are.
+    const qint64 mark = co_await store().loadWrittenMark();
+    if (!self)
+        co_return;
+    const qint64 shared = co_await store().loadLastPollId();
+    if (!self)
+        co_return;
+    if (shared <= serverLast) {
+        // The other process took the new numbering while this one stood still (a frozen window):
+        // taking it again would set aside the jobs it printed and print them twice.
+        queueLog(QStringLiteral("the other process follows the server's numbering: cursor ") + QString::number(shared));
+        co_await adoptSharedCursor(shared);
+        co_return;
+    }
+    queueLog(QStringLiteral("the server's queue ends at ") + QString::number(serverLast)
+             + QStringLiteral(", below the cursor ") + QString::number(shared)
+             + QStringLiteral(": taking the server's numbering"));
+    co_await store().retireUpTo(mark);
+    if (!self)
+        co_return;
     co_await store().saveLastPollId(0);
+    if (!self)
+        co_return;
+    co_await adoptSharedCursor(0);
 }
 
 QCoro::Task<void> PosPrintQueuePoller::pollBody(std::shared_ptr<const Bundle> bundle)
@@ -520,11 +548,9 @@ QCoro::Task<void> PosPrintQueuePoller::pollBody(std::shared_ptr<const Bundle> bu
     if (answeredLast && *answeredLast < m_lastId) {
         // The server numbers its jobs afresh (restored, or started anew): asked from the old
         // cursor it would hand out nothing ever again. Its pending jobs are asked for from the
-        // start, and the ids this terminal completed, of the old numbering, are set aside.
-        queueLog(QStringLiteral("the server's queue ends at ") + QString::number(*answeredLast)
-                 + QStringLiteral(", below the cursor ") + QString::number(m_lastId)
-                 + QStringLiteral(": taking the server's numbering"));
-        co_await takeServerNumbering();
+        // start, and the ids this terminal completed, of the old numbering, are set aside;
+        // unless the other process did so already.
+        co_await followServerNumbering(*answeredLast);
         if (!self)
             co_return;
         answer = (co_await bundle->useCases->queries.pollPrintQueue.execute(m_lastId)).snapshot().snapshot();

@@ -133,8 +133,12 @@ private:
     QCoro::Task<void> onePoll();
     QCoro::Task<void> pollStep(std::shared_ptr<const Bundle> bundle);
     QCoro::Task<void> pollBody(std::shared_ptr<const Bundle> bundle);
-    // The server's ids started again: the old rows are set aside and the cursor starts at 0.
-    QCoro::Task<void> takeServerNumbering();
+    // The server's ids end below this process's cursor: the shared cursor is followed when the
+    // other process took the new numbering already; otherwise the rows written so far are set
+    // aside and the cursor starts at 0.
+    QCoro::Task<void> followServerNumbering(qint64 serverLast);
+    // The shared cursor, lowered by the other process, with the completed ids the rows hold.
+    QCoro::Task<void> adoptSharedCursor(qint64 saved);
     QCoro::Task<void> handleJob(std::shared_ptr<const Bundle> bundle, Json element);
     QCoro::Task<void> processJob(std::shared_ptr<const Bundle> bundle, QString kind, Json payload);
     // Prints the job (unless this run printed it already and only its acknowledgement failed),

@@ -224,6 +224,81 @@ private slots:
         QCOMPARE(f->restaurant.printJobAckCount(id), 1);
     }
 
+    // The server numbers its jobs afresh (restored) while one process stands still: the main
+    // window frozen while the agent takes the new numbering, or the agent's poll answered only
+    // after the main window took it. The late process follows the shared cursor instead of taking
+    // the numbering again: it sets aside none of the jobs the other printed, prints none of them
+    // a second time, and prints the next job, whose id it had completed in the old numbering.
+    // The server hands out every job above the cursor, acknowledged or not. Receipts: this test's
+    // two pollers share one process's ticket fingerprints, which would hide a second ticket.
+    void aJobPrintsOnceWhenTheServerNumbersAfresh_data()
+    {
+        QTest::addColumn<bool>("agentTakesIt");
+        QTest::newRow("main window frozen, the agent takes the numbering") << true;
+        QTest::newRow("agent's poll answered late, the main window takes it") << false;
+    }
+    void aJobPrintsOnceWhenTheServerNumbersAfresh()
+    {
+        QFETCH(bool, agentTakesIt);
+        f->restaurant.setPrintQueueCursorMode(true);
+        OtherProcess mainWindow(*f);
+        OtherProcess agent(*f);
+        const QStringList old{QStringLiteral("o1"), QStringLiteral("o2"), QStringLiteral("o3")};
+        for (const QString &marker : old)
+            f->queueTicket(QStringLiteral("kitchen"), marker);
+        f->startAndWait(*mainWindow.poller);
+        f->startAndWait(*agent.poller, true);
+        QCOMPARE(mainWindow.printer->markers(), old);
+        QCOMPARE(runTask(f->db().loadLastPollId()), 3);
+
+        f->restaurant.restartPrintNumbering();
+        QStringList receipts;
+        const auto queueReceipt = [this, &receipts](qint64 table) {
+            const qint64 order = f->DataFixture::openOrder(table, {{101, 1.0}});
+            receipts << QStringLiteral("order:%1").arg(order);
+            return f->restaurant.queuePrintJob(QStringLiteral("receipt"), Json{{"order_id", order}, {"receipt_lang", "en"}});
+        };
+        QCOMPARE(queueReceipt(4), 1);
+        QCOMPARE(queueReceipt(5), 2);
+        // The main window's heartbeat goes stale: the agent polls.
+        f->now = f->now.addSecs(13);
+        if (agentTakesIt) {
+            agent.timedPoll();
+            QCOMPARE(agent.printer->markers(), receipts);
+            QVERIFY(mainWindow.timers.heartbeat->fire());
+            mainWindow.timedPoll();
+        } else {
+            f->server.setFault(QStringLiteral("GET"), PrintQueueFixture::pollPath, standin::Response::held(), 1);
+            QSignalSpy held(&f->server, &standin::Server::requestHeld);
+            QSignalSpy agentPolled(agent.poller.get(), &PosPrintQueuePoller::pollFinished);
+            QVERIFY(agent.timers.poll->fire());
+            QVERIFY(held.count() > 0 || held.wait(10000));
+            QVERIFY(mainWindow.timers.heartbeat->fire());
+            mainWindow.timedPoll();
+            QCOMPARE(mainWindow.printer->markers(), old + receipts);
+            f->server.releaseHeld();
+            QVERIFY(agentPolled.wait(10000));
+        }
+        QCOMPARE(runTask(f->db().loadLastPollId()), 2);
+        QCOMPARE(f->rowStatus(1), QStringLiteral("acked"));
+        QCOMPARE(f->rowStatus(2), QStringLiteral("acked"));
+
+        // The main window prints on; the agent stands aside.
+        const qint64 next = queueReceipt(6);
+        QCOMPARE(next, 3);
+        mainWindow.timedPoll();
+        agent.timedPoll();
+        QVERIFY(mainWindow.printer->markers().contains(receipts.last()));
+        QStringList printed = mainWindow.printer->markers() + agent.printer->markers();
+        QStringList expected = old + receipts;
+        printed.sort();
+        expected.sort();
+        QCOMPARE(printed, expected);
+        QCOMPARE(f->rowStatus(next), QStringLiteral("acked"));
+        QCOMPARE(runTask(f->db().loadLastPollId()), next);
+        QCOMPARE(mainWindow.poller->lastId(), next);
+    }
+
     // A job marked as being printed by a process that has ended is free again: the other
     // process's recovery prints it. One marked by a live process is left to that process.
     void aJobLeftByAnEndedProcessIsPrintedByTheOther_data()
