@@ -459,30 +459,48 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
                        lines.at(i), option);
     }
     x += widths[3] + gap;
-    // Payment lines in two currencies stand one under the other rather than being cut.
+    // Payment lines stand one under the other rather than being cut.
     const QString amount = reportAmountText(invoice.amountDisplayLabel(), layoutDirection());
-    QStringList parts = amount.split(QStringLiteral(" · "));
-    if (parts.size() > 2)
-        parts = {parts.first(), parts.mid(1).join(QStringLiteral(" · "))};
-    if (parts.size() == 1 || QFontMetrics(bold).horizontalAdvance(amount) <= amountWidth) {
+    const QFontMetrics amountMetrics(bold);
+    if (amountMetrics.horizontalAdvance(amount) <= amountWidth) {
         drawCell(amount, x, amountWidth, bold, posRoleColor(PosColorRole::text), endAlign);
-    } else {
-        const int lineHeight = QFontMetrics(bold).height();
-        const int top = box.top() + (box.height() - 2 * lineHeight) / 2;
-        for (int i = 0; i < 2; ++i) {
-            p.setFont(bold);
-            p.setPen(posRoleColor(PosColorRole::text));
-            const QRect cell(visual(x, amountWidth), top + i * lineHeight, amountWidth, lineHeight);
-            QTextOption option(endAlign | Qt::AlignVCenter);
-            option.setTextDirection(layoutDirection());
-            option.setWrapMode(QTextOption::NoWrap);
-            const QFontMetrics metrics(bold);
-            const QString text = parts.at(i).trimmed();
-            p.drawText(cell, metrics.horizontalAdvance(text) <= amountWidth ? text
-                                                                             : metrics.elidedText(text, Qt::ElideRight, amountWidth),
-                       option);
-        }
+        return;
     }
+    const QStringList lines = amountLines(amount, amountMetrics, amountWidth);
+    const int lineHeight = std::min(amountMetrics.height(), box.height() / int(lines.size()));
+    const int top = box.top() + (box.height() - int(lines.size()) * lineHeight) / 2;
+    p.setFont(bold);
+    p.setPen(posRoleColor(PosColorRole::text));
+    QTextOption option(endAlign | Qt::AlignVCenter);
+    option.setTextDirection(layoutDirection());
+    option.setWrapMode(QTextOption::NoWrap);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRect cell(visual(x, amountWidth), top + i * lineHeight, amountWidth, lineHeight);
+        const QString &text = lines.at(i);
+        p.drawText(cell, amountMetrics.horizontalAdvance(text) <= amountWidth
+                             ? text
+                             : amountMetrics.elidedText(text, Qt::ElideRight, amountWidth),
+                   option);
+    }
+}
+
+QStringList PosInvoiceRowsView::amountLines(const QString &amount, const QFontMetrics &metrics, int width)
+{
+    const QString separator = QStringLiteral(" · ");
+    QStringList lines;
+    for (const QString &piece : amount.split(separator)) {
+        const QString part = piece.trimmed();
+        if (lines.isEmpty()) {
+            lines << part;
+            continue;
+        }
+        const QString joined = lines.last() + separator + part;
+        if (lines.size() >= 3 || metrics.horizontalAdvance(joined) <= width)
+            lines.last() = joined;
+        else
+            lines << part;
+    }
+    return lines;
 }
 
 #include "moc_pos_invoice_rows_view.cpp"

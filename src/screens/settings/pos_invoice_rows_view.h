@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 
 class PosInvoiceDetailPanel;
 class PosReportInvoicesBlock;
+class QFontMetrics;
 class QPainter;
 
 // The invoice rows, painted: one widget as tall as all rows plus the open row's detail area, which
@@ -28,6 +30,11 @@ public:
     static constexpr int growMs = 220;
 
     explicit PosInvoiceRowsView(PosReportInvoicesBlock *block);
+
+    // A payment label split at its " · " into lines no wider than the width where they can be:
+    // each line takes as many parts as fit, three lines at most (dinars, a foreign currency and
+    // the change).
+    static QStringList amountLines(const QString &amount, const QFontMetrics &metrics, int width);
 
     int rowCount() const;
     // The row's rectangle in this widget; its detail area lies right under it.

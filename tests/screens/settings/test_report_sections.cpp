@@ -1,5 +1,6 @@
 #include "core/pos_detached.h"
 #include "screens/settings/pos_invoice_detail_panel.h"
+#include "screens/settings/pos_invoice_rows_view.h"
 #include "screens/settings/pos_report_invoices_block.h"
 #include "screens/settings/pos_report_section_parts.h"
 #include "settings_screen_rig.h"
@@ -7,6 +8,7 @@
 #include "support/plain_text_check.h"
 #include "support/test_registry.h"
 #include "theme/pos_colors.h"
+#include "theme/pos_metrics.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_settings_ui.h"
@@ -232,6 +234,34 @@ private slots:
         QFETCH(double, amount);
         QFETCH(QString, text);
         QCOMPARE(sectionsBare(PosReportsSection::formatIqd(amount, QStringLiteral("S"))), text);
+    }
+
+    // A settlement in dinars and dollars with change has three payment parts, wider than the amount
+    // column: they stand on three lines, each whole, none cut with an ellipsis.
+    void paymentPartsStandWholeOnTheirLines_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("ltr") << Qt::LeftToRight;
+        QTest::newRow("rtl") << Qt::RightToLeft;
+    }
+    void paymentPartsStandWholeOnTheirLines()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        const QString dinar = QStringLiteral("د.ع");
+        const QStringList parts{QStringLiteral("14,000 ") + dinar, QStringLiteral("$20"),
+                                QChar(0x2212) + QStringLiteral("1,750 ") + dinar};
+        const QString label = reportAmountText(parts.join(QStringLiteral(" · ")), direction);
+        QFont bold;
+        bold.setPixelSize(PosTextSize::body);
+        bold.setWeight(QFont::Bold);
+        const QFontMetrics metrics(bold);
+        const int width = PosInvoiceRowsView::amountWidth;
+        QVERIFY(metrics.horizontalAdvance(label) > width);
+        const QStringList lines = PosInvoiceRowsView::amountLines(label, metrics, width);
+        QVERIFY(lines.size() <= 3);
+        for (const QString &line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+        QCOMPARE(sectionsBare(lines.join(QStringLiteral(" · "))), sectionsBare(label));
     }
 
     void printButtonsFollowCanPrint()
