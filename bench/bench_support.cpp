@@ -24,6 +24,11 @@ public:
                 realTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
                 if (!r.run_name.args.empty())
                     realTimes[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
+                // A benchmark that times two things in one loop gives them as counters ("BM_Pair/800:bare").
+                const std::string name = r.run_name.args.empty() ? r.run_name.function_name
+                                                                 : r.run_name.function_name + "/" + r.run_name.args;
+                for (const auto &[counter, value] : r.counters)
+                    realTimes[name + ":" + counter] = value.value;
             }
         }
     }
