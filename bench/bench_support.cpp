@@ -21,9 +21,13 @@ public:
         for (const Run &r : runs) {
             if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean") {
                 // By name, and by name and arguments ("BM_Patch/800") for benchmarks run per size.
+                const std::string name = r.run_name.args.empty() ? r.run_name.function_name
+                                                                 : r.run_name.function_name + "/" + r.run_name.args;
                 realTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
-                if (!r.run_name.args.empty())
-                    realTimes[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
+                realTimes[name] = r.GetAdjustedRealTime();
+                // A benchmark that times two things in one loop gives the second as a counter ("BM_Pair/800:bare").
+                for (const auto &[counter, value] : r.counters)
+                    realTimes[name + ":" + counter] = value.value;
             }
         }
     }

@@ -12,7 +12,8 @@
 
 // Runs the registered benchmarks, then prints the ratio of each named pair's mean real time
 // (first / second), so that a comparison made in one run reads as one number. A benchmark run per
-// argument is named with it ("BM_Patch/800").
+// argument is named with it ("BM_Patch/800"); a counter of a benchmark after a colon
+// ("BM_Pair/800:bare").
 int runBenchmarksWithRatios(int argc, char **argv,
                             const std::vector<std::pair<std::string, std::string>> &ratioPairs);
 

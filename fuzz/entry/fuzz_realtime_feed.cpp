@@ -4,7 +4,14 @@
 #include "offline/pos_realtime_client.h"
 #include "offline/pos_realtime_transport.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace {
+
+// Far beyond a worker's decode of the largest frame, even under the sanitizers; reached only when
+// its result never comes back.
+constexpr int kAsideBoundMs = 20000;
 
 // What the client's dispatch reads of an event.
 void readRealtimeEvent(const Json &event)
@@ -25,12 +32,26 @@ void readRealtimeEvent(const Json &event)
     payload.number("total");
 }
 
-// The events one transport makes of the frame.
-int realtimeEventsThrough(PosRealtimeTransport &transport, const QString &text, int &events)
+// The events one transport makes of the frame. A large frame is decoded on a worker: the event
+// loop runs until its result has been handled, so that what it yields is counted ("pending" if
+// it never comes).
+QString realtimeEventsThrough(PosRealtimeTransport &transport, const QString &text, int &events)
 {
     events = 0;
+    bool handled = false;
+    QObject::connect(&transport, &PosRealtimeTransport::waitingFramesHandled, &transport, [&handled] { handled = true; });
     transport.receiveText(text);
-    return events;
+    if (transport.isDecodingAside()) {
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.start(kAsideBoundMs);
+        // Each pass waits for the next event: the worker's result or the bound.
+        while (!handled && bound.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!handled)
+            return QStringLiteral("pending");
+    }
+    return QString::number(events);
 }
 
 } // namespace
@@ -46,8 +67,8 @@ QString PosFuzzEntry::realtimeFeed(QByteArrayView bytes)
     };
     PosBridgeTransport bridge(QString(), handlers, {});
     PosPusherReverbTransport pusher(QString(), QStringLiteral("pos-events"), handlers, {});
-    const int bridged = realtimeEventsThrough(bridge, text, events);
-    const int pushed = realtimeEventsThrough(pusher, text, events);
+    const QString bridged = realtimeEventsThrough(bridge, text, events);
+    const QString pushed = realtimeEventsThrough(pusher, text, events);
 
     QString replay = QStringLiteral("refused");
     if (const std::optional<QList<Json>> page = PosRealtimeClient::replayEvents(bytes)) {
@@ -55,5 +76,5 @@ QString PosFuzzEntry::realtimeFeed(QByteArrayView bytes)
             readRealtimeEvent(event);
         replay = QString::number(page->size());
     }
-    return QStringLiteral("bridge %1; pusher %2; replay %3").arg(bridged).arg(pushed).arg(replay);
+    return QStringLiteral("bridge %1; pusher %2; replay %3").arg(bridged, pushed, replay);
 }

@@ -18,7 +18,8 @@ void prepare();
 QString serverAnswer(QByteArrayView bytes);
 
 // A WebSocket text frame through the bridge and the Pusher transports, and a replay page; every
-// event that comes out is read as the real-time client's dispatch reads it.
+// event that comes out is read as the real-time client's dispatch reads it. A frame above 128 KiB
+// is decoded on the transports' worker, and the event loop runs until its result is handled.
 QString realtimeFeed(QByteArrayView bytes);
 
 // A cache copy: the bytes as the stored text of a copy, and the bytes as the JSON inside a copy

@@ -108,6 +108,8 @@ QCoro::Task<void> PosRealtimeTransport::decodeAside(QString text)
     if (!self || generation != m_frameGeneration)
         co_return;
     handleWaitingFrames();
+    if (self && !m_decodingAside)
+        emit waitingFramesHandled();
 }
 
 void PosRealtimeTransport::disconnectSocket()

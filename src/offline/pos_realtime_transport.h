@@ -54,9 +54,15 @@ public:
     bool isSubscribed() const { return m_subscribed; }
     // One text message as it came off the socket. Frames are handled in the order they came.
     void receiveText(const QString &text);
+    // A large frame is out on a worker; the frames behind it wait.
+    bool isDecodingAside() const { return m_decodingAside; }
 
     // A frame's text as a JSON object; none for anything else (deep nesting included).
     static std::optional<Json> frameObject(const QString &text);
+
+signals:
+    // A frame decoded aside and the frames that waited behind it are done with: the line is clear.
+    void waitingFramesHandled();
 
 protected:
     void openSocket(const QUrl &url);

@@ -71,6 +71,9 @@ const std::map<QString, QString> &hostileExpectations()
         {QStringLiteral("server_answer/no-number-quantities.json"), QStringLiteral("^accepted; items 4; floors 0; online 1; latest 4$")},
         // 200,000 levels in a bridge frame under the frame limit: dropped by every transport.
         {QStringLiteral("realtime_feed/deep-bridge-frame.json"), QStringLiteral("^bridge 0; pusher 0; replay refused$")},
+        // Events above 128 KiB are decoded on a worker and still come out, once, by their transport.
+        {QStringLiteral("realtime_feed/large-bridge-event.json"), QStringLiteral("^bridge 1; pusher 0; replay 0$")},
+        {QStringLiteral("realtime_feed/large-pusher-event.json"), QStringLiteral("^bridge 1; pusher 1; replay 0$")},
         // An ordinary event for every transport; what its id may do to the cursor is the real-time
         // client's test.
         {QStringLiteral("realtime_feed/huge-event-id.json"), QStringLiteral("^bridge 1; pusher 0; replay 0$")},

@@ -63,15 +63,22 @@ private slots:
         QVERIFY(large.size() > PosRealtimeTransport::decodeAsideChars);
         QVERIFY(large.size() < PosRealtimeTransport::maxFrameChars);
 
+        QSignalSpy clear(t.get(), &PosRealtimeTransport::waitingFramesHandled);
         t->receiveText(eventFrame(transport, 1, 0));
         QCOMPARE(ids, (QList<qint64>{1}));
+        QVERIFY(!t->isDecodingAside());
         t->receiveText(large.left(large.size() - 1)); // broken: dropped, and the line goes on
+        QVERIFY(t->isDecodingAside());
         t->receiveText(eventFrame(transport, 2, 600 * 1024));
         t->receiveText(eventFrame(transport, 3));
         t->receiveText(eventFrame(transport, 4));
         // Nothing behind the large frame was handled while the call returned to the event loop.
         QCOMPARE(ids, (QList<qint64>{1}));
-        QTRY_COMPARE(ids, (QList<qint64>{1, 2, 3, 4}));
+        // The line is reported clear once, when the last frame behind both large ones is handled.
+        QVERIFY(clear.wait());
+        QCOMPARE(ids, (QList<qint64>{1, 2, 3, 4}));
+        QCOMPARE(clear.count(), 1);
+        QVERIFY(!t->isDecodingAside());
 
         // With nothing out, a small frame is handled at once again.
         t->receiveText(eventFrame(transport, 5));
