@@ -140,6 +140,64 @@ private slots:
         runTask(f->store->markSynced(QStringLiteral("m-7")));
     }
 
+    // A change of a table that the server refuses for good leaves no trace in the table's local
+    // copy: the server's order is read back (none when the server has closed the order), so a
+    // table opened later shows no dish the server does not have.
+    void aTableWhoseChangeIsRefusedForGoodIsReadBack_data()
+    {
+        QTest::addColumn<bool>("settledElsewhere");
+        QTest::newRow("the order settled on another terminal") << true;
+        QTest::newRow("the addition refused as a conflict") << false;
+    }
+    void aTableWhoseChangeIsRefusedForGoodIsReadBack()
+    {
+        QFETCH(bool, settledElsewhere);
+        std::shared_ptr<PosApi> api = PosApi::current();
+        const qint64 tableId = settledElsewhere ? 6 : 8;
+        const QString key = QString::number(tableId);
+        const qint64 orderId = f->restaurant.seedTableOrder(tableId, 1);
+        f->takeNetworkDown();
+        const PosTableOrderResponse queued = runTask(api->addTableItems(key, oneItem(), std::nullopt, orderId));
+        QCOMPARE(queued.json()["offline_queued"], Json(true));
+        const auto optimisticLines = [&] {
+            int n = 0;
+            if (const std::optional<Json> snapshot = runTask(f->db().loadOrderSnapshot(key)))
+                for (const Json &line : (*snapshot)["items"])
+                    n += line.value("_optimistic", false) ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(optimisticLines(), 1);
+        f->server.clearFaults();
+        if (settledElsewhere) {
+            standin::Restaurant::Settlement other;
+            other.id = QStringLiteral("elsewhere-1");
+            other.type = QStringLiteral("cash");
+            other.currency = QStringLiteral("IQD");
+            other.orderId = orderId;
+            standin::Caller owner;
+            owner.userId = 1;
+            f->restaurant.settle(tableId, other, owner);
+        } else {
+            f->server.setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/{table}/items"),
+                               standin::Response::json(Json{{"message", "The table is being changed on another terminal."}}, 409));
+        }
+        // A pass started by an announcement meanwhile makes a flush asked here return at once.
+        for (int pass = 0; pass < 4 * PosSyncWorker::maxAttempts && !queueEmpty(); ++pass) {
+            runTask(PosApi::syncWorker()->flush());
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(queueEmpty());
+        f->server.clearFaults();
+        if (settledElsewhere) {
+            QTRY_VERIFY(!runTask(f->db().loadOrderSnapshot(key)));
+        } else {
+            QTRY_COMPARE(optimisticLines(), 0);
+            const std::optional<Json> snapshot = runTask(f->db().loadOrderSnapshot(key));
+            QVERIFY(snapshot);
+            QCOMPARE((*snapshot)["items"].size(), f->restaurant.tableOrder(tableId)["order"]["items"].size());
+        }
+    }
+
     void debtAccountsMetaAsksForEveryAccount()
     {
         std::shared_ptr<PosApi> api = PosApi::current();

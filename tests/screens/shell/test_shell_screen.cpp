@@ -1,3 +1,4 @@
+#include "core/pos_detached.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "printing/queue/pos_print_queue_poller.h"
 #include "screens/settings/pos_settings_reports_screen.h"
@@ -6,6 +7,7 @@
 #include "screens/shell/pos_shell_nav_bar.h"
 #include "screens/shell/pos_shell_tab_placeholder.h"
 #include "screens/sign_in/login_screen.h"
+#include "services/api/pos_mutation_replayer.h"
 #include "services/pos_api.h"
 #include "shell_rig.h"
 #include "support/async_test.h"
@@ -14,9 +16,11 @@
 #include "support/test_registry.h"
 #include "widgets/app_order_format.h"
 #include "widgets/pos_close_guard.h"
+#include "widgets/pos_page_stack.h"
 #include "widgets/pos_snack_bar.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -429,6 +433,98 @@ private slots:
         QCOMPARE(snack->kind(), PosSnackBar::Kind::failure);
         QCOMPARE(snack->text(), text);
         POS_VERIFY_PLAIN_TEXT(rig.window.get());
+    }
+
+    // The refused queued change: a dish added at table D2 while the server did not answer is
+    // refused when the queue sends it, because the order was settled on another terminal
+    // meanwhile (sent once), or as a conflict at each of the five sends. The cashier reads it over
+    // whatever page is in front, in the interface language: what it was, its table and the
+    // server's words. It stays, through a restart too, until the cashier taps OK.
+    void theRefusedQueuedChange_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<bool>("settledElsewhere");
+        QTest::addColumn<int>("sends");
+        QTest::addColumn<QString>("shown");
+        const QString closed = QStringLiteral("The order is no longer open on this table.");
+        const QString conflict = QStringLiteral("The table is being changed on another terminal.");
+        QTest::newRow("en, settled elsewhere") << PosLocale::en << true << 1 << QStringLiteral("Addition — Table D2 — ") + closed;
+        QTest::newRow("en, five conflicts") << PosLocale::en << false << 5 << QStringLiteral("Addition — Table D2 — ") + conflict;
+        QTest::newRow("ar, settled elsewhere") << PosLocale::ar << true << 1 << QStringLiteral("إضافة أصناف — طاولة D2 — ") + closed;
+    }
+    void theRefusedQueuedChange()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(bool, settledElsewhere);
+        QFETCH(int, sends);
+        QFETCH(QString, shown);
+        ShellRig rig(locale);
+        rig.open(ShellRig::owner());
+        const qint64 tableId = 10; // "D2" on the floor plan
+        const QString key = QString::number(tableId);
+        const QString itemsPath = QStringLiteral("/api/v1/pos/tables/%1/items").arg(tableId);
+        const qint64 orderId = rig.f.restaurant.seedTableOrder(tableId, 1);
+
+        // Added while the server cannot be reached: queued, shown as added.
+        rig.f.takeNetworkDown();
+        const PosTableOrderResponse queued =
+            runTask(rig.f.api->addTableItems(key, Json::array({Json{{"item_id", 101}, {"qty", 1.0}}}), std::nullopt, orderId));
+        QCOMPARE(queued.json()["offline_queued"], Json(true));
+        rig.f.server.clearFaults();
+        if (settledElsewhere) {
+            standin::Restaurant::Settlement other;
+            other.id = QStringLiteral("elsewhere-1");
+            other.type = QStringLiteral("cash");
+            other.currency = QStringLiteral("IQD");
+            other.orderId = orderId;
+            rig.f.restaurant.settle(tableId, other, rig.f.owner());
+        } else {
+            rig.f.server.setFault(QStringLiteral("POST"), itemsPath,
+                                  standin::Response::json(Json{{"message", "The table is being changed on another terminal."}}, 409));
+        }
+
+        // The queue sends it again until the server's refusal is final.
+        auto replayer = std::make_shared<PosMutationReplayer>(rig.f.api->tables, rig.f.api->kitchen);
+        rig.f.offline->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        PosSyncWorker worker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); }, [] { return true; },
+                             rig.f.offline);
+        for (int pass = 0; pass < 10 && !runTask(rig.f.offline->store.loadPendingWindow(1)).isEmpty(); ++pass)
+            runTask(worker.flush());
+        QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), itemsPath).size(), sends);
+
+        // Told over the shell, and over a page opened on top of it.
+        // The visible text that holds the server's words, without the invisible direction marks.
+        const QString words = shown.section(QStringLiteral(" — "), 2);
+        const auto shownText = [&rig, words]() -> QString {
+            for (QLabel *label : rig.window->findChildren<QLabel *>()) {
+                QString text = label->text();
+                for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)})
+                    text.remove(mark);
+                if (label->isVisible() && text.contains(words))
+                    return text;
+            }
+            return QString();
+        };
+        QTRY_VERIFY(shownText().split(QLatin1Char('\n')).contains(shown));
+        auto *page = new QWidget;
+        posRunDetached([](PosPageStack *stack, QWidget *page) -> QCoro::Task<void> { co_await stack->push(page); }(rig.stack, page),
+                       QStringLiteral("test: "));
+        QTRY_COMPARE(rig.currentPage(), page);
+        QVERIFY(shownText().split(QLatin1Char('\n')).contains(shown));
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
+
+        // Still told after a restart; read, it is told no more.
+        rig.open(ShellRig::owner());
+        QTRY_VERIFY(shownText().split(QLatin1Char('\n')).contains(shown));
+        auto *ok = rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk"));
+        QVERIFY(ok && ok->isVisible());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_VERIFY(shownText().isEmpty());
+        rig.open(ShellRig::owner());
+        QTest::qWait(0);
+        QTRY_VERIFY(rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk")));
+        QVERIFY(!rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk"))->isVisible());
+        QVERIFY(shownText().isEmpty());
     }
 };
 
