@@ -31,8 +31,8 @@ PosRefusedChanges::PosRefusedChanges(std::weak_ptr<PosOfflineContext> context)
         return;
     // A refusal is announced when it is met in this process; the other process's, and any met
     // while this one was away, are found at the next of these.
-    // A context may outlive its database (a task under way holds it): the notices go with the
-    // file they are read from.
+    // A context may outlive its database (a read cut off by the database's end holds it): the
+    // notices go with the file they are read from.
     connect(&ctx->db, &QObject::destroyed, this, [this] {
         m_context.reset();
         deleteLater();

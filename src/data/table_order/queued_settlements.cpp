@@ -4,6 +4,7 @@
 #include "core/pos_json_reader.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "offline/mutation_queue_store.h"
+#include "offline/pos_local_database.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_sync_events.h"
 
@@ -23,6 +24,12 @@ QueuedSettlements::QueuedSettlements(std::weak_ptr<PosOfflineContext> context)
     const std::shared_ptr<PosOfflineContext> ctx = m_context.lock();
     if (!ctx)
         return;
+    // A context may outlive its database (a read cut off by the database's end holds it): the
+    // registry goes with the file it reads.
+    connect(&ctx->db, &QObject::destroyed, this, [this] {
+        m_context.reset();
+        deleteLater();
+    });
     // Every way a queued change can end is announced on one of these.
     ctx->events.onQueueChanged(this, [this] { refreshSoon(); });
     ctx->events.onReconciled(this, [this](const QString &) { refreshSoon(); });

@@ -265,6 +265,7 @@ private slots:
         const QString tag = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
         ShellRig rig(language == QLatin1String("ar") ? PosLocale::ar : PosLocale::en);
         rig.options.makeTab = &PosHomeTabs::create;
+        rig.f.bind(1); // the register whose tables the cashier tab shows
         rig.f.openOrder(3, {{101, 2.0}, {201, 1.0}});
         // Refused for good as the queue sent them: the server's words of either script, one more
         // than the sign lists.
