@@ -2,12 +2,12 @@
 
 #include "core/pos_detached.h"
 #include "offline/mutation_queue_store.h"
+#include "offline/pos_context_registry.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_sync_events.h"
 
 #include <QCoroSignal>
-#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -29,14 +29,14 @@ PosRefusedChanges::PosRefusedChanges(std::weak_ptr<PosOfflineContext> context)
     const std::shared_ptr<PosOfflineContext> ctx = m_context.lock();
     if (!ctx)
         return;
-    // A refusal is announced when it is met in this process; the other process's, and any met
-    // while this one was away, are found at the next of these.
     // A context may outlive its database (a read cut off by the database's end holds it): the
     // notices go with the file they are read from.
     connect(&ctx->db, &QObject::destroyed, this, [this] {
         m_context.reset();
         deleteLater();
     });
+    // A refusal is announced when it is met in this process; the other process's, and any met
+    // while this one was away, are found at the next of these.
     connect(&ctx->events, &PosSyncEvents::changeRefused, this, [this](const QString &, const QString &, const QString &, bool final) {
         if (final)
             refreshSoon();
@@ -48,21 +48,7 @@ PosRefusedChanges::PosRefusedChanges(std::weak_ptr<PosOfflineContext> context)
 
 PosRefusedChanges &PosRefusedChanges::of(const std::shared_ptr<PosOfflineContext> &context)
 {
-    struct Entry
-    {
-        std::weak_ptr<PosOfflineContext> context;
-        QPointer<PosRefusedChanges> registry;
-    };
-    static QHash<const PosOfflineContext *, Entry> registries;
-    Entry &entry = registries[context.get()];
-    // A context that ended may have left its address to a new one.
-    if (!entry.registry || entry.context.lock() != context) {
-        if (entry.registry)
-            entry.registry->deleteLater();
-        entry.context = context;
-        entry.registry = new PosRefusedChanges(context);
-    }
-    return *entry.registry;
+    return posContextRegistry<PosRefusedChanges>(context, [context] { return new PosRefusedChanges(context); });
 }
 
 void PosRefusedChanges::refreshSoon()

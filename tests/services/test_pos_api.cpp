@@ -169,14 +169,7 @@ private slots:
         QCOMPARE(optimisticLines(), 1);
         f->server.clearFaults();
         if (settledElsewhere) {
-            standin::Restaurant::Settlement other;
-            other.id = QStringLiteral("elsewhere-1");
-            other.type = QStringLiteral("cash");
-            other.currency = QStringLiteral("IQD");
-            other.orderId = orderId;
-            standin::Caller owner;
-            owner.userId = 1;
-            f->restaurant.settle(tableId, other, owner);
+            f->settleElsewhere(tableId, orderId);
         } else {
             f->server.setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/{table}/items"),
                                standin::Response::json(Json{{"message", "The table is being changed on another terminal."}}, 409));

@@ -5,6 +5,7 @@
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/pos_local_database.h"
+#include "offline/pos_context_registry.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_sync_events.h"
 
@@ -38,21 +39,7 @@ QueuedSettlements::QueuedSettlements(std::weak_ptr<PosOfflineContext> context)
 
 QueuedSettlements &QueuedSettlements::of(const std::shared_ptr<PosOfflineContext> &context)
 {
-    struct Entry
-    {
-        std::weak_ptr<PosOfflineContext> context;
-        QPointer<QueuedSettlements> registry;
-    };
-    static QHash<const PosOfflineContext *, Entry> registries;
-    Entry &entry = registries[context.get()];
-    // A context that ended may have left its address to a new one.
-    if (!entry.registry || entry.context.lock() != context) {
-        if (entry.registry)
-            entry.registry->deleteLater();
-        entry.context = context;
-        entry.registry = new QueuedSettlements(context);
-    }
-    return *entry.registry;
+    return posContextRegistry<QueuedSettlements>(context, [context] { return new QueuedSettlements(context); });
 }
 
 std::optional<QueuedSettlements::Waiting> QueuedSettlements::waiting(const QString &tableKey) const

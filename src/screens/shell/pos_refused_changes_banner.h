@@ -1,13 +1,12 @@
 #pragma once
 
 #include "offline/pos_mutation_type.h"
+#include "screens/shell/pos_shell_sign.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 class PosL10n;
-class QLabel;
 class QPushButton;
 
 // One change the server refused, as the cashier reads it.
@@ -22,7 +21,7 @@ struct PosRefusedChangeNotice
 // good: how many, and what each was (the first three), its table and the server's words, with an
 // OK that tells the shell they were read. Hidden when there is none. It only shows what it is
 // given.
-class PosRefusedChangesBanner : public QWidget
+class PosRefusedChangesBanner : public PosShellSign
 {
     Q_OBJECT
 
@@ -35,8 +34,6 @@ public:
 
     // The first refusals (up to listedRefusals) and how many there are in all.
     void showState(const QList<PosRefusedChangeNotice> &first, int total);
-    QString title() const;
-    QString detail() const;
     QPushButton *okButton() const { return m_ok; }
 
     // "Addition — Table 5 — <the server's words>".
@@ -48,15 +45,10 @@ signals:
     // The cashier has read the refusals listed.
     void readTapped();
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void retranslate(const PosL10n &l10n);
 
     QList<PosRefusedChangeNotice> m_first;
     int m_total = 0;
-    QLabel *m_title;
-    QLabel *m_detail;
     QPushButton *m_ok;
 };

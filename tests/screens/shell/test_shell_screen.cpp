@@ -472,12 +472,7 @@ private slots:
         QCOMPARE(queued.json()["offline_queued"], Json(true));
         rig.f.server.clearFaults();
         if (settledElsewhere) {
-            standin::Restaurant::Settlement other;
-            other.id = QStringLiteral("elsewhere-1");
-            other.type = QStringLiteral("cash");
-            other.currency = QStringLiteral("IQD");
-            other.orderId = orderId;
-            rig.f.restaurant.settle(tableId, other, rig.f.owner());
+            rig.f.settleElsewhere(tableId, orderId);
         } else {
             rig.f.server.setFault(QStringLiteral("POST"), itemsPath,
                                   standin::Response::json(Json{{"message", "The table is being changed on another terminal."}}, 409));

@@ -752,12 +752,7 @@ private slots:
         QCOMPARE(runTask(rig.f.offline->store.loadPending()).size(), 1);
         rig.f.server.clearFaults();
         if (settledElsewhere) {
-            standin::Restaurant::Settlement other;
-            other.id = QStringLiteral("elsewhere-1");
-            other.type = QStringLiteral("cash");
-            other.currency = QStringLiteral("IQD");
-            other.orderId = orderId;
-            rig.f.restaurant.settle(TableOrderScreenRig::tableId, other, rig.f.owner());
+            rig.f.settleElsewhere(TableOrderScreenRig::tableId, orderId);
         } else {
             rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(kitchen ? QStringLiteral("/dispatch") : QStringLiteral("/items")),
                                   standin::Response::json(standin::Json{{"message", "The table is being changed on another terminal."}}, 409));
