@@ -133,11 +133,12 @@ void PosApi::startOfflineSync()
             posRunDetached(api->reconcilePendingTables(), QStringLiteral("PosApi: "));
     });
     // A change refused for good leaves its optimistic trace in the table's snapshot: the server's
-    // order replaces it.
+    // order replaces it. Refusals are met only while signed in, and read back then; those found
+    // unread at start were read back when they were met.
     QObject::connect(&PosRefusedChanges::of(m_offline), &PosRefusedChanges::arrived, sync.worker.get(),
                      [](const QString &tableKey, const QString &) {
                          const std::shared_ptr<PosApi> api = processSync().current;
-                         if (api && !tableKey.isEmpty())
+                         if (api && api->client->hasToken() && !tableKey.isEmpty())
                              posRunDetached(api->reconcileTable(tableKey), QStringLiteral("PosApi: "));
                      });
     posRunDetached(PosRefusedChanges::of(m_offline).refresh(), QStringLiteral("PosApi: "));

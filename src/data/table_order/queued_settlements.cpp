@@ -4,8 +4,8 @@
 #include "core/pos_json_reader.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "offline/mutation_queue_store.h"
-#include "offline/pos_local_database.h"
 #include "offline/pos_context_registry.h"
+#include "offline/pos_local_database.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_sync_events.h"
 

@@ -15,9 +15,9 @@
 #include "screens/shell/pos_shell_new_order_alert.h"
 #include "screens/shell/pos_shell_no_permissions_page.h"
 #include "screens/shell/pos_shell_print_station.h"
-#include "screens/shell/pos_shell_tab_placeholder.h"
 #include "screens/shell/pos_refused_changes_banner.h"
 #include "screens/shell/pos_shell_refused_changes.h"
+#include "screens/shell/pos_shell_tab_placeholder.h"
 #include "screens/shell/pos_unprinted_tickets_banner.h"
 #include "widgets/pos_page_stack.h"
 #include "services/pos_api.h"
@@ -179,7 +179,8 @@ void PosShellScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // The signs stay in sight on the pages opened over the shell (a table's order among them).
     if (PosPageStack *stack = PosPageStack::of(this)) {
-        for (QWidget *sign : {static_cast<QWidget *>(m_unprintedBanner.data()), static_cast<QWidget *>(m_refusedBanner.data())})
+        const QList<QWidget *> signs{m_unprintedBanner.data(), m_refusedBanner.data()};
+        for (QWidget *sign : signs)
             if (sign && sign->parentWidget() == this)
                 stack->addTopStrip(sign);
     }
