@@ -1,5 +1,6 @@
 #include "core/pos_detached.h"
 #include "l10n/pos_bidi_isolate.h"
+#include "offline/pos_refused_changes.h"
 #include "printing/queue/pos_print_queue_poller.h"
 #include "screens/settings/pos_settings_reports_screen.h"
 #include "screens/shell/app_update_gate.h"
@@ -435,48 +436,70 @@ private slots:
         POS_VERIFY_PLAIN_TEXT(rig.window.get());
     }
 
-    // The refused queued change: a dish added at table D2 while the server did not answer is
-    // refused when the queue sends it, because the order was settled on another terminal
-    // meanwhile (sent once), or as a conflict at each of the five sends. The cashier reads it over
+    // The refused queued change: an addition, a line edit, a transfer or a kitchen send made at
+    // table D2 while the server did not answer is refused when the queue sends it: because the
+    // order was settled on another terminal meanwhile, as a conflict, or as invalid (422). Where
+    // the server's state wins it is sent once, else five times. The cashier reads it over
     // whatever page is in front, in the interface language: what it was, its table and the
     // server's words. It stays, through a restart too, until the cashier taps OK.
     void theRefusedQueuedChange_data()
     {
         QTest::addColumn<PosLocale>("locale");
-        QTest::addColumn<bool>("settledElsewhere");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status"); // 0: the order settled on another terminal
         QTest::addColumn<int>("sends");
         QTest::addColumn<QString>("shown");
         const QString closed = QStringLiteral("The order is no longer open on this table.");
         const QString conflict = QStringLiteral("The table is being changed on another terminal.");
-        QTest::newRow("en, settled elsewhere") << PosLocale::en << true << 1 << QStringLiteral("Addition — Table D2 — ") + closed;
-        QTest::newRow("en, five conflicts") << PosLocale::en << false << 5 << QStringLiteral("Addition — Table D2 — ") + conflict;
-        QTest::newRow("ar, settled elsewhere") << PosLocale::ar << true << 1 << QStringLiteral("إضافة أصناف — طاولة D2 — ") + closed;
+        const QString invalid = QStringLiteral("The kitchen does not take orders now.");
+        QTest::newRow("en, addition, settled elsewhere") << PosLocale::en << "addition" << 0 << 1 << QStringLiteral("Addition — Table D2 — ") + closed;
+        QTest::newRow("en, addition, five conflicts") << PosLocale::en << "addition" << 409 << 5 << QStringLiteral("Addition — Table D2 — ") + conflict;
+        QTest::newRow("ar, addition, settled elsewhere") << PosLocale::ar << "addition" << 0 << 1 << QStringLiteral("إضافة أصناف — طاولة D2 — ") + closed;
+        QTest::newRow("en, addition, 422") << PosLocale::en << "addition" << 422 << 1 << QStringLiteral("Addition — Table D2 — ") + invalid;
+        QTest::newRow("en, line edit, 422") << PosLocale::en << "edit" << 422 << 1 << QStringLiteral("Edit — Table D2 — ") + invalid;
+        QTest::newRow("en, transfer, 422") << PosLocale::en << "transfer" << 422 << 5 << QStringLiteral("Transfer — Table D2 — ") + invalid;
+        QTest::newRow("en, kitchen send, 422") << PosLocale::en << "kitchen" << 422 << 5 << QStringLiteral("Kitchen send — Table D2 — ") + invalid;
     }
     void theRefusedQueuedChange()
     {
         QFETCH(PosLocale, locale);
-        QFETCH(bool, settledElsewhere);
+        QFETCH(QString, kind);
+        QFETCH(int, status);
         QFETCH(int, sends);
         QFETCH(QString, shown);
         ShellRig rig(locale);
         rig.open(ShellRig::owner());
         const qint64 tableId = 10; // "D2" on the floor plan
         const QString key = QString::number(tableId);
-        const QString itemsPath = QStringLiteral("/api/v1/pos/tables/%1/items").arg(tableId);
-        const qint64 orderId = rig.f.restaurant.seedTableOrder(tableId, 1);
+        const qint64 orderId = rig.f.restaurant.seedTableOrder(tableId, 1, kind != QLatin1String("kitchen"));
+        const qint64 lineId = rig.f.restaurant.tableOrder(tableId)["order"]["items"][0]["id"].get<qint64>();
 
-        // Added while the server cannot be reached: queued, shown as added.
+        // Made while the server cannot be reached: queued, shown as done.
         rig.f.takeNetworkDown();
-        const PosTableOrderResponse queued =
-            runTask(rig.f.api->addTableItems(key, Json::array({Json{{"item_id", 101}, {"qty", 1.0}}}), std::nullopt, orderId));
-        QCOMPARE(queued.json()["offline_queued"], Json(true));
-        rig.f.server.clearFaults();
-        if (settledElsewhere) {
-            rig.f.settleElsewhere(tableId, orderId);
+        QString route;
+        PosTableOrderResponse queued;
+        if (kind == QLatin1String("addition")) {
+            route = QStringLiteral("/items");
+            queued = runTask(rig.f.api->addTableItems(key, Json::array({Json{{"item_id", 101}, {"qty", 1.0}}}), std::nullopt, orderId));
+        } else if (kind == QLatin1String("edit")) {
+            route = QStringLiteral("/items/%1").arg(lineId);
+            queued = runTask(rig.f.api->updateTableLine(key, lineId, std::nullopt, std::nullopt, 3.0));
+        } else if (kind == QLatin1String("transfer")) {
+            route = QStringLiteral("/transfer");
+            queued = runTask(rig.f.api->transferTableLines(key, QStringLiteral("11"), {lineId}, orderId));
         } else {
-            rig.f.server.setFault(QStringLiteral("POST"), itemsPath,
-                                  standin::Response::json(Json{{"message", "The table is being changed on another terminal."}}, 409));
+            route = QStringLiteral("/dispatch");
+            queued = runTask(rig.f.api->dispatchTable(key, orderId));
         }
+        QCOMPARE(queued.json()["offline_queued"], Json(true));
+        QCOMPARE(runTask(rig.f.offline->store.loadPending()).size(), 1);
+        const QString method = kind == QLatin1String("edit") ? QStringLiteral("PATCH") : QStringLiteral("POST");
+        const QString path = QStringLiteral("/api/v1/pos/tables/%1").arg(tableId) + route;
+        rig.f.server.clearFaults();
+        if (status == 0)
+            rig.f.settleElsewhere(tableId, orderId);
+        else
+            rig.f.server.setFault(method, path, standin::Response::json(Json{{"message", shown.section(QStringLiteral(" — "), 2).toStdString()}}, status));
 
         // The queue sends it again until the server's refusal is final.
         auto replayer = std::make_shared<PosMutationReplayer>(rig.f.api->tables, rig.f.api->kitchen);
@@ -485,7 +508,8 @@ private slots:
                              rig.f.offline);
         for (int pass = 0; pass < 10 && !runTask(rig.f.offline->store.loadPendingWindow(1)).isEmpty(); ++pass)
             runTask(worker.flush());
-        QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), itemsPath).size(), sends);
+        QCOMPARE(rig.f.server.requestsTo(method, path).size(), sends);
+        rig.f.server.clearFaults();
 
         // Told over the shell, and over a page opened on top of it.
         // The visible text that holds the server's words, without the invisible direction marks.
@@ -516,7 +540,8 @@ private slots:
         QTest::mouseClick(ok, Qt::LeftButton);
         QTRY_VERIFY(shownText().isEmpty());
         rig.open(ShellRig::owner());
-        QTest::qWait(0);
+        // The notices read at the start are read by then.
+        runTask(PosRefusedChanges::of(rig.f.offline).refresh());
         QTRY_VERIFY(rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk")));
         QVERIFY(!rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk"))->isVisible());
         QVERIFY(shownText().isEmpty());
