@@ -72,12 +72,12 @@ void PosRefusedChangesBanner::retranslate(const PosL10n &l10n)
 {
     titleLabel()->setText(l10n.t(QStringLiteral("sync.refusedTitle")) + QStringLiteral(" (") + PosBidi::isolateLtr(QString::number(m_total))
                           + QLatin1Char(')'));
-    // One refusal a line, the ones beyond the first counted, the advice last.
+    // One refusal a line, an ellipsis for those beyond the first, the advice last.
     QStringList lines;
     for (const PosRefusedChangeNotice &notice : std::as_const(m_first))
         lines << noticeText(l10n, notice);
     if (m_total > m_first.size())
-        lines << PosBidi::isolateLtr(QLatin1Char('+') + QString::number(m_total - m_first.size()));
+        lines << QString(QChar(0x2026)); // the title counts them all; the OK brings the next up
     lines << l10n.t(QStringLiteral("sync.refusedHint"));
     detailLabel()->setText(lines.join(QLatin1Char('\n')));
     m_ok->setText(l10n.t(QStringLiteral("sync.refusedRead")));
