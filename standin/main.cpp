@@ -1,4 +1,5 @@
 #include "standin/event_feed.h"
+#include "standin/misbehave_route.h"
 #include "standin/restaurant.h"
 #include "standin/restaurant_routes.h"
 #include "standin/standin_server.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
     restaurant.seedDemoPrinting();
     standin::Server server;
     standin::installRestaurantRoutes(server, restaurant);
+    standin::installMisbehaveRoute(server);
     if (!server.listen(quint16(port))) {
         QTextStream(stderr) << "Cannot listen on port " << parser.value(portOption) << "\n";
         return 1;
@@ -53,6 +55,8 @@ int main(int argc, char **argv)
         << "  owner               " << standin::Restaurant::kOwnerLogin << " / " << standin::Restaurant::kOwnerPassword
         << "\n"
         << "  cashier             " << standin::Restaurant::kCashierLogin << " / "
-        << standin::Restaurant::kCashierPassword << Qt::endl;
+        << standin::Restaurant::kCashierPassword << "\n"
+        << "Misbehave on demand: POST " << server.origin() << standin::misbehavePath
+        << " (see standin/misbehave_route.h)" << Qt::endl;
     return app.exec();
 }

@@ -89,6 +89,17 @@ void MutationQueueSql::addQueueColumns(PosDatabaseConnection &c)
         QStringLiteral("CREATE INDEX idx_mutation_queue_open_linked ON mutation_queue (linked_table, seq) WHERE " POS_QUEUE_OPEN));
 }
 
+void MutationQueueSql::addRefusalNotices(PosDatabaseConnection &c)
+{
+    // A file that says it is older than its columns (written back by an older copy of the
+    // program) keeps the column it has.
+    const QList<QVariantMap> has =
+        c.select(QStringLiteral("SELECT COUNT(*) AS n FROM pragma_table_info('mutation_queue') WHERE name = 'refusal_notice'"));
+    if (has.isEmpty() || has.first().value(QStringLiteral("n")).toInt() == 0)
+        c.execPlain(QStringLiteral("ALTER TABLE mutation_queue ADD COLUMN refusal_notice INTEGER NOT NULL DEFAULT 0"));
+    c.execPlain(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_mutation_queue_refusals ON mutation_queue (seq) WHERE refusal_notice = 1"));
+}
+
 void MutationQueueSql::slimQueueIndexes(PosDatabaseConnection &c)
 {
     c.execPlain(QStringLiteral("DROP INDEX IF EXISTS idx_mutation_queue_status_created"));
@@ -189,7 +200,7 @@ void MutationQueueSql::release(PosDatabaseConnection &c, const QStringList &ids)
 }
 
 int MutationQueueSql::setStatus(PosDatabaseConnection &c, const QString &id, PosMutationStatus status, bool countFailure,
-                                const std::optional<QString> &lastError, std::optional<qint64> sentSeq)
+                                const std::optional<QString> &lastError, std::optional<qint64> sentSeq, bool notice)
 {
     if (status == PosMutationStatus::syncing)
         throw std::invalid_argument("a mutation becomes syncing only by being claimed");
@@ -201,6 +212,8 @@ int MutationQueueSql::setStatus(PosDatabaseConnection &c, const QString &id, Pos
         sql += QStringLiteral(", last_error = ?");
         values << *lastError;
     }
+    if (notice)
+        sql += QStringLiteral(", refusal_notice = 1");
     sql += QStringLiteral(" WHERE id = ?");
     values << id;
     if (sentSeq) {
@@ -302,8 +315,22 @@ QSet<QString> MutationQueueSql::selectOpenTables(PosDatabaseConnection &c)
 void MutationQueueSql::deleteSyncedBefore(PosDatabaseConnection &c, const QString &cutoff)
 {
     // The status written out, so that the partial index of synced rows serves the query.
-    c.exec(QStringLiteral("DELETE FROM mutation_queue INDEXED BY idx_mutation_queue_synced WHERE status = 'synced' AND created_at < ?"),
+    c.exec(QStringLiteral("DELETE FROM mutation_queue INDEXED BY idx_mutation_queue_synced WHERE status = 'synced' AND created_at < ? "
+                          "AND refusal_notice = 0"),
            {cutoff});
+}
+
+QList<PosMutationRecord> MutationQueueSql::selectRefusals(PosDatabaseConnection &c)
+{
+    return queueRecordsOf(c.select(QStringLiteral("SELECT ") + kQueueRowColumns
+                                   + QStringLiteral(" FROM mutation_queue INDEXED BY idx_mutation_queue_refusals WHERE refusal_notice = 1"
+                                                    " ORDER BY seq ASC")));
+}
+
+void MutationQueueSql::closeRefusals(PosDatabaseConnection &c, const QList<std::pair<QString, qint64>> &rows)
+{
+    for (const auto &[id, seq] : rows)
+        c.exec(QStringLiteral("UPDATE mutation_queue SET refusal_notice = 0 WHERE id = ? AND seq = ? AND refusal_notice = 1"), {id, seq});
 }
 
 #undef POS_QUEUE_OPEN

@@ -28,6 +28,10 @@ void addQueueColumns(PosDatabaseConnection &c);
 // one of synced rows by age (the clean-up's only use of it), and the index of linked tables
 // keeps only rows that have one (transfers). Run on a file of version 5.
 void slimQueueIndexes(PosDatabaseConnection &c);
+// Schema version 7: the refusal a cashier must still be told of (refusal_notice 1 on a change
+// the server refused and that is not sent again), with an index of those rows. Run on a file of
+// version 6.
+void addRefusalNotices(PosDatabaseConnection &c);
 // Fills the new columns of rows written before them, in the order those rows were queued then
 // (time stamp, then writing order).
 void backfillQueueColumns(PosDatabaseConnection &c);
@@ -57,8 +61,10 @@ void release(PosDatabaseConnection &c, const QStringList &ids);
 // With `sentSeq`, only the version of the row that a sender of this connection claimed and sent
 // changes (that seq, still syncing for this owner): a row written again under the same id
 // meanwhile is a change still to be sent. Gives the number of rows changed.
+// With `notice`, the change's refusal is kept for the cashier (refusal_notice 1).
 int setStatus(PosDatabaseConnection &c, const QString &id, PosMutationStatus status, bool countFailure = false,
-              const std::optional<QString> &lastError = std::nullopt, std::optional<qint64> sentSeq = std::nullopt);
+              const std::optional<QString> &lastError = std::nullopt, std::optional<qint64> sentSeq = std::nullopt,
+              bool notice = false);
 
 std::optional<PosMutationRecord> select(PosDatabaseConnection &c, const QString &id);
 // Pending and syncing rows in queue order, the first `limit` of them (all when negative).
@@ -79,7 +85,13 @@ struct OpenHead
 QList<OpenHead> selectSendable(PosDatabaseConnection &c, int limit, const QSet<QString> &busy);
 // The tables of the pending and syncing rows, one index step per table.
 QSet<QString> selectOpenTables(PosDatabaseConnection &c);
-// Deletes synced rows written before the cut-off time stamp.
+// Deletes synced rows written before the cut-off time stamp, but none whose refusal the cashier
+// has still to be told of.
 void deleteSyncedBefore(PosDatabaseConnection &c, const QString &cutoff);
+// The rows whose refusal the cashier has still to be told of, in queue order.
+QList<PosMutationRecord> selectRefusals(PosDatabaseConnection &c);
+// The cashier has read these refusals: each row's notice ends, only while it is the version
+// (id and seq) that was shown.
+void closeRefusals(PosDatabaseConnection &c, const QList<std::pair<QString, qint64>> &rows);
 
 } // namespace MutationQueueSql

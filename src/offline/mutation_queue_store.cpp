@@ -149,15 +149,16 @@ QCoro::Task<void> MutationQueueStore::updateStatus(QString id, PosMutationStatus
 }
 
 QCoro::Task<void> MutationQueueStore::change(QString id, std::optional<qint64> sentSeq, PosMutationStatus status, bool countFailure,
-                                              std::optional<QString> error, bool durable, bool notify)
+                                              std::optional<QString> error, bool durable, bool notify, bool notice)
 {
     PosSyncEvents &events = m_events;
     // Built before the await: GCC 12 mishandles a lambda made inside a co_await expression.
-    std::function<void(PosDatabaseConnection &)> job = [id, sentSeq, status, countFailure, error, durable](PosDatabaseConnection &c) {
+    std::function<void(PosDatabaseConnection &)> job = [id, sentSeq, status, countFailure, error, durable,
+                                                        notice](PosDatabaseConnection &c) {
         if (durable)
-            MutationQueueSql::setStatus(c, id, status, countFailure, error, sentSeq);
+            MutationQueueSql::setStatus(c, id, status, countFailure, error, sentSeq, notice);
         else
-            c.inTransaction([&] { MutationQueueSql::setStatus(c, id, status, countFailure, error, sentSeq); },
+            c.inTransaction([&] { MutationQueueSql::setStatus(c, id, status, countFailure, error, sentSeq, notice); },
                             PosDatabaseConnection::Durability::normal);
     };
     co_await m_db.run<void>(std::move(job));
@@ -259,14 +260,32 @@ std::optional<QSet<QString>> MutationQueueStore::pendingTablesOn(PosDatabaseConn
     return queueStorePendingTables(c);
 }
 
-QCoro::Task<void> MutationQueueStore::markFailed(QString id, QString error, bool notify)
+QCoro::Task<void> MutationQueueStore::markFailed(QString id, QString error, bool notify, bool toldAlready)
 {
-    return change(std::move(id), std::nullopt, PosMutationStatus::failed, true, std::move(error), true, notify);
+    return change(std::move(id), std::nullopt, PosMutationStatus::failed, true, std::move(error), true, notify, !toldAlready);
 }
 
-QCoro::Task<void> MutationQueueStore::markFailed(Sent row, QString error, bool notify)
+QCoro::Task<void> MutationQueueStore::markFailed(Sent row, QString error, bool notify, bool toldAlready)
 {
-    return change(std::move(row.id), row.seq, PosMutationStatus::failed, true, std::move(error), true, notify);
+    return change(std::move(row.id), row.seq, PosMutationStatus::failed, true, std::move(error), true, notify, !toldAlready);
+}
+
+QCoro::Task<void> MutationQueueStore::markOverruled(Sent row, QString error, bool notify)
+{
+    return change(std::move(row.id), row.seq, PosMutationStatus::synced, false, std::move(error), true, notify, true);
+}
+
+QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadRefusals()
+{
+    return m_db.run<QList<PosMutationRecord>>([](PosDatabaseConnection &c) { return MutationQueueSql::selectRefusals(c); });
+}
+
+QCoro::Task<void> MutationQueueStore::closeRefusals(QList<Sent> rows)
+{
+    QList<std::pair<QString, qint64>> shown;
+    for (const Sent &row : rows)
+        shown.append({row.id, row.seq});
+    return m_db.run<void>([shown](PosDatabaseConnection &c) { c.inTransaction([&] { MutationQueueSql::closeRefusals(c, shown); }); });
 }
 
 QCoro::Task<void> MutationQueueStore::requeue(QString id, bool notify)

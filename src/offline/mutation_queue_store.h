@@ -104,7 +104,11 @@ public:
         qint64 seq = 0;
     };
     QCoro::Task<void> markSynced(Sent row, bool notify = true);
-    QCoro::Task<void> markFailed(Sent row, QString error, bool notify = true);
+    // See markFailed (id) below.
+    QCoro::Task<void> markFailed(Sent row, QString error, bool notify = true, bool toldAlready = false);
+    // The server refused the change and its own state wins (a conflict rule counts it as done):
+    // "synced", never sent again, the error stored, and the refusal kept for the cashier.
+    QCoro::Task<void> markOverruled(Sent row, QString error, bool notify = true);
     QCoro::Task<void> requeue(Sent row, bool notify = true);
     QCoro::Task<void> markForRetry(Sent row, QString error, bool notify = true);
     // The server holds the change: in one commit the row is marked synced and the table's
@@ -136,14 +140,20 @@ public:
                                        const QString &nextId, qint64 nextSeq, bool readPendingTables = true);
     // The tables with pending or syncing rows, on the database thread; none when the read failed.
     static std::optional<QSet<QString>> pendingTablesOn(PosDatabaseConnection &c);
-    // Status "failed", retry count + 1, the error stored.
-    QCoro::Task<void> markFailed(QString id, QString error, bool notify = true);
+    // Status "failed", retry count + 1, the error stored: the change is never sent again. Its
+    // refusal is kept for the cashier (loadRefusals) unless `toldAlready`: its sender showed the
+    // refusal on the spot.
+    QCoro::Task<void> markFailed(QString id, QString error, bool notify = true, bool toldAlready = false);
     // Status "pending"; retry count and error unchanged.
     QCoro::Task<void> requeue(QString id, bool notify = true);
     // A failure to be tried again: status "pending", retry count + 1 and the error, in one
     // statement (what markFailed followed by requeue leaves, without the half-way state).
     QCoro::Task<void> markForRetry(QString id, QString error, bool notify = true);
-    // Deletes synced rows older than 7 days. No announcement.
+    // The changes the server refused whose refusal the cashier has not read yet, in queue order.
+    QCoro::Task<QList<PosMutationRecord>> loadRefusals();
+    // The cashier has read these refusals (each as the version that was shown). No announcement.
+    QCoro::Task<void> closeRefusals(QList<Sent> rows);
+    // Deletes synced rows older than 7 days (an unread refusal stays). No announcement.
     QCoro::Task<void> removeSyncedOlderThan();
     // removeSyncedOlderThan, then loadPendingTables, in one job: the end of a sync pass wakes
     // the database thread once for both.
@@ -152,7 +162,7 @@ public:
 private:
     // One status change of one row (guarded by `sentSeq` when given), then the announcement.
     QCoro::Task<void> change(QString id, std::optional<qint64> sentSeq, PosMutationStatus status, bool countFailure,
-                             std::optional<QString> error, bool durable, bool notify);
+                             std::optional<QString> error, bool durable, bool notify, bool notice = false);
 
     PosLocalDatabase &m_db;
     PosSyncEvents &m_events;

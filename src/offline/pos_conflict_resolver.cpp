@@ -76,7 +76,7 @@ PosConflictResolver::Rule PosConflictResolver::classify(PosMutationType type, co
     case PosMutationType::createOrder:
         // The server refused a repeat of items it already holds.
         if (status == 422)
-            return {QStringLiteral("create_server_wins_duplicate"), true};
+            return {QStringLiteral("create_server_wins_duplicate"), true, true};
         return {QStringLiteral("create_server_wins_if_duplicate"), false};
     case PosMutationType::transferTable:
         if (status == 409)
@@ -85,7 +85,7 @@ PosConflictResolver::Rule PosConflictResolver::classify(PosMutationType type, co
     case PosMutationType::updateOrder:
         // The line or order is gone or changed on the server: the server's state wins.
         if (status == 404 || status == 422)
-            return {QStringLiteral("update_last_write_wins_server"), true};
+            return {QStringLiteral("update_last_write_wins_server"), true, true};
         return {QStringLiteral("update_last_write_wins"), false};
     case PosMutationType::printJob:
         return {QStringLiteral("print_retry_until_ack"), false};
@@ -109,7 +109,13 @@ QString PosConflictResolver::failureText(const std::exception_ptr &error)
 
 QCoro::Task<bool> PosConflictResolver::handleReplayError(PosMutationRecord record, std::exception_ptr error)
 {
+    const Rule rule = co_await resolveReplayError(std::move(record), std::move(error));
+    co_return rule.countsAsDone;
+}
+
+QCoro::Task<PosConflictResolver::Rule> PosConflictResolver::resolveReplayError(PosMutationRecord record, std::exception_ptr error)
+{
     const Rule rule = classify(record.type(), error);
     co_await m_db.logConflict(failureText(error), record.id(), record.type().wireName(), rule.name);
-    co_return rule.countsAsDone;
+    co_return rule;
 }

@@ -20,6 +20,9 @@ public:
     {
         QString name;  // the rule written to conflict_log
         bool countsAsDone = false;
+        // Done because the server's state wins over the change, not because it holds it: the
+        // change is not on the server as it was made, and the cashier must hear of that.
+        bool overrules = false;
     };
 
     // How a send of a queued change ended, by its failure (none: the server answered).
@@ -46,6 +49,8 @@ public:
     // Writes the conflict_log row; true when the mutation counts as done. Fails with the
     // database error.
     QCoro::Task<bool> handleReplayError(PosMutationRecord record, std::exception_ptr error);
+    // The same, giving the rule that decided.
+    QCoro::Task<Rule> resolveReplayError(PosMutationRecord record, std::exception_ptr error);
 
 private:
     PosLocalDatabase &m_db;

@@ -79,6 +79,8 @@ void upgradeLocalSchema(PosDatabaseConnection &c, int oldVersion)
         c.execPlain(QStringLiteral("ALTER TABLE print_job_recovery ADD COLUMN owner TEXT"));
     if (oldVersion < 6)
         MutationQueueSql::slimQueueIndexes(c);
+    if (oldVersion < 7)
+        MutationQueueSql::addRefusalNotices(c);
 }
 
 // Whether another connection that is still alive marked the job's row as the one printing it.

@@ -43,7 +43,8 @@ public:
     // 4: the queue keeps its order, tables and claimant in columns.
     // 5: a print job's row names the claimant printing it.
     // 6: the queue keeps only the indexes its queries use (fewer pages per synced commit).
-    static constexpr int schemaVersion = 6;
+    // 7: a refused change keeps a notice until the cashier has read it.
+    static constexpr int schemaVersion = 7;
 
     explicit PosLocalDatabase(QString filePath, QObject *parent = nullptr);
     ~PosLocalDatabase() override;

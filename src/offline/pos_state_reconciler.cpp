@@ -266,17 +266,23 @@ QCoro::Task<void> PosStateReconciler::reconcileOnResume(FetchTableOrder fetch)
 {
     co_await refreshPendingTables();
     const QList<QString> keys = m_pendingTables.values();
-    for (const QString &key : keys) {
-        try {
-            const PosTableOrderEntity entity = co_await fetch(key);
-            if (const std::optional<Json> order = entity.embeddedOrder())
-                co_await storeOrder(key, *order);
-            m_events.notifyReconciled(key);
-        } catch (const std::exception &e) {
-            qDebug() << "PosStateReconciler: refetch of table" << key << "failed:" << e.what();
-        } catch (...) {
-            qDebug() << "PosStateReconciler: refetch of table" << key << "failed";
-        }
-    }
+    for (const QString &key : keys)
+        co_await refetchTable(key, fetch);
     co_await refreshPendingTables();
+}
+
+QCoro::Task<void> PosStateReconciler::refetchTable(QString tableKey, FetchTableOrder fetch, bool dropWithoutOrder)
+{
+    try {
+        const PosTableOrderEntity entity = co_await fetch(tableKey);
+        if (const std::optional<Json> order = entity.embeddedOrder())
+            co_await storeOrder(tableKey, *order);
+        else if (dropWithoutOrder)
+            co_await m_db.deleteOrderSnapshot(tableKey);
+        m_events.notifyReconciled(tableKey);
+    } catch (const std::exception &e) {
+        qDebug() << "PosStateReconciler: refetch of table" << tableKey << "failed:" << e.what();
+    } catch (...) {
+        qDebug() << "PosStateReconciler: refetch of table" << tableKey << "failed";
+    }
 }

@@ -26,7 +26,8 @@ public:
     // The server answered a request of this process (from any thread).
     void notifyServerAnswered();
     // The server refused a queued change of the table (`mutationType` its wire name, `message`
-    // the server's words); `final`: it is marked failed and not sent again.
+    // the server's words); `final`: it is not sent again (failed, or the server's state won), and
+    // its refusal waits in the queue for the cashier.
     void notifyChangeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final);
 
     // Subscriptions; disconnect the returned connection (or destroy `context`) to unsubscribe.

@@ -605,15 +605,22 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
     }
 
     ++pass->counter;
-    const bool done = co_await m_resolver.handleReplayError(record, failure);
+    const PosConflictResolver::Rule rule = co_await m_resolver.resolveReplayError(record, failure);
     if (!self)
         co_return;
     const QString text = PosConflictResolver::failureText(failure);
-    if (done) {
-        co_await store.markSynced(sent, false);
+    if (rule.countsAsDone) {
+        // Not sent again either way; where the server's state won, the change is not on the
+        // server as the cashier made it, and its refusal is kept for the cashier.
+        if (rule.overrules)
+            co_await store.markOverruled(sent, text, false);
+        else
+            co_await store.markSynced(sent, false);
         pass->claimed.removeAll(id);
         if (!self)
             co_return;
+        if (rule.overrules)
+            context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), text, true);
         syncState.mark(scopeKey, PosSyncStatus::synced);
         markTable(PosSyncStatus::synced);
         syncState.finishMutation(id);

@@ -203,7 +203,8 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     }
 
     if (failure) {
-        co_await ctx.store.markFailed(sent, PosConflictResolver::failureText(failure));
+        // The refusal reaches the caller, whose screen shows it now: nothing is kept to tell later.
+        co_await ctx.store.markFailed(sent, PosConflictResolver::failureText(failure), true, /*toldAlready=*/true);
         markOfflineUi(ctx.syncState, kind, payload, id);
         wakeWaiting();
         std::rethrow_exception(failure);

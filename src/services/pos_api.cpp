@@ -3,6 +3,7 @@
 #include "core/pos_api_settings.h"
 #include "core/pos_detached.h"
 #include "offline/pos_offline_context.h"
+#include "offline/pos_refused_changes.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
 #include "services/api/pos_mutation_replayer.h"
@@ -131,6 +132,16 @@ void PosApi::startOfflineSync()
         if (const std::shared_ptr<PosApi> api = processSync().current)
             posRunDetached(api->reconcilePendingTables(), QStringLiteral("PosApi: "));
     });
+    // A change refused for good leaves its optimistic trace in the table's snapshot: the server's
+    // order replaces it. Refusals are met only while signed in, and read back then; those found
+    // unread at start were read back when they were met.
+    QObject::connect(&PosRefusedChanges::of(m_offline), &PosRefusedChanges::arrived, sync.worker.get(),
+                     [](const QString &tableKey, const QString &) {
+                         const std::shared_ptr<PosApi> api = processSync().current;
+                         if (api && api->client->hasToken() && !tableKey.isEmpty())
+                             posRunDetached(api->reconcileTable(tableKey), QStringLiteral("PosApi: "));
+                     });
+    posRunDetached(PosRefusedChanges::of(m_offline).refresh(), QStringLiteral("PosApi: "));
     // The worker reads its services' database (and through it their preferences): when the
     // database goes, the worker goes with it at once, so that no queue change reaches it after.
     PosSyncWorker *worker = sync.worker.get();
@@ -181,12 +192,22 @@ QCoro::Task<PosTableOrderEntity> PosApi::fetchForReconcile(std::shared_ptr<Table
     co_return PosTableOrderEntity(JsonSnapshot(std::move(bare)), {});
 }
 
+PosStateReconciler::FetchTableOrder PosApi::reconcileFetch() const
+{
+    std::shared_ptr<TablesApi> group = tables;
+    return [group](QString tableKey) { return fetchForReconcile(group, std::move(tableKey)); };
+}
+
 QCoro::Task<void> PosApi::reconcilePendingTables()
 {
     const std::shared_ptr<PosApi> self = shared_from_this();
-    std::shared_ptr<TablesApi> group = tables;
-    PosStateReconciler::FetchTableOrder fetch = [group](QString tableKey) { return fetchForReconcile(group, std::move(tableKey)); };
-    co_await engine->reconciler().reconcileOnResume(std::move(fetch));
+    co_await engine->reconciler().reconcileOnResume(reconcileFetch());
+}
+
+QCoro::Task<void> PosApi::reconcileTable(QString tableKey)
+{
+    const std::shared_ptr<PosApi> self = shared_from_this();
+    co_await engine->reconciler().refetchTable(std::move(tableKey), reconcileFetch(), /*dropWithoutOrder=*/true);
 }
 
 QCoro::Task<PosBootstrapResponse> PosApi::bootstrap()

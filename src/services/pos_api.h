@@ -6,6 +6,7 @@
 #include "models/app_update_status.h"
 #include "models/pos_bootstrap_response.h"
 #include "models/pos_login_response.h"
+#include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_worker.h"
 #include "offline/pos_transaction_engine.h"
 #include "services/api/auth_api.h"
@@ -53,13 +54,17 @@ public:
     static std::shared_ptr<PosApi> create(std::shared_ptr<PosApiClient> client);
     static std::shared_ptr<PosApi> create(std::shared_ptr<PosApiClient> client, Options options);
 
-    // Starts the process's sync worker and reconcile-all subscription the first time; this facade
+    // Starts the process's sync worker and reconcile-all subscription the first time (and the
+    // read-back of a table whose queued change the server refused for good); this facade
     // becomes the current one then. Later facades over the same offline pieces become current only
     // by signing in; one over other pieces (another database) ends the worker of the old ones and
     // starts its own. A worker ends at once when the database it reads goes.
     void startOfflineSync();
     // Refetches every table with queued changes through this facade.
     QCoro::Task<void> reconcilePendingTables();
+    // Refetches one table through this facade: its snapshot becomes the server's order (none
+    // when the server has none).
+    QCoro::Task<void> reconcileTable(QString tableKey);
     // The bootstrap block (the actor's rights stored), then the real-time configuration.
     QCoro::Task<PosBootstrapResponse> bootstrap();
 
@@ -163,6 +168,7 @@ private:
     static QCoro::Task<Json> replayThroughCurrent(PosMutationRecord record);
     static QCoro::Task<std::optional<PosReplayRoute>> routeThroughCurrent();
     static QCoro::Task<PosTableOrderEntity> fetchForReconcile(std::shared_ptr<TablesApi> tables, QString tableKey);
+    PosStateReconciler::FetchTableOrder reconcileFetch() const;
 
     const std::shared_ptr<PosMutationReplayer> m_replayer;
     const std::shared_ptr<PosOfflineContext> m_offline;

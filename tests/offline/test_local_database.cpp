@@ -56,6 +56,11 @@ const QStringList kQueueIndexes6 = {
     QStringLiteral("CREATE INDEX idx_mutation_queue_open_linked ON mutation_queue (linked_table, seq) WHERE status IN ('pending', 'syncing')"
                    " AND linked_table IS NOT NULL"),
 };
+// Version 7: the refusal a cashier has still to read, with an index of those rows.
+const QString kQueueDdl7 = QString(kQueueDdl4).replace(QStringLiteral("linked_table TEXT)"),
+                                                       QStringLiteral("linked_table TEXT, refusal_notice INTEGER NOT NULL DEFAULT 0)"));
+const QStringList kQueueIndexes7 =
+    kQueueIndexes6 + QStringList{QStringLiteral("CREATE INDEX idx_mutation_queue_refusals ON mutation_queue (seq) WHERE refusal_notice = 1")};
 
 PosMutationRecord record(const QString &id, const QDateTime &at, PosMutationStatus status = PosMutationStatus::pending,
                          int retries = 0, std::optional<QString> error = std::nullopt)
@@ -83,25 +88,25 @@ class TestPosLocalDatabase : public QObject
     Q_OBJECT
 
 private slots:
-    void freshFileHasTheWholeSchemaAtVersionSix()
+    void freshFileHasTheWholeSchemaAtVersionSeven()
     {
         TempDatabase t;
         runTask(t.db().database());
         QVERIFY(QFile::exists(t.path()));
 
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 7);
         QCOMPARE(sql.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         const auto schema = sql.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"));
         QList<QVariantList> expected{
-            {QStringLiteral("table"), QStringLiteral("mutation_queue"), kQueueDdl4},
+            {QStringLiteral("table"), QStringLiteral("mutation_queue"), kQueueDdl7},
             {QStringLiteral("table"), QStringLiteral("conflict_log"), kConflictDdl},
             {QStringLiteral("table"), QStringLiteral("print_job_recovery"), kPrintDdl5},
             {QStringLiteral("table"), QStringLiteral("local_order_snapshots"), kSnapshotsDdl},
             {QStringLiteral("table"), QStringLiteral("pos_events"), kEventsDdl},
             {QStringLiteral("index"), QStringLiteral("idx_pos_events_type_created"), kEventsIndexDdl},
         };
-        for (const QString &ddl : kQueueIndexes6)
+        for (const QString &ddl : kQueueIndexes7)
             expected.append({QStringLiteral("index"), ddl.section(QLatin1Char(' '), 2, 2), ddl});
         QCOMPARE(schema.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
@@ -120,7 +125,7 @@ private slots:
         p.start(tool, {t.path(), QStringLiteral(".schema")});
         QVERIFY(p.waitForFinished(30000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        for (const QString &ddl : QStringList{kQueueDdl4, kConflictDdl, kPrintDdl5, kSnapshotsDdl, kEventsDdl, kEventsIndexDdl} + kQueueIndexes6)
+        for (const QString &ddl : QStringList{kQueueDdl7, kConflictDdl, kPrintDdl5, kSnapshotsDdl, kEventsDdl, kEventsIndexDdl} + kQueueIndexes7)
             QVERIFY2(out.contains(ddl + QLatin1Char(';')), qPrintable(out));
     }
 
@@ -170,11 +175,11 @@ private slots:
             QCOMPARE(runTask(t.db().loadOrderSnapshot(QStringLiteral("4"))), std::optional<Json>(Json{{"id", 9}}));
 
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
-        QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'mutation_queue'")).toString(), kQueueDdl4);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 7);
+        QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'mutation_queue'")).toString(), kQueueDdl7);
         QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'print_job_recovery'")).toString(), kPrintDdl5);
         QCOMPARE(sql.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'idx_mutation_queue_status_created'")).toInt(), 0);
-        for (const QString &ddl : kQueueIndexes6)
+        for (const QString &ddl : kQueueIndexes7)
             QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {ddl.section(QLatin1Char(' '), 2, 2)}).toString(), ddl);
         // The rows know their tables, and a claim left by the older program is free again.
         QCOMPARE(sql.rows(QStringLiteral("SELECT id, table_key, COALESCE(linked_table, '') FROM mutation_queue ORDER BY seq")),
@@ -202,12 +207,12 @@ private slots:
         t.reopen();
         {
             SqlInspector sql(t.path());
-            sql.exec(QStringLiteral("PRAGMA user_version = 7"));
+            sql.exec(QStringLiteral("PRAGMA user_version = 8"));
         }
         t.reopen();
         runTask(t.queue().enqueue(record(QStringLiteral("a"), fixedNow())));
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 7);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 8);
         QCOMPARE(sql.value(QStringLiteral("SELECT count(*) FROM mutation_queue")).toInt(), 1);
     }
 
@@ -647,7 +652,7 @@ private slots:
         QCOMPARE(runTask(t.db().loadPendingPrintJobs()).size(), 1);
         QVERIFY(runTask(t.db().claimPrintJob(QStringLiteral("77"))));
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 7);
         QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'print_job_recovery'")).toString(), kPrintDdl5);
         QCOMPARE(sql.value(QStringLiteral("SELECT retry_count FROM print_job_recovery WHERE job_id = '77'")).toInt(), 2);
     }
@@ -682,10 +687,39 @@ private slots:
         QVERIFY(written.behind);
         QVERIFY(!written.claimed);
         SqlInspector sql(t.path());
-        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 6);
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 7);
         QCOMPARE(sql.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'idx_mutation_queue_status_created'")).toInt(), 0);
-        for (const QString &ddl : kQueueIndexes6)
+        for (const QString &ddl : kQueueIndexes7)
             QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {ddl.section(QLatin1Char(' '), 2, 2)}).toString(), ddl);
+    }
+
+    // A version-6 file gains the refusal notices. Its rows stay as they were; a change it holds
+    // as failed has no notice (it cannot be told which of them the cashier already saw), and one
+    // refused from now on has.
+    void aVersionSixFileGainsRefusalNotices()
+    {
+        TempDatabase t;
+        runTask(t.db().database());
+        t.reopen();
+        {
+            SqlInspector old(t.path());
+            old.exec(QStringLiteral("DROP INDEX idx_mutation_queue_refusals"));
+            old.exec(QStringLiteral("ALTER TABLE mutation_queue DROP COLUMN refusal_notice"));
+            old.exec(QStringLiteral("INSERT INTO mutation_queue (id, type, payload, created_at, retry_count, status, last_error, seq, table_key) VALUES "
+                                    "('old', 'create_order', '{\"table\":\"4\"}', '2025-03-01T09:00:00.000', 5, 'failed', 'HTTP 409', 1, '4'),"
+                                    "('open', 'create_order', '{\"table\":\"6\"}', '2025-03-01T09:01:00.000', 0, 'pending', NULL, 2, '6')"));
+            old.exec(QStringLiteral("PRAGMA user_version = 6"));
+        }
+        t.reopen();
+        QCOMPARE(runTask(t.queue().loadRefusals()).size(), 0);
+        QCOMPARE(ids(runTask(t.queue().loadPending())), (QStringList{QStringLiteral("open")}));
+        QVERIFY(runTask(t.queue().claim(QStringLiteral("open"))));
+        runTask(t.queue().markFailed(MutationQueueStore::Sent{QStringLiteral("open"), 2}, QStringLiteral("HTTP 409"), false));
+        QCOMPARE(ids(runTask(t.queue().loadRefusals())), (QStringList{QStringLiteral("open")}));
+        SqlInspector sql(t.path());
+        QCOMPARE(sql.value(QStringLiteral("PRAGMA user_version")).toInt(), 7);
+        QCOMPARE(sql.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'mutation_queue'")).toString(), kQueueDdl7);
+        QCOMPARE(sql.value(QStringLiteral("SELECT status FROM mutation_queue WHERE id = 'old'")).toString(), QStringLiteral("failed"));
     }
 
     void lastPollIdIsAPreference()

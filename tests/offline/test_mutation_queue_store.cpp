@@ -209,6 +209,66 @@ private slots:
         QCOMPARE(kept, (QStringList{QStringLiteral("recent"), QStringLiteral("failed"), QStringLiteral("waiting"), QStringLiteral("sending")}));
     }
 
+    // A change that is never sent again keeps its refusal for the cashier until it is read;
+    // one its sender showed on the spot keeps none. The notice belongs to the version of the row
+    // that was refused, and the clean-up of old synced rows leaves an unread one.
+    void aRefusalIsKeptUntilItIsRead_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("failed for good") << QStringLiteral("failed") << true << QStringLiteral("failed");
+        QTest::newRow("the server's state won") << QStringLiteral("overruled") << true << QStringLiteral("synced");
+        QTest::newRow("refused and told on the spot") << QStringLiteral("told") << false << QStringLiteral("failed");
+        QTest::newRow("tried again later") << QStringLiteral("retry") << false << QStringLiteral("pending");
+        QTest::newRow("delivered") << QStringLiteral("synced") << false << QStringLiteral("synced");
+    }
+    void aRefusalIsKeptUntilItIsRead()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(bool, kept);
+        QFETCH(QString, status);
+        TempDatabase t;
+        MutationQueueStore store(t.db(), PosSyncEvents::instance());
+        const QDateTime old = QDateTime::currentDateTime().addDays(-8);
+        const MutationQueueStore::Written written = runTask(store.write(pending(QStringLiteral("a")).copyWith({.createdAt = old}), true));
+        QVERIFY(written.claimed);
+        runTask(store.enqueue(pending(QStringLiteral("b"))));
+        const MutationQueueStore::Sent sent{QStringLiteral("a"), written.seq};
+        const QString words = QStringLiteral("The order is no longer open on this table.");
+        if (outcome == QLatin1String("failed"))
+            runTask(store.markFailed(sent, words, false));
+        else if (outcome == QLatin1String("overruled"))
+            runTask(store.markOverruled(sent, words, false));
+        else if (outcome == QLatin1String("told"))
+            runTask(store.markFailed(sent, words, false, /*toldAlready=*/true));
+        else if (outcome == QLatin1String("retry"))
+            runTask(store.markForRetry(sent, words, false));
+        else
+            runTask(store.markSynced(sent, false));
+        QCOMPARE(runTask(store.load(QStringLiteral("a")))->status().wireName(), status);
+
+        runTask(store.removeSyncedOlderThan());
+        QList<PosMutationRecord> refusals = runTask(store.loadRefusals());
+        QCOMPARE(refusals.size(), kept ? 1 : 0);
+        QCOMPARE(runTask(store.load(QStringLiteral("a"))).has_value(), kept || outcome != QLatin1String("synced"));
+        if (!kept)
+            return;
+        QCOMPARE(refusals.first().id(), QStringLiteral("a"));
+        QCOMPARE(refusals.first().lastError(), std::optional<QString>(words));
+        QCOMPARE(refusals.first().table(), QStringLiteral("12"));
+
+        // Read as another version than the refused one: the notice stays.
+        runTask(store.closeRefusals({{QStringLiteral("a"), written.seq + 100}}));
+        QCOMPARE(runTask(store.loadRefusals()).size(), 1);
+        runTask(store.closeRefusals({{QStringLiteral("a"), refusals.first().queueSeq()}}));
+        QCOMPARE(runTask(store.loadRefusals()).size(), 0);
+        // Read, the old synced row goes with the next clean-up; a failed one stays for ever.
+        runTask(store.removeSyncedOlderThan());
+        QCOMPARE(runTask(store.load(QStringLiteral("a"))).has_value(), status == QLatin1String("failed"));
+        QCOMPARE(runTask(store.loadAll()).last().id(), QStringLiteral("b"));
+    }
+
     void inflightRegistry()
     {
         MutationInflightRegistry registry;

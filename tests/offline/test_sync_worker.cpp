@@ -867,6 +867,81 @@ private slots:
         }
     }
 
+    // A change the server refuses for good waits in the queue for the cashier, with the server's
+    // words and the table: failed after the fifth refusal, or at once where the server's state
+    // wins over it (sent once, never again). A settlement the server already holds, and a change
+    // still to be tried again, are no refusal.
+    void aChangeRefusedForGoodWaitsForTheCashier_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("duplicate");
+        QTest::addColumn<int>("sends");
+        QTest::addColumn<bool>("told");
+        const QString table = QStringLiteral("/api/v1/pos/tables/{table}");
+        const int attempts = PosSyncWorker::maxAttempts;
+        QTest::newRow("addition, conflict") << int(PosMutationType::createOrder) << "POST" << kItemsRoute << 409 << false << attempts << true;
+        QTest::newRow("addition, invalid") << int(PosMutationType::createOrder) << "POST" << kItemsRoute << 422 << false << 1 << true;
+        QTest::newRow("line edit, line gone") << int(PosMutationType::updateOrder) << "PATCH" << table + "/items/{line}" << 404 << false << 1
+                                              << true;
+        QTest::newRow("transfer, conflict") << int(PosMutationType::transferTable) << "POST" << kTransferRoute << 409 << false << attempts
+                                            << true;
+        QTest::newRow("kitchen send, invalid") << int(PosMutationType::printJob) << "POST" << kDispatchRoute << 422 << false << attempts
+                                               << true;
+        QTest::newRow("settlement, conflict") << int(PosMutationType::settleOrder) << "POST" << table + "/settle" << 409 << false << attempts
+                                              << true;
+        QTest::newRow("settlement the server holds") << int(PosMutationType::settleOrder) << "POST" << table + "/settle" << 409 << true << 1
+                                                     << false;
+    }
+    void aChangeRefusedForGoodWaitsForTheCashier()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, method);
+        QFETCH(QString, route);
+        QFETCH(int, status);
+        QFETCH(bool, duplicate);
+        QFETCH(int, sends);
+        QFETCH(bool, told);
+        SyncFixture f;
+        const QString words = QStringLiteral("The order is no longer open on this table.");
+        const PosMutationType type(static_cast<PosMutationType::Value>(kind));
+        Json payload{{"table", "3"}, {"order_id", 41}};
+        if (type == PosMutationType::createOrder)
+            payload = addition(QStringLiteral("3"), 1);
+        else if (type == PosMutationType::updateOrder)
+            payload = Json{{"table", "3"}, {"order_item_id", 7}, {"qty", 2.0}};
+        else if (type == PosMutationType::transferTable)
+            payload = Json{{"from_table", "3"}, {"to_table", "5"}, {"line_ids", Json::array({7})}, {"order_id", 41}};
+        else if (type == PosMutationType::settleOrder)
+            payload = Json{{"table", "3"}, {"order_id", 41}, {"settlement_type", "cash"}, {"settlement_id", "s-1"}};
+        const PosMutationRecord record = f.enqueue(type, payload);
+        Json body{{"message", words.toStdString()}};
+        if (duplicate)
+            body["duplicate"] = true;
+        f.server.setFault(method, route, standin::Response::json(body, status));
+        QSignalSpy refused(&PosSyncEvents::instance(), &PosSyncEvents::changeRefused);
+        for (int attempt = 0; attempt < PosSyncWorker::maxAttempts + 1; ++attempt)
+            f.flush();
+
+        QCOMPARE(f.replays().size(), sends);
+        QCOMPARE(runTask(f.store->loadPending()).size(), 0);
+        const QList<PosMutationRecord> waiting = runTask(f.store->loadRefusals());
+        QCOMPARE(waiting.size(), told ? 1 : 0);
+        QTRY_COMPARE(refused.count(), sends - (told ? 0 : 1));
+        if (!told)
+            return;
+        QCOMPARE(waiting.first().id(), record.id());
+        QCOMPARE(waiting.first().table(), QStringLiteral("3"));
+        QCOMPARE(waiting.first().type(), type);
+        QCOMPARE(waiting.first().lastError(), std::optional<QString>(words));
+        // The last announcement says it is not sent again.
+        QCOMPARE(refused.last().at(0).toString(), QStringLiteral("3"));
+        QCOMPARE(refused.last().at(2).toString(), words);
+        QVERIFY(refused.last().at(3).toBool());
+    }
+
     void aNewTableSessionReachesTheRestOfARun()
     {
         SyncFixture f;

@@ -61,3 +61,15 @@ void ServicesFixture::takeNetworkDown()
 {
     server.setFault(QStringLiteral("GET"), probePath, standin::Response::reset());
 }
+
+void ServicesFixture::settleElsewhere(qint64 tableId, qint64 orderId)
+{
+    standin::Restaurant::Settlement other;
+    other.id = QStringLiteral("elsewhere-%1").arg(orderId);
+    other.type = QStringLiteral("cash");
+    other.currency = QStringLiteral("IQD");
+    other.orderId = orderId;
+    standin::Caller owner;
+    owner.userId = 1;
+    restaurant.settle(tableId, other, owner);
+}

@@ -52,4 +52,6 @@ public:
     QList<standin::Request> apiRequests() const;
     // Makes the probe find the network gone.
     void takeNetworkDown();
+    // The table's order settled in cash on another terminal, straight on the stand-in.
+    void settleElsewhere(qint64 tableId, qint64 orderId);
 };

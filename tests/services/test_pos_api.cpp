@@ -140,6 +140,93 @@ private slots:
         runTask(f->store->markSynced(QStringLiteral("m-7")));
     }
 
+    // A change of a table that the server refuses for good leaves no trace in the table's local
+    // copy: the server's order is read back (none when the server has closed the order), so a
+    // table opened later shows no dish, quantity or kitchen send the server does not have.
+    void aTableWhoseChangeIsRefusedForGoodIsReadBack_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status"); // 0: the order settled on another terminal
+        QTest::addColumn<qint64>("tableId");
+        QTest::newRow("addition, the order settled on another terminal") << "addition" << 0 << qint64(6);
+        QTest::newRow("addition refused as a conflict") << "addition" << 409 << qint64(8);
+        QTest::newRow("addition refused as invalid") << "addition" << 422 << qint64(7);
+        QTest::newRow("line edit refused as invalid") << "edit" << 422 << qint64(4);
+        QTest::newRow("transfer refused as invalid") << "transfer" << 422 << qint64(5);
+        QTest::newRow("kitchen send refused as invalid") << "kitchen" << 422 << qint64(1);
+    }
+    void aTableWhoseChangeIsRefusedForGoodIsReadBack()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(qint64, tableId);
+        std::shared_ptr<PosApi> api = PosApi::current();
+        const QString key = QString::number(tableId);
+        const qint64 orderId = f->restaurant.seedTableOrder(tableId, 1, kind != QLatin1String("kitchen"));
+        const Json before = f->restaurant.tableOrder(tableId)["order"];
+        const qint64 lineId = before["items"][0]["id"].get<qint64>();
+        runTask(f->db().upsertOrderSnapshot(key, before)); // the table as the cashier opened it
+        // The lines of the local copy as the cashier sees them.
+        const auto shownLines = [&] {
+            Json lines = Json::array();
+            if (const std::optional<Json> snapshot = runTask(f->db().loadOrderSnapshot(key)))
+                for (const Json &line : (*snapshot)["items"])
+                    lines.push_back(Json{{"id", line.value("id", Json())},
+                                         {"qty", line.value("qty", Json())},
+                                         {"optimistic", line.value("_optimistic", false)},
+                                         {"kitchen_pending", line.value("kitchen_pending", Json())},
+                                         {"kitchen_sent_qty", line.value("kitchen_sent_qty", Json())}});
+            return lines;
+        };
+        const Json asOpened = shownLines();
+        const qsizetype refusalsBefore = runTask(f->store->loadRefusals()).size();
+
+        f->takeNetworkDown();
+        QString method = QStringLiteral("POST");
+        QString route;
+        PosTableOrderResponse queued;
+        if (kind == QLatin1String("addition")) {
+            route = QStringLiteral("/items");
+            queued = runTask(api->addTableItems(key, oneItem(), std::nullopt, orderId));
+        } else if (kind == QLatin1String("edit")) {
+            method = QStringLiteral("PATCH");
+            route = QStringLiteral("/items/{line}");
+            queued = runTask(api->updateTableLine(key, lineId, std::nullopt, std::nullopt, 3.0));
+        } else if (kind == QLatin1String("transfer")) {
+            route = QStringLiteral("/transfer");
+            queued = runTask(api->transferTableLines(key, QStringLiteral("11"), {lineId}, orderId));
+        } else {
+            route = QStringLiteral("/dispatch");
+            queued = runTask(api->dispatchTable(key, orderId));
+        }
+        QCOMPARE(queued.json()["offline_queued"], Json(true));
+        // Shown as done (a transfer moves nothing before the server has it).
+        QCOMPARE(shownLines() != asOpened, kind != QLatin1String("transfer"));
+        f->server.clearFaults();
+        if (status == 0) {
+            f->settleElsewhere(tableId, orderId);
+        } else {
+            f->server.setFault(method, QStringLiteral("/api/v1/pos/tables/{table}") + route,
+                               standin::Response::json(Json{{"message", "The table is being changed on another terminal."}}, status));
+        }
+        // A pass started by an announcement meanwhile makes a flush asked here return at once.
+        for (int pass = 0; pass < 4 * PosSyncWorker::maxAttempts && !queueEmpty(); ++pass) {
+            runTask(PosApi::syncWorker()->flush());
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(queueEmpty());
+        const QList<PosMutationRecord> refusals = runTask(f->store->loadRefusals());
+        QCOMPARE(refusals.size(), refusalsBefore + 1);
+        QCOMPARE(refusals.last().table(), key);
+        f->server.clearFaults();
+        if (status == 0) {
+            QTRY_VERIFY(!runTask(f->db().loadOrderSnapshot(key)));
+        } else {
+            QTRY_COMPARE(shownLines(), asOpened);
+            QCOMPARE(f->restaurant.tableOrder(tableId)["order"]["items"], before["items"]);
+        }
+    }
+
     void debtAccountsMetaAsksForEveryAccount()
     {
         std::shared_ptr<PosApi> api = PosApi::current();

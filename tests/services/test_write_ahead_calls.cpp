@@ -238,6 +238,8 @@ private slots:
             QCOMPARE(row.status(), PosMutationStatus(PosMutationStatus::failed));
             QCOMPARE(row.retryCount(), 1);
             QCOMPARE(f.syncState.statusOf(QStringLiteral("order:3")), std::optional(PosSyncStatus::localPending));
+            // The screen that made the change shows this refusal now: none is kept to tell later.
+            QCOMPARE(runTask(f.store->loadRefusals()).size(), 0);
             return;
         }
         if (error)

@@ -1,3 +1,4 @@
+#include "standin/misbehave_route.h"
 #include "standin/restaurant.h"
 #include "standin/restaurant_routes.h"
 #include "standin/standin_server.h"
@@ -78,6 +79,45 @@ private slots:
 
         QCOMPARE(server.requestsTo(QStringLiteral("PATCH"), QStringLiteral("/api/v1/pos/tables/3/order")).size(), 1);
         QCOMPARE(restaurant.changesFor(QStringLiteral("3")).size(), 2);
+    }
+
+    // The demo's switch: a refusal of the additions set by a request, in place of what was set
+    // before, and taken back by an empty one; what it cannot take is refused and changes nothing.
+    void misbehavesOnDemandOverLoopback()
+    {
+        standin::Restaurant restaurant;
+        standin::Server server;
+        standin::installRestaurantRoutes(server, restaurant);
+        standin::installMisbehaveRoute(server);
+        QVERIFY(server.listen());
+        QNetworkAccessManager nam;
+        const QString origin = server.origin();
+        const Answer login = send(nam, origin, "POST", QStringLiteral("/api/v1/pos/auth/login"),
+                                  Json{{"login", "owner"}, {"password", "owner-demo-pass"}});
+        const QString token = QString::fromStdString(login.body["token"].get<std::string>());
+        const Json items{{"items", Json::array({Json{{"item_id", 101}, {"qty", 1.0}}})}};
+        const QString itemsPattern = QStringLiteral("/api/v1/pos/tables/{table}/items");
+
+        QCOMPARE(send(nam, origin, "POST", standin::misbehavePath, Json{{"method", "post"}, {"path", itemsPattern.toStdString()}, {"answer", "reset"}})
+                     .status,
+                 204);
+        QCOMPARE(send(nam, origin, "POST", standin::misbehavePath,
+                      Json{{"method", "POST"}, {"path", itemsPattern.toStdString()}, {"answer", "refuse"},
+                           {"message", "The order is no longer open on this table."}})
+                     .status,
+                 204);
+        const Answer refused = send(nam, origin, "POST", QStringLiteral("/api/v1/pos/tables/3/items"), items, token);
+        QCOMPARE(refused.status, 422);
+        QCOMPARE(refused.body["message"], Json("The order is no longer open on this table."));
+        QCOMPARE(send(nam, origin, "POST", standin::misbehavePath, Json{{"method", "POST"}, {"path", "tables"}, {"answer", "refuse"}}).status,
+                 422);
+        QCOMPARE(send(nam, origin, "POST", standin::misbehavePath, Json{{"method", "POST"}, {"path", "/x"}, {"answer", "later"}}).status,
+                 422);
+        QCOMPARE(send(nam, origin, "POST", QStringLiteral("/api/v1/pos/tables/3/items"), items, token).status, 422);
+
+        QCOMPARE(send(nam, origin, "POST", standin::misbehavePath, Json::object()).status, 204);
+        QCOMPARE(send(nam, origin, "POST", QStringLiteral("/api/v1/pos/tables/3/items"), items, token).status, 200);
+        QCOMPARE(restaurant.changesFor(QStringLiteral("3")).size(), 1);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/pos_json_reader.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "offline/mutation_queue_store.h"
+#include "offline/pos_context_registry.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_sync_events.h"
@@ -24,31 +25,21 @@ QueuedSettlements::QueuedSettlements(std::weak_ptr<PosOfflineContext> context)
     const std::shared_ptr<PosOfflineContext> ctx = m_context.lock();
     if (!ctx)
         return;
+    // A context may outlive its database (a read cut off by the database's end holds it): the
+    // registry goes with the file it reads.
+    connect(&ctx->db, &QObject::destroyed, this, [this] {
+        m_context.reset();
+        deleteLater();
+    });
     // Every way a queued change can end is announced on one of these.
     ctx->events.onQueueChanged(this, [this] { refreshSoon(); });
     ctx->events.onReconciled(this, [this](const QString &) { refreshSoon(); });
     connect(&ctx->events, &PosSyncEvents::flushComplete, this, [this] { refreshSoon(); });
-    // The events outlive a database that ends before its context: no read reaches it after.
-    connect(&ctx->db, &QObject::destroyed, this, [this] { m_context.reset(); });
 }
 
 QueuedSettlements &QueuedSettlements::of(const std::shared_ptr<PosOfflineContext> &context)
 {
-    struct Entry
-    {
-        std::weak_ptr<PosOfflineContext> context;
-        QPointer<QueuedSettlements> registry;
-    };
-    static QHash<const PosOfflineContext *, Entry> registries;
-    Entry &entry = registries[context.get()];
-    // A context that ended may have left its address to a new one.
-    if (!entry.registry || entry.context.lock() != context) {
-        if (entry.registry)
-            entry.registry->deleteLater();
-        entry.context = context;
-        entry.registry = new QueuedSettlements(context);
-    }
-    return *entry.registry;
+    return posContextRegistry<QueuedSettlements>(context, [context] { return new QueuedSettlements(context); });
 }
 
 std::optional<QueuedSettlements::Waiting> QueuedSettlements::waiting(const QString &tableKey) const

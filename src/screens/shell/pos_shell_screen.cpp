@@ -17,6 +17,8 @@
 #include "screens/shell/pos_shell_no_permissions_page.h"
 #include "screens/shell/pos_shell_print_station.h"
 #include "screens/shell/pos_shell_sign_out_cover.h"
+#include "screens/shell/pos_refused_changes_banner.h"
+#include "screens/shell/pos_shell_refused_changes.h"
 #include "screens/shell/pos_shell_tab_placeholder.h"
 #include "screens/shell/pos_unprinted_tickets_banner.h"
 #include "widgets/pos_page_stack.h"
@@ -89,8 +91,9 @@ PosShellScreen::PosShellScreen(std::shared_ptr<const PosRepositories> repositori
     setAttribute(Qt::WA_StyledBackground);
     setPosRole(this, PosRoles::pageGround);
     m_unprintedBanner = new PosUnprintedTicketsBanner(this);
+    m_refusedBanner = new PosRefusedChangesBanner(this);
     using namespace PosLayouting;
-    Column{Spacing{PosSpace::none}, m_unprintedBanner.data()}.attachTo(this);
+    Column{Spacing{PosSpace::none}, m_unprintedBanner.data(), m_refusedBanner.data()}.attachTo(this);
 
     PosNewOrderOverlay::Options toastOptions;
     toastOptions.slideMs = m_options.toastSlideMs;
@@ -104,6 +107,7 @@ PosShellScreen::PosShellScreen(std::shared_ptr<const PosRepositories> repositori
     stationOptions.printJobs = m_options.printJobs;
     m_printStation = new PosShellPrintStation(m_repositories, m_perms.canPrintStationKitchen(), m_unprintedBanner,
                                               this, std::move(stationOptions), this);
+    m_refused = new PosShellRefusedChanges(m_repositories, m_refusedBanner, this, this);
 
     // 1. The online-order poller first takes this session's bundle: the online-orders tab's
     // first refresh goes out through it, never through a signed-out session's.
@@ -153,14 +157,21 @@ PosShellScreen::~PosShellScreen()
     if (orders().pollsThrough(m_repositories))
         orders().stop();
     m_printStation->stop();
-    // Lent to the page stack: it goes with the shell.
+    // Lent to the page stack: they go with the shell.
     if (m_unprintedBanner && m_unprintedBanner->parentWidget() != this)
         delete m_unprintedBanner.data();
+    if (m_refusedBanner && m_refusedBanner->parentWidget() != this)
+        delete m_refusedBanner.data();
 }
 
 PosUnprintedTicketsBanner *PosShellScreen::unprintedTicketsBanner() const
 {
     return m_unprintedBanner;
+}
+
+PosRefusedChangesBanner *PosShellScreen::refusedChangesBanner() const
+{
+    return m_refusedBanner;
 }
 
 PosAppOrderPoller &PosShellScreen::orders() const
@@ -184,9 +195,13 @@ QWidget *PosShellScreen::tabPage(PosShellTab tab) const
 void PosShellScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The sign stays in sight on the pages opened over the shell (a table's order among them).
-    if (PosPageStack *stack = PosPageStack::of(this); stack && m_unprintedBanner && m_unprintedBanner->parentWidget() == this)
-        stack->addTopStrip(m_unprintedBanner);
+    // The signs stay in sight on the pages opened over the shell (a table's order among them).
+    if (PosPageStack *stack = PosPageStack::of(this)) {
+        const QList<QWidget *> signs{m_unprintedBanner.data(), m_refusedBanner.data()};
+        for (QWidget *sign : signs)
+            if (sign && sign->parentWidget() == this)
+                stack->addTopStrip(sign);
+    }
     QWidget *w = window();
     if (w == this || w == m_window)
         return;

@@ -20,6 +20,8 @@ class AppUpdateGate;
 class PosAppOrderPoller;
 class PosPollTimer;
 class PosPrintJobStore;
+class PosRefusedChangesBanner;
+class PosShellRefusedChanges;
 class PosUnprintedTicketsBanner;
 class PosRepositories;
 class PosShellNavBar;
@@ -56,7 +58,8 @@ struct PosShellScreenOptions
 // it runs the session's background work (online orders, the print queue and the print agent, the
 // activity tick); it tells of kitchen tickets that fail to print (a message when one fails, a
 // sign across the top while any is unprinted, from the print-job rows both printing processes
-// share); it ends the session on sign-out and when the server rejects the token, and it keeps the
+// share) and of changes made here that the server refused for good (a sign across the top until
+// the cashier has read them, from the queue's rows); it ends the session on sign-out and when the server rejects the token, and it keeps the
 // window's close button until the print agent is made sure of. Rights only shape the
 // interface: the server decides what each request may do.
 class PosShellScreen : public QWidget
@@ -95,6 +98,8 @@ public:
     AppUpdateGate *updateGate() const { return m_gate; }
     PosNewOrderOverlay *toast() const;
     PosUnprintedTicketsBanner *unprintedTicketsBanner() const;
+    PosRefusedChangesBanner *refusedChangesBanner() const;
+    PosShellRefusedChanges *refusedChanges() const { return m_refused; }
     QWidget *settingsScreen() const { return m_settings; }
     QWidget *noPermissionsPage() const { return m_noPermissions; }
     QWidget *tabPage(PosShellTab tab) const;
@@ -163,6 +168,8 @@ private:
     PosShellPrintStation *m_printStation = nullptr;
     PosShellNewOrderAlert *m_alert = nullptr;
     QPointer<PosUnprintedTicketsBanner> m_unprintedBanner;
+    QPointer<PosRefusedChangesBanner> m_refusedBanner;
+    PosShellRefusedChanges *m_refused = nullptr;
     QWidget *m_content = nullptr;
     AppUpdateGate *m_gate = nullptr;
     QWidget *m_body = nullptr;

@@ -15,10 +15,10 @@
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "data/pos_repositories.h"
 #include "data/table_order/queued_settlements.h"
-#include "l10n/pos_bidi_isolate.h"
 #include "screens/table_order/cart_line_list.h"
 #include "services/pos_api.h"
 #include "l10n/pos_locale_controller.h"
+#include "offline/pos_refused_changes.h"
 #include "offline/pos_sync_events.h"
 #include "screens/table_order/table_order_body.h"
 #include "screens/table_order/table_order_cart_panel.h"
@@ -205,19 +205,22 @@ void TableOrderScreen::watchQueuedSettlement(CartLineList *list)
             posRunDetached(m_controller->refresh(), kTableOrderLog);
     };
     connect(queued, &QueuedSettlements::reached, this, follow);
-    // Said here while this page shows (the tables page says it when it is the one shown).
-    connect(queued, &QueuedSettlements::refused, this, [this, follow](const QString &table, const QString &reason) {
-        if (m_mounted && isVisible()) {
-            QStringList lines{posL10n().t(QStringLiteral("order.queuedSettlementRefused"))};
-            if (table == m_controller->tableKey())
-                lines << PosBidi::isolate(m_controller->tableDisplayText());
-            if (!reason.trimmed().isEmpty())
-                lines << PosBidi::isolate(reason.trimmed());
-            tableOrderNotice(this, lines.join(QLatin1Char('\n')));
-        }
-        follow(table);
-    });
+    // The refusal itself is told by the shell's sign, over every page.
+    connect(queued, &QueuedSettlements::refused, this, [follow](const QString &table, const QString &) { follow(table); });
     posRunDetached(queued->refresh(), kTableOrderLog);
+}
+
+void TableOrderScreen::watchRefusedChanges()
+{
+    const auto &repositories = m_inputs.repositories;
+    if (!repositories || !repositories->api || !repositories->api->engine)
+        return;
+    // What a refused change put on this screen goes: the table shows the server's order.
+    PosRefusedChanges &refused = PosRefusedChanges::of(repositories->api->engine->context());
+    connect(&refused, &PosRefusedChanges::arrived, this, [this](const QString &table, const QString &) {
+        if (m_mounted && table == m_controller->tableKey() && !m_controller->loading())
+            posRunDetached(m_controller->readBack(), kTableOrderLog);
+    });
 }
 
 TableOrderScreen::TableOrderScreen(Inputs inputs, QWidget *parent)
@@ -260,6 +263,7 @@ void TableOrderScreen::start()
         if (m_mounted)
             posRunDetached(m_controller->refresh(), kTableOrderLog);
     });
+    watchRefusedChanges();
 
     m_refreshTimer = m_options.refreshTimer ? m_options.refreshTimer() : new PosPollTimer;
     m_refreshTimer->setParent(this);

@@ -175,6 +175,7 @@ private:
 
     QueuedSettlements *queuedSettlements() const;
     void watchQueuedSettlement(CartLineList *list);
+    void watchRefusedChanges();
 
     Inputs m_inputs;
     Options m_options;

@@ -296,6 +296,7 @@ QCoro::Task<void> TableOrderScreenController::refresh()
     const quint64 fetch = ++m_refreshGeneration;
     const std::shared_ptr<TableOrderFlowBundle> flow = m_flow;
     const qint64 versionAtStart = flow->session()->orderState.version();
+    const bool readBack = m_readBackDue;
     try {
         const PosTableOrderEntity fetched = co_await flow->table()->fetchCurrentOrder();
         if (!self || !m_active)
@@ -305,11 +306,16 @@ QCoro::Task<void> TableOrderScreenController::refresh()
         const bool stale =
             m_settling || fetch != m_refreshGeneration || flow->session()->orderState.version() != versionAtStart;
         const auto &current = flow->session()->currentEntity;
-        // A kitchen dispatch applied here that the server has not recorded yet.
-        const bool dispatchAhead = current && current->items().size() == fetched.items().size()
+        // A kitchen dispatch applied here that the server has not recorded yet (unless the server
+        // refused it).
+        const bool dispatchAhead = !readBack && current && current->items().size() == fetched.items().size()
                                    && current->kitchenPendingLineCount() < fetched.kitchenPendingLineCount();
         if (!stale && !dispatchAhead) {
-            flow->applier()->apply(fetched, true, true);
+            // After a refusal the lines only this screen holds are not merged back in: the
+            // refused ones would stay on it for good.
+            flow->applier()->apply(fetched, true, !readBack);
+            if (readBack)
+                m_readBackDue = false;
             m_tableNote->syncFromOrder();
             orderChanged();
             emit refreshApplied();
@@ -319,6 +325,14 @@ QCoro::Task<void> TableOrderScreenController::refresh()
     }
     if (self)
         emit refreshEnded();
+}
+
+QCoro::Task<void> TableOrderScreenController::readBack()
+{
+    // Until a refresh has applied the server's order as it is (this one, or the next when it is
+    // dropped or fails).
+    m_readBackDue = true;
+    co_await refresh();
 }
 
 void TableOrderScreenController::addLine(const MenuAddLine &line, std::optional<qint64> orderId)

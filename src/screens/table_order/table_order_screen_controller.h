@@ -130,6 +130,9 @@ public:
     QCoro::Task<void> load(bool background);
     // Fetches the table's order and applies it unless a rule says otherwise; never fails.
     QCoro::Task<void> refresh();
+    // A change of this table that the server refused for good: the server's order is applied as
+    // it is, without the optimistic lines and marks kept on screen by a refresh; never fails.
+    QCoro::Task<void> readBack();
 
     // Order operations: each hands the change to the table's flow and announces it when the flow
     // took it; a failure is thrown to the caller unannounced.
@@ -196,6 +199,9 @@ private:
     quint64 m_loadGeneration = 0;
     quint64 m_foregroundLoad = 0;
     quint64 m_refreshGeneration = 0;
+    // A change of the table was refused for good: the next refresh applies the server's order
+    // as it is.
+    bool m_readBackDue = false;
     QMetaObject::Connection m_orderSubscription;
     PosChangeBatch m_batch;
 };

@@ -7,7 +7,6 @@
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "data/pos_repositories.h"
 #include "data/table_order/queued_settlements.h"
-#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "services/pos_api.h"
 #include "domain/mappers/floor_plan_mapper.h"
@@ -77,21 +76,8 @@ void FloorOverviewController::watchQueuedSettlements()
     if (!m_in.repositories || !m_in.repositories->api || !m_in.repositories->api->engine)
         return;
     QueuedSettlements &queued = QueuedSettlements::of(m_in.repositories->api->engine->context());
-    // A settlement refused after it left this screen is not left in silence.
-    connect(&queued, &QueuedSettlements::refused, this, [this](const QString &tableKey, const QString &reason) {
-        QString label = tableKey;
-        for (const PosFloorView &floor : std::as_const(m_floors))
-            for (const PosFloorTableView &table : floor.tables())
-                if (table.id() && QString::number(*table.id()) == tableKey)
-                    label = table.label();
-        // One piece a line: the server's words stay as they came, in their own direction.
-        const PosL10n &l10n = posL10n();
-        QStringList lines{l10n.t(QStringLiteral("order.queuedSettlementRefused")), PosBidi::isolate(posTableDisplay(l10n, label))};
-        if (!reason.trimmed().isEmpty())
-            lines << PosBidi::isolate(reason.trimmed());
-        emit message(lines.join(QLatin1Char('\n')));
-    });
-    // After a restart the queue still knows which tables were settled here.
+    // After a restart the queue still knows which tables were settled here. A refused settlement
+    // is told by the shell's sign, over every page.
     run(queued.refresh());
 }
 

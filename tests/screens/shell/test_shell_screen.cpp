@@ -1,5 +1,7 @@
+#include "core/pos_detached.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
+#include "offline/pos_refused_changes.h"
 #include "printing/queue/pos_print_queue_poller.h"
 #include "screens/settings/pos_settings_reports_screen.h"
 #include "screens/shell/app_update_gate.h"
@@ -8,6 +10,7 @@
 #include "screens/shell/pos_shell_tab_placeholder.h"
 #include "screens/sign_in/login_screen.h"
 #include "offline/pos_offline_context.h"
+#include "services/api/pos_mutation_replayer.h"
 #include "services/pos_api.h"
 #include "widgets/pos_progress_ring.h"
 #include "shell_rig.h"
@@ -17,9 +20,11 @@
 #include "support/test_registry.h"
 #include "widgets/app_order_format.h"
 #include "widgets/pos_close_guard.h"
+#include "widgets/pos_page_stack.h"
 #include "widgets/pos_snack_bar.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -491,6 +496,117 @@ private slots:
         QCOMPARE(snack->kind(), PosSnackBar::Kind::failure);
         QCOMPARE(snack->text(), text);
         POS_VERIFY_PLAIN_TEXT(rig.window.get());
+    }
+
+    // The refused queued change: an addition, a line edit, a transfer or a kitchen send made at
+    // table D2 while the server did not answer is refused when the queue sends it: because the
+    // order was settled on another terminal meanwhile, as a conflict, or as invalid (422). Where
+    // the server's state wins it is sent once, else five times. The cashier reads it over
+    // whatever page is in front, in the interface language: what it was, its table and the
+    // server's words. It stays, through a restart too, until the cashier taps OK.
+    void theRefusedQueuedChange_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status"); // 0: the order settled on another terminal
+        QTest::addColumn<int>("sends");
+        QTest::addColumn<QString>("shown");
+        const QString closed = QStringLiteral("The order is no longer open on this table.");
+        const QString conflict = QStringLiteral("The table is being changed on another terminal.");
+        const QString invalid = QStringLiteral("The kitchen does not take orders now.");
+        QTest::newRow("en, addition, settled elsewhere") << PosLocale::en << "addition" << 0 << 1 << QStringLiteral("Addition — Table D2 — ") + closed;
+        QTest::newRow("en, addition, five conflicts") << PosLocale::en << "addition" << 409 << 5 << QStringLiteral("Addition — Table D2 — ") + conflict;
+        QTest::newRow("ar, addition, settled elsewhere") << PosLocale::ar << "addition" << 0 << 1 << QStringLiteral("إضافة أصناف — طاولة D2 — ") + closed;
+        QTest::newRow("en, addition, 422") << PosLocale::en << "addition" << 422 << 1 << QStringLiteral("Addition — Table D2 — ") + invalid;
+        QTest::newRow("en, line edit, 422") << PosLocale::en << "edit" << 422 << 1 << QStringLiteral("Edit — Table D2 — ") + invalid;
+        QTest::newRow("en, transfer, 422") << PosLocale::en << "transfer" << 422 << 5 << QStringLiteral("Transfer — Table D2 — ") + invalid;
+        QTest::newRow("en, kitchen send, 422") << PosLocale::en << "kitchen" << 422 << 5 << QStringLiteral("Kitchen send — Table D2 — ") + invalid;
+    }
+    void theRefusedQueuedChange()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(int, sends);
+        QFETCH(QString, shown);
+        ShellRig rig(locale);
+        rig.open(ShellRig::owner());
+        const qint64 tableId = 10; // "D2" on the floor plan
+        const QString key = QString::number(tableId);
+        const qint64 orderId = rig.f.restaurant.seedTableOrder(tableId, 1, kind != QLatin1String("kitchen"));
+        const qint64 lineId = rig.f.restaurant.tableOrder(tableId)["order"]["items"][0]["id"].get<qint64>();
+
+        // Made while the server cannot be reached: queued, shown as done.
+        rig.f.takeNetworkDown();
+        QString route;
+        PosTableOrderResponse queued;
+        if (kind == QLatin1String("addition")) {
+            route = QStringLiteral("/items");
+            queued = runTask(rig.f.api->addTableItems(key, Json::array({Json{{"item_id", 101}, {"qty", 1.0}}}), std::nullopt, orderId));
+        } else if (kind == QLatin1String("edit")) {
+            route = QStringLiteral("/items/%1").arg(lineId);
+            queued = runTask(rig.f.api->updateTableLine(key, lineId, std::nullopt, std::nullopt, 3.0));
+        } else if (kind == QLatin1String("transfer")) {
+            route = QStringLiteral("/transfer");
+            queued = runTask(rig.f.api->transferTableLines(key, QStringLiteral("11"), {lineId}, orderId));
+        } else {
+            route = QStringLiteral("/dispatch");
+            queued = runTask(rig.f.api->dispatchTable(key, orderId));
+        }
+        QCOMPARE(queued.json()["offline_queued"], Json(true));
+        QCOMPARE(runTask(rig.f.offline->store.loadPending()).size(), 1);
+        const QString method = kind == QLatin1String("edit") ? QStringLiteral("PATCH") : QStringLiteral("POST");
+        const QString path = QStringLiteral("/api/v1/pos/tables/%1").arg(tableId) + route;
+        rig.f.server.clearFaults();
+        if (status == 0)
+            rig.f.settleElsewhere(tableId, orderId);
+        else
+            rig.f.server.setFault(method, path, standin::Response::json(Json{{"message", shown.section(QStringLiteral(" — "), 2).toStdString()}}, status));
+
+        // The queue sends it again until the server's refusal is final.
+        auto replayer = std::make_shared<PosMutationReplayer>(rig.f.api->tables, rig.f.api->kitchen);
+        rig.f.offline->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        PosSyncWorker worker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); }, [] { return true; },
+                             rig.f.offline);
+        for (int pass = 0; pass < 10 && !runTask(rig.f.offline->store.loadPendingWindow(1)).isEmpty(); ++pass)
+            runTask(worker.flush());
+        QCOMPARE(rig.f.server.requestsTo(method, path).size(), sends);
+        rig.f.server.clearFaults();
+
+        // Told over the shell, and over a page opened on top of it.
+        // The visible text that holds the server's words, without the invisible direction marks.
+        const QString words = shown.section(QStringLiteral(" — "), 2);
+        const auto shownText = [&rig, words]() -> QString {
+            for (QLabel *label : rig.window->findChildren<QLabel *>()) {
+                QString text = label->text();
+                for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)})
+                    text.remove(mark);
+                if (label->isVisible() && text.contains(words))
+                    return text;
+            }
+            return QString();
+        };
+        QTRY_VERIFY(shownText().split(QLatin1Char('\n')).contains(shown));
+        auto *page = new QWidget;
+        posRunDetached([](PosPageStack *stack, QWidget *page) -> QCoro::Task<void> { co_await stack->push(page); }(rig.stack, page),
+                       QStringLiteral("test: "));
+        QTRY_COMPARE(rig.currentPage(), page);
+        QVERIFY(shownText().split(QLatin1Char('\n')).contains(shown));
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
+
+        // Still told after a restart; read, it is told no more.
+        rig.open(ShellRig::owner());
+        QTRY_VERIFY(shownText().split(QLatin1Char('\n')).contains(shown));
+        auto *ok = rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk"));
+        QVERIFY(ok && ok->isVisible());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_VERIFY(shownText().isEmpty());
+        rig.open(ShellRig::owner());
+        // The notices read at the start are read by then.
+        runTask(PosRefusedChanges::of(rig.f.offline).refresh());
+        QTRY_VERIFY(rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk")));
+        QVERIFY(!rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk"))->isVisible());
+        QVERIFY(shownText().isEmpty());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app/pos_screen_wiring.h"
 #include "devices/pos_customer_display_service.h"
 #include "printing/queue/pos_print_queue_poller.h"
 #include "screens/customer_display/customer_display_window.h"
@@ -6,6 +7,7 @@
 #include "screens/shell/pos_new_order_overlay.h"
 #include "screens/shell/pos_shell_nav_bar.h"
 #include "screens/pos_screen_openers.h"
+#include "screens/shell/pos_refused_changes_banner.h"
 #include "screens/shell/pos_unprinted_tickets_banner.h"
 #include "screens/table_order/table_order_screen.h"
 #include "shell_rig.h"
@@ -16,6 +18,7 @@
 #include "support/cut_text_checks.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
+#include "theme/pos_metrics.h"
 #include "theme/pos_window_channels.h"
 #include "widgets/pos_page_stack.h"
 #include "widgets/pos_snack_bar.h"
@@ -268,6 +271,81 @@ private slots:
             QVERIFY2(placed && !at.intersects(sign), qPrintable(tag + QLatin1Char(' ') + name));
         }
         QVERIFY2(buttons >= 3, qPrintable(tag));
+        PosPageStack::popPage(page);
+        QTRY_VERIFY(opened.isReady());
+    }
+
+    // Changes the server refused for good, told over every page: the tables page, the online
+    // orders and a table's order, at each window size. The sign runs across the top, its OK a
+    // finger's size in the window, the page below it.
+    void refusalSignOverEveryPage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (const QSize &size : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(480, 800)})
+                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
+    }
+    void refusalSignOverEveryPage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString tag = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        ShellRig rig(language == QLatin1String("ar") ? PosLocale::ar : PosLocale::en);
+        rig.options.makeTab = &PosHomeTabs::create;
+        rig.f.bind(1); // the register whose tables the cashier tab shows
+        rig.f.openOrder(3, {{101, 2.0}, {201, 1.0}});
+        // Refused for good as the queue sent them: the server's words of either script, one more
+        // than the sign lists.
+        const QList<std::tuple<PosMutationType, Json, QString>> refused = {
+            {PosMutationType::createOrder, Json{{"table", "10"}, {"items", Json::array({Json{{"item_id", 101}, {"qty", 1}}})}},
+             QStringLiteral("The order is no longer open on this table.")},
+            {PosMutationType::printJob, Json{{"table", "3"}, {"order_id", 1}}, QStringLiteral("المطبخ مغلق الآن")},
+            {PosMutationType::settleOrder, Json{{"table", "7"}, {"order_id", 2}, {"settlement_id", "s-1"}},
+             QStringLiteral("The order is already settled.")},
+            {PosMutationType::transferTable, Json{{"from_table", "4"}, {"to_table", "5"}, {"line_ids", Json::array({9})}},
+             QStringLiteral("Some of the lines are not on this table.")},
+        };
+        int n = 0;
+        for (const auto &[type, payload, words] : refused) {
+            const QString id = QStringLiteral("refused-%1").arg(++n);
+            runTask(rig.f.offline->store.enqueue(PosMutationRecord::create(id, type, payload, QDateTime::currentDateTime())));
+            runTask(rig.f.offline->store.markFailed(id, words));
+        }
+        PosShellScreen *shell = rig.open(ShellRig::owner(), size);
+        PosRefusedChangesBanner *banner = shell->refusedChangesBanner();
+        QTRY_VERIFY(banner->isVisible());
+        QTRY_VERIFY(banner->detail().contains(QStringLiteral("D2")));
+
+        const auto checkSign = [&](QWidget *page, const QString &name) {
+            PosScreenshots::settle();
+            const QRect sign(banner->mapTo(rig.window.get(), QPoint()), banner->size());
+            QCOMPARE(sign.top(), 0);
+            QCOMPARE(sign.width(), rig.window->width());
+            const QRect ok(banner->okButton()->mapTo(rig.window.get(), QPoint()), banner->okButton()->size());
+            QVERIFY2(rig.window->rect().contains(ok) && sign.contains(ok), qPrintable(tag + QLatin1Char(' ') + name));
+            QVERIFY2(ok.height() >= PosTap::minimum, qPrintable(tag + QLatin1Char(' ') + name));
+            const QRect below(page->mapTo(rig.window.get(), QPoint()), page->size());
+            QVERIFY2(below.top() >= sign.bottom() + 1, qPrintable(tag + QLatin1Char(' ') + name));
+            shellShot(rig.window.get(), QStringLiteral("refusal-sign-") + name + QLatin1Char('-') + tag);
+        };
+        checkSign(shell, QStringLiteral("tables"));
+        shell->goToAppOrders();
+        checkSign(shell, QStringLiteral("online-orders"));
+
+        QCoro::Task<void> opened =
+            PosScreenOpeners::tableOrder(shell, TableOrderScreenArgs{rig.bundle, 3, QStringLiteral("3"), ShellRig::owner()});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.currentPage() && rig.currentPage()->objectName() == QStringLiteral("tableOrderScreen"), 10000);
+        QWidget *page = rig.currentPage();
+        QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<TableOrderScreen *>(page)->face(), QStringLiteral("ready"), 10000);
+        checkSign(page, QStringLiteral("order"));
+
+        // Read: the sign lists the one left, then goes.
+        QTest::mouseClick(banner->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(banner->detail().contains(QStringLiteral("Some of the lines are not on this table.")));
+        QVERIFY(banner->isVisible());
+        QTest::mouseClick(banner->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!banner->isVisible());
         PosPageStack::popPage(page);
         QTRY_VERIFY(opened.isReady());
     }

@@ -707,6 +707,69 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), QStringLiteral("Item unavailable"), 15000);
     }
 
+    // A change of this table that the server refuses for good when the queue sends it leaves
+    // the screen, also after the next refresh: the dish added while the server could not be
+    // reached goes (all of the order when the server has closed it), and lines sent to the
+    // kitchen that way show as unsent again. The screen shows the server's order.
+    void aChangeRefusedForGoodLeavesTheScreen_data()
+    {
+        QTest::addColumn<bool>("kitchen");
+        QTest::addColumn<bool>("settledElsewhere");
+        QTest::newRow("addition, order settled elsewhere") << false << true;
+        QTest::newRow("addition, five conflicts") << false << false;
+        QTest::newRow("kitchen send, five refusals") << true << false;
+    }
+    void aChangeRefusedForGoodLeavesTheScreen()
+    {
+        QFETCH(bool, kitchen);
+        QFETCH(bool, settledElsewhere);
+        TableOrderScreenRig rig;
+        const qint64 orderId = rig.seedOrder(1, !kitchen);
+        TableOrderScreen *screen = rig.open();
+        const auto quantity = [screen] {
+            double qty = 0;
+            if (const auto &state = screen->controller()->orderState().state())
+                for (const PosOrderLineView &line : state->lines())
+                    qty += line.qty();
+            return qty;
+        };
+        const auto pending = [screen] { return screen->controller()->orderState().kitchenPendingLineCount(); };
+        QCOMPARE(quantity(), 1.0);
+        QCOMPARE(pending(), kitchen ? 1 : 0);
+
+        rig.f.takeNetworkDown();
+        if (kitchen) {
+            screen->runAction(TableOrderToolbarAction::sendKitchen);
+            QTRY_VERIFY(!screen->controller()->dispatching());
+            QCOMPARE(pending(), 0);
+        } else {
+            screen->flow()->cart()->addItemsFast({Json{{"item_id", 101}, {"qty", 1}}}, {OptimisticAddLineDisplay(QStringLiteral("Kebab"), 5000)},
+                                                 orderId);
+            QTRY_COMPARE(quantity(), 2.0);
+            // Queued, not still on its way.
+            QTRY_VERIFY(!screen->flow()->cart()->isBusy());
+        }
+        QCOMPARE(runTask(rig.f.offline->store.loadPending()).size(), 1);
+        rig.f.server.clearFaults();
+        if (settledElsewhere) {
+            rig.f.settleElsewhere(TableOrderScreenRig::tableId, orderId);
+        } else {
+            rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(kitchen ? QStringLiteral("/dispatch") : QStringLiteral("/items")),
+                                  standin::Response::json(standin::Json{{"message", "The table is being changed on another terminal."}}, 409));
+        }
+        rig.f.replayQueue();
+        QVERIFY(runTask(rig.f.offline->store.loadPending()).isEmpty());
+
+        const double shown = settledElsewhere ? 0.0 : 1.0;
+        QTRY_COMPARE(quantity(), shown);
+        QTRY_COMPARE(pending(), kitchen ? 1 : 0);
+        QVERIFY(rig.tickAndWait());
+        QCOMPARE(quantity(), shown);
+        QCOMPARE(pending(), kitchen ? 1 : 0);
+        for (const QString &line : tableOrderLines(screen))
+            QVERIFY2(line.toLongLong() > 0, "a line only this screen holds");
+    }
+
     // Money text.
 
     void fmt_data()

@@ -1,6 +1,7 @@
 #include "background/pos_poll_lock.h"
 #include "core/pos_detached.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
+#include "data/table_order/queued_settlements.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
@@ -331,7 +332,8 @@ private slots:
 
     // A settlement this terminal queued for an open table (the page built anew, as after a
     // restart): the table shows paid although the server still has it open; when the server
-    // refuses the settlement the cashier reads why and the table follows the server again.
+    // refuses the settlement its words wait for the cashier and the table follows the server
+    // again.
     void aQueuedSettlementKeepsItsTablePaidUntilItIsRefused()
     {
         TablesScreenRig rig;
@@ -345,7 +347,6 @@ private slots:
         QVERIFY(rig.waitLoad());
         rig.settle();
         QVERIFY(screen->canvas()->tables().at(index).isOpen());
-        const QString label = screen->canvas()->tables().at(index).label();
         rig.close();
         const Json payload{{"table", QString::number(tableId).toStdString()}, {"order_id", orderId}, {"settlement_id", id.toStdString()}};
         runTask(rig.f.offline->store.enqueue(
@@ -359,10 +360,17 @@ private slots:
         rig.settle();
         QVERIFY(!screen->canvas()->tables().at(index).isOpen());
 
+        QSignalSpy refused(&QueuedSettlements::of(rig.f.offline), &QueuedSettlements::refused);
         runTask(rig.f.offline->store.markFailed(id, QStringLiteral("The order is already settled.")));
-        QTRY_COMPARE(rig.snackText(), posL10n().t(QStringLiteral("order.queuedSettlementRefused")) + QLatin1Char('\n')
-                                          + PosBidi::isolate(posTableDisplay(posL10n(), label)) + QLatin1Char('\n')
-                                          + PosBidi::isolate(QStringLiteral("The order is already settled.")));
+        QTRY_COMPARE(refused.count(), 1);
+        QCOMPARE(refused.first().at(0).toString(), QString::number(tableId));
+        // The refusal waits in the queue for the cashier, with the server's words: the shell's
+        // sign tells it over every page, this one included, so the page adds no message of its own.
+        const QList<PosMutationRecord> told = runTask(rig.f.offline->store.loadRefusals());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().table(), QString::number(tableId));
+        QCOMPARE(told.first().lastError(), std::optional<QString>(QStringLiteral("The order is already settled.")));
+        QCOMPARE(rig.snackText(), QString());
         staleCache(rig);
         QVERIFY(rig.fireTimer());
         QVERIFY(rig.waitLoad());

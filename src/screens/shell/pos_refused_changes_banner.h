@@ -1,0 +1,54 @@
+#pragma once
+
+#include "offline/pos_mutation_type.h"
+#include "screens/shell/pos_shell_sign.h"
+
+#include <QList>
+#include <QString>
+
+class PosL10n;
+class QPushButton;
+
+// One change the server refused, as the cashier reads it.
+struct PosRefusedChangeNotice
+{
+    PosMutationType type = PosMutationType::createOrder;
+    QString table; // the table's name on the floor plan (its key when the plan does not know it)
+    QString words; // the server's words
+};
+
+// The sign across the top of the shell while changes made here were refused by the server for
+// good: how many, and what each was (the first three), its table and the server's words, with an
+// OK that tells the shell they were read. Hidden when there is none. It only shows what it is
+// given.
+class PosRefusedChangesBanner : public PosShellSign
+{
+    Q_OBJECT
+
+public:
+    static constexpr int listedRefusals = 3;
+    // Longer server texts are cut: the sign must leave the page its room.
+    static constexpr int wordsShown = 160;
+
+    explicit PosRefusedChangesBanner(QWidget *parent = nullptr);
+
+    // The first refusals (up to listedRefusals) and how many there are in all.
+    void showState(const QList<PosRefusedChangeNotice> &first, int total);
+    QPushButton *okButton() const { return m_ok; }
+
+    // "Addition — Table 5 — <the server's words>".
+    static QString noticeText(const PosL10n &l10n, const PosRefusedChangeNotice &notice);
+    // The kind of change in words ("Addition", "Kitchen send" …).
+    static QString kindText(const PosL10n &l10n, PosMutationType type);
+
+signals:
+    // The cashier has read the refusals listed.
+    void readTapped();
+
+private:
+    void retranslate(const PosL10n &l10n);
+
+    QList<PosRefusedChangeNotice> m_first;
+    int m_total = 0;
+    QPushButton *m_ok;
+};

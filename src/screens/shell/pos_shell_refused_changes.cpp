@@ -1,0 +1,111 @@
+#include "screens/shell/pos_shell_refused_changes.h"
+
+#include "core/pos_detached.h"
+#include "data/pos_repositories.h"
+#include "domain/mappers/floor_plan_mapper.h"
+#include "l10n/pos_l10n.h"
+#include "l10n/pos_locale_controller.h"
+#include "offline/pos_refused_changes.h"
+#include "screens/shell/pos_refused_changes_banner.h"
+#include "services/pos_api.h"
+#include "widgets/pos_snack_bar.h"
+
+#include <QWidget>
+
+namespace {
+
+const QString kRefusedLog = QStringLiteral("PosShellScreen: ");
+
+} // namespace
+
+PosShellRefusedChanges::PosShellRefusedChanges(std::shared_ptr<const PosRepositories> repositories, PosRefusedChangesBanner *banner,
+                                               QWidget *messageHost, QObject *parent)
+    : QObject(parent)
+    , m_repositories(std::move(repositories))
+    , m_banner(banner)
+    , m_messageHost(messageHost)
+{
+    if (m_banner)
+        connect(m_banner, &PosRefusedChangesBanner::readTapped, this, [this] { posRunDetached(markShownRead(), kRefusedLog); });
+    PosRefusedChanges *registry = refusals();
+    if (!registry)
+        return;
+    connect(registry, &PosRefusedChanges::changed, this, [this] { posRunDetached(update(), kRefusedLog); });
+    // Refusals left unread by an earlier session or run are on the sign at once.
+    posRunDetached(
+        [](QPointer<PosShellRefusedChanges> self, QPointer<PosRefusedChanges> registry) -> QCoro::Task<void> {
+            if (registry)
+                co_await registry->refresh();
+            if (self)
+                co_await self->update();
+        }(this, registry),
+        kRefusedLog);
+}
+
+PosRefusedChanges *PosShellRefusedChanges::refusals() const
+{
+    if (!m_repositories || !m_repositories->api || !m_repositories->api->engine)
+        return nullptr;
+    return &PosRefusedChanges::of(m_repositories->api->engine->context());
+}
+
+QCoro::Task<void> PosShellRefusedChanges::update()
+{
+    QPointer<PosShellRefusedChanges> self(this);
+    PosRefusedChanges *registry = refusals();
+    if (!registry)
+        co_return;
+    const quint64 generation = ++m_generation;
+    const QList<PosMutationRecord> shown = registry->unread().mid(0, PosRefusedChangesBanner::listedRefusals);
+    const int total = int(registry->unread().size());
+    bool unnamed = false;
+    for (const PosMutationRecord &r : shown)
+        unnamed = unnamed || !m_names.contains(r.table());
+    if (unnamed) {
+        // The tables by the names the cashier knows them by; the cached plan serves.
+        const std::shared_ptr<const PosRepositories> repositories = m_repositories;
+        try {
+            const PosFloorPlanEntity plan = co_await repositories->cachedQueries.getFloorPlan();
+            if (!self)
+                co_return;
+            for (const PosFloorView &floor : FloorPlanMapper::floorsFromEntity(plan))
+                for (const PosFloorTableView &table : floor.tables())
+                    if (table.id() && !table.label().trimmed().isEmpty())
+                        m_names.insert(QString::number(*table.id()), table.label());
+        } catch (...) {
+            // Without the plan a table goes by its key.
+        }
+        if (!self)
+            co_return;
+    }
+    // A later update shows what is newer.
+    if (generation != m_generation || !m_banner)
+        co_return;
+    QList<PosRefusedChangeNotice> notices;
+    for (const PosMutationRecord &r : shown)
+        notices.append({r.type(), m_names.value(r.table(), r.table()), r.lastError().value_or(QString())});
+    m_shownRecords = shown;
+    m_banner->showState(notices, total);
+    emit this->shown();
+}
+
+QCoro::Task<void> PosShellRefusedChanges::markShownRead()
+{
+    QPointer<PosShellRefusedChanges> self(this);
+    PosRefusedChanges *registry = refusals();
+    if (!registry || m_shownRecords.isEmpty())
+        co_return;
+    bool written = true;
+    try {
+        co_await registry->markRead(m_shownRecords);
+    } catch (...) {
+        written = false;
+    }
+    if (!self)
+        co_return;
+    // The sign stays as it is; the cashier can tap again.
+    if (!written && m_messageHost)
+        PosSnackBar::showFailure(m_messageHost, posL10n().t(QStringLiteral("error.storageBusy")));
+}
+
+#include "moc_pos_shell_refused_changes.cpp"

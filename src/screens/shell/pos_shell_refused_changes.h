@@ -1,0 +1,51 @@
+#pragma once
+
+#include "offline/pos_mutation_record.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class PosRefusedChanges;
+class PosRefusedChangesBanner;
+class PosRepositories;
+class QWidget;
+
+// The shell's part in telling the changes the server refused for good: the sign over every page
+// is fed from the queue's refusal notices, with each table by its name on the floor plan, and the
+// cashier's OK marks the ones shown as read (a message tells when that could not be written).
+class PosShellRefusedChanges : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `messageHost` is the page whose window shows the failure message.
+    PosShellRefusedChanges(std::shared_ptr<const PosRepositories> repositories, PosRefusedChangesBanner *banner,
+                           QWidget *messageHost, QObject *parent = nullptr);
+
+    // Reads the notices again and shows them; also what each change of them starts.
+    QCoro::Task<void> update();
+    // The OK of the sign.
+    QCoro::Task<void> markShownRead();
+
+signals:
+    // The sign shows what the notices held at the last update.
+    void shown();
+
+private:
+    PosRefusedChanges *refusals() const;
+
+    const std::shared_ptr<const PosRepositories> m_repositories;
+    QPointer<PosRefusedChangesBanner> m_banner;
+    QPointer<QWidget> m_messageHost;
+    // Table names by key, from the last floor plan read.
+    QHash<QString, QString> m_names;
+    // The refusals on the sign now: the ones an OK marks as read.
+    QList<PosMutationRecord> m_shownRecords;
+    quint64 m_generation = 0;
+};
