@@ -467,6 +467,10 @@ private slots:
                     {"change_iqd", 2.93}}
             << Json{{"settle_currency", "GBP"}} << Json::object()
             << QStringList{"المجموع النهائي = 28,500 د.ع", "المدفوع = 20 £", "الباقي = 2.93 £", "GBP = 17.07 GBP"};
+        QTest::newRow("dollars alone without the amount received: the server's dinars")
+            << 80 << Json{{"total", 28500}, {"received_iqd", 0}, {"paid_iqd", 28500}}
+            << Json{{"settle_currency", "USD"}} << Json::object()
+            << QStringList{"المجموع النهائي = 28,500 د.ع", "المدفوع = 28,500 د.ع", "الباقي = 0 د.ع"};
         QTest::newRow("the base currency's own code stays dinars")
             << 80 << Json{{"total", 14250}, {"received_iqd", 14625}, {"change_iqd", 500}}
             << Json{{"settle_currency", "iqd"}} << Json::object()

@@ -323,8 +323,9 @@ QList<PosReceiptTotal> PosReceiptData::totals() const
                            PosReceiptTotal::Kind::Final};
     if (m_layout.showPaidAmounts() && !isDraft()) {
         const double dinars = m_received > 0 ? m_received : m_paid;
-        if (m_tenderSign && dinars > 0) {
-            out << PosReceiptTotal{caption("paid"), dinars, PosReceiptTotal::Kind::Paid, m_tenderSign}
+        // Only the amount received is the tender's own figure; a paid_iqd the server reckons stays dinars.
+        if (m_tenderSign && m_received > 0) {
+            out << PosReceiptTotal{caption("paid"), m_received, PosReceiptTotal::Kind::Paid, m_tenderSign}
                 << PosReceiptTotal{caption("change"), m_change, PosReceiptTotal::Kind::Paid, m_tenderSign};
             return out;
         }
