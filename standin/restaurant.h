@@ -432,6 +432,9 @@ private:
         double changeIqd = 0.0;
         double cashIqd = 0.0, cashUsd = 0.0, cashEur = 0.0; // what went into the drawer
         QString receiptLang;
+        // The code of the one other currency a cash bill was paid in (received_iqd and changeIqd
+        // are then in its units); empty for dinars, with or without a second currency.
+        QString singleForeign() const;
     };
     struct Order
     {

@@ -513,6 +513,14 @@ double Restaurant::rateFor(const QString &code) const
     return 0.0;
 }
 
+QString Restaurant::Payment::singleForeign() const
+{
+    const QString c = currency.trimmed().toUpper();
+    if (type == QLatin1String("debt") || c.isEmpty() || c == QLatin1String("IQD") || c.startsWith(QLatin1String("BOTH")))
+        return QString();
+    return c;
+}
+
 Restaurant::Payment Restaurant::paymentFor(const Order &order, const Settlement &st, double total) const
 {
     Payment p;
@@ -563,13 +571,16 @@ Restaurant::Payment Restaurant::paymentFor(const Order &order, const Settlement 
         // The drawer keeps what came in less what went back.
         p.cashIqd = received - p.changeIqd;
     } else if (c.toUpper() != QLatin1String("IQD")) {
-        // The whole bill in one foreign currency.
+        // The whole bill in one foreign currency: received_iqd and the change are in its units.
         const double rate = needRate(c.toUpper());
         const double amount = order_math::roundTo2(total / rate);
+        const double received = st.receivedIqd.value_or(amount);
+        p.changeIqd = order_math::roundTo2(std::max(0.0, received - amount));
+        const double kept = order_math::roundTo2(received - p.changeIqd);
         if (c.toUpper() == QLatin1String("USD"))
-            p.cashUsd = amount;
+            p.cashUsd = kept;
         else if (c.toUpper() == QLatin1String("EUR"))
-            p.cashEur = amount;
+            p.cashEur = kept;
     } else {
         p.cashIqd = total;
         if (st.receivedIqd) {

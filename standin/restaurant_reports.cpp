@@ -213,6 +213,16 @@ Json Restaurant::paymentLines(const Order &o) const
     if (!o.payment || o.payment->type == QLatin1String("debt"))
         return lines;
     const Payment &p = *o.payment;
+    if (const QString code = p.singleForeign(); !code.isEmpty()) {
+        // Paid all in one other currency: in and out in that currency, no dinars.
+        const double rate = rateFor(code);
+        const double in = p.receivedIqd.value_or(rate > 0 ? order_math::roundTo2(totalsOf(o).total / rate) : 0.0);
+        if (in > 0)
+            lines.push_back(Json{{"amount", in}, {"currency_code", s(code)}, {"direction", "receipt"}});
+        if (p.changeIqd > 0)
+            lines.push_back(Json{{"amount", p.changeIqd}, {"currency_code", s(code)}, {"direction", "payment"}});
+        return lines;
+    }
     const double iqdIn = p.receivedIqd.value_or(p.cashIqd);
     if (iqdIn > 0)
         lines.push_back(Json{{"amount", iqdIn}, {"currency_code", "IQD"}, {"direction", "receipt"}});

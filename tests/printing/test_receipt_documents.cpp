@@ -25,6 +25,8 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <cmath>
+
 namespace RT = ReceiptTestPayloads;
 
 namespace {
@@ -321,14 +323,15 @@ private slots:
     // Bills settled in dinars with another currency: the paper says what was paid in each
     // currency, as the settlement and the drawer count it, beside the bill's total in the other
     // currency. 3,750 with $2 and 1,250 dinars at the stand-in's 1,310; 33,000 with 14 pounds and
-    // 10,000 dinars at 1,670 ("both:GBP", the pounds carried as paid_usd), 380 over the bill.
+    // 10,000 dinars at 1,670 ("both:GBP", the pounds carried as paid_usd), 380 over the bill. The
+    // same bill all in pounds ("GBP"): 19.76 asked, £20 received, and the change in pounds.
     void aTwoCurrencySettlementPrintsWhatWasPaid_data()
     {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<int>("paper");
         QTest::addColumn<QString>("currency");
         QTest::addColumn<double>("foreign");
-        QTest::addColumn<double>("due"); // the dinars asked for beside the foreign part
+        QTest::addColumn<double>("due"); // the dinars asked for beside the foreign part; all in one: the foreign amount
         QTest::addColumn<double>("dinars");
         QTest::addColumn<QStringList>("rows");
         const QStringList en{"Subtotal = 3,500 IQD", "Service tax = 250 IQD", "Grand total = 3,750 IQD", "USD = 2.86 $",
@@ -348,6 +351,14 @@ private slots:
             << "ar" << 80 << "both:GBP" << 14.0 << 9750.0 << 10000.0
             << QStringList{"اجمالي الفاتورة = 30,000 د.ع", "ضريبة الخدمة = 3,000 د.ع", "المجموع النهائي = 33,000 د.ع",
                            "GBP = 19.76 GBP", "المدفوع = 10,000 د.ع", "المدفوع = 14 £", "الباقي = 500 د.ع"};
+        QTest::newRow("receipt-pounds-alone-en")
+            << "en" << 80 << "GBP" << 20.0 << 19.76 << 0.0
+            << QStringList{"Subtotal = 30,000 IQD", "Service tax = 3,000 IQD", "Grand total = 33,000 IQD",
+                           "GBP = 19.76 GBP", "Paid = 20 £", "Change = 0.24 £"};
+        QTest::newRow("receipt-pounds-alone-ar")
+            << "ar" << 80 << "GBP" << 20.0 << 19.76 << 0.0
+            << QStringList{"اجمالي الفاتورة = 30,000 د.ع", "ضريبة الخدمة = 3,000 د.ع", "المجموع النهائي = 33,000 د.ع",
+                           "GBP = 19.76 GBP", "المدفوع = 20 £", "الباقي = 0.24 £"};
     }
 
     void aTwoCurrencySettlementPrintsWhatWasPaid()
@@ -360,6 +371,7 @@ private slots:
         QFETCH(double, dinars);
         QFETCH(QStringList, rows);
         const bool dollars = currency == QLatin1String("both");
+        const bool alone = !currency.startsWith(QLatin1String("both"));
         ServicesFixture f;
         // The seeded shift ends at 02:00: a whole-day shift counts this settlement at any hour.
         f.restaurant.updateSettings(Json{{"pos_shift_start", "00:00"}, {"pos_shift_end", "00:00"},
@@ -378,19 +390,29 @@ private slots:
         st.id = QStringLiteral("dinars-with-") + currency;
         st.type = QStringLiteral("cash");
         st.currency = currency;
-        st.paidIqd = due;
-        st.paidUsd = foreign;
-        st.receivedIqd = dinars;
+        if (alone) {
+            // What the cash tender answers: the amount received in pounds.
+            st.receivedIqd = foreign;
+        } else {
+            st.paidIqd = due;
+            st.paidUsd = foreign;
+            st.receivedIqd = dinars;
+        }
         st.receiptLang = lang;
         const Json settled = f.restaurant.settle(1, st, cashier)["settlement"];
         const double total = settled.value("total", 0.0);
-        QCOMPARE(IqdFinanceService::dualCurrencyIqdDue(total, foreign * rate), due);
         const double change = settled.value("change_iqd", -1.0);
-        QCOMPARE(change, IqdFinanceService::dualCurrencyChangeIqd(total, foreign * rate, dinars));
+        if (alone) {
+            QCOMPARE(std::round(total / rate * 100) / 100, due);
+            QCOMPARE(change, std::round((foreign - due) * 100) / 100);
+        } else {
+            QCOMPARE(IqdFinanceService::dualCurrencyIqdDue(total, foreign * rate), due);
+            QCOMPARE(change, IqdFinanceService::dualCurrencyChangeIqd(total, foreign * rate, dinars));
+        }
 
         // The drawer took the dinars less the change, and the dollars.
         const Json after = drawer();
-        QCOMPARE(after.value("balance_iqd", 0.0) - before.value("balance_iqd", 0.0), dinars - change);
+        QCOMPARE(after.value("balance_iqd", 0.0) - before.value("balance_iqd", 0.0), alone ? 0.0 : dinars - change);
         QCOMPARE(after.value("balance_usd", 0.0) - before.value("balance_usd", 0.0), dollars ? foreign : 0.0);
 
         Json payload = runTask(f.orders->fetchReceipt(settled.value("order_id", qint64(0)), std::nullopt, lang, std::nullopt))

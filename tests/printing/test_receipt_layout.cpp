@@ -445,6 +445,36 @@ private slots:
             << 80 << Json{{"total", 3750}, {"received_iqd", 1000}, {"paid_iqd", 1000}, {"paid_eur", 2}, {"change_iqd", 0}}
             << Json{{"settle_currency", "both:eur"}} << Json::object()
             << QStringList{"المجموع النهائي = 3,750 د.ع", "المدفوع = 1,000 د.ع", "المدفوع = 2 €", "الباقي = 0 د.ع"};
+        // A bill paid all in one other currency carries the amount received and the change in its
+        // units under the dinar keys: both print in that currency, never as dinars.
+        QTest::newRow("dollars alone: paid and change in dollars")
+            << 80 << Json{{"total", 28500}, {"received_iqd", 25}, {"change_iqd", 3.24}}
+            << Json{{"settle_currency", "USD"}, {"currency", "IQD"}} << Json::object()
+            << QStringList{"المجموع النهائي = 28,500 د.ع", "المدفوع = 25 $", "الباقي = 3.24 $"};
+        QTest::newRow("pounds alone: paid and change in pounds")
+            << 80
+            << Json{{"total", 28500},
+                    {"amounts", Json::array({Json{{"label", "GBP"}, {"amount", 17.07}, {"symbol", "GBP"}}})},
+                    {"received_iqd", 20},
+                    {"change_iqd", 2.93}}
+            << Json{{"settle_currency", "GBP"}} << Json::object()
+            << QStringList{"المجموع النهائي = 28,500 د.ع", "GBP = 17.07 GBP", "المدفوع = 20 £", "الباقي = 2.93 £"};
+        QTest::newRow("A4: pounds alone in the box")
+            << 210
+            << Json{{"total", 28500},
+                    {"amounts", Json::array({Json{{"label", "GBP"}, {"amount", 17.07}, {"symbol", "GBP"}}})},
+                    {"received_iqd", 20},
+                    {"change_iqd", 2.93}}
+            << Json{{"settle_currency", "GBP"}} << Json::object()
+            << QStringList{"المجموع النهائي = 28,500 د.ع", "المدفوع = 20 £", "الباقي = 2.93 £", "GBP = 17.07 GBP"};
+        QTest::newRow("dollars alone without the amount received: the server's dinars")
+            << 80 << Json{{"total", 28500}, {"received_iqd", 0}, {"paid_iqd", 28500}}
+            << Json{{"settle_currency", "USD"}} << Json::object()
+            << QStringList{"المجموع النهائي = 28,500 د.ع", "المدفوع = 28,500 د.ع", "الباقي = 0 د.ع"};
+        QTest::newRow("the base currency's own code stays dinars")
+            << 80 << Json{{"total", 14250}, {"received_iqd", 14625}, {"change_iqd", 500}}
+            << Json{{"settle_currency", "iqd"}} << Json::object()
+            << QStringList{"المجموع النهائي = 14,250 د.ع", "المدفوع = 14,625 د.ع", "الباقي = 500 د.ع"};
         QTest::newRow("no foreign part: the dinars alone")
             << 80 << Json{{"total", 5000}, {"received_iqd", 10000}, {"paid_usd", 0}, {"paid_eur", 0}, {"change_iqd", 5000}}
             << Json::object() << Json::object() << QStringList{"المجموع النهائي = 5,000 د.ع", "المدفوع = 10,000 د.ع", "الباقي = 5,000 د.ع"};

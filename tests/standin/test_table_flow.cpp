@@ -476,6 +476,52 @@ private slots:
                  Json(3));
     }
 
+    // A bill paid all in one foreign currency sends the amount received in that currency's units
+    // as received_iqd: the change, the receipt, the drawer and the cash lines count it in that
+    // currency, never as dinars. 27,500 at 1,310 ask $20.99; at 1,420, 19.37 euros.
+    void oneForeignCurrencyIsCountedInItsOwnUnits_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<double>("received");
+        QTest::addColumn<double>("change");
+        QTest::addColumn<double>("kept");
+        QTest::newRow("dollars") << "USD" << 25.0 << 4.01 << 20.99;
+        QTest::newRow("euros") << "EUR" << 20.0 << 0.63 << 19.37;
+    }
+
+    void oneForeignCurrencyIsCountedInItsOwnUnits()
+    {
+        QFETCH(QString, currency);
+        QFETCH(double, received);
+        QFETCH(double, change);
+        QFETCH(double, kept);
+        const Json before = get(QStringLiteral("/api/v1/pos/reports/daily")).body["cash_drawer"];
+        seatTable3();
+        const auto settled = post(kTables + QStringLiteral("3/settle"),
+                                  Json{{"settlement_type", "cash"}, {"settle_currency", currency.toStdString()},
+                                       {"received_iqd", received}, {"pos_register_id", 1}, {"receipt_lang", "en"},
+                                       {"settlement_id", "alone-1"}});
+        QCOMPARE(settled.status, 200);
+        QCOMPARE(settled.body["settlement"]["change_iqd"], Json(change));
+
+        const qint64 order = settled.body["settlement"]["order_id"].get<qint64>();
+        const Json receipt = get(QStringLiteral("/api/v1/pos/orders/%1/receipt?lang=en").arg(order)).body;
+        QCOMPARE(receipt["order"]["settle_currency"], Json(currency.toStdString()));
+        QCOMPARE(receipt["receipt"]["received_iqd"], Json(received));
+        QCOMPARE(receipt["receipt"]["change_iqd"], Json(change));
+
+        const Json drawer = get(QStringLiteral("/api/v1/pos/reports/daily")).body["cash_drawer"];
+        const bool dollars = currency == QLatin1String("USD");
+        QCOMPARE(drawer["balance_iqd"].get<double>() - before["balance_iqd"].get<double>(), 0.0);
+        QCOMPARE(drawer["balance_usd"].get<double>() - before["balance_usd"].get<double>(), dollars ? kept : 0.0);
+        QCOMPARE(drawer["balance_eur"].get<double>() - before["balance_eur"].get<double>(), dollars ? 0.0 : kept);
+
+        const Json invoices = get(QStringLiteral("/api/v1/pos/reports/invoices")).body["invoices"];
+        QCOMPARE(invoices[0]["payment_lines"],
+                 (Json::array({Json{{"amount", received}, {"currency_code", currency.toStdString()}, {"direction", "receipt"}},
+                               Json{{"amount", change}, {"currency_code", currency.toStdString()}, {"direction", "payment"}}})));
+    }
+
     void reopenedOrderReturnsToItsTable()
     {
         seatTable3();

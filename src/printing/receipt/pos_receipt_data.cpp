@@ -135,6 +135,14 @@ PosReceiptData PosReceiptData::fromPayload(const Json &payload, const QDateTime 
                                   : QString();
     if (!otherCode.isEmpty() && otherCode != QLatin1String("EUR"))
         d.m_paidUsdSign = TableOrderEngine::foreignSymbol(otherCode);
+    // A bill paid all in one other currency carries its amount received and its change in that
+    // currency's units under the dinar keys: they print with that currency's sign, or its code.
+    const QString ownCurrency = order.text("currency", QString()).trimmed();
+    if (!settleCurrency.isEmpty() && !settleCurrency.startsWith(QLatin1String("both"), Qt::CaseInsensitive)
+        && settleCurrency.compare(QLatin1String("IQD"), Qt::CaseInsensitive) != 0
+        && settleCurrency.compare(ownCurrency, Qt::CaseInsensitive) != 0
+        && !PosReceiptFormat::isIqdSymbol(settleCurrency))
+        d.m_tenderSign = TableOrderEngine::foreignSymbol(settleCurrency);
     d.m_paidUsd = foreignPaid("paid_usd", "received_usd");
     d.m_paidEur = foreignPaid("paid_eur", "received_eur");
 
@@ -315,6 +323,12 @@ QList<PosReceiptTotal> PosReceiptData::totals() const
                            PosReceiptTotal::Kind::Final};
     if (m_layout.showPaidAmounts() && !isDraft()) {
         const double dinars = m_received > 0 ? m_received : m_paid;
+        // Only the amount received is the tender's own figure; a paid_iqd the server reckons stays dinars.
+        if (m_tenderSign && m_received > 0) {
+            out << PosReceiptTotal{caption("paid"), m_received, PosReceiptTotal::Kind::Paid, m_tenderSign}
+                << PosReceiptTotal{caption("change"), m_change, PosReceiptTotal::Kind::Paid, m_tenderSign};
+            return out;
+        }
         QList<PosReceiptTotal> foreign;
         if (m_paidUsd > 0)
             foreign << PosReceiptTotal{caption("paid"), m_paidUsd, PosReceiptTotal::Kind::Paid, m_paidUsdSign};

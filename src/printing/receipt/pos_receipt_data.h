@@ -109,7 +109,8 @@ public:
     // Breakdown rows (when shown and a subtotal is present), the final line, then paid and change
     // (when shown and the receipt is no draft). A bill paid partly in another currency (dollars,
     // euros or the one a "both:" settlement names) has a paid row per currency: the dinars (when
-    // any), then the foreign part with its sign or code.
+    // any), then the foreign part with its sign or code. A bill paid all in one other currency has
+    // its paid and change rows in that currency.
     QList<PosReceiptTotal> totals() const;
     // The other-currency lines when the layout shows them.
     QList<PosReceiptForeignAmount> foreignAmounts() const;
@@ -150,6 +151,8 @@ private:
     double m_paidUsd = 0;
     QString m_paidUsdSign = QStringLiteral("$");
     double m_paidEur = 0;
+    // The sign of the one other currency a bill was paid in; none: dinars, or dinars with another.
+    std::optional<QString> m_tenderSign;
     QList<PosReceiptLine> m_lines;
     QList<PosReceiptForeignAmount> m_foreign;
 };

@@ -309,28 +309,33 @@ private slots:
     void theChangeAgreesEverywhere_data()
     {
         QTest::addColumn<QList<qint64>>("items"); // one line per menu item id
-        QTest::addColumn<int>("option");          // of IQD, both, both:GBP
+        QTest::addColumn<int>("option");          // of IQD, both, both:GBP, GBP
         QTest::addColumn<QString>("foreign");     // typed in the foreign field; empty: cash in dinars
         QTest::addColumn<QString>("received");    // dinars typed
         QTest::addColumn<double>("total");
         QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("sign"); // of the change; empty: the dinar unit
         QTest::addColumn<double>("dinarsKept");
         QTest::addColumn<QStringList>("paper"); // the paid and change rows, as they stand on the paper
         // 13,000 and a service charge of 1,250.
         QTest::newRow("14,625 for 14,250") << QList<qint64>{101, 303} << 0 << QString() << "14625" << 14250.0 << "500"
-                                           << 14125.0 << QStringList{"14,625 IQD Paid", "500 IQD Change"};
+                                           << QString() << 14125.0 << QStringList{"14,625 IQD Paid", "500 IQD Change"};
         // $20 at 1,310 leave 2,300, asked as 2,500; 4,000 dinars pay 1,700 over the bill.
         QTest::newRow("28,500 with $20 and 4,000") << QList<qint64>{101, 102, 201, 302} << 1 << "20" << "4000" << 28500.0
-                                                   << "1,750" << 2250.0
+                                                   << "1,750" << QString() << 2250.0
                                                    << QStringList{"4,000 IQD Paid", "20 $ Paid", "1,750 IQD Change"};
         // $3 leave 20,320, asked as 20,500: 21,500 dinars pay 1,180 over the bill.
         QTest::newRow("24,250 with $3 and 21,500") << QList<qint64>{101, 102} << 1 << "3" << "21500" << 24250.0 << "1,250"
-                                                   << 20250.0
+                                                   << QString() << 20250.0
                                                    << QStringList{"21,500 IQD Paid", "3 $ Paid", "1,250 IQD Change"};
         // £14 at 1,670 leave 9,620, asked as 9,750: 10,000 dinars pay 380 over the bill.
         QTest::newRow("33,000 with 14 pounds and 10,000") << QList<qint64>{101, 101, 401} << 2 << "14" << "10000"
-                                                          << 33000.0 << "500" << 9500.0
+                                                          << 33000.0 << "500" << QString() << 9500.0
                                                           << QStringList{"10,000 IQD Paid", "14 £ Paid", "500 IQD Change"};
+        // All in pounds: 28,500 at 1,670 ask 17.07; £20 leave 2.93 in pounds, and no dinars move.
+        QTest::newRow("28,500 in pounds alone with 20") << QList<qint64>{101, 102, 201, 302} << 3 << QString() << "20"
+                                                        << 28500.0 << "2.93" << QStringLiteral("£") << 0.0
+                                                        << QStringList{"20 £ Paid", "2.93 £ Change"};
     }
 
     void theChangeAgreesEverywhere()
@@ -341,6 +346,7 @@ private slots:
         QFETCH(QString, received);
         QFETCH(double, total);
         QFETCH(QString, change);
+        QFETCH(QString, sign);
         QFETCH(double, dinarsKept);
         QFETCH(QStringList, paper);
         TableOrderScreenRig rig;
@@ -348,7 +354,8 @@ private slots:
         rig.f.restaurant.updateSettings(standin::Json{{"pos_shift_start", "00:00"},
                                                       {"pos_shift_end", "00:00"},
                                                       {"exchange_rates", standin::Json{{"GBP", 1670}}}});
-        rig.f.restaurant.setSettleCurrencies({QStringLiteral("IQD"), QStringLiteral("both"), QStringLiteral("both:GBP")});
+        rig.f.restaurant.setSettleCurrencies(
+            {QStringLiteral("IQD"), QStringLiteral("both"), QStringLiteral("both:GBP"), QStringLiteral("GBP")});
         standin::Caller cashier;
         cashier.userId = 2;
         QList<standin::Restaurant::NewItem> lines;
@@ -360,9 +367,11 @@ private slots:
         const standin::Json before = drawer();
         TableOrderScreen *screen = rig.open();
         QCOMPARE(screen->controller()->total(), total);
-        const QString unit = screen->controller()->menu().currencyUnit();
+        const QString unit = sign.isEmpty() ? screen->controller()->menu().currencyUnit() : sign;
+        // The figure alone: digits, grouping commas and a decimal point between digits.
         const auto shown = [](const QLabel *value) {
-            return settleBare(value->text()).remove(QRegularExpression(QStringLiteral("[^0-9,]")));
+            const QRegularExpression figure(QStringLiteral("[0-9][0-9,]*(\\.[0-9]+)?"));
+            return figure.match(settleBare(value->text())).captured(0);
         };
 
         SettleSteps s{rig};
