@@ -48,13 +48,15 @@ bool isPdfBreakBlank(QChar c)
 
 // Lays the line out at the width, but ends it only after a blank: Qt would also break after a
 // hyphen, a slash or the comma of "1,512,250". A word that does not fit a line of its own stays
-// whole on a line as wide as the word, which the caller answers with smaller type.
-void breakPdfLineAtBlank(QTextLine &line, const QString &text, double width)
+// whole on a line as wide as the word, which the caller answers with smaller type; or, `inside`,
+// where smaller type is no answer, it is broken where Qt breaks it (a hyphen or a comma first,
+// else between two characters, never inside one).
+void breakPdfLineAtBlank(QTextLine &line, const QString &text, double width, bool inside)
 {
     line.setLineWidth(width);
     const qsizetype start = line.textStart();
     const qsizetype end = start + line.textLength();
-    if (end >= text.size() || end <= start || isPdfBreakBlank(text.at(end - 1)))
+    if (end >= text.size() || end <= start || isPdfBreakBlank(text.at(end - 1)) || isPdfBreakBlank(text.at(end)))
         return;
     qsizetype cut = end;
     while (cut > start && !isPdfBreakBlank(text.at(cut - 1)))
@@ -63,6 +65,8 @@ void breakPdfLineAtBlank(QTextLine &line, const QString &text, double width)
         line.setNumColumns(int(cut - start), width);
         return;
     }
+    if (inside)
+        return;
     // One word from the start of the line: all of it, with the blanks after it.
     cut = end;
     while (cut < text.size() && !isPdfBreakBlank(text.at(cut)))
@@ -145,7 +149,9 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
         double natural = 0;
         int lines = 0;
     };
-    const auto shape = [&](const PosPdfTextStyle &style) {
+    // `inside`: a word wider than a line is broken inside (Qt's grapheme boundaries, so a letter
+    // keeps its marks and Arabic keeps its shaping).
+    const auto shape = [&](const PosPdfTextStyle &style, bool inside) {
         Shaped out;
         const QFont font = style.font();
         // The font's own line box, or less where the document sets its lines closer.
@@ -156,7 +162,8 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
         QTextOption option;
         option.setTextDirection(spec.direction);
         option.setAlignment(qtPdfAlignOf(spec.align));
-        option.setWrapMode(spec.shrinkToFit ? QTextOption::NoWrap : QTextOption::WordWrap);
+        option.setWrapMode(inside ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                  : spec.shrinkToFit ? QTextOption::NoWrap : QTextOption::WordWrap);
         option.setUseDesignMetrics(true);
         out.layout->setTextOption(option);
         out.layout->setCacheEnabled(true);
@@ -165,10 +172,10 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
             QTextLine line = out.layout->createLine();
             if (!line.isValid())
                 break;
-            if (spec.shrinkToFit)
+            if (spec.shrinkToFit && !inside)
                 line.setLineWidth(maxWidth);
             else
-                breakPdfLineAtBlank(line, shaped, maxWidth);
+                breakPdfLineAtBlank(line, shaped, maxWidth, inside);
             const double own = line.ascent() + line.descent() + line.leading();
             const double box = lineBox(own);
             line.setPosition(QPointF(0, out.height - (own - box) / 2));
@@ -181,20 +188,31 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
             out.height = lineBox(QFontMetricsF(font, m_device).height());
         return out;
     };
+    const auto tooWide = [maxWidth](const Shaped &s) { return s.natural > maxWidth + 0.001 && maxWidth > 0; };
 
-    Shaped result = shape(n.style);
-    // A line wider than the room holds a word that cannot be broken: smaller type. The font engine
-    // draws whole sizes (72 dpi: a pixel is a point), so the nearest whole size to the proportional
-    // one is tried, then one smaller at a time until the line fits.
-    for (int pass = 0; pass < 4 && result.natural > maxWidth + 0.001 && maxWidth > 0; ++pass) {
+    Shaped result = shape(n.style, false);
+    // A line wider than the room holds a word that cannot be broken: smaller type, but never below
+    // the readable floor (nor below the text's own size). The font engine draws whole sizes (72 dpi:
+    // a pixel is a point), so the nearest whole size to the proportional one is tried, then one
+    // smaller at a time until the line fits.
+    const double smallest = std::min(n.style.fontSize, readableFloorPt);
+    while (tooWide(result) && n.style.fontSize > smallest) {
         const double drawn = std::round(n.style.fontSize);
         double next = std::round(n.style.fontSize * maxWidth / result.natural);
         if (next >= drawn)
             next = drawn - 1;
-        if (next < 1)
-            break;
-        n.style = n.style.withSize(next);
-        result = shape(n.style);
+        n.style = n.style.withSize(std::max(next, smallest));
+        result = shape(n.style, false);
+    }
+    // At the floor the word is broken inside, so nothing is drawn beyond the room. Only a single
+    // character wider than the room (a column a few points wide) goes smaller still.
+    if (tooWide(result)) {
+        result = shape(n.style, true);
+        while (tooWide(result) && n.style.fontSize > 1) {
+            const double next = std::floor(n.style.fontSize * maxWidth / result.natural);
+            n.style = n.style.withSize(std::clamp(next, 1.0, std::max(1.0, std::ceil(n.style.fontSize) - 1)));
+            result = shape(n.style, true);
+        }
     }
 
     n.lineCount = result.lines;
@@ -210,29 +228,44 @@ PosPdfLaidOut PosPdfLayoutEngine::measureRow(const PosPdfRowSpec &spec, double m
 {
     const std::size_t count = spec.children.size();
     std::vector<PosPdfLaidOut> parts(count);
+    // What each child asks for on its own: a flexible one, its content's width.
+    std::vector<double> natural(count, 0);
+    std::vector<bool> isFlexible(count, false);
     int flexTotal = 0;
     double used = 0;
-    std::vector<std::size_t> fixed;
+    double wanted = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const PosPdfNode &child = spec.children[i];
         if (child && std::holds_alternative<PosPdfFlexibleSpec>(child->spec())) {
-            flexTotal += std::get<PosPdfFlexibleSpec>(child->spec()).flex;
-            continue;
+            const PosPdfFlexibleSpec &flex = std::get<PosPdfFlexibleSpec>(child->spec());
+            flexTotal += flex.flex;
+            isFlexible[i] = true;
+            natural[i] = measure(flex.child, 0, maxWidth).rect.width();
+        } else {
+            parts[i] = measure(child, 0, maxWidth);
+            natural[i] = parts[i].rect.width();
+            used += natural[i];
         }
-        parts[i] = measure(child, 0, maxWidth);
-        used += parts[i].rect.width();
-        fixed.push_back(i);
+        wanted += natural[i];
     }
-    if (used > maxWidth + 0.001) {
+    if (wanted > maxWidth + 0.001) {
         // Too wide: the narrow children keep their width and the wide ones share the rest, so a
-        // long name wraps beside a short label instead of pushing it off the line.
-        std::sort(fixed.begin(), fixed.end(),
-                  [&parts](std::size_t a, std::size_t b) { return parts[a].rect.width() < parts[b].rect.width(); });
+        // long name wraps beside a short label instead of pushing it off the line. A flexible child
+        // takes part with what its content asks for, so a wide neighbour never leaves it nothing
+        // (a caption drawn over its amount); it gets what the others leave below.
+        std::vector<std::size_t> order(count);
+        for (std::size_t i = 0; i < count; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&natural](std::size_t a, std::size_t b) { return natural[a] < natural[b]; });
         double left = maxWidth;
-        std::size_t remaining = fixed.size();
+        std::size_t remaining = count;
         used = 0;
-        for (std::size_t i : fixed) {
+        for (std::size_t i : order) {
             const double share = left / double(remaining--);
+            if (isFlexible[i]) {
+                left -= std::min(natural[i], share);
+                continue;
+            }
             if (parts[i].rect.width() > share)
                 parts[i] = measure(spec.children[i], 0, share);
             left -= parts[i].rect.width();

@@ -11,6 +11,11 @@ class QPaintDevice;
 class PosPdfLayoutEngine
 {
 public:
+    // Text is set smaller to make a word fit its room down to this size (or its own, when smaller),
+    // and no further: below it the word is broken inside. The smallest size the receipt's lines
+    // table gives a caption or an amount that is short of room.
+    static constexpr double readableFloorPt = 6;
+
     // `lineHeight` above 0: lines of text at most that many times their type size apart, the
     // font's own line box centred on each; 0 keeps the fonts' own line height.
     explicit PosPdfLayoutEngine(QPaintDevice *device, double lineHeight = 0);

@@ -149,7 +149,8 @@ PosPdfNode PosReceiptLinesTable::build(const PosReceiptData &data, const Look &l
                 continue;
             }
             // A point at a time: the font engine rounds sizes.
-            for (double size = std::ceil(t) - 1; i != itemColumn && size >= 6 && naturalWidth(cell.make()) > widths[i] - 2 * p;
+            for (double size = std::ceil(t) - 1;
+                 i != itemColumn && size >= PosPdfLayoutEngine::readableFloorPt && naturalWidth(cell.make()) > widths[i] - 2 * p;
                  --size)
                 cell.size = size;
             placed.push_back(receiptCell(cell.make(), cell.align));

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "printing/layout/pos_pdf_laid_out.h"
+
+#include <QRectF>
+#include <QStringList>
+
+// Where printed text would stand over something else: a line of glyphs wider than its text's box,
+// or a box that leaves the box holding it (its table cell, its row, its column) or the page.
+namespace PrintInkCheck {
+
+namespace detail {
+
+inline QString inkName(const PosPdfLaidOut &node)
+{
+    if (node.kind == PosPdfKind::Text)
+        return QStringLiteral("\"") + node.text.left(24) + QStringLiteral("\"");
+    const QStringList texts = node.texts();
+    return QStringLiteral("a box of \"") + texts.join(QLatin1Char(' ')).left(24) + QStringLiteral("\"");
+}
+
+inline bool inkWithin(const QRectF &inner, double left, double right)
+{
+    return inner.left() >= left - 0.01 && inner.right() <= right + 0.01;
+}
+
+inline void collectInkEscapes(const PosPdfLaidOut &node, double left, double right, QStringList &out)
+{
+    if (!inkWithin(node.rect, left, right))
+        out << QStringLiteral("%1 spans %2..%3 outside %4..%5")
+                   .arg(inkName(node))
+                   .arg(node.rect.left(), 0, 'f', 2)
+                   .arg(node.rect.right(), 0, 'f', 2)
+                   .arg(left, 0, 'f', 2)
+                   .arg(right, 0, 'f', 2);
+    if (node.kind == PosPdfKind::Text)
+        for (const QRectF &line : node.lineRects())
+            if (line.width() > 0 && !inkWithin(line, node.rect.left(), node.rect.right()))
+                out << QStringLiteral("a line of %1 spans %2..%3 outside its box %4..%5")
+                           .arg(inkName(node))
+                           .arg(line.left(), 0, 'f', 2)
+                           .arg(line.right(), 0, 'f', 2)
+                           .arg(node.rect.left(), 0, 'f', 2)
+                           .arg(node.rect.right(), 0, 'f', 2);
+    for (const PosPdfLaidOut &child : node.children)
+        collectInkEscapes(child, node.rect.left(), node.rect.right(), out);
+}
+
+} // namespace detail
+
+// Every escape of the laid-out tree across the page's content width; empty when all text stands
+// inside its cell.
+inline QStringList escapes(const PosPdfLaidOut &root, double contentWidth)
+{
+    QStringList out;
+    detail::collectInkEscapes(root, 0, contentWidth, out);
+    return out;
+}
+
+// Texts laid out smaller than `floor`, in a document none of whose styles is below it.
+inline QStringList belowFloor(const PosPdfLaidOut &root, double floor)
+{
+    QStringList out;
+    for (const PosPdfLaidOut *t : root.findAll(PosPdfKind::Text))
+        if (t->style.fontSize < floor - 0.001 && !t->text.trimmed().isEmpty())
+            out << detail::inkName(*t) + QStringLiteral(" at ") + QString::number(t->style.fontSize);
+    return out;
+}
+
+} // namespace PrintInkCheck
