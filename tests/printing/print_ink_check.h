@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <vector>
+
 // Where printed text would stand over something else: a line of glyphs wider than its text's box,
 // or a box that leaves the box holding it (its table cell, its row, its column) or the page.
 namespace PrintInkCheck {
@@ -19,9 +21,11 @@ inline QString inkName(const PosPdfLaidOut &node)
     return QStringLiteral("a box of \"") + texts.join(QLatin1Char(' ')).left(24) + QStringLiteral("\"");
 }
 
+// Qt places glyphs in 1/64 points.
 inline bool inkWithin(const QRectF &inner, double left, double right)
 {
-    return inner.left() >= left - 0.01 && inner.right() <= right + 0.01;
+    constexpr double slack = 1.0 / 64 + 0.001;
+    return inner.left() >= left - slack && inner.right() <= right + slack;
 }
 
 inline void collectInkEscapes(const PosPdfLaidOut &node, double left, double right, QStringList &out)
@@ -54,6 +58,28 @@ inline QStringList escapes(const PosPdfLaidOut &root, double contentWidth)
 {
     QStringList out;
     detail::collectInkEscapes(root, 0, contentWidth, out);
+    return out;
+}
+
+// Pairs of texts printed over each other: a line of one crossing a line of the other. Lines are
+// taken at the middle half of their height, so the font boxes of closely set lines may touch.
+inline QStringList overprints(const PosPdfLaidOut &root)
+{
+    struct Line
+    {
+        const PosPdfLaidOut *text;
+        QRectF rect;
+    };
+    std::vector<Line> lines;
+    for (const PosPdfLaidOut *t : root.findAll(PosPdfKind::Text))
+        for (const QRectF &r : t->lineRects())
+            if (r.width() > 0)
+                lines.push_back({t, r.adjusted(0, r.height() / 4, 0, -r.height() / 4)});
+    QStringList out;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t j = i + 1; j < lines.size(); ++j)
+            if (lines[i].text != lines[j].text && lines[i].rect.intersects(lines[j].rect))
+                out << detail::inkName(*lines[i].text) + QStringLiteral(" over ") + detail::inkName(*lines[j].text);
     return out;
 }
 

@@ -26,6 +26,10 @@ struct PosPdfRowOptions
     PosPdfVAlign cross = PosPdfVAlign::Center;
     // As wide as the space given, else as narrow as the children (a flexible child always makes it full).
     bool fullWidth = false;
+    // Children that do not fit side by side at their own widths stand one under the other instead
+    // of sharing the line, each at its own side, the one at the right on top (the order a reader
+    // of right-to-left paper meets them).
+    bool stackWhenShort = false;
 };
 
 enum class PosPdfCrossAlign { Left, Center, Right, Stretch };

@@ -248,6 +248,8 @@ PosPdfLaidOut PosPdfLayoutEngine::measureRow(const PosPdfRowSpec &spec, double m
         }
         wanted += natural[i];
     }
+    if (wanted > maxWidth + 0.001 && spec.options.stackWhenShort && count > 1)
+        return stackRow(spec, parts, isFlexible, maxWidth);
     if (wanted > maxWidth + 0.001) {
         // Too wide: the narrow children keep their width and the wide ones share the rest, so a
         // long name wraps beside a short label instead of pushing it off the line. A flexible child
@@ -324,6 +326,31 @@ PosPdfLaidOut PosPdfLayoutEngine::measureRow(const PosPdfRowSpec &spec, double m
             x += w + between;
         }
     }
+    return n;
+}
+
+PosPdfLaidOut PosPdfLayoutEngine::stackRow(const PosPdfRowSpec &spec, std::vector<PosPdfLaidOut> &parts,
+                                           const std::vector<bool> &isFlexible, double maxWidth) const
+{
+    const std::size_t count = spec.children.size();
+    const bool rtl = spec.options.direction == Qt::RightToLeft;
+    PosPdfLaidOut n = pdfLeaf(PosPdfKind::Row, QSizeF(maxWidth, 0));
+    n.direction = spec.options.direction;
+    double y = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        // From the right: a right-to-left row's first child, a left-to-right row's last.
+        const std::size_t i = rtl ? k : count - 1 - k;
+        PosPdfLaidOut part = isFlexible[i] ? measure(spec.children[i], maxWidth, maxWidth) : std::move(parts[i]);
+        // Each child keeps the side it had in the row: the start side's first, the end side's last.
+        const bool atRight = rtl ? i == 0 : i + 1 == count;
+        const bool atLeft = rtl ? i + 1 == count : i == 0;
+        const double spare = maxWidth - part.rect.width();
+        const double x = atRight ? spare : atLeft ? 0 : spare / 2;
+        const double h = part.rect.height();
+        placePdfChild(n, std::move(part), QPointF(x, y));
+        y += h;
+    }
+    n.rect.setHeight(y);
     return n;
 }
 

@@ -3,6 +3,8 @@
 #include "printing/layout/pos_pdf_element.h"
 #include "printing/layout/pos_pdf_laid_out.h"
 
+#include <vector>
+
 class QPaintDevice;
 
 // The measuring pass: every element is laid out against the width its parent gives it, between a
@@ -26,6 +28,9 @@ public:
 private:
     PosPdfLaidOut measureText(const PosPdfTextSpec &spec, double minWidth, double maxWidth) const;
     PosPdfLaidOut measureRow(const PosPdfRowSpec &spec, double minWidth, double maxWidth) const;
+    // The children of a row short of room one under the other; `parts` holds the fixed ones measured.
+    PosPdfLaidOut stackRow(const PosPdfRowSpec &spec, std::vector<PosPdfLaidOut> &parts,
+                           const std::vector<bool> &isFlexible, double maxWidth) const;
     PosPdfLaidOut measureColumn(const PosPdfColumnSpec &spec, double minWidth, double maxWidth) const;
     PosPdfLaidOut measureTable(const PosPdfTableSpec &spec, double maxWidth) const;
     PosPdfLaidOut measureBox(const PosPdfBoxSpec &spec, double minWidth, double maxWidth) const;

@@ -141,6 +141,8 @@ PosPdfNode PosReceiptPdfText::totalAmountRow(double amount, const QString &label
     options.main = PosPdfMainAlign::SpaceBetween;
     options.cross = PosPdfVAlign::Center;
     options.fullWidth = true;
+    // On paper too narrow for both, the label above its amount rather than both set tiny.
+    options.stackWhenShort = true;
     return PosPdf::padding(padding,
                            PosPdf::row({money(amount, style, currencySymbol, symbolAsGiven),
                                         PosPdf::flexible(text(label, style, PosPdfAlign::Right))},
