@@ -280,6 +280,87 @@ private slots:
                 QCOMPARE(text->style.fontSize, 13.0);
     }
 
+    // An amount and its sign short of room are set smaller as one, not the figure tiny beside a
+    // full-size sign; below the floor they share the line, broken inside.
+    void aFigureAndItsSignShrinkTogether_data()
+    {
+        QTest::addColumn<double>("room");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("room enough") << 120.0 << false;
+        QTest::newRow("short of room") << 45.0 << true;
+        QTest::newRow("narrower than the floor allows") << 14.0 << true;
+    }
+
+    void aFigureAndItsSignShrinkTogether()
+    {
+        QFETCH(double, room);
+        QFETCH(bool, smaller);
+        PosPdfRowOptions o;
+        o.shrinkTogether = true;
+        const PosPdfNode amount = PosPdf::row({PosPdf::text(QStringLiteral("28,500"), layoutTestStyle(15, QFont::Bold)),
+                                               PosPdf::gap(3, 0), PosPdf::text(QStringLiteral("IQD"), layoutTestStyle(15, QFont::Bold))},
+                                              o);
+        const LayoutLaid laid = layOut(PosPdf::row({amount}), PosPdfPageFormat{room + 20, std::nullopt, QMarginsF(10, 8, 10, 8)});
+        const auto texts = laid.root->findAll(PosPdfKind::Text);
+        QCOMPARE(texts.size(), std::size_t(2));
+        QCOMPARE(texts[0]->style.fontSize, texts[1]->style.fontSize);
+        QCOMPARE(texts[0]->style.fontSize < 15, smaller);
+        QVERIFY(texts[0]->style.fontSize >= PosPdfLayoutEngine::readableFloorPt);
+        QVERIFY2(PrintInkCheck::escapes(*laid.root, room).isEmpty(), qPrintable(PrintInkCheck::escapes(*laid.root, room).join(QLatin1Char('\n'))));
+        QVERIFY(PrintInkCheck::overprints(*laid.root).isEmpty());
+        // The largest whole size that fits: one more would not.
+        if (smaller && texts[0]->lineCount == 1) {
+            const double larger = texts[0]->style.fontSize + 1;
+            const LayoutLaid wide = layOut(PosPdf::row({PosPdf::text(QStringLiteral("28,500"), layoutTestStyle(larger, QFont::Bold)),
+                                                        PosPdf::gap(3, 0),
+                                                        PosPdf::text(QStringLiteral("IQD"), layoutTestStyle(larger, QFont::Bold))}));
+            QVERIFY(wide.root->rect.width() > room);
+        }
+    }
+
+    // A row that asks to stack when short of room puts its children one under the other, the one
+    // at the right on top, each at its own side, at full size.
+    void aRowShortOfRoomStacks_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::newRow("ltr") << int(Qt::LeftToRight);
+        QTest::newRow("rtl") << int(Qt::RightToLeft);
+    }
+
+    void aRowShortOfRoomStacks()
+    {
+        QFETCH(int, direction);
+        PosPdfRowOptions o;
+        o.direction = Qt::LayoutDirection(direction);
+        o.main = PosPdfMainAlign::SpaceBetween;
+        o.fullWidth = true;
+        o.stackWhenShort = true;
+        const QString amount = QStringLiteral("1,234,567 IQD");
+        const QString label = QStringLiteral("Grand total");
+        const PosPdfNode row = o.direction == Qt::LeftToRight
+                                   ? PosPdf::row({PosPdf::text(amount, layoutTestStyle(13)),
+                                                  PosPdf::flexible(PosPdf::text(label, layoutTestStyle(13), PosPdfAlign::Right))},
+                                                 o)
+                                   : PosPdf::row({PosPdf::flexible(PosPdf::text(label, layoutTestStyle(13), PosPdfAlign::Right)),
+                                                  PosPdf::text(amount, layoutTestStyle(13))},
+                                                 o);
+        for (const double room : {206.77, 80.0}) {
+            const LayoutLaid laid = layOut(row, PosPdfPageFormat{room + 20, std::nullopt, QMarginsF(10, 8, 10, 8)});
+            const PosPdfLaidOut *a = laid.root->findText(amount);
+            const PosPdfLaidOut *l = laid.root->findText(label);
+            QCOMPARE(a->style.fontSize, 13.0);
+            QCOMPARE(l->style.fontSize, 13.0);
+            QVERIFY(PrintInkCheck::escapes(*laid.root, room).isEmpty());
+            if (room > 200) {
+                QCOMPARE(a->rect.top(), l->rect.top());
+                continue;
+            }
+            QVERIFY(l->rect.bottom() <= a->rect.top() + 0.001);
+            QCOMPARE(a->rect.left(), 0.0);
+            QVERIFY(qAbs(l->lineRects().value(0).right() - room) < 0.05);
+        }
+    }
+
     // A document set closer keeps the type size and centres each font box on its closer line.
     void closerLinesKeepTheTypeSize_data()
     {

@@ -30,6 +30,9 @@ struct PosPdfRowOptions
     // of sharing the line, each at its own side, the one at the right on top (the order a reader
     // of right-to-left paper meets them).
     bool stackWhenShort = false;
+    // Text children that do not fit side by side are set smaller together, one size for all, down
+    // to the readable floor (an amount and its currency sign), before they share the line.
+    bool shrinkTogether = false;
 };
 
 enum class PosPdfCrossAlign { Left, Center, Right, Stretch };

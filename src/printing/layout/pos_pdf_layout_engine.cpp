@@ -250,6 +250,9 @@ PosPdfLaidOut PosPdfLayoutEngine::measureRow(const PosPdfRowSpec &spec, double m
     }
     if (wanted > maxWidth + 0.001 && spec.options.stackWhenShort && count > 1)
         return stackRow(spec, parts, isFlexible, maxWidth);
+    if (wanted > maxWidth + 0.001 && spec.options.shrinkTogether && flexTotal == 0)
+        if (std::optional<PosPdfLaidOut> together = shrinkRowTogether(spec, minWidth, maxWidth, used))
+            return std::move(*together);
     if (wanted > maxWidth + 0.001) {
         // Too wide: the narrow children keep their width and the wide ones share the rest, so a
         // long name wraps beside a short label instead of pushing it off the line. A flexible child
@@ -327,6 +330,37 @@ PosPdfLaidOut PosPdfLayoutEngine::measureRow(const PosPdfRowSpec &spec, double m
         }
     }
     return n;
+}
+
+std::optional<PosPdfLaidOut> PosPdfLayoutEngine::shrinkRowTogether(const PosPdfRowSpec &spec, double minWidth,
+                                                                   double maxWidth, double used) const
+{
+    double largest = 0;
+    for (const PosPdfNode &child : spec.children)
+        if (const auto *text = child ? std::get_if<PosPdfTextSpec>(&child->spec()) : nullptr)
+            largest = std::max(largest, text->style.fontSize);
+    if (largest <= 0 || used <= 0)
+        return std::nullopt;
+    PosPdfRowSpec scaled = spec;
+    scaled.options.shrinkTogether = false;
+    // Whole sizes, as a text alone is set (the font engine draws whole sizes).
+    for (double size = std::min(std::round(largest * maxWidth / used), std::round(largest) - 1);; --size) {
+        const bool atFloor = size <= std::min(largest, readableFloorPt);
+        double width = 0;
+        for (std::size_t i = 0; i < spec.children.size(); ++i) {
+            const PosPdfNode &child = spec.children[i];
+            if (const auto *text = child ? std::get_if<PosPdfTextSpec>(&child->spec()) : nullptr) {
+                PosPdfTextSpec smaller = *text;
+                const double own = text->style.fontSize;
+                smaller.style = text->style.withSize(std::max(std::round(own * size / largest), std::min(own, readableFloorPt)));
+                scaled.children[i] = std::make_shared<const PosPdfElement>(std::move(smaller));
+            }
+            width += measure(scaled.children[i], 0, maxWidth).rect.width();
+        }
+        // At the floor the texts share the line as any row's children do, broken inside if need be.
+        if (width <= maxWidth + 0.001 || atFloor)
+            return measureRow(scaled, minWidth, maxWidth);
+    }
 }
 
 PosPdfLaidOut PosPdfLayoutEngine::stackRow(const PosPdfRowSpec &spec, std::vector<PosPdfLaidOut> &parts,

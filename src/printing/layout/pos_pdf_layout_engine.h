@@ -3,6 +3,7 @@
 #include "printing/layout/pos_pdf_element.h"
 #include "printing/layout/pos_pdf_laid_out.h"
 
+#include <optional>
 #include <vector>
 
 class QPaintDevice;
@@ -28,6 +29,10 @@ public:
 private:
     PosPdfLaidOut measureText(const PosPdfTextSpec &spec, double minWidth, double maxWidth) const;
     PosPdfLaidOut measureRow(const PosPdfRowSpec &spec, double minWidth, double maxWidth) const;
+    // The row with its text children set smaller together until they fit (none when it has no
+    // text); `used` is what they take at their own sizes.
+    std::optional<PosPdfLaidOut> shrinkRowTogether(const PosPdfRowSpec &spec, double minWidth, double maxWidth,
+                                                   double used) const;
     // The children of a row short of room one under the other; `parts` holds the fixed ones measured.
     PosPdfLaidOut stackRow(const PosPdfRowSpec &spec, std::vector<PosPdfLaidOut> &parts,
                            const std::vector<bool> &isFlexible, double maxWidth) const;

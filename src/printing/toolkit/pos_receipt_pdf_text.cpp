@@ -79,6 +79,8 @@ PosPdfNode PosReceiptPdfText::amount(const QString &figure, const PosPdfTextStyl
     PosPdfRowOptions options;
     options.direction = Qt::LeftToRight;
     options.cross = PosPdfVAlign::Center;
+    // Short of room, figure and sign get smaller as one.
+    options.shrinkTogether = true;
     return PosPdf::row({PosPdf::text(figure, applied, PosPdfAlign::Left, Qt::LeftToRight), PosPdf::gap(3, 0),
                         PosPdf::text(symbol, applied, PosPdfAlign::Left, directionFor(symbol))},
                        options);
