@@ -193,6 +193,9 @@ private slots:
                                                      << QString();
         QTest::newRow("a figure in a very narrow column") << QStringLiteral("1,512,250") << 9.0 << 8.0 << true << 6.0
                                                           << QString();
+        // A figure keeps its groups whole where its room holds one: broken after a comma.
+        QTest::newRow("an amount near 10^15 in a 58 mm price column") << QStringLiteral("999,999,999,999,999") << 9.0 << 44.0
+                                                                       << true << 6.0 << QStringLiteral("999,999,999,");
         QTest::newRow("type below the floor keeps its size") << letters << 5.0 << 67.0 << false << 5.0 << QString();
     }
 
@@ -226,6 +229,7 @@ private slots:
             QVERIFY2(!lines[i].isEmpty() && !lines[i].front().isMark(), qPrintable(lines.join(QStringLiteral(" | "))));
         if (!firstLine.isEmpty())
             QCOMPARE(lines.first(), firstLine);
+
         // The same glyphs as the word set whole on a line wide enough: breaking changes no shape
         // (a blank at the end of a line is not drawn, so only texts without one).
         if (text.contains(QLatin1Char(' ')))

@@ -46,11 +46,16 @@ bool isPdfBreakBlank(QChar c)
     return c.isSpace() && c != QChar(QChar::Nbsp);
 }
 
+bool isPdfGroupComma(QChar c)
+{
+    return c == QLatin1Char(',') || c == QChar(0x066C);
+}
+
 // Lays the line out at the width, but ends it only after a blank: Qt would also break after a
 // hyphen, a slash or the comma of "1,512,250". A word that does not fit a line of its own stays
 // whole on a line as wide as the word, which the caller answers with smaller type; or, `inside`,
-// where smaller type is no answer, it is broken where Qt breaks it (a hyphen or a comma first,
-// else between two characters, never inside one).
+// where smaller type is no answer, it is broken where Qt breaks it (a hyphen first, else between
+// two characters, never inside one), a figure after one of its group commas.
 void breakPdfLineAtBlank(QTextLine &line, const QString &text, double width, bool inside)
 {
     line.setLineWidth(width);
@@ -65,8 +70,18 @@ void breakPdfLineAtBlank(QTextLine &line, const QString &text, double width, boo
         line.setNumColumns(int(cut - start), width);
         return;
     }
-    if (inside)
+    if (inside) {
+        // Inside a figure, after a group's comma: "999,999,|999", not "999,99|9".
+        const auto inFigure = [&text](qsizetype at) { return text.at(at).isDigit() || isPdfGroupComma(text.at(at)); };
+        if (!inFigure(end - 1) || !inFigure(end))
+            return;
+        for (cut = end; cut > start + 1 && inFigure(cut - 1); --cut)
+            if (isPdfGroupComma(text.at(cut - 1)) && text.at(cut - 2).isDigit() && text.at(cut).isDigit()) {
+                line.setNumColumns(int(cut - start), width);
+                return;
+            }
         return;
+    }
     // One word from the start of the line: all of it, with the blanks after it.
     cut = end;
     while (cut < text.size() && !isPdfBreakBlank(text.at(cut)))
