@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/layout/pos_pdf_laid_out.h"
+#include "printing/layout/pos_pdf_layout_engine.h"
 
 #include <QRectF>
 #include <QStringList>
@@ -91,6 +92,13 @@ inline QStringList belowFloor(const PosPdfLaidOut &root, double floor)
         if (t->style.fontSize < floor - 0.001 && !t->text.trimmed().isEmpty())
             out << detail::inkName(*t) + QStringLiteral(" at ") + QString::number(t->style.fontSize);
     return out;
+}
+
+// All that makes a laid-out document unfit for paper: text leaving its cell or the page, texts over
+// each other, text below the readable floor. Empty when the paper reads cleanly.
+inline QStringList faults(const PosPdfLaidOut &root, double contentWidth)
+{
+    return escapes(root, contentWidth) + overprints(root) + belowFloor(root, PosPdfLayoutEngine::readableFloorPt);
 }
 
 } // namespace PrintInkCheck

@@ -1,7 +1,6 @@
 // Kitchen and void tickets on the laid-out tree: what stands where, in which size and weight, and
 // the payloads that fail. A few tickets are read back with poppler and rendered for a look.
 #include "core/pos_json_type_error.h"
-#include "printing/layout/pos_pdf_layout_engine.h"
 #include "printing/pdf_probe.h"
 #include "printing/print_ink_check.h"
 #include "printing/print_test_support.h"
@@ -444,12 +443,8 @@ private slots:
         QFETCH(Json, payload);
         const std::unique_ptr<PosPdfDocument> doc = PosKitchenPrinter::buildTicketDocument(payload);
         const PosPdfLaidOut &root = doc->laidOut();
-        const QStringList escapes = PrintInkCheck::escapes(root, doc->contentWidth());
-        QVERIFY2(escapes.isEmpty(), qPrintable(escapes.join(QLatin1Char('\n'))));
-        const QStringList over = PrintInkCheck::overprints(root);
-        QVERIFY2(over.isEmpty(), qPrintable(over.join(QLatin1Char('\n'))));
-        const QStringList small = PrintInkCheck::belowFloor(root, PosPdfLayoutEngine::readableFloorPt);
-        QVERIFY2(small.isEmpty(), qPrintable(small.join(QLatin1Char('\n'))));
+        const QStringList faults = PrintInkCheck::faults(root, doc->contentWidth());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         const QString missing = PdfProbe::missingTools();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));

@@ -203,12 +203,8 @@ private slots:
         QFETCH(Json, payload);
         const std::unique_ptr<PosPdfDocument> doc = RT::layOut(payload);
         const PosPdfLaidOut &root = doc->laidOut();
-        const QStringList escapes = PrintInkCheck::escapes(root, doc->contentWidth());
-        QVERIFY2(escapes.isEmpty(), qPrintable(escapes.join(QLatin1Char('\n'))));
-        const QStringList over = PrintInkCheck::overprints(root);
-        QVERIFY2(over.isEmpty(), qPrintable(over.join(QLatin1Char('\n'))));
-        const QStringList small = PrintInkCheck::belowFloor(root, PosPdfLayoutEngine::readableFloorPt);
-        QVERIFY2(small.isEmpty(), qPrintable(small.join(QLatin1Char('\n'))));
+        const QStringList faults = PrintInkCheck::faults(root, doc->contentWidth());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         const bool hostile = QByteArray(QTest::currentDataTag()).contains("hostile");
         if (hostile)
             for (const char *figure : {"999,999,999,999,999", "1,000,000,000,000,000"})

@@ -2,7 +2,6 @@
 #include "domain/mappers/receipt_layout_mapper.h"
 #include "l10n/pos_l10n.h"
 #include "platform/pos_pdf_pages.h"
-#include "printing/layout/pos_pdf_layout_engine.h"
 #include "printing/pdf_probe.h"
 #include "printing/print_ink_check.h"
 #include "printing/print_test_support.h"
@@ -172,12 +171,8 @@ private slots:
         const std::unique_ptr<PosPdfDocument> doc = runTask(PosReceiptPrinter::buildReceiptDocument(payload));
         const PosPdfLaidOut &root = doc->laidOut();
         QVERIFY(root.findAll(PosPdfKind::Table).size() == 1);
-        const QStringList small = PrintInkCheck::belowFloor(root, PosPdfLayoutEngine::readableFloorPt);
-        QVERIFY2(small.isEmpty(), qPrintable(small.join(QLatin1Char('\n'))));
-        const QStringList escapes = PrintInkCheck::escapes(root, doc->contentWidth());
-        QVERIFY2(escapes.isEmpty(), qPrintable(escapes.join(QLatin1Char('\n'))));
-        const QStringList over = PrintInkCheck::overprints(root);
-        QVERIFY2(over.isEmpty(), qPrintable(over.join(QLatin1Char('\n'))));
+        const QStringList faults = PrintInkCheck::faults(root, doc->contentWidth());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
         const QString name = QStringLiteral("receipt-preview-58mm-48pt-") + lang;
         QVERIFY(QDir().mkpath(PdfProbe::artefactFolder()));
