@@ -85,6 +85,12 @@ const std::map<QString, QString> &hostileExpectations()
          QStringLiteral("^printer Kitchen; ticket refused; receipt refused; handoff none; unprinted Grill$")},
         {QStringLiteral("print_payload/int64-quantity-ticket.json"),
          QStringLiteral("^printer Kitchen; ticket refused; receipt refused; handoff none; unprinted Grill$")},
+        // A price of 1e300 or a total of 1e30 on a receipt: beyond what any restaurant is owed, so
+        // it does not print (no figure of hundreds of digits, nor the binary value's own digits).
+        {QStringLiteral("print_payload/huge-price-receipt.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on \\d+ pt; receipt refused; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/huge-total-receipt.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on \\d+ pt; receipt refused; handoff none; unprinted Grill$")},
         // A quantity sent as text reads as the order screen reads it.
         {QStringLiteral("print_payload/text-quantity-ticket.json"),
          QStringLiteral("^printer Kitchen; ticket 3 × on \\d+ pt; receipt 3; handoff none; unprinted Grill$")},

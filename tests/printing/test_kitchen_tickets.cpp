@@ -2,6 +2,7 @@
 // the payloads that fail. A few tickets are read back with poppler and rendered for a look.
 #include "core/pos_json_type_error.h"
 #include "printing/pdf_probe.h"
+#include "printing/print_ink_check.h"
 #include "printing/print_test_support.h"
 #include "printing/tickets/pos_kitchen_printer.h"
 #include "support/test_metatypes.h"
@@ -428,6 +429,40 @@ private slots:
         else
             payload["lines"] = lines;
         QCOMPARE(PosKitchenPrinter::hasLines(payload), print);
+    }
+
+    // A careless or hostile payload: notes and names of 150 and 300 unbroken characters, a long
+    // station, staff name and table. Every line of glyphs stays inside its cell and the paper, no
+    // two texts stand over each other, and nothing is set below the readable floor.
+    void noTextLeavesItsCell_data()
+    {
+        QTest::addColumn<Json>("payload");
+        for (const bool arabic : {true, false}) {
+            const QString word = arabic ? QStringLiteral("بدونبصلوبدونطماطممعصلصةحارة") : QStringLiteral("nosaltnoonionextrasaucewellcooked");
+            const auto text = [&word](int length) { return word.repeated(length / int(word.size()) + 1).left(length).toStdString(); };
+            const Json lines = Json::array({Json{{"qty", 2}, {"name", arabic ? "كباب لحم" : "Lamb kebab"}, {"notes", text(150)}},
+                                            Json{{"qty", 1}, {"name", text(120)}, {"notes", text(300)}},
+                                            Json{{"qty", 12.5}, {"name", text(300)}}});
+            QTest::addRow("ticket-hostile-%s", arabic ? "ar" : "en")
+                << kitchenTicket(Json{{"station_label", text(100)}, {"staff_name", text(80)}, {"table_label", text(60)},
+                                      {"staff_label", arabic ? "الكاشير" : "Cashier"}, {"lines", lines}});
+            QTest::addRow("ticket-hostile-48pt-margins-%s", arabic ? "ar" : "en")
+                << kitchenTicket(Json{{"margin_left", 48}, {"margin_right", 48}, {"lines", lines}});
+        }
+    }
+
+    void noTextLeavesItsCell()
+    {
+        QFETCH(Json, payload);
+        const std::unique_ptr<PosPdfDocument> doc = PosKitchenPrinter::buildTicketDocument(payload);
+        const PosPdfLaidOut &root = doc->laidOut();
+        const QStringList faults = PrintInkCheck::faults(root, doc->contentWidth());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        const QString missing = PdfProbe::missingTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const QStringList files = PdfProbe::renderPng(doc->toPdf(), QString::fromLatin1(QTest::currentDataTag()), 200);
+        qInfo().noquote() << "rendered" << files.join(QLatin1Char(' '));
     }
 
     // The paper as a cook reads it: Arabic and English tickets, a void ticket, read back with

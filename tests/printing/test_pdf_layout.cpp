@@ -1,10 +1,14 @@
 // The layout layer alone: what each element measures to and where it is placed, read from the
 // laid-out tree; pages and their sizes.
 #include "printing/layout/pos_pdf_document.h"
+#include "printing/layout/pos_pdf_layout_engine.h"
+#include "printing/print_ink_check.h"
 #include "support/test_registry.h"
 #include "theme/pos_font_assets.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -44,6 +48,16 @@ LayoutLaid layOut(const PosPdfNode &node, PosPdfPageFormat format = layoutTestRo
 
 constexpr double kLayoutContent = 226.77 - 20;
 
+// The glyphs a text is drawn with, in no particular order.
+QList<quint32> layoutGlyphs(const PosPdfLaidOut &text)
+{
+    QList<quint32> out;
+    for (const QGlyphRun &run : text.paint->textLayout->glyphRuns())
+        out << run.glyphIndexes();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 } // namespace
 
 class TestPdfLayout : public QObject
@@ -81,7 +95,8 @@ private slots:
         QTest::addColumn<bool>("shrinks");
         QTest::newRow("room enough") << 200.0 << false;
         QTest::newRow("narrow column") << 30.0 << true;
-        QTest::newRow("very narrow") << 8.0 << true;
+        // Down to the readable floor; narrower, the figure is broken (aWordTooWideAtTheFloorIsBrokenInside).
+        QTest::newRow("very narrow") << 30.0 << true;
     }
 
     void fittedTextStaysOnOneLineInSmallerType()
@@ -115,8 +130,9 @@ private slots:
         }
     }
 
-    // Lines break only at blanks: a word, a figure or a date is never cut; where one is wider than
-    // its room the whole text is set smaller, and words that fit wrap at full size.
+    // Lines break only at blanks: a word, a figure or a date is never cut while it fits its room at
+    // the readable floor; where one is wider than its room the whole text is set smaller, and words
+    // that fit wrap at full size.
     void aWordIsNeverBroken_data()
     {
         QTest::addColumn<QString>("text");
@@ -125,7 +141,7 @@ private slots:
         QTest::newRow("a figure after a caption") << QStringLiteral("Total 1,512,250") << 60.0 << false;
         QTest::newRow("a figure wider than its room") << QStringLiteral("Total 1,512,250") << 40.0 << true;
         QTest::newRow("a hyphenated name") << QStringLiteral("Chicken-shawarma-plate with rice") << 80.0 << true;
-        QTest::newRow("a long Arabic word") << QStringLiteral("بالبطاطاوالصلصةالحارة جدا") << 50.0 << true;
+        QTest::newRow("a long Arabic word") << QStringLiteral("بالبطاطاوالصلصةالحارة جدا") << 60.0 << true;
         QTest::newRow("a date beside its caption") << QStringLiteral("التاريخ: 05-03-2025") << 50.0 << true;
         QTest::newRow("a time joined to its mark") << QStringLiteral("الوقت: 9:07\u00A0م") << 42.0 << false;
         QTest::newRow("words that fit wrap at full size") << QStringLiteral("شاورما دجاج عربي مع بطاطا مقلية") << 60.0 << false;
@@ -154,6 +170,199 @@ private slots:
             QVERIFY2(line.width() <= room + 0.01, qPrintable(QString::number(line.width())));
         QCOMPARE(t->style.fontSize < 12, smaller);
         QVERIFY(t->style.fontSize > 4);
+    }
+
+    // Where even the readable floor is too wide, a word is broken inside, between two characters
+    // (a letter keeps its marks, Arabic its joined forms), so that no line is wider than its room:
+    // nothing is lost, a blank is still the first choice, and the type is not set below the floor.
+    void aWordTooWideAtTheFloorIsBrokenInside_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("room");
+        QTest::addColumn<bool>("fitted");
+        QTest::addColumn<double>("drawn");
+        QTest::addColumn<QString>("firstLine"); // empty: any
+        const QString letters = QStringLiteral("Shawarma").repeated(19);
+        QTest::newRow("150 letters in a ticket's note column") << letters << 12.0 << 67.0 << false << 6.0 << QString();
+        QTest::newRow("a blank first") << QStringLiteral("Note: ") + letters << 12.0 << 100.0 << false << 6.0
+                                       << QStringLiteral("Note:");
+        QTest::newRow("a long Arabic word") << QStringLiteral("بالبطاطاوالصلصةالحارة").repeated(4) << 12.0 << 50.0 << false
+                                            << 6.0 << QString();
+        QTest::newRow("Arabic with its vowel marks") << QStringLiteral("كَبَابٌ").repeated(20) << 12.0 << 30.0 << false << 6.0
+                                                     << QString();
+        QTest::newRow("a figure in a very narrow column") << QStringLiteral("1,512,250") << 9.0 << 8.0 << true << 6.0
+                                                          << QString();
+        // A figure keeps its groups whole where its room holds one: broken after a comma.
+        QTest::newRow("an amount near 10^15 in a 58 mm price column") << QStringLiteral("999,999,999,999,999") << 9.0 << 44.0
+                                                                       << true << 6.0 << QStringLiteral("999,999,999,");
+        QTest::newRow("type below the floor keeps its size") << letters << 5.0 << 67.0 << false << 5.0 << QString();
+    }
+
+    void aWordTooWideAtTheFloorIsBrokenInside()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, size);
+        QFETCH(double, room);
+        QFETCH(bool, fitted);
+        QFETCH(double, drawn);
+        QFETCH(QString, firstLine);
+        const Qt::LayoutDirection direction = text.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]")))
+                                                  ? Qt::RightToLeft
+                                                  : Qt::LeftToRight;
+        PosPdfBoxOptions box;
+        box.width = room;
+        box.align = PosPdfAlign::Right;
+        const PosPdfNode node = fitted ? PosPdf::fittedText(text, layoutTestStyle(size), PosPdfAlign::Right, direction)
+                                       : PosPdf::text(text, layoutTestStyle(size), PosPdfAlign::Right, direction);
+        const LayoutLaid laid = layOut(PosPdf::column({PosPdf::box(node, box)}));
+        const PosPdfLaidOut *t = laid.root->findAll(PosPdfKind::Text).front();
+        QCOMPARE(t->style.fontSize, drawn);
+        const QStringList lines = t->lines();
+        QVERIFY2(lines.size() > 1, qPrintable(lines.join(QStringLiteral(" | "))));
+        QVERIFY(t->rect.width() <= room + 0.001);
+        QVERIFY2(PrintInkCheck::escapes(*laid.root, kLayoutContent).isEmpty(),
+                 qPrintable(PrintInkCheck::escapes(*laid.root, kLayoutContent).join(QLatin1Char('\n'))));
+        // Every character is printed once, in order.
+        QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            QVERIFY2(!lines[i].isEmpty() && !lines[i].front().isMark(), qPrintable(lines.join(QStringLiteral(" | "))));
+        if (!firstLine.isEmpty())
+            QCOMPARE(lines.first(), firstLine);
+
+        // The same glyphs as the word set whole on a line wide enough: breaking changes no shape
+        // (a blank at the end of a line is not drawn, so only texts without one).
+        if (text.contains(QLatin1Char(' ')))
+            return;
+        const LayoutLaid whole = layOut(PosPdf::fittedText(text, layoutTestStyle(drawn), PosPdfAlign::Left, direction),
+                                        PosPdfPageFormat{1e5, std::nullopt, QMarginsF()});
+        QCOMPARE(whole.root->lineCount, 1);
+        QCOMPARE(whole.root->style.fontSize, drawn);
+        QCOMPARE(layoutGlyphs(*t), layoutGlyphs(*whole.root));
+    }
+
+    // A caption that takes the rest of a row beside a wide amount (a total line on narrow paper)
+    // keeps its share of the row: the two never stand over each other, and neither is set below
+    // the readable floor.
+    void aCaptionBesideAWideAmountKeepsItsShare_data()
+    {
+        QTest::addColumn<double>("room");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("58 mm with 48-point margins") << 68.41 << QStringLiteral("Subtotal");
+        QTest::newRow("58 mm with 48-point margins, Arabic") << 68.41 << QStringLiteral("اجمالي الفاتورة");
+        QTest::newRow("a narrow box") << 40.0 << QStringLiteral("Paid");
+        QTest::newRow("room enough") << 206.77 << QStringLiteral("Grand total");
+    }
+
+    void aCaptionBesideAWideAmountKeepsItsShare()
+    {
+        QFETCH(double, room);
+        QFETCH(QString, label);
+        const PosPdfTextStyle bold = layoutTestStyle(13, QFont::Bold);
+        const PosPdfNode amount = PosPdf::row({PosPdf::text(QStringLiteral("1,234,567"), bold), PosPdf::gap(3, 0),
+                                               PosPdf::text(QStringLiteral("IQD"), bold)});
+        PosPdfRowOptions o;
+        o.main = PosPdfMainAlign::SpaceBetween;
+        o.fullWidth = true;
+        const Qt::LayoutDirection direction = label.front().unicode() >= 0x0600 ? Qt::RightToLeft : Qt::LeftToRight;
+        const LayoutLaid laid = layOut(PosPdf::row({amount, PosPdf::flexible(PosPdf::text(label, bold, PosPdfAlign::Right, direction))}, o),
+                                       PosPdfPageFormat{room + 20, std::nullopt, QMarginsF(10, 8, 10, 8)});
+        QVERIFY2(PrintInkCheck::escapes(*laid.root, room).isEmpty(), qPrintable(PrintInkCheck::escapes(*laid.root, room).join(QLatin1Char('\n'))));
+        QVERIFY2(PrintInkCheck::belowFloor(*laid.root, PosPdfLayoutEngine::readableFloorPt).isEmpty(),
+                 qPrintable(PrintInkCheck::belowFloor(*laid.root, PosPdfLayoutEngine::readableFloorPt).join(QLatin1Char('\n'))));
+        const PosPdfLaidOut *caption = laid.root->findText(label);
+        QVERIFY(caption->rect.width() > 0);
+        for (const PosPdfLaidOut *text : laid.root->findAll(PosPdfKind::Text)) {
+            if (text == caption)
+                continue;
+            for (const QRectF &a : text->lineRects())
+                for (const QRectF &b : caption->lineRects())
+                    QVERIFY2(!a.intersects(b), qPrintable(text->text + QStringLiteral(" over ") + label));
+        }
+        if (room > 200)
+            for (const PosPdfLaidOut *text : laid.root->findAll(PosPdfKind::Text))
+                QCOMPARE(text->style.fontSize, 13.0);
+    }
+
+    // An amount and its sign short of room are set smaller as one, not the figure tiny beside a
+    // full-size sign; below the floor they share the line, broken inside.
+    void aFigureAndItsSignShrinkTogether_data()
+    {
+        QTest::addColumn<double>("room");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("room enough") << 120.0 << false;
+        QTest::newRow("short of room") << 45.0 << true;
+        QTest::newRow("narrower than the floor allows") << 14.0 << true;
+    }
+
+    void aFigureAndItsSignShrinkTogether()
+    {
+        QFETCH(double, room);
+        QFETCH(bool, smaller);
+        PosPdfRowOptions o;
+        o.shrinkTogether = true;
+        const PosPdfNode amount = PosPdf::row({PosPdf::text(QStringLiteral("28,500"), layoutTestStyle(15, QFont::Bold)),
+                                               PosPdf::gap(3, 0), PosPdf::text(QStringLiteral("IQD"), layoutTestStyle(15, QFont::Bold))},
+                                              o);
+        const LayoutLaid laid = layOut(PosPdf::row({amount}), PosPdfPageFormat{room + 20, std::nullopt, QMarginsF(10, 8, 10, 8)});
+        const auto texts = laid.root->findAll(PosPdfKind::Text);
+        QCOMPARE(texts.size(), std::size_t(2));
+        QCOMPARE(texts[0]->style.fontSize, texts[1]->style.fontSize);
+        QCOMPARE(texts[0]->style.fontSize < 15, smaller);
+        QVERIFY(texts[0]->style.fontSize >= PosPdfLayoutEngine::readableFloorPt);
+        QVERIFY2(PrintInkCheck::escapes(*laid.root, room).isEmpty(), qPrintable(PrintInkCheck::escapes(*laid.root, room).join(QLatin1Char('\n'))));
+        QVERIFY(PrintInkCheck::overprints(*laid.root).isEmpty());
+        // The largest whole size that fits: one more would not.
+        if (smaller && texts[0]->lineCount == 1) {
+            const double larger = texts[0]->style.fontSize + 1;
+            const LayoutLaid wide = layOut(PosPdf::row({PosPdf::text(QStringLiteral("28,500"), layoutTestStyle(larger, QFont::Bold)),
+                                                        PosPdf::gap(3, 0),
+                                                        PosPdf::text(QStringLiteral("IQD"), layoutTestStyle(larger, QFont::Bold))}));
+            QVERIFY(wide.root->rect.width() > room);
+        }
+    }
+
+    // A row that asks to stack when short of room puts its children one under the other, the one
+    // at the right on top, each at its own side, at full size.
+    void aRowShortOfRoomStacks_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::newRow("ltr") << int(Qt::LeftToRight);
+        QTest::newRow("rtl") << int(Qt::RightToLeft);
+    }
+
+    void aRowShortOfRoomStacks()
+    {
+        QFETCH(int, direction);
+        PosPdfRowOptions o;
+        o.direction = Qt::LayoutDirection(direction);
+        o.main = PosPdfMainAlign::SpaceBetween;
+        o.fullWidth = true;
+        o.stackWhenShort = true;
+        const QString amount = QStringLiteral("1,234,567 IQD");
+        const QString label = QStringLiteral("Grand total");
+        const PosPdfNode row = o.direction == Qt::LeftToRight
+                                   ? PosPdf::row({PosPdf::text(amount, layoutTestStyle(13)),
+                                                  PosPdf::flexible(PosPdf::text(label, layoutTestStyle(13), PosPdfAlign::Right))},
+                                                 o)
+                                   : PosPdf::row({PosPdf::flexible(PosPdf::text(label, layoutTestStyle(13), PosPdfAlign::Right)),
+                                                  PosPdf::text(amount, layoutTestStyle(13))},
+                                                 o);
+        for (const double room : {206.77, 80.0}) {
+            const LayoutLaid laid = layOut(row, PosPdfPageFormat{room + 20, std::nullopt, QMarginsF(10, 8, 10, 8)});
+            const PosPdfLaidOut *a = laid.root->findText(amount);
+            const PosPdfLaidOut *l = laid.root->findText(label);
+            QCOMPARE(a->style.fontSize, 13.0);
+            QCOMPARE(l->style.fontSize, 13.0);
+            QVERIFY(PrintInkCheck::escapes(*laid.root, room).isEmpty());
+            if (room > 200) {
+                QCOMPARE(a->rect.top(), l->rect.top());
+                continue;
+            }
+            QVERIFY(l->rect.bottom() <= a->rect.top() + 0.001);
+            QCOMPARE(a->rect.left(), 0.0);
+            QVERIFY(qAbs(l->lineRects().value(0).right() - room) < 0.05);
+        }
     }
 
     // A document set closer keeps the type size and centres each font box on its closer line.

@@ -5,7 +5,9 @@
 #include "core/pos_json_type_error.h"
 #include "domain/services/iqd_finance_service.h"
 #include "printing/output/pos_printer_cache.h"
+#include "printing/layout/pos_pdf_layout_engine.h"
 #include "printing/pdf_probe.h"
+#include "printing/print_ink_check.h"
 #include "printing/print_test_support.h"
 #include "printing/receipt/pos_receipt_data.h"
 #include "printing/receipt/pos_receipt_printer.h"
@@ -32,6 +34,38 @@ namespace RT = ReceiptTestPayloads;
 namespace {
 
 constexpr int kReceiptSpoolWaitMs = 20000;
+
+// Unbroken text of about `length` characters in the script.
+QString receiptUnbroken(bool arabic, int length)
+{
+    const QString word = arabic ? QStringLiteral("شاورمادجاجعربيمعبطاطا") : QStringLiteral("Chickenshawarmaplatewithfries");
+    return word.repeated(length / int(word.size()) + 1).left(length);
+}
+
+// A receipt from a careless or hostile server: a name of 200 and one of 300 unbroken characters,
+// notes of 150, long captions and names, and amounts at the largest a restaurant is owed.
+Json receiptHostile(bool arabic)
+{
+    Json payload = RT::whole(arabic);
+    const auto text = [arabic](int length) { return receiptUnbroken(arabic, length).toStdString(); };
+    Json &items = payload["order"]["items"];
+    items[0]["name"] = text(200);
+    items[0]["notes"] = text(150);
+    items[1]["name"] = text(300);
+    items.push_back(RT::line(arabic ? QStringLiteral("مشاوي") : QStringLiteral("Grill"), 1, 999999999999999.0, 999999999999999.0));
+    payload["restaurant"]["name"] = text(120);
+    payload["order"]["notes"] = text(150);
+    Json &receipt = payload["receipt"];
+    receipt["labels"]["final_total"] = text(60);
+    receipt["labels"]["paid"] = text(40);
+    receipt["cashier_name"] = text(80);
+    receipt["table_label"] = text(60);
+    receipt["service_type_label"] = text(90);
+    receipt["subtotal"] = 1e15;
+    receipt["total"] = 999999999999999.0;
+    receipt["received_iqd"] = 1e15;
+    return payload;
+}
 
 QByteArray receiptPdf(const Json &payload)
 {
@@ -161,15 +195,52 @@ private slots:
         const PosPdfLaidOut &root = doc->laidOut();
         const PosPdfLaidOut *qty = root.findText(QStringLiteral("9007199254740992"));
         QVERIFY(qty);
-        QCOMPARE(qty->lineCount, 1);
+        // Sixteen digits fit the 80 mm quantity column on one line; the 58 mm one is too narrow for
+        // them at the readable floor, so there they are broken inside the cell.
+        if (paper == 80)
+            QCOMPARE(qty->lineCount, 1);
+        QVERIFY(qty->style.fontSize >= PosPdfLayoutEngine::readableFloorPt);
         // Where the glyphs stand against every other text of the document.
-        const QRectF ink = qty->lineRects().value(0);
-        for (const PosPdfLaidOut *other : root.findAll(PosPdfKind::Text)) {
-            if (other == qty || other->text.trimmed().isEmpty())
-                continue;
-            for (const QRectF &line : other->lineRects())
-                QVERIFY2(!ink.intersects(line), qPrintable(other->text));
-        }
+        for (const QRectF &ink : qty->lineRects())
+            for (const PosPdfLaidOut *other : root.findAll(PosPdfKind::Text)) {
+                if (other == qty || other->text.trimmed().isEmpty())
+                    continue;
+                for (const QRectF &line : other->lineRects())
+                    QVERIFY2(!ink.intersects(line), qPrintable(other->text));
+            }
+        const QStringList pngs = PdfProbe::renderPng(doc->toPdf(), QString::fromLatin1(QTest::currentDataTag()), 200);
+        qInfo().noquote() << "rendered" << pngs.join(QLatin1Char(' '));
+    }
+
+    // What a careless or hostile server may send: names, notes, captions and a restaurant name of
+    // hundreds of unbroken characters, and the largest amounts a restaurant can be owed. On every
+    // paper and in both scripts, and on the narrowest the designer allows (58 mm with 48-point
+    // margins), every line of glyphs stays inside its cell and the page, no two texts are printed
+    // over each other, nothing is set below the readable floor, and each figure prints whole.
+    void noTextLeavesItsCell_data()
+    {
+        QTest::addColumn<Json>("payload");
+        for (const int paper : {58, 80, 210})
+            for (const bool arabic : {true, false})
+                QTest::addRow("receipt-hostile-%s-%s", paper == 210 ? "a4" : qPrintable(QString::number(paper) + "mm"),
+                              arabic ? "ar" : "en")
+                    << RT::withLayout(receiptHostile(arabic), {{"paper_mm", paper}});
+        for (const bool arabic : {true, false})
+            QTest::addRow("receipt-58mm-48pt-margins-%s", arabic ? "ar" : "en")
+                << RT::withLayout(RT::whole(arabic), {{"paper_mm", 58}, {"margin_left", 48}, {"margin_right", 48}});
+    }
+
+    void noTextLeavesItsCell()
+    {
+        QFETCH(Json, payload);
+        const std::unique_ptr<PosPdfDocument> doc = RT::layOut(payload);
+        const PosPdfLaidOut &root = doc->laidOut();
+        const QStringList faults = PrintInkCheck::faults(root, doc->contentWidth());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        const bool hostile = QByteArray(QTest::currentDataTag()).contains("hostile");
+        if (hostile)
+            for (const char *figure : {"999,999,999,999,999", "1,000,000,000,000,000"})
+                QVERIFY2(root.findText(QString::fromLatin1(figure)), figure);
         const QStringList pngs = PdfProbe::renderPng(doc->toPdf(), QString::fromLatin1(QTest::currentDataTag()), 200);
         qInfo().noquote() << "rendered" << pngs.join(QLatin1Char(' '));
     }
@@ -250,34 +321,50 @@ private slots:
         PdfProbe::renderPng(pdf, QStringLiteral("receipt-a4-120-lines"), 60);
     }
 
-    // A money value the server sent as text stops the build and names its key.
-    void aMoneyValueSentAsTextFails_data()
+    // A money value the server sent as text, or one beyond what any restaurant is owed (10^15),
+    // stops the build and names its key, as a quantity no till holds does: never a figure of
+    // hundreds of digits printed over its neighbours.
+    void aMoneyValueThatCannotBeReadFails_data()
     {
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("key");
-        QTest::newRow("receipt total") << "receipt" << "total";
-        QTest::newRow("receipt discount") << "receipt" << "discount_amount";
-        QTest::newRow("order total, when the receipt has none") << "order" << "total";
-        QTest::newRow("received") << "receipt" << "received_iqd";
-        QTest::newRow("a line total") << "line" << "line_total";
-        QTest::newRow("another currency's amount") << "amounts" << "amount";
+        QTest::addColumn<Json>("value");
+        QTest::newRow("receipt total") << "receipt" << "total" << Json("5000");
+        QTest::newRow("receipt discount") << "receipt" << "discount_amount" << Json("5000");
+        QTest::newRow("order total, when the receipt has none") << "order" << "total" << Json("5000");
+        QTest::newRow("received") << "receipt" << "received_iqd" << Json("5000");
+        QTest::newRow("a line total") << "line" << "line_total" << Json("2");
+        QTest::newRow("another currency's amount") << "amounts" << "amount" << Json("13.27");
+        QTest::newRow("a unit price of 1e300") << "line" << "unit_price" << Json(1e300);
+        QTest::newRow("a line total of 1e300") << "line" << "line_total" << Json(1e300);
+        QTest::newRow("a total of 1e30") << "receipt" << "total" << Json(1e30);
+        QTest::newRow("an order subtotal of -1e16") << "order" << "subtotal" << Json(-1e16);
+        QTest::newRow("received just beyond 10^15") << "receipt" << "received_iqd" << Json(1000000000000000.2);
+        QTest::newRow("dollars paid 1e20") << "receipt" << "paid_usd" << Json(1e20);
+        QTest::newRow("another currency's 1e300") << "amounts" << "amount" << Json(1e300);
+        QTest::newRow("a price from a line total over a tiny quantity") << "quotient" << "unit_price" << Json(5000);
     }
 
-    void aMoneyValueSentAsTextFails()
+    void aMoneyValueThatCannotBeReadFails()
     {
         QFETCH(QString, member);
         QFETCH(QString, key);
+        QFETCH(Json, value);
         Json payload = RT::whole(true);
         const std::string k = key.toStdString();
         if (member == QLatin1String("receipt"))
-            payload["receipt"][k] = "5000";
+            payload["receipt"][k] = value;
         else if (member == QLatin1String("order")) {
             payload["receipt"].erase(k);
-            payload["order"][k] = "5000";
+            payload["order"][k] = value;
         } else if (member == QLatin1String("line"))
-            payload["order"]["items"][1][k] = "2";
-        else
-            payload["receipt"]["amounts"][0][k] = "13.27";
+            payload["order"]["items"][1][k] = value;
+        else if (member == QLatin1String("quotient")) {
+            payload["order"]["items"][1].erase("unit_price");
+            payload["order"]["items"][1]["line_total"] = value;
+            payload["order"]["items"][1]["qty"] = 1e-12;
+        } else
+            payload["receipt"]["amounts"][0][k] = value;
         try {
             RT::layOut(payload);
             QFAIL("the receipt was built");

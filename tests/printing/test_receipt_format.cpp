@@ -30,6 +30,10 @@ private slots:
         QTest::newRow("rounds to whole") << 7.999 << "8";
         QTest::newRow("below a cent") << -0.001 << "0";
         QTest::newRow("hundreds") << 999.0 << "999";
+        // The digits the server sent, never the binary value's own.
+        QTest::newRow("10^30") << 1e30 << "1,000,000,000,000,000,000,000,000,000,000";
+        QTest::newRow("a decimal just below 10^15") << 999999999999999.1 << "999,999,999,999,999.1";
+        QTest::newRow("a decimal of 14,625") << 14625.25 << "14,625.25";
     }
 
     void formatAmount()

@@ -26,6 +26,13 @@ struct PosPdfRowOptions
     PosPdfVAlign cross = PosPdfVAlign::Center;
     // As wide as the space given, else as narrow as the children (a flexible child always makes it full).
     bool fullWidth = false;
+    // Children that do not fit side by side at their own widths stand one under the other instead
+    // of sharing the line, each at its own side, the one at the right on top (the order a reader
+    // of right-to-left paper meets them).
+    bool stackWhenShort = false;
+    // Text children that do not fit side by side are set smaller together, one size for all, down
+    // to the readable floor (an amount and its currency sign), before they share the line.
+    bool shrinkTogether = false;
 };
 
 enum class PosPdfCrossAlign { Left, Center, Right, Stretch };

@@ -78,7 +78,12 @@ QList<QRectF> PosPdfLaidOut::lineRects() const
     if (kind != PosPdfKind::Text || !paint || !paint->textLayout)
         return out;
     const QPointF origin(rect.left() - lineShift(), rect.top());
-    for (int i = 0; i < paint->textLayout->lineCount(); ++i)
-        out << paint->textLayout->lineAt(i).naturalTextRect().translated(origin);
+    for (int i = 0; i < paint->textLayout->lineCount(); ++i) {
+        // The natural width may add the last glyph's overhang, which Qt leaves out when it aligns.
+        const QTextLine line = paint->textLayout->lineAt(i);
+        QRectF rect = line.naturalTextRect();
+        rect.setWidth(line.horizontalAdvance());
+        out << rect.translated(origin);
+    }
     return out;
 }

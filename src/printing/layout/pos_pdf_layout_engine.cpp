@@ -46,21 +46,40 @@ bool isPdfBreakBlank(QChar c)
     return c.isSpace() && c != QChar(QChar::Nbsp);
 }
 
+bool isPdfGroupComma(QChar c)
+{
+    return c == QLatin1Char(',') || c == QChar(0x066C);
+}
+
 // Lays the line out at the width, but ends it only after a blank: Qt would also break after a
 // hyphen, a slash or the comma of "1,512,250". A word that does not fit a line of its own stays
-// whole on a line as wide as the word, which the caller answers with smaller type.
-void breakPdfLineAtBlank(QTextLine &line, const QString &text, double width)
+// whole on a line as wide as the word, which the caller answers with smaller type; or, `inside`,
+// where smaller type is no answer, it is broken where Qt breaks it (a hyphen first, else between
+// two characters, never inside one), a figure after one of its group commas.
+void breakPdfLineAtBlank(QTextLine &line, const QString &text, double width, bool inside)
 {
     line.setLineWidth(width);
     const qsizetype start = line.textStart();
     const qsizetype end = start + line.textLength();
-    if (end >= text.size() || end <= start || isPdfBreakBlank(text.at(end - 1)))
+    if (end >= text.size() || end <= start || isPdfBreakBlank(text.at(end - 1)) || isPdfBreakBlank(text.at(end)))
         return;
     qsizetype cut = end;
     while (cut > start && !isPdfBreakBlank(text.at(cut - 1)))
         --cut;
     if (cut > start) {
         line.setNumColumns(int(cut - start), width);
+        return;
+    }
+    if (inside) {
+        // Inside a figure, after a group's comma: "999,999,|999", not "999,99|9".
+        const auto inFigure = [&text](qsizetype at) { return text.at(at).isDigit() || isPdfGroupComma(text.at(at)); };
+        if (!inFigure(end - 1) || !inFigure(end))
+            return;
+        for (cut = end; cut > start + 1 && inFigure(cut - 1); --cut)
+            if (isPdfGroupComma(text.at(cut - 1)) && text.at(cut - 2).isDigit() && text.at(cut).isDigit()) {
+                line.setNumColumns(int(cut - start), width);
+                return;
+            }
         return;
     }
     // One word from the start of the line: all of it, with the blanks after it.
@@ -145,7 +164,9 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
         double natural = 0;
         int lines = 0;
     };
-    const auto shape = [&](const PosPdfTextStyle &style) {
+    // `inside`: a word wider than a line is broken inside (Qt's grapheme boundaries, so a letter
+    // keeps its marks and Arabic keeps its shaping).
+    const auto shape = [&](const PosPdfTextStyle &style, bool inside) {
         Shaped out;
         const QFont font = style.font();
         // The font's own line box, or less where the document sets its lines closer.
@@ -156,7 +177,8 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
         QTextOption option;
         option.setTextDirection(spec.direction);
         option.setAlignment(qtPdfAlignOf(spec.align));
-        option.setWrapMode(spec.shrinkToFit ? QTextOption::NoWrap : QTextOption::WordWrap);
+        option.setWrapMode(inside ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                  : spec.shrinkToFit ? QTextOption::NoWrap : QTextOption::WordWrap);
         option.setUseDesignMetrics(true);
         out.layout->setTextOption(option);
         out.layout->setCacheEnabled(true);
@@ -165,10 +187,10 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
             QTextLine line = out.layout->createLine();
             if (!line.isValid())
                 break;
-            if (spec.shrinkToFit)
+            if (spec.shrinkToFit && !inside)
                 line.setLineWidth(maxWidth);
             else
-                breakPdfLineAtBlank(line, shaped, maxWidth);
+                breakPdfLineAtBlank(line, shaped, maxWidth, inside);
             const double own = line.ascent() + line.descent() + line.leading();
             const double box = lineBox(own);
             line.setPosition(QPointF(0, out.height - (own - box) / 2));
@@ -181,20 +203,31 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
             out.height = lineBox(QFontMetricsF(font, m_device).height());
         return out;
     };
+    const auto tooWide = [maxWidth](const Shaped &s) { return s.natural > maxWidth + 0.001 && maxWidth > 0; };
 
-    Shaped result = shape(n.style);
-    // A line wider than the room holds a word that cannot be broken: smaller type. The font engine
-    // draws whole sizes (72 dpi: a pixel is a point), so the nearest whole size to the proportional
-    // one is tried, then one smaller at a time until the line fits.
-    for (int pass = 0; pass < 4 && result.natural > maxWidth + 0.001 && maxWidth > 0; ++pass) {
+    Shaped result = shape(n.style, false);
+    // A line wider than the room holds a word that cannot be broken: smaller type, but never below
+    // the readable floor (nor below the text's own size). The font engine draws whole sizes (72 dpi:
+    // a pixel is a point), so the nearest whole size to the proportional one is tried, then one
+    // smaller at a time until the line fits.
+    const double smallest = std::min(n.style.fontSize, readableFloorPt);
+    while (tooWide(result) && n.style.fontSize > smallest) {
         const double drawn = std::round(n.style.fontSize);
         double next = std::round(n.style.fontSize * maxWidth / result.natural);
         if (next >= drawn)
             next = drawn - 1;
-        if (next < 1)
-            break;
-        n.style = n.style.withSize(next);
-        result = shape(n.style);
+        n.style = n.style.withSize(std::max(next, smallest));
+        result = shape(n.style, false);
+    }
+    // At the floor the word is broken inside, so nothing is drawn beyond the room. Only a single
+    // character wider than the room (a column a few points wide) goes smaller still.
+    if (tooWide(result)) {
+        result = shape(n.style, true);
+        while (tooWide(result) && n.style.fontSize > 1) {
+            const double next = std::floor(n.style.fontSize * maxWidth / result.natural);
+            n.style = n.style.withSize(std::clamp(next, 1.0, std::max(1.0, std::ceil(n.style.fontSize) - 1)));
+            result = shape(n.style, true);
+        }
     }
 
     n.lineCount = result.lines;
@@ -210,29 +243,49 @@ PosPdfLaidOut PosPdfLayoutEngine::measureRow(const PosPdfRowSpec &spec, double m
 {
     const std::size_t count = spec.children.size();
     std::vector<PosPdfLaidOut> parts(count);
+    // What each child asks for on its own: a flexible one, its content's width.
+    std::vector<double> natural(count, 0);
+    std::vector<bool> isFlexible(count, false);
     int flexTotal = 0;
     double used = 0;
-    std::vector<std::size_t> fixed;
+    double wanted = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const PosPdfNode &child = spec.children[i];
         if (child && std::holds_alternative<PosPdfFlexibleSpec>(child->spec())) {
-            flexTotal += std::get<PosPdfFlexibleSpec>(child->spec()).flex;
-            continue;
+            const PosPdfFlexibleSpec &flex = std::get<PosPdfFlexibleSpec>(child->spec());
+            flexTotal += flex.flex;
+            isFlexible[i] = true;
+            natural[i] = measure(flex.child, 0, maxWidth).rect.width();
+        } else {
+            parts[i] = measure(child, 0, maxWidth);
+            natural[i] = parts[i].rect.width();
+            used += natural[i];
         }
-        parts[i] = measure(child, 0, maxWidth);
-        used += parts[i].rect.width();
-        fixed.push_back(i);
+        wanted += natural[i];
     }
-    if (used > maxWidth + 0.001) {
+    if (wanted > maxWidth + 0.001 && spec.options.stackWhenShort && count > 1)
+        return stackRow(spec, parts, isFlexible, maxWidth);
+    if (wanted > maxWidth + 0.001 && spec.options.shrinkTogether && flexTotal == 0)
+        if (std::optional<PosPdfLaidOut> together = shrinkRowTogether(spec, minWidth, maxWidth, used))
+            return std::move(*together);
+    if (wanted > maxWidth + 0.001) {
         // Too wide: the narrow children keep their width and the wide ones share the rest, so a
-        // long name wraps beside a short label instead of pushing it off the line.
-        std::sort(fixed.begin(), fixed.end(),
-                  [&parts](std::size_t a, std::size_t b) { return parts[a].rect.width() < parts[b].rect.width(); });
+        // long name wraps beside a short label instead of pushing it off the line. A flexible child
+        // takes part with what its content asks for, so a wide neighbour never leaves it nothing
+        // (a caption drawn over its amount); it gets what the others leave below.
+        std::vector<std::size_t> order(count);
+        for (std::size_t i = 0; i < count; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&natural](std::size_t a, std::size_t b) { return natural[a] < natural[b]; });
         double left = maxWidth;
-        std::size_t remaining = fixed.size();
+        std::size_t remaining = count;
         used = 0;
-        for (std::size_t i : fixed) {
+        for (std::size_t i : order) {
             const double share = left / double(remaining--);
+            if (isFlexible[i]) {
+                left -= std::min(natural[i], share);
+                continue;
+            }
             if (parts[i].rect.width() > share)
                 parts[i] = measure(spec.children[i], 0, share);
             left -= parts[i].rect.width();
@@ -291,6 +344,62 @@ PosPdfLaidOut PosPdfLayoutEngine::measureRow(const PosPdfRowSpec &spec, double m
             x += w + between;
         }
     }
+    return n;
+}
+
+std::optional<PosPdfLaidOut> PosPdfLayoutEngine::shrinkRowTogether(const PosPdfRowSpec &spec, double minWidth,
+                                                                   double maxWidth, double used) const
+{
+    double largest = 0;
+    for (const PosPdfNode &child : spec.children)
+        if (const auto *text = child ? std::get_if<PosPdfTextSpec>(&child->spec()) : nullptr)
+            largest = std::max(largest, text->style.fontSize);
+    if (largest <= 0 || used <= 0)
+        return std::nullopt;
+    PosPdfRowSpec scaled = spec;
+    scaled.options.shrinkTogether = false;
+    // Whole sizes, as a text alone is set (the font engine draws whole sizes).
+    for (double size = std::min(std::round(largest * maxWidth / used), std::round(largest) - 1);; --size) {
+        const bool atFloor = size <= std::min(largest, readableFloorPt);
+        double width = 0;
+        for (std::size_t i = 0; i < spec.children.size(); ++i) {
+            const PosPdfNode &child = spec.children[i];
+            if (const auto *text = child ? std::get_if<PosPdfTextSpec>(&child->spec()) : nullptr) {
+                PosPdfTextSpec smaller = *text;
+                const double own = text->style.fontSize;
+                smaller.style = text->style.withSize(std::max(std::round(own * size / largest), std::min(own, readableFloorPt)));
+                scaled.children[i] = std::make_shared<const PosPdfElement>(std::move(smaller));
+            }
+            width += measure(scaled.children[i], 0, maxWidth).rect.width();
+        }
+        // At the floor the texts share the line as any row's children do, broken inside if need be.
+        if (width <= maxWidth + 0.001 || atFloor)
+            return measureRow(scaled, minWidth, maxWidth);
+    }
+}
+
+PosPdfLaidOut PosPdfLayoutEngine::stackRow(const PosPdfRowSpec &spec, std::vector<PosPdfLaidOut> &parts,
+                                           const std::vector<bool> &isFlexible, double maxWidth) const
+{
+    const std::size_t count = spec.children.size();
+    const bool rtl = spec.options.direction == Qt::RightToLeft;
+    PosPdfLaidOut n = pdfLeaf(PosPdfKind::Row, QSizeF(maxWidth, 0));
+    n.direction = spec.options.direction;
+    double y = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        // From the right: a right-to-left row's first child, a left-to-right row's last.
+        const std::size_t i = rtl ? k : count - 1 - k;
+        PosPdfLaidOut part = isFlexible[i] ? measure(spec.children[i], maxWidth, maxWidth) : std::move(parts[i]);
+        // Each child keeps the side it had in the row: the start side's first, the end side's last.
+        const bool atRight = rtl ? i == 0 : i + 1 == count;
+        const bool atLeft = rtl ? i + 1 == count : i == 0;
+        const double spare = maxWidth - part.rect.width();
+        const double x = atRight ? spare : atLeft ? 0 : spare / 2;
+        const double h = part.rect.height();
+        placePdfChild(n, std::move(part), QPointF(x, y));
+        y += h;
+    }
+    n.rect.setHeight(y);
     return n;
 }
 

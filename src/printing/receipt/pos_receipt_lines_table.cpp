@@ -42,11 +42,31 @@ void widenReceiptColumns(std::vector<double> &widths, const std::vector<double> 
     widths[item] = std::max(0.0, rest);
 }
 
+// Every column at least `least` wide, what the narrow ones get taken from the others in
+// proportion to what they have beyond it.
+void keepReceiptColumnsAbove(std::vector<double> &widths, double least)
+{
+    double missing = 0;
+    double spare = 0;
+    for (double w : widths) {
+        missing += std::max(0.0, least - w);
+        spare += std::max(0.0, w - least);
+    }
+    if (missing <= 0)
+        return;
+    const double taken = spare > 0 ? std::min(1.0, missing / spare) : 0;
+    for (double &w : widths)
+        w = w < least ? (spare >= missing ? least : w + (least - w) * spare / missing) : w - (w - least) * taken;
+}
+
 // Column widths in points: the layout's relative widths, except that the columns of figures are
 // widened, at the item column's expense (its names wrap between words), so that no amount is
 // broken over two lines (down to an item column of 15 %) and no caption either (down to 30 %).
+// However narrow the paper, every column keeps `least` (room for a character at the readable
+// floor): there a word is broken rather than set smaller still.
 std::vector<double> receiptColumnWidths(const std::vector<double> &weights, const std::vector<double> &figures,
-                                        const std::vector<double> &captions, std::size_t item, double inner)
+                                        const std::vector<double> &captions, std::size_t item, double inner,
+                                        double least)
 {
     double sum = 0;
     for (double w : weights)
@@ -56,6 +76,7 @@ std::vector<double> receiptColumnWidths(const std::vector<double> &weights, cons
         widths[c] = sum > 0 ? inner * weights[c] / sum : 0;
     widenReceiptColumns(widths, figures, item, inner, 0.15);
     widenReceiptColumns(widths, captions, item, inner, 0.30);
+    keepReceiptColumnsAbove(widths, least);
     return widths;
 }
 
@@ -136,7 +157,10 @@ PosPdfNode PosReceiptLinesTable::build(const PosReceiptData &data, const Look &l
     const PosPdfPageFormat page = data.pageFormat();
     const double inner =
         std::max(0.0, page.widthPt - page.margins.left() - page.margins.right() - double(columns.size() + 1));
-    const std::vector<double> widths = receiptColumnWidths(weights, figures, captions, itemColumn, inner);
+    // An em and a half at the readable floor holds any one letter (the widest, a bold "ص", takes
+    // 1.42 em).
+    const double least = 1.5 * PosPdfLayoutEngine::readableFloorPt + 2 * p;
+    const std::vector<double> widths = receiptColumnWidths(weights, figures, captions, itemColumn, inner, least);
 
     std::vector<std::vector<PosPdfNode>> rows;
     for (std::size_t r = 0; r < cells.size(); ++r) {
@@ -149,7 +173,8 @@ PosPdfNode PosReceiptLinesTable::build(const PosReceiptData &data, const Look &l
                 continue;
             }
             // A point at a time: the font engine rounds sizes.
-            for (double size = std::ceil(t) - 1; i != itemColumn && size >= 6 && naturalWidth(cell.make()) > widths[i] - 2 * p;
+            for (double size = std::ceil(t) - 1;
+                 i != itemColumn && size >= PosPdfLayoutEngine::readableFloorPt && naturalWidth(cell.make()) > widths[i] - 2 * p;
                  --size)
                 cell.size = size;
             placed.push_back(receiptCell(cell.make(), cell.align));

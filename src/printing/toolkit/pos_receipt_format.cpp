@@ -3,6 +3,7 @@
 #include "core/pos_json_reader.h"
 #include "l10n/pos_l10n.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -31,11 +32,17 @@ QString receiptDecimalText(double value)
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-∞") : QStringLiteral("∞");
-    QString text = QString::number(std::fabs(value), 'f', 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
+    // The shortest digits that read back as the value, so a large amount never shows the binary
+    // value's own digits ("1e30" is not "…019,884,624,838,656"); cut to two decimals.
+    QString text = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+    const qsizetype decimals = text.contains(QLatin1Char('.')) ? text.size() - text.indexOf(QLatin1Char('.')) - 1 : 0;
+    if (decimals > 2) {
+        text = QString::number(std::fabs(value), 'f', 2);
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     QString grouped = receiptGroupThousands(point < 0 ? text : text.left(point));
     if (point >= 0)
@@ -86,10 +93,6 @@ const QString PosReceiptFormat::iqdSymbol = QStringLiteral("د.ع");
 
 QString PosReceiptFormat::formatAmount(double value)
 {
-    if (std::isfinite(value) && value == std::round(value)) {
-        const QString digits = receiptGroupThousands(QString::number(std::fabs(value), 'f', 0));
-        return value < 0 ? QLatin1Char('-') + digits : digits;
-    }
     return receiptDecimalText(value);
 }
 

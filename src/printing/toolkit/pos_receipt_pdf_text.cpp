@@ -79,6 +79,8 @@ PosPdfNode PosReceiptPdfText::amount(const QString &figure, const PosPdfTextStyl
     PosPdfRowOptions options;
     options.direction = Qt::LeftToRight;
     options.cross = PosPdfVAlign::Center;
+    // Short of room, figure and sign get smaller as one.
+    options.shrinkTogether = true;
     return PosPdf::row({PosPdf::text(figure, applied, PosPdfAlign::Left, Qt::LeftToRight), PosPdf::gap(3, 0),
                         PosPdf::text(symbol, applied, PosPdfAlign::Left, directionFor(symbol))},
                        options);
@@ -141,6 +143,8 @@ PosPdfNode PosReceiptPdfText::totalAmountRow(double amount, const QString &label
     options.main = PosPdfMainAlign::SpaceBetween;
     options.cross = PosPdfVAlign::Center;
     options.fullWidth = true;
+    // On paper too narrow for both, the label above its amount rather than both set tiny.
+    options.stackWhenShort = true;
     return PosPdf::padding(padding,
                            PosPdf::row({money(amount, style, currencySymbol, symbolAsGiven),
                                         PosPdf::flexible(text(label, style, PosPdfAlign::Right))},

@@ -45,7 +45,8 @@ public:
     // Label at the right, the (trimmed) value to its left, the pair placed at the alignment.
     static PosPdfNode rtlLabelValue(PosPdfAlign align, const QString &label, const PosPdfTextStyle &style,
                                     const QString &value);
-    // The amount at the left, the label filling the rest aligned right, inside `padding`.
+    // The amount at the left, the label filling the rest aligned right, inside `padding`; where the
+    // two do not fit side by side, the label above and the amount under it at the left.
     static PosPdfNode totalAmountRow(double amount, const QString &label, const PosPdfTextStyle &style,
                                      const QString &currencySymbol, QMarginsF padding = QMarginsF(0, 0, 0, 4),
                                      bool symbolAsGiven = false);

@@ -2,6 +2,8 @@
 #include "domain/mappers/receipt_layout_mapper.h"
 #include "l10n/pos_l10n.h"
 #include "platform/pos_pdf_pages.h"
+#include "printing/pdf_probe.h"
+#include "printing/print_ink_check.h"
 #include "printing/print_test_support.h"
 #include "printing/receipt/pos_receipt_printer.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
@@ -17,6 +19,7 @@
 #include "widgets/pos_styled_button.h"
 #include "widgets/widget_test_env.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -134,6 +137,51 @@ private slots:
         QVERIFY(s->saveButton()->isEnabled());
         // Server and user text is never read as markup.
         QVERIFY2(PosTestPlainText::richLabels(s).isEmpty(), qPrintable(PosTestPlainText::richLabels(s).join(", ")));
+    }
+
+    // The narrowest paper the designer allows, 58 mm with 48-point margins: the preview prints
+    // the document the paper gets, and on it no text is set below the readable floor (names and
+    // the final caption wrap instead), nothing leaves its cell and no caption stands over its
+    // amount. Preview and paper are saved side by side for a look.
+    void theNarrowestPaperStaysReadable_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
+
+    void theNarrowestPaperStaysReadable()
+    {
+        QFETCH(QString, lang);
+        ReceiptLayoutRig r;
+        Json layout = ReceiptLayoutRig::restaurantLayout();
+        layout["margin_left"] = 48;
+        layout["margin_right"] = 48;
+        r.setServerLayout(layout);
+        PosApiClient::setUiLang(lang);
+        PosReceiptLayoutSection *s = r.open();
+        QVERIFY(r.waitIdle());
+        QVERIFY(r.waitPreview());
+        PosReceiptPreviewPane *pane = s->previewPane();
+        QVERIFY2(!pane->renderError(), qPrintable(pane->renderError().value_or(QString())));
+        const Json payload = pane->inputs().receipt;
+        QCOMPARE(payload["layout"]["paper_mm"], Json(58));
+        QCOMPARE(payload["layout"]["margin_left"], Json(48));
+
+        const std::unique_ptr<PosPdfDocument> doc = runTask(PosReceiptPrinter::buildReceiptDocument(payload));
+        const PosPdfLaidOut &root = doc->laidOut();
+        QVERIFY(root.findAll(PosPdfKind::Table).size() == 1);
+        const QStringList faults = PrintInkCheck::faults(root, doc->contentWidth());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+        const QString name = QStringLiteral("receipt-preview-58mm-48pt-") + lang;
+        QVERIFY(QDir().mkpath(PdfProbe::artefactFolder()));
+        const QString preview = PdfProbe::artefactFolder() + QLatin1Char('/') + name + QStringLiteral("-preview.png");
+        QVERIFY(pane->pages() && !pane->pages()->isEmpty());
+        QVERIFY(pane->pages()->first().image.save(preview));
+        const QStringList paper = PdfProbe::renderPng(doc->toPdf(), name + QStringLiteral("-paper"),
+                                                      int(PosReceiptPreviewPane::dpiFor(58)));
+        qInfo().noquote() << "rendered" << preview << paper.join(QLatin1Char(' '));
     }
 
     void displayCount_data()
