@@ -305,6 +305,43 @@ void PosLocalDatabase::writeSnapshot(PosDatabaseConnection &c, const SnapshotCha
     }
 }
 
+std::optional<Json> PosLocalDatabase::readSnapshot(PosDatabaseConnection &c, const QString &tableKey)
+{
+    const QList<QVariantMap> rows =
+        c.select(QStringLiteral("SELECT order_json FROM local_order_snapshots WHERE table_key = ? LIMIT 1"), {tableKey});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariant value = rows.first().value(QStringLiteral("order_json"));
+    const QString text = value.isNull() ? QStringLiteral("{}") : value.toString();
+    Json order = PosJson::decode(text);
+    if (!order.is_object())
+        return std::nullopt;
+    return order;
+}
+
+PosLocalDatabase::SnapshotPatched PosLocalDatabase::patchSnapshot(PosDatabaseConnection &c, const SnapshotPatch &patch,
+                                                                  const QString &now)
+{
+    SnapshotPatched patched;
+    patched.before = readSnapshot(c, patch.tableKey);
+    patched.order = patch.apply(patched.before);
+    if (patch.keep)
+        c.exec(kSnapshotUpsert, {patch.tableKey, QString::fromStdString(patched.order.dump()), now});
+    else
+        c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {patch.tableKey});
+    return patched;
+}
+
+void PosLocalDatabase::undoSnapshotPatch(PosDatabaseConnection &c, const SnapshotPatch &patch, const SnapshotPatched &patched,
+                                         const QString &now)
+{
+    // Someone wrote the snapshot after the patch (a newer server order): that one stands.
+    const std::optional<Json> left = patch.keep ? std::optional<Json>(patched.order) : std::nullopt;
+    if (readSnapshot(c, patch.tableKey) != left)
+        return;
+    writeSnapshot(c, SnapshotChange{patch.tableKey, patched.before}, now);
+}
+
 QCoro::Task<bool> PosLocalDatabase::trimEventLog()
 {
     QPointer<PosLocalDatabase> self(this);
@@ -361,18 +398,7 @@ QCoro::Task<void> PosLocalDatabase::upsertOrderSnapshot(QString tableKey, Json o
 
 QCoro::Task<std::optional<Json>> PosLocalDatabase::loadOrderSnapshot(QString tableKey)
 {
-    return run<std::optional<Json>>([tableKey](PosDatabaseConnection &c) -> std::optional<Json> {
-        const QList<QVariantMap> rows =
-            c.select(QStringLiteral("SELECT order_json FROM local_order_snapshots WHERE table_key = ? LIMIT 1"), {tableKey});
-        if (rows.isEmpty())
-            return std::nullopt;
-        const QVariant value = rows.first().value(QStringLiteral("order_json"));
-        const QString text = value.isNull() ? QStringLiteral("{}") : value.toString();
-        Json order = PosJson::decode(text);
-        if (!order.is_object())
-            return std::nullopt;
-        return order;
-    });
+    return run<std::optional<Json>>([tableKey](PosDatabaseConnection &c) { return readSnapshot(c, tableKey); });
 }
 
 QCoro::Task<qint64> PosLocalDatabase::loadSmallestSnapshotLineId()
