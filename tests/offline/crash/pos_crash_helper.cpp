@@ -120,8 +120,18 @@ QCoro::Task<int> writeChanges(std::shared_ptr<PosOfflineContext> local, QString 
     say(QStringLiteral("opened"));
     const QString origin = qEnvironmentVariable("POS_CRASH_ORIGIN", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
     const QString probeUrl = qEnvironmentVariable("POS_CRASH_PROBE_URL", origin + QStringLiteral("/generate_204"));
+    // A probe the test holds at its server waits for its answer.
+    const bool heldProbe = qEnvironmentVariableIsSet("POS_CRASH_PROBE_URL");
     auto client = PosApiClient::create(origin);
-    local->makeProbe = [probeUrl] { return loopbackProbe(probeUrl); };
+    local->makeProbe = [probeUrl, heldProbe] {
+        if (!heldProbe)
+            return loopbackProbe(probeUrl);
+        ConnectivityProbe::Options o;
+        o.endpoints = {QUrl(probeUrl)};
+        o.deadline = std::chrono::milliseconds(60000);
+        o.reuseWindow = std::chrono::milliseconds(0);
+        return std::make_shared<ConnectivityProbe>(o);
+    };
     auto engine = std::make_shared<PosTransactionEngine>(local);
     TablesApi tables(client, engine);
     KitchenApi kitchen(client, engine);

@@ -849,6 +849,8 @@ private slots:
         QProcess holder;
         QByteArray holding;
         startHolder(holder, &holding);
+        // The change is written, and the lock taken, before the terminal knows the network is gone.
+        QCOMPARE(said, QByteArray("opened\n"));
         m_server->releaseHeld();
         QTRY_VERIFY_WITH_TIMEOUT(said.count('\n') >= 2 || writer.state() == QProcess::NotRunning, 30000);
         QCOMPARE(::kill(pid_t(holder.processId()), SIGCONT), 0);
@@ -916,6 +918,7 @@ private slots:
         QProcess holder;
         QByteArray holding;
         startHolder(holder, &holding);
+        QCOMPARE(said, QByteArray("opened\n"));
         gate.releaseHeld();
         QTRY_VERIFY_WITH_TIMEOUT(said.count('\n') >= 2 || writer.state() == QProcess::NotRunning, 30000);
         QCOMPARE(::kill(pid_t(holder.processId()), SIGCONT), 0);
