@@ -323,21 +323,43 @@ PosLocalDatabase::SnapshotPatched PosLocalDatabase::patchSnapshot(PosDatabaseCon
                                                                   const QString &now)
 {
     SnapshotPatched patched;
-    patched.before = readSnapshot(c, patch.tableKey);
-    patched.order = patch.apply(patched.before);
-    if (patch.keep)
-        c.exec(kSnapshotUpsert, {patch.tableKey, QString::fromStdString(patched.order.dump()), now});
-    else
-        c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {patch.tableKey});
+    bool applied = false;
+    // Within the change's own commit the write lock is held already: what fails here is the
+    // snapshot table itself, logged and undone alone, and the change is kept all the same.
+    const std::exception_ptr failed = c.inSavepoint([&] {
+        patched.before = readSnapshot(c, patch.tableKey);
+        patched.order = patch.apply(patched.before);
+        applied = true;
+        if (patch.keep)
+            c.exec(kSnapshotUpsert, {patch.tableKey, QString::fromStdString(patched.order.dump()), now});
+        else
+            c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {patch.tableKey});
+    });
+    if (!failed)
+        return patched;
+    patched.written = false;
+    if (!applied) {
+        patched.before.reset();
+        patched.order = patch.apply(std::nullopt);
+    }
+    try {
+        std::rethrow_exception(failed);
+    } catch (const std::exception &e) {
+        qWarning() << "PosLocalDatabase: the snapshot of table" << patch.tableKey << "was not written:" << e.what();
+    }
     return patched;
 }
 
 void PosLocalDatabase::undoSnapshotPatch(PosDatabaseConnection &c, const SnapshotPatch &patch, const SnapshotPatched &patched,
                                          const QString &now)
 {
+    if (!patched.written)
+        return;
     // Someone wrote the snapshot after the patch (a newer server order): that one stands.
     const std::optional<Json> left = patch.keep ? std::optional<Json>(patched.order) : std::nullopt;
-    if (readSnapshot(c, patch.tableKey) != left)
+    std::optional<Json> stored;
+    const std::exception_ptr failed = c.inSavepoint([&] { stored = readSnapshot(c, patch.tableKey); });
+    if (failed || stored != left)
         return;
     writeSnapshot(c, SnapshotChange{patch.tableKey, patched.before}, now);
 }

@@ -91,8 +91,10 @@ public:
     {
         std::optional<Json> before; // the snapshot the patch found
         Json order;                 // the changed order
+        bool written = true;        // false: the snapshot table failed, and was left as it was
     };
-    // Fails, and so undoes the caller's transaction, when the snapshot cannot be written.
+    // Inside the caller's transaction; a snapshot table that cannot be read or written is logged
+    // and left, in a savepoint, as writeSnapshot does.
     static SnapshotPatched patchSnapshot(PosDatabaseConnection &c, const SnapshotPatch &patch, const QString &now);
     // Puts back the snapshot a patch found (the server refused the change), unless the snapshot
     // changed since the patch; in a savepoint, as writeSnapshot.

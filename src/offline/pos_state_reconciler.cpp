@@ -141,9 +141,19 @@ QCoro::Task<QList<qint64>> PosStateReconciler::drawLineIds(const Json &payload, 
     QList<qint64> ids;
     if (kind != PosMutationType::createOrder || !payload.contains("items") || !payload["items"].is_array())
         co_return ids;
+    int wanted = 0;
     for (const Json &item : payload["items"])
-        if (hasValue(item, "item_id"))
-            ids.append(co_await nextOptimisticLineId());
+        wanted += hasValue(item, "item_id") ? 1 : 0;
+    if (wanted == 0)
+        co_return ids;
+    try {
+        co_await primeOptimisticLineIds();
+    } catch (const std::exception &e) {
+        // The ids still never repeat in this process; the change is not held up by the snapshots.
+        qWarning() << "PosStateReconciler: the stored line ids could not be read:" << e.what();
+    }
+    for (int i = 0; i < wanted; ++i)
+        ids.append(takeOptimisticLineId());
     co_return ids;
 }
 
