@@ -238,6 +238,10 @@ private slots:
             QCOMPARE(row.status(), PosMutationStatus(PosMutationStatus::failed));
             QCOMPARE(row.retryCount(), 1);
             QCOMPARE(f.syncState.statusOf(QStringLiteral("order:3")), std::optional(PosSyncStatus::localPending));
+            // The table's snapshot is as it was before the refused change.
+            QCOMPARE(snapshot.has_value(), k.needsOrder);
+            if (snapshot)
+                QCOMPARE(QString::fromStdString(snapshot->dump()), QString::fromStdString(p.order.dump()));
             return;
         }
         if (error)
