@@ -48,7 +48,8 @@ public:
     // order wrapOfflineResponse builds. Draws the optimistic line ids it needs now.
     QCoro::Task<PosLocalDatabase::SnapshotPatch> snapshotPatch(Json payload, PosMutationType kind);
     // The answer wrapped around the optimistic order that snapshotPatch made, as
-    // wrapOfflineResponse wraps it; the table counts as pending from now on (a settlement's aside).
+    // wrapOfflineResponse wraps it; the table counts as pending from now on, unless the change
+    // settles it.
     Json wrapQueued(const Json &payload, Json answer, PosMutationType kind, Json order);
     // A server answer to a sent mutation: its order becomes the table's snapshot (a finished one
     // clears it), then the table is announced as reconciled.
