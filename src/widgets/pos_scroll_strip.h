@@ -8,7 +8,8 @@ class QVariantAnimation;
 // A row of controls that scrolls sideways when it is wider than its room: under a finger drag
 // (kinetic), under the wheel turned either way, and a page at a time from a chevron at each edge,
 // shown while more controls lie beyond that edge. The chevrons stand in room of their own beside the
-// row, never over a control.
+// row; a control that the edge of the room cuts hides behind the chevron there, which widens over
+// it, so a control is either whole in sight or not in sight at all.
 class PosScrollStrip : public QScrollArea
 {
     Q_OBJECT

@@ -7,7 +7,6 @@
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
-#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_kit.h"
 
@@ -15,9 +14,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QEvent>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TableOrderCartPanel::TableOrderCartPanel(const TableOrderBody *body, CartLineList::LinesSource lines,
                                          CartLineList::FactsSource facts, CartLineCardActions actions, QWidget *parent)
@@ -29,7 +29,7 @@ TableOrderCartPanel::TableOrderCartPanel(const TableOrderBody *body, CartLineLis
     column->setContentsMargins(PosPadding::none);
     column->setSpacing(PosSpace::none);
 
-    auto *header = new QWidget(this);
+    auto *header = m_header = new QWidget(this);
     header->setObjectName(QStringLiteral("cartHeader"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(PosPadding::panel);
@@ -56,15 +56,14 @@ TableOrderCartPanel::TableOrderCartPanel(const TableOrderBody *body, CartLineLis
     m_list = new CartLineList(std::move(lines), std::move(facts), std::move(actions), this);
     column->addWidget(m_list, 1);
 
+    // The lines give way to the footer: they scroll in whatever height is left, down to a strip
+    // that still shows a line is there.
+    QSizePolicy listPolicy = m_list->sizePolicy();
+    listPolicy.setVerticalPolicy(QSizePolicy::Ignored);
+    m_list->setSizePolicy(listPolicy);
+    m_list->setMinimumHeight(PosTap::large);
     m_footer = new TableOrderCartFooter(this);
-    m_footerScroll = new QScrollArea(this);
-    m_footerScroll->setObjectName(QStringLiteral("cartFooterScroll"));
-    m_footerScroll->setFrameShape(QFrame::NoFrame);
-    m_footerScroll->setWidgetResizable(true);
-    m_footerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_footerScroll->setWidget(m_footer);
-    posEnableFingerScroll(m_footerScroll);
-    column->addWidget(m_footerScroll);
+    column->addWidget(m_footer);
     connect(m_footer, &TableOrderCartFooter::contentChanged, this, [this] { fitFooter(); });
     // Styled sizes are known only once the footer is polished: fit again whenever it lays out.
     m_footer->installEventFilter(this);
@@ -118,23 +117,20 @@ void TableOrderCartPanel::placeFooter()
     mode.phoneMode = layout.isPhone() && (bottomLayout || phonePrimary);
     mode.narrow = (layout.compactCartFooter() || width() < 360) && !mode.phoneMode;
     mode.verticalMargin = mode.phoneMode ? 8 : 12;
-    // Four buttons one per line take about 200 of a side cart that a 600-high window leaves 540
-    // high, and the lines would get one card's room.
-    mode.withoutButtons = !bottomLayout && mode.narrow && area.height() < kStackedButtonsMinHeight;
-    // Docked under the menu, the footer gives way and scrolls; elsewhere it keeps its height.
-    m_footerShrinks = bottomLayout && !phonePrimary;
     m_footer->setMode(mode);
     fitFooter();
 }
 
 void TableOrderCartPanel::fitFooter()
 {
-    // The footer spans the panel (the scroll area has no frame and shows no bar at its height).
+    // The footer spans the panel. The lines give way first, down to their least; below that the
+    // footer's totals and note scroll above its buttons, which stay whole in sight.
     const int w = std::max(1, width());
-    const int natural = m_footer->hasHeightForWidth() ? m_footer->heightForWidth(w) : m_footer->sizeHint().height();
-    const int wanted = std::max(natural, m_footer->minimumSizeHint().height());
-    m_footerScroll->setMaximumHeight(wanted);
-    m_footerScroll->setMinimumHeight(m_footerShrinks ? std::min(wanted, int(PosTap::large)) : wanted);
+    const int natural = m_footer->naturalHeight(w);
+    const int least = std::min(natural, m_footer->leastHeight(w));
+    const int others = m_header->sizeHint().height() + (m_progress->isHidden() ? 0 : m_progress->height())
+                       + m_list->minimumHeight();
+    m_footer->setFixedHeight(std::clamp(height() - others, least, natural));
 }
 
 QString TableOrderCartPanel::titleText() const
