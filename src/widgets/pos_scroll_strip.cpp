@@ -4,7 +4,9 @@
 #include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icons.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -22,6 +24,45 @@ PosScrollStrip::Sign::Sign(bool atStart, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     // A tap scrolls the strip and leaves the focus where it was (a scanner types into a field).
     setFocusPolicy(Qt::NoFocus);
+}
+
+void PosScrollStrip::Sign::mousePressEvent(QMouseEvent *event)
+{
+    m_dragged = false;
+    m_pressX = event->globalPosition().x();
+    auto *strip = qobject_cast<PosScrollStrip *>(parentWidget());
+    m_pressValue = strip ? strip->horizontalScrollBar()->value() : 0;
+    QAbstractButton::mousePressEvent(event);
+}
+
+void PosScrollStrip::Sign::mouseMoveEvent(QMouseEvent *event)
+{
+    auto *strip = qobject_cast<PosScrollStrip *>(parentWidget());
+    const double moved = event->globalPosition().x() - m_pressX;
+    if (strip && (event->buttons() & Qt::LeftButton)
+        && (m_dragged || std::abs(moved) >= QApplication::startDragDistance())) {
+        // The row follows the finger: on a right-to-left page the bar's value grows leftward.
+        m_dragged = true;
+        setDown(false);
+        const int along = int(std::lround(moved));
+        strip->horizontalScrollBar()->setValue(m_pressValue + (isRightToLeft() ? along : -along));
+        event->accept();
+        return;
+    }
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void PosScrollStrip::Sign::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragged) {
+        m_dragged = false;
+        setDown(false);
+        event->accept();
+        if (auto *strip = qobject_cast<PosScrollStrip *>(parentWidget()))
+            strip->wholeToward(strip->horizontalScrollBar()->value() < m_pressValue);
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(event);
 }
 
 QSize PosScrollStrip::Sign::sizeHint() const
@@ -95,6 +136,30 @@ void PosScrollStrip::page(int pages)
     m_glide->setStartValue(bar->value());
     m_glide->setEndValue(target);
     m_glide->start();
+}
+
+void PosScrollStrip::wholeToward(bool towardStart)
+{
+    if (!m_overflows || !widget())
+        return;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool atLeft = towardStart != rtl;
+    const QRect shown = viewport()->geometry();
+    // How far the row moves rightward (negative: leftward) to show the control at that edge whole.
+    int shift = 0;
+    for (const QWidget *control : widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (control->isHidden() || control->width() <= 0)
+            continue;
+        const QRect box(control->mapTo(this, QPoint()), control->size());
+        if (atLeft && box.left() < shown.left() && box.right() >= shown.left())
+            shift = shown.left() - box.left();
+        else if (!atLeft && box.right() > shown.right() && box.left() <= shown.right())
+            shift = shown.right() - box.right();
+    }
+    // On a right-to-left page the row moves rightward as the bar's value grows.
+    QScrollBar *bar = horizontalScrollBar();
+    m_glide->stop();
+    bar->setValue(std::clamp(bar->value() + (rtl ? shift : -shift), bar->minimum(), bar->maximum()));
 }
 
 bool PosScrollStrip::event(QEvent *event)

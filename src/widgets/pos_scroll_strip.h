@@ -25,9 +25,18 @@ public:
 
     protected:
         void paintEvent(QPaintEvent *event) override;
+        // A drag that starts on the chevron (or on the control hidden behind it) scrolls the
+        // strip as it does on the row; only a tap pages.
+        void mousePressEvent(QMouseEvent *event) override;
+        void mouseMoveEvent(QMouseEvent *event) override;
+        void mouseReleaseEvent(QMouseEvent *event) override;
 
     private:
         bool m_atStart;
+        // A drag from the chevron: where it started and the strip's place then.
+        bool m_dragged = false;
+        double m_pressX = 0;
+        int m_pressValue = 0;
     };
 
     static constexpr int signWidth = 24;
@@ -55,6 +64,8 @@ protected:
 private:
     void fit();
     void refreshSigns();
+    // A drag from a chevron ends with the control it brought to the strip's edge whole in sight.
+    void wholeToward(bool towardStart);
 
     Sign *m_start;
     Sign *m_end;

@@ -1,4 +1,5 @@
 #include "support/finger_drag.h"
+#include "support/reach_checks.h"
 #include "support/test_registry.h"
 #include "theme/pos_typed_direction.h"
 #include "widgets/pos_finger_scroll.h"
@@ -221,6 +222,27 @@ private slots:
         PosFinger::tap(rig.window->childAt(over), rig.window->childAt(over)->mapFrom(rig.window.get(), over));
         QTRY_COMPARE(rig.bar()->value(), 0);
         QCOMPARE(rig.clicks, 0);
+    }
+
+    // A drag that starts on a chevron widened over a cut control moves the row with the finger
+    // as a drag on the row does; nothing is pressed, and the control it brings in shows whole.
+    void dragFromTheChevronMovesTheRow_data() { cutControlsHideBehindTheChevron_data(); }
+    void dragFromTheChevronMovesTheRow()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        TouchStripRig rig(direction);
+        rig.bar()->setValue(rig.bar()->maximum() - 37);
+        PosScrollStrip::Sign *start = rig.strip->startSign();
+        QVERIFY(start->isVisible() && start->width() > PosScrollStrip::signWidth);
+        const int before = rig.bar()->value();
+        // From the cut control's place toward the end, so the row brings up what lies at the start.
+        const QPoint from = start->mapTo(rig.window.get(), QStyle::visualRect(direction, start->rect(),
+                                                                               QRect(start->width() - 6, 10, 4, 4)).center());
+        const QPoint to = from + QPoint(direction == Qt::RightToLeft ? -150 : 150, 0);
+        PosFinger::drag(rig.window.get(), from, to);
+        QVERIFY2(rig.bar()->value() <= before - 150, qPrintable(QString::number(before - rig.bar()->value())));
+        QCOMPARE(rig.clicks, 0);
+        QVERIFY(PosReach::halfShown(rig.window.get()).isEmpty());
     }
 
     // Without more controls than room there are no chevrons and nothing scrolls.

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -136,6 +137,7 @@ TableOrderCartFooter::TableOrderCartFooter(QWidget *parent)
     // Sizes inside the scroll area are known only once they are laid out (styled fonts, the note's
     // lines at its width): each new layout may change the natural height.
     m_upper->installEventFilter(this);
+    m_upperScroll->viewport()->installEventFilter(this);
     m_column->addWidget(m_upperScroll, 1);
 
     m_buttonsGap = new QWidget(this);
@@ -158,6 +160,14 @@ bool TableOrderCartFooter::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_upper && event->type() == QEvent::LayoutRequest)
         emit contentChanged();
+    // Given less height than the totals and the note, the grand total stays in sight: the rows
+    // above it scroll away first.
+    if (watched == m_upperScroll->viewport() && event->type() == QEvent::Resize) {
+        QScrollBar *bar = m_upperScroll->verticalScrollBar();
+        const int hidden = m_totals->geometry().bottom() + 1 - m_upperScroll->viewport()->height();
+        if (bar->value() < hidden)
+            bar->setValue(hidden);
+    }
     return QFrame::eventFilter(watched, event);
 }
 

@@ -65,8 +65,10 @@ TableOrderCartPanel::TableOrderCartPanel(const TableOrderBody *body, CartLineLis
     m_footer = new TableOrderCartFooter(this);
     column->addWidget(m_footer);
     connect(m_footer, &TableOrderCartFooter::contentChanged, this, [this] { fitFooter(); });
-    // Styled sizes are known only once the footer is polished: fit again whenever it lays out.
+    // Styled sizes are known only once the footer is polished: fit again whenever it or the lines
+    // lay out.
     m_footer->installEventFilter(this);
+    m_list->widget()->installEventFilter(this);
 
     PosKit::onLanguage(this, [this](const PosL10n &) { m_list->refreshAll(); });
     PosKit::setShown(m_progress, m_state.lineBusy);
@@ -99,7 +101,7 @@ void TableOrderCartPanel::resizeEvent(QResizeEvent *event)
 
 bool TableOrderCartPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_footer && event->type() == QEvent::LayoutRequest)
+    if ((watched == m_footer || watched == m_list->widget()) && event->type() == QEvent::LayoutRequest)
         QTimer::singleShot(0, this, [this] { fitFooter(); });
     return QWidget::eventFilter(watched, event);
 }
@@ -123,14 +125,15 @@ void TableOrderCartPanel::placeFooter()
 
 void TableOrderCartPanel::fitFooter()
 {
-    // The footer spans the panel. The lines give way first, down to their least; below that the
-    // footer's totals and note scroll above its buttons, which stay whole in sight.
+    // The footer spans the panel. The lines give way first, down to two whole lines; then the
+    // footer's totals and note scroll above its buttons, which stay whole in sight; only then do
+    // the lines give way further, down to their least.
     const int w = std::max(1, width());
     const int natural = m_footer->naturalHeight(w);
     const int least = std::min(natural, m_footer->leastHeight(w));
-    const int others = m_header->sizeHint().height() + (m_progress->isHidden() ? 0 : m_progress->height())
-                       + m_list->minimumHeight();
-    m_footer->setFixedHeight(std::clamp(height() - others, least, natural));
+    const int room = height() - m_header->sizeHint().height() - (m_progress->isHidden() ? 0 : m_progress->height());
+    const int lines = std::max(m_list->minimumHeight(), m_list->heightShowing(2));
+    m_footer->setFixedHeight(std::clamp(room - lines, least, natural));
 }
 
 QString TableOrderCartPanel::titleText() const

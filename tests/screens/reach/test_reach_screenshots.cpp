@@ -430,13 +430,21 @@ private slots:
         misses += PosCutText::cutCaptions(screen->toolbar());
         misses += PosCutText::cutCaptions(panel);
         TableOrderCartFooter *footer = panel->footer();
-        // The footer shows all it holds while the lines have height to give.
+        // The footer shows all it holds while the lines have height to give beyond two whole lines,
+        // and the grand total always.
         auto *upper = footer->findChild<QScrollArea *>(QStringLiteral("cartFooterUpper"));
         QVERIFY(upper);
-        if (panel->lineList()->height() > panel->lineList()->minimumHeight() && upper->verticalScrollBar()->maximum() > 0)
+        CartLineList *lines = panel->lineList();
+        if (lines->height() > std::max(lines->minimumHeight(), lines->heightShowing(2)) && upper->verticalScrollBar()->maximum() > 0)
             misses << QStringLiteral("the footer scrolls %1 px while the lines are %2 high")
                           .arg(upper->verticalScrollBar()->maximum())
-                          .arg(panel->lineList()->height());
+                          .arg(lines->height());
+        const QList<QLabel *> amounts = footer->findChildren<QLabel *>(QStringLiteral("cartTotalAmount"));
+        QVERIFY(!amounts.isEmpty());
+        QLabel *grand = amounts.last();
+        if (!QRect(upper->viewport()->mapTo(window, QPoint()), upper->viewport()->size())
+                          .contains(PosScreenshots::boxIn(grand, window)))
+            misses << QStringLiteral("the grand total is scrolled out of sight");
         if (screen->body()->placement() != TableOrderBody::Placement::phone) {
             const QList<TableOrderToolbarAction> shown = footer->buttonsShown();
             for (TableOrderToolbarAction action : {TableOrderToolbarAction::settle, TableOrderToolbarAction::sendKitchen})
