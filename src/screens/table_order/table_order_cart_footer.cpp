@@ -22,6 +22,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -162,12 +163,15 @@ bool TableOrderCartFooter::eventFilter(QObject *watched, QEvent *event)
         emit contentChanged();
     // Given less height than the totals and the note, the grand total stays in sight: the rows
     // above it scroll away first.
-    if (watched == m_upperScroll->viewport() && event->type() == QEvent::Resize) {
-        QScrollBar *bar = m_upperScroll->verticalScrollBar();
-        const int hidden = m_totals->geometry().bottom() + 1 - m_upperScroll->viewport()->height();
-        if (bar->value() < hidden)
-            bar->setValue(hidden);
-    }
+    // Once the rows are laid out at their new size.
+    if ((watched == m_upperScroll->viewport() && event->type() == QEvent::Resize)
+        || (watched == m_upper && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)))
+        QTimer::singleShot(0, this, [this] {
+            QScrollBar *bar = m_upperScroll->verticalScrollBar();
+            const int hidden = m_totals->geometry().bottom() + 1 - m_upperScroll->viewport()->height();
+            if (bar->value() < hidden)
+                bar->setValue(hidden);
+        });
     return QFrame::eventFilter(watched, event);
 }
 
