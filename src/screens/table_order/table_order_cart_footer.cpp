@@ -162,8 +162,7 @@ bool TableOrderCartFooter::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_upper && event->type() == QEvent::LayoutRequest)
         emit contentChanged();
     // Given less height than the totals and the note, the grand total stays in sight: the rows
-    // above it scroll away first.
-    // Once the rows are laid out at their new size.
+    // above it scroll away first (once the rows are laid out at their new size).
     if ((watched == m_upperScroll->viewport() && event->type() == QEvent::Resize)
         || (watched == m_upper && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)))
         QTimer::singleShot(0, this, [this] {

@@ -7,6 +7,7 @@
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_elided_label.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_kit.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QEvent>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,7 +65,17 @@ TableOrderCartPanel::TableOrderCartPanel(const TableOrderBody *body, CartLineLis
     m_list->setSizePolicy(listPolicy);
     m_list->setMinimumHeight(PosTap::large);
     m_footer = new TableOrderCartFooter(this);
-    column->addWidget(m_footer);
+    // A cart docked under the menu may be lower than even the footer's least: there the footer
+    // scrolls as a whole, buttons included. Elsewhere it is never lower than the footer.
+    m_footerScroll = new QScrollArea(this);
+    m_footerScroll->setObjectName(QStringLiteral("cartFooterScroll"));
+    m_footerScroll->setFrameShape(QFrame::NoFrame);
+    m_footerScroll->setWidgetResizable(true);
+    m_footerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_footerScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_footerScroll->setWidget(m_footer);
+    posEnableFingerScroll(m_footerScroll);
+    column->addWidget(m_footerScroll);
     connect(m_footer, &TableOrderCartFooter::contentChanged, this, [this] { fitFooter(); });
     // Styled sizes are known only once the footer is polished: fit again whenever it or the lines
     // lay out.
@@ -119,6 +131,7 @@ void TableOrderCartPanel::placeFooter()
     mode.phoneMode = layout.isPhone() && (bottomLayout || phonePrimary);
     mode.narrow = (layout.compactCartFooter() || width() < 360) && !mode.phoneMode;
     mode.verticalMargin = mode.phoneMode ? 8 : 12;
+    m_footerShrinks = bottomLayout && !phonePrimary;
     m_footer->setMode(mode);
     fitFooter();
 }
@@ -133,7 +146,11 @@ void TableOrderCartPanel::fitFooter()
     const int least = std::min(natural, m_footer->leastHeight(w));
     const int room = height() - m_header->sizeHint().height() - (m_progress->isHidden() ? 0 : m_progress->height());
     const int lines = std::max(m_list->minimumHeight(), m_list->heightShowing(2));
-    m_footer->setFixedHeight(std::clamp(room - lines, least, natural));
+    const int footer = std::clamp(room - lines, least, natural);
+    m_footer->setFixedHeight(footer);
+    const int shown = m_footerShrinks ? std::clamp(room - m_list->minimumHeight(), std::min(footer, int(PosTap::large)), footer)
+                                      : footer;
+    m_footerScroll->setFixedHeight(shown);
 }
 
 QString TableOrderCartPanel::titleText() const

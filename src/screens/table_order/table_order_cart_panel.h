@@ -11,6 +11,7 @@
 class PosElidedLabel;
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class TableOrderBody;
 class TableOrderCartFooter;
 
@@ -72,4 +73,7 @@ private:
     QProgressBar *m_progress;
     CartLineList *m_list;
     TableOrderCartFooter *m_footer;
+    QScrollArea *m_footerScroll;
+    // Docked under the menu: the footer may scroll as a whole.
+    bool m_footerShrinks = false;
 };
