@@ -6,10 +6,14 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
+#include <QStyle>
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,6 +23,31 @@ QString elidedLabelParagraph(const QString &text)
     QString out = text;
     out.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
     return out;
+}
+
+// The ink of one line laid out as it is drawn, from the top of its line (the baseline lies at the
+// line's ascent); null for a line without ink.
+QRectF elidedLabelLineInk(const QString &text, const QFont &font, Qt::LayoutDirection direction)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+    QRectF ink;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            ink |= raw.boundingRect(glyphs.at(i)).translated(positions.at(i));
+    }
+    return ink;
 }
 
 } // namespace
@@ -130,6 +159,17 @@ PosElidedLabel::Laid PosElidedLabel::layoutFor(int width) const
                 text.chop(1);
             laid.lines << text;
         }
+        // Each line is drawn with the font's own height centred in its box.
+        const double step = lineStep();
+        const double boxTop = (step - metrics.height()) / 2;
+        laid.inkBottom = laid.lines.size() * step;
+        for (int i = 0; i < laid.lines.size(); ++i) {
+            const QRectF ink = elidedLabelLineInk(laid.lines.at(i), font(), textDirection());
+            if (ink.isNull())
+                continue;
+            laid.inkTop = std::min(laid.inkTop, i * step + boxTop + ink.top());
+            laid.inkBottom = std::max(laid.inkBottom, i * step + boxTop + ink.bottom());
+        }
     }
     if (m_cache.size() >= cacheSize)
         m_cache.removeFirst();
@@ -140,6 +180,16 @@ PosElidedLabel::Laid PosElidedLabel::layoutFor(int width) const
 int PosElidedLabel::heightOf(int lineCount) const
 {
     return int(std::ceil(std::max(1, lineCount) * lineStep()));
+}
+
+int PosElidedLabel::heightOf(const Laid &laid) const
+{
+    if (laid.lines.isEmpty())
+        return heightOf(0);
+    // The lines are centred in the label: what their ink needs above them it gets below as well.
+    const double total = laid.lines.size() * lineStep();
+    const double beyond = std::max(-laid.inkTop, laid.inkBottom - total);
+    return int(std::ceil(total + 2 * std::max(0.0, beyond)));
 }
 
 // One line's box: the font's own line spacing, or the given factor of the font size (the Arabic
@@ -163,7 +213,7 @@ Qt::LayoutDirection PosElidedLabel::textDirection() const
 
 int PosElidedLabel::heightForWidth(int width) const
 {
-    return heightOf(int(layoutFor(width).lines.size()));
+    return heightOf(layoutFor(width));
 }
 
 QSize PosElidedLabel::sizeHint() const
@@ -227,6 +277,18 @@ QStringList PosElidedLabel::shownLines() const
 bool PosElidedLabel::isElided() const
 {
     return layoutFor(width()).elided;
+}
+
+int PosElidedLabel::inkCut() const
+{
+    const Laid laid = layoutFor(width());
+    if (laid.lines.isEmpty())
+        return 0;
+    // Where paintEvent puts the first line's box.
+    const double top = std::max(0.0, (height() - laid.lines.size() * lineStep()) / 2);
+    const double above = -(top + laid.inkTop);
+    const double below = top + laid.inkBottom - height();
+    return int(std::ceil(std::max({0.0, above, below}) - 0.01));
 }
 
 void PosElidedLabel::paintEvent(QPaintEvent *)

@@ -39,6 +39,9 @@ public:
     // The lines as shown at the current width, the last one with its ellipsis when cut.
     QStringList shownLines() const;
     bool isElided() const;
+    // How far the ink of the shown lines reaches past the top or bottom of the label, where it is
+    // lost; 0 when all of it shows.
+    int inkCut() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -54,9 +57,15 @@ private:
     {
         QStringList lines;
         bool elided = false;
+        // The ink of the lines, from the top of the first line's box: marks above or below the
+        // script's usual reach (Kurdish and Persian captions) may go past the boxes.
+        double inkTop = 0;
+        double inkBottom = 0;
     };
     Laid layoutFor(int width) const;
     int heightOf(int lineCount) const;
+    // The height that shows the lines and all of their ink.
+    int heightOf(const Laid &laid) const;
     double lineStep() const;
     Qt::LayoutDirection textDirection() const;
     void invalidate();

@@ -4,7 +4,9 @@
 #include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icons.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -24,6 +26,45 @@ PosScrollStrip::Sign::Sign(bool atStart, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+void PosScrollStrip::Sign::mousePressEvent(QMouseEvent *event)
+{
+    m_dragged = false;
+    m_pressX = event->globalPosition().x();
+    auto *strip = qobject_cast<PosScrollStrip *>(parentWidget());
+    m_pressValue = strip ? strip->horizontalScrollBar()->value() : 0;
+    QAbstractButton::mousePressEvent(event);
+}
+
+void PosScrollStrip::Sign::mouseMoveEvent(QMouseEvent *event)
+{
+    auto *strip = qobject_cast<PosScrollStrip *>(parentWidget());
+    const double moved = event->globalPosition().x() - m_pressX;
+    if (strip && (event->buttons() & Qt::LeftButton)
+        && (m_dragged || std::abs(moved) >= QApplication::startDragDistance())) {
+        // The row follows the finger: on a right-to-left page the bar's value grows leftward.
+        m_dragged = true;
+        setDown(false);
+        const int along = int(std::lround(moved));
+        strip->horizontalScrollBar()->setValue(m_pressValue + (isRightToLeft() ? along : -along));
+        event->accept();
+        return;
+    }
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void PosScrollStrip::Sign::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragged) {
+        m_dragged = false;
+        setDown(false);
+        event->accept();
+        if (auto *strip = qobject_cast<PosScrollStrip *>(parentWidget()))
+            strip->wholeToward(strip->horizontalScrollBar()->value() < m_pressValue);
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
 QSize PosScrollStrip::Sign::sizeHint() const
 {
     return {signWidth, 24};
@@ -36,9 +77,11 @@ void PosScrollStrip::Sign::paintEvent(QPaintEvent *)
     // The line between the chevron and the row, on the row's side.
     const bool rowOnRight = m_atStart != isRightToLeft();
     painter.fillRect(QRect(rowOnRight ? width() - 1 : 0, 0, 1, height()), posRoleColor(PosColorRole::line));
-    // The chevron points the way the hidden controls lie: outward.
+    // The chevron points the way the hidden controls lie: outward, at the outer edge of a sign
+    // widened over a cut control.
     const bool pointsLeft = rowOnRight;
-    PosIcons::paint(painter, QRectF(rect()), pointsLeft ? PosIcons::chevronLeft : PosIcons::chevronRight,
+    const QRectF outer(pointsLeft ? 0 : width() - signWidth, 0, signWidth, height());
+    PosIcons::paint(painter, outer, pointsLeft ? PosIcons::chevronLeft : PosIcons::chevronRight,
                     isDown() ? posRoleColor(PosColorRole::accent) : posRoleColor(PosColorRole::text), 22);
 }
 
@@ -95,6 +138,30 @@ void PosScrollStrip::page(int pages)
     m_glide->start();
 }
 
+void PosScrollStrip::wholeToward(bool towardStart)
+{
+    if (!m_overflows || !widget())
+        return;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool atLeft = towardStart != rtl;
+    const QRect shown = viewport()->geometry();
+    // How far the row moves rightward (negative: leftward) to show the control at that edge whole.
+    int shift = 0;
+    for (const QWidget *control : widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (control->isHidden() || control->width() <= 0)
+            continue;
+        const QRect box(control->mapTo(this, QPoint()), control->size());
+        if (atLeft && box.left() < shown.left() && box.right() >= shown.left())
+            shift = shown.left() - box.left();
+        else if (!atLeft && box.right() > shown.right() && box.left() <= shown.right())
+            shift = shown.right() - box.right();
+    }
+    // On a right-to-left page the row moves rightward as the bar's value grows.
+    QScrollBar *bar = horizontalScrollBar();
+    m_glide->stop();
+    bar->setValue(std::clamp(bar->value() + (rtl ? shift : -shift), bar->minimum(), bar->maximum()));
+}
+
 bool PosScrollStrip::event(QEvent *event)
 {
     if (event->type() == QEvent::LayoutDirectionChange)
@@ -107,6 +174,9 @@ bool PosScrollStrip::eventFilter(QObject *watched, QEvent *event)
     // The row gained or lost controls, or their captions changed width.
     if (watched == widget() && event->type() == QEvent::LayoutRequest)
         fit();
+    // The row moved under the viewport (it scrolled) or took its new size: other controls are cut.
+    else if (watched == widget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        refreshSigns();
     return QScrollArea::eventFilter(watched, event);
 }
 
@@ -142,15 +212,32 @@ void PosScrollStrip::fit()
         const int side = overflows ? signWidth : 0;
         setViewportMargins(side, 0, side, 0);
     }
-    const QRect startBox = QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, signWidth, height()));
-    const QRect endBox = QStyle::visualRect(layoutDirection(), rect(), QRect(width() - signWidth, 0, signWidth, height()));
-    m_start->setGeometry(startBox);
-    m_end->setGeometry(endBox);
     refreshSigns();
 }
 
 void PosScrollStrip::refreshSigns()
 {
+    // How far a control cut by the viewport's left or right edge reaches into it.
+    const QRect shown = viewport()->geometry();
+    int overLeft = 0;
+    int overRight = 0;
+    if (m_overflows && widget()) {
+        for (const QWidget *control : widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (control->isHidden() || control->width() <= 0)
+                continue;
+            const QRect box(control->mapTo(this, QPoint()), control->size());
+            if (box.left() < shown.left() && box.right() >= shown.left())
+                overLeft = std::max(overLeft, box.right() + 1 - shown.left());
+            if (box.right() > shown.right() && box.left() <= shown.right())
+                overRight = std::max(overRight, shown.right() + 1 - box.left());
+        }
+    }
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int overStart = rtl ? overRight : overLeft;
+    const int overEnd = rtl ? overLeft : overRight;
+    m_start->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, signWidth + overStart, height())));
+    m_end->setGeometry(QStyle::visualRect(layoutDirection(), rect(),
+                                          QRect(width() - signWidth - overEnd, 0, signWidth + overEnd, height())));
     m_start->setVisible(moreAtStart());
     m_end->setVisible(moreAtEnd());
     m_start->raise();

@@ -8,7 +8,8 @@ class QVariantAnimation;
 // A row of controls that scrolls sideways when it is wider than its room: under a finger drag
 // (kinetic), under the wheel turned either way, and a page at a time from a chevron at each edge,
 // shown while more controls lie beyond that edge. The chevrons stand in room of their own beside the
-// row, never over a control.
+// row; a control that the edge of the room cuts hides behind the chevron there, which widens over
+// it, so a control is either whole in sight or not in sight at all.
 class PosScrollStrip : public QScrollArea
 {
     Q_OBJECT
@@ -24,9 +25,18 @@ public:
 
     protected:
         void paintEvent(QPaintEvent *event) override;
+        // A drag that starts on the chevron (or on the control hidden behind it) scrolls the
+        // strip as it does on the row; only a tap pages.
+        void mousePressEvent(QMouseEvent *event) override;
+        void mouseMoveEvent(QMouseEvent *event) override;
+        void mouseReleaseEvent(QMouseEvent *event) override;
 
     private:
         bool m_atStart;
+        // A drag from the chevron: where it started and the strip's place then.
+        bool m_dragged = false;
+        double m_pressX = 0;
+        int m_pressValue = 0;
     };
 
     static constexpr int signWidth = 24;
@@ -54,6 +64,8 @@ protected:
 private:
     void fit();
     void refreshSigns();
+    // A drag from a chevron ends with the control it brought to the strip's edge whole in sight.
+    void wholeToward(bool towardStart);
 
     Sign *m_start;
     Sign *m_end;

@@ -13,8 +13,9 @@
 #include <algorithm>
 
 // Captions a person sees cut: a styled button's or a kit label's text shortened with an ellipsis
-// or a word of it broken over two lines, a one-line label whose text runs past its box, or a
-// wrapped one lower than its lines (QLabel clips both without a sign).
+// or a word of it broken over two lines, a kit label too low for the marks above or below its
+// letters, a one-line label whose text runs past its box, or a wrapped one lower than its lines
+// (QLabel clips both without a sign).
 namespace PosCutText {
 
 // True when a line of the kit label ends inside a word that the next line goes on with.
@@ -49,6 +50,8 @@ inline QStringList cutCaptions(QWidget *root)
             out << describe(w, label->text());
         else if (label && breaksAWord(label))
             out << describe(w, label->text()) + QStringLiteral(", broken as \"%1\"").arg(label->shownLines().join(QLatin1Char('|')));
+        else if (label && label->inkCut() > 0)
+            out << describe(w, label->text()) + QStringLiteral(", %1 px of its letters cut off at %2 high").arg(label->inkCut()).arg(label->height());
         else if (auto *wrapped = qobject_cast<QLabel *>(w); wrapped && wrapped->wordWrap() && !wrapped->text().isEmpty()
                  && wrapped->heightForWidth(wrapped->width()) > wrapped->height())
             out << describe(w, wrapped->text()) + QStringLiteral(", %1 of %2 high").arg(wrapped->height()).arg(wrapped->heightForWidth(wrapped->width()));

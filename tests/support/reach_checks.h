@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/pos_finger_scroll.h"
+#include "widgets/pos_scroll_strip.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRect>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QString>
@@ -98,8 +100,15 @@ inline void bringIntoView(QWidget *w)
 {
     QWidget *target = w;
     for (QScrollArea *area : holders(w)) {
-        if (area->widget() && area->widget()->isAncestorOf(target))
-            scrollToShow(area, target);
+        if (area->widget() && area->widget()->isAncestorOf(target)) {
+            // A strip shows the controls of its row whole or not at all: the one holding `w` is
+            // brought into sight.
+            QWidget *shown = target;
+            if (qobject_cast<PosScrollStrip *>(area))
+                while (shown->parentWidget() != area->widget())
+                    shown = shown->parentWidget();
+            scrollToShow(area, shown);
+        }
         target = area;
     }
 }
@@ -139,6 +148,33 @@ inline QStringList unreachable(QWidget *root)
         const QString why = whyOutOfReach(w);
         if (!why.isEmpty())
             out << why;
+    }
+    return out;
+}
+
+// Controls of a sideways strip under `root` that show only in part as it stands: each is either
+// whole in sight or wholly hidden, beyond the strip's edge or behind the chevron there.
+inline QStringList halfShown(QWidget *root)
+{
+    QStringList out;
+    for (PosScrollStrip *strip : root->findChildren<PosScrollStrip *>()) {
+        if (!strip->isVisible() || !strip->widget())
+            continue;
+        QRegion open(QRect(strip->viewport()->mapTo(strip, QPoint()), strip->viewport()->size()));
+        for (const QWidget *sign : {static_cast<QWidget *>(strip->startSign()), static_cast<QWidget *>(strip->endSign())})
+            if (sign->isVisible())
+                open -= sign->geometry();
+        for (QWidget *w : strip->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisible() || w->width() <= 0)
+                continue;
+            const QRect box(w->mapTo(strip, QPoint()), w->size());
+            const QRegion seen = open.intersected(box);
+            if (!seen.isEmpty() && seen != QRegion(box))
+                out << QStringLiteral("%1 at %2 shows %3 of %4 px beside the strip's edge")
+                           .arg(describe(w), boxText(box))
+                           .arg(seen.boundingRect().width())
+                           .arg(box.width());
+        }
     }
     return out;
 }

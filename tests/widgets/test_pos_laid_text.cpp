@@ -262,6 +262,56 @@ private slots:
         QVERIFY(label.isElided() || wider);
     }
 
+    // A two-line caption with the toolbar's tight line height keeps the marks above and below its
+    // letters (the dots under Kurdish "چ", the madda over Persian "آ"): at the height it asks for
+    // it shows every pixel of ink that it shows with room to spare, and the label says so.
+    void elidedLabelKeepsItsMarks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("kurdish") << QStringLiteral("ناردن بۆ چێشتخانە");
+        QTest::newRow("persian") << QStringLiteral("ارسال به آشپزخانه");
+        QTest::newRow("arabic") << QStringLiteral("إرسال للمطبخ");
+        QTest::newRow("turkish") << QStringLiteral("Mutfağa gönder");
+        QTest::newRow("english") << QStringLiteral("Send to kitchen");
+    }
+    void elidedLabelKeepsItsMarks()
+    {
+        QFETCH(QString, text);
+        PosElidedLabel label(text, 2);
+        setPosRole(&label, PosRoles::toolbarButton);
+        label.setLineHeight(1.1);
+        label.setWholeWords(true);
+        label.setHorizontalAlignment(Qt::AlignHCenter);
+        QPalette palette = label.palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        label.setPalette(palette);
+        label.ensurePolished();
+        const int width = label.wholeWordsWidth();
+        // Dark pixels of the label drawn on white.
+        const auto ink = [&label](int height) {
+            label.resize(label.width(), height);
+            QImage page(label.size(), QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            painter.drawPixmap(0, 0, label.grab());
+            painter.end();
+            int dark = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    dark += qGray(page.pixel(x, y)) < 160;
+            return dark;
+        };
+        label.resize(width, 10);
+        const int asked = label.heightForWidth(width);
+        const int roomy = ink(asked + 40);
+        QVERIFY(roomy > 0);
+        QCOMPARE(ink(asked), roomy);
+        QCOMPARE(label.inkCut(), 0);
+        // Squeezed to less than it asked for, it reports what it loses.
+        if (ink(asked - 4) < roomy)
+            QVERIFY(label.inkCut() > 0);
+    }
+
     void elidedLabelAfterAChange_data()
     {
         QTest::addColumn<int>("maxLines");

@@ -1,4 +1,5 @@
 #include "support/finger_drag.h"
+#include "support/reach_checks.h"
 #include "support/test_registry.h"
 #include "theme/pos_typed_direction.h"
 #include "widgets/pos_finger_scroll.h"
@@ -10,10 +11,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -155,19 +158,91 @@ private slots:
     }
 
     // A tap on a chevron brings most of a strip's width of hidden controls into sight; each
-    // chevron shows only while more lies beyond its edge, in its own room beside the controls.
+    // chevron shows only while more lies beyond its edge, in its own room beside the controls and
+    // over none that shows whole.
     void chevronsPageAndShowWhatIsBeyond()
     {
         TouchStripRig rig(Qt::RightToLeft);
         PosScrollStrip::Sign *end = rig.strip->endSign();
         // The end of a right-to-left row is at the left.
         QCOMPARE(end->geometry().left(), 0);
-        QVERIFY(!end->geometry().intersects(rig.viewport()->geometry()));
+        QVERIFY(end->geometry().left() + PosScrollStrip::signWidth <= rig.viewport()->geometry().left());
+        for (QPushButton *button : std::as_const(rig.buttons)) {
+            const QRect box(button->mapTo(rig.strip, QPoint()), button->size());
+            QVERIFY(!rig.viewport()->geometry().contains(box) || !end->geometry().intersects(box));
+        }
         end->click();
         QTRY_COMPARE(rig.bar()->value(), int(rig.viewport()->width() * 0.8));
         rig.bar()->setValue(rig.bar()->maximum());
         QVERIFY(!end->isVisible());
         QVERIFY(rig.strip->startSign()->isVisible());
+    }
+
+    // A control that the edge of the strip's room cuts hides behind the chevron there, wherever
+    // the strip stands, so each control is either whole in sight or not in sight; a tap on what
+    // hides it pages the strip instead of pressing half a control.
+    void cutControlsHideBehindTheChevron_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void cutControlsHideBehindTheChevron()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        TouchStripRig rig(direction);
+        QVERIFY(rig.strip->overflows());
+        const int last = rig.bar()->maximum();
+        for (const int value : {0, 37, last / 2, last - 11, last}) {
+            rig.bar()->setValue(value);
+            QRegion open(rig.viewport()->geometry());
+            for (QWidget *sign : {static_cast<QWidget *>(rig.strip->startSign()), static_cast<QWidget *>(rig.strip->endSign())})
+                if (sign->isVisible())
+                    open -= sign->geometry();
+            int whole = 0;
+            for (QPushButton *button : std::as_const(rig.buttons)) {
+                const QRect box(button->mapTo(rig.strip, QPoint()), button->size());
+                const QRegion seen = open.intersected(box);
+                QVERIFY2(seen.isEmpty() || seen == QRegion(box),
+                         qPrintable(QStringLiteral("at %1 button %2 shows %3 of %4 px")
+                                        .arg(value)
+                                        .arg(button->text())
+                                        .arg(seen.boundingRect().width())
+                                        .arg(box.width())));
+                whole += seen == QRegion(box) ? 1 : 0;
+            }
+            QVERIFY(whole >= 3);
+        }
+        // A tap on a cut control's place pages toward it; no control is pressed.
+        rig.bar()->setValue(37);
+        PosScrollStrip::Sign *start = rig.strip->startSign();
+        QVERIFY(start->isVisible() && start->width() > PosScrollStrip::signWidth);
+        const QPoint over = start->mapTo(rig.window.get(), QStyle::visualRect(direction, start->rect(),
+                                                                               QRect(start->width() - 6, 10, 4, 4)).center());
+        PosFinger::tap(rig.window->childAt(over), rig.window->childAt(over)->mapFrom(rig.window.get(), over));
+        QTRY_COMPARE(rig.bar()->value(), 0);
+        QCOMPARE(rig.clicks, 0);
+    }
+
+    // A drag that starts on a chevron widened over a cut control moves the row with the finger
+    // as a drag on the row does; nothing is pressed, and the control it brings in shows whole.
+    void dragFromTheChevronMovesTheRow_data() { cutControlsHideBehindTheChevron_data(); }
+    void dragFromTheChevronMovesTheRow()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        TouchStripRig rig(direction);
+        rig.bar()->setValue(rig.bar()->maximum() - 37);
+        PosScrollStrip::Sign *start = rig.strip->startSign();
+        QVERIFY(start->isVisible() && start->width() > PosScrollStrip::signWidth);
+        const int before = rig.bar()->value();
+        // From the cut control's place toward the end, so the row brings up what lies at the start.
+        const QPoint from = start->mapTo(rig.window.get(), QStyle::visualRect(direction, start->rect(),
+                                                                               QRect(start->width() - 6, 10, 4, 4)).center());
+        const QPoint to = from + QPoint(direction == Qt::RightToLeft ? -150 : 150, 0);
+        PosFinger::drag(rig.window.get(), from, to);
+        QVERIFY2(rig.bar()->value() <= before - 150, qPrintable(QString::number(before - rig.bar()->value())));
+        QCOMPARE(rig.clicks, 0);
+        QVERIFY(PosReach::halfShown(rig.window.get()).isEmpty());
     }
 
     // Without more controls than room there are no chevrons and nothing scrolls.

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CartLineList::CartLineList(LinesSource lines, FactsSource facts, CartLineCardActions actions, QWidget *parent)
     : QScrollArea(parent)
     , m_lines(std::move(lines))
@@ -47,6 +49,21 @@ void CartLineList::setEmptyTextKey(const QString &key)
 QString CartLineList::emptyText() const
 {
     return m_empty->text();
+}
+
+int CartLineList::heightShowing(int count) const
+{
+    const QMargins margins = m_layout->contentsMargins();
+    const int shown = viewport()->width() > 0 ? viewport()->width() : width();
+    const int width = std::max(1, shown - margins.left() - margins.right());
+    int height = margins.top();
+    for (int i = 0; i < std::min(count, int(m_order.size())); ++i) {
+        const CartLineCard *card = m_order.at(i);
+        height += (i > 0 ? m_layout->spacing() : 0)
+                  + (card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height());
+    }
+    const QMargins frame = contentsMargins();
+    return height + margins.bottom() + frame.top() + frame.bottom();
 }
 
 void CartLineList::scheduleReconcile()

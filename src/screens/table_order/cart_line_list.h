@@ -43,6 +43,8 @@ public:
     // What the empty list says, by translation key ("order.emptyCart" unless set).
     void setEmptyTextKey(const QString &key);
     QString emptyText() const;
+    // The height that shows the first `count` lines whole (fewer when the order has fewer).
+    int heightShowing(int count) const;
 
 private:
     struct CardKey

@@ -7,19 +7,25 @@
 #include "theme/pos_theme.h"
 #include "util/pos_money_text.h"
 #include "widgets/pos_elided_label.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_styled_button.h"
 #include "screens/table_order/looks/table_order_ui.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -48,7 +54,6 @@ CartTableNoteTile::CartTableNoteTile(QWidget *parent)
     box->addWidget(m_text);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(PosTap::minimum);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 void CartTableNoteTile::showNote(const QString &note, int maxLines)
@@ -92,24 +97,49 @@ TableOrderCartFooter::TableOrderCartFooter(QWidget *parent)
     m_column = new QVBoxLayout(this);
     m_column->setSpacing(PosSpace::none);
 
-    m_totals = new QWidget(this);
+    // What lies above the buttons scrolls when the footer is lower than it; the buttons never do.
+    m_upperScroll = new QScrollArea(this);
+    m_upperScroll->setObjectName(QStringLiteral("cartFooterUpper"));
+    m_upperScroll->setFrameShape(QFrame::NoFrame);
+    m_upperScroll->setWidgetResizable(true);
+    m_upperScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Under a finger or the wheel only: a bar would take width that the amounts of a narrow cart need.
+    m_upperScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_upperScroll->viewport()->setAutoFillBackground(false);
+    m_upper = new QWidget;
+    m_upper->setObjectName(QStringLiteral("cartFooterUpperContent"));
+    auto *upper = new QVBoxLayout(m_upper);
+    upper->setContentsMargins(PosPadding::none);
+    upper->setSpacing(PosSpace::none);
+
+    m_totals = new QWidget(m_upper);
     m_totals->setObjectName(QStringLiteral("cartTotals"));
     auto *rows = new QVBoxLayout(m_totals);
     rows->setContentsMargins(PosPadding::none);
     rows->setSpacing(PosSpace::tight);
-    m_column->addWidget(m_totals);
+    upper->addWidget(m_totals);
 
-    m_hint = PosKit::label(QString(), PosRoles::cartHint, this);
+    m_hint = PosKit::label(QString(), PosRoles::cartHint, m_upper);
     m_hint->setObjectName(QStringLiteral("cartPrintHint"));
     m_hint->setContentsMargins(PosPadding::gapAbove);
-    m_column->addWidget(m_hint);
+    upper->addWidget(m_hint);
 
-    m_noteGap = new QWidget(this);
+    m_noteGap = new QWidget(m_upper);
     m_noteGap->setFixedHeight(PosSpace::small);
-    m_column->addWidget(m_noteGap);
-    m_note = new CartTableNoteTile(this);
-    m_column->addWidget(m_note);
+    upper->addWidget(m_noteGap);
+    m_note = new CartTableNoteTile(m_upper);
+    upper->addWidget(m_note);
     connect(m_note, &CartTableNoteTile::tapped, this, &TableOrderCartFooter::tableNoteTapped);
+    upper->addStretch(1);
+    m_upperScroll->setWidget(m_upper);
+    // The footer's white shows through (the scroll area would fill its content with the page's grey).
+    m_upper->setAutoFillBackground(false);
+    posEnableFingerScroll(m_upperScroll);
+    // Sizes inside the scroll area are known only once they are laid out (styled fonts, the note's
+    // lines at its width): each new layout may change the natural height.
+    m_upper->installEventFilter(this);
+    m_upperScroll->viewport()->installEventFilter(this);
+    m_column->addWidget(m_upperScroll, 1);
 
     m_buttonsGap = new QWidget(this);
     m_buttonsGap->setFixedHeight(PosSpace::small);
@@ -119,14 +149,29 @@ TableOrderCartFooter::TableOrderCartFooter(QWidget *parent)
     new QGridLayout(m_buttons);
     m_buttons->layout()->setContentsMargins(PosPadding::none);
     m_column->addWidget(m_buttons);
-    // Height to spare goes below the buttons, not into the note.
-    m_column->addStretch(1);
 
     PosKit::onLanguage(this, [this](const PosL10n &) {
         m_builtOnce = false;
         refreshAll();
     });
     refreshAll();
+}
+
+bool TableOrderCartFooter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_upper && event->type() == QEvent::LayoutRequest)
+        emit contentChanged();
+    // Given less height than the totals and the note, the grand total stays in sight: the rows
+    // above it scroll away first (once the rows are laid out at their new size).
+    if ((watched == m_upperScroll->viewport() && event->type() == QEvent::Resize)
+        || (watched == m_upper && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)))
+        QTimer::singleShot(0, this, [this] {
+            QScrollBar *bar = m_upperScroll->verticalScrollBar();
+            const int hidden = m_totals->geometry().bottom() + 1 - m_upperScroll->viewport()->height();
+            if (bar->value() < hidden)
+                bar->setValue(hidden);
+        });
+    return QFrame::eventFilter(watched, event);
 }
 
 void TableOrderCartFooter::showState(const CartFooterState &state)
@@ -243,7 +288,7 @@ CartTableNoteTile *TableOrderCartFooter::noteTile() const
 void TableOrderCartFooter::refreshButtons()
 {
     const QList<TableOrderToolbarAction> present =
-        m_mode.phoneMode || m_mode.withoutButtons ? QList<TableOrderToolbarAction>() : m_state.buttons;
+        m_mode.phoneMode ? QList<TableOrderToolbarAction>() : m_state.buttons;
     if (!m_builtOnce || present != m_present || m_mode.narrow != m_stacked)
         rebuildButtons(present, m_mode.narrow);
     for (auto it = m_buttonFor.cbegin(); it != m_buttonFor.cend(); ++it)
@@ -334,6 +379,47 @@ void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &
     const bool any = !present.isEmpty();
     PosKit::setShown(m_buttonsGap, any);
     PosKit::setShown(m_buttons, any);
+}
+
+namespace {
+
+// A box's height at a width, by its layout (margins included).
+int cartFooterBoxHeight(const QWidget *box, int width)
+{
+    const QLayout *layout = box->layout();
+    const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    return std::max(wanted, layout->totalMinimumSize().height());
+}
+
+} // namespace
+
+int TableOrderCartFooter::upperHeight(int width) const
+{
+    const QMargins margins = m_column->contentsMargins();
+    return cartFooterBoxHeight(m_upper, std::max(1, width - margins.left() - margins.right()));
+}
+
+int TableOrderCartFooter::buttonsHeight(int width) const
+{
+    if (m_buttons->isHidden())
+        return 0;
+    const QMargins margins = m_column->contentsMargins();
+    return m_buttonsGap->height() + cartFooterBoxHeight(m_buttons, std::max(1, width - margins.left() - margins.right()));
+}
+
+int TableOrderCartFooter::naturalHeight(int width) const
+{
+    const QMargins margins = m_column->contentsMargins();
+    const QMargins frame = contentsMargins();
+    return frame.top() + margins.top() + upperHeight(width) + buttonsHeight(width) + margins.bottom() + frame.bottom();
+}
+
+int TableOrderCartFooter::leastHeight(int width) const
+{
+    const QMargins margins = m_column->contentsMargins();
+    const QMargins frame = contentsMargins();
+    return frame.top() + margins.top() + std::min(upperHeight(width), int(PosTap::large)) + buttonsHeight(width)
+           + margins.bottom() + frame.bottom();
 }
 
 PosStyledButton *TableOrderCartFooter::button(TableOrderToolbarAction action) const

@@ -12,6 +12,7 @@
 class PosElidedLabel;
 class PosStyledButton;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 // How the panel is placed, as the footer needs it.
@@ -22,9 +23,6 @@ struct CartFooterMode
     // The buttons one per line (a compact layout or a cart narrower than 360).
     bool narrow = false;
     bool phonePrimary = false;
-    // A side cart on a window too low for the buttons one per line and two order lines: the
-    // buttons stay in the toolbar only, as on phones.
-    bool withoutButtons = false;
     int verticalMargin = 12;
 
     bool operator==(const CartFooterMode &) const = default;
@@ -78,7 +76,8 @@ private:
 // The cart's footer: the totals, the partial-print hint, the table-note tile and, outside the
 // phone, the order buttons (cancel, settle, print, send to kitchen). It shows the state it is given
 // in the placement it is given and reports taps; which buttons exist and when they are enabled is
-// decided by whoever gives the state.
+// decided by whoever gives the state. Given less height than it needs, the totals and the note
+// scroll above the buttons, which stay in sight.
 class TableOrderCartFooter : public QFrame
 {
     Q_OBJECT
@@ -103,6 +102,11 @@ public:
     QList<TableOrderToolbarAction> buttonsShown() const;
     bool buttonsStacked() const { return m_stacked; }
 
+    // The height that shows everything at the given width, and the least that still shows the
+    // buttons whole under a strip of the totals.
+    int naturalHeight(int width) const;
+    int leastHeight(int width) const;
+
 signals:
     // The natural height may have changed.
     void contentChanged();
@@ -111,6 +115,9 @@ signals:
     // A disabled button that has a reason to give, tapped.
     void disabledActionTapped(TableOrderToolbarAction action);
     void tableNoteTapped();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Shows everything again (the language or the placement changed).
@@ -121,9 +128,15 @@ private:
     void refreshButtons();
     void rebuildButtons(const QList<TableOrderToolbarAction> &present, bool stacked);
 
+    // The totals, hint and note at the given width of the footer.
+    int upperHeight(int width) const;
+    int buttonsHeight(int width) const;
+
     CartFooterState m_state;
     CartFooterMode m_mode;
     QVBoxLayout *m_column;
+    QScrollArea *m_upperScroll;
+    QWidget *m_upper;
     QWidget *m_totals;
     QLabel *m_hint;
     QWidget *m_noteGap;

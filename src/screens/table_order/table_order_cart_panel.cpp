@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TableOrderCartPanel::TableOrderCartPanel(const TableOrderBody *body, CartLineList::LinesSource lines,
                                          CartLineList::FactsSource facts, CartLineCardActions actions, QWidget *parent)
     : QWidget(parent)
@@ -29,7 +31,7 @@ TableOrderCartPanel::TableOrderCartPanel(const TableOrderBody *body, CartLineLis
     column->setContentsMargins(PosPadding::none);
     column->setSpacing(PosSpace::none);
 
-    auto *header = new QWidget(this);
+    auto *header = m_header = new QWidget(this);
     header->setObjectName(QStringLiteral("cartHeader"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(PosPadding::panel);
@@ -56,18 +58,29 @@ TableOrderCartPanel::TableOrderCartPanel(const TableOrderBody *body, CartLineLis
     m_list = new CartLineList(std::move(lines), std::move(facts), std::move(actions), this);
     column->addWidget(m_list, 1);
 
+    // The lines give way to the footer: they scroll in whatever height is left, down to a strip
+    // that still shows a line is there.
+    QSizePolicy listPolicy = m_list->sizePolicy();
+    listPolicy.setVerticalPolicy(QSizePolicy::Ignored);
+    m_list->setSizePolicy(listPolicy);
+    m_list->setMinimumHeight(PosTap::large);
     m_footer = new TableOrderCartFooter(this);
+    // A cart docked under the menu may be lower than even the footer's least: there the footer
+    // scrolls as a whole, buttons included. Elsewhere it is never lower than the footer.
     m_footerScroll = new QScrollArea(this);
     m_footerScroll->setObjectName(QStringLiteral("cartFooterScroll"));
     m_footerScroll->setFrameShape(QFrame::NoFrame);
     m_footerScroll->setWidgetResizable(true);
     m_footerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_footerScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_footerScroll->setWidget(m_footer);
     posEnableFingerScroll(m_footerScroll);
     column->addWidget(m_footerScroll);
     connect(m_footer, &TableOrderCartFooter::contentChanged, this, [this] { fitFooter(); });
-    // Styled sizes are known only once the footer is polished: fit again whenever it lays out.
+    // Styled sizes are known only once the footer is polished: fit again whenever it or the lines
+    // lay out.
     m_footer->installEventFilter(this);
+    m_list->widget()->installEventFilter(this);
 
     PosKit::onLanguage(this, [this](const PosL10n &) { m_list->refreshAll(); });
     PosKit::setShown(m_progress, m_state.lineBusy);
@@ -100,7 +113,7 @@ void TableOrderCartPanel::resizeEvent(QResizeEvent *event)
 
 bool TableOrderCartPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_footer && event->type() == QEvent::LayoutRequest)
+    if ((watched == m_footer || watched == m_list->widget()) && event->type() == QEvent::LayoutRequest)
         QTimer::singleShot(0, this, [this] { fitFooter(); });
     return QWidget::eventFilter(watched, event);
 }
@@ -118,10 +131,6 @@ void TableOrderCartPanel::placeFooter()
     mode.phoneMode = layout.isPhone() && (bottomLayout || phonePrimary);
     mode.narrow = (layout.compactCartFooter() || width() < 360) && !mode.phoneMode;
     mode.verticalMargin = mode.phoneMode ? 8 : 12;
-    // Four buttons one per line take about 200 of a side cart that a 600-high window leaves 540
-    // high, and the lines would get one card's room.
-    mode.withoutButtons = !bottomLayout && mode.narrow && area.height() < kStackedButtonsMinHeight;
-    // Docked under the menu, the footer gives way and scrolls; elsewhere it keeps its height.
     m_footerShrinks = bottomLayout && !phonePrimary;
     m_footer->setMode(mode);
     fitFooter();
@@ -129,12 +138,19 @@ void TableOrderCartPanel::placeFooter()
 
 void TableOrderCartPanel::fitFooter()
 {
-    // The footer spans the panel (the scroll area has no frame and shows no bar at its height).
+    // The footer spans the panel. The lines give way first, down to two whole lines; then the
+    // footer's totals and note scroll above its buttons, which stay whole in sight; only then do
+    // the lines give way further, down to their least.
     const int w = std::max(1, width());
-    const int natural = m_footer->hasHeightForWidth() ? m_footer->heightForWidth(w) : m_footer->sizeHint().height();
-    const int wanted = std::max(natural, m_footer->minimumSizeHint().height());
-    m_footerScroll->setMaximumHeight(wanted);
-    m_footerScroll->setMinimumHeight(m_footerShrinks ? std::min(wanted, int(PosTap::large)) : wanted);
+    const int natural = m_footer->naturalHeight(w);
+    const int least = std::min(natural, m_footer->leastHeight(w));
+    const int room = height() - m_header->sizeHint().height() - (m_progress->isHidden() ? 0 : m_progress->height());
+    const int lines = std::max(m_list->minimumHeight(), m_list->heightShowing(2));
+    const int footer = std::clamp(room - lines, least, natural);
+    m_footer->setFixedHeight(footer);
+    const int shown = m_footerShrinks ? std::clamp(room - m_list->minimumHeight(), std::min(footer, int(PosTap::large)), footer)
+                                      : footer;
+    m_footerScroll->setFixedHeight(shown);
 }
 
 QString TableOrderCartPanel::titleText() const

@@ -53,9 +53,6 @@ public:
     QString orderNumberText() const;
     bool progressShown() const;
 
-    // The body height below which a side cart's footer leaves its buttons to the toolbar.
-    static constexpr int kStackedButtonsMinHeight = 600;
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -64,15 +61,19 @@ private:
     void refreshHeader();
     // The footer's placement facts from the body's placement and this panel's width.
     void placeFooter();
+    // The footer's height: its own while the lines can give way, down to the least that keeps its
+    // buttons whole.
     void fitFooter();
 
     QPointer<const TableOrderBody> m_body;
     CartPanelState m_state;
+    QWidget *m_header;
     PosElidedLabel *m_title;
     QLabel *m_number;
     QProgressBar *m_progress;
     CartLineList *m_list;
     TableOrderCartFooter *m_footer;
     QScrollArea *m_footerScroll;
+    // Docked under the menu: the footer may scroll as a whole.
     bool m_footerShrinks = false;
 };

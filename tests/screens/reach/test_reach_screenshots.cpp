@@ -16,6 +16,8 @@
 #include "screens/table_order/pos_recall_invoice_dialog.h"
 #include "screens/table_order/table_note_dialog.h"
 #include "screens/table_order/table_order_body.h"
+#include "screens/table_order/table_order_cart_footer.h"
+#include "screens/table_order/table_order_cart_panel.h"
 #include "screens/table_order/table_order_cash_tender_dialog.h"
 #include "screens/table_order/table_order_dual_currency_payment_dialog.h"
 #include "screens/table_order/table_order_screen_controller.h"
@@ -28,6 +30,7 @@
 #include "screens/tables/shift_tables_summary_dialog.h"
 #include "settings/settings_screen_rig.h"
 #include "support/async_test.h"
+#include "support/cut_text_checks.h"
 #include "support/reach_checks.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
@@ -38,6 +41,7 @@
 #include "widgets/pos_numeric_on_screen_keyboard.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_printer_picker_field.h"
+#include "widgets/pos_styled_button.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/widget_test_env.h"
 
@@ -243,11 +247,10 @@ private slots:
             QTRY_VERIFY(screen->menuDrawerOpen());
             shots.check(QStringLiteral("drawer"), screen->body()->drawer()->panel());
         }
-        // Toolbar captions wrap or shrink, never cut.
-        for (TableOrderToolbarButton *button : screen->toolbar()->findChildren<TableOrderToolbarButton *>()) {
-            auto *caption = button->findChild<PosElidedLabel *>(QStringLiteral("caption"));
-            QVERIFY2(!button->isVisible() || !caption->isVisible() || !caption->isElided(), qPrintable(caption->text()));
-        }
+        // Toolbar and cart captions wrap or shrink, never cut.
+        const QStringList cut = PosCutText::cutCaptions(screen->toolbar())
+                                + PosCutText::cutCaptions(screen->body()->cartRegion());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
         screen->menuActions()->openCategory(1);
         shots.check(QStringLiteral("items"), size.width() < 600 ? screen->body()->drawer()->panel() : window);
         for (MenuGridView *grid : window->findChildren<MenuGridView *>())
@@ -381,6 +384,90 @@ private slots:
         QTRY_VERIFY(!screen->controller()->busy());
         qInfo("%d faces", shots.faces());
         report(shots);
+    }
+
+    // The order screen's cart and toolbar as they open, in every language, at the tills' sizes and
+    // at the terminal's own windows on the screens of such tills (800x560 on 800x600, 963x691 on
+    // 1024x768, 1120x720 on 1280x800): no caption cut, no control half shown beside the toolbar's
+    // chevron, every control within reach, and outside the phone the cart's order buttons whole in
+    // sight without scrolling, the lines giving way to them.
+    void orderCartAndToolbar_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QSize>("size");
+        QList<QSize> sizes = reachSizes;
+        sizes << QSize(800, 560) << QSize(963, 691) << QSize(1120, 720);
+        for (PosLocale locale : PosLocales::all)
+            for (const QSize &size : sizes)
+                QTest::addRow("%s", qPrintable(reachRow(PosLocales::code(locale), size))) << locale << size;
+    }
+    void orderCartAndToolbar()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QSize, size);
+        TableOrderScreenRig rig;
+        // Enough lines to scroll, a discount, the taxes and a long table note: the footer at its tallest.
+        rig.seedOrder(6, true, 2);
+        rig.f.restaurant.applyDiscount(TableOrderScreenRig::tableId, QStringLiteral("fixed"), 14625, std::nullopt);
+        rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, std::nullopt,
+                                     QStringLiteral("Window seat, birthday cake after the mains, no nuts for the guest on "
+                                                    "the left, the bill split in two at the end"),
+                                     std::nullopt);
+        TableOrderScreenRig::Open how;
+        how.size = size;
+        how.locale = locale;
+        TableOrderScreen *screen = rig.open(how);
+        QWidget *window = rig.window.get();
+        auto *panel = window->findChild<TableOrderCartPanel *>(QStringLiteral("cartPanelContent"));
+        QVERIFY(panel);
+        QTRY_VERIFY(!panel->lineList()->cards().isEmpty());
+        PosScreenshots::settle();
+        const QString row = reachRow(PosLocales::code(locale), size);
+        QVERIFY(window->grab().toImage().save(
+            QDir(PosScreenshots::directory()).filePath(QStringLiteral("reach-cart-toolbar-%1.png").arg(row))));
+
+        QStringList misses = PosReach::halfShown(screen->toolbar());
+        misses += PosCutText::cutCaptions(screen->toolbar());
+        misses += PosCutText::cutCaptions(panel);
+        TableOrderCartFooter *footer = panel->footer();
+        // The footer shows all it holds while the lines have height to give beyond two whole lines,
+        // and the grand total always.
+        auto *upper = footer->findChild<QScrollArea *>(QStringLiteral("cartFooterUpper"));
+        QVERIFY(upper);
+        CartLineList *lines = panel->lineList();
+        if (lines->height() > std::max(lines->minimumHeight(), lines->heightShowing(2)) && upper->verticalScrollBar()->maximum() > 0)
+            misses << QStringLiteral("the footer scrolls %1 px while the lines are %2 high")
+                          .arg(upper->verticalScrollBar()->maximum())
+                          .arg(lines->height());
+        const QList<QLabel *> amounts = footer->findChildren<QLabel *>(QStringLiteral("cartTotalAmount"));
+        QVERIFY(!amounts.isEmpty());
+        QLabel *grand = amounts.last();
+        if (!QRect(upper->viewport()->mapTo(window, QPoint()), upper->viewport()->size())
+                          .contains(PosScreenshots::boxIn(grand, window)))
+            misses << QStringLiteral("the grand total is scrolled out of sight");
+        if (screen->body()->placement() != TableOrderBody::Placement::phone) {
+            const QList<TableOrderToolbarAction> shown = footer->buttonsShown();
+            for (TableOrderToolbarAction action : {TableOrderToolbarAction::settle, TableOrderToolbarAction::sendKitchen})
+                if (!shown.contains(action))
+                    misses << QStringLiteral("the cart has no %1 button").arg(TableOrderToolbarActions::name(action));
+            // In sight as the screen opens: a button that only scrolling brings up is missed.
+            for (TableOrderToolbarAction action : shown) {
+                PosStyledButton *button = footer->button(action);
+                const QRect box = PosScreenshots::boxIn(button, window);
+                QRect room = window->rect();
+                for (QScrollArea *area : PosReach::holders(button))
+                    room &= QRect(area->viewport()->mapTo(window, QPoint()), area->viewport()->size());
+                QWidget *hit = window->childAt(box.center());
+                if (!room.contains(box) || !hit || (hit != button && !button->isAncestorOf(hit)))
+                    misses << QStringLiteral("%1 at %2 not whole in sight (%3)")
+                                  .arg(PosReach::describe(button), PosReach::boxText(box), PosReach::boxText(room));
+            }
+        }
+        misses += PosReach::unreachable(screen->toolbar());
+        misses += PosReach::unreachable(panel);
+        misses += PosReach::withoutFingerScroll(screen->toolbar());
+        misses += PosReach::withoutFingerScroll(panel);
+        QVERIFY2(misses.isEmpty(), qPrintable(misses.join(QLatin1Char('\n'))));
     }
 
     void tables_data() { rows(); }

@@ -181,6 +181,8 @@ private slots:
         QTest::addColumn<bool>("stacked");
         QTest::newRow("desktop: two rows") << QSize(1366, 768) << true << false;
         QTest::newRow("compact: one per line") << QSize(900, 700) << true << true;
+        // The terminal's window on an 800x600 screen: the side cart keeps its buttons.
+        QTest::newRow("low till window: one per line") << QSize(800, 560) << true << true;
         QTest::newRow("docked at the bottom: two rows") << QSize(700, 800) << true << false;
         QTest::newRow("phone: no buttons") << QSize(480, 800) << false << false;
     }
