@@ -191,8 +191,16 @@ PosTableOrderEntity OrderEntityApplier::mergePendingOptimistic(const PosTableOrd
 {
     const std::optional<Json> localOrder = local.embeddedOrder();
     std::optional<Json> incomingOrder = incoming.embeddedOrder();
-    if (!localOrder || !incomingOrder)
+    if (!localOrder)
         return incoming;
+    if (!incomingOrder) {
+        // No order on the server yet: an order begun here keeps the lines still on their way to
+        // make it. One the server numbered and no longer holds has ended elsewhere.
+        if (applierRead(*localOrder).wholeNumber("id"))
+            return incoming;
+        incomingOrder = *localOrder;
+        (*incomingOrder)["items"] = Json::array();
+    }
     const Json localLines = applierObjectLines(*localOrder);
     if (localLines.empty())
         return incoming;

@@ -92,6 +92,7 @@ public:
     static void writeRoughTotals(Json &order, bool taxesByDefault);
     // The incoming entity with the quantities of `local` that it lacks and the server has not
     // acknowledged kept as new optimistic lines; the incoming entity itself when none is missing.
+    // An incoming entity without an order keeps an order begun here that has such lines.
     static PosTableOrderEntity mergePendingOptimistic(const PosTableOrderEntity &local,
                                                       const PosTableOrderEntity &incoming,
                                                       const LineIdSource &nextLineId);

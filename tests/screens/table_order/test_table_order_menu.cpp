@@ -203,6 +203,62 @@ private slots:
         QVERIFY(rig.snackText().isEmpty());
     }
 
+    // The additions route hangs while the rest of the server answers: a tapped dish is kept to be
+    // sent later, and the cart shows it once at its menu price, at a free table as at one with an
+    // order; after a refresh too. Once the route answers, the server holds it once.
+    void aTapKeptForLaterWhileAdditionsHangShowsOnce_data()
+    {
+        QTest::addColumn<bool>("freeTable");
+        QTest::newRow("free table") << true;
+        QTest::newRow("table with an order") << false;
+    }
+    void aTapKeptForLaterWhileAdditionsHangShowsOnce()
+    {
+        QFETCH(bool, freeTable);
+        TableOrderScreenRig rig;
+        if (!freeTable)
+            rig.seedOrder(1);
+        TableOrderScreen *screen = rig.open();
+        const double subtotalBefore = screen->controller()->subtotal();
+        rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/items")),
+                              standin::Response::hang());
+        screen->menuActions()->openCategory(1);
+        QVERIFY(menuTapItem(rig, 101));
+        // The screen refreshes while the addition waits for its answer.
+        QTRY_VERIFY(!rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/items"))).isEmpty());
+        QVERIFY(screen->flow()->cart()->isBusy());
+        QVERIFY(rig.tickAndWait());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->flow()->cart()->isBusy(), 30000);
+        QCOMPARE(runTask(rig.f.offline->store.loadPending()).size(), 1);
+
+        const auto kebabs = [screen] {
+            QStringList out;
+            if (const auto &state = screen->controller()->orderState().state())
+                for (const PosOrderLineView &line : state->lines())
+                    if (line.itemId() == 101 && !line.kitchenDispatched()) // the seeded line went to the kitchen
+                        out << QStringLiteral("%1 x %2").arg(line.lineTotal()).arg(line.qty());
+            return out;
+        };
+        const QStringList one{QStringLiteral("12000 x 1")};
+        QVERIFY(rig.waitShown());
+        QCOMPARE(kebabs(), one);
+        QCOMPARE(screen->controller()->subtotal(), subtotalBefore + 12000);
+        QVERIFY(rig.tickAndWait());
+        QVERIFY(rig.waitShown());
+        QCOMPARE(kebabs(), one);
+        QCOMPARE(screen->controller()->subtotal(), subtotalBefore + 12000);
+
+        rig.f.server.clearFaults();
+        rig.f.replayQueue();
+        const standin::Json order = rig.f.restaurant.tableOrder(TableOrderScreenRig::tableId).at("order");
+        double served = 0;
+        for (const standin::Json &line : order.at("items"))
+            served += line.at("item_id").get<qint64>() == 101 ? line.at("qty").get<double>() : 0.0;
+        QCOMPARE(served, freeTable ? 1.0 : 2.0);
+        QVERIFY(rig.tickAndWait());
+        QTRY_COMPARE(screen->controller()->total(), order.at("total").get<double>());
+    }
+
     void tapAddsNothingWhileSettlingOrWhileADialogWaits()
     {
         TableOrderScreenRig rig;
