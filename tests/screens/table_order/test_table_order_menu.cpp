@@ -203,33 +203,39 @@ private slots:
         QVERIFY(rig.snackText().isEmpty());
     }
 
-    // The additions route hangs while the rest of the server answers: a tapped dish is kept to be
-    // sent later, and the cart shows it once at its menu price, at a free table as at one with an
-    // order; after a refresh too. Once the route answers, the server holds it once.
+    // The additions route hangs while the rest of the server answers, and the screen refreshes
+    // meanwhile: each tapped dish is kept to be sent later, and the cart shows it once at its menu
+    // price with the total the server reaches once it has them, at a free table as at one with an
+    // order, after a refresh too.
     void aTapKeptForLaterWhileAdditionsHangShowsOnce_data()
     {
         QTest::addColumn<bool>("freeTable");
-        QTest::newRow("free table") << true;
-        QTest::newRow("table with an order") << false;
+        QTest::addColumn<int>("taps");
+        QTest::newRow("free table, one tap") << true << 1;
+        QTest::newRow("free table, two taps") << true << 2;
+        QTest::newRow("table with an order, one tap") << false << 1;
     }
     void aTapKeptForLaterWhileAdditionsHangShowsOnce()
     {
         QFETCH(bool, freeTable);
+        QFETCH(int, taps);
         TableOrderScreenRig rig;
         if (!freeTable)
             rig.seedOrder(1);
+        // Read at sign-in: the taxes of an order begun here.
+        runTask(rig.f.repositories->cachedQueries.getPosSettings());
         TableOrderScreen *screen = rig.open();
         const double subtotalBefore = screen->controller()->subtotal();
         rig.f.server.setFault(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/items")),
                               standin::Response::hang());
         screen->menuActions()->openCategory(1);
-        QVERIFY(menuTapItem(rig, 101));
-        // The screen refreshes while the addition waits for its answer.
+        for (int i = 0; i < taps; ++i)
+            QVERIFY(menuTapItem(rig, 101));
         QTRY_VERIFY(!rig.requestsTo(QStringLiteral("POST"), TableOrderScreenRig::tablePath(QStringLiteral("/items"))).isEmpty());
         QVERIFY(screen->flow()->cart()->isBusy());
         QVERIFY(rig.tickAndWait());
         QTRY_VERIFY_WITH_TIMEOUT(!screen->flow()->cart()->isBusy(), 30000);
-        QCOMPARE(runTask(rig.f.offline->store.loadPending()).size(), 1);
+        QVERIFY(!runTask(rig.f.offline->store.loadPending()).isEmpty());
 
         const auto kebabs = [screen] {
             QStringList out;
@@ -239,14 +245,15 @@ private slots:
                         out << QStringLiteral("%1 x %2").arg(line.lineTotal()).arg(line.qty());
             return out;
         };
-        const QStringList one{QStringLiteral("12000 x 1")};
+        const QStringList shown{QStringLiteral("%1 x %2").arg(12000 * taps).arg(taps)};
         QVERIFY(rig.waitShown());
-        QCOMPARE(kebabs(), one);
-        QCOMPARE(screen->controller()->subtotal(), subtotalBefore + 12000);
+        QCOMPARE(kebabs(), shown);
+        QCOMPARE(screen->controller()->subtotal(), subtotalBefore + 12000 * taps);
+        const double totalWhileKept = screen->controller()->total();
         QVERIFY(rig.tickAndWait());
         QVERIFY(rig.waitShown());
-        QCOMPARE(kebabs(), one);
-        QCOMPARE(screen->controller()->subtotal(), subtotalBefore + 12000);
+        QCOMPARE(kebabs(), shown);
+        QCOMPARE(screen->controller()->subtotal(), subtotalBefore + 12000 * taps);
 
         rig.f.server.clearFaults();
         rig.f.replayQueue();
@@ -254,7 +261,8 @@ private slots:
         double served = 0;
         for (const standin::Json &line : order.at("items"))
             served += line.at("item_id").get<qint64>() == 101 ? line.at("qty").get<double>() : 0.0;
-        QCOMPARE(served, freeTable ? 1.0 : 2.0);
+        QCOMPARE(served, double(taps + (freeTable ? 0 : 1)));
+        QCOMPARE(totalWhileKept, order.at("total").get<double>());
         QVERIFY(rig.tickAndWait());
         QTRY_COMPARE(screen->controller()->total(), order.at("total").get<double>());
     }
