@@ -466,8 +466,8 @@ QCoro::Task<CartFlowHandler::TransferResult> CartFlowHandler::transferLines(QStr
         const std::optional<PosTableOrderEntity> destination = answer.destinationOrderAfterTransferEntity();
         if (toTableId && destination) {
             PosFloorPlanLiveSync::instance().applyFromOrder(m_repositories->globalCache, *toTableId, *destination);
-            QCoro::Task<void> save = reconciler.saveSnapshot(QString::number(*toTableId), *destination);
-            co_await std::move(save);
+            // The transfer is done whatever becomes of this copy.
+            posRunDetached(reconciler.saveSnapshot(QString::number(*toTableId), *destination), kCartLogPrefix);
         }
         reconciler.events().notifyReconciled(m_tableKey);
         if (toTableId)

@@ -163,8 +163,9 @@ QCoro::Task<OrderFlowHandler::KitchenDispatchResult> OrderFlowHandler::completeK
         if (answer->hasEmbeddedOrder()) {
             m_applier->apply(*answer, /*force=*/true);
         } else if (printed > 0 && m_session->currentEntity) {
-            QCoro::Task<void> save = reconciler.saveSnapshot(m_tableKey, *m_session->currentEntity);
-            co_await std::move(save);
+            // The dispatch is kept whatever becomes of this copy: a copy that cannot be written
+            // now must not turn it into a failure the cashier would repeat.
+            posRunDetached(reconciler.saveSnapshot(m_tableKey, *m_session->currentEntity), kOrderFlowLogPrefix);
         }
         PosFloorPlanLiveSync::instance().applyFromOrderState(cache, tableId, m_session->orderState);
         reconciler.events().notifyReconciled(m_tableKey);

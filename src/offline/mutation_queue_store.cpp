@@ -62,15 +62,18 @@ QCoro::Task<std::optional<PosMutationRecord>> MutationQueueStore::load(QString i
     return m_db.run<std::optional<PosMutationRecord>>([id](PosDatabaseConnection &c) { return MutationQueueSql::select(c, id); });
 }
 
-QCoro::Task<MutationQueueStore::Written> MutationQueueStore::write(PosMutationRecord record, bool claim)
+QCoro::Task<MutationQueueStore::Written> MutationQueueStore::write(PosMutationRecord record, bool claim,
+                                                                  std::optional<PosLocalDatabase::SnapshotPatch> snapshot)
 {
-    return m_db.run<Written>([record = std::move(record), claim](PosDatabaseConnection &c) {
+    return m_db.run<Written>([record = std::move(record), claim, patch = std::move(snapshot), now = m_db.nowText()](PosDatabaseConnection &c) {
         return c.inTransaction([&] {
             Written written;
             written.seq = MutationQueueSql::insert(c, record);
             written.behind = MutationQueueSql::hasOpenRowBefore(c, record.id(), PosMutationRecord::touchedTables(record.payload()));
             if (claim && !written.behind)
                 written.claimed = MutationQueueSql::claim(c, record.id());
+            if (patch)
+                written.snapshot = PosLocalDatabase::patchSnapshot(c, *patch, now);
             return written;
         });
     });
@@ -286,6 +289,22 @@ QCoro::Task<void> MutationQueueStore::closeRefusals(QList<Sent> rows)
     for (const Sent &row : rows)
         shown.append({row.id, row.seq});
     return m_db.run<void>([shown](PosDatabaseConnection &c) { c.inTransaction([&] { MutationQueueSql::closeRefusals(c, shown); }); });
+}
+
+QCoro::Task<void> MutationQueueStore::markRefused(Sent row, QString error, std::optional<PosLocalDatabase::SnapshotPatch> patch,
+                                                   std::optional<PosLocalDatabase::SnapshotPatched> patched)
+{
+    PosSyncEvents &events = m_events;
+    std::function<void(PosDatabaseConnection &)> job = [row, error, patch = std::move(patch), patched = std::move(patched),
+                                                        now = m_db.nowText()](PosDatabaseConnection &c) {
+        c.inTransaction([&] {
+            MutationQueueSql::setStatus(c, row.id, PosMutationStatus::failed, true, error, row.seq);
+            if (patch && patched)
+                PosLocalDatabase::undoSnapshotPatch(c, *patch, *patched, now);
+        });
+    };
+    co_await m_db.run<void>(std::move(job));
+    events.notifyQueueChanged();
 }
 
 QCoro::Task<void> MutationQueueStore::requeue(QString id, bool notify)

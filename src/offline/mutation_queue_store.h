@@ -50,16 +50,19 @@ public:
     // The row of one mutation as it stands now; none when it is gone.
     QCoro::Task<std::optional<PosMutationRecord>> load(QString id);
 
-    // A change about to be sent, written in one full commit: the row, at the end of the queue,
-    // and, when `claim` is set and no earlier pending or syncing row touches one of its tables,
-    // its claim. No announcement: announceWaiting() says when it is left to the sync worker.
+    // A change about to be sent, written in one full commit: the row, at the end of the queue;
+    // when `claim` is set and no earlier pending or syncing row touches one of its tables, its
+    // claim; and with `snapshot`, its table's snapshot patched as the queued change leaves it.
+    // No announcement: announceWaiting() says when it is left to the sync worker.
     struct Written
     {
         bool behind = false; // an earlier change of one of its tables waits
         bool claimed = false;
         qint64 seq = 0; // the row's place in the queue
+        std::optional<PosLocalDatabase::SnapshotPatched> snapshot;
     };
-    QCoro::Task<Written> write(PosMutationRecord record, bool claim);
+    QCoro::Task<Written> write(PosMutationRecord record, bool claim,
+                               std::optional<PosLocalDatabase::SnapshotPatch> snapshot = std::nullopt);
     // Wakes the sync worker: a change waits in the queue.
     void announceWaiting();
 
@@ -109,6 +112,10 @@ public:
     // The server refused the change and its own state wins (a conflict rule counts it as done):
     // "synced", never sent again, the error stored, and the refusal kept for the cashier.
     QCoro::Task<void> markOverruled(Sent row, QString error, bool notify = true);
+    // markFailed of a change the server refused, and in the same commit its snapshot patch
+    // undone (unless the snapshot changed since). Announces.
+    QCoro::Task<void> markRefused(Sent row, QString error, std::optional<PosLocalDatabase::SnapshotPatch> patch,
+                                  std::optional<PosLocalDatabase::SnapshotPatched> patched);
     QCoro::Task<void> requeue(Sent row, bool notify = true);
     QCoro::Task<void> markForRetry(Sent row, QString error, bool notify = true);
     // The server holds the change: in one commit the row is marked synced and the table's

@@ -307,6 +307,65 @@ void PosLocalDatabase::writeSnapshot(PosDatabaseConnection &c, const SnapshotCha
     }
 }
 
+std::optional<Json> PosLocalDatabase::readSnapshot(PosDatabaseConnection &c, const QString &tableKey)
+{
+    const QList<QVariantMap> rows =
+        c.select(QStringLiteral("SELECT order_json FROM local_order_snapshots WHERE table_key = ? LIMIT 1"), {tableKey});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariant value = rows.first().value(QStringLiteral("order_json"));
+    const QString text = value.isNull() ? QStringLiteral("{}") : value.toString();
+    Json order = PosJson::decode(text);
+    if (!order.is_object())
+        return std::nullopt;
+    return order;
+}
+
+PosLocalDatabase::SnapshotPatched PosLocalDatabase::patchSnapshot(PosDatabaseConnection &c, const SnapshotPatch &patch,
+                                                                  const QString &now)
+{
+    SnapshotPatched patched;
+    bool applied = false;
+    // Within the change's own commit the write lock is held already: what fails here is the
+    // snapshot table itself, logged and undone alone, and the change is kept all the same.
+    const std::exception_ptr failed = c.inSavepoint([&] {
+        patched.before = readSnapshot(c, patch.tableKey);
+        patched.order = patch.apply(patched.before);
+        applied = true;
+        if (patch.keep)
+            c.exec(kSnapshotUpsert, {patch.tableKey, QString::fromStdString(patched.order.dump()), now});
+        else
+            c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {patch.tableKey});
+    });
+    if (!failed)
+        return patched;
+    patched.written = false;
+    if (!applied) {
+        patched.before.reset();
+        patched.order = patch.apply(std::nullopt);
+    }
+    try {
+        std::rethrow_exception(failed);
+    } catch (const std::exception &e) {
+        qWarning() << "PosLocalDatabase: the snapshot of table" << patch.tableKey << "was not written:" << e.what();
+    }
+    return patched;
+}
+
+void PosLocalDatabase::undoSnapshotPatch(PosDatabaseConnection &c, const SnapshotPatch &patch, const SnapshotPatched &patched,
+                                         const QString &now)
+{
+    if (!patched.written)
+        return;
+    // Someone wrote the snapshot after the patch (a newer server order): that one stands.
+    const std::optional<Json> left = patch.keep ? std::optional<Json>(patched.order) : std::nullopt;
+    std::optional<Json> stored;
+    const std::exception_ptr failed = c.inSavepoint([&] { stored = readSnapshot(c, patch.tableKey); });
+    if (failed || stored != left)
+        return;
+    writeSnapshot(c, SnapshotChange{patch.tableKey, patched.before}, now);
+}
+
 QCoro::Task<bool> PosLocalDatabase::trimEventLog()
 {
     QPointer<PosLocalDatabase> self(this);
@@ -363,18 +422,7 @@ QCoro::Task<void> PosLocalDatabase::upsertOrderSnapshot(QString tableKey, Json o
 
 QCoro::Task<std::optional<Json>> PosLocalDatabase::loadOrderSnapshot(QString tableKey)
 {
-    return run<std::optional<Json>>([tableKey](PosDatabaseConnection &c) -> std::optional<Json> {
-        const QList<QVariantMap> rows =
-            c.select(QStringLiteral("SELECT order_json FROM local_order_snapshots WHERE table_key = ? LIMIT 1"), {tableKey});
-        if (rows.isEmpty())
-            return std::nullopt;
-        const QVariant value = rows.first().value(QStringLiteral("order_json"));
-        const QString text = value.isNull() ? QStringLiteral("{}") : value.toString();
-        Json order = PosJson::decode(text);
-        if (!order.is_object())
-            return std::nullopt;
-        return order;
-    });
+    return run<std::optional<Json>>([tableKey](PosDatabaseConnection &c) { return readSnapshot(c, tableKey); });
 }
 
 QCoro::Task<qint64> PosLocalDatabase::loadSmallestSnapshotLineId()

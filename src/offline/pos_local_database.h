@@ -75,6 +75,32 @@ public:
     // Writes it inside the caller's transaction, in a savepoint: a failing write is logged and
     // undone alone, the rest of the transaction goes on.
     static void writeSnapshot(PosDatabaseConnection &c, const SnapshotChange &change, const QString &now);
+    // The table's snapshot as loadOrderSnapshot reads it, inside the caller's transaction.
+    static std::optional<Json> readSnapshot(PosDatabaseConnection &c, const QString &tableKey);
+
+    // What a change not yet known to the server does to its table's snapshot, applied in the
+    // commit that queues the change: the change and its snapshot are kept together or not at all.
+    // `apply` turns the stored order (none when there is none) into the changed one; the changed
+    // order is stored, or the snapshot deleted when `keep` is false (a settlement).
+    struct SnapshotPatch
+    {
+        QString tableKey;
+        std::function<Json(const std::optional<Json> &stored)> apply;
+        bool keep = true;
+    };
+    struct SnapshotPatched
+    {
+        std::optional<Json> before; // the snapshot the patch found
+        Json order;                 // the changed order
+        bool written = true;        // false: the snapshot table failed, and was left as it was
+    };
+    // Inside the caller's transaction; a snapshot table that cannot be read or written is logged
+    // and left, in a savepoint, as writeSnapshot does.
+    static SnapshotPatched patchSnapshot(PosDatabaseConnection &c, const SnapshotPatch &patch, const QString &now);
+    // Puts back the snapshot a patch found (the server refused the change), unless the snapshot
+    // changed since the patch; in a savepoint, as writeSnapshot.
+    static void undoSnapshotPatch(PosDatabaseConnection &c, const SnapshotPatch &patch, const SnapshotPatched &patched,
+                                  const QString &now);
 
     // Deletes events beyond the newest eventLogLimit (rows, so that the file stays bounded however
     // busy the terminal is). Runs after every open too. Deletes in batches of eventTrimBatch rows,

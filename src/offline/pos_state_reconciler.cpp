@@ -128,47 +128,60 @@ QCoro::Task<void> PosStateReconciler::clearSnapshot(QString tableKey)
     m_pendingTables.remove(tableKey);
 }
 
-QCoro::Task<Json> PosStateReconciler::patchAdditions(Json order, const Json &payload)
+QCoro::Task<QList<qint64>> PosStateReconciler::drawLineIds(const Json &payload, PosMutationType kind)
 {
-    if (!payload.contains("items") || !payload["items"].is_array())
-        co_return order;
-    Json lines = Json::array();
-    if (order.contains("items") && order["items"].is_array())
-        for (const Json &line : order["items"])
-            lines.push_back(line.is_object() ? line : Json::object());
-    for (const Json &item : payload["items"]) {
-        if (!hasValue(item, "item_id"))
-            continue;
-        Json line = Json::object();
-        line["id"] = co_await nextOptimisticLineId();
-        line["item_id"] = integerOf(item["item_id"]).value_or(0);
-        line["qty"] = hasValue(item, "qty") && item["qty"].is_number() ? item["qty"].get<double>() : 1.0;
-        line["name"] = hasValue(item, "name") ? item["name"] : Json("…");
-        line["unit_price"] = hasValue(item, "unit_price") ? item["unit_price"] : Json(0);
-        line["line_total"] = 0;
-        if (hasValue(item, "variant_id"))
-            line["variant_id"] = item["variant_id"];
-        line["_optimistic"] = true;
-        lines.push_back(std::move(line));
+    QList<qint64> ids;
+    if (kind != PosMutationType::createOrder || !payload.contains("items") || !payload["items"].is_array())
+        co_return ids;
+    int wanted = 0;
+    for (const Json &item : payload["items"])
+        wanted += hasValue(item, "item_id") ? 1 : 0;
+    if (wanted == 0)
+        co_return ids;
+    try {
+        co_await primeOptimisticLineIds();
+    } catch (const std::exception &e) {
+        // The ids still never repeat in this process; the change is not held up by the snapshots.
+        qWarning() << "PosStateReconciler: the stored line ids could not be read:" << e.what();
     }
-    order["items"] = std::move(lines);
-    if (!order.contains("status") || order["status"].is_null())
-        order["status"] = "open";
-    if (hasValue(payload, "order_id"))
-        order["id"] = payload["order_id"];
-    co_return order;
+    for (int i = 0; i < wanted; ++i)
+        ids.append(takeOptimisticLineId());
+    co_return ids;
 }
 
-QCoro::Task<Json> PosStateReconciler::wrapOfflineResponse(Json payload, Json answer, PosMutationType kind)
+Json PosStateReconciler::patchedOrder(Json order, const Json &payload, PosMutationType kind, const QList<qint64> &lineIds)
 {
-    const QString key = PosMutationRecord::tableOf(payload);
-    std::optional<Json> stored = co_await m_db.loadOrderSnapshot(key);
-    Json order = stored ? *stored : emptyOrder(key);
-
     switch (kind.value()) {
-    case PosMutationType::createOrder:
-        order = co_await patchAdditions(std::move(order), payload);
+    case PosMutationType::createOrder: {
+        if (!payload.contains("items") || !payload["items"].is_array())
+            break;
+        Json lines = Json::array();
+        if (order.contains("items") && order["items"].is_array())
+            for (const Json &line : order["items"])
+                lines.push_back(line.is_object() ? line : Json::object());
+        qsizetype next = 0;
+        for (const Json &item : payload["items"]) {
+            if (!hasValue(item, "item_id") || next >= lineIds.size())
+                continue;
+            Json line = Json::object();
+            line["id"] = lineIds.at(next++);
+            line["item_id"] = integerOf(item["item_id"]).value_or(0);
+            line["qty"] = hasValue(item, "qty") && item["qty"].is_number() ? item["qty"].get<double>() : 1.0;
+            line["name"] = hasValue(item, "name") ? item["name"] : Json("…");
+            line["unit_price"] = hasValue(item, "unit_price") ? item["unit_price"] : Json(0);
+            line["line_total"] = 0;
+            if (hasValue(item, "variant_id"))
+                line["variant_id"] = item["variant_id"];
+            line["_optimistic"] = true;
+            lines.push_back(std::move(line));
+        }
+        order["items"] = std::move(lines);
+        if (!order.contains("status") || order["status"].is_null())
+            order["status"] = "open";
+        if (hasValue(payload, "order_id"))
+            order["id"] = payload["order_id"];
         break;
+    }
     case PosMutationType::updateOrder: {
         if (hasValue(payload, "guest_count"))
             order["guest_count"] = payload["guest_count"];
@@ -208,20 +221,52 @@ QCoro::Task<Json> PosStateReconciler::wrapOfflineResponse(Json payload, Json ans
         order = kitchenDispatchPatch(std::move(order));
         break;
     }
+    return order;
+}
 
-    if (kind == PosMutationType::settleOrder) {
+Json PosStateReconciler::wrapped(Json answer, Json order)
+{
+    Json out = answer.is_object() ? std::move(answer) : Json::object();
+    out["offline_queued"] = true;
+    out["order"] = std::move(order);
+    out["sync_status"] = "local_pending";
+    return out;
+}
+
+QCoro::Task<PosLocalDatabase::SnapshotPatch> PosStateReconciler::snapshotPatch(Json payload, PosMutationType kind)
+{
+    const QString key = PosMutationRecord::tableOf(payload);
+    QList<qint64> lineIds = co_await drawLineIds(payload, kind);
+    PosLocalDatabase::SnapshotPatch patch;
+    patch.tableKey = key;
+    // Run on the database thread: it reads nothing but what it was given.
+    patch.apply = [key, payload = std::move(payload), kind, lineIds = std::move(lineIds)](const std::optional<Json> &stored) {
+        return patchedOrder(stored ? *stored : emptyOrder(key), payload, kind, lineIds);
+    };
+    patch.keep = kind != PosMutationType::settleOrder;
+    co_return patch;
+}
+
+Json PosStateReconciler::wrapQueued(const Json &payload, Json answer, PosMutationType kind, Json order)
+{
+    const QString key = PosMutationRecord::tableOf(payload);
+    if (kind != PosMutationType::settleOrder && !key.isEmpty())
+        m_pendingTables.insert(key);
+    return wrapped(std::move(answer), std::move(order));
+}
+
+QCoro::Task<Json> PosStateReconciler::wrapOfflineResponse(Json payload, Json answer, PosMutationType kind)
+{
+    const QString key = PosMutationRecord::tableOf(payload);
+    std::optional<Json> stored = co_await m_db.loadOrderSnapshot(key);
+    const QList<qint64> lineIds = co_await drawLineIds(payload, kind);
+    Json order = patchedOrder(stored ? std::move(*stored) : emptyOrder(key), payload, kind, lineIds);
+
+    if (kind == PosMutationType::settleOrder)
         co_await m_db.deleteOrderSnapshot(key);
-    } else {
+    else
         co_await m_db.upsertOrderSnapshot(key, order);
-        if (!key.isEmpty())
-            m_pendingTables.insert(key);
-    }
-
-    Json wrapped = answer.is_object() ? answer : Json::object();
-    wrapped["offline_queued"] = true;
-    wrapped["order"] = std::move(order);
-    wrapped["sync_status"] = "local_pending";
-    co_return wrapped;
+    co_return wrapQueued(payload, std::move(answer), kind, std::move(order));
 }
 
 std::optional<Json> PosStateReconciler::answerOrder(const PosMutationRecord &record, const std::optional<Json> &answer)

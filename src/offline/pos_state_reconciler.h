@@ -44,6 +44,13 @@ public:
     // The queued (or accepted-for-later) answer with "offline_queued" true, the optimistic "order"
     // built from the table's snapshot and "sync_status" "local_pending".
     QCoro::Task<Json> wrapOfflineResponse(Json payload, Json answer, PosMutationType kind);
+    // What the change does to its table's snapshot, for the commit that queues it: the optimistic
+    // order wrapOfflineResponse builds. Draws the optimistic line ids it needs now.
+    QCoro::Task<PosLocalDatabase::SnapshotPatch> snapshotPatch(Json payload, PosMutationType kind);
+    // The answer wrapped around the optimistic order that snapshotPatch made, as
+    // wrapOfflineResponse wraps it; the table counts as pending from now on, unless the change
+    // settles it.
+    Json wrapQueued(const Json &payload, Json answer, PosMutationType kind, Json order);
     // A server answer to a sent mutation: its order becomes the table's snapshot (a finished one
     // clears it), then the table is announced as reconciled.
     QCoro::Task<void> mergeFromReplay(PosMutationRecord record, std::optional<Json> answer);
@@ -86,7 +93,10 @@ private:
     QCoro::Task<void> storeOrder(QString tableKey, Json order);
     // The answer's order as the snapshot keeps it; none when the answer holds no order.
     static std::optional<Json> answerOrder(const PosMutationRecord &record, const std::optional<Json> &answer);
-    QCoro::Task<Json> patchAdditions(Json order, const Json &payload);
+    // The change applied to the order; an addition takes its line ids from `lineIds`, in turn.
+    static Json patchedOrder(Json order, const Json &payload, PosMutationType kind, const QList<qint64> &lineIds);
+    static Json wrapped(Json answer, Json order);
+    QCoro::Task<QList<qint64>> drawLineIds(const Json &payload, PosMutationType kind);
 
     PosLocalDatabase &m_db;
     MutationQueueStore &m_store;

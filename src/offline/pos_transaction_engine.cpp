@@ -56,6 +56,20 @@ void markOfflineUi(OptimisticSyncState &state, PosMutationType kind, const Json 
         state.markOrderItem(table, qint64(line->get<double>()), mutationId);
 }
 
+// A claimed change that is to be sent later goes back to pending. When that cannot be written
+// the row stays claimed by this process, and the sync worker of this process takes it as its own
+// stray: the change is kept either way, and the worker is woken.
+QCoro::Task<void> putBackUnsent(PosOfflineContext &ctx, MutationQueueStore::Sent sent)
+{
+    try {
+        QCoro::Task<void> requeue = ctx.store.requeue(sent);
+        co_await std::move(requeue);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("PosTransactionEngine: %1 stays queued as claimed: %2").arg(sent.id, QString::fromUtf8(e.what()));
+        ctx.store.announceWaiting();
+    }
+}
+
 } // namespace
 
 PosTransactionEngine::PosTransactionEngine()
@@ -128,9 +142,16 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     const QSet<QString> tables = PosMutationRecord::touchedTables(payload);
     const std::optional<bool> knownOnline = d->probe->reusableAnswer();
     // Written before anything else: from here on the change survives a crash or a power cut. A
-    // process that is ending only queues it.
+    // process that is ending only queues it. The table's snapshot takes the change in the same
+    // commit: the change and its optimistic order are kept together or not at all, so a write
+    // that fails (the other process holding the file too long) has kept nothing and may be made
+    // again, and no later failure to write reaches the caller as if nothing was kept.
     const bool sendNow = hold->held() && !ctx.closing;
-    const MutationQueueStore::Written written = co_await ctx.store.write(record, sendNow && knownOnline.value_or(false));
+    QCoro::Task<PosLocalDatabase::SnapshotPatch> patching = ctx.reconciler.snapshotPatch(payload, kind);
+    const PosLocalDatabase::SnapshotPatch patch = co_await std::move(patching);
+    QCoro::Task<MutationQueueStore::Written> writing = ctx.store.write(record, sendNow && knownOnline.value_or(false), patch);
+    const MutationQueueStore::Written written = co_await std::move(writing);
+    const PosLocalDatabase::SnapshotPatched patched = *written.snapshot;
 
     const bool online = written.behind || !sendNow ? false : knownOnline ? *knownOnline : co_await d->probe->isOnline();
     // Not sent here: the sync worker is told, so the row written is not left for nobody. A new
@@ -139,15 +160,26 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     auto leaveQueued = [&] {
         markOfflineUi(ctx.syncState, kind, payload, id);
         ctx.store.announceWaiting();
-        return queuedResponse(kind, id);
+        return ctx.reconciler.wrapQueued(payload, queuedResponse(kind, id), kind, patched.order);
     };
     if (written.behind || !online) {
         if (written.behind)
             d->waitingTables.unite(tables);
         co_return leaveQueued();
     }
-    // Another process (the print agent's sync worker) may hold the row.
-    if (!written.claimed && !co_await ctx.store.claim(id))
+    // Another process (the print agent's sync worker) may hold the row; a claim that cannot be
+    // written leaves it queued.
+    bool claimed = written.claimed;
+    if (!claimed) {
+        try {
+            QCoro::Task<bool> claiming = ctx.store.claim(id);
+            claimed = co_await std::move(claiming);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("PosTransactionEngine: %1 stays queued, its claim was not written: %2")
+                                        .arg(id, QString::fromUtf8(e.what()));
+        }
+    }
+    if (!claimed)
         co_return leaveQueued();
     // The version written above is the one sent: its status changes leave a newer one alone.
     const MutationQueueStore::Sent sent{id, written.seq};
@@ -196,15 +228,28 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     const bool kept = notJson
         || (failure && PosConflictResolver::sendFailureOf(failure) != PosConflictResolver::SendFailure::refused);
     if (kept) {
-        co_await ctx.store.requeue(sent);
+        QCoro::Task<void> putBack = putBackUnsent(ctx, sent);
+        co_await std::move(putBack);
         markOfflineUi(ctx.syncState, kind, payload, id);
         wakeWaiting();
-        co_return queuedResponse(kind, id);
+        co_return ctx.reconciler.wrapQueued(payload, queuedResponse(kind, id), kind, patched.order);
     }
 
     if (failure) {
-        // The refusal reaches the caller, whose screen shows it now: nothing is kept to tell later.
-        co_await ctx.store.markFailed(sent, PosConflictResolver::failureText(failure), true, /*toldAlready=*/true);
+        // The refusal is what the cashier reads, whether or not its mark can be written now; a
+        // mark that waits keeps this process from sending the change again meanwhile.
+        const QString refusal = PosConflictResolver::failureText(failure);
+        bool marked = false;
+        try {
+            QCoro::Task<void> marking = ctx.store.markRefused(sent, refusal, patch, patched);
+            co_await std::move(marking);
+            marked = true;
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("PosTransactionEngine: the refusal of %1 was not written: %2")
+                                        .arg(id, QString::fromUtf8(e.what()));
+        }
+        if (!marked)
+            ctx.unsaved.keepRefusal(record, sent, refusal, patch, patched, std::move(hold));
         markOfflineUi(ctx.syncState, kind, payload, id);
         wakeWaiting();
         std::rethrow_exception(failure);
@@ -214,10 +259,10 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     const bool acceptedForLater = engineAnswerIsTrue(body, "async") && engineAnswerIsTrue(body, "accepted")
         && (!body.contains("order") || body["order"].is_null());
     if (acceptedForLater) {
-        co_await ctx.store.requeue(sent); // the sync worker replays it
-        Json wrapped = co_await ctx.reconciler.wrapOfflineResponse(payload, body, kind);
+        QCoro::Task<void> putBack = putBackUnsent(ctx, sent); // the sync worker replays it
+        co_await std::move(putBack);
         wakeWaiting();
-        co_return wrapped;
+        co_return ctx.reconciler.wrapQueued(payload, std::move(body), kind, patched.order);
     }
 
     // The server has the change: the row says so in the same commit as the merged snapshot, and a

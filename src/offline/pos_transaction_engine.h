@@ -34,9 +34,9 @@ public:
     PosTransactionEngine(const PosTransactionEngine &) = delete;
     PosTransactionEngine &operator=(const PosTransactionEngine &) = delete;
 
-    // The server's answer, the optimistic answer of a change accepted for later, or the queued
-    // response; fails with the server's refusal (the row is then failed) or a database error
-    // (before anything is sent).
+    // The server's answer, or, for a change left queued or accepted for later, the answer with
+    // the optimistic order written in the same commit as the change; fails with the server's
+    // refusal (the row is then failed) or with the error of that commit, which then kept nothing.
     QCoro::Task<Json> execute(Call call, Json payload, PosMutationType kind, std::optional<QString> mutationId = std::nullopt);
 
     // The wait before the next replay of a mutation that has failed `retryCount` times.

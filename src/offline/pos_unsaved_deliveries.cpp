@@ -25,7 +25,23 @@ void PosUnsavedDeliveries::keep(PosMutationRecord record, MutationQueueStore::Se
 {
     qWarning().noquote() << QStringLiteral("PosUnsavedDeliveries: %1 %2 reached the server; its mark waits for the database")
                                 .arg(record.type().wireName(), record.id());
-    m_kept.push_back(Kept{std::move(record), std::move(sent), std::move(snapshot), std::move(hold)});
+    m_kept.push_back(Kept{std::move(record), std::move(sent), std::move(snapshot), std::move(hold), {}, {}, {}});
+    startWriting();
+}
+
+void PosUnsavedDeliveries::keepRefusal(PosMutationRecord record, MutationQueueStore::Sent sent, QString error,
+                                       PosLocalDatabase::SnapshotPatch patch, PosLocalDatabase::SnapshotPatched patched,
+                                       std::unique_ptr<MutationInflightRegistry::Hold> hold)
+{
+    qWarning().noquote() << QStringLiteral("PosUnsavedDeliveries: %1 %2 was refused; its mark waits for the database")
+                                .arg(record.type().wireName(), record.id());
+    m_kept.push_back(Kept{std::move(record), std::move(sent), std::nullopt, std::move(hold), std::move(error), std::move(patch),
+                          std::move(patched)});
+    startWriting();
+}
+
+void PosUnsavedDeliveries::startWriting()
+{
     if (!m_writing)
         posRunDetached(writeKept(), QStringLiteral("PosUnsavedDeliveries: "));
 }
@@ -43,7 +59,13 @@ QCoro::Task<void> PosUnsavedDeliveries::writeKept()
         bool saved = false;
         try {
             // Only the version that was sent: a row written again meanwhile stays queued.
-            pending = co_await m_store.markDelivered(kept.sent, kept.snapshot);
+            if (kept.refusal) {
+                QCoro::Task<void> mark = m_store.markRefused(kept.sent, *kept.refusal, kept.patch, kept.patched);
+                co_await std::move(mark);
+            } else {
+                QCoro::Task<std::optional<QSet<QString>>> mark = m_store.markDelivered(kept.sent, kept.snapshot);
+                pending = co_await std::move(mark);
+            }
             saved = true;
         } catch (const std::exception &e) {
             qDebug().noquote() << QStringLiteral("PosUnsavedDeliveries: the mark of %1 is still not written: %2")
@@ -55,8 +77,10 @@ QCoro::Task<void> PosUnsavedDeliveries::writeKept()
             continue;
         Kept done = std::move(m_kept.front());
         m_kept.pop_front();
-        m_reconciler.delivered(done.record, pending);
-        m_syncState.finishMutation(done.sent.id);
+        if (!done.refusal) {
+            m_reconciler.delivered(done.record, pending);
+            m_syncState.finishMutation(done.sent.id);
+        }
         done.hold.reset();
         emit written(done.sent.id);
         // The changes queued behind it may go now.

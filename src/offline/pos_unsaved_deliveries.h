@@ -17,11 +17,12 @@
 class OptimisticSyncState;
 class PosStateReconciler;
 
-// Changes the server has taken whose "delivered" mark could not be written (another process
+// Changes the server has taken, or refused, whose mark could not be written (another process
 // holding the file's write lock for longer than the busy time-out, a full disk). Each is kept here
 // with its id held in the in-flight set, so that no sender of this process sends it again, and its
-// mark (with the snapshot of the answer) is written as soon as the database takes it. Only a
-// process that ends before then leaves the row to be sent again by the next one.
+// mark (with the snapshot of the answer, or the refused change's snapshot patch undone) is
+// written as soon as the database takes it. Only a process that ends before then leaves the row
+// to be sent again by the next one.
 class PosUnsavedDeliveries : public QObject
 {
     Q_OBJECT
@@ -38,6 +39,9 @@ public:
     // until the mark is written.
     void keep(PosMutationRecord record, MutationQueueStore::Sent sent, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
               std::unique_ptr<MutationInflightRegistry::Hold> hold);
+    // Keeps the "failed" mark of the version `sent` of a change the server refused.
+    void keepRefusal(PosMutationRecord record, MutationQueueStore::Sent sent, QString error, PosLocalDatabase::SnapshotPatch patch,
+                     PosLocalDatabase::SnapshotPatched patched, std::unique_ptr<MutationInflightRegistry::Hold> hold);
     int size() const { return int(m_kept.size()); }
 
 signals:
@@ -51,7 +55,12 @@ private:
         MutationQueueStore::Sent sent;
         std::optional<PosLocalDatabase::SnapshotChange> snapshot;
         std::unique_ptr<MutationInflightRegistry::Hold> hold;
+        // A refusal: its error, and the snapshot patch to undo.
+        std::optional<QString> refusal;
+        std::optional<PosLocalDatabase::SnapshotPatch> patch;
+        std::optional<PosLocalDatabase::SnapshotPatched> patched;
     };
+    void startWriting();
     QCoro::Task<void> writeKept();
 
     MutationQueueStore &m_store;

@@ -593,6 +593,64 @@ private slots:
         QVERIFY(f.services->dispatchAnswers.isEmpty());
     }
 
+    // Another connection (the other process) takes the file's write lock while the change is at
+    // the server, and keeps it beyond the busy time: the server holds the change, so the flow
+    // reports it done, and the table's copy that cannot be written yet is no failure the cashier
+    // would repeat. The change's mark waits for the lock and is written once it is free.
+    void aChangeTheServerTookIsDoneWhileTheFileIsLocked_data()
+    {
+        QTest::addColumn<bool>("dispatch");
+        QTest::newRow("kitchen dispatch") << true;
+        QTest::newRow("transfer") << false;
+    }
+
+    void aChangeTheServerTookIsDoneWhileTheFileIsLocked()
+    {
+        QFETCH(bool, dispatch);
+        ApplicationFixture f;
+        f.openOrder(1, {{101, 1}, {202, 2}});
+        const auto bundle = f.flow(1);
+        runTask(bundle->table()->bootstrap());
+        const qint64 falafel = tableFlowLineOf(*bundle, 202);
+        const PosFloorPlanEntity plan = runTask(bundle->cart()->loadFloorPlan());
+        f.db().setBusyTimeout(std::chrono::milliseconds(100));
+        const QString path = dispatch ? QStringLiteral("/api/v1/pos/tables/1/dispatch") : QStringLiteral("/api/v1/pos/tables/1/transfer");
+        if (dispatch) {
+            // An answer without the order: the flow writes the table's copy itself.
+            f.server.decorate(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/{table}/dispatch"), [](standin::Response r) {
+                Json body = Json::parse(r.body.toStdString());
+                body.erase("order");
+                return standin::Response::json(body, r.status);
+            });
+        }
+        SqlInspector other(f.temp.path());
+        bool locked = false;
+        QObject::connect(&f.server, &standin::Server::requestReceived, &f.server, [&](int index) {
+            if (!locked && f.server.requests().at(index).path == path) {
+                other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                locked = true;
+            }
+        });
+
+        if (dispatch) {
+            QCOMPARE(bundle->order()->beginKitchenDispatch(), 2);
+            const OrderFlowHandler::KitchenDispatchResult sent = runTask(bundle->order()->completeKitchenDispatch());
+            QCOMPARE(sent.printedCount, 2);
+            QCOMPARE(bundle->session()->orderState.kitchenPendingLineCount(), 0);
+        } else {
+            const CartFlowHandler::TransferResult moved = runTask(bundle->cart()->transferLines(
+                QStringLiteral("Hall"), plan, [](const QString &label) { return label; }, QList<qint64>{falafel}, QStringLiteral("4")));
+            QVERIFY(moved.entity);
+            QCOMPARE(f.serverLines(4), QStringList{QStringLiteral("%1:2").arg(falafel)});
+        }
+        QVERIFY(locked);
+        other.exec(QStringLiteral("ROLLBACK"));
+        const QString type = dispatch ? QStringLiteral("print_job") : QStringLiteral("transfer_table");
+        QTRY_COMPARE_WITH_TIMEOUT(other.value(QStringLiteral("SELECT status FROM mutation_queue WHERE type = ?"), {type}).toString(),
+                                  QStringLiteral("synced"), 10000);
+        QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), path).size(), 1);
+    }
+
     // Printing a receipt marks its job; a failure leaves it marked failed.
     void receiptPrinting()
     {

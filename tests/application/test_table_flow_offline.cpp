@@ -4,12 +4,15 @@
 #include "application/table_flow_handler.h"
 #include "application/table_order_session.h"
 #include "application_fixture.h"
+#include "core/pos_storage_busy_exception.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/pos_offline_context.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
+
+#include <chrono>
 
 namespace {
 
@@ -92,6 +95,78 @@ private slots:
         QVERIFY(f.serverOrder(6).is_null());
         QCOMPARE(f.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/6/settle")), 1);
         QVERIFY(runTask(f.offline->store.loadPending()).isEmpty());
+    }
+
+    // The other process takes the file's write lock before the addition is written, or once its
+    // queue row is written (while the terminal asks whether the network is there), and keeps it
+    // beyond the busy time. The cashier reads that nothing was saved only when nothing was
+    // queued; a kept addition reads as done. Made again after the busy words, the addition is
+    // queued once, and the server gets it once.
+    void anAdditionIsKeptExactlyWhenItReadsAsKept_data()
+    {
+        QTest::addColumn<bool>("lockedBeforeTheWrite");
+        QTest::newRow("lock taken before the write") << true;
+        QTest::newRow("lock taken once the row is written") << false;
+    }
+
+    void anAdditionIsKeptExactlyWhenItReadsAsKept()
+    {
+        QFETCH(bool, lockedBeforeTheWrite);
+        ApplicationFixture f;
+        f.openOrder(6, {{101, 1}});
+        auto bundle = f.flow(6);
+        runTask(bundle->table()->bootstrap());
+        const qint64 orderId = *bundle->session()->orderId();
+        const qsizetype appliedBefore = f.restaurant.changesFor(QStringLiteral("6")).size();
+        f.takeNetworkDown();
+        f.db().setBusyTimeout(std::chrono::milliseconds(100));
+
+        SqlInspector other(f.temp.path());
+        bool locked = false;
+        auto lock = [&] {
+            other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            locked = true;
+        };
+        if (lockedBeforeTheWrite) {
+            lock();
+        } else {
+            QObject::connect(&f.server, &standin::Server::requestReceived, &f.server, [&](int index) {
+                if (!locked && f.server.requests().at(index).path == ServicesFixture::probePath
+                    && other.value(QStringLiteral("SELECT COUNT(*) FROM mutation_queue")).toInt() > 0)
+                    lock();
+            });
+        }
+        const QList<Json> falafel{Json{{"item_id", 202}, {"qty", 1}}};
+        const QList<OptimisticAddLineDisplay> shown{{QStringLiteral("Falafel"), 1500}};
+        bundle->cart()->addItemsFast(falafel, shown, orderId);
+        QTRY_VERIFY(!bundle->cart()->isBusy());
+        QVERIFY(locked);
+        other.exec(QStringLiteral("ROLLBACK"));
+
+        if (lockedBeforeTheWrite) {
+            QCOMPARE(f.addSyncErrors.size(), 1);
+            bool busy = false;
+            try {
+                std::rethrow_exception(f.addSyncErrors.first());
+            } catch (const PosStorageBusyException &) {
+                busy = true;
+            } catch (...) {
+            }
+            QVERIFY(busy);
+            QVERIFY(runTask(f.offline->store.loadPending()).isEmpty());
+            // Made again, as the words say.
+            f.addSyncErrors.clear();
+            bundle->cart()->addItemsFast(falafel, shown, orderId);
+            QTRY_VERIFY(!bundle->cart()->isBusy());
+        }
+        QVERIFY(f.addSyncErrors.isEmpty());
+        QCOMPARE(runTask(f.offline->store.loadPending()).size(), 1);
+        QCOMPARE(ApplicationFixture::sessionLines(*bundle).size(), 2);
+
+        f.server.clearFaults();
+        f.replayQueue();
+        QCOMPARE(f.restaurant.changesFor(QStringLiteral("6")).size() - appliedBefore, 1);
+        QCOMPARE(f.serverLines(6).size(), 2);
     }
 };
 

@@ -240,6 +240,10 @@ private slots:
             QCOMPARE(f.syncState.statusOf(QStringLiteral("order:3")), std::optional(PosSyncStatus::localPending));
             // The screen that made the change shows this refusal now: none is kept to tell later.
             QCOMPARE(runTask(f.store->loadRefusals()).size(), 0);
+            // The table's snapshot is as it was before the refused change.
+            QCOMPARE(snapshot.has_value(), k.needsOrder);
+            if (snapshot)
+                QCOMPARE(QString::fromStdString(snapshot->dump()), QString::fromStdString(p.order.dump()));
             return;
         }
         if (error)

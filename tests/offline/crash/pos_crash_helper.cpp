@@ -5,6 +5,9 @@
 //     only queued, and prints "saved <seq>" once a call has returned. The test kills it at random.
 //     POS_CRASH_BUSY_TIMEOUT_MS shortens the wait for the other process's write lock; a change
 //     that cannot get it prints "busy <seq> <what the cashier reads>", and the writer ends.
+//     POS_CRASH_ORIGIN sends the changes to that server instead, and POS_CRASH_PROBE_URL asks
+//     that address whether the network is there (default: the server's "/generate_204"). Before
+//     it ends, the writer waits for the marks that wait for the database.
 //   pos_crash_helper hold <database>
 //     Opens the file, begins a write and stops itself (SIGSTOP) inside it, holding the write lock
 //     as a process frozen in a commit does; after SIGCONT it commits and ends.
@@ -32,6 +35,7 @@
 #include "offline/pos_sync_events.h"
 #include "offline/pos_sync_worker.h"
 #include "offline/pos_transaction_engine.h"
+#include "offline/pos_unsaved_deliveries.h"
 #include "platform/pos_secure_store.h"
 #include "services/api/auth_api.h"
 #include "services/api/kitchen_api.h"
@@ -83,6 +87,22 @@ std::optional<qint64> optionalId(const Json &change, const char *key)
     return change[key].get<qint64>();
 }
 
+// A terminal goes on running after a change: the marks it could not write yet (the other
+// process holding the file) are written once the file is free. `code` once they are.
+QCoro::Task<int> marksWritten(std::shared_ptr<PosOfflineContext> local, int code)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (local->unsaved.size() > 0) {
+        if (waited.elapsed() > 60000) {
+            say(QStringLiteral("error marks still unwritten"));
+            co_return 5;
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+    co_return code;
+}
+
 QCoro::Task<int> writeChanges(std::shared_ptr<PosOfflineContext> local, QString planPath)
 {
     QFile planFile(planPath);
@@ -98,13 +118,25 @@ QCoro::Task<int> writeChanges(std::shared_ptr<PosOfflineContext> local, QString 
         local->db.setBusyTimeout(std::chrono::milliseconds(busyMs));
     co_await local->db.database();
     say(QStringLiteral("opened"));
-    const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
-    auto client = PosApiClient::create(nowhere);
-    local->makeProbe = [nowhere] { return loopbackProbe(nowhere + QStringLiteral("/generate_204")); };
+    const QString origin = qEnvironmentVariable("POS_CRASH_ORIGIN", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+    const QString probeUrl = qEnvironmentVariable("POS_CRASH_PROBE_URL", origin + QStringLiteral("/generate_204"));
+    // A probe the test holds at its server waits for its answer.
+    const bool heldProbe = qEnvironmentVariableIsSet("POS_CRASH_PROBE_URL");
+    auto client = PosApiClient::create(origin);
+    local->makeProbe = [probeUrl, heldProbe] {
+        if (!heldProbe)
+            return loopbackProbe(probeUrl);
+        ConnectivityProbe::Options o;
+        o.endpoints = {QUrl(probeUrl)};
+        o.deadline = std::chrono::milliseconds(60000);
+        o.reuseWindow = std::chrono::milliseconds(0);
+        return std::make_shared<ConnectivityProbe>(o);
+    };
     auto engine = std::make_shared<PosTransactionEngine>(local);
     TablesApi tables(client, engine);
     KitchenApi kitchen(client, engine);
 
+    int ended = 0;
     for (const Json &c : plan["changes"]) {
         const qint64 seq = c["seq"].get<qint64>();
         const QString kind = QString::fromStdString(c["kind"].get<std::string>());
@@ -149,14 +181,16 @@ QCoro::Task<int> writeChanges(std::shared_ptr<PosOfflineContext> local, QString 
             }
         } catch (const PosStorageBusyException &) {
             say(QStringLiteral("busy %1 %2").arg(seq).arg(posErrorText(std::current_exception()).simplified()));
-            co_return 4;
+            ended = 4;
         } catch (const std::exception &e) {
             say(QStringLiteral("error %1 %2").arg(seq).arg(QString::fromUtf8(e.what())));
-            co_return 3;
+            ended = 3;
         }
+        if (ended != 0)
+            break;
         say(QStringLiteral("saved %1").arg(seq));
     }
-    co_return 0;
+    co_return co_await marksWritten(local, ended);
 }
 
 QCoro::Task<int> holdInACommit(std::shared_ptr<PosOfflineContext> local)

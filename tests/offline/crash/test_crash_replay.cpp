@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -816,8 +817,241 @@ private slots:
         QCOMPARE(appliedAdditions(QStringLiteral("4")), (QList<qint64>{2, 3}));
     }
 
+    // The other process takes the file's write lock just after a change was written, while this
+    // terminal asks whether the network is there, and keeps it beyond the busy time. The change
+    // was written with its table's snapshot in one commit: the cashier reads that it was saved,
+    // never that nothing was (which would have it made twice), and the server gets it once.
+    void aLockTakenAfterTheWriteLeavesTheChangeSaved_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"add", "order", "line", "transfer", "dispatch", "settle"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    void aLockTakenAfterTheWriteLeavesTheChangeSaved()
+    {
+        QFETCH(QString, kind);
+        QString token;
+        const QString planPath = oneChangePlan(kind, &token);
+        const qsizetype before = m_restaurant->changesFor(QStringLiteral("3")).size();
+        // The probe waits at the server until the other process holds the lock, then finds no
+        // network.
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/no_network"),
+                        [](const standin::Request &) { return standin::Response::empty(503); });
+        m_server->setFault(QStringLiteral("GET"), QStringLiteral("/no_network"), standin::Response::held(), 1);
+        QSignalSpy held(m_server.get(), &standin::Server::requestHeld);
+
+        QProcess writer;
+        QByteArray said;
+        connect(&writer, &QProcess::readyReadStandardOutput, this, [&] { said += writer.readAllStandardOutput(); });
+        startWriter(writer, planPath, {{QStringLiteral("POS_CRASH_PROBE_URL"), m_server->origin() + QStringLiteral("/no_network")}});
+        QVERIFY(held.wait(30000));
+        QProcess holder;
+        QByteArray holding;
+        startHolder(holder, &holding);
+        // The change is written, and the lock taken, before the terminal knows the network is gone.
+        QCOMPARE(said, QByteArray("opened\n"));
+        m_server->releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(said.count('\n') >= 2 || writer.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(::kill(pid_t(holder.processId()), SIGCONT), 0);
+        finishWriter(writer, &said);
+        QCOMPARE(said, QByteArray("opened\nsaved 7\n"));
+        QCOMPARE(writer.exitCode(), 0);
+        finishHolder(holder, &holding);
+
+        // Queued with the optimistic order it answered with; a settled table keeps none.
+        const QList<QVariantList> rows = fileRows(QStringLiteral("SELECT status FROM mutation_queue"));
+        QCOMPARE(rows, (QList<QVariantList>{{QStringLiteral("pending")}}));
+        const QList<QVariantList> copy = fileRows(QStringLiteral("SELECT order_json FROM local_order_snapshots WHERE table_key = '3'"));
+        QCOMPARE(copy.size(), kind == QLatin1String("settle") ? 0 : 1);
+        if (kind == QLatin1String("add"))
+            QVERIFY(copy.first().first().toString().contains(QLatin1String("\"qty\":7.0")));
+
+        QProcess replayer;
+        startReplayer(replayer, database());
+        finishCleanly(replayer);
+        QCOMPARE(appliedTokensSince(QStringLiteral("3"), before), QStringList{token});
+    }
+
+    // The other process takes the lock while the change is on the wire, and the answer needs one
+    // more commit: the cashier reads what became of the change. One put back for later (a proxy's
+    // error page, or accepted by the server for later) is saved and later sent once; a refused
+    // one reads as the refusal, not as a full storage, and is never sent again.
+    void aLockTakenWhileTheChangeIsSentLeavesItsOutcome_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("told");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("proxy's error page") << 0 << QByteArray("opened\nsaved 7\n") << QStringLiteral("synced");
+        QTest::newRow("accepted for later") << 1 << QByteArray("opened\nsaved 7\n") << QStringLiteral("synced");
+        QTest::newRow("refused") << 2 << QByteArray("opened\nerror 7 ") << QStringLiteral("failed");
+    }
+
+    void aLockTakenWhileTheChangeIsSentLeavesItsOutcome()
+    {
+        QFETCH(int, answer);
+        QFETCH(QByteArray, told);
+        QFETCH(QString, status);
+        QString token;
+        const QString planPath = oneChangePlan(QStringLiteral("add"), &token);
+        const qsizetype before = m_restaurant->changesFor(QStringLiteral("3")).size();
+        // A server of its own for the writer: the network is there, and the change waits there
+        // until the other process holds the lock.
+        standin::Server gate;
+        gate.route(QStringLiteral("GET"), QStringLiteral("/generate_204"), [](const standin::Request &) { return standin::Response::empty(204); });
+        gate.route(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/{table}/items"), [answer](const standin::Request &) {
+            if (answer == 0)
+                return standin::Response::html(502);
+            if (answer == 1)
+                return standin::Response::json(Json{{"async", true}, {"accepted", true}, {"message", "Queued"}}, 202);
+            return standin::Response::json(Json{{"message", "Refused for the test"}}, 422);
+        });
+        gate.setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/{table}/items"), standin::Response::held(), 1);
+        QVERIFY(gate.listen());
+        QSignalSpy held(&gate, &standin::Server::requestHeld);
+
+        QProcess writer;
+        QByteArray said;
+        connect(&writer, &QProcess::readyReadStandardOutput, this, [&] { said += writer.readAllStandardOutput(); });
+        startWriter(writer, planPath, {{QStringLiteral("POS_CRASH_ORIGIN"), gate.origin()}});
+        QVERIFY(held.wait(30000));
+        QProcess holder;
+        QByteArray holding;
+        startHolder(holder, &holding);
+        QCOMPARE(said, QByteArray("opened\n"));
+        gate.releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(said.count('\n') >= 2 || writer.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(::kill(pid_t(holder.processId()), SIGCONT), 0);
+        finishWriter(writer, &said);
+        QVERIFY2(said.startsWith(told), said.constData());
+        QVERIFY2(!said.contains("busy"), said.constData());
+        finishHolder(holder, &holding);
+        QCOMPARE(gate.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/3/items")).size(), 1);
+
+        const bool refused = status == QLatin1String("failed");
+        QProcess replayer;
+        startReplayer(replayer, database());
+        if (refused) {
+            // The next terminal finds the refused change failed, and sends nothing.
+            QSignalSpy done(&replayer, &QProcess::finished);
+            QVERIFY(done.wait(60000));
+            const QByteArray replayed = replayer.readAllStandardOutput();
+            QVERIFY2(replayed.contains("passes=0 synced=0 failed=1 left=0"), replayed.constData());
+        } else {
+            finishCleanly(replayer);
+        }
+        const QList<QVariantList> rows = fileRows(QStringLiteral("SELECT status, retry_count FROM mutation_queue"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().at(0).toString(), status);
+        QCOMPARE(rows.first().at(1).toInt(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY2(said.contains("Refused for the test"), said.constData());
+        QCOMPARE(appliedTokensSince(QStringLiteral("3"), before), refused ? QStringList{} : QStringList{token});
+    }
+
 private:
     static inline const QString kTableThreeItems = QStringLiteral("/api/v1/pos/tables/3/items");
+    // A plan of one change of `kind` on table 3, numbered 7, valid against the server's order of
+    // that table; `token` says how it shows among the changes the server applied.
+    QString oneChangePlan(const QString &kind, QString *token)
+    {
+        const TableState s = prepareTables().value(3);
+        Json change{{"seq", 7}, {"kind", kind.toStdString()}, {"table", "3"}, {"order_id", s.orderId}};
+        *token = seqToken(7);
+        if (kind == QLatin1String("add")) {
+            change["item_id"] = 101;
+        } else if (kind == QLatin1String("order")) {
+            change["guest_count"] = 4;
+        } else if (kind == QLatin1String("line")) {
+            change["line_id"] = s.editedLine;
+        } else if (kind == QLatin1String("transfer")) {
+            change["to_table"] = "4";
+            change["line_id"] = s.movable.last();
+            *token = QStringLiteral("transfer:%1").arg(s.movable.last());
+        } else if (kind == QLatin1String("dispatch")) {
+            *token = QStringLiteral("dispatch");
+        } else if (kind == QLatin1String("settle")) {
+            change["settlement_id"] = "5e771e00-0000-4000-8000-000000000777";
+        }
+        const QString planPath = m_dir->filePath(QStringLiteral("plan.json"));
+        QFile plan(planPath);
+        if (plan.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            plan.write(QByteArray::fromStdString(Json{{"changes", Json::array({change})}}.dump()));
+        return planPath;
+    }
+
+    // A writer of the plan that waits 300 ms at most for the other process's lock.
+    void startWriter(QProcess &writer, const QString &planPath, const QList<QPair<QString, QString>> &extra)
+    {
+        writer.setProgram(crashHelperProgram());
+        writer.setArguments({QStringLiteral("write"), database(), planPath});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("POS_CRASH_BUSY_TIMEOUT_MS"), QStringLiteral("300"));
+        for (const auto &[name, value] : extra)
+            env.insert(name, value);
+        writer.setProcessEnvironment(env);
+        writer.start();
+    }
+
+    void finishWriter(QProcess &writer, QByteArray *said)
+    {
+        QSignalSpy done(&writer, &QProcess::finished);
+        if (writer.state() != QProcess::NotRunning)
+            QVERIFY2(done.wait(60000), "the writing process did not end");
+        *said += writer.readAllStandardOutput();
+        QVERIFY2(writer.exitStatus() == QProcess::NormalExit, qPrintable(crashHelperEnd(writer)));
+    }
+
+    // The other process, stopped inside a commit: it holds the file's write lock until SIGCONT.
+    void startHolder(QProcess &holder, QByteArray *said)
+    {
+        connect(&holder, &QProcess::readyReadStandardOutput, this, [&holder, said] { *said += holder.readAllStandardOutput(); });
+        holder.setProgram(crashHelperProgram());
+        holder.setArguments({QStringLiteral("hold"), database()});
+        holder.start();
+        QTRY_VERIFY_WITH_TIMEOUT(said->contains("holding\n"), 30000);
+    }
+
+    void finishHolder(QProcess &holder, QByteArray *said)
+    {
+        QSignalSpy done(&holder, &QProcess::finished);
+        QVERIFY(holder.state() == QProcess::NotRunning || done.wait(30000));
+        QVERIFY2(said->contains("released\n"), said->constData());
+    }
+
+    // The rows of a query on the database file, read beside the processes.
+    QList<QVariantList> fileRows(const QString &sql)
+    {
+        QList<QVariantList> out;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crash_rows"));
+            db.setDatabaseName(database());
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(sql)) {
+                    while (q.next()) {
+                        QVariantList row;
+                        for (int i = 0; i < q.record().count(); ++i)
+                            row << q.value(i);
+                        out << row;
+                    }
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("crash_rows"));
+        return out;
+    }
+
+    // How the changes the server applied to the table after the first `from` show.
+    QStringList appliedTokensSince(const QString &table, qsizetype from) const
+    {
+        QStringList tokens;
+        const QList<standin::AppliedChange> changes = m_restaurant->changesFor(table);
+        for (qsizetype i = from; i < changes.size(); ++i)
+            tokens << appliedToken(changes.at(i));
+        return tokens;
+    }
+
 
     QString database() const { return m_dir->filePath(QStringLiteral("velmora_pos_local.db")); }
 
