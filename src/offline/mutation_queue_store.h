@@ -113,7 +113,8 @@ public:
     // "synced", never sent again, the error stored, and the refusal kept for the cashier.
     QCoro::Task<void> markOverruled(Sent row, QString error, bool notify = true);
     // markFailed of a change the server refused, and in the same commit its snapshot patch
-    // undone (unless the snapshot changed since). Announces.
+    // undone (unless the snapshot changed since). Announces. No refusal is kept for later: the
+    // caller that sent it shows the refusal at once.
     QCoro::Task<void> markRefused(Sent row, QString error, std::optional<PosLocalDatabase::SnapshotPatch> patch,
                                   std::optional<PosLocalDatabase::SnapshotPatched> patched);
     QCoro::Task<void> requeue(Sent row, bool notify = true);

@@ -209,8 +209,11 @@ private slots:
             f->server.setFault(method, QStringLiteral("/api/v1/pos/tables/{table}") + route,
                                standin::Response::json(Json{{"message", "The table is being changed on another terminal."}}, status));
         }
-        // A pass started by an announcement meanwhile makes a flush asked here return at once.
+        // A flush asked for while a pass runs (one the queued change's announcement started, as
+        // late as the next turn of the event loop) returns at once: each attempt waits for the
+        // worker to be idle, so that every flush here runs a pass of its own.
         for (int pass = 0; pass < 4 * PosSyncWorker::maxAttempts && !queueEmpty(); ++pass) {
+            QTRY_VERIFY(!PosApi::syncWorker()->isFlushing());
             runTask(PosApi::syncWorker()->flush());
             QCoreApplication::processEvents();
         }
