@@ -209,18 +209,11 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
 
     // The server took the change, but neither its answer nor a read of the table came: it is
     // delivered, never sent again; the screen shows the order as this terminal sees it until it
-    // reads the table again (the table is announced as reconciled below).
+    // reads the table again (the table is announced as reconciled below). That order is the one
+    // written with the row: patched again, it would hold the change twice.
     if (failure && PosConflictResolver::sendFailureOf(failure) == PosConflictResolver::SendFailure::applied) {
         failure = nullptr;
-        Json shown = Json::object();
-        try {
-            shown = co_await ctx.reconciler.wrapOfflineResponse(payload, Json::object(), kind);
-            shown.erase("offline_queued");
-            shown.erase("sync_status");
-        } catch (const std::exception &e) {
-            qWarning().noquote() << QStringLiteral("PosTransactionEngine: no order to show for %1: %2").arg(id, QString::fromUtf8(e.what()));
-        }
-        delivered = std::move(shown);
+        delivered = Json{{"order", patched.order}};
     }
 
     // A captive portal's page, no answer at all, or a session that ended as the change was sent:
