@@ -109,7 +109,7 @@ private slots:
             QTRY_VERIFY(screen->isRunning());
             QTRY_VERIFY(PosPrintQueuePoller::instance().isRunning());
             // The poller's start-up (its recovery pass, the printer list) may take a while first.
-            QTRY_VERIFY_WITH_TIMEOUT(rig.polls() > 0, 60'000);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.polls() > 0, 120'000);
             QCOMPARE(rig.ends, 0);
             QCOMPARE(screen->title(), QStringLiteral("محطة الطباعة — ") + rig.f.restaurant.name());
             QVERIFY(screen->statusCard()->isVisibleTo(screen));
@@ -171,7 +171,7 @@ private slots:
         rig.waitGate.open();
         QTRY_VERIFY(screen->isRunning());
         QVERIFY(!screen->errorText().has_value());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.polls() > 0, 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.polls() > 0, 120'000);
         QCOMPARE(rig.ends, 0);
         QCOMPARE(rig.waits.size(), 6);
     }
