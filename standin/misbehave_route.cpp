@@ -38,6 +38,8 @@ void installMisbehaveRoute(Server &server)
             fault = Response::hang();
         } else if (answer == QLatin1String("reset")) {
             fault = Response::reset();
+        } else if (answer == QLatin1String("stall")) {
+            fault = Response::statusLineThenStall();
         } else if (answer == QLatin1String("refuse")) {
             const int status = body.contains("status") && body["status"].is_number_integer() ? body["status"].get<int>() : 422;
             if (status < 400 || status > 599)
@@ -47,7 +49,7 @@ void installMisbehaveRoute(Server &server)
                 message = QStringLiteral("The server refused this change.");
             fault = Response::json(Json{{"message", message.toStdString()}}, status);
         } else {
-            return misbehaveRefused(QStringLiteral("The answer is hang, reset or refuse."));
+            return misbehaveRefused(QStringLiteral("The answer is hang, reset, stall or refuse."));
         }
         server.clearFaults();
         server.setFault(method, path, fault);

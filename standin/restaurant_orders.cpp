@@ -428,7 +428,6 @@ Json Restaurant::releaseTable(qint64 tableId, const QString &reason, std::option
 Json Restaurant::transferLines(qint64 fromTable, qint64 toTable, const QList<qint64> &lineIds,
                                std::optional<qint64> orderId)
 {
-    checkOrderId(fromTable, orderId);
     Order *src = openOrder(fromTable);
     Order *dest = openOrder(toTable);
     int onSource = 0;
@@ -440,7 +439,8 @@ Json Restaurant::transferLines(qint64 fromTable, qint64 toTable, const QList<qin
             ++onDest;
     }
     if (onSource == 0 && dest && onDest == lineIds.size()) {
-        // The same transfer again (a repeated request): it is already done.
+        // The same transfer again (a repeated request): it is already done, also when it took the
+        // table's last lines and so closed the order it names.
         Json answer = tableAnswer(fromTable);
         answer["from_order"] = src ? orderJson(*src) : Json(nullptr);
         answer["to_order"] = orderJson(*dest);
@@ -448,6 +448,7 @@ Json Restaurant::transferLines(qint64 fromTable, qint64 toTable, const QList<qin
         answer["to_table_label"] = s(tableLabel(toTable));
         return answer;
     }
+    checkOrderId(fromTable, orderId);
     if (!src)
         throw Refusal::invalid(QStringLiteral("table"), QStringLiteral("The table has no open order."));
     if (onSource != lineIds.size())

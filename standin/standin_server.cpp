@@ -180,6 +180,13 @@ Response Response::statusLineThenStall()
     return r;
 }
 
+Response Response::silentAfterRoute()
+{
+    Response r;
+    r.kind = Kind::SilentAfterRoute;
+    return r;
+}
+
 struct Server::Route
 {
     QString method;
@@ -222,6 +229,7 @@ protected:
         const Response answer = m_owner->dispatch(r);
         switch (answer.kind) {
         case Response::Kind::Hang:
+        case Response::Kind::SilentAfterRoute:
             m_hanging.append(socket);
             return true;
         case Response::Kind::Reset:
@@ -391,7 +399,8 @@ Response Server::dispatch(Request &request)
         Response answer = f.response;
         if (f.remaining > 0 && --f.remaining == 0)
             m_faults.removeAt(i);
-        if (answer.kind == Response::Kind::StallAfterHeaders || answer.kind == Response::Kind::StallAfterStatusLine) {
+        if (answer.kind == Response::Kind::StallAfterHeaders || answer.kind == Response::Kind::StallAfterStatusLine
+            || answer.kind == Response::Kind::SilentAfterRoute) {
             // The request is handled; only its answer stalls.
             const Response::Kind stall = answer.kind;
             answer = answerByRoute(request);

@@ -45,7 +45,7 @@ struct Request
 // be held until the test releases it, break the HTTP exchange itself, or stall its answer midway.
 struct Response
 {
-    enum class Kind { Answer, Hang, Reset, Held, Garbage, StallAfterHeaders, StallAfterStatusLine };
+    enum class Kind { Answer, Hang, Reset, Held, Garbage, StallAfterHeaders, StallAfterStatusLine, SilentAfterRoute };
 
     Kind kind = Kind::Answer;
     int status = 200;
@@ -68,6 +68,9 @@ struct Response
     // connection stays open: after the status line and headers, or after the status line alone.
     static Response headersThenStall();
     static Response statusLineThenStall();
+    // As a fault: the route runs, then nothing at all is answered and the connection stays open,
+    // as from a server that froze right after it took the request.
+    static Response silentAfterRoute();
 };
 
 using Handler = std::function<Response(const Request &)>;

@@ -3,6 +3,7 @@
 #include "application/table_flow_options.h"
 #include "application/table_order_coordinator.h"
 #include "application/table_order_session.h"
+#include "application/unanswered_change_sender.h"
 #include "core/concurrency/pos_concurrency_guard.h"
 #include "core/pos_api_exception.h"
 #include "core/pos_detached.h"
@@ -16,6 +17,7 @@
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
 #include "offline/pos_transaction_engine.h"
+#include "offline/pos_unanswered_change.h"
 #include "services/pos_api.h"
 #include "util/pos_signal_waiter.h"
 
@@ -321,10 +323,23 @@ QCoro::Task<PosTableOrderEntity> CartFlowHandler::voidServerLine(qint64 lineId, 
     if (optimistic)
         m_applier->applyOptimisticVoidLine(lineId, qty);
 
+    // A void whose request goes out without an answer is judged on the table read back, never
+    // sent again blind.
+    const auto coordinator = m_coordinator;
+    const auto repositories = m_repositories;
+    const auto applier = m_applier;
+    const QString tableKey = m_tableKey;
+    UnansweredChangeSender::Send sendVoid = [coordinator, entity, lineId, reason, qty] {
+        return coordinator->voidLine(entity, lineId, reason, qty);
+    };
+    UnansweredChangeSender::Send readBack = [repositories, tableKey] { return repositories->tablesRepository->fetchTableOrder(tableKey); };
+    UnansweredChangeSender::Show show = [applier](const PosTableOrderEntity &state) { applier->apply(state, /*force=*/true); };
     std::exception_ptr error;
     std::optional<PosTableOrderEntity> answer;
     try {
-        QCoro::Task<PosTableOrderEntity> call = m_coordinator->voidLine(entity, lineId, reason, qty);
+        QCoro::Task<PosTableOrderEntity> call = UnansweredChangeSender::send(
+            std::move(sendVoid), std::move(readBack), PosUnansweredChange::voidCheck(entity.embeddedOrder().value_or(Json::object()), lineId, qty),
+            std::move(show));
         answer = co_await std::move(call);
     } catch (...) {
         error = std::current_exception();
@@ -478,7 +493,7 @@ QCoro::Task<CartFlowHandler::TransferResult> CartFlowHandler::transferLines(QStr
         payload["to_table_id"] = toTableId ? Json(*toTableId) : Json(nullptr);
         payload["lines"] = qint64(lineIds.size());
         posRunDetached(PosObservability::tableTransferred(m_tableKey, std::move(payload)), kCartLogPrefix);
-        co_return TransferResult{source, label};
+        co_return TransferResult{source, label, PosUnansweredChange::isUnconfirmed(answer.response().snapshot())};
     };
     const QString scope = PosConcurrencyGuard::tableScope(m_tableKey);
     QCoro::Task<TransferResult> task = guard.runExclusive(scope, lockOwner, std::move(transfer));

@@ -58,6 +58,8 @@ public:
         // The source table's order after the transfer; none when the table was left empty.
         std::optional<PosTableOrderEntity> entity;
         QString toTableLabel;
+        // It went out without an answer and may not have reached the server: not told as made.
+        bool unconfirmed = false;
     };
     using AddSyncErrorCallback = std::function<void(std::exception_ptr error)>;
 

@@ -57,12 +57,25 @@ DecodedAnswer decodeAnswer(const QByteArray &raw, int status)
     return d;
 }
 
+// The state read back as the answer of the change it stands for.
+PosApiAnswer changeAnswerOf(const PosChangeCheck &check, PosApiAnswer state)
+{
+    if (check.answerOf)
+        state.body = check.answerOf(std::move(state.body));
+    return state;
+}
+
 struct DeleteLater
 {
     void operator()(QObject *o) const { o->deleteLater(); }
 };
 
 } // namespace
+
+bool posRequestRepeatSafe(const PosApiRequest &request)
+{
+    return request.repeatSafe.value_or(request.method != PosHttpMethod::Post);
+}
 
 const QByteArray PosApiClient::userAgent = QByteArrayLiteral(
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -265,6 +278,8 @@ QCoro::Task<Json> PosApiClient::post(QString path, Json body, PosPostOptions opt
     r.body = std::move(body);
     r.authenticate = options.authenticate;
     r.ignoreUnauthorized = options.ignoreUnauthorized;
+    if (options.setsValue)
+        r.repeatSafe = true;
     co_return (co_await send(std::move(r))).body;
 }
 
@@ -324,6 +339,10 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
                 refusedUnread.emplace(status, Json::object(), !e.answerIsJson());
             else if (!e.isRepeatable() || attempt >= attempts)
                 throw;
+            // It went out whole and nothing came back: the server may have taken it. Only a
+            // request whose repeat leaves the server as one send does goes again.
+            else if (e.sentWithoutAnswer() && !posRequestRepeatSafe(request))
+                throw;
             else
                 continue;
         } catch (const std::length_error &) {
@@ -368,26 +387,78 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
     }
 }
 
-QCoro::Task<PosApiAnswer> PosApiClient::sendChange(PosApiRequest change, PosApiRequest readBack)
+QCoro::Task<std::optional<PosApiAnswer>> PosApiClient::readState(PosApiRequest readBack)
 {
     auto self = shared_from_this();
-    std::optional<PosNetworkException> unread;
-    try {
-        co_return co_await send(std::move(change));
-    } catch (const PosNetworkException &e) {
-        if (!e.appliedWithoutBody())
-            throw;
-        unread = e;
-    }
-    // The server took the change; what it holds now stands in for the answer that was lost.
     std::optional<PosApiAnswer> state;
     try {
         state = co_await send(std::move(readBack));
     } catch (...) {
     }
-    if (!state || state->notJson)
-        throw *unread;
-    co_return std::move(*state);
+    if (state && state->notJson)
+        state.reset();
+    co_return state;
+}
+
+PosChangeJudgement::PosChangeJudgement(PosChangeCheck check)
+    : m_check(std::move(check))
+{
+}
+
+bool PosChangeJudgement::sendAgain(const std::optional<Json> &state)
+{
+    if (!state || !m_check.judge)
+        throw PosNetworkException::unknownOutcome(m_check.basis, std::nullopt);
+    switch (m_check.judge(m_check.basis, *state)) {
+    case PosChangeOutcome::applied:
+        return false;
+    case PosChangeOutcome::notApplied:
+        if (m_sentAgain)
+            throw PosNetworkException::notTaken();
+        m_sentAgain = true;
+        return true;
+    case PosChangeOutcome::undecided:
+        break;
+    }
+    throw PosNetworkException::unknownOutcome(m_check.basis, m_check.answerOf ? m_check.answerOf(*state) : *state);
+}
+
+QCoro::Task<PosApiAnswer> PosApiClient::sendChange(PosApiRequest change, PosApiRequest readBack, PosChangeCheck check)
+{
+    auto self = shared_from_this();
+    const bool judged = bool(check.judge) && !posRequestRepeatSafe(change);
+    bool judgeNow = judged && check.judgeFirst;
+    PosChangeJudgement judgement(check);
+    if (judged && !judgeNow && check.basisFromRead) {
+        // Nothing is known here of what the table holds: it is read first, so that a send without
+        // an answer can be judged.
+        const std::optional<PosApiAnswer> before = co_await readState(readBack);
+        judgement.setBasis(check.basisFromRead(before ? std::optional<Json>(before->body) : std::nullopt));
+    }
+    for (;;) {
+        if (!judgeNow) {
+            std::optional<PosNetworkException> unread;
+            try {
+                co_return co_await send(change);
+            } catch (const PosNetworkException &e) {
+                if (!e.appliedWithoutBody() && !(judged && e.sentWithoutAnswer()))
+                    throw;
+                unread = e;
+            }
+            if (unread->appliedWithoutBody()) {
+                // The server took the change; what it holds now stands in for the answer that was lost.
+                std::optional<PosApiAnswer> state = co_await readState(readBack);
+                if (!state)
+                    throw *unread;
+                co_return changeAnswerOf(check, std::move(*state));
+            }
+        }
+        judgeNow = false;
+        // Went out whole, no answer: what the server holds now decides whether it took it.
+        std::optional<PosApiAnswer> state = co_await readState(readBack);
+        if (!judgement.sendAgain(state ? std::optional<Json>(state->body) : std::nullopt))
+            co_return changeAnswerOf(check, std::move(*state));
+    }
 }
 
 QCoro::Task<PosRawResponse> PosApiClient::getExternal(QUrl address, PosExternalOptions options)
@@ -443,8 +514,9 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
     // arrived: an answer that has begun is read to its end (for one more limit), and an attempt
     // whose limit came while this process was not running (stopped, starved) first lets the
     // network read what reached the socket meanwhile. Only an attempt that got nothing back may
-    // be sent again. Qt tells nothing of an answer before its whole header block is in (nor of a
-    // 401 or 407 before its body): a status line alone counts as nothing back.
+    // be sent again (a change only when it did not go out whole, or is safe to repeat: send()).
+    // Qt tells nothing of an answer before its whole header block is in (nor of a 401 or 407
+    // before its body): a status line alone counts as nothing back, but as a request gone out.
     enum class Ended { no, nothingCame, unfinished };
     Ended ended = Ended::no;
     bool tooLarge = false;
@@ -479,6 +551,15 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
         }
         reply->abort();
     });
+    // Qt tells that the request went out whole (headers and body handed to the connection) before
+    // anything of an answer: from then on the server may have taken it, also when the connection
+    // drops before an answer.
+    bool sentWhole = false;
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&sentWhole] { sentWhole = true; });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&sentWhole](qint64 sent, qint64 total) {
+        if (total > 0 && sent >= total)
+            sentWhole = true;
+    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&answerBegun] { answerBegun = true; });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, sizeLimit, &tooLarge, &answerBegun](qint64 received, qint64 total) {
         if (received > 0)
@@ -495,7 +576,7 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
     limit.stop();
 
     if (ended == Ended::nothingCame)
-        throw PosNetworkException::timeout(int(timeout.count()));
+        throw PosNetworkException::timeout(int(timeout.count())).sent(sentWhole);
     if (ended == Ended::unfinished) {
         const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
         throw PosNetworkException::unfinishedAnswer(int(2 * timeout.count()),
@@ -508,7 +589,7 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && isAnswerError(reply->error()))
         co_return RawReply{status.toInt(), reply->readAll()};
-    throw PosNetworkException::fromReplyError(reply->error());
+    throw PosNetworkException::fromReplyError(reply->error()).sent(sentWhole);
 }
 
 QCoro::Task<void> PosApiClient::handleUnauthorized()

@@ -28,6 +28,13 @@ struct PosPostOptions
 {
     bool authenticate = true;
     bool ignoreUnauthorized = false;
+    // Sending it twice leaves the server as sending it once: it sets a value (a discount, a flag),
+    // ends what it names (a release) or changes nothing. Such a POST is sent a second time when
+    // the first went out and got no answer; any other is not (PosApiRequest::repeatSafe).
+    bool setsValue = false;
+
+    // Signed in, and setting a value.
+    static PosPostOptions valueSet() { return {true, false, true}; }
 };
 
 // A 2xx answer. `notJson` marks a body folded into {"message": …} because the server sent
@@ -69,6 +76,60 @@ struct PosApiRequest
     bool ignoreUnauthorized = false;
     bool retryTransient = true;
     std::optional<QString> lang;
+    // Whether the request may go a second time after the first went out whole and got no answer
+    // (a time-out, a reset, a server that froze after taking it). A repeat must leave the server
+    // as one send does: a read, a value set (PUT, PATCH), a thing removed (DELETE), or a POST that
+    // says so (it sets a value, or carries an id the server knows a repeat by). Unset: by the method.
+    std::optional<bool> repeatSafe;
+};
+
+// GET, PUT, PATCH and DELETE unless the request says otherwise; a POST only when it says so.
+bool posRequestRepeatSafe(const PosApiRequest &request);
+
+// What the server holds after a change that went out whole and got no answer.
+enum class PosChangeOutcome {
+    applied,    // the server holds the change: the state read stands for its answer
+    notApplied, // the server plainly does not hold it: it may be sent (again)
+    undecided,  // it cannot be told (another change came in between, say): never sent blind
+};
+
+// How sendChange decides about such a change from the table read back.
+struct PosChangeCheck
+{
+    // Judges the state read back against `basis`; without one nothing is judged and the failure
+    // goes on as it came.
+    std::function<PosChangeOutcome(const Json &basis, const Json &readBack)> judge;
+    // The state read back as the answer of the change it stands for; unchanged when not set.
+    std::function<Json(Json readBack)> answerOf;
+    // What the table held before the change (opaque here), carried by the failure of a change left
+    // undecided, so that its next send is judged against the same.
+    Json basis;
+    // Set when nothing is known here of what the table holds: the table is read before the change
+    // is sent, and the basis made from that read (none when it failed).
+    std::function<Json(const std::optional<Json> &readBack)> basisFromRead;
+    // The change went out before and got no answer: the state is judged before it is sent again.
+    bool judgeFirst = false;
+};
+
+// The decision about one change that went out whole and got no answer, each time its table has
+// been read back. Both roads of such a change (sendChange, and the flows' changes sent straight
+// through a use case) decide here.
+class PosChangeJudgement
+{
+public:
+    explicit PosChangeJudgement(PosChangeCheck check);
+    // The state read back (none: it could not be read). True: the server plainly does not hold the
+    // change, and it is to be sent (once in all). False: applied, the state is its answer.
+    // Otherwise throws PosNetworkException: outcomeUnknown() with the basis and the state (as
+    // answerOf gives it) when it cannot be told, notTaken() when it was not taken a second time.
+    bool sendAgain(const std::optional<Json> &state);
+    const PosChangeCheck &check() const { return m_check; }
+    // The basis read from the server before the first send (PosChangeCheck::basisFromRead).
+    void setBasis(Json basis) { m_check.basis = std::move(basis); }
+
+private:
+    PosChangeCheck m_check;
+    bool m_sentAgain = false;
 };
 
 // The one road to the central server: builds the address and headers, sends with a limit per
@@ -110,7 +171,13 @@ public:
     // Sends a change to the server's state. When the server took it but the body of its answer
     // never came, the answer to `readBack` (a read of that state) stands in for it; when that read
     // fails too, the change's own failure is thrown (appliedWithoutBody()).
-    QCoro::Task<PosApiAnswer> sendChange(PosApiRequest change, PosApiRequest readBack);
+    // A change that is not repeat-safe and went out whole without an answer is never sent again
+    // blind: with a `check`, the state read back is judged. Applied: that state is the answer.
+    // Plainly not applied: sent once more (once in all), and when that too goes unanswered and is
+    // plainly not applied, PosNetworkException::notTaken() is thrown. Undecided, or not readable:
+    // PosNetworkException::outcomeUnknown(), with the check's basis and the state when it was read
+    // (as check.answerOf gives it).
+    QCoro::Task<PosApiAnswer> sendChange(PosApiRequest change, PosApiRequest readBack, PosChangeCheck check = {});
 
     // An absolute http(s) address; no headers of ours, no "lang", size-capped. Any status is returned.
     QCoro::Task<PosRawResponse> getExternal(QUrl address, PosExternalOptions options = {});
@@ -178,6 +245,8 @@ private:
     QCoro::Task<RawReply> transmit(QNetworkRequest request, PosHttpMethod method, QByteArray payload,
                                    qint64 sizeLimit, std::chrono::milliseconds timeout);
     QCoro::Task<void> handleUnauthorized();
+    // The state read back, or none when it could not be read as the server's JSON.
+    QCoro::Task<std::optional<PosApiAnswer>> readState(PosApiRequest readBack);
 
     QString m_origin;
     PosTokenStorage m_tokens;

@@ -22,6 +22,31 @@ PosNetworkException PosNetworkException::unfinishedAnswer(int milliseconds, int 
     return e;
 }
 
+PosNetworkException PosNetworkException::sent(bool whole) const
+{
+    PosNetworkException e = *this;
+    e.m_sentWhole = whole;
+    return e;
+}
+
+PosNetworkException PosNetworkException::unknownOutcome(Json basis, std::optional<Json> serverState)
+{
+    PosNetworkException e(Kind::Timeout, serverState ? "The change went out and got no answer; the server's order does not tell whether it took it"
+                                                     : "The change went out and got no answer, and the server's order could not be read");
+    e.m_sentWhole = true;
+    e.m_outcomeUnknown = true;
+    e.m_basis = std::move(basis);
+    e.m_serverState = std::move(serverState);
+    return e;
+}
+
+PosNetworkException PosNetworkException::notTaken()
+{
+    PosNetworkException e(Kind::Timeout, "The change went out twice without an answer; the server does not hold it");
+    e.m_notTaken = true;
+    return e;
+}
+
 PosNetworkException PosNetworkException::fromReplyError(QNetworkReply::NetworkError error)
 {
     using E = QNetworkReply::NetworkError;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/json.h"
+
 #include <QNetworkReply>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 // A request that got no answer. The kind decides whether the client may send it again.
@@ -29,6 +32,21 @@ public:
     bool answerIsJson() const { return m_answerIsJson; }
     // The server answered 2xx with its JSON and the body never came: the request was applied.
     bool appliedWithoutBody() const { return m_answerIsJson && m_answerStatus >= 200 && m_answerStatus <= 299; }
+    // The request went out whole and nothing of an answer came (a time-out, a reset, a server that
+    // froze): the server may have applied it.
+    bool sentWithoutAnswer() const { return m_sentWhole && !m_answerBegun; }
+    // A change sent without an answer, and what the server held afterwards did not tell whether it
+    // took it (or could not be read): it is judged again before it is ever sent again.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
+    // What the change's table held before it was sent, as its judgement needs it (opaque here).
+    const Json &basis() const { return m_basis; }
+    // The change's table as the server held it when it was read back; none when that read failed.
+    const std::optional<Json> &serverState() const { return m_serverState; }
+    // Sent without an answer, and the server plainly does not hold it (notTaken()).
+    bool notTakenByServer() const { return m_notTaken; }
+
+    // The same failure of a request that went out whole (or not).
+    PosNetworkException sent(bool whole) const;
 
     // Maps a reply that ended without an answer; the text names the failure in plain words.
     static PosNetworkException fromReplyError(QNetworkReply::NetworkError error);
@@ -36,10 +54,20 @@ public:
     // The answer began (its status line and headers arrived: `status`, and whether its content
     // type is JSON) but did not end in time.
     static PosNetworkException unfinishedAnswer(int milliseconds, int status, bool json);
+    // A change sent without an answer whose outcome what the server held could not decide.
+    static PosNetworkException unknownOutcome(Json basis, std::optional<Json> serverState);
+    // A change sent without an answer that the server plainly does not hold, and that was not
+    // sent again here: it is still to be sent, as if it had never gone out.
+    static PosNetworkException notTaken();
 
 private:
     Kind m_kind;
     bool m_answerBegun = false;
     int m_answerStatus = 0;
     bool m_answerIsJson = false;
+    bool m_sentWhole = false;
+    bool m_outcomeUnknown = false;
+    bool m_notTaken = false;
+    Json m_basis;
+    std::optional<Json> m_serverState;
 };

@@ -200,7 +200,8 @@ void MutationQueueSql::release(PosDatabaseConnection &c, const QStringList &ids)
 }
 
 int MutationQueueSql::setStatus(PosDatabaseConnection &c, const QString &id, PosMutationStatus status, bool countFailure,
-                                const std::optional<QString> &lastError, std::optional<qint64> sentSeq, bool notice)
+                                const std::optional<QString> &lastError, std::optional<qint64> sentSeq, bool notice,
+                                const std::optional<Json> &payload)
 {
     if (status == PosMutationStatus::syncing)
         throw std::invalid_argument("a mutation becomes syncing only by being claimed");
@@ -214,6 +215,10 @@ int MutationQueueSql::setStatus(PosDatabaseConnection &c, const QString &id, Pos
     }
     if (notice)
         sql += QStringLiteral(", refusal_notice = 1");
+    if (payload) {
+        sql += QStringLiteral(", payload = ?");
+        values << QString::fromStdString(payload->dump());
+    }
     sql += QStringLiteral(" WHERE id = ?");
     values << id;
     if (sentSeq) {

@@ -61,10 +61,11 @@ void release(PosDatabaseConnection &c, const QStringList &ids);
 // With `sentSeq`, only the version of the row that a sender of this connection claimed and sent
 // changes (that seq, still syncing for this owner): a row written again under the same id
 // meanwhile is a change still to be sent. Gives the number of rows changed.
-// With `notice`, the change's refusal is kept for the cashier (refusal_notice 1).
+// With `notice`, the change's refusal is kept for the cashier (refusal_notice 1). With `payload`,
+// the row's payload becomes it (its place in the queue stays).
 int setStatus(PosDatabaseConnection &c, const QString &id, PosMutationStatus status, bool countFailure = false,
               const std::optional<QString> &lastError = std::nullopt, std::optional<qint64> sentSeq = std::nullopt,
-              bool notice = false);
+              bool notice = false, const std::optional<Json> &payload = std::nullopt);
 
 std::optional<PosMutationRecord> select(PosDatabaseConnection &c, const QString &id);
 // Pending and syncing rows in queue order, the first `limit` of them (all when negative).

@@ -152,16 +152,17 @@ QCoro::Task<void> MutationQueueStore::updateStatus(QString id, PosMutationStatus
 }
 
 QCoro::Task<void> MutationQueueStore::change(QString id, std::optional<qint64> sentSeq, PosMutationStatus status, bool countFailure,
-                                              std::optional<QString> error, bool durable, bool notify, bool notice)
+                                              std::optional<QString> error, bool durable, bool notify, bool notice,
+                                              std::optional<Json> payload)
 {
     PosSyncEvents &events = m_events;
     // Built before the await: GCC 12 mishandles a lambda made inside a co_await expression.
-    std::function<void(PosDatabaseConnection &)> job = [id, sentSeq, status, countFailure, error, durable,
-                                                        notice](PosDatabaseConnection &c) {
+    std::function<void(PosDatabaseConnection &)> job = [id, sentSeq, status, countFailure, error, durable, notice,
+                                                        payload = std::move(payload)](PosDatabaseConnection &c) {
         if (durable)
-            MutationQueueSql::setStatus(c, id, status, countFailure, error, sentSeq, notice);
+            MutationQueueSql::setStatus(c, id, status, countFailure, error, sentSeq, notice, payload);
         else
-            c.inTransaction([&] { MutationQueueSql::setStatus(c, id, status, countFailure, error, sentSeq, notice); },
+            c.inTransaction([&] { MutationQueueSql::setStatus(c, id, status, countFailure, error, sentSeq, notice, payload); },
                             PosDatabaseConnection::Durability::normal);
     };
     co_await m_db.run<void>(std::move(job));
@@ -325,6 +326,27 @@ QCoro::Task<void> MutationQueueStore::markForRetry(QString id, QString error, bo
 QCoro::Task<void> MutationQueueStore::markForRetry(Sent row, QString error, bool notify)
 {
     return change(std::move(row.id), row.seq, PosMutationStatus::pending, true, std::move(error), true, notify);
+}
+
+QCoro::Task<void> MutationQueueStore::markUnanswered(Sent row, Json payload, bool notify)
+{
+    return change(std::move(row.id), row.seq, PosMutationStatus::pending, false, std::nullopt, true, notify, false, std::move(payload));
+}
+
+QCoro::Task<void> MutationQueueStore::markUncertain(Sent row, Json payload, QString note,
+                                                     std::optional<PosLocalDatabase::SnapshotChange> snapshot)
+{
+    PosSyncEvents &events = m_events;
+    std::function<void(PosDatabaseConnection &)> job = [row, payload = std::move(payload), note, change = std::move(snapshot),
+                                                        now = m_db.nowText()](PosDatabaseConnection &c) {
+        c.inTransaction([&] {
+            MutationQueueSql::setStatus(c, row.id, PosMutationStatus::synced, false, note, row.seq, true, payload);
+            if (change)
+                PosLocalDatabase::writeSnapshot(c, *change, now);
+        });
+    };
+    co_await m_db.run<void>(std::move(job));
+    events.notifyQueueChanged();
 }
 
 QCoro::Task<void> MutationQueueStore::removeSyncedOlderThan()

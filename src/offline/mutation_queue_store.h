@@ -119,6 +119,16 @@ public:
                                   std::optional<PosLocalDatabase::SnapshotPatched> patched);
     QCoro::Task<void> requeue(Sent row, bool notify = true);
     QCoro::Task<void> markForRetry(Sent row, QString error, bool notify = true);
+    // A change that went out and got no answer, whose outcome what the server holds could not
+    // decide: back to "pending", uncounted, with `payload` (the stored payload marked with what it
+    // is to be judged against, PosUnansweredChange::marked), so that the next send, of either
+    // process and after a restart, judges before it posts. In a full commit.
+    QCoro::Task<void> markUnanswered(Sent row, Json payload, bool notify = false);
+    // Such a change whose outcome the server's state, read back, cannot tell (another change came
+    // in between): never sent blind, so "synced", with `payload` and the note stored, the table's
+    // snapshot written as read back, and a notice kept for the cashier to check the table. In one
+    // full commit; announces.
+    QCoro::Task<void> markUncertain(Sent row, Json payload, QString note, std::optional<PosLocalDatabase::SnapshotChange> snapshot);
     // The server holds the change: in one commit the row is marked synced and the table's
     // snapshot written or deleted (a failing snapshot write is logged and leaves the mark). Gives
     // the tables with pending or syncing rows afterwards; none when that read failed (the change
@@ -170,7 +180,8 @@ public:
 private:
     // One status change of one row (guarded by `sentSeq` when given), then the announcement.
     QCoro::Task<void> change(QString id, std::optional<qint64> sentSeq, PosMutationStatus status, bool countFailure,
-                             std::optional<QString> error, bool durable, bool notify, bool notice = false);
+                             std::optional<QString> error, bool durable, bool notify, bool notice = false,
+                             std::optional<Json> payload = std::nullopt);
 
     PosLocalDatabase &m_db;
     PosSyncEvents &m_events;

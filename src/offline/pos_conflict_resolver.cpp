@@ -48,6 +48,8 @@ PosConflictResolver::SendFailure PosConflictResolver::sendFailureOf(const std::e
     } catch (const PosNetworkException &e) {
         if (e.appliedWithoutBody())
             return SendFailure::applied;
+        if (e.outcomeUnknown())
+            return SendFailure::unanswered;
         if (PosOutageRules::keepsChangeQueued(e))
             return SendFailure::notSent;
     } catch (const std::exception &e) {

@@ -33,6 +33,8 @@ public:
         refused,   // the server's own refusal, or a 2xx answer that is not its JSON: for the rules
         applied,   // the server answered 2xx, but neither the body nor a read of the table came:
                    // delivered, with no answer to merge
+        unanswered, // it went out and got no answer, and what the server holds did not tell whether
+                    // it took it (PosNetworkException::outcomeUnknown): never sent again blind
     };
     static SendFailure sendFailureOf(const std::exception_ptr &error);
     // The server already holds this settlement: a replay (same settlement id) answered 409 with

@@ -297,6 +297,8 @@ void PosLocalDatabase::writeSnapshot(PosDatabaseConnection &c, const SnapshotCha
                    {change.tableKey, QString::fromStdString(change.order->dump()), now});
         else
             c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {change.tableKey});
+        if (change.other)
+            c.exec(kSnapshotUpsert, {change.other->first, QString::fromStdString(change.other->second.dump()), now});
     });
     if (!failed)
         return;

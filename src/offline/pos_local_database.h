@@ -71,6 +71,9 @@ public:
     {
         QString tableKey;
         std::optional<Json> order; // none: the snapshot is deleted
+        // The open order of another table the change reached (a transfer's destination), written
+        // as that table's snapshot too.
+        std::optional<std::pair<QString, Json>> other = std::nullopt;
     };
     // Writes it inside the caller's transaction, in a savepoint: a failing write is logged and
     // undone alone, the rest of the transaction goes on.

@@ -2,9 +2,33 @@
 
 #include "offline/pos_conflict_resolver.h"
 #include "offline/pos_state_reconciler.h"
+#include "offline/pos_unanswered_change.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
+
+bool PosReplayLine::sendsAtOnce(const PosMutationRecord &row)
+{
+    // A change due for a back-off waits in the pass; one whose earlier send went unanswered is
+    // judged there before it is sent.
+    return row.status() == PosMutationStatus::syncing && row.retryCount() == 0 && !PosUnansweredChange::isMarked(row.payload());
+}
+
+PosChangeCheck PosReplayLine::checkOf(PosDatabaseConnection &connection, const PosMutationRecord &record)
+{
+    // What the table holds before the send, read now: a send without an answer is judged against it.
+    if (!PosUnansweredChange::isJudged(record.type()))
+        return {};
+    std::optional<Json> snapshot;
+    bool known = false;
+    try {
+        snapshot = PosLocalDatabase::readSnapshot(connection, record.table());
+        known = true;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("PosSyncWorker: the snapshot of table %1 was not read: %2").arg(record.table(), QString::fromUtf8(e.what()));
+    }
+    return PosUnansweredChange::checkFor(record, snapshot, known);
+}
 
 QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &connection, QNetworkAccessManager &network, Run run)
 {
@@ -31,7 +55,7 @@ QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &con
         MutationQueueStore::Claim claim = MutationQueueStore::claimSeenOn(connection, head.id, head.seq);
         if (claim.claimed)
             out.claimed.append(head.id);
-        if (!claim.claimed || !claim.row || claim.row->status() != PosMutationStatus::syncing || claim.row->retryCount() != 0) {
+        if (!claim.claimed || !claim.row || !sendsAtOnce(*claim.row)) {
             out.stop = Stop::notTaken;
             out.firstClaim = std::move(claim);
             co_return out;
@@ -53,7 +77,8 @@ QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &con
         try {
             PosApiRequest request = run.route.request(record);
             PosApiRequest readBack = run.route.readBack(record);
-            sending.emplace(client->sendChange(std::move(request), std::move(readBack)));
+            PosChangeCheck check = checkOf(connection, record);
+            sending.emplace(client->sendChange(std::move(request), std::move(readBack), std::move(check)));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -113,8 +138,7 @@ QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &con
             co_return out;
         }
         ++next;
-        const bool sendable = delivered.nextRead && delivered.nextClaimed && delivered.next
-            && delivered.next->status() == PosMutationStatus::syncing && delivered.next->retryCount() == 0;
+        const bool sendable = delivered.nextRead && delivered.nextClaimed && delivered.next && sendsAtOnce(*delivered.next);
         if (!sendable) {
             run.onDelivered(record, MutationQueueStore::pendingTablesOn(connection));
             out.stop = Stop::ahead;

@@ -95,4 +95,12 @@ public:
 
     // On the database thread, through PosLocalDatabase::runAsync.
     static QCoro::Task<Result> run(PosDatabaseConnection &connection, QNetworkAccessManager &network, Run run);
+
+    // A claimed row a run sends without the pass: no back-off due, and no earlier send of it
+    // whose outcome is still to be judged (the pass sends those, PosMutationReplayer).
+    static bool sendsAtOnce(const PosMutationRecord &row);
+
+private:
+    // The judgement of the record's send, should it go unanswered.
+    static PosChangeCheck checkOf(PosDatabaseConnection &connection, const PosMutationRecord &record);
 };

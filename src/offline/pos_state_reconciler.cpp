@@ -297,7 +297,15 @@ std::optional<PosLocalDatabase::SnapshotChange> PosStateReconciler::snapshotOf(c
     // Finished orders are never kept.
     if (isFinishedOrder(*order))
         order.reset();
-    return PosLocalDatabase::SnapshotChange{record.table(), std::move(order)};
+    PosLocalDatabase::SnapshotChange change{record.table(), std::move(order), std::nullopt};
+    // A transfer changed the order of the table the lines went to as well: its next change is
+    // judged against that order, should its answer be lost.
+    const PosJsonReader read = PosJsonReader::tolerant(answer).withNumericText();
+    const std::optional<qint64> to = read.wholeNumber("to_table_id");
+    const Json *toOrder = read.object("to_order");
+    if (record.type() == PosMutationType::transferTable && to && toOrder && !isFinishedOrder(*toOrder))
+        change.other = std::make_pair(QString::number(*to), *toOrder);
+    return change;
 }
 
 void PosStateReconciler::delivered(const PosMutationRecord &record, const std::optional<QSet<QString>> &pendingTables)

@@ -36,6 +36,11 @@ void PosSyncEvents::notifyDeliveredNotSaved(const QString &tableKey)
     QMetaObject::invokeMethod(this, [this, tableKey] { emit deliveredNotSaved(tableKey); }, Qt::QueuedConnection);
 }
 
+void PosSyncEvents::notifyChangeUnanswered(const QString &tableKey)
+{
+    QMetaObject::invokeMethod(this, [this, tableKey] { emit changeUnanswered(tableKey); }, Qt::QueuedConnection);
+}
+
 void PosSyncEvents::notifyServerAnswered()
 {
     QMetaObject::invokeMethod(this, [this] { emit serverAnswered(); }, Qt::QueuedConnection);

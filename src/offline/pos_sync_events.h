@@ -23,6 +23,9 @@ public:
     // A change of the table reached the server, but its "delivered" mark could not be written on
     // this terminal yet (the file locked by another process, a full disk).
     void notifyDeliveredNotSaved(const QString &tableKey);
+    // A change of the table went out and got no answer, and the server could not be read to tell
+    // whether it took it: it waits in the queue and is judged before it is sent again.
+    void notifyChangeUnanswered(const QString &tableKey);
     // The server answered a request of this process (from any thread).
     void notifyServerAnswered();
     // The server refused a queued change of the table (`mutationType` its wire name, `message`
@@ -66,6 +69,11 @@ public:
     {
         return connect(this, &PosSyncEvents::deliveredNotSaved, context, std::forward<F>(f));
     }
+    template<typename F>
+    QMetaObject::Connection onChangeUnanswered(const QObject *context, F &&f)
+    {
+        return connect(this, &PosSyncEvents::changeUnanswered, context, std::forward<F>(f));
+    }
 
 signals:
     void queueChanged();
@@ -74,6 +82,7 @@ signals:
     void flushComplete();
     void reconcileAll();
     void deliveredNotSaved(const QString &tableKey);
+    void changeUnanswered(const QString &tableKey);
     void serverAnswered();
     void changeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final);
 };

@@ -15,6 +15,7 @@
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
 #include "offline/pos_transaction_engine.h"
+#include "offline/pos_unanswered_change.h"
 #include "offline/pos_unsaved_deliveries.h"
 
 #include <QCoreApplication>
@@ -371,7 +372,7 @@ QCoro::Task<void> PosSyncWorker::runPass()
                 }
             }
             const PosMutationRecord record = row ? *row : PosMutationRecord::create(head.id, PosMutationType::createOrder, Json::object(), QDateTime());
-            if (m_route && record.status() == PosMutationStatus::syncing && record.retryCount() == 0) {
+            if (m_route && PosReplayLine::sendsAtOnce(record)) {
                 ReplayChain chain = replayChainAfter(sendable, i, pass.heldBack, batch - pass.counter - 1, context->inflight);
                 PosReplayLine::Link first;
                 first.id = record.id();
@@ -563,10 +564,11 @@ QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
         co_return;
     }
 
-    co_await settleFailure(record, failure, pass);
+    co_await settleFailure(record, failure, pass, &hold);
 }
 
-QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::exception_ptr failure, Pass *pass)
+QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::exception_ptr failure, Pass *pass,
+                                               std::unique_ptr<MutationInflightRegistry::Hold> *hold)
 {
     QPointer<PosSyncWorker> self(this);
     std::shared_ptr<PosOfflineContext> context = m_context;
@@ -584,6 +586,10 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
     };
 
     const PosConflictResolver::SendFailure kind = PosConflictResolver::sendFailureOf(failure);
+    if (kind == PosConflictResolver::SendFailure::unanswered) {
+        co_await settleUnanswered(std::move(record), std::move(failure), pass, hold);
+        co_return;
+    }
     if (kind != PosConflictResolver::SendFailure::refused) {
         // Not an answer to the change: the attempt does not count, and the pass ends; the row is
         // put back with the other unsent ones.
@@ -650,6 +656,77 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
         payload["error"] = text.toStdString();
         co_await PosObservability::emitEvent(QStringLiteral("sync_failed"), QStringLiteral("_global"), std::move(payload));
     }
+}
+
+QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std::exception_ptr failure, Pass *pass,
+                                                  std::unique_ptr<MutationInflightRegistry::Hold> *hold)
+{
+    QPointer<PosSyncWorker> self(this);
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    MutationQueueStore &store = context->store;
+    OptimisticSyncState &syncState = context->syncState;
+    const QString id = record.id();
+    const QSet<QString> tables = PosMutationRecord::touchedTables(record.payload());
+    const MutationQueueStore::Sent sent{id, record.queueSeq()};
+    const QString table = syncOrderTableOf(record.payload());
+    const QString scopeKey = EntitySyncScope::mutationTable(record.type(), record.payload());
+    std::optional<PosNetworkException> unknown;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PosNetworkException &e) {
+        unknown = e;
+    }
+    // The basis stays with the change: every later send of it, of either process, judges first.
+    const bool judgedBefore = PosUnansweredChange::isMarked(record.payload());
+    const Json kept = PosUnansweredChange::marked(record.payload(), unknown->basis());
+    pass->claimed.removeAll(id);
+    if (const std::optional<Json> &state = unknown->serverState()) {
+        // The server answered the read: the cashier checks the table, shown as the server has it.
+        ++pass->counter;
+        const QString note = PosUnansweredChange::setAsideNote;
+        bool marked = false;
+        try {
+            co_await store.markUncertain(sent, kept, note, PosStateReconciler::snapshotOf(record, *state));
+            marked = true;
+        } catch (const std::exception &e) {
+            qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the uncertain outcome of %1 was not written: %2").arg(id, QString::fromUtf8(e.what()));
+        }
+        if (!self)
+            co_return;
+        if (marked) {
+            context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), note, true);
+            syncState.mark(scopeKey, PosSyncStatus::synced);
+            if (!table.isEmpty())
+                syncState.markOrder(table, PosSyncStatus::synced);
+            syncState.finishMutation(id);
+            for (const QString &t : tables)
+                context->events.notifyReconciled(t);
+            co_return;
+        }
+    }
+    // Nothing could be read (or the mark above not written): pending, to be judged before it is
+    // sent again; the server is out of reach, so the pass ends and the queue waits for its answer.
+    bool marked = false;
+    try {
+        co_await store.markUnanswered(sent, kept);
+        marked = true;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the unanswered send of %1 was not written: %2").arg(id, QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return;
+    if (!marked && hold && *hold)
+        context->unsaved.keepUnanswered(record, sent, kept, std::move(*hold));
+    else if (!marked)
+        pass->claimed.append(id); // put back with the unsent rows; sent again by a later pass
+    if (!judgedBefore)
+        context->events.notifyChangeUnanswered(PosMutationRecord::tableOf(record.payload()));
+    syncState.mark(scopeKey, PosSyncStatus::localPending);
+    if (!table.isEmpty())
+        syncState.markOrder(table, PosSyncStatus::localPending);
+    pass->heldBack.unite(tables);
+    pass->ended = true;
+    pass->unanswered = true;
 }
 
 QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegistry::Hold> hold, std::optional<PosMutationRecord> record,
@@ -836,7 +913,7 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
             if (!self)
                 co_return;
         }
-        co_await settleFailure(r, result.failure, pass);
+        co_await settleFailure(r, result.failure, pass, &failedHold);
         break;
     }
     }

@@ -135,8 +135,15 @@ private:
     QCoro::Task<void> replayRun(std::unique_ptr<MutationInflightRegistry::Hold> hold, std::optional<PosMutationRecord> record,
                                 PosReplayLine::Link first, QSet<QString> firstTables, Pass *pass, QList<PosReplayLine::Link> chain,
                                 std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> holds);
-    // A send of `record` failed: the conflict rules, the row's new state and its marks.
-    QCoro::Task<void> settleFailure(PosMutationRecord record, std::exception_ptr failure, Pass *pass);
+    // A send of `record` failed: the conflict rules, the row's new state and its marks. `hold`
+    // (the row's, when the caller has it) goes with a mark that must wait for the database.
+    QCoro::Task<void> settleFailure(PosMutationRecord record, std::exception_ptr failure, Pass *pass,
+                                    std::unique_ptr<MutationInflightRegistry::Hold> *hold = nullptr);
+    // A send that went out without an answer and whose outcome stays unknown: never sent blind.
+    // Undecided on the server's state: set aside for the cashier to check the table; not read:
+    // kept pending with its basis, judged by the next send, and the pass ends.
+    QCoro::Task<void> settleUnanswered(PosMutationRecord record, std::exception_ptr failure, Pass *pass,
+                                       std::unique_ptr<MutationInflightRegistry::Hold> *hold);
     void startDetached(QCoro::Task<void> task);
 
     ReplayFunction m_replay;

@@ -1,6 +1,7 @@
 #include "offline/pos_transaction_engine.h"
 
 #include "core/pos_api_exception.h"
+#include "core/pos_network_exception.h"
 #include "core/pos_uuid.h"
 #include "offline/connectivity_probe.h"
 #include "offline/entity_sync_scope.h"
@@ -12,6 +13,7 @@
 #include "offline/pos_offline_context.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
+#include "offline/pos_unanswered_change.h"
 #include "offline/pos_unsaved_deliveries.h"
 
 #include <QDebug>
@@ -119,6 +121,56 @@ bool PosTransactionEngine::isQueuedResponse(const Json &answer)
     return engineAnswerIsTrue(answer, "offline_queued") && !answer.contains("order");
 }
 
+QCoro::Task<Json> PosTransactionEngine::settleUnanswered(std::shared_ptr<Shared> d, PosMutationRecord record,
+                                                         MutationQueueStore::Sent sent, std::exception_ptr failure, Json optimistic,
+                                                         std::unique_ptr<MutationInflightRegistry::Hold> &hold)
+{
+    PosOfflineContext &ctx = *d->context;
+    const Json &payload = record.payload();
+    const PosMutationType kind = record.type();
+    std::optional<PosNetworkException> unknown;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PosNetworkException &e) {
+        unknown = e;
+    }
+    const Json kept = PosUnansweredChange::marked(payload, unknown->basis());
+    const QString table = PosMutationRecord::tableOf(payload);
+    if (const std::optional<Json> &state = unknown->serverState()) {
+        // The server's state cannot tell: the cashier checks the table, shown as the server has
+        // it, and makes the change again only if it is missing.
+        const QString note = PosUnansweredChange::setAsideNote;
+        bool marked = false;
+        try {
+            QCoro::Task<void> marking = ctx.store.markUncertain(sent, kept, note, PosStateReconciler::snapshotOf(record, *state));
+            co_await std::move(marking);
+            marked = true;
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("PosTransactionEngine: the uncertain outcome of %1 was not written: %2")
+                                        .arg(record.id(), QString::fromUtf8(e.what()));
+        }
+        if (marked) {
+            ctx.syncState.finishMutation(record.id());
+            ctx.events.notifyChangeRefused(table, kind.wireName(), note, true);
+            ctx.reconciler.delivered(record, std::nullopt);
+            co_return PosUnansweredChange::unconfirmed(*state);
+        }
+    }
+    // Nothing could be read: kept queued, to be judged before it is sent again. A mark the
+    // database does not take now is kept, the change held here, until it does.
+    try {
+        QCoro::Task<void> marking = ctx.store.markUnanswered(sent, kept);
+        co_await std::move(marking);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("PosTransactionEngine: the unanswered send of %1 was not written: %2")
+                                    .arg(record.id(), QString::fromUtf8(e.what()));
+        ctx.unsaved.keepUnanswered(record, sent, kept, std::move(hold));
+    }
+    markOfflineUi(ctx.syncState, kind, payload, record.id());
+    ctx.events.notifyChangeUnanswered(table);
+    co_return PosUnansweredChange::unconfirmed(ctx.reconciler.wrapQueued(payload, queuedResponse(kind, record.id()), kind, std::move(optimistic)));
+}
+
 QCoro::Task<Json> PosTransactionEngine::execute(Call call, Json payload, PosMutationType kind, std::optional<QString> mutationId)
 {
     // The shared state keeps the engine's collaborators alive through every await.
@@ -195,7 +247,10 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     std::exception_ptr failure;
     bool notJson = false;
     try {
-        PosApiAnswer answer = co_await call();
+        // The table this terminal sent the change to: the server's order it last had, or none
+        // (the claim found none, so the order this terminal shows is its own).
+        const std::optional<Json> before = PosUnansweredChange::isServerOrder(patched.before) ? patched.before : std::nullopt;
+        PosApiAnswer answer = co_await call(PosUnansweredChange::basis(kind, payload, before, patched.written));
         notJson = answer.notJson;
         delivered = std::move(answer.body);
     } catch (const PosApiException &e) {
@@ -214,6 +269,15 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     if (failure && PosConflictResolver::sendFailureOf(failure) == PosConflictResolver::SendFailure::applied) {
         failure = nullptr;
         delivered = Json{{"order", patched.order}};
+    }
+
+    // It went out and got no answer, and what the server holds does not tell whether it took it:
+    // never sent again blind.
+    if (failure && PosConflictResolver::sendFailureOf(failure) == PosConflictResolver::SendFailure::unanswered) {
+        QCoro::Task<Json> settling = settleUnanswered(d, record, sent, failure, patched.order, hold);
+        Json answer = co_await std::move(settling);
+        wakeWaiting();
+        co_return answer;
     }
 
     // A captive portal's page, no answer at all, or a session that ended as the change was sent:

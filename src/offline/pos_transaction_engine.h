@@ -2,6 +2,9 @@
 
 #include "core/json.h"
 #include "core/pos_api_client.h"
+#include "offline/mutation_inflight_registry.h"
+#include "offline/mutation_queue_store.h"
+#include "offline/pos_mutation_record.h"
 #include "offline/pos_mutation_type.h"
 
 #include <QCoroTask>
@@ -22,7 +25,9 @@ class PosTransactionEngine
 {
 public:
     // Performs the HTTP request of the change; the answer tells whether its body was JSON.
-    using Call = std::function<QCoro::Task<PosApiAnswer>()>;
+    // `basis` is what the change's table held before it (PosUnansweredChange::basis): a change
+    // sent without an answer is judged against it (PosUnansweredChange::check).
+    using Call = std::function<QCoro::Task<PosApiAnswer>(Json basis)>;
 
     static inline const QString queuedMessage = QStringLiteral("تم حفظ العملية محلياً وسيتم مزامنتها عند عودة الاتصال");
 
@@ -56,6 +61,13 @@ private:
     struct Shared;
     static QCoro::Task<Json> run(std::shared_ptr<Shared> d, Call call, Json payload, PosMutationType kind,
                                  std::optional<QString> mutationId);
+    // A change sent without an answer whose outcome stays unknown (`failure`): kept queued to be
+    // judged again when nothing could be read (answered by the queued response over `optimistic`),
+    // else set aside for the cashier to check (answered by the server's state).
+    // `hold` goes with a mark that must wait for the database.
+    static QCoro::Task<Json> settleUnanswered(std::shared_ptr<Shared> d, PosMutationRecord record, MutationQueueStore::Sent sent,
+                                              std::exception_ptr failure, Json optimistic,
+                                              std::unique_ptr<MutationInflightRegistry::Hold> &hold);
 
     std::shared_ptr<Shared> d;
 };

@@ -25,7 +25,7 @@ void PosUnsavedDeliveries::keep(PosMutationRecord record, MutationQueueStore::Se
 {
     qWarning().noquote() << QStringLiteral("PosUnsavedDeliveries: %1 %2 reached the server; its mark waits for the database")
                                 .arg(record.type().wireName(), record.id());
-    m_kept.push_back(Kept{std::move(record), std::move(sent), std::move(snapshot), std::move(hold), {}, {}, {}});
+    m_kept.push_back(Kept{std::move(record), std::move(sent), std::move(snapshot), std::move(hold), {}, {}, {}, {}});
     startWriting();
 }
 
@@ -36,7 +36,16 @@ void PosUnsavedDeliveries::keepRefusal(PosMutationRecord record, MutationQueueSt
     qWarning().noquote() << QStringLiteral("PosUnsavedDeliveries: %1 %2 was refused; its mark waits for the database")
                                 .arg(record.type().wireName(), record.id());
     m_kept.push_back(Kept{std::move(record), std::move(sent), std::nullopt, std::move(hold), std::move(error), std::move(patch),
-                          std::move(patched)});
+                          std::move(patched), {}});
+    startWriting();
+}
+
+void PosUnsavedDeliveries::keepUnanswered(PosMutationRecord record, MutationQueueStore::Sent sent, Json payload,
+                                          std::unique_ptr<MutationInflightRegistry::Hold> hold)
+{
+    qWarning().noquote() << QStringLiteral("PosUnsavedDeliveries: %1 %2 went out without an answer; its mark waits for the database")
+                                .arg(record.type().wireName(), record.id());
+    m_kept.push_back(Kept{std::move(record), std::move(sent), std::nullopt, std::move(hold), {}, {}, {}, std::move(payload)});
     startWriting();
 }
 
@@ -59,7 +68,10 @@ QCoro::Task<void> PosUnsavedDeliveries::writeKept()
         bool saved = false;
         try {
             // Only the version that was sent: a row written again meanwhile stays queued.
-            if (kept.refusal) {
+            if (kept.unanswered) {
+                QCoro::Task<void> mark = m_store.markUnanswered(kept.sent, *kept.unanswered);
+                co_await std::move(mark);
+            } else if (kept.refusal) {
                 QCoro::Task<void> mark = m_store.markRefused(kept.sent, *kept.refusal, kept.patch, kept.patched);
                 co_await std::move(mark);
             } else {
@@ -77,7 +89,7 @@ QCoro::Task<void> PosUnsavedDeliveries::writeKept()
             continue;
         Kept done = std::move(m_kept.front());
         m_kept.pop_front();
-        if (!done.refusal) {
+        if (!done.refusal && !done.unanswered) {
             m_reconciler.delivered(done.record, pending);
             m_syncState.finishMutation(done.sent.id);
         }

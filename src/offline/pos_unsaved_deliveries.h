@@ -17,7 +17,8 @@
 class OptimisticSyncState;
 class PosStateReconciler;
 
-// Changes the server has taken, or refused, whose mark could not be written (another process
+// Changes the server has taken, or refused, or that went out without an answer, whose mark could
+// not be written (another process
 // holding the file's write lock for longer than the busy time-out, a full disk). Each is kept here
 // with its id held in the in-flight set, so that no sender of this process sends it again, and its
 // mark (with the snapshot of the answer, or the refused change's snapshot patch undone) is
@@ -42,6 +43,10 @@ public:
     // Keeps the "failed" mark of the version `sent` of a change the server refused.
     void keepRefusal(PosMutationRecord record, MutationQueueStore::Sent sent, QString error, PosLocalDatabase::SnapshotPatch patch,
                      PosLocalDatabase::SnapshotPatched patched, std::unique_ptr<MutationInflightRegistry::Hold> hold);
+    // Keeps the "pending, to be judged" mark (the marked `payload`, PosUnansweredChange) of the
+    // version `sent` of a change that went out without an answer.
+    void keepUnanswered(PosMutationRecord record, MutationQueueStore::Sent sent, Json payload,
+                        std::unique_ptr<MutationInflightRegistry::Hold> hold);
     int size() const { return int(m_kept.size()); }
 
 signals:
@@ -59,6 +64,8 @@ private:
         std::optional<QString> refusal;
         std::optional<PosLocalDatabase::SnapshotPatch> patch;
         std::optional<PosLocalDatabase::SnapshotPatched> patched;
+        // A change sent without an answer: its marked payload.
+        std::optional<Json> unanswered;
     };
     void startWriting();
     QCoro::Task<void> writeKept();

@@ -82,6 +82,20 @@ bool isFormatError(const std::exception &error)
         || dynamic_cast<const nlohmann::json::type_error *>(&error);
 }
 
+// A change that went out without an answer: not the client's words, and never "it failed". The
+// cashier learns whether it may be on the server.
+std::optional<QString> unansweredChangeText(const std::exception &error)
+{
+    const auto *net = dynamic_cast<const PosNetworkException *>(&error);
+    if (!net)
+        return std::nullopt;
+    if (net->sentWithoutAnswer() || net->outcomeUnknown())
+        return posL10n().t(QStringLiteral("error.mayNotHaveReached"));
+    if (net->notTakenByServer())
+        return posL10n().t(QStringLiteral("error.notTaken"));
+    return std::nullopt;
+}
+
 } // namespace
 
 QString posErrorText(const std::exception_ptr &error)
@@ -96,6 +110,8 @@ QString posErrorText(const std::exception_ptr &error)
         // A reader's own words ("should be a number but is string") mean nothing to the cashier.
         if (isFormatError(e))
             return posL10n().t(QStringLiteral("error.badResponseBody"));
+        if (const std::optional<QString> unanswered = unansweredChangeText(e))
+            return *unanswered;
         return QString::fromUtf8(e.what());
     } catch (...) {
         return {};
@@ -123,7 +139,8 @@ ClassifiedAppError classifyAppError(const std::exception &error)
         return {AppErrorKind::unknown, storageBusyText()};
 
     const QString text = QString::fromUtf8(error.what());
-    const std::optional<QString> message = cutMessage(withoutExceptionPrefix(text));
+    const std::optional<QString> unanswered = unansweredChangeText(error);
+    const std::optional<QString> message = unanswered ? unanswered : cutMessage(withoutExceptionPrefix(text));
     // A server value no reader can take (a text for a number, an id beyond 64 bits) is an answer
     // that cannot be read, as one that is no JSON.
     return {kindFromText(error, text, isFormatError(error)), message};

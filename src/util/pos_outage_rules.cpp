@@ -53,9 +53,10 @@ bool PosOutageRules::keepsChangeQueued(const std::exception &error)
 {
     if (dynamic_cast<const PosApiException *>(&error))
         return false;
-    // An answer the server began with its 2xx JSON was the change applied: it was sent.
+    // An answer the server began with its 2xx JSON was the change applied: it was sent. A change
+    // whose outcome is unknown may be on the server: it waits to be judged, not sent.
     if (const auto *net = dynamic_cast<const PosNetworkException *>(&error))
-        return !net->appliedWithoutBody();
+        return !net->appliedWithoutBody() && !net->outcomeUnknown();
     const QString text = outageText(error).toLower();
     return PosOutageRules::textHasAny(text, {"socketexception", "clientexception", "failed host lookup", "connection refused"});
 }

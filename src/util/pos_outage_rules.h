@@ -28,7 +28,8 @@ bool isTransient(const std::exception &error);
 // answer of the server keeps the change queued, uncounted: time-outs, failed connections, TLS
 // and protocol failures, and the text fall-backs of the write-ahead road. A server answer never
 // does here (its error pages are sorted by the conflict resolver), nor a 2xx answer of the server
-// whose body did not come: the change was applied.
+// whose body did not come (the change was applied), nor a change sent without an answer whose
+// outcome is unknown (it is judged before it is sent again).
 bool keepsChangeQueued(const std::exception &error);
 
 } // namespace PosOutageRules

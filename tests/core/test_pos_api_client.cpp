@@ -286,23 +286,38 @@ private slots:
     }
 
     // A reset once is often absorbed by Qt's own resend, so the time-out shows our repetition;
-    // resets are covered below, where every try fails.
+    // resets are covered below, where every try fails. A change that went out whole and got
+    // nothing back may be on the server: only one whose repeat is harmless (it sets a value) is
+    // sent again; one that adds is not, and its failure says so.
     void timedOutAttemptIsRepeatedOnceWithNewCorrelationId_data()
     {
         QTest::addColumn<QString>("method");
-        QTest::newRow("get") << "GET";
-        QTest::newRow("post") << "POST";
+        QTest::addColumn<bool>("setsValue");
+        QTest::addColumn<bool>("repeated");
+        QTest::newRow("get") << "GET" << false << true;
+        QTest::newRow("post that sets a value") << "POST" << true << true;
+        QTest::newRow("post that adds") << "POST" << false << false;
     }
 
     void timedOutAttemptIsRepeatedOnceWithNewCorrelationId()
     {
         QFETCH(QString, method);
+        QFETCH(bool, setsValue);
+        QFETCH(bool, repeated);
         routeOk(method, QStringLiteral("/api/v1/w"));
         m_server->setFault(method, QStringLiteral("/api/v1/w"), Response::hang(), 1);
-        const Json answer = method == QLatin1String("GET")
-            ? runTask(m_client->get(QStringLiteral("/api/v1/w")))
-            : runTask(m_client->post(QStringLiteral("/api/v1/w"), Json{{"n", 1}}));
-        QCOMPARE(answer, (Json{{"ok", true}}));
+        PosPostOptions options;
+        options.setsValue = setsValue;
+        QCoro::Task<Json> call = method == QLatin1String("GET") ? m_client->get(QStringLiteral("/api/v1/w"))
+                                                                : m_client->post(QStringLiteral("/api/v1/w"), Json{{"n", 1}}, options);
+        if (!repeated) {
+            const auto e = expectThrow<PosNetworkException>(std::move(call));
+            QCOMPARE(e.kind(), PosNetworkException::Kind::Timeout);
+            QVERIFY(e.sentWithoutAnswer());
+            QCOMPARE(m_server->requestCount(), 1);
+            return;
+        }
+        QCOMPARE(runTask(std::move(call)), (Json{{"ok", true}}));
         const auto reqs = m_server->requests();
         QCOMPARE(reqs.size(), 2);
         QCOMPARE(attemptIds(reqs).size(), 2);
@@ -384,13 +399,108 @@ private slots:
     }
 
     // Only the status line came before the stall: Qt reports nothing of it (no status, no
-    // headers, no bytes), so the attempt is one without an answer and is sent once more.
+    // headers, no bytes), so the attempt is a request that went out without an answer. A change
+    // that sets a value is sent once more; one that adds is not (the server may hold it).
+    void aStatusLineAloneIsNoAnswerAndTheRequestIsSentOnceMore_data()
+    {
+        QTest::addColumn<bool>("setsValue");
+        QTest::newRow("a change that sets a value") << true;
+        QTest::newRow("a change that adds") << false;
+    }
+
     void aStatusLineAloneIsNoAnswerAndTheRequestIsSentOnceMore()
     {
+        QFETCH(bool, setsValue);
         routeOk(QStringLiteral("POST"), QStringLiteral("/api/v1/w"));
         m_server->setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/w"), Response::statusLineThenStall(), 1);
-        QCOMPARE(runTask(m_client->post(QStringLiteral("/api/v1/w"), Json{{"n", 1}})), (Json{{"ok", true}}));
-        QCOMPARE(attemptIds(m_server->requests()).size(), 2);
+        PosPostOptions options;
+        options.setsValue = setsValue;
+        if (setsValue) {
+            QCOMPARE(runTask(m_client->post(QStringLiteral("/api/v1/w"), Json{{"n", 1}}, options)), (Json{{"ok", true}}));
+            QCOMPARE(attemptIds(m_server->requests()).size(), 2);
+        } else {
+            const auto e = expectThrow<PosNetworkException>(m_client->post(QStringLiteral("/api/v1/w"), Json{{"n", 1}}, options));
+            QVERIFY(e.sentWithoutAnswer());
+            QCOMPARE(attemptIds(m_server->requests()).size(), 1);
+        }
+    }
+
+    // A change that went out and got no answer is judged on the state read back, never sent again
+    // blind: applied, the state (as the check makes it) is its answer; plainly not applied, it is
+    // sent once more, and a second time not taken fails as such; undecided, or not readable, it
+    // fails carrying what it was judged against and the state read. An earlier send of it that
+    // went unanswered makes the read come first.
+    void anUnansweredChangeIsJudgedOnTheStateReadBack_data()
+    {
+        QTest::addColumn<QStringList>("verdicts"); // one per read, in turn: applied, not, undecided
+        QTest::addColumn<bool>("judgeFirst");
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<QString>("ending"); // answer, notTaken, unknown, unknownUnread
+        QTest::newRow("applied") << QStringList{"applied"} << false << false << 1 << "answer";
+        QTest::newRow("not applied, sent once more and answered") << QStringList{"not"} << false << false << 2 << "answer";
+        QTest::newRow("not applied twice") << QStringList{"not", "not"} << false << false << 2 << "notTaken";
+        QTest::newRow("undecided") << QStringList{"undecided"} << false << false << 1 << "unknown";
+        QTest::newRow("the read fails") << QStringList{} << false << true << 1 << "unknownUnread";
+        QTest::newRow("judged first, applied") << QStringList{"applied"} << true << false << 0 << "answer";
+        QTest::newRow("judged first, not applied") << QStringList{"not"} << true << false << 1 << "answer";
+    }
+
+    void anUnansweredChangeIsJudgedOnTheStateReadBack()
+    {
+        QFETCH(QStringList, verdicts);
+        QFETCH(bool, judgeFirst);
+        QFETCH(bool, readFails);
+        QFETCH(int, posts);
+        QFETCH(QString, ending);
+        routeOk(QStringLiteral("POST"), QStringLiteral("/api/v1/w"));
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/api/v1/w"), [](const standin::Request &) { return Response::json({{"state", 1}}); });
+        // Every send stalls, but the last when it is the one that answers.
+        const bool sendAnswers = ending == QLatin1String("answer") && verdicts.last() != QLatin1String("applied");
+        const int stalled = sendAnswers ? posts - 1 : posts;
+        if (stalled > 0)
+            m_server->setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/w"), Response::statusLineThenStall(), stalled);
+        if (readFails)
+            m_server->setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/w"), Response::hang(), 1);
+        PosApiRequest change;
+        change.method = PosHttpMethod::Post;
+        change.path = QStringLiteral("/api/v1/w");
+        change.body = Json{{"n", 1}};
+        PosApiRequest read;
+        read.path = QStringLiteral("/api/v1/w");
+        read.retryTransient = false;
+        PosChangeCheck check;
+        check.basis = Json{{"before", true}};
+        check.judgeFirst = judgeFirst;
+        int reads = 0;
+        check.judge = [&verdicts, &reads](const Json &basis, const Json &state) {
+            if (basis != Json{{"before", true}} || state != Json{{"state", 1}})
+                throw std::logic_error("judged against something else");
+            const QString verdict = verdicts.value(reads++);
+            return verdict == QLatin1String("applied") ? PosChangeOutcome::applied
+                : verdict == QLatin1String("not")      ? PosChangeOutcome::notApplied
+                                                       : PosChangeOutcome::undecided;
+        };
+        check.answerOf = [](Json state) {
+            state["read"] = true;
+            return state;
+        };
+        if (ending == QLatin1String("answer")) {
+            const Json expected = verdicts.last() == QLatin1String("applied") ? Json{{"state", 1}, {"read", true}} : Json{{"ok", true}};
+            QCOMPARE(runTask(m_client->sendChange(change, read, check)).body, expected);
+        } else {
+            const auto e = expectThrow<PosNetworkException>(m_client->sendChange(change, read, check));
+            QCOMPARE(e.notTakenByServer(), ending == QLatin1String("notTaken"));
+            QCOMPARE(e.outcomeUnknown(), ending != QLatin1String("notTaken"));
+            if (e.outcomeUnknown()) {
+                QCOMPARE(e.basis(), (Json{{"before", true}}));
+                QCOMPARE(e.serverState().has_value(), !readFails);
+                if (e.serverState())
+                    QCOMPARE(*e.serverState(), (Json{{"state", 1}, {"read", true}}));
+            }
+        }
+        QCOMPARE(m_server->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/w")).size(), posts);
+        QCOMPARE(reads, int(verdicts.size()));
     }
 
     // A change the server took whose answer stalled: the read that follows stands in for the
@@ -454,6 +564,10 @@ private slots:
         auto client = PosApiClient::create(QStringLiteral("http://127.0.0.1:%1").arg(port));
         const auto e = expectThrow<PosNetworkException>(client->get(QStringLiteral("/api/v1/x")));
         QCOMPARE(e.kind(), PosNetworkException::Kind::ConnectionFailure);
+        // A change that never went out cannot be on the server: it is no unknown outcome.
+        const auto change = expectThrow<PosNetworkException>(client->post(QStringLiteral("/api/v1/x"), Json{{"n", 1}}));
+        QCOMPARE(change.kind(), PosNetworkException::Kind::ConnectionFailure);
+        QVERIFY(!change.sentWithoutAnswer());
     }
 
     void tlsHandshakeFailureIsNotRepeated()

@@ -1,9 +1,11 @@
 #include "core/pos_api_exception.h"
 #include "offline/pos_sync_events.h"
+#include "offline/pos_unanswered_change.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
 #include "sync_fixture.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -40,6 +42,28 @@ double stallOrderQuantity(const Json &order, bool *optimistic = nullptr)
             *optimistic = true;
     }
     return total;
+}
+
+// A server that froze right after it took the table's addition: that request gets nothing back,
+// and every later addition or read of the table waits, unanswered, until the thaw.
+void freezeAfterAddition(SyncFixture &f)
+{
+    f.server.setFault(QStringLiteral("POST"), kStallItemsRoute, standin::Response::silentAfterRoute(), 1);
+    f.server.setFault(QStringLiteral("POST"), kStallItemsRoute, standin::Response::held());
+    f.server.setFault(QStringLiteral("GET"), kStallTableRoute, standin::Response::held());
+}
+
+// The server runs again: what waited is handled in the order it came (and answered, where anyone
+// still listens).
+void thaw(SyncFixture &f)
+{
+    f.server.clearFaults();
+    f.server.releaseHeld();
+}
+
+int postsTo(SyncFixture &f, const QString &path)
+{
+    return int(f.server.requestsTo(QStringLiteral("POST"), path).size());
 }
 
 int settlementsApplied(SyncFixture &f)
@@ -95,6 +119,178 @@ private slots:
         QCOMPARE(f.status(row.id()), QStringLiteral("synced"));
     }
 
+    // The cashier's addition goes out whole and nothing of an answer comes: the server froze right
+    // after it took it, or sent its status line and stalled. It is never sent again blind: the
+    // table read back decides, by the engine when the server answers that read, else by the
+    // queue before it posts anything. Either way it is applied once, and the table shows the
+    // server's order.
+    void anAdditionSentWithoutAnAnswerIsAppliedOnce_data()
+    {
+        QTest::addColumn<bool>("frozen");
+        QTest::addColumn<bool>("readBack"); // the engine's read of the table is answered
+        QTest::newRow("frozen after applying, thawed while the table is read") << true << true;
+        QTest::newRow("frozen after applying, thawed after the terminal gave up") << true << false;
+        QTest::newRow("status line alone, the table read back") << false << true;
+        QTest::newRow("status line alone, the read back fails too") << false << false;
+    }
+
+    void anAdditionSentWithoutAnAnswerIsAppliedOnce()
+    {
+        QFETCH(bool, frozen);
+        QFETCH(bool, readBack);
+        SyncFixture f;
+        f.client->setAttemptTimeout(300ms);
+        QSignalSpy unanswered(&f.offline->events, &PosSyncEvents::changeUnanswered);
+        bool thawed = false;
+        if (frozen) {
+            freezeAfterAddition(f);
+            if (readBack)
+                QObject::connect(&f.server, &standin::Server::requestHeld, &f.server, [&] {
+                    if (!std::exchange(thawed, true))
+                        thaw(f);
+                });
+        } else {
+            f.server.setFault(QStringLiteral("POST"), kStallItemsRoute, standin::Response::statusLineThenStall(), 1);
+            if (!readBack)
+                f.server.setFault(QStringLiteral("GET"), kStallTableRoute, standin::Response::hang(), 1);
+        }
+
+        const PosTableOrderResponse answer = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(2), 0, std::nullopt));
+        const QString items = QStringLiteral("/api/v1/pos/tables/3/items");
+        QCOMPARE(postsTo(f, items), 1);
+        const PosMutationRecord row = onlyRow(f);
+        QCoreApplication::sendPostedEvents();
+        if (readBack) {
+            // Judged applied: done, shown as the server has it.
+            QVERIFY(!answer.json().contains("offline_queued"));
+            QVERIFY(answer.order());
+            bool optimistic = false;
+            QCOMPARE(stallOrderQuantity(*answer.order(), &optimistic), 2.0);
+            QVERIFY(!optimistic);
+            QCOMPARE(row.status(), PosMutationStatus::synced);
+            QCOMPARE(unanswered.count(), 0);
+        } else {
+            // Nothing could be read: kept, not told as done, and the cashier told it may not have
+            // reached the server.
+            QCOMPARE(answer.json().value("offline_queued", false), true);
+            QVERIFY(PosUnansweredChange::isUnconfirmed(answer.json()));
+            QCOMPARE(row.status(), PosMutationStatus::pending);
+            QVERIFY(PosUnansweredChange::isMarked(row.payload()));
+            QCOMPARE(unanswered.count(), 1);
+            QCOMPARE(unanswered.first().first().toString(), QStringLiteral("3"));
+            if (frozen)
+                thaw(f);
+        }
+
+        f.flush();
+        f.flush();
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{2});
+        QCOMPARE(postsTo(f, items), 1);
+        QCOMPARE(f.status(row.id()), QStringLiteral("synced"));
+        QCOMPARE(f.retryCount(row.id()), 0);
+        const std::optional<Json> snapshot = runTask(f.reconciler->loadSnapshot(QStringLiteral("3")));
+        QVERIFY(snapshot);
+        bool optimistic = false;
+        QCOMPARE(stallOrderQuantity(*snapshot, &optimistic), 2.0);
+        QVERIFY(!optimistic);
+        QVERIFY(runTask(f.store->loadRefusals()).isEmpty());
+    }
+
+    // Another terminal adds the same dish while the answer to this one's addition is lost: the
+    // server's order cannot tell whether this addition arrived. It is not sent again: the table is
+    // answered as the server has it, and the change waits for the cashier to check it.
+    void anUndecidableAdditionIsSetAsideForTheCashier()
+    {
+        SyncFixture f;
+        f.client->setAttemptTimeout(300ms);
+        f.server.setFault(QStringLiteral("POST"), kStallItemsRoute, standin::Response::silentAfterRoute(), 1);
+        QObject::connect(&f.server, &standin::Server::requestReceived, &f.server, [&f](int index) {
+            const standin::Request r = f.server.requests().at(index);
+            if (r.method == QLatin1String("GET") && r.path == QLatin1String("/api/v1/pos/tables/3")
+                && f.restaurant.changeLog().size() == 1) {
+                standin::Caller elsewhere;
+                elsewhere.userId = 1;
+                f.restaurant.addItems(3, {standin::Restaurant::NewItem{101, 1.0, std::nullopt}}, std::nullopt, elsewhere);
+            }
+        });
+        QSignalSpy refused(&f.offline->events, &PosSyncEvents::changeRefused);
+
+        const PosTableOrderResponse answer = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(2), 0, std::nullopt));
+        QVERIFY(PosUnansweredChange::isUnconfirmed(answer.json()));
+        QVERIFY(answer.order());
+        bool optimistic = false;
+        QCOMPARE(stallOrderQuantity(*answer.order(), &optimistic), 3.0);
+        QVERIFY(!optimistic);
+        const PosMutationRecord row = onlyRow(f);
+        QCOMPARE(row.status(), PosMutationStatus::synced);
+        QVERIFY(PosUnansweredChange::isSetAside(row));
+        QCOMPARE(runTask(f.store->loadRefusals()).size(), 1);
+        QTRY_COMPARE(refused.count(), 1);
+
+        f.flush();
+        QCOMPARE(postsTo(f, QStringLiteral("/api/v1/pos/tables/3/items")), 1);
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{2});
+    }
+
+    // A whole table moved while the server stalls after the status line: the move is made once,
+    // and the cashier is not told that it was refused, live or from the queue.
+    void aWholeTableMoveWhoseAnswerStallsIsMadeOnce_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("live") << QStringLiteral("live");
+        QTest::newRow("queued, a run on the database thread") << QStringLiteral("line");
+        QTest::newRow("queued, the replay function") << QStringLiteral("replay");
+    }
+
+    void aWholeTableMoveWhoseAnswerStallsIsMadeOnce()
+    {
+        QFETCH(QString, road);
+        SyncFixture f;
+        f.client->setAttemptTimeout(300ms);
+        if (road == QLatin1String("replay")) {
+            std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
+            f.makeWorker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); });
+        }
+        const Json order = f.openOrder(QStringLiteral("3"));
+        QList<qint64> lines;
+        for (const Json &line : order["items"])
+            lines << line["id"].get<qint64>();
+        QCOMPARE(lines.size(), 2);
+        const QString transfer = QStringLiteral("/api/v1/pos/tables/3/transfer");
+        f.server.setFault(QStringLiteral("POST"), transfer, standin::Response::statusLineThenStall(), 1);
+        QSignalSpy refused(&f.offline->events, &PosSyncEvents::changeRefused);
+
+        if (road == QLatin1String("live")) {
+            std::optional<PosTableOrderResponse> moved;
+            try {
+                moved = runTask(f.tables->transferTableLines(QStringLiteral("3"), QStringLiteral("4"), lines, order["id"].get<qint64>()));
+            } catch (const std::exception &e) {
+                QFAIL(qPrintable(QStringLiteral("the move was told as failed: ") + QString::fromUtf8(e.what())));
+            }
+            // Done, as the server has it: the table the lines left has no order any more.
+            QVERIFY(!PosUnansweredChange::isUnconfirmed(moved->json()));
+            QVERIFY(!moved->json().contains("offline_queued"));
+            QVERIFY(moved->json().contains("from_order") && moved->json()["from_order"].is_null());
+        } else {
+            Json ids = Json::array();
+            for (qint64 id : lines)
+                ids.push_back(id);
+            f.enqueue(PosMutationType::transferTable,
+                      Json{{"from_table", "3"}, {"to_table", "4"}, {"line_ids", ids}, {"order_id", order["id"]}});
+            f.flush();
+            f.flush();
+        }
+        const PosMutationRecord row = onlyRow(f);
+        QCOMPARE(row.status(), PosMutationStatus::synced);
+        QCOMPARE(row.retryCount(), 0);
+        QCOMPARE(postsTo(f, transfer), 1);
+        QVERIFY(f.restaurant.tableOrder(3)["order"].is_null());
+        QCOMPARE(f.restaurant.tableOrder(4)["order"]["items"].size(), size_t(2));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(refused.count(), 0);
+        QVERIFY(runTask(f.store->loadRefusals()).isEmpty());
+    }
+
     // The server refuses the change and its answer stalls after the headers: the cashier gets
     // that refusal, the row is failed and never replayed.
     void aLiveRefusalWhoseAnswerStallsIsThatRefusal()
@@ -137,44 +333,59 @@ private slots:
 
     // A queued addition replayed while the server stalls its answer. After the headers: applied
     // once, the table read back into the snapshot, never sent again, through either way the
-    // worker sends. After the status line alone nothing of the answer reaches the client, which
-    // sends it once more within the same replay (its one retry); the queue adds no third send.
+    // worker sends. After the status line alone nothing of the answer reaches the client: the
+    // table read back decides, and the addition is not sent a second time. When that read fails
+    // too, the addition waits, and the next pass reads the table before it posts anything.
     void aReplayWhoseAnswerStallsIsNotSentAgainByTheQueue_data()
     {
         QTest::addColumn<int>("stall");
         QTest::addColumn<bool>("onTheDatabaseThread");
-        QTest::addColumn<int>("posts");
-        QTest::newRow("headers, a run on the database thread") << int(Stall::headers) << true << 1;
-        QTest::newRow("headers, the replay function") << int(Stall::headers) << false << 1;
-        QTest::newRow("status line alone") << int(Stall::statusLine) << true << 2;
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("headers, a run on the database thread") << int(Stall::headers) << true << false;
+        QTest::newRow("headers, the replay function") << int(Stall::headers) << false << false;
+        QTest::newRow("status line alone, a run on the database thread") << int(Stall::statusLine) << true << false;
+        QTest::newRow("status line alone, the replay function") << int(Stall::statusLine) << false << false;
+        QTest::newRow("status line alone, the read back fails too") << int(Stall::statusLine) << true << true;
     }
 
     void aReplayWhoseAnswerStallsIsNotSentAgainByTheQueue()
     {
         QFETCH(int, stall);
         QFETCH(bool, onTheDatabaseThread);
-        QFETCH(int, posts);
+        QFETCH(bool, readFails);
         SyncFixture f;
         f.client->setAttemptTimeout(300ms);
         if (!onTheDatabaseThread) {
             std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
             f.makeWorker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); });
         }
+        QSignalSpy unanswered(&f.offline->events, &PosSyncEvents::changeUnanswered);
         const PosMutationRecord row = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 2));
         f.server.setFault(QStringLiteral("POST"), kStallItemsRoute, stallOf(Stall(stall)), 1);
+        if (readFails) {
+            // The read before the send is answered; the one after it is not.
+            f.server.setFault(QStringLiteral("GET"), kStallTableRoute, standin::Response::json(f.restaurant.tableOrder(3)), 1);
+            f.server.setFault(QStringLiteral("GET"), kStallTableRoute, standin::Response::hang(), 1);
+        }
 
         f.flush();
+        if (readFails) {
+            QCOMPARE(f.status(row.id()), QStringLiteral("pending"));
+            QVERIFY(PosUnansweredChange::isMarked(f.row(row.id())->payload()));
+            QCOMPARE(unanswered.count(), 1);
+            f.flush();
+        }
         QCOMPARE(f.status(row.id()), QStringLiteral("synced"));
         f.flush();
-        QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/3/items")).size(), posts);
-        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>(posts, 2));
+        QCOMPARE(postsTo(f, QStringLiteral("/api/v1/pos/tables/3/items")), 1);
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{2});
         QCOMPARE(f.status(row.id()), QStringLiteral("synced"));
         QCOMPARE(f.retryCount(row.id()), 0);
         // The snapshot is the server's order, read back or answered.
         const std::optional<Json> snapshot = runTask(f.reconciler->loadSnapshot(QStringLiteral("3")));
         QVERIFY(snapshot);
         bool optimistic = false;
-        QCOMPARE(stallOrderQuantity(*snapshot, &optimistic), 2.0 * posts);
+        QCOMPARE(stallOrderQuantity(*snapshot, &optimistic), 2.0);
         QVERIFY(!optimistic);
     }
 };

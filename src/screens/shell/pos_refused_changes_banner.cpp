@@ -54,7 +54,7 @@ QString PosRefusedChangesBanner::noticeText(const PosL10n &l10n, const PosRefuse
 {
     // Table names and the server's words may be of either script: each keeps its own order.
     QString text = kindText(l10n, notice.type) + QStringLiteral(" — ") + PosBidi::isolate(posTableDisplay(l10n, notice.table));
-    const QString words = cutWords(notice.words);
+    const QString words = notice.unconfirmed ? l10n.t(QStringLiteral("sync.mayNotHaveReached")) : cutWords(notice.words);
     if (!words.isEmpty())
         text += QStringLiteral(" — ") + PosBidi::isolate(words);
     return text;
@@ -70,8 +70,12 @@ void PosRefusedChangesBanner::showState(const QList<PosRefusedChangeNotice> &fir
 
 void PosRefusedChangesBanner::retranslate(const PosL10n &l10n)
 {
-    titleLabel()->setText(l10n.t(QStringLiteral("sync.refusedTitle")) + QStringLiteral(" (") + PosBidi::isolateLtr(QString::number(m_total))
-                          + QLatin1Char(')'));
+    // Changes that may have reached the server are not called refused.
+    bool unconfirmed = false;
+    for (const PosRefusedChangeNotice &notice : std::as_const(m_first))
+        unconfirmed = unconfirmed || notice.unconfirmed;
+    const QString title = l10n.t(unconfirmed ? QStringLiteral("sync.checkTitle") : QStringLiteral("sync.refusedTitle"));
+    titleLabel()->setText(title + QStringLiteral(" (") + PosBidi::isolateLtr(QString::number(m_total)) + QLatin1Char(')'));
     // One refusal a line, an ellipsis for those beyond the first, the advice last.
     QStringList lines;
     for (const PosRefusedChangeNotice &notice : std::as_const(m_first))

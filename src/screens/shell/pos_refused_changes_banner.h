@@ -9,18 +9,21 @@
 class PosL10n;
 class QPushButton;
 
-// One change the server refused, as the cashier reads it.
+// One change the server refused (or may not have received), as the cashier reads it.
 struct PosRefusedChangeNotice
 {
     PosMutationType type = PosMutationType::createOrder;
     QString table; // the table's name on the floor plan (its key when the plan does not know it)
     QString words; // the server's words
+    // Not refused: it went out without an answer and the server's state could not tell whether it
+    // took it; the cashier is told that it may not have reached the server.
+    bool unconfirmed = false;
 };
 
 // The sign across the top of the shell while changes made here were refused by the server for
-// good: how many, and what each was (the first three), its table and the server's words, with an
-// OK that tells the shell they were read. Hidden when there is none. It only shows what it is
-// given.
+// good, or may not have reached it: how many, and what each was (the first three), its table and
+// the server's words, with an OK that tells the shell they were read. Hidden when there is none.
+// It only shows what it is given.
 class PosRefusedChangesBanner : public PosShellSign
 {
     Q_OBJECT

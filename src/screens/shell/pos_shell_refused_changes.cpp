@@ -3,9 +3,13 @@
 #include "core/pos_detached.h"
 #include "data/pos_repositories.h"
 #include "domain/mappers/floor_plan_mapper.h"
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
+#include "offline/pos_offline_context.h"
 #include "offline/pos_refused_changes.h"
+#include "offline/pos_sync_events.h"
+#include "offline/pos_unanswered_change.h"
 #include "screens/shell/pos_refused_changes_banner.h"
 #include "services/pos_api.h"
 #include "widgets/pos_snack_bar.h"
@@ -31,6 +35,8 @@ PosShellRefusedChanges::PosShellRefusedChanges(std::shared_ptr<const PosReposito
     if (!registry)
         return;
     connect(registry, &PosRefusedChanges::changed, this, [this] { posRunDetached(update(), kRefusedLog); });
+    m_repositories->api->engine->context()->events.onChangeUnanswered(
+        this, [this](const QString &tableKey) { posRunDetached(tellUnanswered(tableKey), kRefusedLog); });
     // Refusals left unread by an earlier session or run are on the sign at once.
     posRunDetached(
         [](QPointer<PosShellRefusedChanges> self, QPointer<PosRefusedChanges> registry) -> QCoro::Task<void> {
@@ -58,35 +64,58 @@ QCoro::Task<void> PosShellRefusedChanges::update()
     const quint64 generation = ++m_generation;
     const QList<PosMutationRecord> shown = registry->unread().mid(0, PosRefusedChangesBanner::listedRefusals);
     const int total = int(registry->unread().size());
-    bool unnamed = false;
+    QStringList keys;
     for (const PosMutationRecord &r : shown)
-        unnamed = unnamed || !m_names.contains(r.table());
-    if (unnamed) {
-        // The tables by the names the cashier knows them by; the cached plan serves.
-        const std::shared_ptr<const PosRepositories> repositories = m_repositories;
-        try {
-            const PosFloorPlanEntity plan = co_await repositories->cachedQueries.getFloorPlan();
-            if (!self)
-                co_return;
-            for (const PosFloorView &floor : FloorPlanMapper::floorsFromEntity(plan))
-                for (const PosFloorTableView &table : floor.tables())
-                    if (table.id() && !table.label().trimmed().isEmpty())
-                        m_names.insert(QString::number(*table.id()), table.label());
-        } catch (...) {
-            // Without the plan a table goes by its key.
-        }
-        if (!self)
-            co_return;
-    }
+        keys << r.table();
+    co_await learnNames(std::move(keys));
+    if (!self)
+        co_return;
     // A later update shows what is newer.
     if (generation != m_generation || !m_banner)
         co_return;
     QList<PosRefusedChangeNotice> notices;
     for (const PosMutationRecord &r : shown)
-        notices.append({r.type(), m_names.value(r.table(), r.table()), r.lastError().value_or(QString())});
+        notices.append({r.type(), m_names.value(r.table(), r.table()), r.lastError().value_or(QString()), PosUnansweredChange::isSetAside(r)});
     m_shownRecords = shown;
     m_banner->showState(notices, total);
     emit this->shown();
+}
+
+QCoro::Task<void> PosShellRefusedChanges::learnNames(QStringList keys)
+{
+    QPointer<PosShellRefusedChanges> self(this);
+    bool unnamed = false;
+    for (const QString &key : std::as_const(keys))
+        unnamed = unnamed || !m_names.contains(key);
+    if (!unnamed)
+        co_return;
+    // The tables by the names the cashier knows them by; the cached plan serves.
+    const std::shared_ptr<const PosRepositories> repositories = m_repositories;
+    try {
+        const PosFloorPlanEntity plan = co_await repositories->cachedQueries.getFloorPlan();
+        if (!self)
+            co_return;
+        for (const PosFloorView &floor : FloorPlanMapper::floorsFromEntity(plan))
+            for (const PosFloorTableView &table : floor.tables())
+                if (table.id() && !table.label().trimmed().isEmpty())
+                    m_names.insert(QString::number(*table.id()), table.label());
+    } catch (...) {
+        // Without the plan a table goes by its key.
+    }
+}
+
+QCoro::Task<void> PosShellRefusedChanges::tellUnanswered(QString tableKey)
+{
+    QPointer<PosShellRefusedChanges> self(this);
+    // Made before the await: GCC 12 mishandles a braced list inside a co_await.
+    QStringList keys{tableKey};
+    co_await learnNames(std::move(keys));
+    if (!self || !m_messageHost)
+        co_return;
+    const PosL10n &l10n = posL10n();
+    // The table's name may be of either script: it keeps its own order.
+    const QString table = PosBidi::isolate(posTableDisplay(l10n, m_names.value(tableKey, tableKey)));
+    PosSnackBar::showFailure(m_messageHost, table + QStringLiteral(" — ") + l10n.t(QStringLiteral("sync.changeUnanswered")), unansweredMs);
 }
 
 QCoro::Task<void> PosShellRefusedChanges::markShownRead()

@@ -19,6 +19,8 @@ class QWidget;
 // The shell's part in telling the changes the server refused for good: the sign over every page
 // is fed from the queue's refusal notices, with each table by its name on the floor plan, and the
 // cashier's OK marks the ones shown as read (a message tells when that could not be written).
+// A change that went out without an answer the server could not be asked about is told in a
+// message: it waits and is checked with the server before it is sent again.
 class PosShellRefusedChanges : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,11 @@ public:
     QCoro::Task<void> update();
     // The OK of the sign.
     QCoro::Task<void> markShownRead();
+    // The message of a change of the table that went out without an answer.
+    QCoro::Task<void> tellUnanswered(QString tableKey);
+
+    // How long that message stays.
+    static constexpr int unansweredMs = 8'000;
 
 signals:
     // The sign shows what the notices held at the last update.
@@ -39,6 +46,8 @@ signals:
 
 private:
     PosRefusedChanges *refusals() const;
+    // Learns the tables' names from the floor plan unless every one of `keys` is known.
+    QCoro::Task<void> learnNames(QStringList keys);
 
     const std::shared_ptr<const PosRepositories> m_repositories;
     QPointer<PosRefusedChangesBanner> m_banner;

@@ -11,6 +11,7 @@
 #include "domain/mappers/floor_plan_mapper.h"
 #include "domain/models/pos_order_state_model.h"
 #include "l10n/pos_locale_controller.h"
+#include "offline/pos_unanswered_change.h"
 #include "screens/table_order/discount_dialog.h"
 #include "screens/table_order/table_note_dialog.h"
 #include "screens/table_order/table_order_screen_controller.h"
@@ -69,7 +70,10 @@ QCoro::Task<void> TableOrderOrderActions::dispatchTable()
         co_return;
     }
     const int n = result->printedCount >= 1 ? result->printedCount : pending;
-    if (n < 1)
+    if (PosUnansweredChange::isUnconfirmed(result->entity.response().snapshot()))
+        // It went out without an answer: it may be in the kitchen already.
+        snack(l10n.t(QStringLiteral("error.mayNotHaveReached")));
+    else if (n < 1)
         snack(l10n.t(QStringLiteral("order.noNewKitchenItems")));
     else if (result->entity.response().reader().isTrue("offline_queued"))
         // Kept in the queue: nothing reaches the kitchen before the server has it.
@@ -283,7 +287,8 @@ QCoro::Task<void> TableOrderOrderActions::transferLines(std::optional<QList<qint
         const CartFlowHandler::TransferResult moved =
             co_await m_controller->transferLines(defaultName, *plan, formatter, onlyLineIds, *target);
         if (self && mounted()) {
-            snack(posL10n().t(QStringLiteral("order.transferred"), {{QStringLiteral("label"), moved.toTableLabel}}));
+            snack(moved.unconfirmed ? posL10n().t(QStringLiteral("error.mayNotHaveReached"))
+                                    : posL10n().t(QStringLiteral("order.transferred"), {{QStringLiteral("label"), moved.toTableLabel}}));
             if (!moved.entity) {
                 m_controller->setBusy(false);
                 co_await leaveAfterOrderClosed();

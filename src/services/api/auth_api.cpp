@@ -74,7 +74,7 @@ QCoro::Task<void> AuthApi::logout()
     auto client = m_client;
     PosSecureStore *store = m_permissionsStore;
     try {
-        co_await client->post(QStringLiteral("/api/v1/pos/auth/logout"), Json::object(), PosPostOptions{true, true});
+        co_await client->post(QStringLiteral("/api/v1/pos/auth/logout"), Json::object(), PosPostOptions{true, true, true});
     } catch (...) {
         // Signing out never fails; the server lets the token lapse.
     }
@@ -93,7 +93,8 @@ QCoro::Task<void> AuthApi::verifyOwnerPassword(QString password)
     auto client = m_client;
     Json body = Json::object();
     body["password"] = password.toStdString();
-    co_await client->post(QStringLiteral("/api/v1/pos/auth/verify-owner-password"), body);
+    // A check that changes nothing.
+    co_await client->post(QStringLiteral("/api/v1/pos/auth/verify-owner-password"), body, PosPostOptions{true, false, true});
 }
 
 QCoro::Task<PosBootstrapResponse> AuthApi::bootstrap()

@@ -48,6 +48,8 @@ QCoro::Task<PosTableOrderResponse> KitchenApi::voidTableLine(QString tableKey, q
     if (reason && !reason->trimmed().isEmpty())
         body["reason"] = reason->trimmed().toStdString();
     body["qty"] = qty;
+    // A void takes away an amount: a send that went out without an answer is not repeated here
+    // (the flow judges it on the table read back); the free flag and a job's mark set a value.
     co_return PosTableOrderResponse::fromJson(
         co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/void")), body));
 }
@@ -58,7 +60,8 @@ QCoro::Task<PosTableOrderResponse> KitchenApi::setTableLineHospitality(QString t
     Json body = Json::object();
     body["is_hospitality"] = isHospitality;
     co_return PosTableOrderResponse::fromJson(
-        co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/hospitality")), body));
+        co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/items/") + encode(lineId) + QStringLiteral("/hospitality")), body,
+                              PosPostOptions::valueSet()));
 }
 
 QCoro::Task<PosPrintQueuePollResponse> KitchenApi::pollPrintQueue(qint64 sinceId)
@@ -74,13 +77,13 @@ QCoro::Task<PosPrintQueuePollResponse> KitchenApi::pollPrintQueue(qint64 sinceId
 QCoro::Task<void> KitchenApi::ackPrintJob(qint64 jobId)
 {
     auto client = m_client;
-    co_await client->post(PosApiPath::pos(QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/ack")), Json::object());
+    co_await client->post(PosApiPath::pos(QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/ack")), Json::object(), PosPostOptions::valueSet());
 }
 
 QCoro::Task<void> KitchenApi::failPrintJob(qint64 jobId)
 {
     auto client = m_client;
-    co_await client->post(PosApiPath::pos(QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/fail")), Json::object());
+    co_await client->post(PosApiPath::pos(QStringLiteral("/print-queue/") + encode(jobId) + QStringLiteral("/fail")), Json::object(), PosPostOptions::valueSet());
 }
 
 QCoro::Task<PosKitchenVoidsReportResponse> KitchenApi::fetchKitchenVoidsReport(std::optional<QString> from,

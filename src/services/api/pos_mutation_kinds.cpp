@@ -62,7 +62,11 @@ PosApiRequest settleRequest(const TableSettleArgs &a, bool withReceivedForeign)
 {
     Json body = settleFields(a, withReceivedForeign);
     PosApiPath::addOrderBody(body, a.orderId);
-    return kindRequest(PosHttpMethod::Post, a.tableKey, QStringLiteral("/settle"), std::move(body));
+    PosApiRequest request = kindRequest(PosHttpMethod::Post, a.tableKey, QStringLiteral("/settle"), std::move(body));
+    // The server knows a settlement again by its id and answers a repeat as the duplicate it is.
+    if (!a.settlementId.isEmpty())
+        request.repeatSafe = true;
+    return request;
 }
 
 Json addItemsBody(const Json &items, std::optional<qint64> version, std::optional<qint64> orderId)

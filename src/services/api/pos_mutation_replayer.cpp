@@ -1,5 +1,8 @@
 #include "services/api/pos_mutation_replayer.h"
 
+#include "offline/pos_state_reconciler.h"
+#include "offline/pos_transaction_engine.h"
+#include "offline/pos_unanswered_change.h"
 #include "services/api/kitchen_api.h"
 #include "services/api/pos_mutation_kinds.h"
 #include "services/api/tables_api.h"
@@ -17,7 +20,21 @@ QCoro::Task<Json> PosMutationReplayer::replay(PosMutationRecord record)
     std::shared_ptr<PosApiClient> client = tables->client();
     PosApiRequest request = PosMutationKinds::replayRequest(record);
     PosApiRequest readBack = PosMutationKinds::readBack(record.payload());
-    PosApiAnswer answer = co_await client->sendChange(std::move(request), std::move(readBack));
+    // What the table holds before the send, read now: a send without an answer is judged against it.
+    std::optional<Json> snapshot;
+    bool known = false;
+    const std::shared_ptr<PosTransactionEngine> engine = tables->engine();
+    if (engine && PosUnansweredChange::isJudged(record.type()) && !PosUnansweredChange::isMarked(record.payload())) {
+        try {
+            QCoro::Task<std::optional<Json>> reading = engine->reconciler().loadSnapshot(record.table());
+            snapshot = co_await std::move(reading);
+            known = true;
+        } catch (const std::exception &) {
+            // Sent all the same; without a basis only a table left without an order is judged.
+        }
+    }
+    PosChangeCheck check = PosUnansweredChange::checkFor(record, snapshot, known);
+    PosApiAnswer answer = co_await client->sendChange(std::move(request), std::move(readBack), std::move(check));
     co_return PosTableOrderResponse::fromJson(TablesApi::directAnswerBody(std::move(answer))).toJson();
 }
 

@@ -4,6 +4,7 @@
 #include "core/pos_json_reader.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_transaction_engine.h"
+#include "offline/pos_unanswered_change.h"
 #include "services/api/pos_api_path.h"
 #include "services/api/pos_mutation_kinds.h"
 
@@ -122,14 +123,14 @@ QCoro::Task<PosTableClaimResponse> TablesApi::claimTable(QString tableKey, std::
 QCoro::Task<void> TablesApi::heartbeatTableSession(QString tableKey)
 {
     auto client = m_client;
-    co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/session/heartbeat")), Json::object());
+    co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/session/heartbeat")), Json::object(), PosPostOptions::valueSet());
 }
 
 QCoro::Task<void> TablesApi::releaseTableSession(QString tableKey)
 {
     auto client = m_client;
     try {
-        co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/session/release")), Json::object());
+        co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/session/release")), Json::object(), PosPostOptions::valueSet());
     } catch (...) {
         // Leaving the table never fails; the server lets the session lapse.
     }
@@ -142,7 +143,7 @@ QCoro::Task<void> TablesApi::releaseTable(QString tableKey, std::optional<qint64
     Json body = Json::object();
     body["reason"] = reason.toStdString();
     PosApiPath::addOrderBody(body, orderId);
-    co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/release")), body);
+    co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/release")), body, PosPostOptions::valueSet());
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::applyTableDiscount(QString tableKey, std::optional<QString> discountType,
@@ -154,7 +155,7 @@ QCoro::Task<PosTableOrderResponse> TablesApi::applyTableDiscount(QString tableKe
         body["discount_type"] = discountType->toStdString();
     body["discount_value"] = discountValue;
     PosApiPath::addOrderBody(body, orderId);
-    co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/discount")), body));
+    co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/discount")), body, PosPostOptions::valueSet()));
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::setTableHospitality(QString tableKey, bool isHospitality, qint64 orderId)
@@ -163,7 +164,7 @@ QCoro::Task<PosTableOrderResponse> TablesApi::setTableHospitality(QString tableK
     Json body = Json::object();
     body["is_hospitality"] = isHospitality;
     PosApiPath::addOrderBody(body, orderId);
-    co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/hospitality")), body));
+    co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::table(tableKey, QStringLiteral("/hospitality")), body, PosPostOptions::valueSet()));
 }
 
 QCoro::Task<PosTableOrderResponse> TablesApi::fromEngineAnswer(PosTransactionEngine &engine, Json payload, Json answer,
@@ -182,8 +183,9 @@ QCoro::Task<PosTableOrderResponse> TablesApi::writeAhead(PosMutationKinds::Chang
 QCoro::Task<PosTableOrderResponse> TablesApi::writeAhead(std::shared_ptr<PosApiClient> client, std::shared_ptr<PosTransactionEngine> engine,
                                                         PosMutationKinds::Change change, std::optional<QString> mutationId)
 {
-    PosTransactionEngine::Call call = [client, request = change.request, readBack = PosMutationKinds::readBack(change.payload)]() {
-        return client->sendChange(request, readBack);
+    PosTransactionEngine::Call call = [client, request = change.request, readBack = PosMutationKinds::readBack(change.payload),
+                                       kind = change.kind, payload = change.payload](Json basis) {
+        return client->sendChange(request, readBack, PosUnansweredChange::check(kind, payload, std::move(basis)));
     };
     Json answer = co_await engine->execute(std::move(call), change.payload, change.kind, std::move(mutationId));
     co_return co_await fromEngineAnswer(*engine, std::move(change.payload), std::move(answer), change.kind);

@@ -98,6 +98,8 @@ public:
     static Json directAnswerBody(PosApiAnswer answer);
     // The client the direct twins send through.
     std::shared_ptr<PosApiClient> client() const { return m_client; }
+    // The engine the write-ahead operations go through (its offline pieces hold the snapshots).
+    std::shared_ptr<PosTransactionEngine> engine() const { return m_engine; }
 
     // The floors as they are sent: ids read as whole numbers above 0, otherwise left out.
     static Json normalizeFloorsForSave(const Json &floors);

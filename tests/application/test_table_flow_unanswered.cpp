@@ -1,0 +1,125 @@
+#include "application/cart_flow_handler.h"
+#include "application/table_flow_handler.h"
+#include "application/table_order_session.h"
+#include "application_fixture.h"
+#include "core/pos_network_exception.h"
+#include "support/async_test.h"
+#include "support/test_registry.h"
+#include "util/app_error.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kVoidRoute = QStringLiteral("/api/v1/pos/tables/{table}/items/{line}/void");
+const QString kTableRoute = QStringLiteral("/api/v1/pos/tables/{table}");
+
+// The server's answer to a request stops after its status line, or after its headers.
+standin::Response unansweredFlowStall(const QString &stall)
+{
+    return stall == QLatin1String("headers") ? standin::Response::headersThenStall() : standin::Response::statusLineThenStall();
+}
+
+// The session's line of the item, or 0.
+qint64 unansweredFlowLineOf(const TableOrderFlowBundle &bundle, qint64 itemId)
+{
+    const auto &entity = bundle.session()->currentEntity;
+    if (!entity)
+        return 0;
+    for (const JsonSnapshot &line : entity->items())
+        if (line.reader().wholeNumber("item_id") == itemId)
+            return line.reader().wholeNumber("id", 0);
+    return 0;
+}
+
+} // namespace
+
+// Changes a cashier makes at an open table that go straight to the server (a void) or through the
+// queue (a move), whose answer the server never finishes: each reaches the server once, and the
+// cashier is told what the server did, never that it failed when it was made.
+class TestTableFlowUnanswered : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A void of 1 from a line of 3: the server takes it and its answer stalls. The line ends at 2,
+    // on the server and on the screen. When the table cannot be read back either, the cashier is
+    // told that the void may not have reached the server, and it is not sent again.
+    void aVoidWhoseAnswerStallsIsAppliedOnce_data()
+    {
+        QTest::addColumn<QString>("stall");
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("status line alone") << QStringLiteral("statusLine") << false;
+        QTest::newRow("after the headers") << QStringLiteral("headers") << false;
+        QTest::newRow("status line alone, the read back fails too") << QStringLiteral("statusLine") << true;
+    }
+
+    void aVoidWhoseAnswerStallsIsAppliedOnce()
+    {
+        QFETCH(QString, stall);
+        QFETCH(bool, readFails);
+        ApplicationFixture f;
+        f.api->client->setAttemptTimeout(300ms);
+        f.openOrder(5, {{101, 3}});
+        const auto bundle = f.flow(5);
+        runTask(bundle->table()->bootstrap());
+        const qint64 line = unansweredFlowLineOf(*bundle, 101);
+        QVERIFY(line > 0);
+        f.server.setFault(QStringLiteral("POST"), kVoidRoute, unansweredFlowStall(stall), 1);
+        if (readFails)
+            f.server.setFault(QStringLiteral("GET"), kTableRoute, standin::Response::hang());
+
+        std::exception_ptr error = taskError(bundle->cart()->voidLine(line, std::nullopt, 1));
+        f.server.clearFaults();
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), kVoidRoute), 1);
+        QCOMPARE(f.serverLines(5), QStringList{QStringLiteral("%1:2").arg(line)});
+        if (readFails) {
+            QVERIFY(error);
+            bool unknown = false;
+            try {
+                std::rethrow_exception(error);
+            } catch (const PosNetworkException &e) {
+                unknown = e.outcomeUnknown();
+            } catch (...) {
+            }
+            QVERIFY(unknown);
+            // In the interface's language (Arabic here).
+            QCOMPARE(posErrorText(error), QStringLiteral("لم يردّ الخادم. ربما لم تصل العملية إليه: راجع الطاولة قبل أن تكررها."));
+            return;
+        }
+        QVERIFY2(!error, qPrintable(posErrorText(error)));
+        QCOMPARE(ApplicationFixture::sessionLines(*bundle), f.serverLines(5));
+    }
+
+    // The whole table moved while the server stalls after the status line: the move is made once
+    // and answered as made, never as refused.
+    void aWholeTableMoveWhoseAnswerStallsIsNotRefused()
+    {
+        ApplicationFixture f;
+        f.api->client->setAttemptTimeout(300ms);
+        f.openOrder(5, {{101, 1}, {202, 2}});
+        const auto bundle = f.flow(5);
+        runTask(bundle->table()->bootstrap());
+        const QString transfer = QStringLiteral("/api/v1/pos/tables/{table}/transfer");
+        f.server.setFault(QStringLiteral("POST"), transfer, standin::Response::statusLineThenStall(), 1);
+
+        const PosFloorPlanEntity plan = runTask(bundle->cart()->loadFloorPlan());
+        std::optional<CartFlowHandler::TransferResult> moved;
+        try {
+            moved = runTask(bundle->cart()->transferLines(QStringLiteral("Hall"), plan, [](const QString &label) { return label; },
+                                                          std::nullopt, QStringLiteral("6")));
+        } catch (...) {
+            QFAIL(qPrintable(QStringLiteral("the move was told as failed: ") + posErrorText(std::current_exception())));
+        }
+        QVERIFY(!moved->unconfirmed);
+        QVERIFY(!moved->entity); // the table is left: its order went with the lines
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), transfer), 1);
+        QVERIFY(f.serverOrder(5).is_null());
+        QCOMPARE(f.serverLines(6).size(), 2);
+    }
+};
+
+POS_TEST(TestTableFlowUnanswered)
+#include "test_table_flow_unanswered.moc"
