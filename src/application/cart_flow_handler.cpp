@@ -56,9 +56,11 @@ bool cartQueuedItemMatches(const Json &item, const CartItemKey &line)
     return key.itemId == line.itemId && (!line.variantId || key.variantId == line.variantId);
 }
 
+// Queued here, or sent without an answer the server's order could confirm: the server may still
+// add it, or hold it already without saying so.
 bool cartAnswerWasQueued(const PosTableOrderEntity &answer)
 {
-    return answer.response().reader().isTrue("offline_queued");
+    return answer.response().reader().isTrue("offline_queued") || PosUnansweredChange::isUnconfirmed(answer.response().snapshot());
 }
 
 } // namespace

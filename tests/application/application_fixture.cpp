@@ -159,6 +159,17 @@ QStringList ApplicationFixture::serverLines(qint64 tableId)
     return orderLines(serverOrder(tableId));
 }
 
+qint64 ApplicationFixture::lineOf(const TableOrderFlowBundle &bundle, qint64 itemId)
+{
+    const auto &entity = bundle.session()->currentEntity;
+    if (!entity)
+        return 0;
+    for (const JsonSnapshot &line : entity->items())
+        if (line.reader().wholeNumber("item_id") == itemId)
+            return line.reader().wholeNumber("id", 0);
+    return 0;
+}
+
 QStringList ApplicationFixture::sessionLines(const TableOrderFlowBundle &bundle)
 {
     QStringList out;

@@ -78,6 +78,8 @@ public:
     // "id:qty" of each line, in order: what the stand-in holds and what the session shows.
     QStringList serverLines(qint64 tableId);
     static QStringList sessionLines(const TableOrderFlowBundle &bundle);
+    // The id of the session's line of the item, or 0.
+    static qint64 lineOf(const TableOrderFlowBundle &bundle, qint64 itemId);
     static QStringList orderLines(const Json &order);
     // API requests to the path pattern (such as "/api/v1/pos/tables/{table}/items") so far.
     int requestsTo(const QString &method, const QString &pattern) const;

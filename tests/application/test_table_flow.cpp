@@ -31,18 +31,6 @@ QList<Json> tableFlowItem(qint64 itemId, double qty = 1)
     return {Json{{"item_id", itemId}, {"qty", qty}}};
 }
 
-// The id of the session's line of the item, or 0.
-qint64 tableFlowLineOf(const TableOrderFlowBundle &bundle, qint64 itemId)
-{
-    const auto &entity = bundle.session()->currentEntity;
-    if (!entity)
-        return 0;
-    for (const JsonSnapshot &line : entity->items())
-        if (line.reader().wholeNumber("item_id") == itemId)
-            return line.reader().wholeNumber("id", 0);
-    return 0;
-}
-
 } // namespace
 
 // One table's order driven through PosCoordinator with no screen: a real server facade and
@@ -79,7 +67,7 @@ private slots:
         QVERIFY(f.addSyncErrors.isEmpty());
         QCOMPARE(ApplicationFixture::sessionLines(*bundle), f.serverLines(3));
         QCOMPARE(f.serverLines(3).size(), 1);
-        const qint64 kebab = tableFlowLineOf(*bundle, 101);
+        const qint64 kebab = ApplicationFixture::lineOf(*bundle, 101);
         QVERIFY(kebab > 0);
 
         const PosTableOrderEntity edited = runTask(bundle->cart()->updateLine(kebab, 4.0));
@@ -102,7 +90,7 @@ private slots:
 
         bundle->cart()->addItemsFast(tableFlowItem(202, 2), {tableFlowDisplay("Falafel", 1500)}, bundle->session()->orderId());
         QTRY_VERIFY(!bundle->cart()->isBusy());
-        const qint64 falafel = tableFlowLineOf(*bundle, 202);
+        const qint64 falafel = ApplicationFixture::lineOf(*bundle, 202);
         QVERIFY(falafel > 0);
         const PosFloorPlanEntity plan = runTask(bundle->cart()->loadFloorPlan());
         const CartFlowHandler::TransferResult moved = runTask(bundle->cart()->transferLines(
@@ -164,7 +152,7 @@ private slots:
         QVERIFY(bundle->session()->orderState.discount() > 0);
         QCOMPARE(bundle->session()->orderState.discount(), f.serverOrder(4)["discount_amount"].get<double>());
 
-        const qint64 falafel = tableFlowLineOf(*bundle, 202);
+        const qint64 falafel = ApplicationFixture::lineOf(*bundle, 202);
         runTask(bundle->order()->toggleLineHospitality(falafel, true));
         QVERIFY(bundle->session()->orderState.lineById(falafel)->isHospitality());
         runTask(bundle->order()->toggleHospitality(true));
@@ -193,7 +181,7 @@ private slots:
         const auto bundle = f.flow(5);
         runTask(bundle->table()->bootstrap());
         QVERIFY(f.addWhileHeld(bundle, tableFlowItem(201), {tableFlowDisplay("Shawarma", 3500)}, std::nullopt));
-        const qint64 optimistic = tableFlowLineOf(*bundle, 201);
+        const qint64 optimistic = ApplicationFixture::lineOf(*bundle, 201);
         QVERIFY(optimistic < 0);
 
         std::optional<PosTableOrderEntity> voided;
@@ -227,7 +215,7 @@ private slots:
         runTask(bundle->table()->bootstrap());
         QVERIFY(f.addWhileHeld(bundle, tableFlowItem(101), {tableFlowDisplay("Lamb kebab", 12000)}, std::nullopt));
         bundle->cart()->addItemsFast(tableFlowItem(202, 3), {tableFlowDisplay("Falafel", 1500)}, std::nullopt);
-        const qint64 falafel = tableFlowLineOf(*bundle, 202);
+        const qint64 falafel = ApplicationFixture::lineOf(*bundle, 202);
         runTask(bundle->cart()->voidLine(falafel, std::nullopt, 1));
         QCOMPARE(bundle->cart()->queue().size(), 1);
         QCOMPARE(bundle->cart()->queue().first().items.first()["qty"].get<double>(), 2.0);
@@ -242,7 +230,7 @@ private slots:
         f.takeNetworkDown();
         bundle->cart()->addItemsFast(tableFlowItem(303), {tableFlowDisplay("Cola", 1000)}, bundle->session()->orderId());
         QTRY_VERIFY(!bundle->cart()->isBusy());
-        const qint64 cola = tableFlowLineOf(*bundle, 303);
+        const qint64 cola = ApplicationFixture::lineOf(*bundle, 303);
         QVERIFY(cola < 0);
         try {
             runTask(bundle->cart()->voidLine(cola, std::nullopt, 1));
@@ -250,7 +238,7 @@ private slots:
         } catch (const PosDomainException &e) {
             QCOMPARE(e.key(), CartFlowHandler::voidPendingKey);
         }
-        QCOMPARE(tableFlowLineOf(*bundle, 303), cola);
+        QCOMPARE(ApplicationFixture::lineOf(*bundle, 303), cola);
     }
 
     // The drainer: refusals other than 409 and 503 end a batch at once; those are tried four times
@@ -442,8 +430,8 @@ private slots:
         const qint64 orderId = f.openOrder(1, {{101, 2}, {202, 1}});
         const auto bundle = f.flow(1);
         runTask(bundle->table()->bootstrap());
-        const qint64 kebab = tableFlowLineOf(*bundle, 101);
-        const qint64 falafel = tableFlowLineOf(*bundle, 202);
+        const qint64 kebab = ApplicationFixture::lineOf(*bundle, 101);
+        const qint64 falafel = ApplicationFixture::lineOf(*bundle, 202);
         QVERIFY(f.addWhileHeld(bundle, tableFlowItem(101), {tableFlowDisplay("Lamb kebab", 12000)}, orderId));
         QCOMPARE(ApplicationFixture::sessionLines(*bundle),
                  (QStringList{QStringLiteral("%1:3").arg(kebab), QStringLiteral("%1:1").arg(falafel)}));
@@ -611,7 +599,7 @@ private slots:
         f.openOrder(1, {{101, 1}, {202, 2}});
         const auto bundle = f.flow(1);
         runTask(bundle->table()->bootstrap());
-        const qint64 falafel = tableFlowLineOf(*bundle, 202);
+        const qint64 falafel = ApplicationFixture::lineOf(*bundle, 202);
         const PosFloorPlanEntity plan = runTask(bundle->cart()->loadFloorPlan());
         f.db().setBusyTimeout(std::chrono::milliseconds(100));
         const QString path = dispatch ? QStringLiteral("/api/v1/pos/tables/1/dispatch") : QStringLiteral("/api/v1/pos/tables/1/transfer");

@@ -22,18 +22,6 @@ standin::Response unansweredFlowStall(const QString &stall)
     return stall == QLatin1String("headers") ? standin::Response::headersThenStall() : standin::Response::statusLineThenStall();
 }
 
-// The session's line of the item, or 0.
-qint64 unansweredFlowLineOf(const TableOrderFlowBundle &bundle, qint64 itemId)
-{
-    const auto &entity = bundle.session()->currentEntity;
-    if (!entity)
-        return 0;
-    for (const JsonSnapshot &line : entity->items())
-        if (line.reader().wholeNumber("item_id") == itemId)
-            return line.reader().wholeNumber("id", 0);
-    return 0;
-}
-
 } // namespace
 
 // Changes a cashier makes at an open table that go straight to the server (a void) or through the
@@ -65,7 +53,7 @@ private slots:
         f.openOrder(5, {{101, 3}});
         const auto bundle = f.flow(5);
         runTask(bundle->table()->bootstrap());
-        const qint64 line = unansweredFlowLineOf(*bundle, 101);
+        const qint64 line = ApplicationFixture::lineOf(*bundle, 101);
         QVERIFY(line > 0);
         f.server.setFault(QStringLiteral("POST"), kVoidRoute, unansweredFlowStall(stall), 1);
         if (readFails)

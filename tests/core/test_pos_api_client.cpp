@@ -106,6 +106,24 @@ protected:
     }
 };
 
+// A change posted to the path, and the read of the same path that stands in for its answer.
+PosApiRequest changeTo(const QString &path)
+{
+    PosApiRequest change;
+    change.method = PosHttpMethod::Post;
+    change.path = path;
+    change.body = Json{{"n", 1}};
+    return change;
+}
+
+PosApiRequest readBackOf(const QString &path)
+{
+    PosApiRequest read;
+    read.path = path;
+    read.retryTransient = false;
+    return read;
+}
+
 // Sends, then notes "answer" once the request has ended either way.
 QCoro::Task<void> sendNoting(std::shared_ptr<PosApiClient> client, PosApiRequest request, QStringList *order,
                              std::optional<PosApiAnswer> *answer, std::exception_ptr *error)
@@ -462,13 +480,8 @@ private slots:
             m_server->setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/w"), Response::statusLineThenStall(), stalled);
         if (readFails)
             m_server->setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/w"), Response::hang(), 1);
-        PosApiRequest change;
-        change.method = PosHttpMethod::Post;
-        change.path = QStringLiteral("/api/v1/w");
-        change.body = Json{{"n", 1}};
-        PosApiRequest read;
-        read.path = QStringLiteral("/api/v1/w");
-        read.retryTransient = false;
+        const PosApiRequest change = changeTo(QStringLiteral("/api/v1/w"));
+        const PosApiRequest read = readBackOf(QStringLiteral("/api/v1/w"));
         PosChangeCheck check;
         check.basis = Json{{"before", true}};
         check.judgeFirst = judgeFirst;
@@ -526,13 +539,8 @@ private slots:
         m_server->setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/w"), Response::headersThenStall(), 1);
         if (readFails)
             m_server->setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/w"), Response::hang(), 1);
-        PosApiRequest change;
-        change.method = PosHttpMethod::Post;
-        change.path = QStringLiteral("/api/v1/w");
-        change.body = Json{{"n", 1}};
-        PosApiRequest read;
-        read.path = QStringLiteral("/api/v1/w");
-        read.retryTransient = false;
+        const PosApiRequest change = changeTo(QStringLiteral("/api/v1/w"));
+        const PosApiRequest read = readBackOf(QStringLiteral("/api/v1/w"));
         if (readFails) {
             const auto e = expectThrow<PosNetworkException>(m_client->sendChange(change, read));
             QVERIFY(e.appliedWithoutBody());

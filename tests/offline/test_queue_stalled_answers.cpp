@@ -66,6 +66,21 @@ int postsTo(SyncFixture &f, const QString &path)
     return int(f.server.requestsTo(QStringLiteral("POST"), path).size());
 }
 
+// The addition of two to table 3 reached the server once, its row is done without a counted try,
+// and the table's snapshot is the server's order.
+void checkAppliedOnce(SyncFixture &f, const PosMutationRecord &row)
+{
+    QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{2});
+    QCOMPARE(postsTo(f, QStringLiteral("/api/v1/pos/tables/3/items")), 1);
+    QCOMPARE(f.status(row.id()), QStringLiteral("synced"));
+    QCOMPARE(f.retryCount(row.id()), 0);
+    const std::optional<Json> snapshot = runTask(f.reconciler->loadSnapshot(QStringLiteral("3")));
+    QVERIFY(snapshot);
+    bool optimistic = false;
+    QCOMPARE(stallOrderQuantity(*snapshot, &optimistic), 2.0);
+    QVERIFY(!optimistic);
+}
+
 int settlementsApplied(SyncFixture &f)
 {
     int settled = 0;
@@ -180,19 +195,16 @@ private slots:
             QCOMPARE(unanswered.first().first().toString(), QStringLiteral("3"));
             if (frozen)
                 thaw(f);
+            // A worker of its own, as after a restart: what the change is judged against is kept
+            // with its row.
+            f.makeWorker();
         }
 
         f.flush();
         f.flush();
-        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{2});
-        QCOMPARE(postsTo(f, items), 1);
-        QCOMPARE(f.status(row.id()), QStringLiteral("synced"));
-        QCOMPARE(f.retryCount(row.id()), 0);
-        const std::optional<Json> snapshot = runTask(f.reconciler->loadSnapshot(QStringLiteral("3")));
-        QVERIFY(snapshot);
-        bool optimistic = false;
-        QCOMPARE(stallOrderQuantity(*snapshot, &optimistic), 2.0);
-        QVERIFY(!optimistic);
+        checkAppliedOnce(f, row);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(runTask(f.store->loadRefusals()).isEmpty());
     }
 
@@ -377,16 +389,8 @@ private slots:
         }
         QCOMPARE(f.status(row.id()), QStringLiteral("synced"));
         f.flush();
-        QCOMPARE(postsTo(f, QStringLiteral("/api/v1/pos/tables/3/items")), 1);
-        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{2});
-        QCOMPARE(f.status(row.id()), QStringLiteral("synced"));
-        QCOMPARE(f.retryCount(row.id()), 0);
         // The snapshot is the server's order, read back or answered.
-        const std::optional<Json> snapshot = runTask(f.reconciler->loadSnapshot(QStringLiteral("3")));
-        QVERIFY(snapshot);
-        bool optimistic = false;
-        QCOMPARE(stallOrderQuantity(*snapshot, &optimistic), 2.0);
-        QVERIFY(!optimistic);
+        checkAppliedOnce(f, row);
     }
 };
 

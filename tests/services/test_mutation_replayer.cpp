@@ -86,7 +86,17 @@ private slots:
         const Json got = runTask(r.replayer.replay(r.record(PosMutationType::Value(type), payload)));
 
         QCOMPARE(QString::fromStdString(got.dump()), QString::fromStdString(answer.dump()));
-        const QList<standin::Request> sent = r.f.apiRequests();
+        QList<standin::Request> sent = r.f.apiRequests();
+        // An addition, a transfer or a kitchen send is judged on the table should its answer be
+        // lost; with nothing of the server's order kept here, the table is read first.
+        const bool judged = type == PosMutationType::createOrder || type == PosMutationType::transferTable
+            || type == PosMutationType::printJob;
+        if (judged) {
+            QVERIFY(!sent.isEmpty());
+            QCOMPARE(sent.first().method, QStringLiteral("GET"));
+            QCOMPARE(sent.first().path, QStringLiteral("/api/v1/pos/tables/3"));
+            sent.removeFirst();
+        }
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().method, method);
         QCOMPARE(sent.first().path, path);

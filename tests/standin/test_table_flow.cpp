@@ -206,6 +206,26 @@ private slots:
         QCOMPARE(ids(tableOrder(5)["items"]), QStringList{QStringLiteral("2")});
     }
 
+    // The whole table moved, sent again with its order id (a repeat after a lost answer): the
+    // order it names was closed by the move, but the lines are where it put them, so the repeat
+    // is answered as done and nothing moves twice.
+    void aRepeatedWholeTableMoveIsAnsweredAsDone()
+    {
+        seatTable3();
+        const Json body{{"to_table", "5"}, {"line_ids", Json::array({1, 2})}, {"order_id", 1001}};
+        const auto moved = post(kTables + QStringLiteral("3/transfer"), body);
+        QCOMPARE(moved.status, 200);
+        QVERIFY(moved.body["from_order"].is_null());
+        const Json target = tableOrder(5);
+        const auto repeat = post(kTables + QStringLiteral("3/transfer"), body);
+        QCOMPARE(repeat.status, 200);
+        QVERIFY(repeat.body["order"].is_null());
+        QCOMPARE(repeat.body["to_table_id"], Json(5));
+        QCOMPARE(tableOrder(5)["state_version"], target["state_version"]);
+        QCOMPARE(ids(tableOrder(5)["items"]), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QVERIFY(tableOrder(3).is_null());
+    }
+
     void dispatchQueuesOneTicketPerStation()
     {
         seatTable3();

@@ -30,7 +30,8 @@ QCoro::Task<Json> AuthApi::activateDevice(QString activationPassword, QString re
     body["activation_password"] = activationPassword.toStdString();
     body["app"] = "pos";
     body["device_name"] = "POS Device";
-    co_return co_await client->post(QStringLiteral("/api/v1/device/activate"), body, PosPostOptions{false, false});
+    // Binding the terminal again to the same restaurant sets what the first did.
+    co_return co_await client->post(QStringLiteral("/api/v1/device/activate"), body, PosPostOptions{false, false, true});
 }
 
 QCoro::Task<PosLoginResponse> AuthApi::login(std::optional<QString> deviceName, QString login, QString password,
@@ -55,6 +56,8 @@ QCoro::Task<PosLoginResponse> AuthApi::login(std::optional<QString> deviceName, 
     request.path = QStringLiteral("/api/v1/pos/auth/login");
     request.body = std::move(body);
     request.authenticate = false;
+    // A second sign-in only gives another token: a repeat after a send without an answer is harmless.
+    request.repeatSafe = true;
     PosApiAnswer reply = co_await client->send(std::move(request));
     // A 2xx answer that is not the server's JSON (a portal's page, a notice) is no sign-in: it
     // fails with the message for an answer that cannot be read, and nothing stored changes.

@@ -68,6 +68,14 @@ void tapShellToast(PosNewOrderOverlay *toast)
     QTest::mouseClick(toast, Qt::LeftButton, {}, QPoint(toast->width() / 3, toast->height() / 2));
 }
 
+// A text as read, without the invisible marks that keep each part's direction.
+QString shellWithoutIsolates(QString text)
+{
+    for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)})
+        text.remove(mark);
+    return text;
+}
+
 } // namespace
 
 class TestShellScreen : public QObject
@@ -578,9 +586,7 @@ private slots:
         const QString words = shown.section(QStringLiteral(" — "), 2);
         const auto shownText = [&rig, words]() -> QString {
             for (QLabel *label : rig.window->findChildren<QLabel *>()) {
-                QString text = label->text();
-                for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)})
-                    text.remove(mark);
+                const QString text = shellWithoutIsolates(label->text());
                 if (label->isVisible() && text.contains(words))
                     return text;
             }
@@ -607,6 +613,77 @@ private slots:
         QTRY_VERIFY(rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk")));
         QVERIFY(!rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk"))->isVisible());
         QVERIFY(shownText().isEmpty());
+    }
+
+    // An addition made at table D2 goes out and nothing of an answer comes (the server froze
+    // right after it took it). It is not sent again blind, and the cashier, whatever page is in
+    // front, is told that it may not have reached the server: for a moment while the table cannot
+    // be read, or on the sign until OK when the table read back cannot tell (another terminal
+    // added the same dish meanwhile).
+    void aChangeSentWithoutAnAnswer_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en, the table cannot be read")
+            << PosLocale::en << true
+            << QStringLiteral("Table D2 — The server did not answer this change. It may not have reached it: it is checked with the server "
+                              "before it is sent again.");
+        QTest::newRow("ar, the table cannot be read")
+            << PosLocale::ar << true
+            << QStringLiteral("طاولة D2 — لم يردّ الخادم على هذه العملية. ربما لم تصل إليه: سيُتحقق منها لدى الخادم قبل إرسالها مرة أخرى.");
+        QTest::newRow("en, another terminal added the same dish")
+            << PosLocale::en << false << QStringLiteral("Changes to check (1)\nAddition — Table D2 — may not have reached the server");
+        QTest::newRow("ar, another terminal added the same dish")
+            << PosLocale::ar << false << QStringLiteral("عمليات تحتاج إلى مراجعة (1)\nإضافة أصناف — طاولة D2 — ربما لم تصل إلى الخادم");
+    }
+    void aChangeSentWithoutAnAnswer()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(bool, readFails);
+        QFETCH(QString, shown);
+        ShellRig rig(locale);
+        rig.open(ShellRig::owner());
+        const qint64 tableId = 10; // "D2" on the floor plan
+        const QString key = QString::number(tableId);
+        const qint64 orderId = rig.f.restaurant.seedTableOrder(tableId, 1, true);
+        // The table as this terminal opened it.
+        runTask(rig.f.offline->reconciler.saveSnapshot(key, PosTableOrderEntity::fromOrderMap(rig.f.restaurant.tableOrder(tableId)["order"])));
+        const QString items = QStringLiteral("/api/v1/pos/tables/%1/items").arg(tableId);
+        const QString table = QStringLiteral("/api/v1/pos/tables/%1").arg(tableId);
+        rig.f.api->client->setAttemptTimeout(std::chrono::milliseconds(300));
+        rig.f.server.setFault(QStringLiteral("POST"), items, standin::Response::silentAfterRoute(), 1);
+        if (readFails)
+            rig.f.server.setFault(QStringLiteral("GET"), table, standin::Response::hang(), 1);
+        else
+            connect(&rig.f.server, &standin::Server::requestReceived, this, [&rig, table, tableId](int index) {
+                const standin::Request r = rig.f.server.requests().at(index);
+                if (r.method == QLatin1String("GET") && r.path == table && rig.f.restaurant.changeLog().size() == 1)
+                    rig.f.restaurant.addItems(tableId, {standin::Restaurant::NewItem{101, 1.0, std::nullopt}}, std::nullopt, rig.f.owner());
+            });
+
+        runTask(rig.f.api->addTableItems(key, Json::array({Json{{"item_id", 101}, {"qty", 1.0}}}), std::nullopt, orderId));
+        QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), items).size(), 1);
+        rig.f.server.clearFaults();
+
+        const auto visibleTexts = [&rig]() {
+            QStringList texts;
+            for (QLabel *label : rig.window->findChildren<QLabel *>())
+                if (label->isVisible())
+                    texts << shellWithoutIsolates(label->text());
+            return texts;
+        };
+        if (readFails) {
+            QTRY_VERIFY(PosSnackBar::current(rig.window.get()));
+            QCOMPARE(shellWithoutIsolates(PosSnackBar::current(rig.window.get())->text()), shown);
+        } else {
+            const QString title = shown.section(QLatin1Char('\n'), 0, 0);
+            const QString line = shown.section(QLatin1Char('\n'), 1);
+            QTRY_VERIFY(visibleTexts().contains(title));
+            QVERIFY(std::any_of(visibleTexts().cbegin(), visibleTexts().cend(),
+                                [&line](const QString &text) { return text.split(QLatin1Char('\n')).contains(line); }));
+        }
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
     }
 };
 

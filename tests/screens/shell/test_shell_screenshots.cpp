@@ -13,6 +13,7 @@
 #include "shell_rig.h"
 #include "core/pos_detached.h"
 #include "offline/pos_offline_context.h"
+#include "offline/pos_unanswered_change.h"
 #include "services/pos_api.h"
 #include "support/async_test.h"
 #include "support/cut_text_checks.h"
@@ -178,6 +179,30 @@ private slots:
             rig.events.notifyDeliveredNotSaved(QStringLiteral("3"));
             QTRY_VERIFY(PosSnackBar::current(rig.window.get()));
             shellShot(rig.window.get(), QStringLiteral("shell-delivered-not-saved-") + tag);
+        }
+        {
+            // Changes that went out without an answer: one the server's order could not tell, on
+            // the sign until OK; one whose table could not be read, in a message.
+            ShellRig rig(arabic ? PosLocale::ar : PosLocale::en);
+            PosOfflineContext &offline = *rig.bundle->api->engine->context();
+            const PosMutationRecord record = PosMutationRecord::create(
+                QStringLiteral("unchecked-1"), PosMutationType::createOrder,
+                PosUnansweredChange::marked(Json{{"table", "10"}, {"items", Json::array({Json{{"item_id", 101}, {"qty", 1}}})}},
+                                            Json{{"known", true}, {"order", false}}),
+                QDateTime::currentDateTimeUtc());
+            runTask(offline.store.enqueue(record));
+            QVERIFY(runTask(offline.store.claim(record.id())));
+            const qint64 seq = runTask(offline.store.load(record.id()))->queueSeq();
+            runTask(offline.store.markUncertain({record.id(), seq}, record.payload(), PosUnansweredChange::setAsideNote, std::nullopt));
+            PosShellScreen *shell = rig.open(ShellRig::owner(), size);
+            QTRY_VERIFY(shell->refusedChangesBanner()->isVisible());
+            QTRY_VERIFY(shell->refusedChangesBanner()->detail().contains(QStringLiteral("D2")));
+            offline.events.notifyChangeUnanswered(QStringLiteral("10"));
+            QTRY_VERIFY(PosSnackBar::current(rig.window.get()));
+            const QRect message(PosSnackBar::current(rig.window.get())->mapTo(rig.window.get(), QPoint()),
+                                PosSnackBar::current(rig.window.get())->size());
+            QVERIFY2(rig.window->rect().contains(message), qPrintable(tag));
+            shellShot(rig.window.get(), QStringLiteral("shell-unanswered-change-") + tag);
         }
         {
             // Signing out while a settlement waits in the queue: the ring with its note while the
