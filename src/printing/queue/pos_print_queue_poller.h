@@ -116,8 +116,6 @@ public:
 
     // Between start and stop: the 900 ms timer is armed or re-armed after the poll under way.
     bool isRunning() const { return m_scheduled; }
-    // Jobs whose print window is open (or about to open) while the queue goes on without them.
-    int jobsAtPrintWindow() const { return m_heldJobs; }
     bool isAgentMode() const { return m_agentMode; }
     qint64 lastId() const { return m_lastId; }
     bool isPolling() const { return m_polling; }
