@@ -76,7 +76,7 @@ QCoro::Task<bool> PosReceiptPrinter::printReceiptSnapshot(JsonSnapshot snapshot)
     return printReceipt(snapshot.toJson());
 }
 
-QCoro::Task<bool> PosReceiptPrinter::printReceipt(Json payload)
+QCoro::Task<bool> PosReceiptPrinter::printReceipt(Json payload, QPointer<PosPrintWindowWatch> watch)
 {
     const PosReceiptLayout layout = PosReceiptData::layoutOf(payload);
     if (!PosReceiptPdfFonts::fontsReady())
@@ -95,5 +95,5 @@ QCoro::Task<bool> PosReceiptPrinter::printReceipt(Json payload)
             co_return true;
         }
     }
-    co_return co_await PosPrintingService::printPdfWithDialog(pdf, jobName, paper);
+    co_return co_await PosPrintingService::printPdfWithDialog(pdf, jobName, paper, watch);
 }

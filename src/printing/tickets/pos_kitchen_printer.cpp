@@ -232,7 +232,7 @@ PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload)
     return PosPdf::column(std::move(column), PosPdfCrossAlign::Stretch);
 }
 
-QCoro::Task<void> PosKitchenPrinter::printJobs(QList<Json> payloads)
+QCoro::Task<void> PosKitchenPrinter::printJobs(QList<Json> payloads, QPointer<PosPrintWindowWatch> watch)
 {
     if (payloads.isEmpty())
         co_return;
@@ -251,7 +251,7 @@ QCoro::Task<void> PosKitchenPrinter::printJobs(QList<Json> payloads)
             continue;
         }
         // Printed, cancelled or refused: the outcome is not examined.
-        co_await PosPrintingService::printPdfWithDialog(pdf, dialogJobName(payload), paper);
+        co_await PosPrintingService::printPdfWithDialog(pdf, dialogJobName(payload), paper, watch);
     }
 }
 

@@ -5,9 +5,12 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
+
+class PosPrintWindowWatch;
 
 // Kitchen and void tickets: the payload of a queued "kitchen" or "void" job laid out on an 80 mm
 // roll for a kitchen station. The server decides what a ticket holds and where it goes; a void
@@ -26,8 +29,9 @@ public:
     // service before the next: to the installed printer that matches its "printer_name" (there is
     // no fall-back to the default), else through the system print dialog under the station's label
     // and ".pdf". A payload without lines is passed over. Any failure propagates, and the payloads
-    // after the failing one are not printed; a cancelled dialog is no failure.
-    static QCoro::Task<void> printJobs(QList<Json> payloads);
+    // after the failing one are not printed; a cancelled dialog is no failure. A dialog follows the
+    // watch, when given (see PosPrintingService::printPdfWithDialog).
+    static QCoro::Task<void> printJobs(QList<Json> payloads, QPointer<PosPrintWindowWatch> watch = {});
     // The job name of a ticket that goes through the dialog.
     static QString dialogJobName(const Json &payload);
 
