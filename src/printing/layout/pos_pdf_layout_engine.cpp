@@ -1,6 +1,9 @@
 #include "printing/layout/pos_pdf_layout_engine.h"
 
+#include "printing/layout/pos_pdf_ink.h"
+
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -95,6 +98,150 @@ void breakPdfLineAtBlank(QTextLine &line, const QString &text, double width, boo
     line.setNumColumns(columns, line.naturalTextWidth() + 1.0 / 64);
 }
 
+
+// One text shaped at one size and width: its lines placed one under the other.
+struct PdfShapedText
+{
+    std::shared_ptr<QTextLayout> layout;
+    // What was shaped (line feeds as line separators): the text, or its beginning and an ellipsis.
+    QString text;
+    // The line boxes (the font's own, or closer where the document sets its lines closer).
+    double height = 0;
+    double natural = 0;
+    int lines = 0;
+    // The font's own box of the first and of the last line, which may stand out of the line boxes
+    // of closer lines.
+    double firstTop = 0;
+    double firstOwn = 0;
+    double lastBottom = 0;
+    double lastOwn = 0;
+};
+
+class PdfTextShaper
+{
+public:
+    const PosPdfTextSpec &spec;
+    QPaintDevice *device;
+    double lineHeight;
+    double width;
+
+    // `inside`: a word wider than a line is broken inside (Qt's grapheme boundaries, so a letter
+    // keeps its marks and Arabic keeps its shaping).
+    PdfShapedText shape(const QString &text, const PosPdfTextStyle &style, bool inside) const
+    {
+        PdfShapedText out;
+        out.text = text;
+        const QFont font = style.font();
+        // The font's own line box, or less where the document sets its lines closer.
+        const auto lineBox = [&](double own) { return lineHeight > 0 ? std::min(own, lineHeight * style.fontSize) : own; };
+        out.layout = std::make_shared<QTextLayout>(text, font, device);
+        QTextOption option;
+        option.setTextDirection(spec.direction);
+        option.setAlignment(qtPdfAlignOf(spec.align));
+        option.setWrapMode(inside ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                  : spec.shrinkToFit ? QTextOption::NoWrap : QTextOption::WordWrap);
+        option.setUseDesignMetrics(true);
+        out.layout->setTextOption(option);
+        out.layout->setCacheEnabled(true);
+        out.layout->beginLayout();
+        for (;;) {
+            QTextLine line = out.layout->createLine();
+            if (!line.isValid())
+                break;
+            if (spec.shrinkToFit && !inside)
+                line.setLineWidth(width);
+            else
+                breakPdfLineAtBlank(line, text, width, inside);
+            const double own = line.ascent() + line.descent() + line.leading();
+            const double box = lineBox(own);
+            const double top = out.height - (own - box) / 2;
+            line.setPosition(QPointF(0, top));
+            if (out.lines == 0) {
+                out.firstTop = top;
+                out.firstOwn = own;
+            }
+            out.lastBottom = top + own;
+            out.lastOwn = own;
+            out.height += box;
+            out.natural = std::max(out.natural, line.naturalTextWidth());
+            ++out.lines;
+        }
+        out.layout->endLayout();
+        if (out.lines == 0)
+            out.height = lineBox(QFontMetricsF(font, device).height());
+        return out;
+    }
+
+    // The text's first `most` lines, the last of them ending in an ellipsis: less of that line
+    // (a word, else a letter, at a time) until the ellipsis fits on it.
+    PdfShapedText cutToLines(PdfShapedText whole, const QString &text, const PosPdfTextStyle &style, bool inside,
+                             int most) const
+    {
+        const QTextLine last = whole.layout->lineAt(most - 1);
+        const qsizetype lineStart = last.textStart();
+        QString kept = text.left(lineStart + last.textLength());
+        for (;;) {
+            while (kept.size() > lineStart && kept.back().isSpace())
+                kept.chop(1);
+            PdfShapedText cut = shape(kept + QChar(0x2026), style, inside);
+            if (cut.lines <= most || kept.size() <= lineStart)
+                return cut;
+            qsizetype at = kept.size() - 1;
+            while (at > lineStart && !isPdfBreakBlank(kept.at(at)))
+                --at;
+            if (at <= lineStart) {
+                QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, kept);
+                graphemes.setPosition(kept.size());
+                at = std::max(lineStart, graphemes.toPreviousBoundary());
+            }
+            kept.truncate(at);
+        }
+    }
+};
+
+// How a text's ink sits in its box: the height the box takes, and where its drawing is cut.
+struct PdfInkFit
+{
+    double height = 0;
+    std::optional<QRectF> clip;
+};
+
+// Marks stacked on a letter reach above or below the line boxes: the text takes the height they
+// need, up to the height of its first line more above it and of its last line more below it,
+// and is cut there; a glyph may overhang its advance by a point at the sides, and a text wider
+// than its room (one grapheme at the readable floor) is cut at the room's edges. The lines move
+// down by what the ink takes above them. `shift` is how far painting moves the lines into the box.
+PdfInkFit fitPdfInk(PdfShapedText &text, double width, double shift, bool wider)
+{
+    constexpr double overhang = 1;
+    constexpr double epsilon = 0.001;
+    PdfInkFit fit{text.height, std::nullopt};
+    QRectF ink;
+    for (int i = 0; i < text.lines; ++i) {
+        const QRectF line = PosPdfInk::ofLine(text.layout->lineAt(i));
+        if (!line.isNull())
+            ink = ink.isNull() ? line : ink.united(line);
+    }
+    if (ink.isNull() && !wider)
+        return fit;
+    const double wantAbove = ink.isNull() ? 0 : text.firstTop - ink.top();
+    const double wantBelow = ink.isNull() ? 0 : ink.bottom() - text.lastBottom;
+    const double above = std::clamp(wantAbove, 0.0, text.firstOwn);
+    const double below = std::clamp(wantBelow, 0.0, text.lastOwn);
+    if (above > 0)
+        for (int i = 0; i < text.lines; ++i) {
+            QTextLine line = text.layout->lineAt(i);
+            line.setPosition(line.position() + QPointF(0, above));
+        }
+    fit.height = text.height + above + below;
+    const double left = wider ? 0 : -overhang;
+    const double right = wider ? width : width + overhang;
+    const bool cut = wider || wantAbove > above + epsilon || wantBelow > below + epsilon
+                     || (!ink.isNull() && (ink.left() - shift < left - epsilon || ink.right() - shift > right + epsilon));
+    if (cut)
+        fit.clip = QRectF(QPointF(left, text.firstTop), QPointF(right, text.lastBottom + above + below));
+    return fit;
+}
 } // namespace
 
 PosPdfLayoutEngine::PosPdfLayoutEngine(QPaintDevice *device, double lineHeight)
@@ -150,62 +297,16 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
 {
     PosPdfLaidOut n;
     n.kind = PosPdfKind::Text;
-    n.text = spec.text;
     n.style = spec.style;
     n.align = spec.align;
     n.direction = spec.direction;
 
     QString shaped = spec.text;
     shaped.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    struct Shaped
-    {
-        std::shared_ptr<QTextLayout> layout;
-        double height = 0;
-        double natural = 0;
-        int lines = 0;
-    };
-    // `inside`: a word wider than a line is broken inside (Qt's grapheme boundaries, so a letter
-    // keeps its marks and Arabic keeps its shaping).
-    const auto shape = [&](const PosPdfTextStyle &style, bool inside) {
-        Shaped out;
-        const QFont font = style.font();
-        // The font's own line box, or less where the document sets its lines closer.
-        const auto lineBox = [&](double own) {
-            return m_lineHeight > 0 ? std::min(own, m_lineHeight * style.fontSize) : own;
-        };
-        out.layout = std::make_shared<QTextLayout>(shaped, font, m_device);
-        QTextOption option;
-        option.setTextDirection(spec.direction);
-        option.setAlignment(qtPdfAlignOf(spec.align));
-        option.setWrapMode(inside ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                  : spec.shrinkToFit ? QTextOption::NoWrap : QTextOption::WordWrap);
-        option.setUseDesignMetrics(true);
-        out.layout->setTextOption(option);
-        out.layout->setCacheEnabled(true);
-        out.layout->beginLayout();
-        for (;;) {
-            QTextLine line = out.layout->createLine();
-            if (!line.isValid())
-                break;
-            if (spec.shrinkToFit && !inside)
-                line.setLineWidth(maxWidth);
-            else
-                breakPdfLineAtBlank(line, shaped, maxWidth, inside);
-            const double own = line.ascent() + line.descent() + line.leading();
-            const double box = lineBox(own);
-            line.setPosition(QPointF(0, out.height - (own - box) / 2));
-            out.height += box;
-            out.natural = std::max(out.natural, line.naturalTextWidth());
-            ++out.lines;
-        }
-        out.layout->endLayout();
-        if (out.lines == 0)
-            out.height = lineBox(QFontMetricsF(font, m_device).height());
-        return out;
-    };
-    const auto tooWide = [maxWidth](const Shaped &s) { return s.natural > maxWidth + 0.001 && maxWidth > 0; };
+    const PdfTextShaper shaper{spec, m_device, m_lineHeight, maxWidth};
+    const auto tooWide = [maxWidth](const PdfShapedText &s) { return s.natural > maxWidth + 0.001 && maxWidth > 0; };
 
-    Shaped result = shape(n.style, false);
+    PdfShapedText result = shaper.shape(shaped, n.style, false);
     // A line wider than the room holds a word that cannot be broken: smaller type, but never below
     // the readable floor (nor below the text's own size). The font engine draws whole sizes (72 dpi:
     // a pixel is a point), so the nearest whole size to the proportional one is tried, then one
@@ -217,25 +318,31 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
         if (next >= drawn)
             next = drawn - 1;
         n.style = n.style.withSize(std::max(next, smallest));
-        result = shape(n.style, false);
+        result = shaper.shape(shaped, n.style, false);
     }
-    // At the floor the word is broken inside, so nothing is drawn beyond the room. Only a single
-    // character wider than the room (a column a few points wide) goes smaller still.
+    // At the floor the word is broken inside, so nothing is drawn beyond the room. One grapheme
+    // still wider than the room (emoji joined into one, a wide letter in a column a few points
+    // wide) is cut at the room's edge below.
+    bool inside = false;
     if (tooWide(result)) {
-        result = shape(n.style, true);
-        while (tooWide(result) && n.style.fontSize > 1) {
-            const double next = std::floor(n.style.fontSize * maxWidth / result.natural);
-            n.style = n.style.withSize(std::clamp(next, 1.0, std::max(1.0, std::ceil(n.style.fontSize) - 1)));
-            result = shape(n.style, true);
-        }
+        inside = true;
+        result = shaper.shape(shaped, n.style, true);
     }
+    if (result.lines > mostLinesPerText)
+        result = shaper.cutToLines(std::move(result), shaped, n.style, inside, mostLinesPerText);
 
+    n.text = result.text;
+    n.text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     n.lineCount = result.lines;
-    n.rect = QRectF(0, 0, clampPdfWidth(std::ceil(result.natural * 1000) / 1000, minWidth, maxWidth), result.height);
+    const double width = clampPdfWidth(std::ceil(result.natural * 1000) / 1000, minWidth, maxWidth);
+    n.rect = QRectF(0, 0, width, result.height);
     n.paint = std::make_shared<PosPdfLaidOut::Paint>();
-    n.paint->textLayout = std::move(result.layout);
     n.paint->layoutWidth = maxWidth;
     n.paint->color = spec.style.color;
+    const PdfInkFit ink = fitPdfInk(result, width, (maxWidth - width) * posPdfAlignFraction(spec.align), tooWide(result));
+    n.rect.setHeight(ink.height);
+    n.paint->clip = ink.clip;
+    n.paint->textLayout = std::move(result.layout);
     return n;
 }
 
