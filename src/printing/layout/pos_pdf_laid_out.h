@@ -51,8 +51,8 @@ public:
     // Text only: how far painting moves the lines, which were aligned at `layoutWidth`, to align
     // them inside `rect`.
     double lineShift() const;
-    // Text only: where its drawing is cut, or none where all its ink stands in its box (within a
-    // point at the sides: a glyph may overhang its advance a little).
+    // Text only: where its drawing is cut, or none where all its ink stands in its box (give or
+    // take a quarter of its size at the sides: a glyph may overhang its advance a little).
     std::optional<QRectF> clipRect() const;
 
     // What painting needs beyond the rectangle; shared, so copies of the tree stay cheap.

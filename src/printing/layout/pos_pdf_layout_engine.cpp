@@ -208,12 +208,14 @@ struct PdfInkFit
 
 // Marks stacked on a letter reach above or below the line boxes: the text takes the height they
 // need, up to the height of its first line more above it and of its last line more below it,
-// and is cut there; a glyph may overhang its advance by a point at the sides, and a text wider
-// than its room (one grapheme at the readable floor) is cut at the room's edges. The lines move
-// down by what the ink takes above them. `shift` is how far painting moves the lines into the box.
-PdfInkFit fitPdfInk(PdfShapedText &text, double width, double shift, bool wider)
+// and is cut there. At the sides a glyph may overhang its advance (an Arabic letter by a tenth
+// of its size): a quarter of the size and the point the glyph boxes are rounded by, no more. A
+// text wider than its room (one grapheme at the readable floor) is cut at the room's edges. The
+// lines move down by what the ink takes above them. `shift` is how far painting moves the lines
+// into the box.
+PdfInkFit fitPdfInk(PdfShapedText &text, double width, double shift, bool wider, double fontSize)
 {
-    constexpr double overhang = 1;
+    const double overhang = 1 + fontSize / 4;
     constexpr double epsilon = 0.001;
     PdfInkFit fit{text.height, std::nullopt};
     QRectF ink;
@@ -339,7 +341,8 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
     n.paint = std::make_shared<PosPdfLaidOut::Paint>();
     n.paint->layoutWidth = maxWidth;
     n.paint->color = spec.style.color;
-    const PdfInkFit ink = fitPdfInk(result, width, (maxWidth - width) * posPdfAlignFraction(spec.align), tooWide(result));
+    const PdfInkFit ink =
+        fitPdfInk(result, width, (maxWidth - width) * posPdfAlignFraction(spec.align), tooWide(result), n.style.fontSize);
     n.rect.setHeight(ink.height);
     n.paint->clip = ink.clip;
     n.paint->textLayout = std::move(result.layout);
