@@ -5,12 +5,12 @@
 // first argument); the heap in use of a terminal that holds nothing per document stays flat.
 // With "--scripts", one item of each document is named in another of two dozen scripts, so that
 // the text measuring reaches the system's fallback fonts (as a fuzzer's input does).
+#include "bench_pdf_runs.h"
 #include "bench_support.h"
 #include "domain/mappers/receipt_layout_mapper.h"
 #include "printing/receipt/pos_receipt_data.h"
 #include "printing/receipt/pos_receipt_printer.h"
 #include "printing/tickets/pos_kitchen_printer.h"
-#include "printing/toolkit/pos_receipt_pdf_fonts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -175,11 +175,7 @@ int main(int argc, char **argv)
         else if (const int given = QByteArray(argv[i]).toInt(); given > 0)
             last = given;
     }
-    PosReceiptPdfFonts::Sources sources = PosReceiptPdfFonts::defaultSources();
-    sources.downloader.reset();
-    PosReceiptPdfFonts::setSources(sources);
-    QCoro::waitFor(PosReceiptPdfFonts::warmUp());
-    if (!PosReceiptPdfFonts::fontsReady())
+    if (!loadBenchPrintFonts())
         return 1;
 
     QTextStream out(stdout);

@@ -522,7 +522,7 @@ private slots:
         const QStringList faults = PrintInkCheck::faults(*t.doc);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (tag.contains(QLatin1String("-name-")) && PdfProbe::missingTools().isEmpty())
+        if (tag.contains(QLatin1String("-name-")) && !tag.contains(QLatin1String("10-marks")) && PdfProbe::missingTools().isEmpty())
             qInfo().noquote() << "rendered" << PdfProbe::renderPng(t.doc->toPdf(), tag, 150).join(QLatin1Char(' '));
         // Each text is at most two lines higher than its lines.
         for (const PosPdfLaidOut *text : t.root->findAll(PosPdfKind::Text)) {

@@ -303,7 +303,7 @@ private slots:
         const QStringList faults = PrintInkCheck::faults(*doc);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (tag.contains(QLatin1String("-name-")) && !tag.contains(QLatin1String("-a4-")))
+        if (tag.contains(QLatin1String("-name-")) && (tag.contains(QLatin1String("1000-marks")) || tag.contains(QLatin1String("emoji"))))
             qInfo().noquote() << "rendered" << PdfProbe::renderPng(doc->toPdf(), tag, 150).join(QLatin1Char(' '));
         QCOMPARE(RT::rowsAfterTable(doc->laidOut()).size(), RT::rowsAfterTable(usual->laidOut()).size());
         for (const char *figure : {"19,500", "20,000"})
@@ -378,7 +378,7 @@ private slots:
         for (const QString &figure : {QString::number(count - shown), QStringLiteral("19,500"), QStringLiteral("20,000"),
                                       QStringLiteral("13.27")})
             QVERIFY2(text.contains(figure), qPrintable(figure));
-        if (lang == QLatin1String("ar") || lang == QLatin1String("fa"))
+        if (paper == 80 && lang == QLatin1String("ar"))
             qInfo().noquote() << "rendered"
                               << PdfProbe::renderPng(pdf, QString::fromLatin1(QTest::currentDataTag()), 40).join(QLatin1Char(' '));
     }
