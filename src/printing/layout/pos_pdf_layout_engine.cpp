@@ -330,11 +330,12 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
         inside = true;
         result = shaper.shape(shaped, n.style, true);
     }
-    if (result.lines > mostLinesPerText)
+    n.text = spec.text;
+    if (result.lines > mostLinesPerText) {
         result = shaper.cutToLines(std::move(result), shaped, n.style, inside, mostLinesPerText);
-
-    n.text = result.text;
-    n.text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        n.text = result.text;
+        n.text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    }
     n.lineCount = result.lines;
     const double width = clampPdfWidth(std::ceil(result.natural * 1000) / 1000, minWidth, maxWidth);
     n.rect = QRectF(0, 0, width, result.height);
