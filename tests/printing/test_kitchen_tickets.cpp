@@ -610,7 +610,7 @@ private slots:
         QVERIFY2(shown == PosPaperLength::mostLines || t.doc->pageSize().height() > PosPaperLength::longestRollPt - 150,
                  qPrintable(QString::number(shown)));
         // The mark under the lines, in the interface language (Arabic unless one is chosen).
-        const QString mark = QStringLiteral("… أصناف لم تُطبع: %1 …").arg(count - shown);
+        const QString mark = PosPaperLength::cutMarkText(QStringLiteral("أصناف لم تُطبع: %1").arg(count - shown));
         QVERIFY2(t.root->texts().last().remove(QChar(0x2066)).remove(QChar(0x2069)) == mark, qPrintable(t.root->texts().last()));
         QVERIFY2(text.contains(QStringLiteral("أصناف لم تُطبع")) && text.contains(QString::number(count - shown)),
                  qPrintable(text.right(300)));

@@ -361,9 +361,8 @@ private slots:
             const bool full = paper == 210 ? doc->pages().size() > std::size_t(PosPaperLength::mostSheets) / 2
                                            : doc->pageSize().height() > PosPaperLength::longestRollPt / 2;
             QVERIFY2(shown < count && (shown == PosPaperLength::mostLines || full), qPrintable(QString::number(shown)));
-            const QString mark = QStringLiteral("… ")
-                                 + PosL10n(PosLocales::fromCode(lang)).t(QStringLiteral("print.itemsNotPrinted"), {{QStringLiteral("n"), count - shown}})
-                                 + QStringLiteral(" …");
+            const QString mark = PosPaperLength::cutMarkText(PosL10n(PosLocales::fromCode(lang)).t(QStringLiteral("print.itemsNotPrinted"))
+                                                             + QStringLiteral(": ") + PosBidi::isolate(QString::number(count - shown)));
             QVERIFY(!after.isEmpty());
             QCOMPARE(after.takeFirst(), QStringList{mark});
         }

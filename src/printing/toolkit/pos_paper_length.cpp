@@ -1,6 +1,7 @@
 #include "printing/toolkit/pos_paper_length.h"
 
 #include "core/pos_format_exception.h"
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 
@@ -107,8 +108,16 @@ PosPdfNode PosPaperLength::cutMark(int cut, const PosL10n &l10n, double fontSize
     PosPdfTextStyle style;
     style.fontSize = fontSize;
     style.weight = QFont::Bold;
-    const QString words = l10n.t(QStringLiteral("print.itemsNotPrinted"), {{QStringLiteral("n"), cut}});
+    const QString words = l10n.t(QStringLiteral("print.itemsNotPrinted")) + QStringLiteral(": ")
+                          + PosBidi::isolate(QString::number(cut));
     return PosPdf::padding(QMarginsF(0, 4, 0, 0),
-                           PosReceiptPdfText::text(QStringLiteral("… ") + words + QStringLiteral(" …"), style,
-                                                   PosPdfAlign::Center));
+                           PosReceiptPdfText::text(cutMarkText(words), style, PosPdfAlign::Center));
+}
+
+QString PosPaperLength::cutMarkText(const QString &words)
+{
+    // An ellipsis and a no-break space on either side.
+    const QString before = QStringLiteral("\u2026\u00A0");
+    const QString after = QStringLiteral("\u00A0\u2026");
+    return before + words + after;
 }

@@ -29,4 +29,6 @@ public:
     // The mark under a lines table that lost `cut` lines: an ellipsis and the count of items not
     // printed, in the document's language, centred.
     static PosPdfNode cutMark(int cut, const PosL10n &l10n, double fontSize);
+    // The mark's words between ellipses, each kept on the line of the word beside it.
+    static QString cutMarkText(const QString &words);
 };
