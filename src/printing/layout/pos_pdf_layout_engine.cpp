@@ -1,9 +1,8 @@
 #include "printing/layout/pos_pdf_layout_engine.h"
 
-#include "printing/layout/pos_pdf_ink.h"
+#include "printing/layout/pos_pdf_text_shaper.h"
 
 #include <QFontMetricsF>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -14,19 +13,6 @@ namespace {
 double clampPdfWidth(double value, double lo, double hi)
 {
     return std::max(lo, std::min(value, std::max(lo, hi)));
-}
-
-Qt::Alignment qtPdfAlignOf(PosPdfAlign align)
-{
-    switch (align) {
-    case PosPdfAlign::Left:
-        return Qt::AlignLeft | Qt::AlignAbsolute;
-    case PosPdfAlign::Center:
-        return Qt::AlignHCenter;
-    case PosPdfAlign::Right:
-        return Qt::AlignRight | Qt::AlignAbsolute;
-    }
-    return Qt::AlignLeft | Qt::AlignAbsolute;
 }
 
 PosPdfLaidOut pdfLeaf(PosPdfKind kind, QSizeF size)
@@ -43,207 +29,6 @@ void placePdfChild(PosPdfLaidOut &parent, PosPdfLaidOut child, QPointF at)
     parent.children.push_back(std::move(child));
 }
 
-// A blank a line may end after; a no-break space is none.
-bool isPdfBreakBlank(QChar c)
-{
-    return c.isSpace() && c != QChar(QChar::Nbsp);
-}
-
-bool isPdfGroupComma(QChar c)
-{
-    return c == QLatin1Char(',') || c == QChar(0x066C);
-}
-
-// Lays the line out at the width, but ends it only after a blank: Qt would also break after a
-// hyphen, a slash or the comma of "1,512,250". A word that does not fit a line of its own stays
-// whole on a line as wide as the word, which the caller answers with smaller type; or, `inside`,
-// where smaller type is no answer, it is broken where Qt breaks it (a hyphen first, else between
-// two characters, never inside one), a figure after one of its group commas.
-void breakPdfLineAtBlank(QTextLine &line, const QString &text, double width, bool inside)
-{
-    line.setLineWidth(width);
-    const qsizetype start = line.textStart();
-    const qsizetype end = start + line.textLength();
-    if (end >= text.size() || end <= start || isPdfBreakBlank(text.at(end - 1)) || isPdfBreakBlank(text.at(end)))
-        return;
-    qsizetype cut = end;
-    while (cut > start && !isPdfBreakBlank(text.at(cut - 1)))
-        --cut;
-    if (cut > start) {
-        line.setNumColumns(int(cut - start), width);
-        return;
-    }
-    if (inside) {
-        // Inside a figure, after a group's comma: "999,999,|999", not "999,99|9".
-        const auto inFigure = [&text](qsizetype at) { return text.at(at).isDigit() || isPdfGroupComma(text.at(at)); };
-        if (!inFigure(end - 1) || !inFigure(end))
-            return;
-        for (cut = end; cut > start + 1 && inFigure(cut - 1); --cut)
-            if (isPdfGroupComma(text.at(cut - 1)) && text.at(cut - 2).isDigit() && text.at(cut).isDigit()) {
-                line.setNumColumns(int(cut - start), width);
-                return;
-            }
-        return;
-    }
-    // One word from the start of the line: all of it, with the blanks after it.
-    cut = end;
-    while (cut < text.size() && !isPdfBreakBlank(text.at(cut)))
-        ++cut;
-    while (cut < text.size() && isPdfBreakBlank(text.at(cut)))
-        if (text.at(cut++) == QChar::LineSeparator)
-            break;
-    // Qt still breaks at the width given, so the line gets the word's own width.
-    const int columns = int(cut - start);
-    line.setNumColumns(columns, 1e6);
-    line.setNumColumns(columns, line.naturalTextWidth() + 1.0 / 64);
-}
-
-
-// One text shaped at one size and width: its lines placed one under the other.
-struct PdfShapedText
-{
-    std::shared_ptr<QTextLayout> layout;
-    // What was shaped (line feeds as line separators): the text, or its beginning and an ellipsis.
-    QString text;
-    // The line boxes (the font's own, or closer where the document sets its lines closer).
-    double height = 0;
-    double natural = 0;
-    int lines = 0;
-    // The font's own box of the first and of the last line, which may stand out of the line boxes
-    // of closer lines.
-    double firstTop = 0;
-    double firstOwn = 0;
-    double lastBottom = 0;
-    double lastOwn = 0;
-};
-
-class PdfTextShaper
-{
-public:
-    const PosPdfTextSpec &spec;
-    QPaintDevice *device;
-    double lineHeight;
-    double width;
-
-    // `inside`: a word wider than a line is broken inside (Qt's grapheme boundaries, so a letter
-    // keeps its marks and Arabic keeps its shaping).
-    PdfShapedText shape(const QString &text, const PosPdfTextStyle &style, bool inside) const
-    {
-        PdfShapedText out;
-        out.text = text;
-        const QFont font = style.font();
-        // The font's own line box, or less where the document sets its lines closer.
-        const auto lineBox = [&](double own) { return lineHeight > 0 ? std::min(own, lineHeight * style.fontSize) : own; };
-        out.layout = std::make_shared<QTextLayout>(text, font, device);
-        QTextOption option;
-        option.setTextDirection(spec.direction);
-        option.setAlignment(qtPdfAlignOf(spec.align));
-        option.setWrapMode(inside ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                  : spec.shrinkToFit ? QTextOption::NoWrap : QTextOption::WordWrap);
-        option.setUseDesignMetrics(true);
-        out.layout->setTextOption(option);
-        out.layout->setCacheEnabled(true);
-        out.layout->beginLayout();
-        for (;;) {
-            QTextLine line = out.layout->createLine();
-            if (!line.isValid())
-                break;
-            if (spec.shrinkToFit && !inside)
-                line.setLineWidth(width);
-            else
-                breakPdfLineAtBlank(line, text, width, inside);
-            const double own = line.ascent() + line.descent() + line.leading();
-            const double box = lineBox(own);
-            const double top = out.height - (own - box) / 2;
-            line.setPosition(QPointF(0, top));
-            if (out.lines == 0) {
-                out.firstTop = top;
-                out.firstOwn = own;
-            }
-            out.lastBottom = top + own;
-            out.lastOwn = own;
-            out.height += box;
-            out.natural = std::max(out.natural, line.naturalTextWidth());
-            ++out.lines;
-        }
-        out.layout->endLayout();
-        if (out.lines == 0)
-            out.height = lineBox(QFontMetricsF(font, device).height());
-        return out;
-    }
-
-    // The text's first `most` lines, the last of them ending in an ellipsis: less of that line
-    // (a word, else a letter, at a time) until the ellipsis fits on it.
-    PdfShapedText cutToLines(PdfShapedText whole, const QString &text, const PosPdfTextStyle &style, bool inside,
-                             int most) const
-    {
-        const QTextLine last = whole.layout->lineAt(most - 1);
-        const qsizetype lineStart = last.textStart();
-        QString kept = text.left(lineStart + last.textLength());
-        for (;;) {
-            while (kept.size() > lineStart && kept.back().isSpace())
-                kept.chop(1);
-            PdfShapedText cut = shape(kept + QChar(0x2026), style, inside);
-            if (cut.lines <= most || kept.size() <= lineStart)
-                return cut;
-            qsizetype at = kept.size() - 1;
-            while (at > lineStart && !isPdfBreakBlank(kept.at(at)))
-                --at;
-            if (at <= lineStart) {
-                QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, kept);
-                graphemes.setPosition(kept.size());
-                at = std::max(lineStart, graphemes.toPreviousBoundary());
-            }
-            kept.truncate(at);
-        }
-    }
-};
-
-// How a text's ink sits in its box: the height the box takes, and where its drawing is cut.
-struct PdfInkFit
-{
-    double height = 0;
-    std::optional<QRectF> clip;
-};
-
-// Marks stacked on a letter reach above or below the line boxes: the text takes the height they
-// need, up to the height of its first line more above it and of its last line more below it,
-// and is cut there. At the sides a glyph may overhang its advance (an Arabic letter by a tenth
-// of its size): a quarter of the size and the point the glyph boxes are rounded by, no more. A
-// text wider than its room (one grapheme at the readable floor) is cut at the room's edges. The
-// lines move down by what the ink takes above them. `shift` is how far painting moves the lines
-// into the box.
-PdfInkFit fitPdfInk(PdfShapedText &text, double width, double shift, bool wider, double fontSize)
-{
-    const double overhang = 1 + fontSize / 4;
-    constexpr double epsilon = 0.001;
-    PdfInkFit fit{text.height, std::nullopt};
-    QRectF ink;
-    for (int i = 0; i < text.lines; ++i) {
-        const QRectF line = PosPdfInk::ofLine(text.layout->lineAt(i));
-        if (!line.isNull())
-            ink = ink.isNull() ? line : ink.united(line);
-    }
-    if (ink.isNull() && !wider)
-        return fit;
-    const double wantAbove = ink.isNull() ? 0 : text.firstTop - ink.top();
-    const double wantBelow = ink.isNull() ? 0 : ink.bottom() - text.lastBottom;
-    const double above = std::clamp(wantAbove, 0.0, text.firstOwn);
-    const double below = std::clamp(wantBelow, 0.0, text.lastOwn);
-    if (above > 0)
-        for (int i = 0; i < text.lines; ++i) {
-            QTextLine line = text.layout->lineAt(i);
-            line.setPosition(line.position() + QPointF(0, above));
-        }
-    fit.height = text.height + above + below;
-    const double left = wider ? 0 : -overhang;
-    const double right = wider ? width : width + overhang;
-    const bool cut = wider || wantAbove > above + epsilon || wantBelow > below + epsilon
-                     || (!ink.isNull() && (ink.left() - shift < left - epsilon || ink.right() - shift > right + epsilon));
-    if (cut)
-        fit.clip = QRectF(QPointF(left, text.firstTop), QPointF(right, text.lastBottom + above + below));
-    return fit;
-}
 } // namespace
 
 PosPdfLayoutEngine::PosPdfLayoutEngine(QPaintDevice *device, double lineHeight)
@@ -305,10 +90,10 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
 
     QString shaped = spec.text;
     shaped.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    const PdfTextShaper shaper{spec, m_device, m_lineHeight, maxWidth};
-    const auto tooWide = [maxWidth](const PdfShapedText &s) { return s.natural > maxWidth + 0.001 && maxWidth > 0; };
+    const PosPdfTextShaper shaper(spec, m_device, m_lineHeight, maxWidth);
+    const auto tooWide = [maxWidth](const PosPdfShapedText &s) { return s.natural > maxWidth + 0.001 && maxWidth > 0; };
 
-    PdfShapedText result = shaper.shape(shaped, n.style, false);
+    PosPdfShapedText result = shaper.shape(shaped, n.style, false);
     // A line wider than the room holds a word that cannot be broken: smaller type, but never below
     // the readable floor (nor below the text's own size). The font engine draws whole sizes (72 dpi:
     // a pixel is a point), so the nearest whole size to the proportional one is tried, then one
@@ -338,15 +123,14 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
     }
     n.lineCount = result.lines;
     const double width = clampPdfWidth(std::ceil(result.natural * 1000) / 1000, minWidth, maxWidth);
-    n.rect = QRectF(0, 0, width, result.height);
+    const PosPdfTextShaper::InkFit ink = PosPdfTextShaper::fitInk(
+        result, width, (maxWidth - width) * posPdfAlignFraction(spec.align), tooWide(result), n.style.fontSize);
+    n.rect = QRectF(0, 0, width, ink.height);
     n.paint = std::make_shared<PosPdfLaidOut::Paint>();
+    n.paint->textLayout = std::move(result.layout);
     n.paint->layoutWidth = maxWidth;
     n.paint->color = spec.style.color;
-    const PdfInkFit ink =
-        fitPdfInk(result, width, (maxWidth - width) * posPdfAlignFraction(spec.align), tooWide(result), n.style.fontSize);
-    n.rect.setHeight(ink.height);
     n.paint->clip = ink.clip;
-    n.paint->textLayout = std::move(result.layout);
     return n;
 }
 
