@@ -114,6 +114,30 @@ const std::map<QString, QString> &hostileExpectations()
         // The printer "a" is in "Bar" and "Cashier Printer", and is neither.
         {QStringLiteral("print_payload/greedy-printer-name.json"),
          QStringLiteral("^printer none; ticket 2 × on \\d+ pt; receipt ; handoff none; unprinted .*$")},
+        // Marks stacked on one letter (1,000 above, 100 below), 200 emoji joined into one grapheme
+        // and a wide letter in an item's name and note: the ticket and the receipt print them in
+        // their cells (the printing tests check the ink), the ticket taller by the marks' room (at
+        // most a line above and below), the grapheme never set smaller than type is set.
+        {QStringLiteral("print_payload/marks-above-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on 1[4-9]\\d pt; receipt 1; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/marks-below-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on 1[4-9]\\d pt; receipt 1; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/joined-emoji-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on [12]\\d\\d pt; receipt 1; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/wide-letter-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on \\d{3} pt; receipt 1; handoff none; unprinted Grill$")},
+        // 200 line feeds in a note: its first lines and an ellipsis, never metres of paper.
+        {QStringLiteral("print_payload/line-feed-note-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on \\d{3} pt; receipt 1; handoff none; unprinted Grill$")},
+        // Thousands of lines: the first of them within five metres of roll; the receipt likewise.
+        {QStringLiteral("print_payload/many-lines-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket (1 ×,){2499}1 × on 1[0-4]\\d{3} pt; receipt ; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/many-lines-receipt.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on \\d+ pt; receipt (1,){1499}1; handoff none; unprinted Grill$")},
+        // A receipt too long for any paper without a single line (1,200 other-currency lines) is
+        // refused: the job fails and shows as unprinted, no metres of paper.
+        {QStringLiteral("print_payload/long-amounts-receipt.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on \\d+ pt; receipt refused; handoff none; unprinted Grill$")},
         // Scale frames that are no weight give none, never the figures inside them: an error, an
         // overload, an unstable or a negative reading, noise; and a label with letters is no label.
         {QStringLiteral("scale_input/error-frame.txt"), QStringLiteral("^label none; weights none,none; kg none; port none; settings none$")},

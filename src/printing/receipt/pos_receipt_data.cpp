@@ -15,6 +15,7 @@
 #include "util/order_line_variant_subtitle.h"
 #include "util/pos_qty_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -356,6 +357,15 @@ QList<PosReceiptTotal> PosReceiptData::totals() const
             out << PosReceiptTotal{caption("paid"), dinars > 0 ? dinars : m_total, PosReceiptTotal::Kind::Paid};
         out << foreign << PosReceiptTotal{caption("change"), m_change, PosReceiptTotal::Kind::Paid};
     }
+    return out;
+}
+
+PosReceiptData PosReceiptData::withLinesKept(int kept) const
+{
+    PosReceiptData out = *this;
+    const qsizetype shown = std::clamp<qsizetype>(kept, 0, m_lines.size());
+    out.m_linesLeftOff += int(m_lines.size() - shown);
+    out.m_lines.resize(shown);
     return out;
 }
 

@@ -41,8 +41,15 @@ public:
     // The ticket's element tree; the receipt fonts must be loaded. Raises PosJsonTypeError for a
     // "font_size" that is no number, "lines" that is no array or a line that is no object.
     static PosPdfNode buildTicket(const Json &payload);
-    // The ticket laid out on its page, ready for toPdf().
+    // The same with only its first `kept` lines, and a line under them saying how many more there
+    // are (in the interface language) when that is fewer than all.
+    static PosPdfNode buildTicket(const Json &payload, int kept);
+    // The ticket laid out on its page, ready for toPdf(), within the paper's length bound
+    // (PosPaperLength): a ticket of more lines than that prints the first of them and the count of
+    // the others.
     static std::unique_ptr<PosPdfDocument> buildTicketDocument(const Json &payload);
+    // How many lines the payload holds (0 when "lines" is no array).
+    static int lineCount(const Json &payload);
     // Whether the payload has lines to print; a ticket without lines is not printed at all.
     static bool hasLines(const Json &payload);
 
