@@ -1,43 +1,14 @@
 #include "widgets/pos_spread_row_layout.h"
 
-#include "theme/pos_metrics.h"
-
 #include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
 
 PosSpreadRowLayout::PosSpreadRowLayout(QWidget *parent, int spacing)
-    : QLayout(parent)
+    : PosItemListLayout(parent)
     , m_spacing(spacing)
 {
-    setContentsMargins(PosPadding::none);
-}
-
-PosSpreadRowLayout::~PosSpreadRowLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void PosSpreadRowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-    invalidate();
-}
-
-QLayoutItem *PosSpreadRowLayout::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
-}
-
-QLayoutItem *PosSpreadRowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    QLayoutItem *item = m_items.takeAt(index);
-    invalidate();
-    return item;
 }
 
 int PosSpreadRowLayout::heightForWidth(int width) const

@@ -241,55 +241,41 @@ private slots:
         QCOMPARE(accepted()->id(), poll().latestOrder()->id());
     }
 
-    // A table, floor or transfer id outside 64 bits would read as none (two tables alike, a
-    // transfer to no table): the floor plan or the table's answer is refused.
+    // A table, floor or transfer id outside 64 bits, or in text that is no integer, would read as
+    // none (two tables alike, a transfer to no table): the floor plan or the table's answer is
+    // refused.
     void unholdableTableIds_data()
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("floorPlan");
-        QTest::newRow("table id") << R"({"floors":[{"id":1,"tables":[{"id":1e19},{"id":2}]}]})" << true;
-        QTest::newRow("floor id") << R"({"floors":[{"id":18446744073709551615,"tables":[]}]})" << true;
-        QTest::newRow("pending order id") << R"({"floors":[{"id":1,"tables":[{"id":2,"pending_order_id":-1e19}]}]})" << true;
-        QTest::newRow("table of the order") << R"({"table_id":1e19,"order":{"id":7,"items":[]}})" << false;
-        QTest::newRow("transfer target") << R"({"table_id":4,"to_table_id":18446744073709551615})" << false;
-        QTest::newRow("line moved over") << R"({"table_id":4,"to_order":{"id":8,"items":[{"id":1e19,"qty":1}]}})" << false;
-        QTest::newRow("source order") << R"({"table_id":4,"from_order":{"id":-1e19,"items":[]}})" << false;
-        QTest::newRow("item of a line") << R"({"table_id":4,"order":{"id":7,"items":[{"id":1,"item_id":1e19,"qty":1}]}})" << false;
+        QTest::addColumn<bool>("beyond64Bits"); // the same answer within 64 bits is read
+        QTest::newRow("table id") << R"({"floors":[{"id":1,"tables":[{"id":1e19},{"id":2}]}]})" << true << true;
+        QTest::newRow("floor id") << R"({"floors":[{"id":18446744073709551615,"tables":[]}]})" << true << true;
+        QTest::newRow("pending order id") << R"({"floors":[{"id":1,"tables":[{"id":2,"pending_order_id":-1e19}]}]})" << true << true;
+        QTest::newRow("table of the order") << R"({"table_id":1e19,"order":{"id":7,"items":[]}})" << false << true;
+        QTest::newRow("transfer target") << R"({"table_id":4,"to_table_id":18446744073709551615})" << false << true;
+        QTest::newRow("line moved over") << R"({"table_id":4,"to_order":{"id":8,"items":[{"id":1e19,"qty":1}]}})" << false << true;
+        QTest::newRow("source order") << R"({"table_id":4,"from_order":{"id":-1e19,"items":[]}})" << false << true;
+        QTest::newRow("item of a line") << R"({"table_id":4,"order":{"id":7,"items":[{"id":1,"item_id":1e19,"qty":1}]}})" << false << true;
         // The same ids as integer text.
-        QTest::newRow("table id text") << R"({"floors":[{"id":1,"tables":[{"id":"18446744073709551615"},{"id":2}]}]})" << true;
-        QTest::newRow("floor id text") << R"({"floors":[{"id":" 18446744073709551615 ","tables":[]}]})" << true;
-        QTest::newRow("table of the order as text") << R"({"table_id":"18446744073709551615","order":{"id":7,"items":[]}})" << false;
-        QTest::newRow("order id as text") << R"({"table_id":4,"order":{"id":"18446744073709551615","items":[]}})" << false;
+        QTest::newRow("table id text") << R"({"floors":[{"id":1,"tables":[{"id":"18446744073709551615"},{"id":2}]}]})" << true << true;
+        QTest::newRow("floor id text") << R"({"floors":[{"id":" 18446744073709551615 ","tables":[]}]})" << true << true;
+        QTest::newRow("table of the order as text") << R"({"table_id":"18446744073709551615","order":{"id":7,"items":[]}})" << false << true;
+        QTest::newRow("order id as text") << R"({"table_id":4,"order":{"id":"18446744073709551615","items":[]}})" << false << true;
         QTest::newRow("line ids as text")
             << R"({"table_id":4,"order":{"id":7,"items":[{"id":"18446744073709551615","qty":1},{"id":"18446744073709551615","qty":1}]}})"
-            << false;
-        QTest::newRow("transfer target as text") << R"({"table_id":4,"to_table_id":"18446744073709551615"})" << false;
-    }
-
-    // Ids in exponent or decimal text, and other text that is no integer, are refused as the ids
-    // beyond 64 bits are: two tables or lines would both read as having none.
-    void idsThatAreNoIntegerText_data()
-    {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<bool>("floorPlan");
+            << false << true;
+        QTest::newRow("transfer target as text") << R"({"table_id":4,"to_table_id":"18446744073709551615"})" << false << true;
+        // Ids in exponent or decimal text, and other text that is no integer, whatever their value.
         QTest::newRow("table ids in exponent and decimal text")
-            << R"({"floors":[{"id":1,"tables":[{"id":"1e19"},{"id":"18446744073709551616.0"}]}]})" << true;
-        QTest::newRow("table id 5.0 as text") << R"({"floors":[{"id":1,"tables":[{"id":"5.0"},{"id":5}]}]})" << true;
-        QTest::newRow("table id a word") << R"({"floors":[{"id":1,"tables":[{"id":"abc"}]}]})" << true;
-        QTest::newRow("floor id empty text") << R"({"floors":[{"id":"","tables":[]}]})" << true;
-        QTest::newRow("pending order id in exponent text") << R"({"floors":[{"id":1,"tables":[{"id":2,"pending_order_id":"1e19"}]}]})" << true;
-        QTest::newRow("table of the order in exponent text") << R"({"table_id":"1e19","order":{"id":7,"items":[]}})" << false;
-        QTest::newRow("line ids 5e0 and true") << R"({"table_id":4,"order":{"id":7,"items":[{"id":"5e0","qty":1},{"id":true,"qty":1}]}})" << false;
-        QTest::newRow("transfer target 5.0 as text") << R"({"table_id":4,"to_table_id":"5.0"})" << false;
-    }
-    void idsThatAreNoIntegerText()
-    {
-        QFETCH(QString, answer);
-        QFETCH(bool, floorPlan);
-        if (floorPlan)
-            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosFloorPlanResponseDomain::toEntity(PosFloorPlanResponse::fromJson(parse(answer))));
-        else
-            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, tableOrder(answer));
+            << R"({"floors":[{"id":1,"tables":[{"id":"1e19"},{"id":"18446744073709551616.0"}]}]})" << true << false;
+        QTest::newRow("table id 5.0 as text") << R"({"floors":[{"id":1,"tables":[{"id":"5.0"},{"id":5}]}]})" << true << false;
+        QTest::newRow("table id a word") << R"({"floors":[{"id":1,"tables":[{"id":"abc"}]}]})" << true << false;
+        QTest::newRow("floor id empty text") << R"({"floors":[{"id":"","tables":[]}]})" << true << false;
+        QTest::newRow("pending order id in exponent text") << R"({"floors":[{"id":1,"tables":[{"id":2,"pending_order_id":"1e19"}]}]})" << true << false;
+        QTest::newRow("table of the order in exponent text") << R"({"table_id":"1e19","order":{"id":7,"items":[]}})" << false << false;
+        QTest::newRow("line ids 5e0 and true") << R"({"table_id":4,"order":{"id":7,"items":[{"id":"5e0","qty":1},{"id":true,"qty":1}]}})" << false << false;
+        QTest::newRow("transfer target 5.0 as text") << R"({"table_id":4,"to_table_id":"5.0"})" << false << false;
     }
 
     // A claimed table's order opens the screen: its ids and quantities read by the same rules as
@@ -333,10 +319,13 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(bool, floorPlan);
+        QFETCH(bool, beyond64Bits);
         if (floorPlan)
             QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosFloorPlanResponseDomain::toEntity(PosFloorPlanResponse::fromJson(parse(answer))));
         else
             QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, tableOrder(answer));
+        if (!beyond64Bits)
+            return;
         // The same answers within 64 bits are read.
         QString within = answer;
         within.replace(QStringLiteral("18446744073709551615"), QStringLiteral("9223372036854775807"))
