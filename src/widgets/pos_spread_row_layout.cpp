@@ -29,17 +29,7 @@ QSize PosSpreadRowLayout::minimumSize() const
 
 QSize PosSpreadRowLayout::sizeHint() const
 {
-    int width = 0;
-    int height = 0;
-    for (const QLayoutItem *item : m_items) {
-        if (item->isEmpty())
-            continue;
-        const QSize hint = item->sizeHint();
-        width += (width > 0 ? m_spacing : 0) + hint.width();
-        height = std::max(height, hint.height());
-    }
-    const QMargins m = contentsMargins();
-    return {width + m.left() + m.right(), height + m.top() + m.bottom()};
+    return oneLineSize(m_spacing);
 }
 
 void PosSpreadRowLayout::setGeometry(const QRect &rect)
