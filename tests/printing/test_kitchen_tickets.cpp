@@ -383,6 +383,9 @@ private slots:
         QTest::newRow("quantity text 1e20") << Json{{"lines", Json::array({Json{{"qty", "1e20"}, {"name", "شاي"}}})}};
         // Beyond a double as text is beyond a till as well, never a quantity of 1.
         QTest::newRow("quantity text 1e400") << Json{{"lines", Json::array({Json{{"qty", "1e400"}, {"name", "شاي"}}})}};
+        // A quantity that is no number fails the ticket (it shows as unprinted), never "1 ×".
+        for (const Json &qty : {Json("NaN"), Json("0x10"), Json("12kg"), Json("abc"), Json(""), Json(true)})
+            QTest::addRow("quantity %s", qty.dump().c_str()) << Json{{"lines", Json::array({Json{{"qty", qty}, {"name", "شاي"}}})}};
     }
 
     // A quantity sent as text reads as the order screen reads it.
@@ -396,15 +399,35 @@ private slots:
         QVERIFY(t.text(QStringLiteral("9007199254740992 ×")));
     }
 
-    // Text that is no number is no quantity: 1, as the order screen and the receipt read it.
-    void aQuantityThatIsNoNumberIsOne()
+    // A quantity in any script's digits reaches the kitchen as its number, read off the paper:
+    // an order for three in Arabic-Indic or Persian digits never prints as one.
+    void aQuantityInAnyScriptPrintsItsNumber_data()
     {
-        Json lines = Json::array();
-        for (const Json &qty : {Json("NaN"), Json("0x10"), Json("\u0663"), Json(""), Json(true)})
-            lines.push_back(Json{{"qty", qty}, {"name", "شاي"}});
-        const LaidTicket t = layTicket(kitchenTicket(Json{{"lines", lines}}));
-        const auto ones = t.root->findAll([](const PosPdfLaidOut &n) { return n.kind == PosPdfKind::Text && n.text == QStringLiteral("1 ×"); });
-        QCOMPARE(ones.size(), std::size_t(5));
+        QTest::addColumn<Json>("qty");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("Arabic-Indic three") << Json("\u0663") << "3";
+        QTest::newRow("Persian three") << Json("\u06F3") << "3";
+        QTest::newRow("full-width three") << Json("\uFF13") << "3";
+        QTest::newRow("Arabic one and a half") << Json("\u0661\u066B\u0665") << "1.5";
+        QTest::newRow("comma as the point") << Json("1,5") << "1.5";
+    }
+    void aQuantityInAnyScriptPrintsItsNumber()
+    {
+        QFETCH(Json, qty);
+        QFETCH(QString, printed);
+        const QString missing = PdfProbe::missingTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const std::unique_ptr<PosPdfDocument> doc =
+            PosKitchenPrinter::buildTicketDocument(kitchenTicket(Json{{"lines", Json::array({Json{{"qty", qty}, {"name", "شاي"}}})}}));
+        const QString text = PdfProbe::normalized(PdfProbe::text(doc->toPdf()));
+        // The figure and its sign, in whichever order the reader gives the run.
+        const auto quantity = [](const QString &figure) {
+            const QString f = QRegularExpression::escape(figure);
+            return QRegularExpression(QStringLiteral("(^|\\s)(%1\\s*×|×\\s*%1)(\\s|$)").arg(f));
+        };
+        QVERIFY2(text.contains(quantity(printed)), qPrintable(text));
+        QVERIFY2(!text.contains(quantity(QStringLiteral("1"))), qPrintable(text));
     }
 
     // A name of a megabyte is cut before it is laid out: the ticket comes out at once, the name's

@@ -151,17 +151,21 @@ private slots:
         }
     }
 
-    // Text that is no number is no quantity: the line prints 1, as on the order screen, the
-    // kitchen ticket and the online-order card; a decimal beyond a double stops the build.
+    // A quantity prints as the number it spells, in any script's digits; text that is no number
+    // stops the build as a quantity no till holds does: a line never prints as 1 of something.
     void aQuantityThatIsNoNumber_data()
     {
         QTest::addColumn<Json>("qty");
         QTest::addColumn<QString>("printed"); // empty: the build is refused
-        QTest::newRow("NaN") << Json("NaN") << "1";
-        QTest::newRow("hex") << Json("0x10") << "1";
-        QTest::newRow("Arabic-Indic three") << Json("\u0663") << "1";
-        QTest::newRow("empty text") << Json("") << "1";
-        QTest::newRow("boolean") << Json(true) << "1";
+        QTest::newRow("Arabic-Indic three") << Json("\u0663") << "3";
+        QTest::newRow("Persian three") << Json("\u06F3") << "3";
+        QTest::newRow("Arabic one and a half") << Json("\u0661\u066B\u0665") << "1.5";
+        QTest::newRow("comma as the point") << Json("1,5") << "1.5";
+        QTest::newRow("NaN") << Json("NaN") << "";
+        QTest::newRow("hex") << Json("0x10") << "";
+        QTest::newRow("with a unit") << Json("12kg") << "";
+        QTest::newRow("empty text") << Json("") << "";
+        QTest::newRow("boolean") << Json(true) << "";
         QTest::newRow("text 1e400") << Json("1e400") << "";
     }
     void aQuantityThatIsNoNumber()

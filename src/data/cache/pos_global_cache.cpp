@@ -522,8 +522,9 @@ void PosGlobalCache::indexFloorTables()
                     continue;
                 }
                 const auto id = table.find("id");
+                // The plan's reading of a table id: "5" is table 5 here too.
                 const std::optional<qint64> whole =
-                    id != table.end() && id->is_number() ? PosJson::wholeNumberValue(*id) : std::nullopt;
+                    id != table.end() ? PosJson::wholeNumberOrIntegerText(*id) : std::nullopt;
                 if (whole)
                     index.places.insert(*whole, {f, t});
             }
