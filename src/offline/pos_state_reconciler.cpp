@@ -316,7 +316,7 @@ QCoro::Task<void> PosStateReconciler::reconcileOnResume(FetchTableOrder fetch)
     co_await refreshPendingTables();
 }
 
-QCoro::Task<void> PosStateReconciler::refetchTable(QString tableKey, FetchTableOrder fetch, bool dropWithoutOrder)
+QCoro::Task<bool> PosStateReconciler::refetchTable(QString tableKey, FetchTableOrder fetch, bool dropWithoutOrder)
 {
     try {
         const PosTableOrderEntity entity = co_await fetch(tableKey);
@@ -325,9 +325,11 @@ QCoro::Task<void> PosStateReconciler::refetchTable(QString tableKey, FetchTableO
         else if (dropWithoutOrder)
             co_await m_db.deleteOrderSnapshot(tableKey);
         m_events.notifyReconciled(tableKey);
+        co_return true;
     } catch (const std::exception &e) {
         qDebug() << "PosStateReconciler: refetch of table" << tableKey << "failed:" << e.what();
     } catch (...) {
         qDebug() << "PosStateReconciler: refetch of table" << tableKey << "failed";
     }
+    co_return false;
 }

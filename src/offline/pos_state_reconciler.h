@@ -64,9 +64,9 @@ public:
     // Refetches every pending table; a table that fails is skipped.
     QCoro::Task<void> reconcileOnResume(FetchTableOrder fetch);
     // The server's order of one table becomes its snapshot, and the table is announced as
-    // reconciled; a failed fetch is logged and leaves the snapshot as it was. When the server has
-    // no order for the table the snapshot stays, unless `dropWithoutOrder`.
-    QCoro::Task<void> refetchTable(QString tableKey, FetchTableOrder fetch, bool dropWithoutOrder = false);
+    // reconciled; a failed fetch is logged and leaves the snapshot as it was (false). When the
+    // server has no order for the table the snapshot stays, unless `dropWithoutOrder`.
+    QCoro::Task<bool> refetchTable(QString tableKey, FetchTableOrder fetch, bool dropWithoutOrder = false);
 
     // The next optimistic line id: negative, below every id in the stored snapshots, never
     // repeated in the process.

@@ -215,10 +215,11 @@ void TableOrderScreen::watchRefusedChanges()
     const auto &repositories = m_inputs.repositories;
     if (!repositories || !repositories->api || !repositories->api->engine)
         return;
-    // What a refused change put on this screen goes: the table shows the server's order.
+    // What a change refused for good put on this screen goes: the table shows the server's order.
+    // A change still to be tried again stays shown, as it waits.
     PosRefusedChanges &refused = PosRefusedChanges::of(repositories->api->engine->context());
-    connect(&refused, &PosRefusedChanges::arrived, this, [this](const QString &table, const QString &) {
-        if (m_mounted && table == m_controller->tableKey() && !m_controller->loading())
+    connect(&refused, &PosRefusedChanges::arrived, this, [this](const QString &table, const QString &, bool triedAgain) {
+        if (!triedAgain && m_mounted && table == m_controller->tableKey() && !m_controller->loading())
             posRunDetached(m_controller->readBack(), kTableOrderLog);
     });
 }
