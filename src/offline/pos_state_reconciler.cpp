@@ -49,6 +49,11 @@ Json PosStateReconciler::emptyOrder(const QString &tableKey)
                 {"guest_count", 1}};
 }
 
+bool PosStateReconciler::isQueuedAdditionLine(const Json &line)
+{
+    return line.is_object() && line.value("_optimistic", false) == true && !line.contains("kitchen_pending");
+}
+
 bool PosStateReconciler::isFinishedOrder(const Json &order)
 {
     if (!order.is_object() || !order.contains("status") || !order["status"].is_string())

@@ -86,6 +86,9 @@ public:
 
     // Pure patches, exposed for the engine's tests and the flows.
     static Json emptyOrder(const QString &tableKey);
+    // A line the queue's patch put on a table's copy for an item of an addition not yet on the
+    // server: it carries no name or price of its own, and no kitchen mark.
+    static bool isQueuedAdditionLine(const Json &line);
     static Json kitchenDispatchPatch(Json order);
     static bool isFinishedOrder(const Json &order);
 
