@@ -75,20 +75,17 @@ void PosRefusedChangesBanner::retranslate(const PosL10n &l10n)
     titleLabel()->setText(l10n.t(QStringLiteral("sync.refusedTitle")) + QStringLiteral(" (") + PosBidi::isolateLtr(QString::number(m_total))
                           + QLatin1Char(')'));
     // One refusal a line, an ellipsis for those beyond the first, the advice last: to check the
-    // table for a change not sent again, to leave alone one that is.
+    // table for a change not sent again; when every one listed is tried again, to leave them be
+    // (each of those lines says so itself).
     QStringList lines;
-    bool final = false;
-    bool triedAgain = false;
+    bool final = m_first.isEmpty();
     for (const PosRefusedChangeNotice &notice : std::as_const(m_first)) {
         lines << noticeText(l10n, notice);
-        (notice.triedAgain ? triedAgain : final) = true;
+        final = final || !notice.triedAgain;
     }
     if (m_total > m_first.size())
         lines << QString(QChar(0x2026)); // the title counts them all; the OK brings the next up
-    if (final || m_first.isEmpty())
-        lines << l10n.t(QStringLiteral("sync.refusedHint"));
-    if (triedAgain)
-        lines << l10n.t(QStringLiteral("sync.refusedTriedAgainHint"));
+    lines << l10n.t(final ? QStringLiteral("sync.refusedHint") : QStringLiteral("sync.refusedTriedAgainHint"));
     detailLabel()->setText(lines.join(QLatin1Char('\n')));
     m_ok->setText(l10n.t(QStringLiteral("sync.refusedRead")));
 }
