@@ -31,12 +31,7 @@ PosRefusedChanges::PosRefusedChanges(std::weak_ptr<PosOfflineContext> context)
     const std::shared_ptr<PosOfflineContext> ctx = m_context.lock();
     if (!ctx)
         return;
-    // A context may outlive its database (a read cut off by the database's end holds it): the
-    // notices go with the file they are read from.
-    connect(&ctx->db, &QObject::destroyed, this, [this] {
-        m_context.reset();
-        deleteLater();
-    });
+    posGoWithContextDatabase(this, *ctx, [this] { m_context.reset(); });
     // A refusal is announced when it is met in this process; the other process's, and any met
     // while this one was away, are found at the next of these.
     connect(&ctx->events, &PosSyncEvents::changeRefused, this, [this] { refreshSoon(); });

@@ -5,7 +5,6 @@
 #include "offline/pos_local_database.h"
 #include "offline/pos_offline_context.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 #include <algorithm>
@@ -22,11 +21,9 @@ PosTableReadBacks::PosTableReadBacks(std::weak_ptr<PosOfflineContext> context)
     const std::shared_ptr<PosOfflineContext> ctx = m_context.lock();
     if (!ctx)
         return;
-    // The tables due go with the file whose copies they mend.
-    connect(&ctx->db, &QObject::destroyed, this, [this] {
+    posGoWithContextDatabase(this, *ctx, [this] {
         m_context.reset();
         m_wake.reset();
-        deleteLater();
     });
 }
 
@@ -40,23 +37,22 @@ void PosTableReadBacks::request(const QString &tableKey)
     if (tableKey.isEmpty())
         return;
     m_due.insert(tableKey);
-    readSoon();
+    readDue();
 }
 
-void PosTableReadBacks::readSoon()
+void PosTableReadBacks::readDue()
 {
-    posRunDetached(readDue(), kReadBacksLog);
+    // One pass at a time; asked for meanwhile, one more follows it.
+    m_again = m_reading;
+    if (!m_reading)
+        posRunDetached(readPasses(), kReadBacksLog);
 }
 
-QCoro::Task<void> PosTableReadBacks::readDue()
+QCoro::Task<void> PosTableReadBacks::readPasses()
 {
-    if (m_reading) {
-        m_again = true;
-        co_await qCoro(this, &PosTableReadBacks::passEnded);
-        co_return;
-    }
     QPointer<PosTableReadBacks> self(this);
     m_reading = true;
+    bool failed = false;
     do {
         m_again = false;
         const std::shared_ptr<PosOfflineContext> ctx = m_context.lock();
@@ -64,23 +60,21 @@ QCoro::Task<void> PosTableReadBacks::readDue()
         if (!ctx || !fetch || m_due.isEmpty())
             break; // signed out: the next sign-in reads them
         m_wake.reset();
-        bool failed = false;
+        failed = false;
         for (const QString &table : m_due.values()) {
             const bool read = co_await ctx->reconciler.refetchTable(table, *fetch, /*dropWithoutOrder=*/true);
             if (!self)
                 co_return;
             if (read)
                 m_due.remove(table);
-            else
-                failed = true;
+            failed = failed || !read;
         }
-        if (!failed)
-            m_failedPasses = 0;
-        else if (!m_again)
-            waitBackoff();
     } while (m_again);
     m_reading = false;
-    emit passEnded();
+    if (!failed)
+        m_failedPasses = 0;
+    else
+        waitBackoff();
 }
 
 void PosTableReadBacks::waitBackoff()
@@ -94,7 +88,7 @@ void PosTableReadBacks::waitBackoff()
         // The handle goes with the next pass, not inside its own wake.
         if (m_wake)
             m_wake.release()->deleteLater();
-        readSoon();
+        readDue();
     });
 }
 

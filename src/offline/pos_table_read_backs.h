@@ -35,20 +35,16 @@ public:
     void setFetchSource(FetchSource source) { m_source = std::move(source); }
     // The table is read back now, and again until a read succeeds.
     void request(const QString &tableKey);
-    // Reads every table still due. While a read runs, waits for it and the one more it then makes.
-    QCoro::Task<void> readDue();
+    // Reads every table still due, now (after the pass that runs, if one does).
+    void readDue();
 
     bool isDue(const QString &tableKey) const { return m_due.contains(tableKey); }
     // A read that failed waits for its back-off, for the tests.
     bool isWaiting() const { return bool(m_wake); }
 
-signals:
-    // A pass over the due tables has ended.
-    void passEnded();
-
 private:
     explicit PosTableReadBacks(std::weak_ptr<PosOfflineContext> context);
-    void readSoon();
+    QCoro::Task<void> readPasses();
     void waitBackoff();
 
     std::weak_ptr<PosOfflineContext> m_context;

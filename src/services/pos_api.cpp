@@ -211,7 +211,7 @@ QCoro::Task<void> PosApi::reconcilePendingTables()
 {
     const std::shared_ptr<PosApi> self = shared_from_this();
     co_await engine->reconciler().reconcileOnResume(reconcileFetch());
-    co_await PosTableReadBacks::of(m_offline).readDue();
+    PosTableReadBacks::of(m_offline).readDue();
 }
 
 QCoro::Task<PosBootstrapResponse> PosApi::bootstrap()

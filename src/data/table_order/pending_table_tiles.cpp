@@ -17,10 +17,7 @@ PendingTableTiles::PendingTableTiles(std::weak_ptr<PosOfflineContext> context)
     const std::shared_ptr<PosOfflineContext> ctx = m_context.lock();
     if (!ctx)
         return;
-    connect(&ctx->db, &QObject::destroyed, this, [this] {
-        m_context.reset();
-        deleteLater();
-    });
+    posGoWithContextDatabase(this, *ctx, [this] { m_context.reset(); });
     // A change that reaches the server announces its table, with the tables still waiting read.
     ctx->events.onReconciled(this, [this](const QString &) { releaseSoon(); });
     connect(&ctx->events, &PosSyncEvents::flushComplete, this, [this] { releaseSoon(); });

@@ -37,12 +37,7 @@ QueuedSettlements::QueuedSettlements(std::weak_ptr<PosOfflineContext> context)
     const std::shared_ptr<PosOfflineContext> ctx = m_context.lock();
     if (!ctx)
         return;
-    // A context may outlive its database (a read cut off by the database's end holds it): the
-    // registry goes with the file it reads.
-    connect(&ctx->db, &QObject::destroyed, this, [this] {
-        m_context.reset();
-        deleteLater();
-    });
+    posGoWithContextDatabase(this, *ctx, [this] { m_context.reset(); });
     // Every way a queued change can end is announced on one of these.
     ctx->events.onQueueChanged(this, [this] { refreshSoon(); });
     ctx->events.onReconciled(this, [this](const QString &) { refreshSoon(); });

@@ -69,6 +69,20 @@ void tapShellToast(PosNewOrderOverlay *toast)
     QTest::mouseClick(toast, Qt::LeftButton, {}, QPoint(toast->width() / 3, toast->height() / 2));
 }
 
+// The visible text in the window that holds `words`, without the invisible direction marks;
+// empty when none does.
+QString shellShownTextWith(const ShellRig &rig, const QString &words)
+{
+    for (QLabel *label : rig.window->findChildren<QLabel *>()) {
+        QString text = label->text();
+        for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)})
+            text.remove(mark);
+        if (label->isVisible() && text.contains(words))
+            return text;
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestShellScreen : public QObject
@@ -575,18 +589,8 @@ private slots:
         rig.f.server.clearFaults();
 
         // Told over the shell, and over a page opened on top of it.
-        // The visible text that holds the server's words, without the invisible direction marks.
         const QString words = shown.section(QStringLiteral(" — "), 2);
-        const auto shownText = [&rig, words]() -> QString {
-            for (QLabel *label : rig.window->findChildren<QLabel *>()) {
-                QString text = label->text();
-                for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)})
-                    text.remove(mark);
-                if (label->isVisible() && text.contains(words))
-                    return text;
-            }
-            return QString();
-        };
+        const auto shownText = [&rig, words] { return shellShownTextWith(rig, words); };
         QTRY_VERIFY(shownText().split(QLatin1Char('\n')).contains(shown));
         auto *page = new QWidget;
         posRunDetached([](PosPageStack *stack, QWidget *page) -> QCoro::Task<void> { co_await stack->push(page); }(rig.stack, page),
@@ -672,14 +676,8 @@ private slots:
 
         // The lines of the shown text that holds the server's words.
         const auto lines = [&rig, words]() -> QStringList {
-            for (QLabel *label : rig.window->findChildren<QLabel *>()) {
-                QString text = label->text();
-                for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)})
-                    text.remove(mark);
-                if (label->isVisible() && text.contains(words))
-                    return text.split(QLatin1Char('\n'));
-            }
-            return {};
+            const QString text = shellShownTextWith(rig, words);
+            return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
         };
         QTRY_VERIFY(lines().contains(shown));
         QVERIFY(lines().contains(posL10n().t(QStringLiteral("sync.refusedTriedAgainHint"))));
