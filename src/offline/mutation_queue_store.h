@@ -118,7 +118,8 @@ public:
     QCoro::Task<void> markRefused(Sent row, QString error, std::optional<PosLocalDatabase::SnapshotPatch> patch,
                                   std::optional<PosLocalDatabase::SnapshotPatched> patched);
     QCoro::Task<void> requeue(Sent row, bool notify = true);
-    QCoro::Task<void> markForRetry(Sent row, QString error, bool notify = true);
+    // See markForRetry (id) below.
+    QCoro::Task<void> markForRetry(Sent row, QString error, bool notify = true, bool tell = false);
     // The server holds the change: in one commit the row is marked synced and the table's
     // snapshot written or deleted (a failing snapshot write is logged and leaves the mark). Gives
     // the tables with pending or syncing rows afterwards; none when that read failed (the change
@@ -155,9 +156,12 @@ public:
     // Status "pending"; retry count and error unchanged.
     QCoro::Task<void> requeue(QString id, bool notify = true);
     // A failure to be tried again: status "pending", retry count + 1 and the error, in one
-    // statement (what markFailed followed by requeue leaves, without the half-way state).
-    QCoro::Task<void> markForRetry(QString id, QString error, bool notify = true);
-    // The changes the server refused whose refusal the cashier has not read yet, in queue order.
+    // statement (what markFailed followed by requeue leaves, without the half-way state). With
+    // `tell`, the refusal is kept for the cashier until it is read or the change reaches the
+    // server, and told again only with other words.
+    QCoro::Task<void> markForRetry(QString id, QString error, bool notify = true, bool tell = false);
+    // The changes the server refused whose refusal the cashier has not read yet, in queue order:
+    // the ones never sent again, and the ones still to be tried again ("pending" or "syncing").
     QCoro::Task<QList<PosMutationRecord>> loadRefusals();
     // The cashier has read these refusals (each as the version that was shown). No announcement.
     QCoro::Task<void> closeRefusals(QList<Sent> rows);
@@ -170,7 +174,8 @@ public:
 private:
     // One status change of one row (guarded by `sentSeq` when given), then the announcement.
     QCoro::Task<void> change(QString id, std::optional<qint64> sentSeq, PosMutationStatus status, bool countFailure,
-                             std::optional<QString> error, bool durable, bool notify, bool notice = false);
+                             std::optional<QString> error, bool durable, bool notify,
+                             MutationQueueSql::RefusalNotice notice = MutationQueueSql::RefusalNotice::none);
 
     PosLocalDatabase &m_db;
     PosSyncEvents &m_events;

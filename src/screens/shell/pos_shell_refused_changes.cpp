@@ -83,7 +83,8 @@ QCoro::Task<void> PosShellRefusedChanges::update()
         co_return;
     QList<PosRefusedChangeNotice> notices;
     for (const PosMutationRecord &r : shown)
-        notices.append({r.type(), m_names.value(r.table(), r.table()), r.lastError().value_or(QString())});
+        notices.append({r.type(), m_names.value(r.table(), r.table()), r.lastError().value_or(QString()),
+                        PosRefusedChanges::isTriedAgain(r)});
     m_shownRecords = shown;
     m_banner->showState(notices, total);
     emit this->shown();
