@@ -52,11 +52,16 @@ int runPrintBenchmarks(int argc, char **argv, const std::vector<std::pair<std::s
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (!loadBenchPrintFonts())
+        return 1;
+    return runBenchmarksWithRatios(argc, argv, ratioPairs);
+}
+
+bool loadBenchPrintFonts()
+{
     PosReceiptPdfFonts::Sources sources = PosReceiptPdfFonts::defaultSources();
     sources.downloader.reset();
     PosReceiptPdfFonts::setSources(sources);
     QCoro::waitFor(PosReceiptPdfFonts::warmUp());
-    if (!PosReceiptPdfFonts::fontsReady())
-        return 1;
-    return runBenchmarksWithRatios(argc, argv, ratioPairs);
+    return PosReceiptPdfFonts::fontsReady();
 }

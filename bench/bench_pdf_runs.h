@@ -32,6 +32,9 @@ struct BenchPdfRuns
     QByteArray drawBare() const;
 };
 
+// Loads the compiled-in receipt fonts into the slots, without a download; false when they fail.
+bool loadBenchPrintFonts();
+
 // main() of a print benchmark: an offscreen QGuiApplication, the compiled-in receipt fonts (no
 // download), then the benchmarks and the ratios of the named pairs.
 int runPrintBenchmarks(int argc, char **argv, const std::vector<std::pair<std::string, std::string>> &ratioPairs);

@@ -4,6 +4,7 @@
 // 3 s idle on that page. Medians of N runs (default 7, first argument), with the ratios.
 // Budgets: at most 0.5 s and 150 MB. Run it offscreen (the default) or under xvfb-run with
 // QT_QPA_PLATFORM=xcb.
+#include "bench_support.h"
 #include "core/pos_api_settings.h"
 #include "core/pos_device_binding.h"
 #include "offline/connectivity_probe.h"
@@ -42,18 +43,6 @@ double startupMedian(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double startupRssMegabytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 // One run: start, wait for the first page, idle 3 s, read the memory, stop.
 std::optional<StartupSample> startupRun(const QString &program, const QStringList &arguments,
                                         const QProcessEnvironment &env)
@@ -85,7 +74,7 @@ std::optional<StartupSample> startupRun(const QString &program, const QStringLis
     // The stand-in answers from this loop meanwhile.
     QTimer::singleShot(3000, &loop, &QEventLoop::quit);
     loop.exec();
-    StartupSample sample{shownAt, startupRssMegabytes(process.processId())};
+    StartupSample sample{shownAt, benchRssMegabytes(process.processId())};
     process.terminate();
     if (!process.waitForFinished(10000))
         process.kill();

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -69,4 +70,16 @@ double longestStallMs(const std::function<QCoro::Task<void>()> &work)
     QCoro::waitFor(work());
     ticker.stop();
     return std::max<qint64>(0, longest - 1000000) / 1e6;
+}
+
+double benchRssMegabytes(qint64 pid)
+{
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
 }

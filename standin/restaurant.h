@@ -245,6 +245,9 @@ public:
     // number at all.
     enum class OnlineFigures { numbers, text, unreadableTotal };
     void setOnlineOrderFigures(OnlineFigures form) { m_onlineFigures = form; }
+    // How the floor plan writes the ids of its floors and tables: as JSON numbers, or as integer
+    // text the way servers built on PHP send them ("5").
+    void setFloorPlanIdsAsText(bool asText) { m_floorPlanIdsAsText = asText; }
     // A guest places an order online (a delivery, or a dine-in order for a table); for the demo and
     // the poller tests. Returns the order id.
     // `channel` is the order's "order_channel": "web" when blank.
@@ -629,6 +632,7 @@ private:
     bool m_printCursorMode = false;
     bool m_debtTypesInAnswer = true;
     OnlineFigures m_onlineFigures = OnlineFigures::numbers;
+    bool m_floorPlanIdsAsText = false;
     QList<KitchenVoid> m_voids;
     QList<DebtAccount> m_debtAccounts;
     QHash<QString, qint64> m_settlements; // settlement id -> order id

@@ -132,7 +132,7 @@ Json Restaurant::menu(const QString &lang) const
 
 Json Restaurant::tableJson(const Table &t) const
 {
-    Json j{{"id", t.id}, {"label", s(t.label)}};
+    Json j{{"id", m_floorPlanIdsAsText ? Json(std::to_string(t.id)) : Json(t.id)}, {"label", s(t.label)}};
     if (!t.display.trimmed().isEmpty())
         j["display"] = s(t.display);
     j["pos_x"] = t.posX;
@@ -171,7 +171,7 @@ Json Restaurant::floorJson(const Floor &f) const
     for (const auto &t : m_tables)
         if (t.floorId == f.id)
             tables.push_back(tableJson(t));
-    Json j{{"id", f.id},
+    Json j{{"id", m_floorPlanIdsAsText ? Json(std::to_string(f.id)) : Json(f.id)},
            {"name", s(f.name)},
            {"section", s(f.section)},
            {"show_grid", f.showGrid},

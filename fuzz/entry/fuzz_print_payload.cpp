@@ -2,11 +2,13 @@
 
 #include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
+#include "domain/value_objects/pos_receipt_layout.h"
 #include "platform/pos_protected_file.h"
 #include "printing/layout/pos_pdf_document.h"
 #include "printing/output/pos_printer_match.h"
 #include "printing/queue/pos_unprinted_tickets.h"
 #include "printing/receipt/pos_receipt_data.h"
+#include "printing/receipt/pos_receipt_printer.h"
 #include "printing/tickets/pos_kitchen_printer.h"
 
 #include <QDateTime>
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTimeZone>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,7 +36,14 @@ QString printTicketOutcome(const Json &payload)
                     quantities << PosKitchenPrinter::quantityText(PosJsonReader::tolerant(line).quantity("qty", 1));
         const std::unique_ptr<PosPdfDocument> document = PosKitchenPrinter::buildTicketDocument(payload);
         // The ticket's length tells a size taken as it came (metres, or nothing) from a held one.
-        return quantities.join(QLatin1Char(',')) + QStringLiteral(" on %1 pt").arg(qRound(document->pageSize().height()));
+        QString outcome = quantities.join(QLatin1Char(',')) + QStringLiteral(" on %1 pt").arg(qRound(document->pageSize().height()));
+        // Type smaller than any layout sets (a grapheme too wide for its cell shrunk to nothing).
+        double smallest = PosReceiptLayout::minFontSizePt;
+        for (const PosPdfLaidOut *text : document->laidOut().findAll(PosPdfKind::Text))
+            smallest = std::min(smallest, text->style.fontSize);
+        if (smallest < PosReceiptLayout::minFontSizePt)
+            outcome += QStringLiteral(", type at %1 pt").arg(smallest);
+        return outcome;
     } catch (const std::exception &) {
         return QStringLiteral("refused");
     }
@@ -46,6 +57,8 @@ QString printReceiptOutcome(const Json &payload)
         QStringList quantities;
         for (const PosReceiptLine &line : data.lines())
             quantities << PosReceiptData::quantityText(line.qty);
+        // Laid out as it prints: one too long for any paper even without its lines is refused.
+        PosReceiptPrinter::layOutReceipt(data);
         return quantities.join(QLatin1Char(','));
     } catch (const std::exception &) {
         return QStringLiteral("refused");

@@ -48,10 +48,18 @@ QString PosFuzzEntry::serverAnswer(QByteArrayView bytes)
         OrderStateMapper::fromEntity(entity);
         items = QString::number(FloorPlanTablePatch::fromOrderEntity(entity).itemsCount());
     });
+    // The plan's floors, and the ids its tables are opened by.
     QString floors = QStringLiteral("refused");
     serverAnswerStep([&] {
-        floors = QString::number(
-            FloorPlanMapper::floorsFromEntity(PosFloorPlanResponseDomain::toEntity(PosFloorPlanResponse::fromJson(body))).size());
+        const QList<PosFloorView> plan =
+            FloorPlanMapper::floorsFromEntity(PosFloorPlanResponseDomain::toEntity(PosFloorPlanResponse::fromJson(body)));
+        QStringList tables;
+        for (const PosFloorView &floor : plan)
+            for (const PosFloorTableView &table : floor.tables())
+                tables << (table.id() ? QString::number(*table.id()) : QStringLiteral("none"));
+        floors = QString::number(plan.size());
+        if (!tables.isEmpty())
+            floors += QStringLiteral(" [%1]").arg(tables.join(QLatin1Char(' ')));
     });
     serverAnswerStep([&] { PosSettingsMapper::fromEntity(PosSettingsResponseDomain::toEntity(PosSettingsResponse::fromJson(body))); });
     serverAnswerStep([&] { PrintConfigMapper::fromSnapshot(JsonSnapshot(body)); });

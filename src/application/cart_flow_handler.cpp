@@ -46,7 +46,7 @@ struct CartItemKey
 CartItemKey cartItemKey(const Json &map)
 {
     const auto read = cartRead(map);
-    return {read.wholeNumber("item_id"), read.wholeNumber("variant_id")};
+    return {read.id("item_id"), read.wholeNumber("variant_id")};
 }
 
 // The queue holds the line's item: same item, and the line's variant when it has one.
@@ -95,7 +95,7 @@ QList<Json> CartFlowHandler::mergePayload(const QList<Json> &a, const QList<Json
             const CartItemKey other = cartItemKey(existing);
             if (other.itemId != key.itemId || other.variantId != key.variantId)
                 continue;
-            existing["qty"] = cartRead(existing).number("qty", 1.0) + cartRead(add).number("qty", 1.0);
+            existing["qty"] = cartRead(existing).quantity("qty", 1.0) + cartRead(add).quantity("qty", 1.0);
             merged = true;
             break;
         }
@@ -122,7 +122,7 @@ QList<CartFlowHandler::QueuedAddItems> CartFlowHandler::removeFromQueue(const QL
                 kept.items.append(item);
                 continue;
             }
-            const double itemQty = cartRead(item).number("qty", 1.0);
+            const double itemQty = cartRead(item).quantity("qty", 1.0);
             if (itemQty <= remainder + 0.0001) {
                 remainder -= itemQty;
                 continue;
@@ -378,13 +378,13 @@ std::optional<qint64> CartFlowHandler::serverLineHolding(const Json &line, doubl
             if (!it->is_object())
                 continue;
             const auto read = cartRead(*it);
-            const std::optional<qint64> id = read.wholeNumber("id");
+            const std::optional<qint64> id = read.id("id");
             const CartItemKey other = cartItemKey(*it);
             if (!id || *id < 1 || other.itemId != key.itemId || other.variantId != key.variantId)
                 continue;
             if (!sentToo && PosJsonReader::tolerant(*it).isTrue("kitchen_dispatched"))
                 continue;
-            if (read.number("qty", 1.0) + 0.0001 >= qty)
+            if (read.quantity("qty", 1.0) + 0.0001 >= qty)
                 return id;
         }
     }

@@ -23,7 +23,8 @@ namespace {
 
 const QString kApplierLogPrefix = QStringLiteral("OrderEntityApplier: ");
 
-// Numbers and ids of a line as the order state mapping reads them (numeric text accepted).
+// Numbers, ids and quantities of a line as the order state mapping reads them (numeric text
+// accepted; ids and quantities by their one rule each).
 PosJsonReader applierRead(const Json &object)
 {
     return PosJsonReader::tolerant(object).withNumericText();
@@ -31,7 +32,7 @@ PosJsonReader applierRead(const Json &object)
 
 double applierQty(const Json &line)
 {
-    return applierRead(line).number("qty", 1.0);
+    return applierRead(line).quantity("qty", 1.0);
 }
 
 QString applierNormalColor(const QString &color)
@@ -53,7 +54,7 @@ QString applierLineSize(const Json &line)
 // A line that exists only on this terminal.
 bool applierIsLocalOnly(const Json &line)
 {
-    const std::optional<qint64> id = applierRead(line).wholeNumber("id");
+    const std::optional<qint64> id = applierRead(line).id("id");
     return id && *id <= 0;
 }
 
@@ -131,7 +132,7 @@ QString OrderEntityApplier::lineKey(const Json &line)
 
 bool OrderEntityApplier::isMergeableLine(const Json &line, qint64 itemId, const QString &color, const QString &size)
 {
-    if (!line.is_object() || applierRead(line).wholeNumber("item_id") != itemId)
+    if (!line.is_object() || applierRead(line).id("item_id") != itemId)
         return false;
     if (applierLineColor(line) != applierNormalColor(color) || applierLineSize(line) != size.trimmed())
         return false;
@@ -145,7 +146,7 @@ double OrderEntityApplier::pendingQty(const Json &line)
 {
     if (applierIsLocalOnly(line))
         return applierQty(line);
-    return std::max(0.0, applierRead(line).number(pendingQtyKey, 0.0));
+    return std::max(0.0, applierRead(line).quantity(pendingQtyKey, 0.0));
 }
 
 Json OrderEntityApplier::coalesceMergeableLines(const Json &lines)
@@ -154,7 +155,7 @@ Json OrderEntityApplier::coalesceMergeableLines(const Json &lines)
     if (!lines.is_array())
         return out;
     for (const Json &line : lines) {
-        const std::optional<qint64> itemId = line.is_object() ? applierRead(line).wholeNumber("item_id") : std::nullopt;
+        const std::optional<qint64> itemId = line.is_object() ? applierRead(line).id("item_id") : std::nullopt;
         if (!itemId || !applierIsPlainLine(line)) {
             out.push_back(line);
             continue;
@@ -196,7 +197,7 @@ PosTableOrderEntity OrderEntityApplier::mergePendingOptimistic(const PosTableOrd
     if (!incomingOrder) {
         // No order on the server yet: an order begun here keeps the lines still on their way to
         // make it. One the server numbered and no longer holds has ended elsewhere.
-        if (applierRead(*localOrder).wholeNumber("id"))
+        if (applierRead(*localOrder).id("id"))
             return incoming;
         incomingOrder = *localOrder;
         (*incomingOrder)["items"] = Json::array();
@@ -224,7 +225,7 @@ PosTableOrderEntity OrderEntityApplier::mergePendingOptimistic(const PosTableOrd
     bool droppedLocalLines = false;
     QHash<QString, double> serverTotal;
     for (const Json &line : applierObjectLines(*incomingOrder)) {
-        const std::optional<qint64> id = applierRead(line).wholeNumber("id");
+        const std::optional<qint64> id = applierRead(line).id("id");
         if (id && *id < 0) {
             droppedLocalLines = true;
             continue;
@@ -265,7 +266,7 @@ PosTableOrderEntity OrderEntityApplier::mergePendingOptimistic(const PosTableOrd
 
 bool OrderEntityApplier::completeLocalOrder(Json &order) const
 {
-    if (!order.is_object() || applierRead(order).wholeNumber("id"))
+    if (!order.is_object() || applierRead(order).id("id"))
         return false;
     bool changed = false;
     if (PosJsonReader::tolerant(order).text("service_type", QString()).trimmed().isEmpty()) {
@@ -310,7 +311,7 @@ bool OrderEntityApplier::apply(const PosTableOrderEntity &entity, bool force, bo
         releaseTableLocally();
         return true;
     }
-    if (QueuedSettlements::of(m_offline).holdsOrder(key, PosJsonReader::tolerant(*applied.embeddedOrder()).wholeNumber("id"))) {
+    if (QueuedSettlements::of(m_offline).holdsOrder(key, PosJsonReader::tolerant(*applied.embeddedOrder()).id("id"))) {
         // Settled here and its settlement still on its way: the server's copy of that order is
         // not shown unpaid again.
         clearSessionOrder();
@@ -378,10 +379,10 @@ void OrderEntityApplier::applyOptimisticAddItems(const QList<Json> &items,
         const Json &item = items.at(i);
         const OptimisticAddLineDisplay &display = displays.at(i);
         const auto read = applierRead(item);
-        const std::optional<qint64> itemId = read.wholeNumber("item_id");
+        const std::optional<qint64> itemId = read.id("item_id");
         if (!itemId)
             continue;
-        const double qty = read.number("qty", 1.0);
+        const double qty = read.quantity("qty", 1.0);
         const QString color = applierNormalColor(display.color.value_or(QString()));
         const QString size = display.size.value_or(QString()).trimmed();
         const int into = applierFindMergeable(lines, *itemId, color, size);
@@ -431,7 +432,7 @@ bool OrderEntityApplier::applyOptimisticVoidLine(qint64 lineId, double qty)
     Json kept = Json::array();
     bool found = false;
     for (Json &line : lines) {
-        if (found || applierRead(line).wholeNumber("id") != lineId) {
+        if (found || applierRead(line).id("id") != lineId) {
             kept.push_back(std::move(line));
             continue;
         }

@@ -103,6 +103,9 @@ QCoro::Task<TableOrderBootstrapData> TableFlowHandler::bootstrap()
     TableOrderBootstrapData data = co_await std::move(start);
 
     if (!data.initialOrder) {
+        QCoro::Task<bool> waiting = showOrderBegunHere();
+        if (co_await std::move(waiting))
+            co_return data;
         QCoro::Task<void> clear = reconciler.clearSnapshot(m_tableKey);
         co_await std::move(clear);
         m_applier->releaseTableLocally();
@@ -132,6 +135,34 @@ QCoro::Task<TableOrderBootstrapData> TableFlowHandler::bootstrap()
         posRunDetached(PosObservability::orderCreated(m_tableKey), kTableFlowLogPrefix);
     }
     co_return data;
+}
+
+QCoro::Task<bool> TableFlowHandler::showOrderBegunHere()
+{
+    const auto self = shared_from_this();
+    PosStateReconciler &reconciler = m_repositories->api->engine->reconciler();
+    // Read from the queue: an addition still on its way counts.
+    QCoro::Task<void> pending = reconciler.refreshPendingTables();
+    co_await std::move(pending);
+    if (!reconciler.hasPendingMutationsForTable(m_tableKey))
+        co_return false;
+    QCoro::Task<std::optional<Json>> load = reconciler.loadSnapshot(m_tableKey);
+    const std::optional<Json> snapshot = co_await std::move(load);
+    // An order the server numbered and no longer holds has ended elsewhere.
+    if (!snapshot || PosStateReconciler::isFinishedOrder(*snapshot) || PosJsonReader::tolerant(*snapshot).wholeNumber("id"))
+        co_return false;
+    // As a refresh shows it: the lines this terminal showed at their price, merged over the
+    // queue's own copy of the order, whose lines without a price they stand for.
+    Json shown = *snapshot;
+    Json queued = *snapshot;
+    shown["items"] = Json::array();
+    queued["items"] = Json::array();
+    if (const Json *items = PosJsonReader::tolerant(*snapshot).array("items"))
+        for (const Json &line : *items)
+            (PosStateReconciler::isQueuedAdditionLine(line) ? queued : shown)["items"].push_back(line);
+    m_session->currentEntity = PosTableOrderEntity::fromOrderMap(shown);
+    m_applier->apply(PosTableOrderEntity::fromOrderMap(queued), /*force=*/true, /*mergeOptimistic=*/true);
+    co_return m_session->currentEntity && m_session->currentEntity->hasEmbeddedOrder() && !m_session->orderState.isEmpty();
 }
 
 void TableFlowHandler::startSessionHeartbeat()

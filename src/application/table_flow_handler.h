@@ -71,6 +71,10 @@ public:
     const std::shared_ptr<TableSessionHeartbeat> &heartbeat() const { return m_heartbeat; }
 
 private:
+    // A table the server has no order for whose changes still wait in the queue: the order they
+    // begin is shown, from the table's local copy. False when there is none to show.
+    QCoro::Task<bool> showOrderBegunHere();
+
     std::shared_ptr<const PosRepositories> m_repositories;
     std::shared_ptr<const TableOrderCoordinator> m_coordinator;
     std::shared_ptr<TableOrderSession> m_session;

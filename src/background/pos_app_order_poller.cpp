@@ -395,7 +395,7 @@ void PosAppOrderPoller::raiseNewOrderAlert(const PosOrderSummaryEntity &order, q
     m_lastSeenId = std::max(m_lastSeenId, id);
     m_lastAlertedPendingCount = pendingCount;
 
-    const qint64 tableId = reader.wholeNumber("pos_floor_table_id", 0);
+    const qint64 tableId = reader.id("pos_floor_table_id").value_or(0);
     const QString service = reader.text("service_type", QString()).toLower();
     if (tableId > 0 && (service == QLatin1String("dine_in") || service == QLatin1String("dine-in"))) {
         const double total = reader.number("total", 0.0);

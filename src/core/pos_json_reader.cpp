@@ -3,6 +3,7 @@
 #include "core/pos_json_type_error.h"
 #include "core/pos_whole_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -14,6 +15,47 @@ namespace {
 bool isAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The power of ten of the first significant digit of unsigned decimal text whose value is not
+// zero ("0.05" gives -2, "12e3" gives 4), held far beyond a double's range either way.
+qint64 leadingPowerOfTen(std::string_view body)
+{
+    constexpr qint64 far = 1'000'000'000;
+    std::size_t i = 0;
+    qint64 wholeDigits = 0;
+    qint64 zerosAfterPoint = 0;
+    bool significant = false;
+    for (; i < body.size() && isAsciiDigit(body[i]); ++i)
+        if (significant || body[i] != '0') {
+            significant = true;
+            ++wholeDigits;
+        }
+    if (i < body.size() && body[i] == '.')
+        for (++i; i < body.size() && isAsciiDigit(body[i]); ++i)
+            if (!significant) {
+                if (body[i] == '0')
+                    ++zerosAfterPoint;
+                else
+                    significant = true;
+            }
+    qint64 exponent = 0;
+    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+        ++i;
+        const bool negative = i < body.size() && body[i] == '-';
+        if (i < body.size() && (body[i] == '-' || body[i] == '+'))
+            ++i;
+        for (; i < body.size() && isAsciiDigit(body[i]); ++i)
+            exponent = std::min(exponent * 10 + (body[i] - '0'), far);
+        if (negative)
+            exponent = -exponent;
+    }
+    return (wholeDigits > 0 ? wholeDigits - 1 : -(zerosAfterPoint + 1)) + exponent;
 }
 
 } // namespace
@@ -92,7 +134,10 @@ std::optional<double> parseDecimal(QStringView text)
     const std::string body = t.mid(mantissaStart).toLatin1().toStdString();
     double value = 0;
     const auto result = std::from_chars(body.data(), body.data() + body.size(), value);
-    if (result.ec != std::errc() || result.ptr != body.data() + body.size() || !std::isfinite(value))
+    if (result.ec == std::errc::result_out_of_range && result.ptr == body.data() + body.size()
+        && leadingPowerOfTen(body) < 0)
+        value = 0; // below the smallest double: 0, as the JSON parser reads the same number
+    else if (result.ec != std::errc() || result.ptr != body.data() + body.size() || !std::isfinite(value))
         return std::nullopt;
     return negative ? -value : value;
 }
@@ -110,6 +155,35 @@ std::optional<qint64> parseInteger(QStringView text)
     if (result.ec != std::errc() || result.ptr != body.data() + body.size())
         return std::nullopt;
     return value;
+}
+
+std::optional<double> parseQuantityText(QStringView text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (const char32_t c : text.trimmed().toUcs4()) {
+        if (QChar::category(c) == QChar::Number_DecimalDigit)
+            plain += QLatin1Char(char('0' + QChar::digitValue(c)));
+        else if (c == U'\u066B' || c == U',')
+            plain += QLatin1Char('.');
+        else if (c < 0x80)
+            plain += QChar(c);
+        else
+            return std::nullopt;
+    }
+    return parseDecimal(plain);
+}
+
+std::optional<double> quantityValue(const Json &value)
+{
+    std::optional<double> q;
+    if (value.is_number())
+        q = numberValue(value);
+    else if (value.is_string())
+        q = parseQuantityText(QString::fromStdString(value.get_ref<const std::string &>()));
+    if (q && std::abs(*q) > maxQuantity)
+        return std::nullopt;
+    return q;
 }
 
 std::optional<double> numberValue(const Json &value)
@@ -299,23 +373,9 @@ std::optional<double> PosJsonReader::quantity(std::string_view key) const
     const Json *v = value(key);
     if (!v || v->is_null())
         return std::nullopt;
-    std::optional<double> q;
-    if (v->is_number()) {
-        q = v->get<double>();
-        if (!std::isfinite(*q))
-            fail(key, "a quantity a till can hold", *v);
-    } else if (v->is_string()) {
-        const QString text = QString::fromStdString(v->get_ref<const std::string &>());
-        q = PosJson::parseDecimal(text);
-        // "1e400" is a number, only too large for a double: refused like 1e300, not taken as none.
-        if (!q && PosJson::isDecimalText(text))
-            fail(key, "a quantity a till can hold", *v);
-    }
-    if (q && std::abs(*q) > PosJson::maxQuantity)
-        fail(key, "a quantity a till can hold", *v);
-    // Anything else ("NaN", "0x10", "", true) is no quantity at all: the caller's default, in
-    // either mode, so that the screen, the ticket, the receipt and the card read it alike.
-    return q;
+    if (const std::optional<double> q = PosJson::quantityValue(*v))
+        return q;
+    fail(key, "a quantity a till can hold", *v);
 }
 
 double PosJsonReader::quantity(std::string_view key, double fallback) const
@@ -323,21 +383,22 @@ double PosJsonReader::quantity(std::string_view key, double fallback) const
     return quantity(key).value_or(fallback);
 }
 
+std::optional<double> PosJsonReader::amount(std::string_view key) const
+{
+    const std::optional<double> a = number(key);
+    if (a && std::abs(*a) > PosJson::maxAmount)
+        fail(key, "an amount a till can hold", *value(key));
+    return a;
+}
+
 std::optional<qint64> PosJsonReader::id(std::string_view key) const
 {
     const Json *v = value(key);
     if (!v || v->is_null())
         return std::nullopt;
-    const std::optional<qint64> whole = PosJson::wholeNumberOrIntegerText(*v);
-    if (whole)
+    if (const std::optional<qint64> whole = PosJson::wholeNumberOrIntegerText(*v))
         return whole;
-    // An id outside 64 bits, as a number or as integer text, would read as none: two lines, tables
-    // or orders would share it.
-    if (v->is_number() || (v->is_string() && PosJson::isIntegerText(QString::fromStdString(v->get_ref<const std::string &>()))))
-        fail(key, "an id within 64 bits", *v);
-    if (m_mode == Mode::Strict)
-        fail(key, "a whole number", *v);
-    return std::nullopt;
+    fail(key, "an id within 64 bits", *v);
 }
 
 std::optional<qint64> PosJsonReader::wholeNumber(std::string_view key) const

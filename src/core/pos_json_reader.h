@@ -23,8 +23,9 @@ QString numberText(double value);
 bool isDecimalText(QStringView text);
 // Integer text after trimming: optional sign and decimal digits, of any length ("12.0" is not).
 bool isIntegerText(QStringView text);
-// The value of decimal text; none for anything else and for values that are not finite (so
-// "NaN", "inf" and "1e400" fail).
+// The value of decimal text; none for anything else and for values beyond a double (so "NaN",
+// "inf" and "1e400" fail). Text below the smallest double ("1e-400") reads 0, as the same JSON
+// number does.
 std::optional<double> parseDecimal(QStringView text);
 // The value of integer text within 64 bits; none for anything else.
 std::optional<qint64> parseInteger(QStringView text);
@@ -35,7 +36,8 @@ std::optional<double> numberValue(const Json &value);
 // 64-bit range (never clamped) and for anything that is not a number.
 std::optional<qint64> wholeNumberValue(const Json &value);
 
-// A whole number (wholeNumberValue) or integer text (parseInteger); none for anything else.
+// A whole number (wholeNumberValue) or integer text (parseInteger); none for anything else. This is
+// what an id is: "007" and "+5" read 7 and 5; "5.0", "1e19", full-width digits and true are none.
 std::optional<qint64> wholeNumberOrIntegerText(const Json &value);
 
 // The textual form of a value: a text as it is, a number by numberText, a boolean "true"/"false",
@@ -44,6 +46,16 @@ std::optional<QString> textOf(const Json &value);
 
 // The largest quantity a till holds: 2^53, below which a double keeps every whole number.
 inline constexpr double maxQuantity = 9007199254740992.0;
+// The largest amount a till holds: no restaurant is owed more than 10^15 (dinars or dollars).
+inline constexpr double maxAmount = 1e15;
+
+// Quantity text read as the number it spells: digits of any script count as digits ("٣" and "۳"
+// are 3), and the Arabic decimal separator "٫" or a comma (as the quantity pad takes it) is the
+// point; then decimal text (parseDecimal). None for anything else ("12kg", "abc", "", "1,5,0").
+std::optional<double> parseQuantityText(QStringView text);
+// A quantity a till holds: a finite JSON number or quantity text, within ±maxQuantity; none for
+// anything else.
+std::optional<double> quantityValue(const Json &value);
 
 // Server booleans count only when they are the boolean true.
 bool isTrue(const Json &value);
@@ -88,15 +100,18 @@ public:
     // the 64-bit range.
     std::optional<qint64> wholeNumber(std::string_view key) const;
     qint64 wholeNumber(std::string_view key, qint64 fallback) const;
-    // A quantity, read as the order screen reads it: a number or numeric text in either mode; any
-    // other value (text that is no number, a boolean …) is none, the caller's default, in either
-    // mode. Beyond ±maxQuantity no till holds it, whether number or text ("1e400" too): that
-    // raises PosJsonTypeError in either mode, as an answer that cannot be read.
+    // A quantity (PosJson::quantityValue), read one way in either mode: the number and its text
+    // alike, in any script's digits. Missing or null is none, the caller's default. Any other
+    // value (text that is no number, a boolean, beyond ±maxQuantity) raises PosJsonTypeError in
+    // either mode, as an answer that cannot be read: a line is never taken as 1 of something.
     std::optional<double> quantity(std::string_view key) const;
     double quantity(std::string_view key, double fallback) const;
-    // An id: an integer, a real truncated, or integer text, in either mode. Outside the 64-bit
-    // range, whether number or integer text, it raises PosJsonTypeError in either mode rather than
-    // reading as none (two lines would share id 0). Other text is the mode's matter.
+    // An amount of money: number(), but beyond ±maxAmount no till holds it, which raises
+    // PosJsonTypeError in either mode (it would print or show as a figure wider than its place).
+    std::optional<double> amount(std::string_view key) const;
+    // An id (PosJson::wholeNumberOrIntegerText), read one way in either mode. Missing or null is
+    // none. Any other value (beyond 64 bits, "5.0", "1e19", "abc", true …) raises PosJsonTypeError
+    // in either mode rather than reading as none: two lines, tables or orders would share it.
     std::optional<qint64> id(std::string_view key) const;
     // The value when it is a JSON text.
     std::optional<QString> string(std::string_view key) const;

@@ -200,7 +200,7 @@ void MutationQueueSql::release(PosDatabaseConnection &c, const QStringList &ids)
 }
 
 int MutationQueueSql::setStatus(PosDatabaseConnection &c, const QString &id, PosMutationStatus status, bool countFailure,
-                                const std::optional<QString> &lastError, std::optional<qint64> sentSeq, bool notice,
+                                const std::optional<QString> &lastError, std::optional<qint64> sentSeq, RefusalNotice notice,
                                 const std::optional<Json> &payload)
 {
     if (status == PosMutationStatus::syncing)
@@ -213,8 +213,20 @@ int MutationQueueSql::setStatus(PosDatabaseConnection &c, const QString &id, Pos
         sql += QStringLiteral(", last_error = ?");
         values << *lastError;
     }
-    if (notice)
+    switch (notice) {
+    case RefusalNotice::keep:
         sql += QStringLiteral(", refusal_notice = 1");
+        break;
+    case RefusalNotice::keepNewWords:
+        // The columns on the right are read as they were before this update.
+        sql += QStringLiteral(", refusal_notice = CASE WHEN COALESCE(retry_count, 0) > 0 AND last_error IS ? THEN refusal_notice ELSE 1 END");
+        values << (lastError ? QVariant(*lastError) : queueNullText());
+        break;
+    case RefusalNotice::none:
+        if (status == PosMutationStatus::synced)
+            sql += QStringLiteral(", refusal_notice = 0");
+        break;
+    }
     if (payload) {
         sql += QStringLiteral(", payload = ?");
         values << QString::fromStdString(payload->dump());

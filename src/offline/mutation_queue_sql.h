@@ -29,8 +29,8 @@ void addQueueColumns(PosDatabaseConnection &c);
 // keeps only rows that have one (transfers). Run on a file of version 5.
 void slimQueueIndexes(PosDatabaseConnection &c);
 // Schema version 7: the refusal a cashier must still be told of (refusal_notice 1 on a change
-// the server refused and that is not sent again), with an index of those rows. Run on a file of
-// version 6.
+// the server refused, whether it is sent again or not), with an index of those rows. Run on a
+// file of version 6.
 void addRefusalNotices(PosDatabaseConnection &c);
 // Fills the new columns of rows written before them, in the order those rows were queued then
 // (time stamp, then writing order).
@@ -57,15 +57,25 @@ bool hasOpenRowBefore(PosDatabaseConnection &c, const QString &id, const QSet<QS
 bool claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays = false, std::optional<qint64> seq = std::nullopt);
 // Puts syncing rows of this connection back to pending, as they were (no count, no error).
 void release(PosDatabaseConnection &c, const QStringList &ids);
+// What a status change does to the refusal the cashier is told of.
+enum class RefusalNotice {
+    // None is kept; a change that reached the server ("synced") leaves none to tell.
+    none,
+    // The refusal is kept (refusal_notice 1).
+    keep,
+    // A refusal of a change that is tried again: kept, unless the cashier has read one with the
+    // same words already.
+    keepNewWords,
+};
+
 // A status other than "syncing"; the claim ends with it. `countFailure` raises the retry count.
 // With `sentSeq`, only the version of the row that a sender of this connection claimed and sent
 // changes (that seq, still syncing for this owner): a row written again under the same id
 // meanwhile is a change still to be sent. Gives the number of rows changed.
-// With `notice`, the change's refusal is kept for the cashier (refusal_notice 1). With `payload`,
-// the row's payload becomes it (its place in the queue stays).
+// With `payload`, the row's payload becomes it (its place in the queue stays).
 int setStatus(PosDatabaseConnection &c, const QString &id, PosMutationStatus status, bool countFailure = false,
               const std::optional<QString> &lastError = std::nullopt, std::optional<qint64> sentSeq = std::nullopt,
-              bool notice = false, const std::optional<Json> &payload = std::nullopt);
+              RefusalNotice notice = RefusalNotice::none, const std::optional<Json> &payload = std::nullopt);
 
 std::optional<PosMutationRecord> select(PosDatabaseConnection &c, const QString &id);
 // Pending and syncing rows in queue order, the first `limit` of them (all when negative).

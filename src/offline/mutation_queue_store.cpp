@@ -152,8 +152,8 @@ QCoro::Task<void> MutationQueueStore::updateStatus(QString id, PosMutationStatus
 }
 
 QCoro::Task<void> MutationQueueStore::change(QString id, std::optional<qint64> sentSeq, PosMutationStatus status, bool countFailure,
-                                              std::optional<QString> error, bool durable, bool notify, bool notice,
-                                              std::optional<Json> payload)
+                                              std::optional<QString> error, bool durable, bool notify,
+                                              MutationQueueSql::RefusalNotice notice, std::optional<Json> payload)
 {
     PosSyncEvents &events = m_events;
     // Built before the await: GCC 12 mishandles a lambda made inside a co_await expression.
@@ -266,17 +266,18 @@ std::optional<QSet<QString>> MutationQueueStore::pendingTablesOn(PosDatabaseConn
 
 QCoro::Task<void> MutationQueueStore::markFailed(QString id, QString error, bool notify, bool toldAlready)
 {
-    return change(std::move(id), std::nullopt, PosMutationStatus::failed, true, std::move(error), true, notify, !toldAlready);
+    return change(std::move(id), std::nullopt, PosMutationStatus::failed, true, std::move(error), true, notify, toldAlready ? MutationQueueSql::RefusalNotice::none : MutationQueueSql::RefusalNotice::keep);
 }
 
 QCoro::Task<void> MutationQueueStore::markFailed(Sent row, QString error, bool notify, bool toldAlready)
 {
-    return change(std::move(row.id), row.seq, PosMutationStatus::failed, true, std::move(error), true, notify, !toldAlready);
+    return change(std::move(row.id), row.seq, PosMutationStatus::failed, true, std::move(error), true, notify, toldAlready ? MutationQueueSql::RefusalNotice::none : MutationQueueSql::RefusalNotice::keep);
 }
 
 QCoro::Task<void> MutationQueueStore::markOverruled(Sent row, QString error, bool notify)
 {
-    return change(std::move(row.id), row.seq, PosMutationStatus::synced, false, std::move(error), true, notify, true);
+    return change(std::move(row.id), row.seq, PosMutationStatus::synced, false, std::move(error), true, notify,
+                  MutationQueueSql::RefusalNotice::keep);
 }
 
 QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadRefusals()
@@ -318,19 +319,22 @@ QCoro::Task<void> MutationQueueStore::requeue(Sent row, bool notify)
     return change(std::move(row.id), row.seq, PosMutationStatus::pending, false, std::nullopt, false, notify);
 }
 
-QCoro::Task<void> MutationQueueStore::markForRetry(QString id, QString error, bool notify)
+QCoro::Task<void> MutationQueueStore::markForRetry(QString id, QString error, bool notify, bool tell)
 {
-    return change(std::move(id), std::nullopt, PosMutationStatus::pending, true, std::move(error), true, notify);
+    return change(std::move(id), std::nullopt, PosMutationStatus::pending, true, std::move(error), true, notify,
+                  tell ? MutationQueueSql::RefusalNotice::keepNewWords : MutationQueueSql::RefusalNotice::none);
 }
 
-QCoro::Task<void> MutationQueueStore::markForRetry(Sent row, QString error, bool notify)
+QCoro::Task<void> MutationQueueStore::markForRetry(Sent row, QString error, bool notify, bool tell)
 {
-    return change(std::move(row.id), row.seq, PosMutationStatus::pending, true, std::move(error), true, notify);
+    return change(std::move(row.id), row.seq, PosMutationStatus::pending, true, std::move(error), true, notify,
+                  tell ? MutationQueueSql::RefusalNotice::keepNewWords : MutationQueueSql::RefusalNotice::none);
 }
 
 QCoro::Task<void> MutationQueueStore::markUnanswered(Sent row, Json payload, bool notify)
 {
-    return change(std::move(row.id), row.seq, PosMutationStatus::pending, false, std::nullopt, true, notify, false, std::move(payload));
+    return change(std::move(row.id), row.seq, PosMutationStatus::pending, false, std::nullopt, true, notify,
+                  MutationQueueSql::RefusalNotice::none, std::move(payload));
 }
 
 QCoro::Task<void> MutationQueueStore::markUncertain(Sent row, Json payload, QString note,
@@ -340,7 +344,8 @@ QCoro::Task<void> MutationQueueStore::markUncertain(Sent row, Json payload, QStr
     std::function<void(PosDatabaseConnection &)> job = [row, payload = std::move(payload), note, change = std::move(snapshot),
                                                         now = m_db.nowText()](PosDatabaseConnection &c) {
         c.inTransaction([&] {
-            MutationQueueSql::setStatus(c, row.id, PosMutationStatus::synced, false, note, row.seq, true, payload);
+            MutationQueueSql::setStatus(c, row.id, PosMutationStatus::synced, false, note, row.seq,
+                                        MutationQueueSql::RefusalNotice::keep, payload);
             if (change)
                 PosLocalDatabase::writeSnapshot(c, *change, now);
         });

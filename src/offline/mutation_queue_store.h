@@ -118,7 +118,8 @@ public:
     QCoro::Task<void> markRefused(Sent row, QString error, std::optional<PosLocalDatabase::SnapshotPatch> patch,
                                   std::optional<PosLocalDatabase::SnapshotPatched> patched);
     QCoro::Task<void> requeue(Sent row, bool notify = true);
-    QCoro::Task<void> markForRetry(Sent row, QString error, bool notify = true);
+    // See markForRetry (id) below.
+    QCoro::Task<void> markForRetry(Sent row, QString error, bool notify = true, bool tell = false);
     // A change that went out and got no answer, whose outcome what the server holds could not
     // decide: back to "pending", uncounted, with `payload` (the stored payload marked with what it
     // is to be judged against, PosUnansweredChange::marked), so that the next send, of either
@@ -165,9 +166,12 @@ public:
     // Status "pending"; retry count and error unchanged.
     QCoro::Task<void> requeue(QString id, bool notify = true);
     // A failure to be tried again: status "pending", retry count + 1 and the error, in one
-    // statement (what markFailed followed by requeue leaves, without the half-way state).
-    QCoro::Task<void> markForRetry(QString id, QString error, bool notify = true);
-    // The changes the server refused whose refusal the cashier has not read yet, in queue order.
+    // statement (what markFailed followed by requeue leaves, without the half-way state). With
+    // `tell`, the refusal is kept for the cashier until it is read or the change reaches the
+    // server, and told again only with other words.
+    QCoro::Task<void> markForRetry(QString id, QString error, bool notify = true, bool tell = false);
+    // The changes the server refused whose refusal the cashier has not read yet, in queue order:
+    // the ones never sent again, and the ones still to be tried again ("pending" or "syncing").
     QCoro::Task<QList<PosMutationRecord>> loadRefusals();
     // The cashier has read these refusals (each as the version that was shown). No announcement.
     QCoro::Task<void> closeRefusals(QList<Sent> rows);
@@ -180,7 +184,8 @@ public:
 private:
     // One status change of one row (guarded by `sentSeq` when given), then the announcement.
     QCoro::Task<void> change(QString id, std::optional<qint64> sentSeq, PosMutationStatus status, bool countFailure,
-                             std::optional<QString> error, bool durable, bool notify, bool notice = false,
+                             std::optional<QString> error, bool durable, bool notify,
+                             MutationQueueSql::RefusalNotice notice = MutationQueueSql::RefusalNotice::none,
                              std::optional<Json> payload = std::nullopt);
 
     PosLocalDatabase &m_db;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "offline/pos_local_database.h"
 #include "offline/pos_offline_context.h"
 
 #include <QHash>
@@ -28,4 +29,15 @@ T &posContextRegistry(const std::shared_ptr<PosOfflineContext> &context, const s
         entry.registry = make();
     }
     return *entry.registry;
+}
+
+// A context may outlive its database (a read cut off by the database's end holds it): a registry
+// object goes with the file it reads. When the database goes, `forget` lets go of the context
+// (and whatever else the object holds of it), then the object is deleted.
+inline void posGoWithContextDatabase(QObject *object, PosOfflineContext &context, std::function<void()> forget)
+{
+    QObject::connect(&context.db, &QObject::destroyed, object, [object, forget = std::move(forget)] {
+        forget();
+        object->deleteLater();
+    });
 }

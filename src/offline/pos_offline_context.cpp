@@ -11,6 +11,7 @@
 
 #include <QCoroTimer>
 #include <QRandomGenerator>
+#include <QTimer>
 
 struct PosOfflineContext::Owned
 {
@@ -39,6 +40,13 @@ PosOfflineContext::PosOfflineContext(std::unique_ptr<Owned> owned, PosLocalDatab
     , random([](int bound) { return int(QRandomGenerator::global()->bounded(bound)); })
     , clockMs([] {
         return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    })
+    , wakeAfter([](std::chrono::milliseconds wait, std::function<void()> wake) -> std::unique_ptr<QObject> {
+        auto timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), std::move(wake));
+        timer->start(wait);
+        return timer;
     })
     , m_owned(std::move(owned))
 {

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -26,6 +27,8 @@ class PosOfflineContext
 {
 public:
     using DelayFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+    // Runs `wake` once after `wait`, unless the handle it gives has gone before.
+    using WakeFunction = std::function<std::unique_ptr<QObject>(std::chrono::milliseconds wait, std::function<void()> wake)>;
 
     PosOfflineContext(const PosOfflineContext &) = delete;
     PosOfflineContext &operator=(const PosOfflineContext &) = delete;
@@ -61,6 +64,9 @@ public:
     DelayFunction delay;
     std::function<int(int bound)> random;
     std::function<qint64()> clockMs;
+    // The one-shot timers that wake the sync worker when a back-off ends, and the table read-backs
+    // that wait to be tried again.
+    WakeFunction wakeAfter;
 
 private:
     struct Owned;

@@ -15,10 +15,12 @@ namespace {
 
 const QString kRefusedChangesLog = QStringLiteral("PosRefusedChanges: ");
 
-// One version of a queued row: a change written again under its id is another change.
+// One refusal of one version of a queued row: a change written again under its id is another
+// change, and each refusal of a change tried again, and its last, is told again.
 QString versionOf(const PosMutationRecord &record)
 {
-    return record.id() + QLatin1Char('#') + QString::number(record.queueSeq());
+    return record.id() + QLatin1Char('#') + QString::number(record.queueSeq()) + QLatin1Char('#')
+           + QString::number(record.retryCount()) + QLatin1Char('#') + record.status().wireName();
 }
 
 } // namespace
@@ -29,21 +31,18 @@ PosRefusedChanges::PosRefusedChanges(std::weak_ptr<PosOfflineContext> context)
     const std::shared_ptr<PosOfflineContext> ctx = m_context.lock();
     if (!ctx)
         return;
-    // A context may outlive its database (a read cut off by the database's end holds it): the
-    // notices go with the file they are read from.
-    connect(&ctx->db, &QObject::destroyed, this, [this] {
-        m_context.reset();
-        deleteLater();
-    });
+    posGoWithContextDatabase(this, *ctx, [this] { m_context.reset(); });
     // A refusal is announced when it is met in this process; the other process's, and any met
     // while this one was away, are found at the next of these.
-    connect(&ctx->events, &PosSyncEvents::changeRefused, this, [this](const QString &, const QString &, const QString &, bool final) {
-        if (final)
-            refreshSoon();
-    });
+    connect(&ctx->events, &PosSyncEvents::changeRefused, this, [this] { refreshSoon(); });
     ctx->events.onQueueChanged(this, [this] { refreshSoon(); });
     ctx->events.onReconcileAll(this, [this] { refreshSoon(); });
     connect(&ctx->events, &PosSyncEvents::flushComplete, this, [this] { refreshSoon(); });
+}
+
+bool PosRefusedChanges::isTriedAgain(const PosMutationRecord &refusal)
+{
+    return refusal.status() == PosMutationStatus::pending || refusal.status() == PosMutationStatus::syncing;
 }
 
 PosRefusedChanges &PosRefusedChanges::of(const std::shared_ptr<PosOfflineContext> &context)
@@ -96,7 +95,7 @@ QCoro::Task<void> PosRefusedChanges::refresh()
         const bool differs = before != after;
         m_unread = now;
         for (const PosMutationRecord &r : std::as_const(fresh)) {
-            emit arrived(r.table(), r.type().wireName());
+            emit arrived(r.table(), r.type().wireName(), isTriedAgain(r));
             if (!self)
                 co_return;
         }

@@ -11,9 +11,10 @@
 
 class PosOfflineContext;
 
-// The queued changes of this terminal that the server refused and that are never sent again,
-// until the cashier has read them. They are read from the queue itself, so a refusal met while no
-// screen listened, by the other process sharing the file or before a restart is still told.
+// The queued changes of this terminal that the server refused, until the cashier has read them:
+// the ones never sent again, and from its first refusal each one still to be tried again (until
+// it reaches the server). They are read from the queue itself, so a refusal met while no screen
+// listened, by the other process sharing the file or before a restart is still told.
 // UI thread only; one per offline context.
 class PosRefusedChanges : public QObject
 {
@@ -24,6 +25,8 @@ public:
 
     // Oldest first; each with its table, kind and the server's words (lastError).
     const QList<PosMutationRecord> &unread() const { return m_unread; }
+    // A refused change that waits to be tried again, as opposed to one never sent again.
+    static bool isTriedAgain(const PosMutationRecord &refusal);
 
     // Reads the queue again. While a read runs, waits for it and the one more it then makes.
     QCoro::Task<void> refresh();
@@ -32,8 +35,9 @@ public:
 
 signals:
     void changed();
-    // A refusal that was not held before has been read: the table's state is to be read back.
-    void arrived(const QString &tableKey, const QString &mutationType);
+    // A refusal that was not held before has been read (`triedAgain`: the change waits to be
+    // sent again).
+    void arrived(const QString &tableKey, const QString &mutationType, bool triedAgain);
     // A read of the queue has ended.
     void refreshed();
 

@@ -49,6 +49,11 @@ Json PosStateReconciler::emptyOrder(const QString &tableKey)
                 {"guest_count", 1}};
 }
 
+bool PosStateReconciler::isQueuedAdditionLine(const Json &line)
+{
+    return line.is_object() && line.value("_optimistic", false) == true && !line.contains("kitchen_pending");
+}
+
 bool PosStateReconciler::isFinishedOrder(const Json &order)
 {
     if (!order.is_object() || !order.contains("status") || !order["status"].is_string())
@@ -324,7 +329,7 @@ QCoro::Task<void> PosStateReconciler::reconcileOnResume(FetchTableOrder fetch)
     co_await refreshPendingTables();
 }
 
-QCoro::Task<void> PosStateReconciler::refetchTable(QString tableKey, FetchTableOrder fetch, bool dropWithoutOrder)
+QCoro::Task<bool> PosStateReconciler::refetchTable(QString tableKey, FetchTableOrder fetch, bool dropWithoutOrder)
 {
     try {
         const PosTableOrderEntity entity = co_await fetch(tableKey);
@@ -333,9 +338,11 @@ QCoro::Task<void> PosStateReconciler::refetchTable(QString tableKey, FetchTableO
         else if (dropWithoutOrder)
             co_await m_db.deleteOrderSnapshot(tableKey);
         m_events.notifyReconciled(tableKey);
+        co_return true;
     } catch (const std::exception &e) {
         qDebug() << "PosStateReconciler: refetch of table" << tableKey << "failed:" << e.what();
     } catch (...) {
         qDebug() << "PosStateReconciler: refetch of table" << tableKey << "failed";
     }
+    co_return false;
 }

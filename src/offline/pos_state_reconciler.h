@@ -64,9 +64,9 @@ public:
     // Refetches every pending table; a table that fails is skipped.
     QCoro::Task<void> reconcileOnResume(FetchTableOrder fetch);
     // The server's order of one table becomes its snapshot, and the table is announced as
-    // reconciled; a failed fetch is logged and leaves the snapshot as it was. When the server has
-    // no order for the table the snapshot stays, unless `dropWithoutOrder`.
-    QCoro::Task<void> refetchTable(QString tableKey, FetchTableOrder fetch, bool dropWithoutOrder = false);
+    // reconciled; a failed fetch is logged and leaves the snapshot as it was (false). When the
+    // server has no order for the table the snapshot stays, unless `dropWithoutOrder`.
+    QCoro::Task<bool> refetchTable(QString tableKey, FetchTableOrder fetch, bool dropWithoutOrder = false);
 
     // The next optimistic line id: negative, below every id in the stored snapshots, never
     // repeated in the process.
@@ -86,6 +86,9 @@ public:
 
     // Pure patches, exposed for the engine's tests and the flows.
     static Json emptyOrder(const QString &tableKey);
+    // A line the queue's patch put on a table's copy for an item of an addition not yet on the
+    // server: it carries no name or price of its own, and no kitchen mark.
+    static bool isQueuedAdditionLine(const Json &line);
     static Json kitchenDispatchPatch(Json order);
     static bool isFinishedOrder(const Json &order);
 

@@ -86,6 +86,7 @@ PosSyncWorker::PosSyncWorker(ReplayFunction replay, SessionCheck hasSession, std
     , m_context(context ? std::move(context) : PosOfflineContext::processWide())
     , m_probe(m_context->makeProbe())
     , m_resolver(m_context->db)
+    , m_retries(m_context, [this] { onRetryDue(); })
 {
 }
 
@@ -187,6 +188,7 @@ void PosSyncWorker::endCurrentRun()
 void PosSyncWorker::stop()
 {
     m_stopped = true;
+    m_retries.stop();
     QObject::disconnect(&m_context->events, nullptr, this, nullptr);
     endCurrentRun();
     m_followUp = false;
@@ -478,13 +480,13 @@ QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
     };
     markTable(PosSyncStatus::syncing);
 
-    const int r = record.retryCount();
-    if (r > 0) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(PosTransactionEngine::backoffFor(r))
-            + std::chrono::milliseconds(context->random(jitterBoundMs));
-        co_await context->delay(wait);
-        if (!self)
-            co_return;
+    if (record.retryCount() > 0) {
+        const std::chrono::milliseconds wait = retryWait(record);
+        if (wait.count() > 0) {
+            co_await context->delay(wait);
+            if (!self)
+                co_return;
+        }
     }
     if (m_stopped || !m_foreground || !m_hasSession()) {
         // Stopped, left the foreground or signed out during the wait: back in the queue untouched
@@ -557,6 +559,7 @@ QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
             if (delivered.nextClaimed)
                 pass->claimed.append(nextId);
         }
+        m_retries.forget(id);
         context->reconciler.delivered(record, delivered.pendingTables);
         syncState.mark(scopeKey, PosSyncStatus::synced);
         markTable(PosSyncStatus::synced);
@@ -565,6 +568,29 @@ QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
     }
 
     co_await settleFailure(record, failure, pass, &hold);
+}
+
+std::chrono::milliseconds PosSyncWorker::retryWait(const PosMutationRecord &record)
+{
+    if (const std::optional<std::chrono::milliseconds> left = m_retries.remaining(record.id()))
+        return *left;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(PosTransactionEngine::backoffFor(record.retryCount()))
+        + std::chrono::milliseconds(m_context->random(jitterBoundMs));
+}
+
+void PosSyncWorker::retryLater(const PosMutationRecord &record)
+{
+    // Counted from the refusal: the change is sent again when it ends, whatever else happens.
+    const auto backoff = std::chrono::duration_cast<std::chrono::milliseconds>(PosTransactionEngine::backoffFor(record.retryCount() + 1))
+        + std::chrono::milliseconds(m_context->random(jitterBoundMs));
+    m_retries.refused(record.id(), backoff);
+}
+
+void PosSyncWorker::onRetryDue()
+{
+    // In the background a pass sends nothing; the return to the foreground starts one.
+    if (!m_stopped && m_foreground)
+        startDetached(flush());
 }
 
 QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::exception_ptr failure, Pass *pass,
@@ -616,6 +642,7 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
         co_return;
     const QString text = PosConflictResolver::failureText(failure);
     if (rule.countsAsDone) {
+        m_retries.forget(id);
         // Not sent again either way; where the server's state won, the change is not on the
         // server as the cashier made it, and its refusal is kept for the cashier.
         if (rule.overrules)
@@ -633,15 +660,17 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
         for (const QString &t : tables)
             context->events.notifyReconciled(t);
     } else if (r + 1 < maxAttempts) {
-        co_await store.markForRetry(sent, text, false);
+        co_await store.markForRetry(sent, text, false, /*tell=*/true);
         pass->claimed.removeAll(id);
         if (!self)
             co_return;
+        retryLater(record);
         context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), text, false);
         syncState.mark(scopeKey, PosSyncStatus::localPending);
         markTable(PosSyncStatus::localPending);
         pass->heldBack.unite(tables);
     } else {
+        m_retries.forget(id);
         co_await store.markFailed(sent, text, false);
         pass->claimed.removeAll(id);
         if (!self)

@@ -5,6 +5,7 @@
 #include "offline/pos_conflict_resolver.h"
 #include "offline/pos_mutation_record.h"
 #include "offline/pos_replay_line.h"
+#include "offline/pos_retry_schedule.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -23,10 +24,10 @@ class PosOfflineContext;
 // The application's lifecycle as the worker sees it; only "resumed" is the foreground.
 enum class PosAppLifecycleState { resumed, inactive, hidden, paused, detached };
 
-// Empties the mutation queue: on every queue change, on the network coming back and on each
-// return to the foreground, and only while in the foreground, it replays the pending mutations
-// oldest first in batches, with back-off between attempts and conflict rules for refusals. It has
-// no timer: nothing is retried while nothing triggers it.
+// Empties the mutation queue: on every queue change, on the network coming back, on each return
+// to the foreground and when the back-off of a change it met refused ends, and only while in the
+// foreground, it replays the pending mutations oldest first in batches, with back-off between
+// attempts and conflict rules for refusals.
 class PosSyncWorker : public QObject
 {
     Q_OBJECT
@@ -78,6 +79,8 @@ public:
     void didChangeAppLifecycleState(PosAppLifecycleState state);
 
     bool isStarted() const { return m_started; }
+    // The refused changes this worker tries again, and the timer of their back-off ends.
+    const PosRetrySchedule &retries() const { return m_retries; }
     // The offline pieces this worker reads; it must end before they go.
     const std::shared_ptr<PosOfflineContext> &context() const { return m_context; }
     bool isForeground() const { return m_foreground; }
@@ -144,6 +147,12 @@ private:
     // kept pending with its basis, judged by the next send, and the pass ends.
     QCoro::Task<void> settleUnanswered(PosMutationRecord record, std::exception_ptr failure, Pass *pass,
                                        std::unique_ptr<MutationInflightRegistry::Hold> *hold);
+    // The wait before a change refused before is sent again: what is left of its back-off when
+    // this worker met its refusal, else its whole back-off.
+    std::chrono::milliseconds retryWait(const PosMutationRecord &record);
+    // The back-off of a refused change that is tried again has begun.
+    void retryLater(const PosMutationRecord &record);
+    void onRetryDue();
     void startDetached(QCoro::Task<void> task);
 
     ReplayFunction m_replay;
@@ -154,6 +163,7 @@ private:
     std::shared_ptr<PosOfflineContext> m_context;
     std::shared_ptr<ConnectivityProbe> m_probe;
     PosConflictResolver m_resolver;
+    PosRetrySchedule m_retries;
 
     bool m_flushing = false;
     bool m_followUp = false; // a flush was asked for while a pass ran

@@ -3,6 +3,7 @@
 #include "platform/pos_blocking_call.h"
 #include "platform/pos_pdf_pages.h"
 #include "platform/pos_printing_backend.h"
+#include "platform/pos_print_window_watch.h"
 
 #include <QCoroSignal>
 #include <QGuiApplication>
@@ -37,8 +38,12 @@ QCoro::Task<QList<QImage>> PosPrintingService::renderPages(QByteArray pdf, doubl
     return PosBlockingCall::run<QList<QImage>>([pdf, dpi] { return PosPdfPages::render(pdf, dpi); });
 }
 
-QCoro::Task<bool> PosPrintingService::printPdfWithDialog(QByteArray pdf, QString jobName, PosPrintPaper paper)
+QCoro::Task<bool> PosPrintingService::printPdfWithDialog(QByteArray pdf, QString jobName, PosPrintPaper paper,
+                                                       QPointer<PosPrintWindowWatch> watch)
 {
+    const bool watched = watch;
+    if (watched && watch->isWithdrawn())
+        throw PosPrintWindowWithdrawn();
     const QString name = jobName.trimmed().isEmpty() ? defaultJobName : jobName;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(name);
@@ -65,12 +70,22 @@ QCoro::Task<bool> PosPrintingService::printPdfWithDialog(QByteArray pdf, QString
     }
     dialog->raise();
     dialog->activateWindow();
+    if (watch) {
+        QObject::connect(watch, &PosPrintWindowWatch::withdrawn, dialog, &QDialog::reject);
+        // A watcher that goes leaves no window behind that nobody waits for.
+        QObject::connect(watch, &QObject::destroyed, dialog, &QDialog::reject);
+        watch->noteOpened();
+    }
 
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog)
         dialog->deleteLater();
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted) {
+        // Closed by the watcher (or the watcher gone with it), not cancelled by the person.
+        if (watched && (!watch || watch->isWithdrawn()))
+            throw PosPrintWindowWithdrawn();
         co_return false;
+    }
 
     std::function<void()> print = [printer, pdf, name] {
         if (printer->outputFormat() != QPrinter::PdfFormat) {

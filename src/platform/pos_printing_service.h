@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -36,6 +37,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class PosPrintWindowWatch;
+
 // What Qt lacks for printing: a printer list that tells a failing spooler from an empty one, PDF
 // and raw bytes handed to a named printer unchanged, the system print dialog awaited, and PDF
 // pages as images. One implementation per operating system: CUPS, winspool.
@@ -60,7 +63,10 @@ public:
     // Opens the system print dialog (a top-level window raised on the primary screen, so that it
     // is seen even when the caller's own window is hidden) and awaits it; the chosen printer gets
     // the same bytes, whatever paper is picked in the dialog. False when the dialog was cancelled.
-    static QCoro::Task<bool> printPdfWithDialog(QByteArray pdf, QString jobName, PosPrintPaper paper);
+    // A watch, when given, is told when the dialog has opened and may close it unprinted: the call
+    // then raises PosPrintWindowWithdrawn.
+    static QCoro::Task<bool> printPdfWithDialog(QByteArray pdf, QString jobName, PosPrintPaper paper,
+                                                QPointer<PosPrintWindowWatch> watch = {});
 
     // Every page of the PDF as an image at the resolution, in page order, rendered off the UI
     // thread. Raises PosPrintingException when the bytes are no readable PDF.

@@ -6,6 +6,7 @@
 #include "offline/pos_refused_changes.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
+#include "offline/pos_table_read_backs.h"
 #include "services/api/pos_mutation_replayer.h"
 #include "services/updates/app_update_check.h"
 
@@ -132,14 +133,22 @@ void PosApi::startOfflineSync()
         if (const std::shared_ptr<PosApi> api = processSync().current)
             posRunDetached(api->reconcilePendingTables(), QStringLiteral("PosApi: "));
     });
-    // A change refused for good leaves its optimistic trace in the table's snapshot: the server's
-    // order replaces it. Refusals are met only while signed in, and read back then; those found
-    // unread at start were read back when they were met.
+    // A change refused for good leaves its optimistic trace in the table's snapshot, and a
+    // refused settlement left its table settled here: the server's order replaces them, read
+    // through the signed-in facade until a read succeeds.
+    PosTableReadBacks &readBacks = PosTableReadBacks::of(m_offline);
+    readBacks.setFetchSource([]() -> std::optional<PosStateReconciler::FetchTableOrder> {
+        const std::shared_ptr<PosApi> api = processSync().current;
+        if (!api || !api->client->hasToken())
+            return std::nullopt;
+        return api->reconcileFetch();
+    });
+    const std::weak_ptr<PosOfflineContext> offline = m_offline;
     QObject::connect(&PosRefusedChanges::of(m_offline), &PosRefusedChanges::arrived, sync.worker.get(),
-                     [](const QString &tableKey, const QString &) {
-                         const std::shared_ptr<PosApi> api = processSync().current;
-                         if (api && api->client->hasToken() && !tableKey.isEmpty())
-                             posRunDetached(api->reconcileTable(tableKey), QStringLiteral("PosApi: "));
+                     [offline](const QString &tableKey, const QString &mutationType, bool triedAgain) {
+                         const std::shared_ptr<PosOfflineContext> ctx = offline.lock();
+                         if (ctx && (!triedAgain || mutationType == PosMutationType(PosMutationType::settleOrder).wireName()))
+                             PosTableReadBacks::of(ctx).request(tableKey);
                      });
     posRunDetached(PosRefusedChanges::of(m_offline).refresh(), QStringLiteral("PosApi: "));
     // The worker reads its services' database (and through it their preferences): when the
@@ -202,12 +211,7 @@ QCoro::Task<void> PosApi::reconcilePendingTables()
 {
     const std::shared_ptr<PosApi> self = shared_from_this();
     co_await engine->reconciler().reconcileOnResume(reconcileFetch());
-}
-
-QCoro::Task<void> PosApi::reconcileTable(QString tableKey)
-{
-    const std::shared_ptr<PosApi> self = shared_from_this();
-    co_await engine->reconciler().refetchTable(std::move(tableKey), reconcileFetch(), /*dropWithoutOrder=*/true);
+    PosTableReadBacks::of(m_offline).readDue();
 }
 
 QCoro::Task<PosBootstrapResponse> PosApi::bootstrap()

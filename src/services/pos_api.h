@@ -55,16 +55,15 @@ public:
     static std::shared_ptr<PosApi> create(std::shared_ptr<PosApiClient> client, Options options);
 
     // Starts the process's sync worker and reconcile-all subscription the first time (and the
-    // read-back of a table whose queued change the server refused for good); this facade
+    // read-back, until it succeeds, of a table whose queued change the server refused for good,
+    // or whose settlement it refused); this facade
     // becomes the current one then. Later facades over the same offline pieces become current only
     // by signing in; one over other pieces (another database) ends the worker of the old ones and
     // starts its own. A worker ends at once when the database it reads goes.
     void startOfflineSync();
-    // Refetches every table with queued changes through this facade.
+    // Refetches every table with queued changes, and every table due a read-back, through this
+    // facade.
     QCoro::Task<void> reconcilePendingTables();
-    // Refetches one table through this facade: its snapshot becomes the server's order (none
-    // when the server has none).
-    QCoro::Task<void> reconcileTable(QString tableKey);
     // The bootstrap block (the actor's rights stored), then the real-time configuration.
     QCoro::Task<PosBootstrapResponse> bootstrap();
 

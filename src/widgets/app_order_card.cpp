@@ -15,6 +15,7 @@
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
+#include "widgets/pos_spread_row_layout.h"
 #include "widgets/pos_styled_button.h"
 
 #include <QHBoxLayout>
@@ -317,28 +318,32 @@ void AppOrderCard::rebuild()
     column->setSpacing(PosSpace::small);
     m_column->addWidget(m_content);
 
-    // Head: number and status, the amount at the end.
-    auto *head = new QHBoxLayout;
-    head->setSpacing(PosSpace::small);
+    // Head: number and status, the amount at the end; the amount goes under them on a card too
+    // narrow for all three, so that no figure is cut.
+    auto *head = new PosSpreadRowLayout(nullptr, PosSpace::small);
+    column->addLayout(head);
+    auto *title = new QWidget(m_content);
+    auto *titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(PosPadding::none);
+    titleRow->setSpacing(PosSpace::small);
     QLabel *number = appOrderLabel(QStringLiteral("#") + QString::number(view.id), PosTextSize::title, QFont::Black, PosColorRole::text,
-                                   m_content);
+                                   title);
     number->setObjectName(QStringLiteral("number"));
-    head->addWidget(number);
+    titleRow->addWidget(number);
     const AppOrderFormat::Status status = AppOrderFormat::status(l10n, view.status);
     const bool pending = m_mode == QLatin1String("pending");
     auto *pill = new AppOrderTag(QString(), status.label, status.color, PosColors::withAlpha(status.color, pending ? 0.2 : 0.12),
-                                 pending ? std::optional(PosColors::withAlpha(status.color, 0.5)) : std::nullopt, m_content,
+                                 pending ? std::optional(PosColors::withAlpha(status.color, 0.5)) : std::nullopt, title,
                                  true);
     pill->setObjectName(QStringLiteral("status"));
-    head->addWidget(pill, 0, Qt::AlignVCenter);
-    head->addStretch(1);
+    titleRow->addWidget(pill, 0, Qt::AlignVCenter);
+    head->addWidget(title);
     if (readable) {
         QLabel *amountLabel = appOrderLabel(AppOrderFormat::amountLabel(view.total, view.currency, layoutDirection()),
                                             PosTextSize::figure, QFont::Black, PosColorRole::accent, m_content);
         amountLabel->setObjectName(QStringLiteral("amount"));
         head->addWidget(amountLabel);
     }
-    column->addLayout(head);
     if (!readable) {
         QLabel *unreadable = appOrderLabel(AppOrderFormat::unreadableText(l10n), PosTextSize::body, QFont::DemiBold,
                                            PosColorRole::danger, m_content);
@@ -506,7 +511,9 @@ void AppOrderCard::rebuild()
             row->setSpacing(PosSpace::small);
             QLabel *qty = appOrderLabel(PosQtyText::wholeOrShortest(line.qty), PosTextSize::caption, QFont::Bold, PosColorRole::text, panel);
             qty->setObjectName(QStringLiteral("itemQty"));
-            qty->setFixedSize(PosSize::qtyBadge, PosSize::qtyBadge);
+            // A square for a short figure, as wide as a long one needs: a quantity is shown whole.
+            qty->setMinimumSize(PosSize::qtyBadge, PosSize::qtyBadge);
+            qty->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             qty->setAlignment(Qt::AlignCenter);
             row->addWidget(qty);
             auto *name = new PosElidedLabel(line.name, 1, panel);

@@ -1,42 +1,13 @@
 #include "widgets/pos_flow_layout.h"
 
-#include "theme/pos_metrics.h"
-
 #include <QStyle>
 #include <QWidget>
 
 PosFlowLayout::PosFlowLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing)
-    : QLayout(parent)
+    : PosItemListLayout(parent)
     , m_hSpacing(horizontalSpacing)
     , m_vSpacing(verticalSpacing)
 {
-    setContentsMargins(PosPadding::none);
-}
-
-PosFlowLayout::~PosFlowLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void PosFlowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-    invalidate();
-}
-
-QLayoutItem *PosFlowLayout::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
-}
-
-QLayoutItem *PosFlowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    QLayoutItem *item = m_items.takeAt(index);
-    invalidate();
-    return item;
 }
 
 int PosFlowLayout::heightForWidth(int width) const
@@ -56,17 +27,7 @@ QSize PosFlowLayout::minimumSize() const
 QSize PosFlowLayout::sizeHint() const
 {
     // One line holding every item.
-    int width = 0;
-    int height = 0;
-    for (const QLayoutItem *item : m_items) {
-        if (item->isEmpty())
-            continue;
-        const QSize hint = item->sizeHint();
-        width += (width > 0 ? m_hSpacing : 0) + hint.width();
-        height = std::max(height, hint.height());
-    }
-    const QMargins m = contentsMargins();
-    return {width + m.left() + m.right(), height + m.top() + m.bottom()};
+    return oneLineSize(m_hSpacing);
 }
 
 void PosFlowLayout::setGeometry(const QRect &rect)

@@ -43,6 +43,7 @@ PosItemListLayout::~PosItemListLayout()
 void PosItemListLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
+    invalidate();
 }
 
 QLayoutItem *PosItemListLayout::itemAt(int index) const
@@ -52,7 +53,26 @@ QLayoutItem *PosItemListLayout::itemAt(int index) const
 
 QLayoutItem *PosItemListLayout::takeAt(int index)
 {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    QLayoutItem *item = m_items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+QSize PosItemListLayout::oneLineSize(int spacing) const
+{
+    int width = 0;
+    int height = 0;
+    for (const QLayoutItem *item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint();
+        width += (width > 0 ? spacing : 0) + hint.width();
+        height = std::max(height, hint.height());
+    }
+    const QMargins m = contentsMargins();
+    return {width + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
 // ---- PosColumnRuleLayout ----

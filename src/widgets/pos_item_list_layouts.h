@@ -30,6 +30,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
 
 protected:
+    // Every shown item on one line at its size hint, `spacing` apart, with the margins.
+    QSize oneLineSize(int spacing) const;
+
     QList<QLayoutItem *> m_items;
 };
 

@@ -8,11 +8,13 @@
 #include "application/table_remote_editor_hint.h"
 #include "application_fixture.h"
 #include "core/pos_api_exception.h"
+#include "core/pos_json_type_error.h"
 #include "core/pos_network_exception.h"
 #include "domain/errors/pos_domain_exception.h"
 #include "offline/entity_sync_scope.h"
 #include "offline/optimistic_sync_state.h"
 #include "support/async_test.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
 #include <QCoroTimer>
@@ -512,6 +514,37 @@ private slots:
             QVERIFY(claimsBeforeThePause >= 1);
             QCOMPARE(f.requestsTo(QStringLiteral("GET"), claimPath), claimsBeforeThePause + 1);
         }
+    }
+
+    // A claimed table whose order's line ids do not read as ids: the table does not open on two
+    // lines of id 0 that a void or an edit could mix up; the claim fails as an answer that cannot
+    // be read.
+    void aClaimWhoseLineIdsDoNotReadOpensNothing_data()
+    {
+        QTest::addColumn<Json>("first");
+        QTest::addColumn<Json>("second");
+        QTest::newRow("exponent and decimal text beyond 64 bits") << Json("1e19") << Json("18446744073709551616.0");
+        QTest::newRow("5.0 and 5e0") << Json("5.0") << Json("5e0");
+        QTest::newRow("a word and true") << Json("abc") << Json(true);
+    }
+    void aClaimWhoseLineIdsDoNotReadOpensNothing()
+    {
+        QFETCH(Json, first);
+        QFETCH(Json, second);
+        ApplicationFixture f;
+        f.openOrder(2, {{101, 1}, {102, 1}});
+        Json answer = f.restaurant.tableOrder(2);
+        answer["order"]["items"][0]["id"] = first;
+        answer["order"]["items"][1]["id"] = second;
+        answer["lines"] = answer["order"]["items"];
+        answer["session_token"] = "claimed";
+        f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/tables/2/claim"), standin::Response::json(answer));
+        const auto bundle = f.flow(2);
+        const std::exception_ptr error = taskError(bundle->table()->bootstrap());
+        QVERIFY(error);
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, std::rethrow_exception(error));
+        QVERIFY(!bundle->session()->orderState.state()->lineById(0));
+        QVERIFY(bundle->session()->orderState.state()->lines().isEmpty());
     }
 
     // A local snapshot that sent more to the kitchen without losing a line wins over the server's

@@ -85,6 +85,13 @@ private slots:
         QTest::newRow("inf") << "inf" << OptDouble();
         QTest::newRow("Infinity") << "-Infinity" << OptDouble();
         QTest::newRow("overflows to infinity") << "1e400" << OptDouble();
+        QTest::newRow("many digits beyond a double") << QString(400, u'9') << OptDouble();
+        // Below the smallest double: 0, as the JSON number of the same text reads.
+        QTest::newRow("underflows to zero") << "1e-400" << OptDouble(0);
+        QTest::newRow("negative, underflows to zero") << "-1e-400" << OptDouble(0);
+        QTest::newRow("small by its zeros") << QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1") << OptDouble(0);
+        QTest::newRow("large digits, small exponent") << "123e-330" << OptDouble(0);
+        QTest::newRow("smallest double") << "4.9e-324" << OptDouble(4.9e-324);
         QTest::newRow("only a sign") << "-" << OptDouble();
         QTest::newRow("only a point") << "." << OptDouble();
         QTest::newRow("exponent without digits") << "1e" << OptDouble();
@@ -267,8 +274,9 @@ private slots:
         QCOMPARE(errorText([&] { strictNumeric.number("v"); }).isEmpty(), number.has_value());
     }
 
-    // Quantities and ids: read one way in either mode, and a value no till holds is an unreadable
-    // answer in either mode (an empty error text: read without one).
+    // Quantities and ids: each read by one rule, alike in either mode and from a reader with or
+    // without numeric text. A present value the rule does not take is an unreadable answer in
+    // either mode, never none (two lines of id 0) nor the caller's default (1 of something).
     void quantitiesAndIds_data()
     {
         QTest::addColumn<QString>("json");
@@ -286,7 +294,7 @@ private slots:
         QTest::newRow("2^64 - 1") << "18446744073709551615" << OptDouble() << true << OptInt() << true;
         QTest::newRow("1e19") << "1e19" << OptDouble() << true << OptInt() << true;
         QTest::newRow("1e300") << "1e300" << OptDouble() << true << OptInt() << true;
-        QTest::newRow("text 1e20") << "\"1e20\"" << OptDouble() << true << OptInt() << false;
+        QTest::newRow("text 1e20") << "\"1e20\"" << OptDouble() << true << OptInt() << true;
         QTest::newRow("null") << "null" << OptDouble() << false << OptInt() << false;
         // Integer text outside 64 bits is refused as the same number is, never none (two lines of id 0).
         QTest::newRow("text 2^64") << "\"18446744073709551616\"" << OptDouble() << true << OptInt() << true;
@@ -295,16 +303,42 @@ private slots:
         QTest::newRow("text -2^63") << "\"-9223372036854775808\"" << OptDouble() << true << OptInt(std::numeric_limits<qint64>::min())
                                    << false;
         // A decimal beyond a double is a number no till holds, as 1e300 is; no quantity of 1.
-        QTest::newRow("text 1e400") << "\"1e400\"" << OptDouble() << true << OptInt() << false;
-        QTest::newRow("text -1e400") << "\"-1e400\"" << OptDouble() << true << OptInt() << false;
-        // Text that is no number is no quantity in either mode: the caller's default, never a refusal.
-        QTest::newRow("text NaN") << "\"NaN\"" << OptDouble() << false << OptInt() << false;
-        QTest::newRow("text Infinity") << "\"Infinity\"" << OptDouble() << false << OptInt() << false;
-        QTest::newRow("text 0x10") << "\"0x10\"" << OptDouble() << false << OptInt() << false;
-        QTest::newRow("Arabic-Indic three") << "\"\u0663\"" << OptDouble() << false << OptInt() << false;
-        QTest::newRow("empty text") << "\"\"" << OptDouble() << false << OptInt() << false;
-        QTest::newRow("boolean") << "true" << OptDouble() << false << OptInt() << false;
-        QTest::newRow("real text") << "\" 2.50 \"" << OptDouble(2.5) << false << OptInt() << false;
+        QTest::newRow("text 1e400") << "\"1e400\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("text -1e400") << "\"-1e400\"" << OptDouble() << true << OptInt() << true;
+        // Below the smallest double the number reads 0, and so does its text.
+        QTest::newRow("1e-400") << "1e-400" << OptDouble(0) << false << OptInt(0) << false;
+        QTest::newRow("text 1e-400") << "\"1e-400\"" << OptDouble(0) << false << OptInt() << true;
+        // An id is integer text: leading zeros and a sign read as the number does.
+        QTest::newRow("text 007") << "\"007\"" << OptDouble(7) << false << OptInt(7) << false;
+        QTest::newRow("text +5") << "\"+5\"" << OptDouble(5) << false << OptInt(5) << false;
+        QTest::newRow("text -1") << "\"-1\"" << OptDouble(-1) << false << OptInt(-1) << false;
+        QTest::newRow("5.0") << "5.0" << OptDouble(5) << false << OptInt(5) << false;
+        // Ids in exponent or decimal text are no integer text, whatever their value.
+        QTest::newRow("text 1e19") << "\"1e19\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("text 2^64 with a point") << "\"18446744073709551616.0\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("text 5.0") << "\"5.0\"" << OptDouble(5) << false << OptInt() << true;
+        QTest::newRow("text 5e0") << "\"5e0\"" << OptDouble(5) << false << OptInt() << true;
+        QTest::newRow("real text") << "\" 2.50 \"" << OptDouble(2.5) << false << OptInt() << true;
+        // Digits of any script are digits in a quantity; an id is ASCII integer text only.
+        QTest::newRow("Arabic-Indic three") << "\"\u0663\"" << OptDouble(3) << false << OptInt() << true;
+        QTest::newRow("Persian three") << "\"\u06F3\"" << OptDouble(3) << false << OptInt() << true;
+        QTest::newRow("full-width five") << "\"\uFF15\"" << OptDouble(5) << false << OptInt() << true;
+        QTest::newRow("Arabic-Indic twelve") << "\"\u0661\u0662\"" << OptDouble(12) << false << OptInt() << true;
+        // The Arabic decimal separator and the comma are the point, as the quantity pad takes them.
+        QTest::newRow("Arabic one and a half") << "\"\u0661\u066B\u0665\"" << OptDouble(1.5) << false << OptInt() << true;
+        QTest::newRow("comma") << "\"1,5\"" << OptDouble(1.5) << false << OptInt() << true;
+        QTest::newRow("two commas") << "\"1,5,0\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("Arabic thousands sign") << "\"\u0663\u066C\u0660\u0660\u0660\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("superscript two") << "\"\u00B2\"" << OptDouble() << true << OptInt() << true;
+        // Text that is no number, and other kinds, are neither.
+        QTest::newRow("unit") << "\"12kg\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("word") << "\"abc\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("text NaN") << "\"NaN\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("text Infinity") << "\"Infinity\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("text 0x10") << "\"0x10\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("empty text") << "\"\"" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("boolean") << "true" << OptDouble() << true << OptInt() << true;
+        QTest::newRow("array") << "[3]" << OptDouble() << true << OptInt() << true;
     }
     void quantitiesAndIds()
     {
@@ -314,26 +348,48 @@ private slots:
         QFETCH(OptInt, id);
         QFETCH(bool, idRefused);
         const Json object = Json::parse("{\"v\":" + json.toStdString() + "}");
-        for (const PosJsonReader &reader : {PosJsonReader::tolerant(object).withNumericText(),
+        for (const PosJsonReader &reader : {PosJsonReader::tolerant(object), PosJsonReader::strict(object),
+                                            PosJsonReader::tolerant(object).withNumericText(),
                                             PosJsonReader::strict(object).withNumericText()}) {
             QCOMPARE(!errorText([&] { reader.quantity("v"); }).isEmpty(), quantityRefused);
             if (!quantityRefused)
                 QCOMPARE(reader.quantity("v"), quantity);
+            QCOMPARE(!errorText([&] { reader.id("v"); }).isEmpty(), idRefused);
+            if (!idRefused)
+                QCOMPARE(reader.id("v"), id);
         }
-        // An id out of range is refused in either mode; text that is no integer is the mode's own
-        // matter (the tolerant reader's none is checked here).
-        const PosJsonReader ids = PosJsonReader::tolerant(object).withNumericText();
-        QCOMPARE(!errorText([&] { ids.id("v"); }).isEmpty(), idRefused);
-        if (!idRefused)
-            QCOMPARE(ids.id("v"), id);
-        if (idRefused)
-            QVERIFY(!errorText([&] { PosJsonReader::strict(object).id("v"); }).isEmpty());
-        // Quantities and ids take text also from a reader made without numeric text.
-        if (!quantityRefused)
-            QCOMPARE(PosJsonReader::tolerant(object).quantity("v"), quantity);
-        QCOMPARE(!errorText([&] { PosJsonReader::tolerant(object).id("v"); }).isEmpty(), idRefused);
-        if (!idRefused)
-            QCOMPARE(PosJsonReader::tolerant(object).id("v"), id);
+        // The rules themselves, for readers of values that are not under a key.
+        QCOMPARE(PosJson::quantityValue(object["v"]), quantityRefused || object["v"].is_null() ? OptDouble() : quantity);
+        QCOMPARE(PosJson::wholeNumberOrIntegerText(object["v"]), idRefused ? OptInt() : id);
+    }
+
+    // An amount beyond what any restaurant is owed is refused in either mode, as on a receipt.
+    void amounts_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<OptDouble>("amount");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("10^15") << "1e15" << OptDouble(1e15) << false;
+        QTest::newRow("-10^15") << "-1000000000000000" << OptDouble(-1e15) << false;
+        QTest::newRow("text 12500.00") << "\"12500.00\"" << OptDouble(12500) << false;
+        QTest::newRow("just beyond") << "1000000000000000.2" << OptDouble() << true;
+        QTest::newRow("9.3e18") << "9.3e18" << OptDouble() << true;
+        QTest::newRow("text 1e30") << "\"1e30\"" << OptDouble() << true;
+        QTest::newRow("2^63 - 1") << "9223372036854775807" << OptDouble() << true;
+        QTest::newRow("missing") << "null" << OptDouble() << false;
+    }
+    void amounts()
+    {
+        QFETCH(QString, json);
+        QFETCH(OptDouble, amount);
+        QFETCH(bool, refused);
+        const Json object = Json::parse("{\"v\":" + json.toStdString() + "}");
+        for (const PosJsonReader &reader : {PosJsonReader::tolerant(object).withNumericText(),
+                                            PosJsonReader::strict(object).withNumericText()}) {
+            QCOMPARE(!errorText([&] { reader.amount("v"); }).isEmpty(), refused);
+            if (!refused)
+                QCOMPARE(reader.amount("v"), amount);
+        }
     }
 
     void numberTextKinds_data()

@@ -421,6 +421,22 @@ private slots:
         QCOMPARE(runTask(cache->getFloorPlan()).snapshot().snapshot(), held);
     }
 
+    // A table whose id comes as integer text is the table of that number, as the plan reads it.
+    void aTableWhoseIdIsTextIsPatched()
+    {
+        CacheFixture f;
+        auto cache = f.newCache();
+        FloorPlanTablePatch::Fields p;
+        p.isOpen = true;
+        p.total = 12500.0;
+        const Json plan{{"floors", Json::array({Json{{"id", "1"}, {"tables", Json::array({Json{{"id", "005"}, {"label", "5"}}})}}})}};
+        QVERIFY(cache->commitFloorPlanSnapshot(plan));
+        QVERIFY(cache->patchFloorTable(5, FloorPlanTablePatch(p).toMap()));
+        const Json held = runTask(cache->getFloorPlan()).snapshot().snapshot();
+        QCOMPARE(held["floors"][0]["tables"][0]["total"], Json(12500.0));
+        QCOMPARE(held["floors"][0]["tables"][0]["id"], Json("005"));
+    }
+
     // A patch changes its table in place, whatever the plan's size: a plan the cache holds alone
     // is never copied; one a caller still holds is copied once, and the caller's keeps what it
     // had. A table whose id stands on two floors is patched on both.

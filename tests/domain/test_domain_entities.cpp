@@ -3,6 +3,7 @@
 #include "domain/extensions/table_order_notes_helper.h"
 #include "domain/mappers/pos_response_domain.h"
 #include "models/pos_orders_list_response.h"
+#include "models/pos_table_claim_response.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
@@ -118,8 +119,6 @@ private slots:
         QTest::newRow("Dine_In with blanks") << R"({"accept_mode":" Dine_In ","delivery_table_id":null,"table_id":"4"})"
                                              << "dine_in" << OptInt(4);
         QTest::newRow("nothing") << "{}" << "delivery" << OptInt();
-        QTest::newRow("unreadable delivery table does not fall back")
-            << R"({"accept_mode":5,"delivery_table_id":"x","table_id":4})" << "delivery" << OptInt();
     }
     void orderAction()
     {
@@ -145,11 +144,11 @@ private slots:
     void orderSummaries()
     {
         QCOMPARE(posOrderSummaryFromMap(parse(QStringLiteral(R"({"id":3.7})"))).id(), OptInt(3));
-        QCOMPARE(posOrderSummaryFromMap(parse(QStringLiteral(R"({"id":"12.0","status":null})"))).id(), OptInt());
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, posOrderSummaryFromMap(parse(QStringLiteral(R"({"id":"12.0","status":null})"))));
         QCOMPARE(posOrderSummaryFromMap(parse(QStringLiteral(R"({"status":5})"))).status(), QStringLiteral("5"));
 
         const auto history = PosOrdersHistorySnapshotMapper::toOrdersHistoryEntity(PosOrdersHistoryResponseDomain::toSnapshot(
-            PosOrdersHistoryResponse::fromJson(parse(QStringLiteral(R"({"orders":[{"id":1},2,null,{"id":"x","status":"new"}],"page":1})")))));
+            PosOrdersHistoryResponse::fromJson(parse(QStringLiteral(R"({"orders":[{"id":1},2,null,{"status":"new"}],"page":1})")))));
         QCOMPARE(history.orders().size(), 2);
         QCOMPARE(history.orders().at(0).id(), OptInt(1));
         QVERIFY(!history.orders().at(1).id());
@@ -199,8 +198,19 @@ private slots:
         QTest::newRow("item id text beyond 64 bits") << R"({"id":5,"items":[{"id":1,"item_id":"99999999999999999999","qty":1}]})" << false;
         QTest::newRow("floor table id text beyond 64 bits") << R"({"id":5,"pos_floor_table_id":"-99999999999999999999"})" << false;
         QTest::newRow("quantity text 1e400") << R"({"id":5,"items":[{"id":1,"qty":"1e400"}]})" << false;
+        // Ids that are no integer text, and quantities that are no number, in any spelling.
+        QTest::newRow("order id text 1e19") << R"({"id":"1e19","items":[]})" << false;
+        QTest::newRow("order id text 5.0") << R"({"id":"5.0","items":[]})" << false;
+        QTest::newRow("order id a word") << R"({"id":"x","items":[]})" << false;
+        QTest::newRow("line ids 1e19 and 2^64.0 as text")
+            << R"({"id":5,"items":[{"id":"1e19","qty":1},{"id":"18446744073709551616.0","qty":1}]})" << false;
+        QTest::newRow("floor table id text 1e19") << R"({"id":5,"pos_floor_table_id":"1e19"})" << false;
         QTest::newRow("quantities that are no number")
-            << R"({"id":5,"items":[{"id":1,"qty":"NaN"},{"id":2,"qty":"0x10"},{"id":3,"qty":"٣"},{"id":4,"qty":""}]})" << true;
+            << R"({"id":5,"items":[{"id":1,"qty":"NaN"},{"id":2,"qty":"0x10"},{"id":4,"qty":""}]})" << false;
+        QTest::newRow("quantity with a unit") << R"({"id":5,"items":[{"id":1,"qty":"12kg"}]})" << false;
+        QTest::newRow("quantities in Arabic-Indic and Persian digits")
+            << R"({"id":5,"items":[{"id":3,"qty":"٣"},{"id":4,"qty":"۱٫۵"}]})" << true;
+        QTest::newRow("ids as integer text with zeros and a sign") << R"({"id":"007","items":[{"id":"+5","qty":1}]})" << true;
         QTest::newRow("quantity 2^53") << R"({"id":5,"items":[{"id":1,"qty":9007199254740992}]})" << true;
         QTest::newRow("numbers as text") << R"({"id":"5","total":"4500","pos_floor_table_id":"12","items":[{"id":"2","qty":" 3 "}]})" << true;
         QTest::newRow("ids at 2^63 - 1") << R"({"id":9223372036854775807,"items":[{"id":"9223372036854775807","qty":1}]})" << true;
@@ -231,30 +241,58 @@ private slots:
         QCOMPARE(accepted()->id(), poll().latestOrder()->id());
     }
 
-    // A table, floor or transfer id outside 64 bits would read as none (two tables alike, a
-    // transfer to no table): the floor plan or the table's answer is refused.
+    // A table, floor or transfer id outside 64 bits, or in text that is no integer, would read as
+    // none (two tables alike, a transfer to no table): the floor plan or the table's answer is
+    // refused.
     void unholdableTableIds_data()
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("floorPlan");
-        QTest::newRow("table id") << R"({"floors":[{"id":1,"tables":[{"id":1e19},{"id":2}]}]})" << true;
-        QTest::newRow("floor id") << R"({"floors":[{"id":18446744073709551615,"tables":[]}]})" << true;
-        QTest::newRow("pending order id") << R"({"floors":[{"id":1,"tables":[{"id":2,"pending_order_id":-1e19}]}]})" << true;
-        QTest::newRow("table of the order") << R"({"table_id":1e19,"order":{"id":7,"items":[]}})" << false;
-        QTest::newRow("transfer target") << R"({"table_id":4,"to_table_id":18446744073709551615})" << false;
-        QTest::newRow("line moved over") << R"({"table_id":4,"to_order":{"id":8,"items":[{"id":1e19,"qty":1}]}})" << false;
-        QTest::newRow("source order") << R"({"table_id":4,"from_order":{"id":-1e19,"items":[]}})" << false;
-        QTest::newRow("item of a line") << R"({"table_id":4,"order":{"id":7,"items":[{"id":1,"item_id":1e19,"qty":1}]}})" << false;
+        QTest::addColumn<bool>("beyond64Bits"); // the same answer within 64 bits is read
+        QTest::newRow("table id") << R"({"floors":[{"id":1,"tables":[{"id":1e19},{"id":2}]}]})" << true << true;
+        QTest::newRow("floor id") << R"({"floors":[{"id":18446744073709551615,"tables":[]}]})" << true << true;
+        QTest::newRow("pending order id") << R"({"floors":[{"id":1,"tables":[{"id":2,"pending_order_id":-1e19}]}]})" << true << true;
+        QTest::newRow("table of the order") << R"({"table_id":1e19,"order":{"id":7,"items":[]}})" << false << true;
+        QTest::newRow("transfer target") << R"({"table_id":4,"to_table_id":18446744073709551615})" << false << true;
+        QTest::newRow("line moved over") << R"({"table_id":4,"to_order":{"id":8,"items":[{"id":1e19,"qty":1}]}})" << false << true;
+        QTest::newRow("source order") << R"({"table_id":4,"from_order":{"id":-1e19,"items":[]}})" << false << true;
+        QTest::newRow("item of a line") << R"({"table_id":4,"order":{"id":7,"items":[{"id":1,"item_id":1e19,"qty":1}]}})" << false << true;
         // The same ids as integer text.
-        QTest::newRow("table id text") << R"({"floors":[{"id":1,"tables":[{"id":"18446744073709551615"},{"id":2}]}]})" << true;
-        QTest::newRow("floor id text") << R"({"floors":[{"id":" 18446744073709551615 ","tables":[]}]})" << true;
-        QTest::newRow("table of the order as text") << R"({"table_id":"18446744073709551615","order":{"id":7,"items":[]}})" << false;
-        QTest::newRow("order id as text") << R"({"table_id":4,"order":{"id":"18446744073709551615","items":[]}})" << false;
+        QTest::newRow("table id text") << R"({"floors":[{"id":1,"tables":[{"id":"18446744073709551615"},{"id":2}]}]})" << true << true;
+        QTest::newRow("floor id text") << R"({"floors":[{"id":" 18446744073709551615 ","tables":[]}]})" << true << true;
+        QTest::newRow("table of the order as text") << R"({"table_id":"18446744073709551615","order":{"id":7,"items":[]}})" << false << true;
+        QTest::newRow("order id as text") << R"({"table_id":4,"order":{"id":"18446744073709551615","items":[]}})" << false << true;
         QTest::newRow("line ids as text")
             << R"({"table_id":4,"order":{"id":7,"items":[{"id":"18446744073709551615","qty":1},{"id":"18446744073709551615","qty":1}]}})"
-            << false;
-        QTest::newRow("transfer target as text") << R"({"table_id":4,"to_table_id":"18446744073709551615"})" << false;
+            << false << true;
+        QTest::newRow("transfer target as text") << R"({"table_id":4,"to_table_id":"18446744073709551615"})" << false << true;
+        // Ids in exponent or decimal text, and other text that is no integer, whatever their value.
+        QTest::newRow("table ids in exponent and decimal text")
+            << R"({"floors":[{"id":1,"tables":[{"id":"1e19"},{"id":"18446744073709551616.0"}]}]})" << true << false;
+        QTest::newRow("table id 5.0 as text") << R"({"floors":[{"id":1,"tables":[{"id":"5.0"},{"id":5}]}]})" << true << false;
+        QTest::newRow("table id a word") << R"({"floors":[{"id":1,"tables":[{"id":"abc"}]}]})" << true << false;
+        QTest::newRow("floor id empty text") << R"({"floors":[{"id":"","tables":[]}]})" << true << false;
+        QTest::newRow("pending order id in exponent text") << R"({"floors":[{"id":1,"tables":[{"id":2,"pending_order_id":"1e19"}]}]})" << true << false;
+        QTest::newRow("table of the order in exponent text") << R"({"table_id":"1e19","order":{"id":7,"items":[]}})" << false << false;
+        QTest::newRow("line ids 5e0 and true") << R"({"table_id":4,"order":{"id":7,"items":[{"id":"5e0","qty":1},{"id":true,"qty":1}]}})" << false << false;
+        QTest::newRow("transfer target 5.0 as text") << R"({"table_id":4,"to_table_id":"5.0"})" << false << false;
     }
+
+    // A claimed table's order opens the screen: its ids and quantities read by the same rules as
+    // every table-order answer's, and it is refused where the claim comes in.
+    void aClaimedTablesOrder()
+    {
+        const auto claim = [](const char *order) {
+            return PosTableClaimResponseDomain::toEntity(
+                PosTableClaimResponse::fromJson(parse(QStringLiteral(R"({"session_token":"s","order":%1})").arg(QString::fromUtf8(order)))));
+        };
+        const PosTableSessionEntity read = claim(R"({"id":"7","items":[{"id":"007","qty":"٣"}]})");
+        QVERIFY(read.initialOrderEntity()->lineMapById(7));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, claim(R"({"id":7,"items":[{"id":"5.0","qty":1},{"id":"5e0","qty":1}]})"));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, claim(R"({"id":7,"items":[{"id":1,"qty":"12kg"}]})"));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, claim(R"({"id":"1e19","items":[]})"));
+    }
+
     void unholdableAcceptTable_data()
     {
         QTest::addColumn<QString>("key");
@@ -270,6 +308,10 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json(1e19)));
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json(std::numeric_limits<quint64>::max())));
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json("18446744073709551616")));
+        // Text that is no integer is refused as well, rather than opening no table (or another).
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json("x")));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json("1e19")));
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, answer(Json("7.0")));
         QCOMPARE(answer(Json("12")).deliveryTableId(), OptInt(12));
     }
 
@@ -277,10 +319,13 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(bool, floorPlan);
+        QFETCH(bool, beyond64Bits);
         if (floorPlan)
             QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosFloorPlanResponseDomain::toEntity(PosFloorPlanResponse::fromJson(parse(answer))));
         else
             QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, tableOrder(answer));
+        if (!beyond64Bits)
+            return;
         // The same answers within 64 bits are read.
         QString within = answer;
         within.replace(QStringLiteral("18446744073709551615"), QStringLiteral("9223372036854775807"))
@@ -388,7 +433,9 @@ private slots:
         QCOMPARE(entity.sourceOrderAfterTransferEntity()->embeddedOrder()->at("id"), Json(1));
         QCOMPARE(entity.toOrderAfterTransfer()->at("id"), Json(2));
 
-        const PosTableOrderEntity bare = tableOrder(QStringLiteral(R"({"void_jobs":"x","order":[1],"table_id":true})"));
+        // A table id that is no id refuses the answer (unholdableTableIds, idsThatAreNoIntegerText).
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, tableOrder(QStringLiteral(R"({"table_id":true})")));
+        const PosTableOrderEntity bare = tableOrder(QStringLiteral(R"({"void_jobs":"x","order":[1]})"));
         QVERIFY(!bare.hasEmbeddedOrder());
         QVERIFY(!bare.embeddedOrder());
         QCOMPARE(bare.voidJobsCount(), 0);

@@ -91,6 +91,30 @@ private slots:
         QCOMPARE(f.pendingOrderId, std::optional<qint64>(900));
     }
 
+    // Ids as integer text read as an order's or a line's id of the same text reads: the floor,
+    // its tables and the orders waiting there.
+    void idsAsIntegerText_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("read");
+        QTest::newRow("5") << R"("5")" << qint64(5);
+        QTest::newRow("007") << R"("007")" << qint64(7);
+        QTest::newRow("+5") << R"("+5")" << qint64(5);
+        QTest::newRow("-1") << R"("-1")" << qint64(-1);
+        QTest::newRow("blanks") << R"(" 12 ")" << qint64(12);
+        QTest::newRow("number") << "12" << qint64(12);
+    }
+    void idsAsIntegerText()
+    {
+        QFETCH(QString, id);
+        QFETCH(qint64, read);
+        const QString json = QStringLiteral(R"({"floors":[{"id":%1,"tables":[{"id":%1,"pending_order_id":%1}]}]})").arg(id);
+        const QList<PosFloorView> floors = FloorPlanMapper::floorsFromEntity(plan(json.toUtf8().constData()));
+        QCOMPARE(floors.value(0).id(), std::optional<qint64>(read));
+        QCOMPARE(floors.value(0).tables().value(0).id(), std::optional<qint64>(read));
+        QCOMPARE(floors.value(0).tables().value(0).pendingOrderId(), std::optional<qint64>(read));
+    }
+
     void noFloorsWhenNotAnArray()
     {
         QVERIFY(FloorPlanMapper::floorsFromEntity(plan(R"({"floors":{}})")).isEmpty());

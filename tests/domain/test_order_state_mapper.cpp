@@ -161,7 +161,7 @@ private slots:
             {"id":7,"name":"Tea","qty":2,"line_total":1500,"kitchen_printed":true,"kitchen_dispatched":true},
             5, null, "line",
             {"id":"8","name":null,"qty":"0.75","sold_by_weight":true,"line_total":"3000.5","color":"red","size":42,"notes":"no sugar"},
-            {"id":"x","qty":"many","line_total":[1],"color":null,"kitchen_pending_qty":"x","is_hospitality":"true"}
+            {"line_total":[1],"color":null,"kitchen_pending_qty":null,"is_hospitality":"true"}
         ]})"));
         QCOMPARE(state.orderId(), OptInt(41));
         QCOMPARE(state.lines().size(), 3);
@@ -215,22 +215,50 @@ private slots:
         QTest::newRow("order id as text beyond 64 bits") << R"({"order":{"id":"18446744073709551616","items":[]}})" << "id";
         QTest::newRow("an answer line's id as text") << R"({"order":{"id":1},"lines":[{"id":"-99999999999999999999"}]})" << "id";
         QTest::newRow("quantity text 1e400") << R"({"order":{"items":[{"id":1,"qty":"1e400"}]}})" << "qty";
+        // Ids that are no integer, in any spelling: both lines would read 0, and a void or an edit
+        // of one could reach the other.
+        QTest::newRow("line ids 1e19 and 2^64.0 as text")
+            << R"({"order":{"items":[{"id":"1e19","qty":1},{"id":"18446744073709551616.0","qty":1}]}})" << "id";
+        QTest::newRow("line id 5.0 as text") << R"({"order":{"items":[{"id":"5.0","qty":1},{"id":7,"qty":1}]}})" << "id";
+        QTest::newRow("line id 5e0 as text") << R"({"order":{"items":[{"id":"5e0","qty":1}]}})" << "id";
+        QTest::newRow("line id a word") << R"({"order":{"items":[{"id":"abc","qty":1}]}})" << "id";
+        QTest::newRow("line id empty text") << R"({"order":{"items":[{"id":"","qty":1}]}})" << "id";
+        QTest::newRow("line id true") << R"({"order":{"items":[{"id":true,"qty":1}]}})" << "id";
+        QTest::newRow("line id in full-width digits") << "{\"order\":{\"items\":[{\"id\":\"\uFF15\",\"qty\":1}]}}" << "id";
+        QTest::newRow("order id 1e19 as text") << R"({"order":{"id":"1e19","items":[]}})" << "id";
+        QTest::newRow("item id 5.0 as text") << R"({"order":{"items":[{"id":1,"item_id":"5.0","qty":1}]}})" << "item_id";
+        // Quantities that are no number: never a line of 1.
+        QTest::newRow("quantity a word") << R"({"order":{"items":[{"id":1,"qty":"abc"}]}})" << "qty";
+        QTest::newRow("quantity with a unit") << R"({"order":{"items":[{"id":1,"qty":"12kg"}]}})" << "qty";
+        QTest::newRow("quantity NaN") << R"({"order":{"items":[{"id":1,"qty":"NaN"}]}})" << "qty";
+        QTest::newRow("quantity empty text") << R"({"order":{"items":[{"id":1,"qty":""}]}})" << "qty";
+        QTest::newRow("quantity true") << R"({"order":{"items":[{"id":1,"qty":true}]}})" << "qty";
+        QTest::newRow("pending quantity a word") << R"({"order":{"items":[{"id":1,"qty":2,"kitchen_pending_qty":"x"}]}})"
+                                                 << "kitchen_pending_qty";
+        // Of other kinds.
+        QTest::newRow("order id a list") << R"({"order":{"id":[1],"items":[]}})" << "id";
+        QTest::newRow("line id an object") << R"({"order":{"items":[{"id":{},"qty":1}]}})" << "id";
+        QTest::newRow("quantity a list") << R"({"order":{"items":[{"id":1,"qty":[]}]}})" << "qty";
+        QTest::newRow("pending quantity an object") << R"({"order":{"items":[{"id":1,"kitchen_pending_qty":{}}]}})"
+                                                    << "kitchen_pending_qty";
     }
 
-    // A quantity that is no number is no quantity: the line reads 1, as a line without one does,
-    // and as the ticket, the receipt and the online-order card read it.
-    void quantityThatIsNoNumber_data()
+    // A quantity reads alike as a number and as text in any script's digits, as the ticket, the
+    // receipt and the online-order card read it.
+    void quantitiesInEverySpelling_data()
     {
         QTest::addColumn<QString>("qty");
         QTest::addColumn<double>("read");
-        QTest::newRow("NaN") << R"("NaN")" << 1.0;
-        QTest::newRow("hex") << R"("0x10")" << 1.0;
-        QTest::newRow("Arabic-Indic three") << R"("\u0663")" << 1.0;
-        QTest::newRow("empty") << R"("")" << 1.0;
-        QTest::newRow("boolean") << "true" << 1.0;
+        QTest::newRow("Arabic-Indic three") << R"("\u0663")" << 3.0;
+        QTest::newRow("Persian three") << R"("\u06F3")" << 3.0;
+        QTest::newRow("Arabic one and a half") << R"("\u0661\u066B\u0665")" << 1.5;
+        QTest::newRow("comma as the point") << R"("1,5")" << 1.5;
         QTest::newRow("decimal text") << R"(" 2.50 ")" << 2.5;
+        QTest::newRow("number below a double") << "1e-400" << 0.0;
+        QTest::newRow("text below a double") << R"("1e-400")" << 0.0;
+        QTest::newRow("missing") << "null" << 1.0;
     }
-    void quantityThatIsNoNumber()
+    void quantitiesInEverySpelling()
     {
         QFETCH(QString, qty);
         QFETCH(double, read);
@@ -360,13 +388,14 @@ private slots:
     void malformedAnswersNeverThrow_data()
     {
         QTest::addColumn<QString>("order");
-        QTest::newRow("every key mistyped") << R"({"id":[1],"items":"x","taxes":"x","notes":{"a":1},"guest_count":{},
+        QTest::newRow("every key mistyped") << R"({"items":"x","taxes":"x","notes":{"a":1},"guest_count":{},
             "discount_type":5,"discount_value":[],"subtotal":{},"chargeable_subtotal":"x","discount_amount":[],
             "tax_state_amount":{},"tax_service_amount":"x","delivery_price":[],"gross_total":true,"total":false,
             "state_version":[],"revision":{},"service_type":[1],"is_hospitality":"yes"})";
-        QTest::newRow("lines of every kind") << R"({"items":[null,1,"x",[],{"id":{},"qty":[],"name":{"a":1},"color":[1],
-            "size":{},"notes":[],"line_total":"","kitchen_pending_qty":{},"kitchen_pending":"true"}]})";
-        // (Ids and quantities beyond what a till holds refuse the answer before it is mapped.)
+        QTest::newRow("lines of every kind") << R"({"items":[null,1,"x",[],{"name":{"a":1},"color":[1],
+            "size":{},"notes":[],"line_total":"","kitchen_pending":"true"}]})";
+        // (Ids and quantities that do not read, of any kind or beyond what a till holds, refuse
+        // the answer before it is mapped: anAnswerBeyondWhatATillHoldsIsRefused.)
         QTest::newRow("huge numbers") << R"({"total":1e300,"subtotal":-1e300,"guest_count":-1e300,
             "discount_type":"fixed","discount_value":1e300,"items":[{"line_total":1e300}]})";
         // (An id of such text is refused as well; a count or an amount falls back.)

@@ -202,14 +202,24 @@ private slots:
         QTest::newRow("table id not a number") << "pos_floor_table_id" << R"("T7")" << "error";
         QTest::newRow("table id null") << "pos_floor_table_id" << "null" << "none";
         QTest::newRow("table id missing") << "pos_floor_table_id" << "" << "none";
-        // A quantity as the order screen, the ticket and the receipt read it: text that is no number
-        // is no quantity (1), never the text as sent; one no till holds refuses the order.
+        // Ids in exponent or decimal text are no integer, whatever their value.
+        QTest::newRow("table id exponent text") << "pos_floor_table_id" << R"("1e19")" << "error";
+        QTest::newRow("table id full-width digits") << "pos_floor_table_id" << R"("\uFF17")" << "error";
+        // Money beyond what a till holds is refused as on a receipt.
+        QTest::newRow("total 10^15") << "total" << "-1e15" << "-1e+15";
+        QTest::newRow("total 9.3e18") << "total" << "9.3e18" << "error";
+        QTest::newRow("total text 1e30") << "total" << R"("1e30")" << "error";
+        QTest::newRow("line total 1e300") << "line_total" << "1e300" << "error";
+        // A quantity as the order screen, the ticket and the receipt read it, in any script's
+        // digits; text that is no number, or one no till holds, refuses the order.
         QTest::newRow("qty number") << "qty" << "2" << "2";
         QTest::newRow("qty decimal text") << "qty" << R"(" 2.50 ")" << "2.5";
-        QTest::newRow("qty NaN") << "qty" << R"("NaN")" << "1";
-        QTest::newRow("qty hex") << "qty" << R"("0x10")" << "1";
-        QTest::newRow("qty Arabic-Indic three") << "qty" << R"("\u0663")" << "1";
-        QTest::newRow("qty empty text") << "qty" << R"("")" << "1";
+        QTest::newRow("qty Arabic-Indic three") << "qty" << R"("\u0663")" << "3";
+        QTest::newRow("qty Persian three") << "qty" << R"("\u06F3")" << "3";
+        QTest::newRow("qty NaN") << "qty" << R"("NaN")" << "error";
+        QTest::newRow("qty hex") << "qty" << R"("0x10")" << "error";
+        QTest::newRow("qty with a unit") << "qty" << R"("12kg")" << "error";
+        QTest::newRow("qty empty text") << "qty" << R"("")" << "error";
         QTest::newRow("qty null") << "qty" << "null" << "1";
         QTest::newRow("qty missing") << "qty" << "" << "1";
         QTest::newRow("qty text 1e400") << "qty" << R"("1e400")" << "error";

@@ -17,9 +17,17 @@ using E = TableOrderEngine;
 const double kEngineNaN = std::numeric_limits<double>::quiet_NaN();
 const double kEngineInf = std::numeric_limits<double>::infinity();
 
+// The order as the engine is handed it, past the check where answers come in (fromOrderMap refuses
+// an id or a quantity that does not read): the engine's own reading is what is tested here.
 PosTableOrderEntity engineOrder(const char *json)
 {
-    return PosTableOrderEntity::fromOrderMap(Json::parse(json));
+    const Json order = Json::parse(json);
+    QList<JsonSnapshot> lines;
+    if (order.contains("items") && order["items"].is_array())
+        for (const Json &line : order["items"])
+            if (line.is_object())
+                lines.append(JsonSnapshot::fromJson(line));
+    return PosTableOrderEntity(JsonSnapshot(Json{{"order", order}}), lines);
 }
 
 // Order 9: line 31 (qty 2, sent to the kitchen) and line 32 (qty 1, not sent).

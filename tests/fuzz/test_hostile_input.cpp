@@ -66,9 +66,30 @@ const std::map<QString, QString> &hostileExpectations()
         // "1e400" as text is a number no till holds, as 1e300 is: the order, the list and the poll
         // are refused alike, none of them reads it as 1.
         {QStringLiteral("server_answer/text-overflow-quantity.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
-        // Quantities that are no number ("NaN", "0x10", an Arabic-Indic digit, "") are no quantity:
-        // each line counts 1 on the order, and the online order is read, its card with them.
-        {QStringLiteral("server_answer/no-number-quantities.json"), QStringLiteral("^accepted; items 4; floors 0; online 1; latest 4$")},
+        // Quantities that are no number ("NaN", "0x10", "") are refused as a quantity no till holds
+        // is, on the order, the list and the poll alike: no line counts 1 of something.
+        {QStringLiteral("server_answer/no-number-quantities.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
+        {QStringLiteral("server_answer/unit-quantities.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
+        // Digits of any script are digits, and "٫" or a comma the point: 3 + 3 + 1.5 + 1.5 items.
+        {QStringLiteral("server_answer/quantities-in-any-script.json"), QStringLiteral("^accepted; items 9; floors 0; online 1; latest 4$")},
+        // The number 1e-400 reads 0, and so does its text.
+        {QStringLiteral("server_answer/underflow-quantities.json"), QStringLiteral("^accepted; items 0; floors 0; online 0; latest none$")},
+        // Ids in exponent or decimal text, or other text that is no integer, are refused as the
+        // ids beyond 64 bits are, wherever they come: no two lines of id 0.
+        {QStringLiteral("server_answer/exponent-text-line-ids.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
+        {QStringLiteral("server_answer/no-integer-line-ids.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
+        {QStringLiteral("server_answer/exponent-text-order-id.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
+        {QStringLiteral("server_answer/exponent-text-table-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        {QStringLiteral("server_answer/online-order-exponent-floor-table.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online refused; latest none$")},
+        {QStringLiteral("server_answer/floor-plan-exponent-table-ids.json"), QStringLiteral("^accepted; items 0; floors refused; online 0; latest none$")},
+        // Floor-plan ids as integer text read as order and line ids do: tables 5, 7, 9 and -1.
+        {QStringLiteral("server_answer/floor-plan-integer-text-table-ids.json"),
+         QStringLiteral("^accepted; items 0; floors 1 \\[5 7 9 -1\\]; online 0; latest none$")},
+        // Online orders of totals 9.3e18 and 1e30, and a price of 1e300: beyond what a till holds,
+        // as on a receipt, so each card says its order cannot be read (no figure of the binary
+        // value's digits, no wrapped-around 64-bit number).
+        {QStringLiteral("server_answer/online-order-huge-totals.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest refused$")},
         // 200,000 levels in a bridge frame under the frame limit: dropped by every transport.
         {QStringLiteral("realtime_feed/deep-bridge-frame.json"), QStringLiteral("^bridge 0; pusher 0; replay refused$")},
         // Events above 128 KiB are decoded on a worker and still come out, once, by their transport.
@@ -94,10 +115,18 @@ const std::map<QString, QString> &hostileExpectations()
         // A quantity sent as text reads as the order screen reads it.
         {QStringLiteral("print_payload/text-quantity-ticket.json"),
          QStringLiteral("^printer Kitchen; ticket 3 × on \\d+ pt; receipt 3; handoff none; unprinted Grill$")},
-        // Text that is no number is no quantity on the ticket and on the receipt alike: 1, as the
-        // order screen reads it.
+        // Text that is no number fails the ticket and the receipt alike (the job shows as
+        // unprinted), never "1 ×".
         {QStringLiteral("print_payload/no-number-quantity-ticket.json"),
-         QStringLiteral("^printer Kitchen; ticket 1 ×,1 ×,1 ×,1 × on \\d+ pt; receipt 1,1,1,1; handoff none; unprinted Grill$")},
+         QStringLiteral("^printer Kitchen; ticket refused; receipt refused; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/unit-quantity-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket refused; receipt refused; handoff none; unprinted Grill$")},
+        // Three in Arabic-Indic and Persian digits, one and a half with "٫" and with a comma.
+        {QStringLiteral("print_payload/quantity-in-any-script-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 3 ×,3 ×,1.5 ×,1.5 × on \\d+ pt; receipt 3,3,1.5,1.5; handoff none; unprinted Grill$")},
+        // The number 1e-400 and its text print alike.
+        {QStringLiteral("print_payload/underflow-quantity-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 0 ×,0 × on \\d+ pt; receipt 0,0; handoff none; unprinted Grill$")},
         // "1e400" as text is beyond a till on both, as 1e300 is; never "1 ×" on the ticket.
         {QStringLiteral("print_payload/text-overflow-quantity-ticket.json"),
          QStringLiteral("^printer Kitchen; ticket refused; receipt refused; handoff none; unprinted Grill$")},
@@ -114,6 +143,30 @@ const std::map<QString, QString> &hostileExpectations()
         // The printer "a" is in "Bar" and "Cashier Printer", and is neither.
         {QStringLiteral("print_payload/greedy-printer-name.json"),
          QStringLiteral("^printer none; ticket 2 × on \\d+ pt; receipt ; handoff none; unprinted .*$")},
+        // Marks stacked on one letter (1,000 above, 100 below), 200 emoji joined into one grapheme
+        // and a wide letter in an item's name and note: the ticket and the receipt print them in
+        // their cells (the printing tests check the ink), the ticket taller by the marks' room (at
+        // most a line above and below), the grapheme never set smaller than type is set.
+        {QStringLiteral("print_payload/marks-above-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on 1[4-9]\\d pt; receipt 1; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/marks-below-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on 1[4-9]\\d pt; receipt 1; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/joined-emoji-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on [12]\\d\\d pt; receipt 1; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/wide-letter-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on \\d{3} pt; receipt 1; handoff none; unprinted Grill$")},
+        // 200 line feeds in a note: its first lines and an ellipsis, never metres of paper.
+        {QStringLiteral("print_payload/line-feed-note-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on \\d{3} pt; receipt 1; handoff none; unprinted Grill$")},
+        // Thousands of lines: the first of them within five metres of roll; the receipt likewise.
+        {QStringLiteral("print_payload/many-lines-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket (1 ×,){2499}1 × on 1[0-4]\\d{3} pt; receipt ; handoff none; unprinted Grill$")},
+        {QStringLiteral("print_payload/many-lines-receipt.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on \\d+ pt; receipt (1,){1499}1; handoff none; unprinted Grill$")},
+        // A receipt too long for any paper without a single line (1,200 other-currency lines) is
+        // refused: the job fails and shows as unprinted, no metres of paper.
+        {QStringLiteral("print_payload/long-amounts-receipt.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on \\d+ pt; receipt refused; handoff none; unprinted Grill$")},
         // Scale frames that are no weight give none, never the figures inside them: an error, an
         // overload, an unstable or a negative reading, noise; and a label with letters is no label.
         {QStringLiteral("scale_input/error-frame.txt"), QStringLiteral("^label none; weights none,none; kg none; port none; settings none$")},

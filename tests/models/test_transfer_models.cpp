@@ -165,7 +165,9 @@ private slots:
         QCOMPARE(accounts[1].id(), std::optional<qint64>(2));
         QCOMPARE(accounts[1].type(), QStringLiteral("company"));
         QVERIFY(!accounts[1].isActive());
-        QVERIFY(!accounts[2].id());
+        // An id that does not read is refused, as an order's or a line's is: two accounts would
+        // share none.
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, accounts[2].id());
         QCOMPARE(accounts[2].name(), QString());
     }
 };

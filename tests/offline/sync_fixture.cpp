@@ -42,6 +42,8 @@ SyncFixture::~SyncFixture()
 void SyncFixture::makeWorker(PosSyncWorker::ReplayFunction replay)
 {
     offline->delay = [this](std::chrono::milliseconds wait) { return recordWait(&waits, wait); };
+    offline->clockMs = [this] { return nowMs; };
+    offline->wakeAfter = wakes.function();
     offline->random = [this](int bound) {
         Q_ASSERT(bound == PosSyncWorker::jitterBoundMs);
         return jitter;

@@ -4,6 +4,7 @@
 #include "observability/pos_event_record.h"
 #include "offline/pos_sync_worker.h"
 #include "services/api/pos_mutation_replayer.h"
+#include "support/manual_wakes.h"
 
 #include <QList>
 #include <QObject>
@@ -12,8 +13,9 @@
 #include <memory>
 
 // A sync worker over the services fixture: the stand-in on loopback (signed in), a real database
-// file, a replayer over the tables and kitchen groups, and a back-off delay that only records the
-// wait, so that waits of seconds cost nothing.
+// file, a replayer over the tables and kitchen groups, a back-off delay that only records the
+// wait, so that waits of seconds cost nothing, a clock that moves only when the test moves it,
+// and back-off timers the test fires by hand.
 class SyncFixture : public ServicesFixture
 {
 public:
@@ -25,6 +27,8 @@ public:
     std::shared_ptr<PosMutationReplayer> replayer;
     bool session = true;
     int jitter = 0; // what the random source gives
+    qint64 nowMs = 1000000; // the worker's monotonic clock
+    ManualWakes wakes;
     QList<std::chrono::milliseconds> waits;
     QList<PosEventRecord> events; // every event recorded on the bus while the fixture lives
     std::unique_ptr<PosSyncWorker> worker;

@@ -269,6 +269,65 @@ private slots:
         QCOMPARE(runTask(store.loadAll()).last().id(), QStringLiteral("b"));
     }
 
+    // A refusal of a change that is tried again is told from the first one: again when the
+    // server's words change, not when they repeat what the cashier read; and no longer once the
+    // change has reached the server. The last refusal, never sent again, is told whatever was read.
+    void aRefusalTriedAgainIsToldOncePerWordsUntilItGoesThrough_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("reaches the server") << QStringLiteral("synced");
+        QTest::newRow("refused for good") << QStringLiteral("failed");
+    }
+    void aRefusalTriedAgainIsToldOncePerWordsUntilItGoesThrough()
+    {
+        QFETCH(QString, end);
+        TempDatabase t;
+        MutationQueueStore store(t.db(), PosSyncEvents::instance());
+        const QString closed = QStringLiteral("The kitchen is closed for tonight.");
+        const QString full = QStringLiteral("The kitchen is full.");
+        runTask(store.enqueue(pending(QStringLiteral("a"))));
+        auto refuse = [&](const QString &words) {
+            QVERIFY(runTask(store.claim(QStringLiteral("a"))));
+            const qint64 seq = runTask(store.load(QStringLiteral("a")))->queueSeq();
+            runTask(store.markForRetry(MutationQueueStore::Sent{QStringLiteral("a"), seq}, words, false, /*tell=*/true));
+        };
+        auto told = [&] {
+            QStringList out;
+            for (const PosMutationRecord &r : runTask(store.loadRefusals()))
+                out << r.id() + QLatin1Char(':') + r.lastError().value_or(QString());
+            return out;
+        };
+        auto read = [&] {
+            QList<MutationQueueStore::Sent> rows;
+            for (const PosMutationRecord &r : runTask(store.loadRefusals()))
+                rows.append({r.id(), r.queueSeq()});
+            runTask(store.closeRefusals(rows));
+        };
+
+        refuse(closed);
+        QCOMPARE(told(), QStringList{QStringLiteral("a:") + closed});
+        QCOMPARE(runTask(store.load(QStringLiteral("a")))->status().wireName(), QStringLiteral("pending"));
+        refuse(closed);
+        QCOMPARE(told(), QStringList{QStringLiteral("a:") + closed});
+        read();
+        QVERIFY(told().isEmpty());
+        refuse(closed);
+        QVERIFY(told().isEmpty());
+        refuse(full);
+        QCOMPARE(told(), QStringList{QStringLiteral("a:") + full});
+
+        QVERIFY(runTask(store.claim(QStringLiteral("a"))));
+        const MutationQueueStore::Sent sent{QStringLiteral("a"), runTask(store.load(QStringLiteral("a")))->queueSeq()};
+        if (end == QLatin1String("synced")) {
+            runTask(store.markDelivered(sent, std::nullopt));
+            QVERIFY(told().isEmpty());
+        } else {
+            read();
+            runTask(store.markFailed(sent, full, false));
+            QCOMPARE(told(), QStringList{QStringLiteral("a:") + full});
+        }
+    }
+
     void inflightRegistry()
     {
         MutationInflightRegistry registry;

@@ -3,6 +3,7 @@
 #include "offline/pos_sync_events.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
+#include "offline/pos_refused_changes.h"
 #include "sync_fixture.h"
 
 #include <QSignalSpy>
@@ -940,6 +941,88 @@ private slots:
         QCOMPARE(refused.last().at(0).toString(), QStringLiteral("3"));
         QCOMPARE(refused.last().at(2).toString(), words);
         QVERIFY(refused.last().at(3).toBool());
+    }
+
+    // A queued change the server refuses and that is to be tried again goes again when its
+    // back-off ends, with nothing else happening meanwhile (no change, no return to the
+    // foreground), and the cashier is told of it, with its table and the server's words, from
+    // its first refusal until it reaches the server.
+    void aRefusedChangeIsTriedAgainWhenItsBackoffEnds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("kitchen send") << int(PosMutationType::printJob) << kDispatchRoute << QStringLiteral("The kitchen is closed for tonight.");
+        QTest::newRow("settlement") << int(PosMutationType::settleOrder) << QStringLiteral("/api/v1/pos/tables/{table}/settle")
+                                    << QStringLiteral("The cash register of this shift is closed.");
+    }
+    void aRefusedChangeIsTriedAgainWhenItsBackoffEnds()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, route);
+        QFETCH(QString, words);
+        SyncFixture f;
+        const Json order = f.openOrder(QStringLiteral("3"));
+        const PosMutationType type(static_cast<PosMutationType::Value>(kind));
+        Json payload{{"table", "3"}, {"order_id", order["id"]}};
+        if (type == PosMutationType::settleOrder) {
+            payload["settlement_type"] = "cash";
+            payload["settlement_id"] = "s-77";
+        }
+        const PosMutationRecord record = f.enqueue(type, payload);
+        f.server.setFault(QStringLiteral("POST"), route, standin::Response::json(Json{{"message", words.toStdString()}}, 422));
+        f.jitter = 123;
+        f.flush();
+        QCOMPARE(f.status(record.id()), QStringLiteral("pending"));
+        QCOMPARE(f.retryCount(record.id()), 1);
+        QCOMPARE(f.replays().size(), 1);
+        // Told from the first refusal, as a change that waits to be sent again.
+        QList<PosMutationRecord> told = runTask(f.store->loadRefusals());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().id(), record.id());
+        QCOMPARE(told.first().table(), QStringLiteral("3"));
+        QCOMPARE(told.first().lastError(), std::optional<QString>(words));
+        QVERIFY(PosRefusedChanges::isTriedAgain(told.first()));
+        // One timer, for the end of the back-off.
+        QCOMPARE(f.wakes.armed(), QList<std::chrono::milliseconds>{2123ms});
+
+        // The server takes it now; nothing happens until the back-off has passed.
+        f.server.clearFaults();
+        f.nowMs += 2123;
+        QCOMPARE(f.wakes.fire(), 1);
+        QTRY_COMPARE(f.status(record.id()), QStringLiteral("synced"));
+        QTRY_VERIFY(!f.worker->isFlushing());
+        QCOMPARE(f.replays().size(), 2);
+        QVERIFY(f.waits.isEmpty()); // its back-off was spent before the pass, not a second time in it
+        QVERIFY(f.wakes.armed().isEmpty());
+        QVERIFY(runTask(f.store->loadRefusals()).isEmpty());
+    }
+
+    // The back-off is counted from the refusal: a pass that meets the change before it ends waits
+    // what is left of it; the timer wakes the worker for each end once, and not in the background.
+    void aPassBeforeTheBackoffEndsWaitsWhatIsLeft()
+    {
+        SyncFixture f;
+        f.openOrder(QStringLiteral("3"));
+        const PosMutationRecord r = f.enqueue(PosMutationType::printJob, Json{{"table", "3"}, {"order_id", 1}});
+        f.server.setFault(QStringLiteral("POST"), kDispatchRoute, standin::Response::json(Json{{"message", "busy"}}, 500));
+        f.flush();
+        QCOMPARE(f.wakes.armed(), QList<std::chrono::milliseconds>{2000ms});
+        f.nowMs += 500;
+        f.flush();
+        QCOMPARE(f.waits, QList<std::chrono::milliseconds>{1500ms});
+        QCOMPARE(f.retryCount(r.id()), 2);
+        QCOMPARE(f.wakes.armed(), QList<std::chrono::milliseconds>{4000ms});
+
+        // Due while the application is in the background: no pass; the return starts one.
+        f.worker->didChangeAppLifecycleState(PosAppLifecycleState::paused);
+        f.nowMs += 4000;
+        const int sent = f.replays().size();
+        QCOMPARE(f.wakes.fire(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.worker->isFlushing());
+        QCOMPARE(f.replays().size(), sent);
+        QVERIFY(f.wakes.armed().isEmpty());
     }
 
     void aNewTableSessionReachesTheRestOfARun()

@@ -3,8 +3,11 @@
 #include "core/pos_json_type_error.h"
 #include "printing/pdf_probe.h"
 #include "printing/print_ink_check.h"
+#include "printing/hostile_text.h"
+#include "printing/layout/pos_pdf_layout_engine.h"
 #include "printing/print_test_support.h"
 #include "printing/tickets/pos_kitchen_printer.h"
+#include "printing/toolkit/pos_paper_length.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
@@ -52,6 +55,19 @@ struct LaidTicket
 bool leftOf(const PosPdfLaidOut *a, const PosPdfLaidOut *b, double gap = 0)
 {
     return a->rect.right() + gap <= b->rect.left() + 0.01;
+}
+
+// What makes the ticket of kitchenTicket() an English one.
+Json englishTicketChanges()
+{
+    return Json{{"station_label", "Grill station"},
+                {"staff_name", "Sarah Jones"},
+                {"staff_label", "Cashier"},
+                {"table_label", "Table 12"},
+                {"order_time_label", "Ordered"},
+                {"lines", Json::array({Json{{"qty", 2}, {"name", "Lamb kebab"}, {"notes", "no onion"}},
+                                       Json{{"qty", 1.5}, {"name", "Lentil soup"}, {"notes", "hot"}},
+                                       Json{{"qty", 1}, {"name", "Tea"}}})}};
 }
 
 LaidTicket layTicket(const Json &payload)
@@ -367,6 +383,9 @@ private slots:
         QTest::newRow("quantity text 1e20") << Json{{"lines", Json::array({Json{{"qty", "1e20"}, {"name", "شاي"}}})}};
         // Beyond a double as text is beyond a till as well, never a quantity of 1.
         QTest::newRow("quantity text 1e400") << Json{{"lines", Json::array({Json{{"qty", "1e400"}, {"name", "شاي"}}})}};
+        // A quantity that is no number fails the ticket (it shows as unprinted), never "1 ×".
+        for (const Json &qty : {Json("NaN"), Json("0x10"), Json("12kg"), Json("abc"), Json(""), Json(true)})
+            QTest::addRow("quantity %s", qty.dump().c_str()) << Json{{"lines", Json::array({Json{{"qty", qty}, {"name", "شاي"}}})}};
     }
 
     // A quantity sent as text reads as the order screen reads it.
@@ -380,15 +399,35 @@ private slots:
         QVERIFY(t.text(QStringLiteral("9007199254740992 ×")));
     }
 
-    // Text that is no number is no quantity: 1, as the order screen and the receipt read it.
-    void aQuantityThatIsNoNumberIsOne()
+    // A quantity in any script's digits reaches the kitchen as its number, read off the paper:
+    // an order for three in Arabic-Indic or Persian digits never prints as one.
+    void aQuantityInAnyScriptPrintsItsNumber_data()
     {
-        Json lines = Json::array();
-        for (const Json &qty : {Json("NaN"), Json("0x10"), Json("\u0663"), Json(""), Json(true)})
-            lines.push_back(Json{{"qty", qty}, {"name", "شاي"}});
-        const LaidTicket t = layTicket(kitchenTicket(Json{{"lines", lines}}));
-        const auto ones = t.root->findAll([](const PosPdfLaidOut &n) { return n.kind == PosPdfKind::Text && n.text == QStringLiteral("1 ×"); });
-        QCOMPARE(ones.size(), std::size_t(5));
+        QTest::addColumn<Json>("qty");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("Arabic-Indic three") << Json("\u0663") << "3";
+        QTest::newRow("Persian three") << Json("\u06F3") << "3";
+        QTest::newRow("full-width three") << Json("\uFF13") << "3";
+        QTest::newRow("Arabic one and a half") << Json("\u0661\u066B\u0665") << "1.5";
+        QTest::newRow("comma as the point") << Json("1,5") << "1.5";
+    }
+    void aQuantityInAnyScriptPrintsItsNumber()
+    {
+        QFETCH(Json, qty);
+        QFETCH(QString, printed);
+        const QString missing = PdfProbe::missingTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const std::unique_ptr<PosPdfDocument> doc =
+            PosKitchenPrinter::buildTicketDocument(kitchenTicket(Json{{"lines", Json::array({Json{{"qty", qty}, {"name", "شاي"}}})}}));
+        const QString text = PdfProbe::normalized(PdfProbe::text(doc->toPdf()));
+        // The figure and its sign, in whichever order the reader gives the run.
+        const auto quantity = [](const QString &figure) {
+            const QString f = QRegularExpression::escape(figure);
+            return QRegularExpression(QStringLiteral("(^|\\s)(%1\\s*×|×\\s*%1)(\\s|$)").arg(f));
+        };
+        QVERIFY2(text.contains(quantity(printed)), qPrintable(text));
+        QVERIFY2(!text.contains(quantity(QStringLiteral("1"))), qPrintable(text));
     }
 
     // A name of a megabyte is cut before it is laid out: the ticket comes out at once, the name's
@@ -456,13 +495,153 @@ private slots:
         QFETCH(Json, payload);
         const std::unique_ptr<PosPdfDocument> doc = PosKitchenPrinter::buildTicketDocument(payload);
         const PosPdfLaidOut &root = doc->laidOut();
-        const QStringList faults = PrintInkCheck::faults(root, doc->contentWidth());
+        QVERIFY(!root.findAll(PosPdfKind::Text).empty());
+        const QStringList faults = PrintInkCheck::faults(*doc);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         const QString missing = PdfProbe::missingTools();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
         const QStringList files = PdfProbe::renderPng(doc->toPdf(), QString::fromLatin1(QTest::currentDataTag()), 200);
         qInfo().noquote() << "rendered" << files.join(QLatin1Char(' '));
+    }
+
+
+    // Marks stacked on one letter (10, 100 or 1,000 above, 100 below) and graphemes wider than
+    // their room (200 men joined into one, a wide letter) in a line's name or note, or in the
+    // header: every glyph's ink stays in its cell, on the paper and off every other text; the row
+    // takes the height its marks need, at most a line more above and below; the header and the
+    // order time stand where they stand on an ordinary ticket; ten marks print whole.
+    void marksAndWideGraphemesStayInTheirCells_data()
+    {
+        QTest::addColumn<Json>("payload");
+        QTest::addColumn<Json>("ordinary");
+        QTest::addColumn<bool>("inALine");
+        for (const auto &[tag, hostile] : HostileText::all()) {
+            const std::string text = hostile.toStdString();
+            for (const bool arabic : {true, false}) {
+                const char *lang = arabic ? "ar" : "en";
+                const Json base = arabic ? kitchenTicket() : kitchenTicket(englishTicketChanges());
+                Json named = base;
+                named["lines"][0]["name"] = text;
+                QTest::addRow("ticket-%s-name-%s", tag, lang) << named << base << true;
+                Json noted = base;
+                noted["lines"][1]["notes"] = text;
+                QTest::addRow("ticket-%s-note-%s", tag, lang) << noted << base << true;
+            }
+            Json station = kitchenTicket();
+            station["station_label"] = text;
+            station["staff_name"] = text;
+            QTest::addRow("ticket-%s-header-ar", tag) << station << kitchenTicket() << false;
+        }
+    }
+
+    void marksAndWideGraphemesStayInTheirCells()
+    {
+        QFETCH(Json, payload);
+        QFETCH(Json, ordinary);
+        QFETCH(bool, inALine);
+        const LaidTicket t = layTicket(payload);
+        const LaidTicket usual = layTicket(ordinary);
+        const QStringList faults = PrintInkCheck::faults(*t.doc);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (tag.contains(QLatin1String("-name-")) && !tag.contains(QLatin1String("10-marks")) && PdfProbe::missingTools().isEmpty())
+            qInfo().noquote() << "rendered" << PdfProbe::renderPng(t.doc->toPdf(), tag, 150).join(QLatin1Char(' '));
+        // Each text is at most two lines higher than its lines.
+        for (const PosPdfLaidOut *text : t.root->findAll(PosPdfKind::Text)) {
+            const QList<QRectF> lines = text->lineRects();
+            QVERIFY(!lines.isEmpty());
+            QVERIFY2(text->rect.height() <= lines.first().height() * (lines.size() + 2) + 0.01,
+                     qPrintable(QString::number(text->rect.height())));
+            if (tag.contains(QLatin1String("-10-marks-")) && text->text.contains(QChar(0x0301)))
+                QVERIFY2(!text->clipRect(), "ten marks print whole");
+        }
+        // The ticket grows by at most the two lines' room of each text holding marks.
+        const double line = usual.text(QStringLiteral("2 ×"))->rect.height();
+        QVERIFY2(t.doc->pageSize().height() <= usual.doc->pageSize().height() + (inALine ? 2 : 4) * line + 1,
+                 qPrintable(QString::number(t.doc->pageSize().height())));
+        if (!inALine)
+            return;
+        for (const QString &header : usual.root->texts().mid(0, usual.root->texts().indexOf(PosKitchenPrinter::quantityHeader) + 3)) {
+            const PosPdfLaidOut *here = t.root->findText(header);
+            QVERIFY2(here, qPrintable(header));
+            QCOMPARE(here->rect, usual.root->findText(header)->rect);
+        }
+    }
+
+    // A note of 200 line feeds, or of a thousand letters broken in the narrow note column, prints
+    // its first lines, the last one ending in an ellipsis: a ticket of centimetres, not metres.
+    void aTextOfManyLinesIsCut_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::newRow("200 line feeds") << QStringLiteral("بدون بصل") + QString(200, QLatin1Char('\n')) + QStringLiteral("صلصة");
+        QTest::newRow("200 lines") << QStringLiteral("سطر\n").repeated(200);
+        QTest::newRow("a thousand letters") << QStringLiteral("nosaltnoonion").repeated(77);
+    }
+
+    void aTextOfManyLinesIsCut()
+    {
+        QFETCH(QString, note);
+        Json payload = kitchenTicket();
+        payload["lines"][0]["notes"] = note.toStdString();
+        const LaidTicket t = layTicket(payload);
+        const auto cut = t.root->findAll([](const PosPdfLaidOut &n) { return n.kind == PosPdfKind::Text && n.text.endsWith(QChar(0x2026)); });
+        QCOMPARE(cut.size(), std::size_t(1));
+        QCOMPARE(cut.front()->lineCount, PosPdfLayoutEngine::mostLinesPerText);
+        QVERIFY(note.startsWith(QString(cut.front()->text).chopped(1).trimmed()));
+        // 24 lines of the body size and the rest of the ticket: well under half a metre.
+        QVERIFY2(t.doc->pageSize().height() < 1000, qPrintable(QString::number(t.doc->pageSize().height())));
+        const QStringList faults = PrintInkCheck::faults(*t.doc);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // A ticket of more lines than five metres of roll hold prints its first lines and, under them,
+    // how many more there are; never metres of paper.
+    void aTicketLongerThanThePaperIsCut_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("60 lines print whole") << 60 << QStringLiteral("بدون بصل") << false;
+        QTest::newRow("450 lines, 400 print") << 450 << QStringLiteral("بدون بصل") << true;
+        QTest::newRow("3,000 lines with long notes") << 3000 << QStringLiteral("بدون بصل، الصلصة على جنب، خبز إضافي") << true;
+    }
+
+    void aTicketLongerThanThePaperIsCut()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, note);
+        QFETCH(bool, cut);
+        Json lines = Json::array();
+        for (int i = 1; i <= count; ++i)
+            lines.push_back(Json{{"qty", 1}, {"name", QStringLiteral("صنف %1").arg(i).toStdString()}, {"notes", note.toStdString()}});
+        const LaidTicket t = layTicket(kitchenTicket(Json{{"lines", lines}}));
+        QVERIFY2(t.doc->pageSize().height() <= PosPaperLength::longestRollPt,
+                 qPrintable(QString::number(t.doc->pageSize().height())));
+        int shown = 0;
+        while (shown < count && t.text(QStringLiteral("صنف %1").arg(shown + 1)))
+            ++shown;
+        QVERIFY(!t.text(QStringLiteral("صنف %1").arg(shown + 1)));
+        const QByteArray pdf = t.doc->toPdf();
+        const QString text = PdfProbe::normalized(PdfProbe::text(pdf));
+        if (!cut) {
+            QCOMPARE(shown, count);
+            QVERIFY(!text.contains(QChar(0x2026)));
+            return;
+        }
+        // As many lines as the bound takes: all it counts, or a roll filled to within a line or two.
+        QVERIFY2(shown == PosPaperLength::mostLines || t.doc->pageSize().height() > PosPaperLength::longestRollPt - 150,
+                 qPrintable(QString::number(shown)));
+        // The mark under the lines, in the interface language (Arabic unless one is chosen).
+        const QString mark = PosPaperLength::cutMarkText(QStringLiteral("أصناف لم تُطبع: %1").arg(count - shown));
+        QVERIFY2(t.root->texts().last().remove(QChar(0x2066)).remove(QChar(0x2069)) == mark, qPrintable(t.root->texts().last()));
+        QVERIFY2(text.contains(QStringLiteral("أصناف لم تُطبع")) && text.contains(QString::number(count - shown)),
+                 qPrintable(text.right(300)));
+        QVERIFY(text.contains(QStringLiteral("صنف 1")));
+        const QStringList faults = PrintInkCheck::faults(*t.doc);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        if (count == 3000)
+            qInfo().noquote() << "rendered" << PdfProbe::renderPng(pdf, QStringLiteral("ticket-cut-3000-lines-ar"), 30).join(QLatin1Char(' '));
     }
 
     // The paper as a cook reads it: Arabic and English tickets, a void ticket, read back with

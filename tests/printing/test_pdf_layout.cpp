@@ -2,6 +2,7 @@
 // laid-out tree; pages and their sizes.
 #include "printing/layout/pos_pdf_document.h"
 #include "printing/layout/pos_pdf_layout_engine.h"
+#include "printing/hostile_text.h"
 #include "printing/print_ink_check.h"
 #include "support/test_registry.h"
 #include "theme/pos_font_assets.h"
@@ -24,6 +25,12 @@ PosPdfTextStyle layoutTestStyle(double size = 12, QFont::Weight weight = QFont::
     s.family = PosFontAssets::sansArabicFamily;
     s.fallback = {PosFontAssets::sansFamily};
     return s;
+}
+
+// Right to left for a text with an Arabic letter.
+Qt::LayoutDirection layoutTestDirection(const QString &text)
+{
+    return text.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]"))) ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 PosPdfPageFormat layoutTestRoll(double width = 226.77)
@@ -363,6 +370,130 @@ private slots:
             QCOMPARE(a->rect.left(), 0.0);
             QVERIFY(qAbs(l->lineRects().value(0).right() - room) < 0.05);
         }
+    }
+
+
+    // A letter carrying marks stacked above or below it: the text is as high as the marks' ink,
+    // up to a line more above its first line and below its last, and is cut there; ten marks
+    // print whole. Between a heading and a footer, no ink of one stands on another's, and none
+    // leaves the paper.
+    void marksMakeTheirTextTallerUpToALineMore_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("10 marks above") << HostileText::marksAbove(10) << true;
+        QTest::newRow("100 marks above") << HostileText::marksAbove(100) << false;
+        QTest::newRow("1,000 marks above") << HostileText::marksAbove(1000) << false;
+        QTest::newRow("100 marks below") << HostileText::marksBelow(100) << false;
+        QTest::newRow("a line of marks under a line of words") << QStringLiteral("Lamb kebab\n") + HostileText::marksAbove(300)
+                                                                << false;
+        QTest::newRow("Arabic with its vowel marks") << QStringLiteral("كَبَابٌ مَشْوِيٌّ") << true;
+    }
+
+    void marksMakeTheirTextTallerUpToALineMore()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, whole);
+        const PosPdfNode heading = PosPdf::text(QStringLiteral("Grill station"), layoutTestStyle(14, QFont::Bold), PosPdfAlign::Center);
+        const PosPdfNode footer = PosPdf::text(QStringLiteral("Thank you"), layoutTestStyle(), PosPdfAlign::Center);
+        const PosPdfNode marked = PosPdf::text(text, layoutTestStyle(), PosPdfAlign::Left);
+        const LayoutLaid laid = layOut(PosPdf::column({heading, marked, footer}, PosPdfCrossAlign::Stretch));
+        const LayoutLaid plain = layOut(PosPdf::column({heading, PosPdf::text(QStringLiteral("a"), layoutTestStyle()), footer},
+                                                       PosPdfCrossAlign::Stretch));
+        const PosPdfLaidOut *t = laid.root->findAll(PosPdfKind::Text)[1];
+        const QStringList faults = PrintInkCheck::faults(*laid.doc);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        const double line = plain.root->findAll(PosPdfKind::Text)[1]->rect.height();
+        QVERIFY2(t->rect.height() <= line * (t->lineCount + 2) + 0.01, qPrintable(QString::number(t->rect.height())));
+        QCOMPARE(!t->clipRect(), whole);
+        // Whole or cut, the ink fills what the text takes: the marks are measured, not left to
+        // stand on the heading or the footer.
+        if (!whole) {
+            const QList<QRectF> ink = PrintInkCheck::glyphInk(*t);
+            QRectF all;
+            for (const QRectF &g : ink)
+                all = all.isNull() ? g : all.united(g);
+            const bool above = text.contains(QChar(0x0301));
+            QVERIFY2(above ? all.top() <= t->rect.top() + 0.5 : all.bottom() >= t->rect.bottom() - 0.5,
+                     qPrintable(PrintInkCheck::inkRectText(all)));
+        }
+    }
+
+    // One grapheme wider than its room at the readable floor (a chain of emoji joined into one, a
+    // wide letter in a column a few points wide) is set at the floor and cut at the room's edge:
+    // nothing of it stands beside the room, and nothing is set smaller than the floor.
+    void aGraphemeWiderThanItsRoomIsCutAtItsEdge_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("room");
+        QTest::newRow("200 joined emoji in a name column") << HostileText::joinedEmoji(200) << 80.0;
+        QTest::newRow("a wide letter in 2 points") << QStringLiteral("中") << 2.0;
+        QTest::newRow("a letter with its marks in 3 points") << QStringLiteral("ẫ") << 3.0;
+    }
+
+    void aGraphemeWiderThanItsRoomIsCutAtItsEdge()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, room);
+        PosPdfBoxOptions box;
+        box.width = room;
+        box.align = PosPdfAlign::Right;
+        const PosPdfNode beside = PosPdf::text(QStringLiteral("2 ×"), layoutTestStyle());
+        PosPdfRowOptions row;
+        row.cross = PosPdfVAlign::Top;
+        const LayoutLaid laid = layOut(PosPdf::row({beside, PosPdf::box(PosPdf::text(text, layoutTestStyle(), PosPdfAlign::Right), box), beside}, row));
+        const PosPdfLaidOut *t = laid.root->findAll(PosPdfKind::Text)[1];
+        QCOMPARE(t->style.fontSize, PosPdfLayoutEngine::readableFloorPt);
+        QVERIFY(t->clipRect());
+        const QStringList faults = PrintInkCheck::faults(*laid.doc);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        for (const QRectF &ink : PrintInkCheck::glyphInk(*t))
+            QVERIFY2(ink.left() >= t->rect.left() - 0.001 && ink.right() <= t->rect.right() + 0.001,
+                     qPrintable(PrintInkCheck::inkRectText(ink)));
+    }
+
+    // No text is longer than the lines any cell needs: 200 line feeds, or a thousand letters
+    // broken in a narrow column, print their first lines, the last ending in an ellipsis that
+    // fits on it; a text of that many lines prints whole.
+    void aTextOfTooManyLinesEndsInAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("room");
+        QTest::addColumn<bool>("cut");
+        const int most = PosPdfLayoutEngine::mostLinesPerText;
+        QTest::newRow("200 line feeds") << QStringLiteral("no onion") + QString(200, QLatin1Char('\n')) + QStringLiteral("end") << 100.0 << true;
+        QTest::newRow("200 short lines") << QStringLiteral("بدون بصل\n").repeated(200) << 100.0 << true;
+        QTest::newRow("a thousand letters at the floor") << QStringLiteral("Shawarma").repeated(125) << 40.0 << true;
+        QTest::newRow("words of a long note") << QStringLiteral("extra sauce please ").repeated(60) << 60.0 << true;
+        QTest::newRow("as many lines as allowed") << QStringLiteral("line\n").repeated(most - 1) + QStringLiteral("last") << 100.0 << false;
+    }
+
+    void aTextOfTooManyLinesEndsInAnEllipsis()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, room);
+        QFETCH(bool, cut);
+        PosPdfBoxOptions box;
+        box.width = room;
+        const LayoutLaid laid = layOut(PosPdf::column({PosPdf::box(PosPdf::text(text, layoutTestStyle(), PosPdfAlign::Left,
+                                                                                 layoutTestDirection(text)),
+                                                                   box)}));
+        const PosPdfLaidOut *t = laid.root->findAll(PosPdfKind::Text).front();
+        QVERIFY(t->lineCount <= PosPdfLayoutEngine::mostLinesPerText);
+        const QStringList lines = t->lines();
+        QCOMPARE(lines.size(), t->lineCount);
+        QCOMPARE(lines.last().endsWith(QChar(0x2026)), cut);
+        if (cut) {
+            QCOMPARE(t->lineCount, PosPdfLayoutEngine::mostLinesPerText);
+            // What prints is the text's beginning.
+            const QString shown = lines.join(QLatin1Char('\n')).chopped(1);
+            QVERIFY2(QString(text).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')).startsWith(QString(shown).remove(QLatin1Char(' ')).remove(QLatin1Char('\n'))),
+                     qPrintable(shown));
+        } else {
+            QCOMPARE(t->text, text);
+        }
+        const QStringList faults = PrintInkCheck::faults(*laid.doc);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // A document set closer keeps the type size and centres each font box on its closer line.

@@ -2,10 +2,13 @@
 // through a CUPS scheduler of the test's own, fetched from the stand-in.
 #include "../services/services_fixture.h"
 #include "core/pos_device_binding.h"
+#include "core/pos_format_exception.h"
 #include "core/pos_json_type_error.h"
 #include "domain/services/iqd_finance_service.h"
+#include "l10n/pos_l10n.h"
 #include "printing/output/pos_printer_cache.h"
 #include "printing/layout/pos_pdf_layout_engine.h"
+#include "printing/hostile_text.h"
 #include "printing/pdf_probe.h"
 #include "printing/print_ink_check.h"
 #include "printing/print_test_support.h"
@@ -13,6 +16,7 @@
 #include "printing/receipt/pos_receipt_printer.h"
 #include "printing/receipt_test_payloads.h"
 #include "printing/toolkit/pos_receipt_format.h"
+#include "printing/toolkit/pos_paper_length.h"
 #include "printing/toolkit/pos_receipt_logo.h"
 #include "services/api/settings_api.h"
 #include "standin/asset_files.h"
@@ -147,17 +151,21 @@ private slots:
         }
     }
 
-    // Text that is no number is no quantity: the line prints 1, as on the order screen, the
-    // kitchen ticket and the online-order card; a decimal beyond a double stops the build.
+    // A quantity prints as the number it spells, in any script's digits; text that is no number
+    // stops the build as a quantity no till holds does: a line never prints as 1 of something.
     void aQuantityThatIsNoNumber_data()
     {
         QTest::addColumn<Json>("qty");
         QTest::addColumn<QString>("printed"); // empty: the build is refused
-        QTest::newRow("NaN") << Json("NaN") << "1";
-        QTest::newRow("hex") << Json("0x10") << "1";
-        QTest::newRow("Arabic-Indic three") << Json("\u0663") << "1";
-        QTest::newRow("empty text") << Json("") << "1";
-        QTest::newRow("boolean") << Json(true) << "1";
+        QTest::newRow("Arabic-Indic three") << Json("\u0663") << "3";
+        QTest::newRow("Persian three") << Json("\u06F3") << "3";
+        QTest::newRow("Arabic one and a half") << Json("\u0661\u066B\u0665") << "1.5";
+        QTest::newRow("comma as the point") << Json("1,5") << "1.5";
+        QTest::newRow("NaN") << Json("NaN") << "";
+        QTest::newRow("hex") << Json("0x10") << "";
+        QTest::newRow("with a unit") << Json("12kg") << "";
+        QTest::newRow("empty text") << Json("") << "";
+        QTest::newRow("boolean") << Json(true) << "";
         QTest::newRow("text 1e400") << Json("1e400") << "";
     }
     void aQuantityThatIsNoNumber()
@@ -235,7 +243,7 @@ private slots:
         QFETCH(Json, payload);
         const std::unique_ptr<PosPdfDocument> doc = RT::layOut(payload);
         const PosPdfLaidOut &root = doc->laidOut();
-        const QStringList faults = PrintInkCheck::faults(root, doc->contentWidth());
+        const QStringList faults = PrintInkCheck::faults(*doc);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         const bool hostile = QByteArray(QTest::currentDataTag()).contains("hostile");
         if (hostile)
@@ -243,6 +251,151 @@ private slots:
                 QVERIFY2(root.findText(QString::fromLatin1(figure)), figure);
         const QStringList pngs = PdfProbe::renderPng(doc->toPdf(), QString::fromLatin1(QTest::currentDataTag()), 200);
         qInfo().noquote() << "rendered" << pngs.join(QLatin1Char(' '));
+    }
+
+
+    // Marks stacked on one letter (10, 100 or 1,000 above, 100 below) and graphemes wider than
+    // their cell (200 men joined into one, a wide letter) in an item's name or note, in the table
+    // note and in the restaurant's name, on every paper and in the narrowest item cell the designer
+    // allows (58 mm with 48-point margins): every glyph's ink stays in its cell, on the paper and
+    // off every other text; with the marks in a line, the header, the date and the time stand where
+    // an ordinary receipt has them; the totals always print.
+    void marksAndWideGraphemesStayInTheirCells_data()
+    {
+        QTest::addColumn<Json>("payload");
+        QTest::addColumn<Json>("ordinary");
+        QTest::addColumn<bool>("inALine");
+        struct Place
+        {
+            const char *where;
+            int paper;
+            bool arabic;
+            bool narrow;
+        };
+        const Place places[] = {{"name", 80, true, false},       {"note", 80, false, false},
+                                {"name", 58, false, true},       {"name", 210, true, false},
+                                {"table-note", 80, true, false}, {"restaurant", 80, false, false}};
+        for (const auto &[tag, hostile] : HostileText::all())
+            for (const Place &p : places) {
+                Json ordinary = RT::withLayout(RT::whole(p.arabic), {{"paper_mm", p.paper}});
+                if (p.narrow)
+                    ordinary = RT::withLayout(ordinary, {{"margin_left", 48}, {"margin_right", 48}});
+                Json payload = ordinary;
+                const std::string text = hostile.toStdString();
+                const QByteArray where(p.where);
+                if (where == "name")
+                    payload["order"]["items"][2]["name"] = text;
+                else if (where == "note")
+                    payload["order"]["items"][0]["notes"] = text;
+                else if (where == "table-note")
+                    payload["order"]["notes"] = text;
+                else
+                    payload["restaurant"]["name"] = text;
+                QTest::addRow("receipt-%s-%s-%s%s-%s", tag, p.where, p.paper == 210 ? "a4" : qPrintable(QString::number(p.paper) + "mm"),
+                              p.narrow ? "-48pt-margins" : "", p.arabic ? "ar" : "en")
+                    << payload << ordinary << (where == "name" || where == "note");
+            }
+    }
+
+    void marksAndWideGraphemesStayInTheirCells()
+    {
+        QFETCH(Json, payload);
+        QFETCH(Json, ordinary);
+        QFETCH(bool, inALine);
+        const std::unique_ptr<PosPdfDocument> doc = RT::layOut(payload);
+        const std::unique_ptr<PosPdfDocument> usual = RT::layOut(ordinary);
+        const QStringList faults = PrintInkCheck::faults(*doc);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (tag.contains(QLatin1String("-name-")) && (tag.contains(QLatin1String("1000-marks")) || tag.contains(QLatin1String("emoji"))))
+            qInfo().noquote() << "rendered" << PdfProbe::renderPng(doc->toPdf(), tag, 150).join(QLatin1Char(' '));
+        QCOMPARE(RT::rowsAfterTable(doc->laidOut()).size(), RT::rowsAfterTable(usual->laidOut()).size());
+        for (const char *figure : {"19,500", "20,000"})
+            QVERIFY2(doc->laidOut().findText(QString::fromLatin1(figure)), figure);
+        if (!inALine)
+            return;
+        const double tableTop = usual->laidOut().findAll(PosPdfKind::Table).front()->rect.top();
+        for (const PosPdfLaidOut *text : usual->laidOut().findAll(PosPdfKind::Text)) {
+            if (text->rect.bottom() > tableTop)
+                continue;
+            const PosPdfLaidOut *here = doc->laidOut().findText(text->text);
+            QVERIFY2(here, qPrintable(text->text));
+            QCOMPARE(here->rect, text->rect);
+        }
+    }
+
+    // A receipt of more lines than five metres of roll or twenty A4 sheets hold prints its first lines,
+    // under them how many more there are in the receipt's language, and then all its totals, the
+    // table note and the thanks as an ordinary receipt does.
+    void aReceiptLongerThanThePaperKeepsItsTotals_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("receipt-80mm-ar-150-lines-whole") << QStringLiteral("ar") << 80 << 150 << false;
+        QTest::newRow("receipt-80mm-ar-600-lines") << QStringLiteral("ar") << 80 << 600 << true;
+        QTest::newRow("receipt-58mm-en-600-lines") << QStringLiteral("en") << 58 << 600 << true;
+        QTest::newRow("receipt-80mm-ku-5000-lines") << QStringLiteral("ku") << 80 << 5000 << true;
+        QTest::newRow("receipt-a4-fa-1200-lines") << QStringLiteral("fa") << 210 << 1200 << true;
+        QTest::newRow("receipt-a4-tr-120-lines-whole") << QStringLiteral("tr") << 210 << 120 << false;
+    }
+
+    void aReceiptLongerThanThePaperKeepsItsTotals()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, paper);
+        QFETCH(int, count);
+        QFETCH(bool, cut);
+        const Json payload = RT::withLayout(RT::withLines(RT::wholeIn(lang), count), {{"paper_mm", paper}});
+        const std::unique_ptr<PosPdfDocument> doc = RT::layOut(payload);
+        const std::unique_ptr<PosPdfDocument> usual = RT::layOut(RT::withLines(payload, 3));
+        const PosPdfLaidOut &root = doc->laidOut();
+        if (paper == 210)
+            QVERIFY2(doc->pages().size() <= std::size_t(PosPaperLength::mostSheets), qPrintable(QString::number(doc->pages().size())));
+        else
+            QVERIFY2(doc->pageSize().height() <= PosPaperLength::longestRollPt, qPrintable(QString::number(doc->pageSize().height())));
+        const int shown = int(RT::tableRows(root).size()) - 1;
+        QList<QStringList> after = RT::rowsAfterTable(root);
+        if (!cut) {
+            QCOMPARE(shown, count);
+        } else {
+            // As many lines as the bound takes: all it counts, or most of the paper (a line more
+            // may widen the figures' columns and take a line's room from every name).
+            const bool full = paper == 210 ? doc->pages().size() > std::size_t(PosPaperLength::mostSheets) / 2
+                                           : doc->pageSize().height() > PosPaperLength::longestRollPt / 2;
+            QVERIFY2(shown < count && (shown == PosPaperLength::mostLines || full), qPrintable(QString::number(shown)));
+            const QString mark = PosPaperLength::cutMarkText(PosL10n(PosLocales::fromCode(lang)).t(QStringLiteral("print.itemsNotPrinted"))
+                                                             + QStringLiteral(": ") + PosBidi::isolate(QString::number(count - shown)));
+            QVERIFY(!after.isEmpty());
+            QCOMPARE(after.takeFirst(), QStringList{mark});
+        }
+        // Every total, the other currencies, the table note and the thanks, as on a short receipt.
+        QCOMPARE(after, RT::rowsAfterTable(usual->laidOut()));
+        const QStringList faults = PrintInkCheck::faults(*doc);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        if (!cut)
+            return;
+        const QByteArray pdf = doc->toPdf();
+        const QString text = PdfProbe::normalized(PdfProbe::text(pdf));
+        for (const QString &figure : {QString::number(count - shown), QStringLiteral("19,500"), QStringLiteral("20,000"),
+                                      QStringLiteral("13.27")})
+            QVERIFY2(text.contains(figure), qPrintable(figure));
+        if (paper == 80 && lang == QLatin1String("ar"))
+            qInfo().noquote() << "rendered"
+                              << PdfProbe::renderPng(pdf, QString::fromLatin1(QTest::currentDataTag()), 40).join(QLatin1Char(' '));
+    }
+
+    // A receipt too long for any paper without a single line (thousands of other-currency lines
+    // from a broken server) is refused, never printed in metres.
+    void aReceiptTooLongWithoutItsLinesIsRefused()
+    {
+        Json payload = RT::withLayout(RT::whole(true), {{"show_dual_currency", true}});
+        Json amounts = Json::array();
+        for (int i = 0; i < 600; ++i)
+            amounts.push_back(Json{{"label", "USD"}, {"amount", 13.27}, {"symbol", "$"}});
+        payload["receipt"]["amounts"] = amounts;
+        QVERIFY_THROWS_EXCEPTION(PosFormatException, RT::layOut(payload));
     }
 
     void pageFormats_data()

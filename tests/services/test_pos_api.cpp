@@ -1,7 +1,10 @@
+#include "offline/pos_refused_changes.h"
 #include "offline/pos_sync_events.h"
+#include "offline/pos_table_read_backs.h"
 #include "services/pos_api.h"
 #include "services_fixture.h"
 #include "support/async_test.h"
+#include "support/manual_wakes.h"
 #include "support/test_registry.h"
 
 #include <QPointer>
@@ -228,6 +231,123 @@ private slots:
             QTRY_COMPARE(shownLines(), asOpened);
             QCOMPARE(f->restaurant.tableOrder(tableId)["order"]["items"], before["items"]);
         }
+    }
+
+    // A queued settlement the server refuses leaves its table as the server holds it: from the
+    // first refusal on (while the settlement is still tried again) the table's order is read back,
+    // and a read that fails is made again until one succeeds: when its back-off ends, and, for a
+    // settlement refused for good (its table no longer waits for anything), at a reconcile or a
+    // sign-in; a flush alone reads nothing.
+    void aRefusedSettlementsTableIsReadBackUntilARead_data()
+    {
+        QTest::addColumn<bool>("forGood");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<qint64>("tableId");
+        QTest::newRow("refused for now, its back-off ends") << false << "backoff" << qint64(2);
+        QTest::newRow("refused for good, a reconcile") << true << "reconcile" << qint64(9);
+        QTest::newRow("refused for good, a sign-in") << true << "sign-in" << qint64(11);
+    }
+    void aRefusedSettlementsTableIsReadBackUntilARead()
+    {
+        QFETCH(bool, forGood);
+        QFETCH(QString, again);
+        QFETCH(qint64, tableId);
+        // The wakes and the jitter are the test's for this function only; the jitter tells the
+        // worker's back-off from the read-back's.
+        struct Wakes
+        {
+            PosOfflineContext &offline;
+            PosOfflineContext::WakeFunction kept = offline.wakeAfter;
+            std::function<int(int)> keptRandom = offline.random;
+            ManualWakes manual;
+            ~Wakes()
+            {
+                offline.wakeAfter = kept;
+                offline.random = keptRandom;
+            }
+        } wakes{*f->offline};
+        f->offline->wakeAfter = wakes.manual.function();
+        f->offline->random = [](int) { return 250; };
+        std::shared_ptr<PosApi> api = PosApi::current();
+        const QString key = QString::number(tableId);
+        const qint64 orderId = f->restaurant.seedTableOrder(tableId, 2);
+        const Json open = f->restaurant.tableOrder(tableId)["order"];
+        const QString settlePath = QStringLiteral("/api/v1/pos/tables/%1/settle").arg(tableId);
+        const QString readPath = QStringLiteral("/api/v1/pos/tables/%1").arg(tableId);
+        const QString words = QStringLiteral("The cash register of this shift is closed.");
+        PosTableReadBacks &readBacks = PosTableReadBacks::of(f->offline);
+        const auto flushOnce = [] {
+            QTRY_VERIFY(!PosApi::syncWorker()->isFlushing());
+            runTask(PosApi::syncWorker()->flush());
+        };
+
+        f->takeNetworkDown();
+        TableSettleArgs settle;
+        settle.tableKey = key;
+        settle.orderId = orderId;
+        settle.settlementType = QStringLiteral("cash");
+        settle.settleCurrency = QStringLiteral("IQD");
+        settle.receiptLang = QStringLiteral("en");
+        settle.settlementId = QStringLiteral("settle-%1").arg(tableId);
+        QCOMPARE(runTask(api->settleTable(settle)).json()["offline_queued"], Json(true));
+        QVERIFY(!runTask(f->db().loadOrderSnapshot(key))); // settled here
+        f->server.clearFaults();
+        f->server.setFault(QStringLiteral("POST"), settlePath, standin::Response::json(Json{{"message", words.toStdString()}}, 422));
+        f->server.setFault(QStringLiteral("GET"), readPath, standin::Response::json(Json{{"message", "Try again later."}}, 503));
+        flushOnce();
+        for (int attempt = 1; forGood && attempt < PosSyncWorker::maxAttempts; ++attempt)
+            flushOnce();
+
+        // Told, and the table read back, which fails.
+        const auto told = [&] {
+            for (const PosMutationRecord &r : runTask(f->store->loadRefusals()))
+                if (r.id() == settle.settlementId)
+                    return r.lastError() == words && PosRefusedChanges::isTriedAgain(r) == !forGood;
+            return false;
+        };
+        QTRY_VERIFY(told());
+        QTRY_VERIFY(!f->server.requestsTo(QStringLiteral("GET"), readPath).isEmpty());
+        QTRY_VERIFY(readBacks.isWaiting());
+        QVERIFY(readBacks.isDue(key));
+        QVERIFY(!runTask(f->db().loadOrderSnapshot(key)));
+        QCOMPARE(queueEmpty(), forGood);
+
+        f->server.clearFaults();
+        if (!forGood)
+            f->server.setFault(QStringLiteral("POST"), settlePath, standin::Response::json(Json{{"message", words.toStdString()}}, 422));
+        if (forGood) {
+            flushOnce();
+            QVERIFY(readBacks.isDue(key));
+            QVERIFY(!runTask(f->db().loadOrderSnapshot(key)));
+        }
+        if (again == QLatin1String("backoff")) {
+            // Only the read-back's wake (whole seconds; the settlement's own back-off, which has
+            // not ended, carries the jitter).
+            QCOMPARE(wakes.manual.fireIf([](std::chrono::milliseconds wait) { return wait.count() % 1000 == 0; }), 1);
+        } else if (again == QLatin1String("reconcile")) {
+            runTask(api->reconcilePendingTables());
+        } else {
+            std::shared_ptr<PosApi> signedIn = facade();
+            signedIn->startOfflineSync();
+            runTask(signedIn->login(std::nullopt, standin::Restaurant::kOwnerLogin, standin::Restaurant::kOwnerPassword, std::nullopt,
+                                    std::nullopt));
+            runTask(signedIn->bootstrap());
+        }
+        QTRY_VERIFY(!readBacks.isDue(key));
+        const std::optional<Json> shown = runTask(f->db().loadOrderSnapshot(key));
+        QVERIFY(shown);
+        QCOMPARE((*shown)["id"], Json(orderId));
+        QCOMPARE((*shown)["status"], open["status"]);
+        QCOMPARE((*shown)["items"].size(), open["items"].size());
+
+        // A settlement still tried again goes through when the server takes it.
+        f->server.clearFaults();
+        for (int pass = 0; pass < PosSyncWorker::maxAttempts && !queueEmpty(); ++pass) {
+            wakes.manual.fire();
+            flushOnce();
+        }
+        QTRY_VERIFY(queueEmpty());
+        QTRY_VERIFY(!PosApi::syncWorker()->isFlushing());
     }
 
     void debtAccountsMetaAsksForEveryAccount()

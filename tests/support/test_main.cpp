@@ -1,3 +1,4 @@
+#include "support/test_data_folder.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -21,10 +22,12 @@ int main(int argc, char **argv)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen")
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + POS_OFFSCREEN_SCREENS);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velmora-pos-tests"));
-    // Keeps tests away from a developer's real preferences and data.
+    // Keeps tests away from a developer's real preferences and data, and from those of the test
+    // processes beside this one. Made before the application and removed after it, once the
+    // database has closed at the application's end.
     QStandardPaths::setTestModeEnabled(true);
+    const PosTestDataFolder data;
+    QApplication app(argc, argv);
 
     const char *only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     QStringList rest{QString::fromLocal8Bit(argv[0])};

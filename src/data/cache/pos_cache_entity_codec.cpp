@@ -2,6 +2,7 @@
 
 #include "core/pos_json_reader.h"
 #include "core/pos_json_type_error.h"
+#include "domain/mappers/pos_mapper_support.h"
 
 #include <array>
 #include <string_view>
@@ -59,6 +60,8 @@ PosSettingsEntity PosCacheEntityCodec::settingsFromJson(Json map)
 
 PosFloorPlanEntity PosCacheEntityCodec::floorPlanFromJson(Json map)
 {
+    // A copy kept before ids were read this way is refused (and so fetched again), as the answer is.
+    PosMapperSupport::checkHoldableFloorPlan(map);
     return PosFloorPlanEntity(JsonSnapshot(std::move(map)));
 }
 

@@ -475,6 +475,15 @@ QCoro::Task<PosReportEntity> PosGlobalCache::getShiftTablesSnapshot()
 QCoro::Task<void> PosGlobalCache::prefetchSettlementContext(bool force)
 {
     const auto self = shared_from_this();
+    co_await warmFromDisk();
+    if (!force && m_settings && m_printConfig) {
+        // Both are known: the settlement goes on with them, and a copy past its age is fetched
+        // again meanwhile. A server that does not answer keeps nobody waiting.
+        posRunDetached(
+            [](std::shared_ptr<PosGlobalCache> cache) -> QCoro::Task<void> { co_await cache->getPrintConfig(false); }(self),
+            QStringLiteral("PosGlobalCache: "));
+        co_return;
+    }
     // Both run at once; the failure that came first is the one raised.
     auto firstFailure = std::make_shared<std::exception_ptr>();
     const auto settle = [firstFailure](auto task) -> QCoro::Task<void> {
@@ -522,8 +531,9 @@ void PosGlobalCache::indexFloorTables()
                     continue;
                 }
                 const auto id = table.find("id");
+                // The plan's reading of a table id: "5" is table 5 here too.
                 const std::optional<qint64> whole =
-                    id != table.end() && id->is_number() ? PosJson::wholeNumberValue(*id) : std::nullopt;
+                    id != table.end() ? PosJson::wholeNumberOrIntegerText(*id) : std::nullopt;
                 if (whole)
                     index.places.insert(*whole, {f, t});
             }

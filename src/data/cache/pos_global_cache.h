@@ -82,8 +82,9 @@ public:
     QCoro::Task<PosDebtAccountsEntity> getDebtAccountsMeta();
     QCoro::Task<QList<PosDebtAccountEntity>> getDebtAccounts();
     QCoro::Task<PosReportEntity> getShiftTablesSnapshot();
-    // Settings and print configuration together; fails with the first failure. `force` reads both
-    // from the server even when held (a failed read keeps what is held).
+    // Settings and print configuration together; fails with the first failure. When both are held
+    // it returns at once, and a copy past its age is fetched again without being waited for.
+    // `force` reads both from the server even when held (a failed read keeps what is held).
     QCoro::Task<void> prefetchSettlementContext(bool force = false);
     // The settings held now, without waiting; none before the first read or the disk warm-up.
     const std::optional<PosSettingsEntity> &heldPosSettings() const { return m_settings; }

@@ -17,6 +17,18 @@ namespace {
 
 const QString kQueuedSettlementsLog = QStringLiteral("QueuedSettlements: ");
 
+// The same settlement waits at the table in `in`.
+bool queuedHolds(const QHash<QString, QueuedSettlements::Waiting> &in, const QString &table, const QueuedSettlements::Waiting &w)
+{
+    const auto kept = in.constFind(table);
+    return kept != in.constEnd() && kept->settlementId == w.settlementId;
+}
+
+QSet<QString> queuedTables(const QHash<QString, QueuedSettlements::Waiting> &in)
+{
+    return QSet<QString>(in.keyBegin(), in.keyEnd());
+}
+
 } // namespace
 
 QueuedSettlements::QueuedSettlements(std::weak_ptr<PosOfflineContext> context)
@@ -25,12 +37,7 @@ QueuedSettlements::QueuedSettlements(std::weak_ptr<PosOfflineContext> context)
     const std::shared_ptr<PosOfflineContext> ctx = m_context.lock();
     if (!ctx)
         return;
-    // A context may outlive its database (a read cut off by the database's end holds it): the
-    // registry goes with the file it reads.
-    connect(&ctx->db, &QObject::destroyed, this, [this] {
-        m_context.reset();
-        deleteLater();
-    });
+    posGoWithContextDatabase(this, *ctx, [this] { m_context.reset(); });
     // Every way a queued change can end is announced on one of these.
     ctx->events.onQueueChanged(this, [this] { refreshSoon(); });
     ctx->events.onReconciled(this, [this](const QString &) { refreshSoon(); });
@@ -91,13 +98,22 @@ QCoro::Task<void> QueuedSettlements::refresh()
         if (!ctx)
             break;
         QHash<QString, Waiting> now;
+        QHash<QString, Waiting> retrying;
+        QHash<QString, QString> words;
         std::optional<std::exception_ptr> failure;
         try {
             const QList<PosMutationRecord> pending = co_await ctx->store.loadPending();
             for (const PosMutationRecord &r : pending) {
                 if (r.type() != PosMutationType::settleOrder || r.table().isEmpty())
                     continue;
-                now.insert(r.table(), Waiting{r.id(), PosJsonReader::tolerant(r.payload()).wholeNumber("order_id")});
+                const Waiting waiting{r.id(), PosJsonReader::tolerant(r.payload()).wholeNumber("order_id")};
+                // Refused before: the server's order stands until it takes the settlement.
+                if (r.retryCount() > 0) {
+                    retrying.insert(r.table(), waiting);
+                    words.insert(r.table(), r.lastError().value_or(QString()));
+                } else {
+                    now.insert(r.table(), waiting);
+                }
             }
         } catch (...) {
             failure = std::current_exception();
@@ -106,42 +122,53 @@ QCoro::Task<void> QueuedSettlements::refresh()
             co_return;
         if (failure)
             break; // what is known stays; the next announcement reads again
-        // The ones gone from the queue: reached the server, or refused by it.
-        QList<std::pair<QString, std::optional<QString>>> ended;
-        const QHash<QString, Waiting> before = m_waiting;
-        for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            const auto kept = now.constFind(it.key());
-            if (kept != now.constEnd() && kept->settlementId == it->settlementId)
-                continue;
-            std::optional<QString> refusal;
-            try {
-                const std::optional<PosMutationRecord> row = co_await ctx->store.load(it->settlementId);
-                if (row && row->status() == PosMutationStatus::failed)
-                    refusal = row->lastError().value_or(QString());
-            } catch (...) {
-                // Gone or unreadable: the server's own state shows from now on.
+        // The ones gone from the queue (reached the server, or refused by it for good), and the
+        // ones the server has just refused for now.
+        QList<Ended> ended;
+        const QHash<QString, Waiting> beforeWaiting = m_waiting;
+        const QHash<QString, Waiting> beforeRetrying = m_retrying;
+        for (const QHash<QString, Waiting> *before : {&beforeWaiting, &beforeRetrying}) {
+            for (auto it = before->cbegin(); it != before->cend(); ++it) {
+                if (queuedHolds(now, it.key(), *it))
+                    continue;
+                if (queuedHolds(retrying, it.key(), *it)) {
+                    if (before == &beforeWaiting)
+                        ended.append({it.key(), words.value(it.key()), true, false});
+                    continue;
+                }
+                std::optional<QString> refusal;
+                try {
+                    const std::optional<PosMutationRecord> row = co_await ctx->store.load(it->settlementId);
+                    if (row && row->status() == PosMutationStatus::failed)
+                        refusal = row->lastError().value_or(QString());
+                } catch (...) {
+                    // Gone or unreadable: the server's own state shows from now on.
+                }
+                if (!self)
+                    co_return;
+                ended.append({it.key(), refusal, false, before == &beforeRetrying});
             }
-            if (!self)
-                co_return;
-            ended.append({it.key(), refusal});
         }
-        const bool differs = QSet<QString>(now.keyBegin(), now.keyEnd()) != QSet<QString>(before.keyBegin(), before.keyEnd())
+        const bool differs = queuedTables(now) != queuedTables(beforeWaiting) || queuedTables(retrying) != queuedTables(beforeRetrying)
                              || !ended.isEmpty();
         m_waiting = now;
+        m_retrying = retrying;
         for (const QString &table : m_waiting.keys())
             keepTileClosed(table);
-        for (const auto &[table, refusal] : ended) {
+        for (const Ended &e : ended) {
             bool ok = false;
-            const qint64 tableId = table.toLongLong(&ok);
-            if (ok && !m_waiting.contains(table))
+            const qint64 tableId = e.table.toLongLong(&ok);
+            if (ok && !m_waiting.contains(e.table))
                 PosFloorPlanLiveSync::instance().clearPatch(tableId);
-            const std::function<void()> action = m_onReached.take(table);
-            if (refusal) {
-                emit refused(table, *refusal);
+            // The receipt's wake-up waits while the settlement is tried again.
+            const std::function<void()> action = e.triedAgain ? std::function<void()>() : m_onReached.take(e.table);
+            if (e.refusal) {
+                if (!e.refusedBefore)
+                    emit refused(e.table, *e.refusal);
             } else {
                 if (action)
                     action();
-                emit reached(table);
+                emit reached(e.table);
             }
             if (!self)
                 co_return;

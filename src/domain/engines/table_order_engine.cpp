@@ -62,16 +62,12 @@ std::optional<QString> tableEngineTrimOptional(const std::optional<QString> &tex
     return text->trimmed();
 }
 
-// An id of server JSON: a number truncated (none when not finite or beyond 64 bits), anything
-// else read as integer text.
+// An id of server JSON, by the one rule of ids; none when it does not read.
 std::optional<qint64> tableEngineIdOf(const Json *value)
 {
-    if (!value || value->is_null())
+    if (!value)
         return std::nullopt;
-    if (value->is_number())
-        return PosJson::wholeNumberValue(*value);
-    const std::optional<QString> text = PosJson::textOf(*value);
-    return text ? PosJson::parseInteger(*text) : std::nullopt;
+    return PosJson::wholeNumberOrIntegerText(*value);
 }
 
 const Json *tableEngineField(const Json &object, const char *key)
@@ -142,7 +138,7 @@ TableEngineVoidLine tableEngineVoidLine(const PosTableOrderEntity &entity, qint6
             if (!line.is_object() || tableEngineIdOf(tableEngineField(line, "id")) != lineId)
                 continue;
             const PosJsonReader read = PosJsonReader::tolerant(line).withNumericText();
-            return TableEngineVoidLine{read.number("qty", 1.0), read.isTrue("kitchen_dispatched")};
+            return TableEngineVoidLine{read.quantity("qty", 1.0), read.isTrue("kitchen_dispatched")};
         }
     }
     tableEngineFail("line.not_found",

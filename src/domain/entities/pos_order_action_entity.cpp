@@ -17,6 +17,6 @@ std::optional<PosOrderSummaryEntity> PosOrderActionEntity::acceptedOrder() const
 
 std::optional<qint64> PosOrderActionEntity::deliveryTableId() const
 {
-    const auto read = m_snapshot.reader().withNumericText();
-    return read.wholeNumber(read.isMissingOrNull("delivery_table_id") ? "table_id" : "delivery_table_id");
+    const auto read = m_snapshot.reader();
+    return read.id(read.isMissingOrNull("delivery_table_id") ? "table_id" : "delivery_table_id");
 }

@@ -1,11 +1,12 @@
 #include "domain/entities/pos_table_order_entity.h"
 
 #include "core/pos_json_reader.h"
+#include "domain/mappers/pos_mapper_support.h"
 #include "domain/view_models/pos_order_line_view.h"
 
 namespace {
 
-// Ids and counts take integer text too.
+// Ids (PosJsonReader::id) and counts take integer text too.
 PosJsonReader idReader(const Json &object)
 {
     return PosJsonReader::tolerant(object).withNumericText();
@@ -34,6 +35,9 @@ std::optional<Json> objectCopy(const JsonSnapshot &answer, std::string_view key)
 
 PosTableOrderEntity PosTableOrderEntity::fromOrderMap(const Json &order)
 {
+    // Orders come here from answers, claims and local copies alike: an id or a quantity that does
+    // not read makes the order unreadable here, never a line of id 0 or of 1 of something.
+    PosMapperSupport::checkHoldableOrder(order);
     const Json *items = PosJsonReader::tolerant(order).array("items");
     return PosTableOrderEntity(JsonSnapshot(Json{{"order", order}}), lineSnapshots(items));
 }
@@ -41,7 +45,7 @@ PosTableOrderEntity PosTableOrderEntity::fromOrderMap(const Json &order)
 bool PosTableOrderEntity::lineNeedsKitchenDispatch(const Json &line)
 {
     const auto read = PosJsonReader::tolerant(line).withNumericText();
-    return posLineWaitsForKitchen(read.isTrue("kitchen_pending"), read.number("kitchen_pending_qty"),
+    return posLineWaitsForKitchen(read.isTrue("kitchen_pending"), read.quantity("kitchen_pending_qty"),
                                   read.isTrue("kitchen_printed"), read.isTrue("kitchen_dispatched"));
 }
 
@@ -86,7 +90,7 @@ std::optional<PosTableOrderEntity> PosTableOrderEntity::destinationOrderAfterTra
 
 std::optional<qint64> PosTableOrderEntity::toTableIdAfterTransfer() const
 {
-    return idReader(m_response.snapshot()).wholeNumber("to_table_id");
+    return idReader(m_response.snapshot()).id("to_table_id");
 }
 
 std::optional<QString> PosTableOrderEntity::toTableLabelAfterTransfer() const
@@ -116,7 +120,7 @@ std::optional<Json> PosTableOrderEntity::lineMapById(qint64 id) const
     if (!items)
         return std::nullopt;
     for (const Json &line : *items)
-        if (line.is_object() && idReader(line).wholeNumber("id") == id)
+        if (line.is_object() && idReader(line).id("id") == id)
             return line;
     return std::nullopt;
 }
@@ -172,7 +176,7 @@ PosTableOrderEntity PosTableOrderEntity::withOptimisticKitchenDispatch() const
 
 std::optional<qint64> PosTableOrderEntity::tableId() const
 {
-    return idReader(m_response.snapshot()).wholeNumber("table_id");
+    return idReader(m_response.snapshot()).id("table_id");
 }
 
 QString PosTableOrderEntity::tableLabel() const

@@ -20,18 +20,19 @@ PosAppOrderDetailView AppOrderMapper::fromEntity(const PosOrderSummaryEntity &en
                 continue;
             checkHoldableLine(element);
             const PosJsonReader line = PosJsonReader::strict(element).withNumericText();
-            // Shown on the card, so read as the screen, the ticket and the receipt read it, never as sent.
-            v.lines.append({line.quantity("qty", 1), textOr(line, "name", QString()), line.number("line_total")});
+            // Shown on the card, so read as the screen, the ticket and the receipt read it, never as
+            // sent; a price beyond what a till holds is refused as on a receipt.
+            v.lines.append({line.quantity("qty", 1), textOr(line, "name", QString()), line.amount("line_total")});
         }
     }
-    v.total = r.number("total", 0);
+    v.total = r.amount("total").value_or(0);
     v.currency = textOr(r, "currency", QString()).trimmed();
     v.address = textOr(r, "address", QString()).trimmed();
     v.notes = textOr(r, "notes", QString()).trimmed();
     v.tableLabel = textOr(r, "table_label", QString()).trimmed();
     v.phone = textOr(r, "phone", QStringLiteral("—"));
     v.serviceType = textOr(r, "service_type", QString());
-    v.posFloorTableId = r.wholeNumber("pos_floor_table_id");
+    v.posFloorTableId = r.id("pos_floor_table_id");
     if (const Json *created = r.value("created_at"))
         v.createdAt = *created;
     return v;

@@ -10,7 +10,9 @@ PosFloorTableView tableFromMap(const Json &map)
 {
     const PosJsonReader r = PosJsonReader::tolerant(map);
     PosFloorTableView::Fields f;
-    f.id = r.wholeNumber("id");
+    // Ids by the one rule of order and line ids ("5" is table 5); a plan holding one that does
+    // not read was refused where it came in (PosMapperSupport::checkHoldableFloorPlan).
+    f.id = r.id("id");
     // Texts are read by their text form, as the other entities read them: a label sent as the
     // number 12 is "12", not lost (and then saved back as "").
     f.label = r.text("label", QString());
@@ -26,7 +28,7 @@ PosFloorTableView tableFromMap(const Json &map)
     f.unprintedCount = r.wholeNumber("unprinted_count", 0);
     f.itemsCount = r.wholeNumber("items_count", 0);
     f.awaitingAccept = r.isTrue("awaiting_accept");
-    f.pendingOrderId = r.wholeNumber("pending_order_id");
+    f.pendingOrderId = r.id("pending_order_id");
     return PosFloorTableView(std::move(f));
 }
 
@@ -34,7 +36,7 @@ PosFloorView floorFromMap(const Json &map)
 {
     const PosJsonReader r = PosJsonReader::tolerant(map);
     PosFloorView::Fields f;
-    f.id = r.wholeNumber("id");
+    f.id = r.id("id");
     f.name = r.text("name", QString());
     f.section = r.string("section", kDineIn);
     // Only an explicit false turns these off.

@@ -147,7 +147,7 @@ PosOrderStateEntity OrderStateMapper::fromEntity(const PosTableOrderEntity &enti
     const auto read = orderReader(*order);
 
     PosOrderStateEntity::Fields f;
-    f.orderId = read.wholeNumber("id");
+    f.orderId = read.id("id");
     f.lines = linesOf(read, entity);
     f.totals = totalsOf(read, entity);
     const Json *taxes = read.object("taxes");

@@ -41,6 +41,7 @@ void checkHoldableLine(const Json &line)
         return;
     const PosJsonReader read = PosJsonReader::tolerant(line).withNumericText();
     read.quantity("qty");
+    read.quantity("kitchen_pending_qty");
     read.id("id");
     read.id("item_id");
 }
@@ -52,6 +53,22 @@ void checkHoldableOrder(const Json &order)
     if (const Json *items = read.array("items"))
         for (const Json &item : *items)
             checkHoldableLine(item);
+}
+
+void checkHoldableFloorPlan(const Json &plan)
+{
+    static const Json kNoList = Json::array();
+    const Json *floors = PosJsonReader::tolerant(plan).array("floors");
+    for (const Json &floor : floors ? *floors : kNoList) {
+        const PosJsonReader read = PosJsonReader::tolerant(floor);
+        read.id("id");
+        const Json *tables = read.array("tables");
+        for (const Json &table : tables ? *tables : kNoList) {
+            const PosJsonReader tableRead = PosJsonReader::tolerant(table);
+            tableRead.id("id");
+            tableRead.id("pending_order_id");
+        }
+    }
 }
 
 qint64 roundHalfAway(double value)

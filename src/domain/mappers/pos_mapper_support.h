@@ -20,11 +20,13 @@ void requireObject(const Json &element, std::string_view key);
 QString textOr(const PosJsonReader &reader, std::string_view key, const QString &fallback);
 // The trimmed text form, none when missing, null or blank.
 std::optional<QString> trimmedText(const PosJsonReader &reader, std::string_view key);
-// An order line whose quantity, id or item id no till can hold (PosJsonReader::quantity and ::id) raises
-// PosJsonTypeError; an element that is not an object is left alone.
+// An order line whose quantity, pending quantity, id or item id does not read (PosJsonReader::quantity
+// and ::id) raises PosJsonTypeError; an element that is not an object is left alone.
 void checkHoldableLine(const Json &line);
 // The same for an order: its id, and every line under "items".
 void checkHoldableOrder(const Json &order);
+// The same for a floor plan: the ids of its floors, of their tables and of the orders waiting there.
+void checkHoldableFloorPlan(const Json &plan);
 // Half away from zero, as a JSON integer; a zero result is 0, never -0.
 qint64 roundHalfAway(double value);
 

@@ -18,9 +18,9 @@ QList<JsonSnapshot> snapshots(QList<Json> objects)
 
 PosTableOrderEntity PosTableOrderResponseDomain::toEntity(const PosTableOrderResponse &response)
 {
-    // A quantity or id no till can hold makes the answer unreadable (the reads raise
-    // PosJsonTypeError) rather than a line or table of id 0; every other value is left to the
-    // mappers' own tolerance.
+    // A quantity or id that does not read makes the answer unreadable (the reads raise
+    // PosJsonTypeError) rather than a line or table of id 0, or a line of 1 of something; every
+    // other value is left to the mappers' own tolerance.
     QList<Json> lines = response.lines();
     for (const Json &line : lines)
         PosMapperSupport::checkHoldableLine(line);
@@ -40,19 +40,8 @@ PosMenuCatalogEntity PosMenuResponseDomain::toEntity(const PosMenuResponse &resp
 
 PosFloorPlanEntity PosFloorPlanResponseDomain::toEntity(const PosFloorPlanResponse &response)
 {
-    // An id beyond 64 bits would read as none: two tables without an id could not be told apart.
-    static const Json kNoList = Json::array();
-    const Json *floors = response.answer().reader().array("floors");
-    for (const Json &floor : floors ? *floors : kNoList) {
-        const PosJsonReader read = PosJsonReader::tolerant(floor).withNumericText();
-        read.id("id");
-        const Json *tables = read.array("tables");
-        for (const Json &table : tables ? *tables : kNoList) {
-            const PosJsonReader tableRead = PosJsonReader::tolerant(table).withNumericText();
-            tableRead.id("id");
-            tableRead.id("pending_order_id");
-        }
-    }
+    // An id that does not read would read as none: two tables without an id could not be told apart.
+    PosMapperSupport::checkHoldableFloorPlan(response.answer().snapshot());
     return PosFloorPlanEntity(response.answer());
 }
 
@@ -77,6 +66,9 @@ PosOrderActionEntity PosOrderActionResponseDomain::toEntity(const PosOrderAction
 
 PosTableSessionEntity PosTableClaimResponseDomain::toEntity(const PosTableClaimResponse &response)
 {
+    // The claimed table's order opens the screen: refused here as every table-order answer is.
+    if (const Json *order = response.answer().reader().object("order"))
+        PosMapperSupport::checkHoldableOrder(*order);
     return PosTableSessionEntity(response.answer());
 }
 

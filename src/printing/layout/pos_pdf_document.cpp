@@ -56,7 +56,14 @@ void paintPdfNode(QPainter &p, const PosPdfLaidOut &n, const PosPdfPageWindow &w
     case PosPdfKind::Text:
         if (paint && paint->textLayout) {
             p.setPen(paint->color);
+            const std::optional<QRectF> clip = n.clipRect();
+            if (clip) {
+                p.save();
+                p.setClipRect(*clip, Qt::IntersectClip);
+            }
             paint->textLayout->draw(&p, QPointF(r.left() - n.lineShift(), r.top()));
+            if (clip)
+                p.restore();
         }
         break;
     case PosPdfKind::Divider:
@@ -132,6 +139,11 @@ PosPdfDocument::PosPdfDocument(PosPdfPageFormat format, const QString &title)
 }
 
 PosPdfDocument::~PosPdfDocument() = default;
+
+const PosPdfPageFormat &PosPdfDocument::format() const
+{
+    return d->format;
+}
 
 double PosPdfDocument::contentWidth() const
 {

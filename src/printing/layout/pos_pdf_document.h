@@ -52,6 +52,7 @@ public:
     const PosPdfLaidOut &layout(const PosPdfNode &root);
     // Valid after layout().
     const PosPdfLaidOut &laidOut() const;
+    const PosPdfPageFormat &format() const;
     double contentWidth() const;
     // A roll's height is rounded up to a whole point, so nothing is cut (Qt writes the page box in
     // whole points).

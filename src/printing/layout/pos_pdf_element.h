@@ -142,9 +142,12 @@ namespace PosPdf {
 
 // Plain text (never markup), wrapped at the blanks between words at the width it gets; a word is
 // never broken (not at a hyphen, nor at the comma of a figure): where one is wider than that width
-// the whole text is drawn smaller until it fits. A no-break space (U+00A0) joins two words into
-// one. The alignment is visual; the direction is the paragraph's base direction for the bidi
-// algorithm.
+// the whole text is drawn smaller until it fits, down to the readable floor, where the word is
+// broken inside instead. A no-break space (U+00A0) joins two words into one. The alignment is
+// visual; the direction is the paragraph's base direction for the bidi algorithm. The text is as
+// high as its ink (marks stacked on a letter), within a line more above and below; what does not
+// fit that, or one grapheme wider than the width at the floor, is cut at the edge. At most
+// PosPdfLayoutEngine::mostLinesPerText lines, the last ending in an ellipsis where it is cut.
 PosPdfNode text(const QString &text, const PosPdfTextStyle &style, PosPdfAlign align = PosPdfAlign::Left,
                 Qt::LayoutDirection direction = Qt::LeftToRight);
 // One line that is never broken (a figure in a narrow column): smaller type where the room is short.

@@ -55,6 +55,13 @@ double PosPdfLaidOut::lineShift() const
     return (paint->layoutWidth - rect.width()) * posPdfAlignFraction(align);
 }
 
+std::optional<QRectF> PosPdfLaidOut::clipRect() const
+{
+    if (kind != PosPdfKind::Text || !paint || !paint->clip)
+        return std::nullopt;
+    return paint->clip->translated(rect.topLeft());
+}
+
 QStringList PosPdfLaidOut::lines() const
 {
     QStringList out;

@@ -51,6 +51,9 @@ public:
     // Text only: how far painting moves the lines, which were aligned at `layoutWidth`, to align
     // them inside `rect`.
     double lineShift() const;
+    // Text only: where its drawing is cut, or none where all its ink stands in its box (give or
+    // take a quarter of its size at the sides: a glyph may overhang its advance a little).
+    std::optional<QRectF> clipRect() const;
 
     // What painting needs beyond the rectangle; shared, so copies of the tree stay cheap.
     struct Paint
@@ -58,6 +61,8 @@ public:
         std::shared_ptr<QTextLayout> textLayout;
         // Lines were broken and aligned at this width; painting shifts them into `rect`.
         double layoutWidth = 0;
+        // Text: nothing is drawn outside this rectangle, relative to the top-left of `rect`.
+        std::optional<QRectF> clip;
         QImage image;
         QRectF imageRect;
         double lineWidth = 0; // divider thickness, box or table border

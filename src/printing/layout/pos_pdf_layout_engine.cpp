@@ -1,5 +1,7 @@
 #include "printing/layout/pos_pdf_layout_engine.h"
 
+#include "printing/layout/pos_pdf_text_shaper.h"
+
 #include <QFontMetricsF>
 #include <QTextLayout>
 
@@ -11,19 +13,6 @@ namespace {
 double clampPdfWidth(double value, double lo, double hi)
 {
     return std::max(lo, std::min(value, std::max(lo, hi)));
-}
-
-Qt::Alignment qtPdfAlignOf(PosPdfAlign align)
-{
-    switch (align) {
-    case PosPdfAlign::Left:
-        return Qt::AlignLeft | Qt::AlignAbsolute;
-    case PosPdfAlign::Center:
-        return Qt::AlignHCenter;
-    case PosPdfAlign::Right:
-        return Qt::AlignRight | Qt::AlignAbsolute;
-    }
-    return Qt::AlignLeft | Qt::AlignAbsolute;
 }
 
 PosPdfLaidOut pdfLeaf(PosPdfKind kind, QSizeF size)
@@ -38,61 +27,6 @@ void placePdfChild(PosPdfLaidOut &parent, PosPdfLaidOut child, QPointF at)
 {
     child.translate(at);
     parent.children.push_back(std::move(child));
-}
-
-// A blank a line may end after; a no-break space is none.
-bool isPdfBreakBlank(QChar c)
-{
-    return c.isSpace() && c != QChar(QChar::Nbsp);
-}
-
-bool isPdfGroupComma(QChar c)
-{
-    return c == QLatin1Char(',') || c == QChar(0x066C);
-}
-
-// Lays the line out at the width, but ends it only after a blank: Qt would also break after a
-// hyphen, a slash or the comma of "1,512,250". A word that does not fit a line of its own stays
-// whole on a line as wide as the word, which the caller answers with smaller type; or, `inside`,
-// where smaller type is no answer, it is broken where Qt breaks it (a hyphen first, else between
-// two characters, never inside one), a figure after one of its group commas.
-void breakPdfLineAtBlank(QTextLine &line, const QString &text, double width, bool inside)
-{
-    line.setLineWidth(width);
-    const qsizetype start = line.textStart();
-    const qsizetype end = start + line.textLength();
-    if (end >= text.size() || end <= start || isPdfBreakBlank(text.at(end - 1)) || isPdfBreakBlank(text.at(end)))
-        return;
-    qsizetype cut = end;
-    while (cut > start && !isPdfBreakBlank(text.at(cut - 1)))
-        --cut;
-    if (cut > start) {
-        line.setNumColumns(int(cut - start), width);
-        return;
-    }
-    if (inside) {
-        // Inside a figure, after a group's comma: "999,999,|999", not "999,99|9".
-        const auto inFigure = [&text](qsizetype at) { return text.at(at).isDigit() || isPdfGroupComma(text.at(at)); };
-        if (!inFigure(end - 1) || !inFigure(end))
-            return;
-        for (cut = end; cut > start + 1 && inFigure(cut - 1); --cut)
-            if (isPdfGroupComma(text.at(cut - 1)) && text.at(cut - 2).isDigit() && text.at(cut).isDigit()) {
-                line.setNumColumns(int(cut - start), width);
-                return;
-            }
-        return;
-    }
-    // One word from the start of the line: all of it, with the blanks after it.
-    cut = end;
-    while (cut < text.size() && !isPdfBreakBlank(text.at(cut)))
-        ++cut;
-    while (cut < text.size() && isPdfBreakBlank(text.at(cut)))
-        if (text.at(cut++) == QChar::LineSeparator)
-            break;
-    // Qt still breaks at the width given, so the line gets the word's own width.
-    const int columns = int(cut - start);
-    line.setNumColumns(columns, 1e6);
-    line.setNumColumns(columns, line.naturalTextWidth() + 1.0 / 64);
 }
 
 } // namespace
@@ -150,62 +84,16 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
 {
     PosPdfLaidOut n;
     n.kind = PosPdfKind::Text;
-    n.text = spec.text;
     n.style = spec.style;
     n.align = spec.align;
     n.direction = spec.direction;
 
     QString shaped = spec.text;
     shaped.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    struct Shaped
-    {
-        std::shared_ptr<QTextLayout> layout;
-        double height = 0;
-        double natural = 0;
-        int lines = 0;
-    };
-    // `inside`: a word wider than a line is broken inside (Qt's grapheme boundaries, so a letter
-    // keeps its marks and Arabic keeps its shaping).
-    const auto shape = [&](const PosPdfTextStyle &style, bool inside) {
-        Shaped out;
-        const QFont font = style.font();
-        // The font's own line box, or less where the document sets its lines closer.
-        const auto lineBox = [&](double own) {
-            return m_lineHeight > 0 ? std::min(own, m_lineHeight * style.fontSize) : own;
-        };
-        out.layout = std::make_shared<QTextLayout>(shaped, font, m_device);
-        QTextOption option;
-        option.setTextDirection(spec.direction);
-        option.setAlignment(qtPdfAlignOf(spec.align));
-        option.setWrapMode(inside ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                  : spec.shrinkToFit ? QTextOption::NoWrap : QTextOption::WordWrap);
-        option.setUseDesignMetrics(true);
-        out.layout->setTextOption(option);
-        out.layout->setCacheEnabled(true);
-        out.layout->beginLayout();
-        for (;;) {
-            QTextLine line = out.layout->createLine();
-            if (!line.isValid())
-                break;
-            if (spec.shrinkToFit && !inside)
-                line.setLineWidth(maxWidth);
-            else
-                breakPdfLineAtBlank(line, shaped, maxWidth, inside);
-            const double own = line.ascent() + line.descent() + line.leading();
-            const double box = lineBox(own);
-            line.setPosition(QPointF(0, out.height - (own - box) / 2));
-            out.height += box;
-            out.natural = std::max(out.natural, line.naturalTextWidth());
-            ++out.lines;
-        }
-        out.layout->endLayout();
-        if (out.lines == 0)
-            out.height = lineBox(QFontMetricsF(font, m_device).height());
-        return out;
-    };
-    const auto tooWide = [maxWidth](const Shaped &s) { return s.natural > maxWidth + 0.001 && maxWidth > 0; };
+    const PosPdfTextShaper shaper(spec, m_device, m_lineHeight, maxWidth);
+    const auto tooWide = [maxWidth](const PosPdfShapedText &s) { return s.natural > maxWidth + 0.001 && maxWidth > 0; };
 
-    Shaped result = shape(n.style, false);
+    PosPdfShapedText result = shaper.shape(shaped, n.style, false);
     // A line wider than the room holds a word that cannot be broken: smaller type, but never below
     // the readable floor (nor below the text's own size). The font engine draws whole sizes (72 dpi:
     // a pixel is a point), so the nearest whole size to the proportional one is tried, then one
@@ -217,25 +105,32 @@ PosPdfLaidOut PosPdfLayoutEngine::measureText(const PosPdfTextSpec &spec, double
         if (next >= drawn)
             next = drawn - 1;
         n.style = n.style.withSize(std::max(next, smallest));
-        result = shape(n.style, false);
+        result = shaper.shape(shaped, n.style, false);
     }
-    // At the floor the word is broken inside, so nothing is drawn beyond the room. Only a single
-    // character wider than the room (a column a few points wide) goes smaller still.
+    // At the floor the word is broken inside, so nothing is drawn beyond the room. One grapheme
+    // still wider than the room (emoji joined into one, a wide letter in a column a few points
+    // wide) is cut at the room's edge below.
+    bool inside = false;
     if (tooWide(result)) {
-        result = shape(n.style, true);
-        while (tooWide(result) && n.style.fontSize > 1) {
-            const double next = std::floor(n.style.fontSize * maxWidth / result.natural);
-            n.style = n.style.withSize(std::clamp(next, 1.0, std::max(1.0, std::ceil(n.style.fontSize) - 1)));
-            result = shape(n.style, true);
-        }
+        inside = true;
+        result = shaper.shape(shaped, n.style, true);
     }
-
+    n.text = spec.text;
+    if (result.lines > mostLinesPerText) {
+        result = shaper.cutToLines(std::move(result), shaped, n.style, inside, mostLinesPerText);
+        n.text = result.text;
+        n.text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    }
     n.lineCount = result.lines;
-    n.rect = QRectF(0, 0, clampPdfWidth(std::ceil(result.natural * 1000) / 1000, minWidth, maxWidth), result.height);
+    const double width = clampPdfWidth(std::ceil(result.natural * 1000) / 1000, minWidth, maxWidth);
+    const PosPdfTextShaper::InkFit ink = PosPdfTextShaper::fitInk(
+        result, width, (maxWidth - width) * posPdfAlignFraction(spec.align), tooWide(result), n.style.fontSize);
+    n.rect = QRectF(0, 0, width, ink.height);
     n.paint = std::make_shared<PosPdfLaidOut::Paint>();
     n.paint->textLayout = std::move(result.layout);
     n.paint->layoutWidth = maxWidth;
     n.paint->color = spec.style.color;
+    n.paint->clip = ink.clip;
     return n;
 }
 

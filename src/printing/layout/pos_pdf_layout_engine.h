@@ -18,6 +18,9 @@ public:
     // and no further: below it the word is broken inside. The smallest size the receipt's lines
     // table gives a caption or an amount that is short of room.
     static constexpr double readableFloorPt = 6;
+    // No text on paper is longer: a name or a note of more lines (200 line feeds, a thousand
+    // letters broken in a narrow column) prints its first lines, the last ending in an ellipsis.
+    static constexpr int mostLinesPerText = 24;
 
     // `lineHeight` above 0: lines of text at most that many times their type size apart, the
     // font's own line box centred on each; 0 keeps the fonts' own line height.

@@ -10,6 +10,7 @@
 #include "domain/usecases/pos_use_cases.h"
 #include "l10n/pos_locale_controller.h"
 #include "offline/pos_local_database.h"
+#include "platform/pos_print_window_watch.h"
 #include "printing/queue/pos_local_print_coordinator.h"
 #include "printing/queue/pos_print_job_store.h"
 #include "printing/queue/pos_print_station_coordinator.h"
@@ -108,6 +109,20 @@ void queueLogFailure(const QString &what, const std::exception_ptr &error)
 
 } // namespace
 
+// A job being printed, between the poll (or the recovery pass) that took it and the end of its
+// print, which may be left to a print window.
+struct PosPrintQueuePoller::JobInHand
+{
+    QPointer<PosPrintWindowWatch> watch;
+    // Wakes the one waiting for the job: its window opened, or the job ended.
+    QPointer<PosSignalWaiter> waiter;
+    bool ended = false;
+    // The queue went on without it.
+    bool aside = false;
+    // Recording the job's failure failed.
+    std::exception_ptr error;
+};
+
 // Removes a job from the in-flight set however its handling ends.
 class PosPrintQueuePoller::InFlightEntry
 {
@@ -131,15 +146,15 @@ private:
     QString m_id;
 };
 
-QCoro::Task<void> PosQueuedJobPrinter::printTickets(QList<Json> payloads)
+QCoro::Task<void> PosQueuedJobPrinter::printTickets(QList<Json> payloads, QPointer<PosPrintWindowWatch> window)
 {
-    return PosKitchenPrinter::printJobs(std::move(payloads));
+    return PosKitchenPrinter::printJobs(std::move(payloads), std::move(window));
 }
 
-QCoro::Task<void> PosQueuedJobPrinter::printReceipt(Json receipt)
+QCoro::Task<void> PosQueuedJobPrinter::printReceipt(Json receipt, QPointer<PosPrintWindowWatch> window)
 {
     // A queued receipt the cashier cancels in the dialog is done with, like a printed one.
-    co_await PosReceiptPrinter::printReceipt(std::move(receipt));
+    co_await PosReceiptPrinter::printReceipt(std::move(receipt), std::move(window));
 }
 
 PosPrintQueuePoller::PosPrintQueuePoller(QObject *parent)
@@ -222,8 +237,6 @@ void PosPrintQueuePoller::start(std::shared_ptr<const PosRepositories> repositor
     bundle->kitchen = std::make_shared<PosKitchenRepositoryImpl>(repositories->api);
     stop(false);
     m_bundle = bundle;
-    m_started = true;
-    syncHeartbeat();
     posRunDetached(startUp(bundle, m_run), kQueueErrorPrefix);
 }
 
@@ -231,18 +244,25 @@ void PosPrintQueuePoller::stop(bool clearPersistedProcessing)
 {
     ++m_run;
     m_scheduled = false;
-    m_started = false;
     m_timer->stop();
     m_recoveryTimer->stop();
     syncHeartbeat();
     m_repeat = false;
+    // The run's print windows close unprinted (a sign-out leaves none open for nobody), and the
+    // next start-up need not wait for a person at one.
+    const QList<QPointer<PosPrintWindowWatch>> windows = m_windows;
+    for (const QPointer<PosPrintWindowWatch> &window : windows)
+        if (window)
+            window->withdraw();
     if (clearPersistedProcessing)
         m_inFlight.clear();
 }
 
 void PosPrintQueuePoller::syncHeartbeat()
 {
-    if (!m_started || m_agentMode) {
+    // Only a loop that runs says so: a start-up still waiting for the work of the run before it
+    // leaves the printing to the print agent.
+    if (!m_scheduled || m_agentMode) {
         m_heartbeatTimer->stop();
         return;
     }
@@ -254,7 +274,7 @@ void PosPrintQueuePoller::syncHeartbeat()
 
 void PosPrintQueuePoller::onHeartbeatTimer()
 {
-    if (!m_started || m_agentMode)
+    if (!m_scheduled || m_agentMode)
         return;
     stations().touchFullAppHeartbeat();
     m_heartbeatTimer->start(heartbeatInterval);
@@ -373,6 +393,7 @@ void PosPrintQueuePoller::armTimer()
 {
     m_scheduled = true;
     m_timer->start(interval);
+    syncHeartbeat();
 }
 
 void PosPrintQueuePoller::onTimer()
@@ -604,7 +625,7 @@ QCoro::Task<void> PosPrintQueuePoller::handleJob(std::shared_ptr<const Bundle> b
         queueLog(QStringLiteral("skip in-flight job ") + jobId);
         co_return;
     }
-    InFlightEntry entry(this, jobId);
+    auto entry = std::make_unique<InFlightEntry>(this, jobId);
 
     // A missing kind is the empty text, not null: the row's column requires a value.
     const QString kind = PosJsonReader::tolerant(element).text("kind").value_or(QString::fromLatin1(""));
@@ -635,37 +656,117 @@ QCoro::Task<void> PosPrintQueuePoller::handleJob(std::shared_ptr<const Bundle> b
         queueLog(QStringLiteral("skip job printed by the other process ") + jobId);
         co_return;
     }
+    co_await printBesideWindow(bundle, *id, kind, payload, std::move(entry), false);
+}
 
+QCoro::Task<void> PosPrintQueuePoller::printBesideWindow(std::shared_ptr<const Bundle> bundle, qint64 id, QString kind,
+                                                         Json payload, std::unique_ptr<InFlightEntry> entry, bool recovery)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    auto hand = std::make_shared<JobInHand>();
+    hand->watch = new PosPrintWindowWatch(this);
+    m_windows.append(hand->watch);
+    PosSignalWaiter waiter(hand->watch.data(), &PosPrintWindowWatch::opened);
+    hand->waiter = &waiter;
+    posRunDetached(settleJob(std::move(bundle), id, kind, std::move(payload), std::move(entry), recovery, hand),
+                   kQueueErrorPrefix);
+    if (!hand->ended && !(hand->watch && hand->watch->hasOpened()))
+        co_await qCoro(&waiter, &PosSignalWaiter::fired);
+    if (!self)
+        co_return;
+    if (hand->ended) {
+        if (hand->error)
+            std::rethrow_exception(hand->error);
+        co_return;
+    }
+    // A person at the window may take minutes, or never come: the kitchen tickets behind it go on.
+    hand->aside = true;
+    ++m_heldJobs;
+    queueLog(QStringLiteral("job ") + PosJson::numberText(id) + QStringLiteral(" waits at its print window; the queue goes on"));
+}
+
+QCoro::Task<void> PosPrintQueuePoller::settleJob(std::shared_ptr<const Bundle> bundle, qint64 id, QString kind,
+                                                 Json payload, std::unique_ptr<InFlightEntry> entry, bool recovery,
+                                                 std::shared_ptr<JobInHand> hand)
+{
+    QPointer<PosPrintQueuePoller> self(this);
     std::exception_ptr failure;
     try {
-        co_await printAndAcknowledge(bundle, *id, kind, payload);
+        co_await printAndAcknowledge(bundle, id, kind, payload, hand->watch);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
+    if (self) {
+        try {
+            co_await settleOutcome(bundle, id, kind, payload, failure, recovery);
+        } catch (...) {
+            hand->error = std::current_exception();
+        }
+    }
+    entry.reset();
+    hand->ended = true;
+    if (self) {
+        m_windows.removeAll(hand->watch);
+        if (hand->watch)
+            hand->watch->deleteLater();
+        if (hand->aside) {
+            --m_heldJobs;
+            // No poll waits for it any more: only the log can tell.
+            if (hand->error)
+                queueLogFailure(QStringLiteral("job ") + PosJson::numberText(id) + QStringLiteral(": recording its failure failed: "),
+                                hand->error);
+            noteWorkEnded();
+        }
+    }
+    if (hand->waiter)
+        emit hand->waiter->fired();
+}
+
+QCoro::Task<void> PosPrintQueuePoller::settleOutcome(std::shared_ptr<const Bundle> bundle, qint64 id, QString kind,
+                                                     Json payload, std::exception_ptr failure, bool recovery)
+{
+    QPointer<PosPrintQueuePoller> self(this);
+    const QString jobId = PosJson::numberText(id);
     if (!failure) {
         emit jobsChanged();
         co_return;
     }
-    queueLogFailure(QStringLiteral("job ") + jobId + QStringLiteral(" failed: "), failure);
+    bool withdrawn = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PosPrintWindowWithdrawn &) {
+        withdrawn = true;
+    } catch (...) {
+    }
+    if (withdrawn) {
+        // Nothing printed and nobody cancelled it: the row is freed for the retries (the next
+        // start-up, or the other process), and the server is told nothing.
+        queueLog(QStringLiteral("job ") + jobId + QStringLiteral(": its print window was closed by a stop; it waits for a retry"));
+        co_await database().markPrintJobFailed(jobId, queueErrorText(failure));
+        if (self)
+            emit jobsChanged();
+        co_return;
+    }
+    queueLogFailure((recovery ? QStringLiteral("recovery job ") : QStringLiteral("job ")) + jobId + QStringLiteral(" failed: "),
+                    failure);
     // Printed, only its acknowledgement failed: the retry acknowledges it.
     const bool printed = m_printedUnacked.contains(jobId);
-    co_await recordFailure(bundle, *id, queueErrorText(failure));
+    co_await recordFailure(bundle, id, queueErrorText(failure));
     if (!self)
         co_return;
     emit jobsChanged();
-    if (!printed && (kind == QLatin1String("kitchen") || kind == QLatin1String("void")))
+    // A retried ticket was told of at its first failure.
+    if (!recovery && !printed && (kind == QLatin1String("kitchen") || kind == QLatin1String("void")))
         emit ticketFailed(PosUnprintedTicket::fromJob(jobId, kind, payload));
 }
 
 QCoro::Task<void> PosPrintQueuePoller::printAndAcknowledge(std::shared_ptr<const Bundle> bundle, qint64 id, QString kind,
-                                                           Json payload)
+                                                           Json payload, QPointer<PosPrintWindowWatch> window)
 {
     QPointer<PosPrintQueuePoller> self(this);
     const QString jobId = PosJson::numberText(id);
     if (!m_printedUnacked.contains(jobId)) {
-        co_await processJob(bundle, kind, payload);
+        co_await processJob(bundle, kind, payload, window);
         if (!self)
             co_return;
         m_printedUnacked.insert(jobId);
@@ -709,7 +810,8 @@ void PosPrintQueuePoller::renewAcknowledgement(std::shared_ptr<const Bundle> bun
         kQueueErrorPrefix);
 }
 
-QCoro::Task<void> PosPrintQueuePoller::processJob(std::shared_ptr<const Bundle> bundle, QString kind, Json payload)
+QCoro::Task<void> PosPrintQueuePoller::processJob(std::shared_ptr<const Bundle> bundle, QString kind, Json payload,
+                                                  QPointer<PosPrintWindowWatch> window)
 {
     QPointer<PosPrintQueuePoller> self(this);
     const std::shared_ptr<PosPrintJobPrinter> printer = m_options.printer;
@@ -723,7 +825,7 @@ QCoro::Task<void> PosPrintQueuePoller::processJob(std::shared_ptr<const Bundle> 
         tickets.append(payload);
         PosLocalPrintCoordinator::markKitchenPrinted(tickets);
         try {
-            co_await printer->printTickets(tickets);
+            co_await printer->printTickets(tickets, window);
         } catch (...) {
             PosLocalPrintCoordinator::forgetKitchenPrinted(payload);
             throw;
@@ -752,7 +854,7 @@ QCoro::Task<void> PosPrintQueuePoller::processJob(std::shared_ptr<const Bundle> 
         co_await bundle->useCases->queries.getReceipt.execute(*orderId, std::nullopt, lang, currency);
     if (!self)
         co_return;
-    co_await printer->printReceipt(receipt.toJson());
+    co_await printer->printReceipt(receipt.toJson(), window);
 }
 
 QCoro::Task<QList<PosPrintQueuePoller::RecoveryRow>> PosPrintQueuePoller::loadRecoveryRows()
@@ -830,22 +932,28 @@ QCoro::Task<void> PosPrintQueuePoller::recoverRow(std::shared_ptr<const Bundle> 
         co_return;
 
     std::exception_ptr recordError;
-    bool handled = false;
+    // The claim failed: told here, as a print's outcome is told where it is settled.
+    bool claimFailed = false;
     {
-        // Counted as busy until the job has left the in-flight set again.
+        // Counted as busy until the job has left the in-flight set again, or its print window
+        // has opened (the job is then counted apart).
         ++m_recoveryJobs;
-        InFlightEntry entry(this, jobId);
+        auto entry = std::make_unique<InFlightEntry>(this, jobId);
         std::exception_ptr failure;
+        bool claimed = false;
         try {
             // Not while the other process prints it (nor once it is acknowledged).
-            if (co_await database().claimPrintJob(jobId)) {
-                handled = true;
-                if (self)
-                    co_await printAndAcknowledge(bundle, *id, row.kind, payload);
-            }
+            claimed = co_await database().claimPrintJob(jobId);
         } catch (...) {
             failure = std::current_exception();
-            handled = true;
+            claimFailed = true;
+        }
+        if (self && claimed) {
+            try {
+                co_await printBesideWindow(bundle, *id, row.kind, payload, std::move(entry), true);
+            } catch (...) {
+                recordError = std::current_exception();
+            }
         }
         if (self && failure) {
             queueLogFailure(QStringLiteral("recovery job ") + jobId + QStringLiteral(" failed: "), failure);
@@ -860,7 +968,7 @@ QCoro::Task<void> PosPrintQueuePoller::recoverRow(std::shared_ptr<const Bundle> 
         co_return;
     --m_recoveryJobs;
     noteWorkEnded();
-    if (handled)
+    if (claimFailed)
         emit jobsChanged();
     // A failure that could not be recorded ends the pass.
     if (recordError)

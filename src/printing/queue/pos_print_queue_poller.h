@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -24,34 +25,42 @@ class PosPollLock;
 class PosPollTimer;
 class PosPrintJobStore;
 class PosPrintStationCoordinator;
+class PosPrintWindowWatch;
 
 // Puts the documents of queued jobs on paper: kitchen and void tickets for their stations, and
 // receipts on the terminal's receipt printer. Failures propagate to the poller, which records them.
+// A print that needs the print window tells the watch when the window has opened, and ends with
+// PosPrintWindowWithdrawn when the watch closed it.
 class PosPrintJobPrinter
 {
 public:
     virtual ~PosPrintJobPrinter() = default;
     // Ticket payloads, printed in order.
-    virtual QCoro::Task<void> printTickets(QList<Json> payloads) = 0;
+    virtual QCoro::Task<void> printTickets(QList<Json> payloads, QPointer<PosPrintWindowWatch> window) = 0;
     // A receipt payload as the server answered it.
-    virtual QCoro::Task<void> printReceipt(Json receipt) = 0;
+    virtual QCoro::Task<void> printReceipt(Json receipt, QPointer<PosPrintWindowWatch> window) = 0;
 };
 
 // The program's own: tickets through PosKitchenPrinter, receipts through PosReceiptPrinter.
 class PosQueuedJobPrinter final : public PosPrintJobPrinter
 {
 public:
-    QCoro::Task<void> printTickets(QList<Json> payloads) override;
-    QCoro::Task<void> printReceipt(Json receipt) override;
+    QCoro::Task<void> printTickets(QList<Json> payloads, QPointer<PosPrintWindowWatch> window) override;
+    QCoro::Task<void> printReceipt(Json receipt, QPointer<PosPrintWindowWatch> window) override;
 };
 
 // The station printing loop of a process: fetches the server's print queue every 900 ms, prints
 // each job once, acknowledges it, and keeps a recovery row per job in the local database, so that
 // a job that failed is tried again: at the next start and every 30 s while the loop runs. Runs in
 // the main window, or in the print agent, which stays idle while the main window's heartbeat is
-// fresh. The main window writes its heartbeat on a timer of its own, so that a poll held up (by a
-// print dialog left open) does not make it look gone. A job being printed is marked in its row as
+// fresh. The main window writes its heartbeat at every poll and, while its loop runs, on a timer
+// of its own (a poll may wait a while for the server). A job being printed is marked in its row as
 // this process's, so that the other process never prints it at the same time.
+//
+// A job whose print opens the print window (no printer to print on directly) is left to that
+// window: the queue goes on with the jobs behind it, and the job is acknowledged once the window
+// ends. A stop closes the windows of its run unprinted; their jobs wait in their rows for the
+// retries, here or in the other process.
 //
 // Never lets an error out: failures are logged with "PosPrintQueuePoller " and "POLL_ERROR: ".
 class PosPrintQueuePoller : public QObject
@@ -128,6 +137,7 @@ signals:
 private:
     struct Bundle;
     class InFlightEntry;
+    struct JobInHand;
 
     QCoro::Task<void> startUp(std::shared_ptr<const Bundle> bundle, quint64 run);
     QCoro::Task<void> onePoll();
@@ -140,10 +150,23 @@ private:
     // The shared cursor, lowered by the other process, with the completed ids the rows hold.
     QCoro::Task<void> adoptSharedCursor(qint64 saved);
     QCoro::Task<void> handleJob(std::shared_ptr<const Bundle> bundle, Json element);
-    QCoro::Task<void> processJob(std::shared_ptr<const Bundle> bundle, QString kind, Json payload);
+    QCoro::Task<void> processJob(std::shared_ptr<const Bundle> bundle, QString kind, Json payload,
+                                 QPointer<PosPrintWindowWatch> window);
     // Prints the job (unless this run printed it already and only its acknowledgement failed),
     // acknowledges it and marks it completed. Failures propagate.
-    QCoro::Task<void> printAndAcknowledge(std::shared_ptr<const Bundle> bundle, qint64 id, QString kind, Json payload);
+    QCoro::Task<void> printAndAcknowledge(std::shared_ptr<const Bundle> bundle, qint64 id, QString kind, Json payload,
+                                          QPointer<PosPrintWindowWatch> window);
+    // Prints a job taken for printing (its in-flight entry handed over) and settles its outcome;
+    // waits for it unless its print window opens first: the job then ends beside the queue. A
+    // failure to record the job's failure propagates while it is waited for.
+    QCoro::Task<void> printBesideWindow(std::shared_ptr<const Bundle> bundle, qint64 id, QString kind, Json payload,
+                                        std::unique_ptr<InFlightEntry> entry, bool recovery);
+    QCoro::Task<void> settleJob(std::shared_ptr<const Bundle> bundle, qint64 id, QString kind, Json payload,
+                                std::unique_ptr<InFlightEntry> entry, bool recovery, std::shared_ptr<JobInHand> hand);
+    // Records what became of a printed job: acknowledged, failed (reported), or left unprinted by a
+    // stop that closed its window.
+    QCoro::Task<void> settleOutcome(std::shared_ptr<const Bundle> bundle, qint64 id, QString kind, Json payload,
+                                    std::exception_ptr failure, bool recovery);
     // One recovery row, read off the database's map before any wait.
     struct RecoveryRow
     {
@@ -166,10 +189,10 @@ private:
     void armTimer();
     void onRecoveryTimer();
     void onHeartbeatTimer();
-    // The main window's heartbeat runs while the loop is started; the agent has none of its own.
+    // The main window's heartbeat timer runs while the loop runs; the agent has none of its own.
     void syncHeartbeat();
     void noteWorkEnded();
-    bool isBusy() const { return m_polling || m_recoveryJobs > 0; }
+    bool isBusy() const { return m_polling || m_recoveryJobs > 0 || m_heldJobs > 0; }
     QDateTime now() const;
     PosPrintJobStore &store() const;
     PosLocalDatabase &database() const;
@@ -188,10 +211,11 @@ private:
     bool m_polling = false;
     bool m_repeat = false;
     bool m_scheduled = false;
-    // Between start and stop: the loop writes the main window's heartbeat, or runs the recovery.
-    bool m_started = false;
     bool m_recovering = false;
     int m_recoveryJobs = 0;
+    // The jobs being printed, by the watch of their print window; a stop closes them.
+    QList<QPointer<PosPrintWindowWatch>> m_windows;
+    int m_heldJobs = 0;
     // Printed by this run but not acknowledged yet: a retry only acknowledges them, so that a
     // receipt is not printed at every retry while the server refuses its acknowledgement.
     QSet<QString> m_printedUnacked;

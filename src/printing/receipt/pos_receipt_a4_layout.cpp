@@ -2,6 +2,8 @@
 
 #include "printing/receipt/pos_receipt_header.h"
 #include "printing/receipt/pos_receipt_lines_table.h"
+#include "l10n/pos_l10n.h"
+#include "printing/toolkit/pos_paper_length.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "printing/toolkit/pos_report_blocks.h"
 
@@ -59,6 +61,8 @@ PosPdfNode PosReceiptA4Layout::build(const PosReceiptData &data)
     look.headerAlign = {PosPdfAlign::Center, PosPdfAlign::Center, PosPdfAlign::Right, PosPdfAlign::Center};
     look.cellAlign = {PosPdfAlign::Center, PosPdfAlign::Center, PosPdfAlign::Right, PosPdfAlign::Center};
     out.push_back(PosReceiptLinesTable::build(data, look));
+    if (data.linesLeftOff() > 0)
+        out.push_back(PosPaperLength::cutMark(data.linesLeftOff(), PosL10n(PosLocales::fromCode(data.lang())), look.textSize));
     out.push_back(spacing.v(4));
 
     std::vector<PosPdfNode> totals;

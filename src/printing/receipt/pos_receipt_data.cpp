@@ -15,6 +15,7 @@
 #include "util/order_line_variant_subtitle.h"
 #include "util/pos_qty_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -46,18 +47,6 @@ constexpr ReceiptCaptionDefault kReceiptCaptionDefaults[] = {
     {"change", "الباقي"},
     {"table_note", "ملاحظة الطاولة"},
 };
-
-// No restaurant is owed more than 10^15 (dinars or dollars): a larger amount is an answer that
-// cannot be read, as a quantity no till holds is, and would print as a figure wider than the paper.
-constexpr double kReceiptLargestAmount = 1e15;
-
-std::optional<double> receiptAmount(const PosJsonReader &reader, std::string_view key)
-{
-    const std::optional<double> value = reader.number(key);
-    if (value && std::abs(*value) > kReceiptLargestAmount)
-        throw PosJsonTypeError(std::string(key), "an amount a till can hold", PosJson::kindName(*reader.value(key)));
-    return value;
-}
 
 Json receiptMember(const Json &payload, const char *key)
 {
@@ -132,13 +121,13 @@ PosReceiptData PosReceiptData::fromPayload(const Json &payload, const QDateTime 
     d.m_taxService = d.money("tax_service_amount").value_or(0);
     d.m_total = d.money("total").value_or(0);
     const PosJsonReader strictReceipt = PosJsonReader::strict(d.m_receipt);
-    d.m_received = receiptAmount(strictReceipt, "received_iqd").value_or(0);
-    d.m_paid = receiptAmount(strictReceipt, "paid_iqd").value_or(0);
-    d.m_change = receiptAmount(strictReceipt, "change_iqd").value_or(0);
+    d.m_received = strictReceipt.amount("received_iqd").value_or(0);
+    d.m_paid = strictReceipt.amount("paid_iqd").value_or(0);
+    d.m_change = strictReceipt.amount("change_iqd").value_or(0);
     // The foreign part of a two-currency settlement, read as the order history reads it.
     const auto foreignPaid = [&strictReceipt](const char *paid, const char *received) {
-        const std::optional<double> value = receiptAmount(strictReceipt, paid);
-        return value ? *value : receiptAmount(strictReceipt, received).value_or(0);
+        const std::optional<double> value = strictReceipt.amount(paid);
+        return value ? *value : strictReceipt.amount(received).value_or(0);
     };
     // Dinars with a currency of the settings ("both:" and its code, euros aside) carry that
     // currency's amount as paid_usd: it prints with that currency's sign, or its code.
@@ -165,10 +154,10 @@ PosReceiptData PosReceiptData::fromPayload(const Json &payload, const QDateTime 
         PosReceiptLine line;
         line.name = t.text("name", QString());
         line.qty = r.quantity("qty", 1);
-        const double lineTotal = receiptAmount(r, "line_total").value_or(0);
-        line.unitPrice = receiptAmount(r, "unit_price").value_or(line.qty == 0 ? lineTotal : lineTotal / line.qty);
+        const double lineTotal = r.amount("line_total").value_or(0);
+        line.unitPrice = r.amount("unit_price").value_or(line.qty == 0 ? lineTotal : lineTotal / line.qty);
         // A total over a tiny quantity gives a price no menu has.
-        if (std::abs(line.unitPrice) > kReceiptLargestAmount)
+        if (std::abs(line.unitPrice) > PosJson::maxAmount)
             throw PosJsonTypeError("unit_price", "an amount a till can hold", "line_total / qty beyond it");
         line.isHospitality = t.isTrue("is_hospitality");
         line.printedTotal = line.isHospitality ? 0 : lineTotal;
@@ -181,7 +170,7 @@ PosReceiptData PosReceiptData::fromPayload(const Json &payload, const QDateTime 
         for (const Json &entry : PosReceiptFormat::foreignAmountLines(*amounts)) {
             const PosJsonReader t = PosJsonReader::tolerant(entry);
             d.m_foreign << PosReceiptForeignAmount{t.text("label", QString()),
-                                                   receiptAmount(PosJsonReader::strict(entry), "amount").value_or(0),
+                                                   PosJsonReader::strict(entry).amount("amount").value_or(0),
                                                    t.text("symbol", QString())};
         }
     }
@@ -190,9 +179,9 @@ PosReceiptData PosReceiptData::fromPayload(const Json &payload, const QDateTime 
 
 std::optional<double> PosReceiptData::money(const char *key) const
 {
-    if (const std::optional<double> value = receiptAmount(PosJsonReader::strict(m_receipt), key))
+    if (const std::optional<double> value = PosJsonReader::strict(m_receipt).amount(key))
         return value;
-    return receiptAmount(PosJsonReader::strict(m_order), key);
+    return PosJsonReader::strict(m_order).amount(key);
 }
 
 QString PosReceiptData::labelFor(const char *key, const char *fallback) const
@@ -356,6 +345,15 @@ QList<PosReceiptTotal> PosReceiptData::totals() const
             out << PosReceiptTotal{caption("paid"), dinars > 0 ? dinars : m_total, PosReceiptTotal::Kind::Paid};
         out << foreign << PosReceiptTotal{caption("change"), m_change, PosReceiptTotal::Kind::Paid};
     }
+    return out;
+}
+
+PosReceiptData PosReceiptData::withLinesKept(int kept) const
+{
+    PosReceiptData out = *this;
+    const qsizetype shown = std::clamp<qsizetype>(kept, 0, m_lines.size());
+    out.m_linesLeftOff += int(m_lines.size() - shown);
+    out.m_lines.resize(shown);
     return out;
 }
 

@@ -106,6 +106,10 @@ public:
     QList<MetaEntry> metaRight() const;
 
     const QList<PosReceiptLine> &lines() const { return m_lines; }
+    // A copy with only the first `kept` lines, which remembers how many it left off.
+    PosReceiptData withLinesKept(int kept) const;
+    // How many lines a receipt too long for its paper leaves off (0: none).
+    int linesLeftOff() const { return m_linesLeftOff; }
     // Breakdown rows (when shown and a subtotal is present), the final line, then paid and change
     // (when shown and the receipt is no draft). A bill paid partly in another currency (dollars,
     // euros or the one a "both:" settlement names) has a paid row per currency: the dinars (when
@@ -154,5 +158,6 @@ private:
     // The sign of the one other currency a bill was paid in; none: dinars, or dinars with another.
     std::optional<QString> m_tenderSign;
     QList<PosReceiptLine> m_lines;
+    int m_linesLeftOff = 0;
     QList<PosReceiptForeignAmount> m_foreign;
 };

@@ -7,6 +7,7 @@
 #include "printing/receipt/pos_receipt_a4_layout.h"
 #include "printing/receipt/pos_receipt_data.h"
 #include "printing/receipt/pos_receipt_thermal_layout.h"
+#include "printing/toolkit/pos_paper_length.h"
 #include "printing/toolkit/pos_receipt_logo.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
 
@@ -64,11 +65,16 @@ QCoro::Task<PosReceiptData> PosReceiptPrinter::prepareReceipt(Json payload, std:
 
 std::unique_ptr<PosPdfDocument> PosReceiptPrinter::layOutReceipt(const PosReceiptData &data)
 {
-    if (data.layout().isA4())
-        return PosReceiptA4Layout::layOut(data);
-    auto document = std::make_unique<PosPdfDocument>(data.pageFormat());
-    document->layout(PosReceiptThermalLayout::build(data));
-    return document;
+    // A receipt longer than any paper leaves off its last lines, never its totals.
+    const int lines = int(data.lines().size());
+    return PosPaperLength::layOutWithin(lines, [&data, lines](int kept) {
+        const PosReceiptData shown = kept < lines ? data.withLinesKept(kept) : data;
+        if (shown.layout().isA4())
+            return PosReceiptA4Layout::layOut(shown);
+        auto document = std::make_unique<PosPdfDocument>(shown.pageFormat());
+        document->layout(PosReceiptThermalLayout::build(shown));
+        return document;
+    });
 }
 
 QCoro::Task<bool> PosReceiptPrinter::printReceiptSnapshot(JsonSnapshot snapshot)
@@ -76,7 +82,7 @@ QCoro::Task<bool> PosReceiptPrinter::printReceiptSnapshot(JsonSnapshot snapshot)
     return printReceipt(snapshot.toJson());
 }
 
-QCoro::Task<bool> PosReceiptPrinter::printReceipt(Json payload)
+QCoro::Task<bool> PosReceiptPrinter::printReceipt(Json payload, QPointer<PosPrintWindowWatch> watch)
 {
     const PosReceiptLayout layout = PosReceiptData::layoutOf(payload);
     if (!PosReceiptPdfFonts::fontsReady())
@@ -95,5 +101,5 @@ QCoro::Task<bool> PosReceiptPrinter::printReceipt(Json payload)
             co_return true;
         }
     }
-    co_return co_await PosPrintingService::printPdfWithDialog(pdf, jobName, paper);
+    co_return co_await PosPrintingService::printPdfWithDialog(pdf, jobName, paper, watch);
 }

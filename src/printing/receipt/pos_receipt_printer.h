@@ -25,8 +25,9 @@ public:
     // Builds and prints the receipt; fonts are loaded first when they are not ready. Every
     // failure (fonts, a money value that is no number, the printer list, the spooler) reaches the
     // caller, and then nothing was sent to a printer. True when the receipt went to a printer,
-    // false when the print dialog was cancelled, as the reports answer.
-    static QCoro::Task<bool> printReceipt(Json payload);
+    // false when the print dialog was cancelled, as the reports answer. A dialog follows the
+    // watch, when given (see PosPrintingService::printPdfWithDialog).
+    static QCoro::Task<bool> printReceipt(Json payload, QPointer<PosPrintWindowWatch> watch = {});
     static QCoro::Task<bool> printReceiptSnapshot(JsonSnapshot snapshot);
 
     // The laid-out document, ready for toPdf(). `now` is the moment printed when the payload

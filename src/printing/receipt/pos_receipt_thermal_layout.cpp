@@ -2,6 +2,8 @@
 
 #include "printing/receipt/pos_receipt_header.h"
 #include "printing/receipt/pos_receipt_lines_table.h"
+#include "l10n/pos_l10n.h"
+#include "printing/toolkit/pos_paper_length.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 
 namespace {
@@ -49,6 +51,8 @@ PosPdfNode PosReceiptThermalLayout::build(const PosReceiptData &data)
     look.headerAlign = {PosPdfAlign::Right, PosPdfAlign::Center, PosPdfAlign::Right, PosPdfAlign::Right};
     look.cellAlign = {PosPdfAlign::Right, PosPdfAlign::Center, PosPdfAlign::Right, PosPdfAlign::Right};
     out.push_back(PosReceiptLinesTable::build(data, look));
+    if (data.linesLeftOff() > 0)
+        out.push_back(PosPaperLength::cutMark(data.linesLeftOff(), PosL10n(PosLocales::fromCode(data.lang())), look.textSize));
     out.push_back(spacing.v(1.5));
 
     for (const PosReceiptTotal &row : data.totals()) {

@@ -6,6 +6,8 @@
 #include "platform/pos_printing_service.h"
 #include "printing/output/pos_printer_cache.h"
 #include "printing/output/pos_printer_match.h"
+#include "l10n/pos_locale_controller.h"
+#include "printing/toolkit/pos_paper_length.h"
 #include "printing/toolkit/pos_receipt_format.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
@@ -16,6 +18,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -144,7 +147,8 @@ constexpr double kTicketColumnWidths[] = {0.75, 1.6, 2.2};
 constexpr double kTicketCellPaddingX = 3;
 constexpr double kTicketCellPaddingY = 4;
 
-PosPdfNode ticketLinesTable(const Json &lines, const TicketSizes &sizes)
+// The first `kept` lines; the lines are all objects (checked before).
+PosPdfNode ticketLinesTable(const Json &lines, std::size_t kept, const TicketSizes &sizes)
 {
     const PosPdfTextStyle headerStyle = PosReportBlocks::textStyle(sizes.tableHeader, true);
     const PosPdfTextStyle boldBody = PosReportBlocks::textStyle(sizes.tableBody, true);
@@ -157,10 +161,8 @@ PosPdfNode ticketLinesTable(const Json &lines, const TicketSizes &sizes)
     rows.push_back({PosReceiptPdfText::fitted(PosKitchenPrinter::quantityHeader, headerStyle, PosPdfAlign::Center),
                     PosReceiptPdfText::fitted(PosKitchenPrinter::noteHeader, headerStyle, PosPdfAlign::Center),
                     PosReceiptPdfText::fitted(PosKitchenPrinter::nameHeader, headerStyle, PosPdfAlign::Right)});
-    for (const Json &line : lines) {
-        if (!line.is_object())
-            throw PosJsonTypeError("lines", "an object", PosJson::kindName(line));
-        const PosJsonReader l = PosJsonReader::tolerant(line);
+    for (std::size_t i = 0; i < std::min(kept, lines.size()); ++i) {
+        const PosJsonReader l = PosJsonReader::tolerant(lines[i]);
         rows.push_back({PosReceiptPdfText::fitted(PosKitchenPrinter::quantityText(l.quantity("qty", 1)), boldBody,
                                                   PosPdfAlign::Center),
                         PosReceiptPdfText::text(l.text("notes", QString()).trimmed(), body, PosPdfAlign::Center),
@@ -195,6 +197,17 @@ bool PosKitchenPrinter::hasLines(const Json &payload)
 
 PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload)
 {
+    return buildTicket(payload, std::numeric_limits<int>::max());
+}
+
+int PosKitchenPrinter::lineCount(const Json &payload)
+{
+    const auto it = payload.is_object() ? payload.find("lines") : payload.end();
+    return it != payload.end() && it->is_array() ? int(std::min<std::size_t>(it->size(), std::numeric_limits<int>::max())) : 0;
+}
+
+PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload, int kept)
+{
     // Present values of the wrong kind fail the ticket; texts are read as text whatever they are.
     const PosJsonReader strict = PosJsonReader::strict(payload);
     // The print configuration's size, held to the receipt's range: a huge size lays out nothing, a
@@ -204,6 +217,10 @@ PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload)
     const Json *lines = strict.isMissingOrNull("lines") ? nullptr : strict.array("lines");
     if (!strict.isMissingOrNull("lines") && !lines)
         throw PosJsonTypeError("lines", "an array", PosJson::kindName(*strict.value("lines")));
+    if (lines)
+        for (const Json &line : *lines)
+            if (!line.is_object())
+                throw PosJsonTypeError("lines", "an object", PosJson::kindName(line));
 
     const PosJsonReader r = PosJsonReader::tolerant(payload);
     const TicketSizes sizes(base);
@@ -228,11 +245,16 @@ PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload)
                                           PosReportBlocks::textStyle(sizes.orderTime),
                                           PosReceiptFormat::formatDateTime12(orderedAt), true, format.widthPt - format.margins.left() - format.margins.right(), format));
     column.push_back(spacing.v(1.5));
-    column.push_back(ticketLinesTable(lines ? *lines : Json::array(), sizes));
+    const Json noLines = Json::array();
+    const Json &all = lines ? *lines : noLines;
+    const std::size_t shown = std::min(all.size(), std::size_t(std::max(0, kept)));
+    column.push_back(ticketLinesTable(all, shown, sizes));
+    if (shown < all.size())
+        column.push_back(PosPaperLength::cutMark(int(all.size() - shown), posL10n(), sizes.tableBody));
     return PosPdf::column(std::move(column), PosPdfCrossAlign::Stretch);
 }
 
-QCoro::Task<void> PosKitchenPrinter::printJobs(QList<Json> payloads)
+QCoro::Task<void> PosKitchenPrinter::printJobs(QList<Json> payloads, QPointer<PosPrintWindowWatch> watch)
 {
     if (payloads.isEmpty())
         co_return;
@@ -251,7 +273,7 @@ QCoro::Task<void> PosKitchenPrinter::printJobs(QList<Json> payloads)
             continue;
         }
         // Printed, cancelled or refused: the outcome is not examined.
-        co_await PosPrintingService::printPdfWithDialog(pdf, dialogJobName(payload), paper);
+        co_await PosPrintingService::printPdfWithDialog(pdf, dialogJobName(payload), paper, watch);
     }
 }
 
@@ -263,9 +285,12 @@ QString PosKitchenPrinter::dialogJobName(const Json &payload)
 
 std::unique_ptr<PosPdfDocument> PosKitchenPrinter::buildTicketDocument(const Json &payload)
 {
-    auto document = std::make_unique<PosPdfDocument>(pageFormat(payload));
-    document->layout(buildTicket(payload));
-    return document;
+    const PosPdfPageFormat format = pageFormat(payload);
+    return PosPaperLength::layOutWithin(lineCount(payload), [&payload, &format](int kept) {
+        auto document = std::make_unique<PosPdfDocument>(format);
+        document->layout(buildTicket(payload, kept));
+        return document;
+    });
 }
 
 QString PosKitchenPrinter::quantityText(double qty)

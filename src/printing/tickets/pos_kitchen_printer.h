@@ -5,9 +5,12 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
+
+class PosPrintWindowWatch;
 
 // Kitchen and void tickets: the payload of a queued "kitchen" or "void" job laid out on an 80 mm
 // roll for a kitchen station. The server decides what a ticket holds and where it goes; a void
@@ -26,8 +29,9 @@ public:
     // service before the next: to the installed printer that matches its "printer_name" (there is
     // no fall-back to the default), else through the system print dialog under the station's label
     // and ".pdf". A payload without lines is passed over. Any failure propagates, and the payloads
-    // after the failing one are not printed; a cancelled dialog is no failure.
-    static QCoro::Task<void> printJobs(QList<Json> payloads);
+    // after the failing one are not printed; a cancelled dialog is no failure. A dialog follows the
+    // watch, when given (see PosPrintingService::printPdfWithDialog).
+    static QCoro::Task<void> printJobs(QList<Json> payloads, QPointer<PosPrintWindowWatch> watch = {});
     // The job name of a ticket that goes through the dialog.
     static QString dialogJobName(const Json &payload);
 
@@ -37,8 +41,15 @@ public:
     // The ticket's element tree; the receipt fonts must be loaded. Raises PosJsonTypeError for a
     // "font_size" that is no number, "lines" that is no array or a line that is no object.
     static PosPdfNode buildTicket(const Json &payload);
-    // The ticket laid out on its page, ready for toPdf().
+    // The same with only its first `kept` lines, and a line under them saying how many more there
+    // are (in the interface language) when that is fewer than all.
+    static PosPdfNode buildTicket(const Json &payload, int kept);
+    // The ticket laid out on its page, ready for toPdf(), within the paper's length bound
+    // (PosPaperLength): a ticket of more lines than that prints the first of them and the count of
+    // the others.
     static std::unique_ptr<PosPdfDocument> buildTicketDocument(const Json &payload);
+    // How many lines the payload holds (0 when "lines" is no array).
+    static int lineCount(const Json &payload);
     // Whether the payload has lines to print; a ticket without lines is not printed at all.
     static bool hasLines(const Json &payload);
 

@@ -167,16 +167,20 @@ QCoro::Task<bool> PosDebtAccountsSection::addOrEdit(std::optional<PosDebtAccount
     const PosPermissions perms = m_perms;
     const QStringList offered = offeredTypes();
     QString type = account ? account->type() : debtDefaultType;
-    if (!offered.contains(type))
+    // An account whose type the server no longer offers opens on the default type; that type is
+    // sent only when the owner picks it, so that saving a name or a note keeps the account's own.
+    const bool typeFellBack = !offered.contains(type);
+    if (typeFellBack)
         type = debtDefaultType;
     const std::optional<qint64> id = account ? account->id() : std::nullopt;
-    PosDebtAccountDialog::Send send = [repos, perms, id](PosDebtAccountDialog::Entry entry) -> QCoro::Task<void> {
+    PosDebtAccountDialog::Send send = [repos, perms, id, typeFellBack](PosDebtAccountDialog::Entry entry) -> QCoro::Task<void> {
         if (!perms.hasExplicit(debtSettingsRight))
             throw std::runtime_error("pos.settings");
         const std::optional<bool> unchanged;
         const std::optional<QString> name = entry.name;
         const std::optional<QString> note = entry.note;
-        const std::optional<QString> type = entry.type;
+        const std::optional<QString> type =
+            typeFellBack && !entry.typePicked ? std::nullopt : std::optional<QString>(entry.type);
         if (id)
             co_await repos->useCases->commands.updateDebtAccount.execute(*id, unchanged, name, note, type);
         else
@@ -381,6 +385,7 @@ PosDebtAccountDialog::PosDebtAccountDialog(const QString &name, const QString &n
     connect(m_typeBox, &QComboBox::activated, this, [this](int index) {
         const QString code = m_typeBox->itemData(index).toString();
         m_type = code.isEmpty() ? debtDefaultType : code;
+        m_typePicked = true;
     });
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
                          outlinedAction(posRoleColor(PosColorRole::text), posRoleColor(PosColorRole::line)), QStringLiteral("cancel"));
@@ -413,7 +418,7 @@ QCoro::Task<void> PosDebtAccountDialog::submit()
     const std::function<void()> late = m_onLateSuccess;
     setSaving(true);
     try {
-        Entry entry{name, m_note->text(), m_type};
+        Entry entry{name, m_note->text(), m_type, m_typePicked};
         co_await send(std::move(entry));
     } catch (...) {
         if (!self)

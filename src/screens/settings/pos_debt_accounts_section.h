@@ -92,6 +92,8 @@ public:
         QString name;
         QString note;
         QString type;
+        // The owner picked the type; otherwise it is the one the dialog opened with.
+        bool typePicked = false;
     };
     using Send = std::function<QCoro::Task<void>(Entry)>;
 
@@ -113,6 +115,7 @@ private:
     PosEditableText *m_name;
     PosEditableText *m_note;
     QString m_type;
+    bool m_typePicked = false;
     Send m_send;
     std::function<void()> m_onLateSuccess;
     bool m_saving = false;

@@ -64,7 +64,6 @@ PosEditableText *PosShiftTaxPage::ensureRateText(const QString &code)
 
 void PosShiftTaxPage::apply(const PosSettingsFormView &view)
 {
-    const PosL10n &l10n = posL10n();
     m_shiftStartText->setText(view.shiftStart);
     m_shiftEndText->setText(view.shiftEnd);
     m_usdRateText->setText(view.usdRate ? shiftTaxPageNumber(*view.usdRate) : QString());
@@ -81,13 +80,12 @@ void PosShiftTaxPage::apply(const PosSettingsFormView &view)
     }
     m_stateTaxEnabled = view.stateTax.enabled;
     m_stateTaxRateText->setText(shiftTaxPageNumber(view.stateTax.rate));
-    m_stateTaxLabelText->setText(view.stateTax.label.isEmpty() ? l10n.t(QStringLiteral("settings.taxStateDefault"))
-                                                               : view.stateTax.label);
+    // A label as the restaurant keeps it: an empty one stays empty (the field shows the tax's name
+    // as its hint), so that a save never writes this owner's language over it.
+    m_stateTaxLabelText->setText(view.stateTax.label);
     m_serviceTaxEnabled = view.serviceTax.enabled;
     m_serviceTaxRateText->setText(shiftTaxPageNumber(view.serviceTax.rate));
-    m_serviceTaxLabelText->setText(view.serviceTax.label.isEmpty()
-                                       ? l10n.t(QStringLiteral("settings.taxServiceDefault"))
-                                       : view.serviceTax.label);
+    m_serviceTaxLabelText->setText(view.serviceTax.label);
     m_loaded = true;
 }
 

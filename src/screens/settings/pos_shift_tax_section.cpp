@@ -58,6 +58,13 @@ QPushButton *shiftTaxTimeTile(const QString &name, QWidget *parent)
     return tile;
 }
 
+// The name an empty label stands for, shown as the label field's hint: every terminal and receipt
+// writes it in its own language.
+QString shiftTaxDefaultName(bool state, const PosL10n &l10n)
+{
+    return l10n.t(state ? QStringLiteral("settings.taxStateDefault") : QStringLiteral("settings.taxServiceDefault"));
+}
+
 QString shiftTaxTwelve(const PosEditableText *text)
 {
     return ShiftTimeFormat::to12Arabic(text ? text->text() : QString(), posL10n());
@@ -166,7 +173,7 @@ QWidget *PosShiftTaxSection::buildTaxCard(bool state)
             handler(on);
     });
     PosDecoratedField *label = PosSettingsFormParts::boundField(
-        l10n.t(QStringLiteral("settings.taxReceiptLabel")), QString(),
+        l10n.t(QStringLiteral("settings.taxReceiptLabel")), shiftTaxDefaultName(state, l10n),
         state ? m_inputs.stateTaxLabel : m_inputs.serviceTaxLabel, {}, card);
     label->setObjectName(state ? QStringLiteral("stateTaxLabel") : QStringLiteral("serviceTaxLabel"));
     PosDecoratedField *rate = PosSettingsFormParts::boundField(
@@ -270,7 +277,8 @@ void PosShiftTaxSection::applyTexts()
                                                                        : QStringLiteral("serviceTaxLabel"));
         auto *rateField = card->findChild<PosDecoratedField *>(state ? QStringLiteral("stateTaxRate")
                                                                       : QStringLiteral("serviceTaxRate"));
-        labelField->setDecoration(PosSettingsUi::fieldDecoration(l10n.t(QStringLiteral("settings.taxReceiptLabel")), QString()));
+        labelField->setDecoration(PosSettingsUi::fieldDecoration(l10n.t(QStringLiteral("settings.taxReceiptLabel")),
+                                                                 shiftTaxDefaultName(state, l10n)));
         rateField->setDecoration(PosSettingsUi::fieldDecoration(l10n.t(QStringLiteral("settings.taxRate")),
                                                                 l10n.t(QStringLiteral("settings.taxRateHint"))));
         PosKit::setShown(labelField, on);

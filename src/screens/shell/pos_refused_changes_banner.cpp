@@ -57,6 +57,8 @@ QString PosRefusedChangesBanner::noticeText(const PosL10n &l10n, const PosRefuse
     const QString words = notice.unconfirmed ? l10n.t(QStringLiteral("sync.mayNotHaveReached")) : cutWords(notice.words);
     if (!words.isEmpty())
         text += QStringLiteral(" — ") + PosBidi::isolate(words);
+    if (notice.triedAgain)
+        text += QStringLiteral(" — ") + l10n.t(QStringLiteral("sync.refusedTriedAgain"));
     return text;
 }
 
@@ -76,13 +78,18 @@ void PosRefusedChangesBanner::retranslate(const PosL10n &l10n)
         unconfirmed = unconfirmed || notice.unconfirmed;
     const QString title = l10n.t(unconfirmed ? QStringLiteral("sync.checkTitle") : QStringLiteral("sync.refusedTitle"));
     titleLabel()->setText(title + QStringLiteral(" (") + PosBidi::isolateLtr(QString::number(m_total)) + QLatin1Char(')'));
-    // One refusal a line, an ellipsis for those beyond the first, the advice last.
+    // One refusal a line, an ellipsis for those beyond the first, the advice last: to check the
+    // table for a change not sent again; when every one listed is tried again, to leave them be
+    // (each of those lines says so itself).
     QStringList lines;
-    for (const PosRefusedChangeNotice &notice : std::as_const(m_first))
+    bool final = m_first.isEmpty();
+    for (const PosRefusedChangeNotice &notice : std::as_const(m_first)) {
         lines << noticeText(l10n, notice);
+        final = final || !notice.triedAgain;
+    }
     if (m_total > m_first.size())
         lines << QString(QChar(0x2026)); // the title counts them all; the OK brings the next up
-    lines << l10n.t(QStringLiteral("sync.refusedHint"));
+    lines << l10n.t(final ? QStringLiteral("sync.refusedHint") : QStringLiteral("sync.refusedTriedAgainHint"));
     detailLabel()->setText(lines.join(QLatin1Char('\n')));
     m_ok->setText(l10n.t(QStringLiteral("sync.refusedRead")));
 }

@@ -15,15 +15,16 @@ struct PosRefusedChangeNotice
     PosMutationType type = PosMutationType::createOrder;
     QString table; // the table's name on the floor plan (its key when the plan does not know it)
     QString words; // the server's words
+    bool triedAgain = false; // the change waits to be sent again
     // Not refused: it went out without an answer and the server's state could not tell whether it
     // took it; the cashier is told that it may not have reached the server.
     bool unconfirmed = false;
 };
 
-// The sign across the top of the shell while changes made here were refused by the server for
-// good, or may not have reached it: how many, and what each was (the first three), its table and
-// the server's words, with an OK that tells the shell they were read. Hidden when there is none.
-// It only shows what it is given.
+// The sign across the top of the shell while changes made here were refused by the server, or
+// may not have reached it: how many, and what each was (the first three), its table, the server's
+// words and whether it is tried again, with an OK that tells the shell they were read. Hidden
+// when there is none. It only shows what it is given.
 class PosRefusedChangesBanner : public PosShellSign
 {
     Q_OBJECT
@@ -39,7 +40,8 @@ public:
     void showState(const QList<PosRefusedChangeNotice> &first, int total);
     QPushButton *okButton() const { return m_ok; }
 
-    // "Addition — Table 5 — <the server's words>".
+    // "Addition — Table 5 — <the server's words>", then " — tried again by itself" for a change
+    // that waits to be sent again.
     static QString noticeText(const PosL10n &l10n, const PosRefusedChangeNotice &notice);
     // The kind of change in words ("Addition", "Kitchen send" …).
     static QString kindText(const PosL10n &l10n, PosMutationType type);

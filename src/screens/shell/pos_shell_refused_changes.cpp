@@ -75,7 +75,8 @@ QCoro::Task<void> PosShellRefusedChanges::update()
         co_return;
     QList<PosRefusedChangeNotice> notices;
     for (const PosMutationRecord &r : shown)
-        notices.append({r.type(), m_names.value(r.table(), r.table()), r.lastError().value_or(QString()), PosUnansweredChange::isSetAside(r)});
+        notices.append({r.type(), m_names.value(r.table(), r.table()), r.lastError().value_or(QString()),
+                        PosRefusedChanges::isTriedAgain(r), PosUnansweredChange::isSetAside(r)});
     m_shownRecords = shown;
     m_banner->showState(notices, total);
     emit this->shown();

@@ -16,7 +16,7 @@ class PosRefusedChangesBanner;
 class PosRepositories;
 class QWidget;
 
-// The shell's part in telling the changes the server refused for good: the sign over every page
+// The shell's part in telling the changes the server refused: the sign over every page
 // is fed from the queue's refusal notices, with each table by its name on the floor plan, and the
 // cashier's OK marks the ones shown as read (a message tells when that could not be written).
 // A change that went out without an answer the server could not be asked about is told in a

@@ -21,16 +21,16 @@ void setUp(QLineEdit *field)
 
 std::optional<double> read(const QString &text)
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
+    const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    // parseDecimal also takes a sign and an exponent, which the field never lets through.
+    // Quantity text also takes a sign and an exponent, which the field never lets through.
     for (const QChar c : t) {
-        if (!((c >= u'0' && c <= u'9') || c == u'.'))
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u','))
             return std::nullopt;
     }
-    return PosJson::parseDecimal(t);
+    // A comma is the point, as in every quantity the till reads.
+    return PosJson::parseQuantityText(t);
 }
 
 PosStyledButton *stepButton(const QString &glyph, QWidget *parent)

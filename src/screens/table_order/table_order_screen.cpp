@@ -14,6 +14,7 @@
 #include "core/pos_detached.h"
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "data/pos_repositories.h"
+#include "data/table_order/pending_table_tiles.h"
 #include "data/table_order/queued_settlements.h"
 #include "screens/table_order/cart_line_list.h"
 #include "services/pos_api.h"
@@ -215,10 +216,11 @@ void TableOrderScreen::watchRefusedChanges()
     const auto &repositories = m_inputs.repositories;
     if (!repositories || !repositories->api || !repositories->api->engine)
         return;
-    // What a refused change put on this screen goes: the table shows the server's order.
+    // What a change refused for good put on this screen goes: the table shows the server's order.
+    // A change still to be tried again stays shown, as it waits.
     PosRefusedChanges &refused = PosRefusedChanges::of(repositories->api->engine->context());
-    connect(&refused, &PosRefusedChanges::arrived, this, [this](const QString &table, const QString &) {
-        if (m_mounted && table == m_controller->tableKey() && !m_controller->loading())
+    connect(&refused, &PosRefusedChanges::arrived, this, [this](const QString &table, const QString &, bool triedAgain) {
+        if (!triedAgain && m_mounted && table == m_controller->tableKey() && !m_controller->loading())
             posRunDetached(m_controller->readBack(), kTableOrderLog);
     });
 }
@@ -471,9 +473,18 @@ QCoro::Task<bool> TableOrderScreen::confirmLeaveEmptyTable()
 
 void TableOrderScreen::finalizeFloorPlanPatch()
 {
-    // A settlement still on its way keeps the tile paid until it reaches the server.
+    // A settlement still on its way keeps the tile paid until it reaches the server, and changes
+    // still in the queue keep it as they left it until they have reached it.
     const QueuedSettlements *queued = queuedSettlements();
-    if (!queued || !queued->isWaiting(m_controller->tableKey()))
+    const QString key = m_controller->tableKey();
+    const auto &repositories = m_inputs.repositories;
+    const bool offline = repositories && repositories->api && repositories->api->engine;
+    const bool settledHere = queued && queued->isWaiting(key);
+    const bool changesWait = (m_flow && m_flow->cart()->isBusy())
+                             || (offline && repositories->api->engine->reconciler().hasPendingMutationsForTable(key));
+    if (!settledHere && offline && changesWait)
+        PendingTableTiles::of(repositories->api->engine->context()).keepUntilSent(m_inputs.tableId);
+    else if (!settledHere)
         PosFloorPlanLiveSync::instance().clearPatch(m_inputs.tableId);
     (m_options.syncEvents ? *m_options.syncEvents : PosSyncEvents::instance()).notifyReconciled(m_controller->tableKey());
 }

@@ -380,6 +380,14 @@ TableOrderSettlement::TableOrderSettlement(QWidget *host, TableOrderScreenContro
     connect(m_serverWait, &QTimer::timeout, this, &TableOrderSettlement::tellWorkingOffline);
 }
 
+bool TableOrderSettlement::settlementTriedAgain() const
+{
+    const auto &repositories = m_controller->inputs().repositories;
+    if (!repositories || !repositories->api || !repositories->api->engine)
+        return false;
+    return QueuedSettlements::of(repositories->api->engine->context()).isRetrying(m_controller->tableKey());
+}
+
 void TableOrderSettlement::serverWaitBegins()
 {
     const auto &repositories = m_controller->inputs().repositories;
@@ -410,6 +418,11 @@ QCoro::Task<void> TableOrderSettlement::settleTable()
         co_return;
     if (m_controller->kitchenBlocksActions()) {
         tableOrderSnack(m_host, settleText(QStringLiteral("order.dispatchBeforeSettle")));
+        co_return;
+    }
+    // A settlement the server refused for now is sent again: a second one would charge twice.
+    if (settlementTriedAgain()) {
+        tableOrderSnack(m_host, settleText(QStringLiteral("order.settlementRetrying")));
         co_return;
     }
     QPointer<TableOrderSettlement> self(this);

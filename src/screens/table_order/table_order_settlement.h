@@ -44,6 +44,9 @@ public:
     void tellWorkingOffline();
 
 private:
+    // The server refused the table's queued settlement, which waits to be sent again.
+    bool settlementTriedAgain() const;
+
     QWidget *m_host;
     TableOrderScreenController *m_controller;
     Hooks m_hooks;

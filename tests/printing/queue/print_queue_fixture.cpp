@@ -10,13 +10,13 @@
 
 #include <stdexcept>
 
-QCoro::Task<void> RecordingJobPrinter::printTickets(QList<Json> payloads)
+QCoro::Task<void> RecordingJobPrinter::printTickets(QList<Json> payloads, QPointer<PosPrintWindowWatch>)
 {
     for (const Json &p : payloads)
         co_await record(QStringLiteral("ticket"), PosJsonReader::tolerant(p).text("marker", QString()), p);
 }
 
-QCoro::Task<void> RecordingJobPrinter::printReceipt(Json receipt)
+QCoro::Task<void> RecordingJobPrinter::printReceipt(Json receipt, QPointer<PosPrintWindowWatch>)
 {
     const Json *order = PosJsonReader::tolerant(receipt).object("order");
     const QString id = order ? PosJsonReader::tolerant(*order).text("id", QString()) : QString();

@@ -33,8 +33,8 @@ public:
         Json json;
     };
 
-    QCoro::Task<void> printTickets(QList<Json> payloads) override;
-    QCoro::Task<void> printReceipt(Json receipt) override;
+    QCoro::Task<void> printTickets(QList<Json> payloads, QPointer<PosPrintWindowWatch> window) override;
+    QCoro::Task<void> printReceipt(Json receipt, QPointer<PosPrintWindowWatch> window) override;
 
     // The markers printed, in order.
     QStringList markers() const;

@@ -9,6 +9,8 @@
 #include "support/async_test.h"
 #include "support/test_registry.h"
 
+#include <QPointer>
+#include <QPrintDialog>
 #include <QtTest>
 
 namespace {
@@ -114,6 +116,91 @@ private slots:
         timer->fire();
         QVERIFY(finished.wait(kDispatchSpoolWaitMs));
         QCOMPARE(cups.jobs().size(), 1);
+        PosPrinterCache::clear();
+    }
+
+    // A settled table's receipt goes through the print window (the restaurant's layout prints
+    // through the dialog), and nobody comes to it: the kitchen tickets queued meanwhile print all
+    // the same. A sign-out closes the window unprinted; the receipt waits in its row and is
+    // neither acknowledged nor reported as failed. At the next sign-in the queue polls at once,
+    // and the receipt's window opens again; printed from it, the receipt is acknowledged once.
+    void aPrintWindowHoldsNoTicketAndEndsWithTheRun()
+    {
+        PrintQueueFixture f;
+        PrivateCups cups;
+        const QString failure = cups.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        RawPrinterListener *kitchen = cups.addRawQueue(QStringLiteral("Kitchen_Printer"));
+        RawPrinterListener *cashier = cups.addRawQueue(QStringLiteral("Cashier"));
+        QVERIFY2(kitchen && cashier, qPrintable(cups.lastError()));
+        PosPrinterCache::clear();
+        dispatchToKitchenQueue(f);
+        PrintQueueFixture::PollerParts parts;
+        parts.realPrinters = true;
+        PrintQueueFixture::PollerTimers timers;
+        auto poller = f.newPoller(parts, &timers);
+        f.startAndWait(*poller);
+        const auto poll = [&] {
+            QSignalSpy finished(poller.get(), &PosPrintQueuePoller::pollFinished);
+            QVERIFY(timers.poll->fire());
+            QVERIFY(finished.wait(kDispatchSpoolWaitMs));
+        };
+        const auto dispatchAt = [&f](qint64 table) {
+            f.DataFixture::openOrder(table, {{201, 1.0}});
+            return f.restaurant.dispatch(table, std::nullopt, f.owner())["jobs"][0]["id"].get<qint64>();
+        };
+
+        const qint64 order = f.openOrder();
+        const qint64 receipt =
+            f.restaurant.queuePrintJob(QStringLiteral("receipt"), Json{{"order_id", order}, {"receipt_lang", "en"}});
+        QSignalSpy windowPoll(poller.get(), &PosPrintQueuePoller::pollFinished);
+        QVERIFY(timers.poll->fire());
+        QPointer<QPrintDialog> window = PrintDialogDriver::waitForDialog();
+        QVERIFY(window);
+        // The poll that opened it has ended.
+        QVERIFY(windowPoll.count() > 0 || windowPoll.wait(kDispatchSpoolWaitMs));
+
+        const qint64 first = dispatchAt(4);
+        poll();
+        QTRY_COMPARE_WITH_TIMEOUT(kitchen->documents().size(), 1, kDispatchSpoolWaitMs);
+        QCOMPARE(f.restaurant.printJobStatus(first), QStringLiteral("acked"));
+        // The timed retries leave the receipt to its window.
+        QVERIFY(timers.recovery->fire());
+        poll();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(f.rowStatus(receipt), QStringLiteral("pending"));
+
+        // Signed out.
+        poller->stop();
+        QTRY_VERIFY(!window || !window->isVisible());
+        QVERIFY(!timers.heartbeat->isActive());
+        QTRY_COMPARE(f.rowRetries(receipt), 1);
+        QCOMPARE(f.rowStatus(receipt), QStringLiteral("pending"));
+        QCOMPARE(f.restaurant.printJobFailureCount(receipt), 0);
+        QCOMPARE(f.restaurant.printJobAckCount(receipt), 0);
+
+        // Signed in again: a ticket queued meanwhile prints at the start-up's poll.
+        const qint64 second = dispatchAt(5);
+        QSignalSpy started(poller.get(), &PosPrintQueuePoller::started);
+        poller->start(f.newRepositories());
+        QVERIFY(started.wait(kDispatchSpoolWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(kitchen->documents().size(), 2, kDispatchSpoolWaitMs);
+        QCOMPARE(f.restaurant.printJobStatus(second), QStringLiteral("acked"));
+        QVERIFY(timers.heartbeat->isActive());
+
+        window = PrintDialogDriver::waitForDialog();
+        QVERIFY(window);
+        QVERIFY(PrintDialogDriver::accept(window, QStringLiteral("Cashier")));
+        QTRY_COMPARE_WITH_TIMEOUT(cashier->documents().size(), 1, kDispatchSpoolWaitMs);
+        QTRY_COMPARE(f.rowStatus(receipt), QStringLiteral("acked"));
+        QCOMPARE(f.restaurant.printJobAckCount(receipt), 1);
+
+        // Nothing prints twice.
+        QVERIFY(timers.recovery->fire());
+        poll();
+        QCOMPARE(kitchen->documents().size(), 2);
+        QCOMPARE(cashier->documents().size(), 1);
+        QCOMPARE(cups.jobs().size(), 3);
         PosPrinterCache::clear();
     }
 };

@@ -562,11 +562,14 @@ private slots:
     }
 
     // A start-up while a poll is printing a job waits for that poll before it forgets the jobs in
-    // hand; else its recovery pass would print the job a second time.
+    // hand; else its recovery pass would print the job a second time. The main window's heartbeat
+    // says that its loop runs only while it does, not while the next start-up waits: the print
+    // agent prints meanwhile.
     void aStartUpWaitsForTheRunningPoll()
     {
         runTask(PosLocaleController::load());
         f->startAndWait();
+        QVERIFY(f->timers.heartbeat->isActive());
         const qint64 orderId = f->openOrder();
         const qint64 id = f->restaurant.queuePrintJob(QStringLiteral("receipt"), Json{{"order_id", orderId}});
         f->printer->hold = true;
@@ -579,10 +582,16 @@ private slots:
         QSignalSpy started(f->poller.get(), &PosPrintQueuePoller::started);
         QSignalSpy recovered(f->poller.get(), &PosPrintQueuePoller::recoveryFinished);
         f->poller->start(f->newRepositories());
+        QVERIFY(!f->poller->isRunning());
+        QVERIFY(!f->timers.heartbeat->isActive());
+        f->now = f->now.addSecs(12);
+        QVERIFY(!f->stations->isFullAppActive());
         f->printer->hold = false;
         f->printer->release();
         QVERIFY(recovered.wait(10000));
         QCOMPARE(started.count(), 1);
+        QVERIFY(f->timers.heartbeat->isActive());
+        QVERIFY(f->stations->isFullAppActive());
         QCOMPARE(f->printer->markers(), QStringList{QStringLiteral("order:%1").arg(orderId)});
         QCOMPARE(f->rowStatus(id), QStringLiteral("acked"));
     }

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -307,8 +308,8 @@ private slots:
     }
 
     // The quantity badge reads the number as the order screen, the ticket and the receipt read it:
-    // an unsigned count is no negative one, a real is written without an exponent, text that is no
-    // number is no quantity (1), never the text as sent; one no till holds leaves the order unreadable.
+    // an unsigned count is no negative one, a real is written without an exponent, digits of any
+    // script are digits; text that is no number, or one no till holds, leaves the order unreadable.
     void itemQuantities_data()
     {
         QTest::addColumn<Json>("qty");
@@ -321,11 +322,14 @@ private slots:
         QTest::newRow("text") << Json("3") << "3";
         QTest::newRow("padded decimal text") << Json(" 2.50 ") << "2.5";
         QTest::newRow("within 0.001 of a whole") << Json(1.9996) << "2";
-        QTest::newRow("NaN") << Json("NaN") << "1";
-        QTest::newRow("hex") << Json("0x10") << "1";
-        QTest::newRow("Arabic-Indic three") << Json("\u0663") << "1";
-        QTest::newRow("empty text") << Json("") << "1";
+        QTest::newRow("Arabic-Indic three") << Json("\u0663") << "3";
+        QTest::newRow("Persian one and a half") << Json("\u06F1\u066B\u06F5") << "1.5";
         QTest::newRow("null") << Json() << "1";
+        // Text that is no number is refused as a quantity no till holds is, never shown as 1.
+        QTest::newRow("NaN") << Json("NaN") << "";
+        QTest::newRow("hex") << Json("0x10") << "";
+        QTest::newRow("with a unit") << Json("12kg") << "";
+        QTest::newRow("empty text") << Json("") << "";
         QTest::newRow("text 1e400") << Json("1e400") << "";
     }
     void itemQuantities()
@@ -341,6 +345,74 @@ private slots:
         AppOrderCard card(viewsOrder(order), QStringLiteral("active"));
         card.setExpanded(true);
         QCOMPARE(viewsTexts(&card, QStringLiteral("itemQty")), QStringList{text});
+    }
+
+    // Figures from a careless or hostile server stay inside the card at the smallest width: a
+    // total or a price beyond what a till holds says the order cannot be read (never a wrapped
+    // 64-bit number or a double's digits, never a card thousands of pixels wide), and the quantity
+    // badge shows the largest quantities whole.
+    void hostileFiguresStayInTheCard_data()
+    {
+        QTest::addColumn<Json>("order");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QStringList>("shown"); // texts the card shows whole
+        const auto order = [](Json total, Json lineTotal, Json qty, const char *currency) {
+            return Json{{"id", 9223372036854775807LL}, {"status", "pending"}, {"total", total}, {"currency", currency},
+                        {"phone", "07701234567"}, {"service_type", "delivery"},
+                        {"items", Json::array({Json{{"qty", qty}, {"name", "Tea"}, {"line_total", lineTotal}}})}};
+        };
+        for (const char *currency : {"", "IQD"}) {
+            QTest::addRow("total 9.3e18 %s", currency) << order(9.3e18, 1500, 1, currency) << false << QStringList();
+            QTest::addRow("total 1e30 %s", currency) << order(1e30, 1500, 1, currency) << false << QStringList();
+            QTest::addRow("total 1e300 %s", currency) << order(1e300, 1500, 1, currency) << false << QStringList();
+            QTest::addRow("total -1e300 %s", currency) << order(-1e300, 1500, 1, currency) << false << QStringList();
+            QTest::addRow("line total 1e300 %s", currency) << order(1500, 1e300, 1, currency) << false << QStringList();
+        }
+        QTest::newRow("the largest amount") << order(1e15, 1e15, 1, "IQD") << true
+                                            << QStringList{QStringLiteral("#9223372036854775807"), QStringLiteral("1,000,000,000,000,000")};
+        QTest::newRow("the largest quantity") << order(1500, 1500, 9007199254740992.0, "IQD") << true
+                                              << QStringList{QStringLiteral("9007199254740992")};
+        QTest::newRow("a quantity of three decimals") << order(1500, 1500, 123456.789, "IQD") << true
+                                                      << QStringList{QStringLiteral("123456.789")};
+    }
+    void hostileFiguresStayInTheCard()
+    {
+        QFETCH(Json, order);
+        QFETCH(bool, readable);
+        QFETCH(QStringList, shown);
+        for (const PosLocale locale : {PosLocale::en, PosLocale::ar}) {
+            m_env->setLocale(locale);
+            QWidget window;
+            auto *card = new AppOrderCard(viewsOrder(order), QStringLiteral("active"), {}, &window);
+            card->setExpanded(true);
+            // One column at the smallest window, 480 px, less the page's margins.
+            const int width = 440;
+            const int height = card->heightForWidth(width);
+            QVERIFY2(height < 800, qPrintable(QString::number(height)));
+            QVERIFY2(card->minimumSizeHint().width() <= width, qPrintable(QString::number(card->minimumSizeHint().width())));
+            window.resize(width, height);
+            card->setGeometry(0, 0, width, height);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(bool(card->findChild<QLabel *>(QStringLiteral("unreadable"))), !readable);
+            QCOMPARE(bool(card->findChild<QLabel *>(QStringLiteral("amount"))), readable);
+            QStringList texts;
+            for (const QLabel *label : card->findChildren<QLabel *>()) {
+                if (!label->isVisibleTo(card) || label->text().isEmpty())
+                    continue;
+                const QString text = viewsPlain(label->text());
+                texts << text;
+                QVERIFY2(!text.contains(QStringLiteral("9223372036854775808")), qPrintable(text));
+                const QRect box(label->mapTo(card, QPoint(0, 0)), label->size());
+                QVERIFY2(card->rect().contains(box), qPrintable(text));
+                // Shown whole: a one-line figure as wide as its label at most.
+                if (!label->wordWrap())
+                    QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(), qPrintable(text));
+            }
+            for (const QString &figure : shown)
+                QVERIFY2(std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.contains(figure); }),
+                         qPrintable(texts.join(QLatin1Char('|'))));
+        }
     }
 
     // The table chip and the footer by mode and status.

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 // The online-orders tab waiting, in progress (one card expanded), with unreadable totals, empty
@@ -112,6 +113,37 @@ private slots:
         check(window);
         QVERIFY(window->grab().save(stem + QStringLiteral("unreadable.png")));
         rig.f.restaurant.setOnlineOrderFigures(standin::Restaurant::OnlineFigures::numbers);
+
+        // A careless or hostile server: the largest amount and quantities a till holds are shown
+        // whole (the amount under the number on a narrow card); totals and a price beyond them
+        // say that the order cannot be read.
+        const auto hostile = [](qint64 id, Json total, Json lineTotal, const char *currency) {
+            return Json{{"id", id}, {"status", "pending"}, {"total", total}, {"currency", currency}, {"service_type", "delivery"},
+                        {"phone", "0770 555 0123"},
+                        {"items", Json::array({Json{{"qty", 9007199254740992.0}, {"name", "Tea"}, {"line_total", lineTotal}},
+                                               Json{{"qty", 123456.789}, {"name", "Rice"}, {"line_total", 1500}},
+                                               Json{{"qty", "\u0663"}, {"name", "خبز"}, {"line_total", 750}}})}};
+        };
+        const qint64 largest = std::numeric_limits<qint64>::max();
+        rig.f.server.setFault(QStringLiteral("GET"), HomeScreenRig::pendingPath,
+                              standin::Response::json(Json{{"orders", Json::array({hostile(largest, 1e15, 1e15, "IQD"),
+                                                                                   hostile(5, 9.3e18, 1500, ""),
+                                                                                   hostile(6, 1e30, 1500, "IQD"),
+                                                                                   hostile(7, 3000, 1e300, "IQD"),
+                                                                                   hostile(8, 1e300, 1500, "")})}}));
+        rig.refresh();
+        QTRY_VERIFY(screen->list()->card(largest));
+        screen->list()->card(largest)->setExpanded(true);
+        check(window);
+        QStringList quantities;
+        for (const QLabel *qty : screen->list()->card(largest)->findChildren<QLabel *>(QStringLiteral("itemQty")))
+            quantities << qty->text();
+        QCOMPARE(quantities, (QStringList{QStringLiteral("9007199254740992"), QStringLiteral("123456.789"), QStringLiteral("3")}));
+        for (qint64 id : {5, 6, 7, 8})
+            QVERIFY(screen->list()->card(id)->findChild<QLabel *>(QStringLiteral("unreadable")));
+        QVERIFY(window->grab().save(stem + QStringLiteral("hostile_figures.png")));
+        rig.f.server.clearFaults();
+        rig.refresh();
 
         for (const PosOrderSummaryEntity &order : rig.orders->pending())
             rig.f.restaurant.rejectOnlineOrder(order.id().value_or(0), QString());

@@ -113,6 +113,16 @@ void SettingsScreenRig::bindRegister(std::optional<qint64> registerId)
         f.bind(0);
 }
 
+void SettingsScreenRig::dropDebtAccountType(const QString &type)
+{
+    f.server.decorate(QStringLiteral("GET"), CacheFixture::debtAccountsPath, [type](standin::Response answer) {
+        Json body = Json::parse(answer.body.toStdString());
+        body["types"].erase(type.toStdString());
+        answer.body = QByteArray::fromStdString(body.dump());
+        return answer;
+    });
+}
+
 PosSettingsReportsScreen *SettingsScreenRig::open(const PosPermissions &perms, QSize size, bool onStack,
                                                   bool waitForLoad)
 {

@@ -56,6 +56,8 @@ public:
     void setMarketMode(bool market);
     // Binds the terminal's register (none: no register).
     void bindRegister(std::optional<qint64> registerId);
+    // The debt accounts' answer no longer offers the type, though accounts may still have it.
+    void dropDebtAccountType(const QString &type);
 
     // Where the screen stands: alone in the window, pushed as a page over another one, or as the
     // whole content of a page pushed over another one (as in the shell).

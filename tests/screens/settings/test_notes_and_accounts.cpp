@@ -292,12 +292,7 @@ private slots:
         if (labels == 0)
             rig.f.restaurant.setDebtTypesInAnswer(false);
         if (labels == 2)
-            rig.f.server.decorate(QStringLiteral("GET"), accountsPath, [](standin::Response answer) {
-                Json body = Json::parse(answer.body.toStdString());
-                body["types"].erase("owner");
-                answer.body = QByteArray::fromStdString(body.dump());
-                return answer;
-            });
+            rig.dropDebtAccountType(QStringLiteral("owner"));
         rig.open(SettingsScreenRig::owner());
         PosDebtAccountsSection *accounts = accountsSection(rig);
         PosDebtAccountEntity owner;
@@ -319,6 +314,51 @@ private slots:
         if (labels == 0)
             QCOMPARE(dialog->typeBox()->count(), 3);
         PosOverlay::openIn(rig.screen).first()->cancel();
+    }
+
+    // An account whose type the server no longer offers keeps it when only its name or note is
+    // saved; a type the owner picks is sent.
+    void fallbackTypeSentOnlyWhenPicked_data()
+    {
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("untouched") << false << QStringLiteral("owner");
+        QTest::newRow("picked") << true << QStringLiteral("company");
+    }
+    void fallbackTypeSentOnlyWhenPicked()
+    {
+        QFETCH(bool, pick);
+        QFETCH(QString, stored);
+        SettingsScreenRig rig;
+        rig.dropDebtAccountType(QStringLiteral("owner"));
+        rig.open(SettingsScreenRig::owner());
+        PosDebtAccountsSection *accounts = accountsSection(rig);
+        QWidget *row = accounts->findChild<QWidget *>(QStringLiteral("account_3"));
+        QVERIFY(row);
+        QTest::mouseClick(row->findChild<QToolButton *>(QStringLiteral("edit")), Qt::LeftButton);
+        PosDebtAccountDialog *dialog = openAccountDialog(rig);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->type(), QStringLiteral("person"));
+        if (pick) {
+            const int company = dialog->typeBox()->findData(QStringLiteral("company"));
+            QVERIFY(company >= 0);
+            dialog->typeBox()->setFocus();
+            while (dialog->typeBox()->currentIndex() != company)
+                QTest::keyClick(dialog->typeBox(), company > dialog->typeBox()->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(dialog->type(), QStringLiteral("company"));
+        }
+        QTest::keyClicks(dialog->nameEdit(), QStringLiteral(" Jr"));
+        rig.forgetRequests();
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.requestsTo(QStringLiteral("PATCH"), accountsPath + QStringLiteral("/3")).size(), 1);
+        const Json body = rig.requestsTo(QStringLiteral("PATCH"), accountsPath + QStringLiteral("/3")).first().json();
+        QCOMPARE(body.contains("type"), pick);
+        QTRY_COMPARE(settingsSnackText(rig.screen), posL10n().t(QStringLiteral("debtAccounts.saved")));
+        for (const Json &a : rig.f.restaurant.debtAccounts(false)["accounts"])
+            if (a["id"] == 3) {
+                QCOMPARE(a["type"], Json(stored.toStdString()));
+                QVERIFY(a["name"].get<std::string>().ends_with(" Jr"));
+            }
     }
 
     // An inactive account reads "· Disable" after its type and offers "Enable"; the switch sends

@@ -89,14 +89,15 @@ private slots:
         QCOMPARE(screen->controller()->error(), std::nullopt);
     }
 
-    // The save body: texts trimmed, a blank tax label sent as the default label shown, every rate
-    // as its field shows it; the stand-in then holds what the form shows.
+    // The save body: texts trimmed, a blank tax label left out (it stays blank, for each terminal to
+    // name in its own language), every rate as its field shows it; the stand-in then holds what the
+    // form shows.
     void saveSendsTheFormAsShown()
     {
         SettingsScreenRig rig;
         rig.f.restaurant.updateSettings(Json{{"pos_tax_state_label", ""}});
         PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner());
-        QCOMPARE(screen->stateTaxLabelText()->text(), QStringLiteral("State tax"));
+        QCOMPARE(screen->stateTaxLabelText()->text(), QString());
         screen->shiftStartText()->setText(QStringLiteral(" 9:5 "));
         screen->serviceTaxLabelText()->setText(QStringLiteral("  Service  "));
         rig.forgetRequests();
@@ -106,7 +107,7 @@ private slots:
         const Json body = settingsPatchBody(rig);
         QCOMPARE(body.value("pos_shift_start", std::string()), "09:05");
         QCOMPARE(body.value("pos_shift_end", std::string()), "02:00");
-        QCOMPARE(body.value("pos_tax_state_label", std::string()), "State tax");
+        QVERIFY(!body.contains("pos_tax_state_label"));
         QCOMPARE(body.value("pos_tax_service_label", std::string()), "Service");
         QVERIFY(body.contains("exchange_rates"));
         QCOMPARE(settingsSnackText(screen), QStringLiteral("Settings saved"));
@@ -115,7 +116,9 @@ private slots:
         const Json stored = rig.f.restaurant.settings();
         QCOMPARE(stored["pos_shift_start"], "09:05");
         QCOMPARE(screen->shiftStartText()->text(), QStringLiteral("09:05"));
-        QCOMPARE(stored["taxes"]["state"]["label"], "State tax");
+        QCOMPARE(stored["taxes"]["state"]["label"], "");
+        QCOMPARE(stored["taxes"]["service"]["label"], "Service");
+        QCOMPARE(screen->stateTaxLabelText()->text(), QString());
     }
 
     // A rate typed into the field the form shows for an exchange currency reaches the stand-in,

@@ -1,5 +1,6 @@
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_settings_reports_controller.h"
+#include "screens/settings/pos_shift_tax_section.h"
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
@@ -14,6 +15,7 @@
 #include <QAbstractScrollArea>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
 
@@ -39,17 +41,25 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("section");
+        // Scrolled down to the tax cards.
+        QTest::addColumn<bool>("taxCards");
         for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
             for (const QSize &size : {QSize(1366, 768), QSize(700, 900)})
                 for (const QString &section : {QStringLiteral("reports"), QStringLiteral("shiftTax")})
                     QTest::addRow("%s-%dx%d-%s", qPrintable(language), size.width(), size.height(), qPrintable(section))
-                        << language << size << section;
+                        << language << size << section << false;
+        // The tax cards at the terminals' own sizes, with the service tax's empty label showing its hint.
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (const QSize &size : {QSize(1024, 768), QSize(800, 600)})
+                QTest::addRow("%s-%dx%d-taxes", qPrintable(language), size.width(), size.height())
+                    << language << size << QStringLiteral("shiftTax") << true;
     }
     void shots()
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
         QFETCH(QString, section);
+        QFETCH(bool, taxCards);
         const bool arabic = language == QLatin1String("ar");
         SettingsScreenRig rig;
         m_env->setLocale(arabic ? PosLocale::ar : PosLocale::en);
@@ -63,12 +73,21 @@ private slots:
             runTask(screen->selectNav(PosSettingsNav::shiftTax));
         }
         QVERIFY(rig.waitIdle());
+        if (taxCards) {
+            PosShiftTaxSection *form = nullptr;
+            QTRY_VERIFY((form = screen->section<PosShiftTaxSection>()));
+            QWidget *card = form->taxCard(false);
+            auto *scroll = form->findChild<QScrollArea *>();
+            QVERIFY(card && scroll);
+            PosScreenshots::settle();
+            scroll->ensureWidgetVisible(card, 0, 0);
+        }
         PosScreenshots::settle();
         QWidget *window = rig.window.get();
         const QImage image = window->grab().toImage();
         const QString file = QDir(PosScreenshots::directory())
                                  .filePath(QStringLiteral("settings-%1-%2-%3x%4.png")
-                                               .arg(section, language)
+                                               .arg(taxCards ? QStringLiteral("taxes") : section, language)
                                                .arg(size.width())
                                                .arg(size.height()));
         QVERIFY(image.save(file));

@@ -4,7 +4,6 @@
 #include "background/pos_activity_tracker.h"
 #include "core/pos_api_client.h"
 #include "l10n/pos_locale_controller.h"
-#include "printing/queue/pos_print_queue_poller.h"
 #include "support/async_test.h"
 #include "widgets/pos_awaited_outcome.h"
 #include "widgets/pos_page_stack.h"
@@ -25,6 +24,30 @@ QCoro::Task<void> shellRigLaunch(ShellRig *rig, std::optional<QString> token, QP
 
 } // namespace
 
+ShellPrintPoller::ShellPrintPoller(PosLocalDatabase &db)
+    : store(std::make_unique<PosPrintJobStore>(db))
+{
+    PosPrintQueuePoller::Options o;
+    o.store = store.get();
+    o.stations = &stations;
+    o.lock = &lock;
+    o.makeTimer = [] { return std::make_unique<ManualPollTimer>(); };
+    o.makeRecoveryTimer = [this] {
+        auto t = std::make_unique<ManualPollTimer>();
+        recovery = t.get();
+        return t;
+    };
+    o.delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+    poller = std::make_shared<PosPrintQueuePoller>(o);
+    PosPrintQueuePoller::setInstance(poller);
+}
+
+ShellPrintPoller::~ShellPrintPoller()
+{
+    poller->stop();
+    PosPrintQueuePoller::setInstance(nullptr);
+}
+
 ShellRig::ShellRig(PosLocale locale)
     : env(std::make_unique<WidgetTestEnv>(locale))
     , m_never(std::make_unique<PosAwaitedOutcome>())
@@ -32,6 +55,7 @@ ShellRig::ShellRig(PosLocale locale)
     posInstallScreenOpeners();
     f.bind(std::nullopt);
     bundle = PosRepositoriesFactory::load(f.api, f.cacheOptions());
+    printQueue.emplace(f.db());
     PosAppOrderPoller::Options o;
     o.lock = &lock;
     o.events = &events;
@@ -51,6 +75,7 @@ ShellRig::ShellRig(PosLocale locale)
     options.orders = orders.get();
     options.syncEvents = &events;
     options.agentLaunchBoundMs = 50;
+    options.printJobs = printQueue->store.get();
     f.server.clearRequests();
 }
 
@@ -60,6 +85,7 @@ ShellRig::~ShellRig()
     window.reset();
     PosPrintQueuePoller::instance().stop();
     QTest::qWait(0);
+    printQueue.reset();
 }
 
 PosPermissions ShellRig::owner()

@@ -5,6 +5,9 @@
 #include "background/pos_poll_lock.h"
 #include "data/pos_repositories.h"
 #include "offline/pos_sync_events.h"
+#include "printing/queue/pos_print_job_store.h"
+#include "printing/queue/pos_print_queue_poller.h"
+#include "printing/queue/pos_print_station_coordinator.h"
 #include "screens/shell/pos_shell_screen.h"
 #include "services/permissions/pos_permissions.h"
 #include "support/manual_poll_timer.h"
@@ -13,12 +16,31 @@
 #include <QList>
 #include <QPointer>
 #include <QSize>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
 class PosPageStack;
+
+// The process-wide print-queue poller while it lives, the program's own put back when it goes:
+// over the given database file, its heartbeats in a folder of its own, printing through the
+// kitchen and receipt printers and the printing service, with hand-fired timers and no real waits
+// between retries. Nothing of a test's print queue (a job, a heartbeat, a window) is left to the
+// next test of the process.
+struct ShellPrintPoller
+{
+    QTemporaryDir heartbeats;
+    PosPrintStationCoordinator stations{heartbeats.path()};
+    PosPollLock lock{QStringLiteral("print_queue")};
+    std::unique_ptr<PosPrintJobStore> store;
+    ManualPollTimer *recovery = nullptr;
+    std::shared_ptr<PosPrintQueuePoller> poller;
+
+    explicit ShellPrintPoller(PosLocalDatabase &db);
+    ~ShellPrintPoller();
+};
 
 // The shell over a real bundle signed in to the seeded stand-in on loopback, in a shown window
 // with its page stack, as the login leaves it. Timers are fired by hand; the print agent's launch
@@ -56,6 +78,8 @@ public:
     std::unique_ptr<PosAppOrderPoller> orders;
     QList<QPointer<ManualPollTimer>> timers;
     PosShellScreen::Options options;
+    // The shell's print queue, over the fixture's database file.
+    std::optional<ShellPrintPoller> printQueue;
 
     // The print agent's launches with their tokens; a hanging launch never ends.
     QList<std::optional<QString>> agentLaunches;

@@ -14,6 +14,7 @@
 #include "widgets/widget_test_env.h"
 
 #include <QCoroSignal>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -108,8 +109,9 @@ private slots:
         if (runs) {
             QTRY_VERIFY(screen->isRunning());
             QTRY_VERIFY(PosPrintQueuePoller::instance().isRunning());
-            // The poller's start-up (its recovery pass, the printer list) may take a while first.
-            QTRY_VERIFY_WITH_TIMEOUT(rig.polls() > 0, 120'000);
+            // The start-up's first poll went out before it armed the timer: no main window's
+            // heartbeat is fresh in this process's data folder.
+            QVERIFY(rig.polls() > 0);
             QCOMPARE(rig.ends, 0);
             QCOMPARE(screen->title(), QStringLiteral("محطة الطباعة — ") + rig.f.restaurant.name());
             QVERIFY(screen->statusCard()->isVisibleTo(screen));
@@ -123,6 +125,32 @@ private slots:
             QCOMPARE(rig.polls(), 0);
             QCOMPARE(screen->errorText(), std::optional<QString>(QStringLiteral("هذا الحساب لا يملك صلاحية طباعة المطبخ.")));
         }
+    }
+
+    // Another test process (the shell's tests, run by CTest beside these) keeps the main window's
+    // heartbeat fresh in its own data folder: this process's agent does not see it, and its
+    // start-up polls at once.
+    void aHeartbeatKeptByAnotherTestProcessIsNotSeen()
+    {
+        QProcess keeper;
+        QByteArray said;
+        connect(&keeper, &QProcess::readyReadStandardOutput, &keeper, [&] { said += keeper.readAllStandardOutput(); });
+        QSignalSpy ended(&keeper, &QProcess::finished);
+        keeper.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pos_heartbeat_keeper"));
+        QTRY_VERIFY2_WITH_TIMEOUT(said.contains("fresh\n") || keeper.state() == QProcess::NotRunning, said.constData(),
+                                  60'000);
+        QVERIFY2(keeper.state() == QProcess::Running, said.constData());
+
+        AgentScreenRig rig({"pos.print.kitchen"});
+        PosPrintAgentScreen *screen = rig.open();
+        QTRY_VERIFY(screen->isRunning());
+        QTRY_VERIFY(PosPrintQueuePoller::instance().isRunning());
+        QVERIFY(rig.polls() > 0);
+
+        keeper.write("\n");
+        keeper.closeWriteChannel();
+        QVERIFY(ended.count() > 0 || ended.wait(30'000));
+        QVERIFY2(keeper.exitStatus() == QProcess::NormalExit && keeper.exitCode() == 0, said.constData());
     }
 
     // A bootstrap answer without "restaurant" keeps the name "Velmora".
@@ -171,7 +199,8 @@ private slots:
         rig.waitGate.open();
         QTRY_VERIFY(screen->isRunning());
         QVERIFY(!screen->errorText().has_value());
-        QTRY_VERIFY_WITH_TIMEOUT(rig.polls() > 0, 120'000);
+        // The poller's start-up polls first (its retries of old jobs come after the timer is armed).
+        QTRY_VERIFY(rig.polls() > 0);
         QCOMPARE(rig.ends, 0);
         QCOMPARE(rig.waits.size(), 6);
     }

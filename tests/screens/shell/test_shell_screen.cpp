@@ -15,6 +15,7 @@
 #include "widgets/pos_progress_ring.h"
 #include "shell_rig.h"
 #include "support/async_test.h"
+#include "support/manual_wakes.h"
 #include "support/plain_text_check.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
@@ -74,6 +75,18 @@ QString shellWithoutIsolates(QString text)
     for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)})
         text.remove(mark);
     return text;
+}
+
+// The visible text in the window that holds `words`, without the invisible direction marks;
+// empty when none does.
+QString shellShownTextWith(const ShellRig &rig, const QString &words)
+{
+    for (QLabel *label : rig.window->findChildren<QLabel *>()) {
+        const QString text = shellWithoutIsolates(label->text());
+        if (label->isVisible() && text.contains(words))
+            return text;
+    }
+    return QString();
 }
 
 } // namespace
@@ -582,16 +595,8 @@ private slots:
         rig.f.server.clearFaults();
 
         // Told over the shell, and over a page opened on top of it.
-        // The visible text that holds the server's words, without the invisible direction marks.
         const QString words = shown.section(QStringLiteral(" — "), 2);
-        const auto shownText = [&rig, words]() -> QString {
-            for (QLabel *label : rig.window->findChildren<QLabel *>()) {
-                const QString text = shellWithoutIsolates(label->text());
-                if (label->isVisible() && text.contains(words))
-                    return text;
-            }
-            return QString();
-        };
+        const auto shownText = [&rig, words] { return shellShownTextWith(rig, words); };
         QTRY_VERIFY(shownText().split(QLatin1Char('\n')).contains(shown));
         auto *page = new QWidget;
         posRunDetached([](PosPageStack *stack, QWidget *page) -> QCoro::Task<void> { co_await stack->push(page); }(rig.stack, page),
@@ -613,6 +618,85 @@ private slots:
         QTRY_VERIFY(rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk")));
         QVERIFY(!rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk"))->isVisible());
         QVERIFY(shownText().isEmpty());
+    }
+
+    // A queued change the server refuses for now is told across the top from that first refusal,
+    // in the cashier's language, as waiting to be tried again: which change, at which table, and
+    // the server's words. When it goes through at the end of its back-off the sign goes.
+    void aRefusalTriedAgainIsToldUntilItGoesThrough_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("shown");
+        const QString kitchen = QStringLiteral("The kitchen is closed for tonight.");
+        const QString register_ = QStringLiteral("The cash register of this shift is closed.");
+        QTest::newRow("en, kitchen send") << PosLocale::en << "kitchen"
+                                          << QStringLiteral("Kitchen send — Table D2 — ") + kitchen + QStringLiteral(" — tried again by itself");
+        QTest::newRow("ar, kitchen send") << PosLocale::ar << "kitchen"
+                                          << QStringLiteral("إرسال إلى المطبخ — طاولة D2 — ") + kitchen + QStringLiteral(" — ستُعاد المحاولة تلقائياً");
+        QTest::newRow("en, settlement") << PosLocale::en << "settlement"
+                                        << QStringLiteral("Settlement — Table D2 — ") + register_ + QStringLiteral(" — tried again by itself");
+        QTest::newRow("ar, settlement") << PosLocale::ar << "settlement"
+                                        << QStringLiteral("محاسبة — طاولة D2 — ") + register_ + QStringLiteral(" — ستُعاد المحاولة تلقائياً");
+    }
+    void aRefusalTriedAgainIsToldUntilItGoesThrough()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, kind);
+        QFETCH(QString, shown);
+        ShellRig rig(locale);
+        rig.open(ShellRig::owner());
+        const qint64 tableId = 10; // "D2" on the floor plan
+        const QString key = QString::number(tableId);
+        const qint64 orderId = rig.f.restaurant.seedTableOrder(tableId, 1, kind == QLatin1String("settlement"));
+        rig.f.takeNetworkDown();
+        QString route;
+        if (kind == QLatin1String("kitchen")) {
+            route = QStringLiteral("/dispatch");
+            QCOMPARE(runTask(rig.f.api->dispatchTable(key, orderId)).json()["offline_queued"], Json(true));
+        } else {
+            route = QStringLiteral("/settle");
+            TableSettleArgs settle;
+            settle.tableKey = key;
+            settle.orderId = orderId;
+            settle.settlementType = QStringLiteral("cash");
+            settle.settleCurrency = QStringLiteral("IQD");
+            settle.receiptLang = QStringLiteral("en");
+            settle.settlementId = QStringLiteral("s-d2");
+            QCOMPARE(runTask(rig.f.api->settleTable(settle)).json()["offline_queued"], Json(true));
+        }
+        rig.f.server.clearFaults();
+        const QString words = shown.section(QStringLiteral(" — "), 2, 2);
+        rig.f.server.setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/%1").arg(tableId) + route,
+                              standin::Response::json(Json{{"message", words.toStdString()}}, 422));
+
+        ManualWakes wakes;
+        rig.f.offline->wakeAfter = wakes.function();
+        rig.f.offline->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        auto replayer = std::make_shared<PosMutationReplayer>(rig.f.api->tables, rig.f.api->kitchen);
+        PosSyncWorker worker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); }, [] { return true; },
+                             rig.f.offline);
+        runTask(worker.flush());
+        QCOMPARE(runTask(rig.f.offline->store.loadPending()).size(), 1);
+        QCOMPARE(wakes.armed().size(), 1);
+
+        // The lines of the shown text that holds the server's words.
+        const auto lines = [&rig, words]() -> QStringList {
+            const QString text = shellShownTextWith(rig, words);
+            return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+        };
+        QTRY_VERIFY(lines().contains(shown));
+        QVERIFY(lines().contains(posL10n().t(QStringLiteral("sync.refusedTriedAgainHint"))));
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
+
+        // It goes through at the end of its back-off, with nothing else happening: the sign goes.
+        rig.f.server.clearFaults();
+        QCOMPARE(wakes.fire(), 1);
+        QTRY_VERIFY(runTask(rig.f.offline->store.loadPending()).isEmpty());
+        QTRY_VERIFY(lines().isEmpty());
+        auto *ok = rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk"));
+        QVERIFY(!ok || !ok->isVisible());
+        QTRY_VERIFY(!worker.isFlushing());
     }
 
     // An addition made at table D2 goes out and nothing of an answer comes (the server froze
@@ -680,8 +764,10 @@ private slots:
             const QString title = shown.section(QLatin1Char('\n'), 0, 0);
             const QString line = shown.section(QLatin1Char('\n'), 1);
             QTRY_VERIFY(visibleTexts().contains(title));
-            QVERIFY(std::any_of(visibleTexts().cbegin(), visibleTexts().cend(),
-                                [&line](const QString &text) { return text.split(QLatin1Char('\n')).contains(line); }));
+            const QStringList texts = visibleTexts();
+            QVERIFY2(std::any_of(texts.cbegin(), texts.cend(),
+                                 [&line](const QString &text) { return text.split(QLatin1Char('\n')).contains(line); }),
+                     qPrintable(texts.join(QStringLiteral(" | "))));
         }
         POS_VERIFY_PLAIN_TEXT(rig.window.get());
     }

@@ -320,8 +320,8 @@ private slots:
         rig.options.makeTab = &PosHomeTabs::create;
         rig.f.bind(1); // the register whose tables the cashier tab shows
         rig.f.openOrder(3, {{101, 2.0}, {201, 1.0}});
-        // Refused for good as the queue sent them: the server's words of either script, one more
-        // than the sign lists.
+        // Refused as the queue sent them, the kitchen send for now (it is tried again), the rest
+        // for good: the server's words of either script, one more than the sign lists.
         const QList<std::tuple<PosMutationType, Json, QString>> refused = {
             {PosMutationType::createOrder, Json{{"table", "10"}, {"items", Json::array({Json{{"item_id", 101}, {"qty", 1}}})}},
              QStringLiteral("The order is no longer open on this table.")},
@@ -335,7 +335,10 @@ private slots:
         for (const auto &[type, payload, words] : refused) {
             const QString id = QStringLiteral("refused-%1").arg(++n);
             runTask(rig.f.offline->store.enqueue(PosMutationRecord::create(id, type, payload, QDateTime::currentDateTime())));
-            runTask(rig.f.offline->store.markFailed(id, words));
+            if (type == PosMutationType::printJob)
+                runTask(rig.f.offline->store.markForRetry(id, words, true, /*tell=*/true));
+            else
+                runTask(rig.f.offline->store.markFailed(id, words));
         }
         PosShellScreen *shell = rig.open(ShellRig::owner(), size);
         PosRefusedChangesBanner *banner = shell->refusedChangesBanner();

@@ -1,19 +1,15 @@
 // Kitchen tickets that fail to print, as the cashier meets them: the shell over the stand-in on
 // loopback, the print queue's rows in a real database file, and the kitchen station's printer a
 // queue of a private CUPS scheduler that is stopped and started again.
-#include "background/pos_poll_lock.h"
 #include "printing/output/pos_printer_cache.h"
 #include "printing/print_cups_support.h"
-#include "printing/queue/pos_print_job_store.h"
 #include "printing/queue/pos_print_queue_poller.h"
-#include "printing/queue/pos_print_station_coordinator.h"
 #include "screens/shell/pos_unprinted_tickets_banner.h"
 #include "shell_rig.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
 #include "widgets/pos_snack_bar.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -27,42 +23,6 @@ QString shownText(QString text)
         text.remove(mark);
     return text;
 }
-
-// The process-wide print-queue poller of the window under test: over the rig's database file,
-// printing through the kitchen printer and the printing service, with hand-fired timers and no
-// real waits between retries. The program's own poller is put back when it goes.
-struct WindowPoller
-{
-    QTemporaryDir heartbeats;
-    PosPrintStationCoordinator stations{heartbeats.path()};
-    PosPollLock lock{QStringLiteral("print_queue")};
-    std::unique_ptr<PosPrintJobStore> store;
-    ManualPollTimer *recovery = nullptr;
-    std::shared_ptr<PosPrintQueuePoller> poller;
-
-    explicit WindowPoller(PosLocalDatabase &db)
-        : store(std::make_unique<PosPrintJobStore>(db))
-    {
-        PosPrintQueuePoller::Options o;
-        o.store = store.get();
-        o.stations = &stations;
-        o.lock = &lock;
-        o.makeTimer = [] { return std::make_unique<ManualPollTimer>(); };
-        o.makeRecoveryTimer = [this] {
-            auto t = std::make_unique<ManualPollTimer>();
-            recovery = t.get();
-            return t;
-        };
-        o.delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-        poller = std::make_shared<PosPrintQueuePoller>(o);
-        PosPrintQueuePoller::setInstance(poller);
-    }
-    ~WindowPoller()
-    {
-        poller->stop();
-        PosPrintQueuePoller::setInstance(nullptr);
-    }
-};
 
 } // namespace
 
@@ -90,10 +50,9 @@ private slots:
         QVERIFY2(kitchen, qPrintable(cups.lastError()));
         PosPrinterCache::clear();
 
-        std::optional<WindowPoller> window;
+        // The shell's print queue over the rig's database file.
         ShellRig rig;
-        window.emplace(rig.f.db());
-        rig.options.printJobs = window->store.get();
+        ShellPrintPoller *window = &*rig.printQueue;
         Json stations = rig.f.restaurant.printConfig()["stations"];
         for (Json &st : stations)
             if (st["key"] == "kitchen")

@@ -1,5 +1,6 @@
 #include "application/cart_flow_handler.h"
 #include "application/table_order_flow_bundle.h"
+#include "data/cache/pos_floor_plan_live_sync.h"
 #include "domain/models/pos_order_state_model.h"
 #include "domain/services/iqd_finance_service.h"
 #include "screens/table_order/menu/item_variant_picker_dialog.h"
@@ -265,6 +266,79 @@ private slots:
         QCOMPARE(totalWhileKept, order.at("total").get<double>());
         QVERIFY(rig.tickAndWait());
         QTRY_COMPARE(screen->controller()->total(), order.at("total").get<double>());
+    }
+
+    // A free table left while its first addition waits (the additions route hangs), then opened
+    // again: it shows that dish at its price with the total, the tables page does not show it
+    // free, and a second tap there is queued behind the first; once the route answers, the
+    // server holds what the screen showed. Left after the addition was kept for later, or while
+    // it is still on its way.
+    void aFreeTableOpenedAgainWhileItsFirstAdditionWaitsShowsIt_data()
+    {
+        QTest::addColumn<bool>("onItsWay");
+        QTest::newRow("kept for later") << false;
+        QTest::newRow("still on its way") << true;
+    }
+    void aFreeTableOpenedAgainWhileItsFirstAdditionWaitsShowsIt()
+    {
+        QFETCH(bool, onItsWay);
+        TableOrderScreenRig rig;
+        TableOrderScreen *screen = rig.open();
+        const QString items = TableOrderScreenRig::tablePath(QStringLiteral("/items"));
+        rig.f.server.setFault(QStringLiteral("POST"), items, standin::Response::hang());
+        screen->menuActions()->openCategory(1);
+        QVERIFY(menuTapItem(rig, 101));
+        QTRY_VERIFY(!rig.requestsTo(QStringLiteral("POST"), items).isEmpty());
+        if (!onItsWay) {
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->flow()->cart()->isBusy(), 30000);
+            QCOMPARE(runTask(rig.f.offline->store.loadPending()).size(), 1);
+        }
+        const auto lines = [&rig] {
+            QStringList out;
+            if (const auto &state = rig.screen->controller()->orderState().state())
+                for (const PosOrderLineView &line : state->lines())
+                    out << QStringLiteral("%1 %2 x %3").arg(line.name()).arg(line.lineTotal()).arg(line.qty());
+            return out;
+        };
+        QVERIFY(rig.waitShown());
+        const QStringList one = lines();
+        QCOMPARE(one, QStringList{QStringLiteral("Lamb kebab 12000 x 1")});
+        const double total = screen->controller()->total();
+        QVERIFY(total >= 12000);
+
+        // Back to the tables page: the table is not shown free.
+        rig.close();
+        const auto tile = [] { return PosFloorPlanLiveSync::instance().patchOf(TableOrderScreenRig::tableId); };
+        QVERIFY(tile() && tile()->isOpen());
+        QCOMPARE(tile()->total(), total);
+
+        // Opened again: the dish waits, at its price, with the same total.
+        screen = rig.open();
+        QVERIFY(rig.waitShown());
+        QCOMPARE(lines(), one);
+        QCOMPARE(screen->controller()->total(), total);
+        QVERIFY(rig.tickAndWait());
+        QVERIFY(rig.waitShown());
+        QCOMPARE(lines(), one);
+
+        // Tapped again: queued behind the first, shown twice.
+        screen->menuActions()->openCategory(1);
+        QVERIFY(menuTapItem(rig, 101));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->flow()->cart()->isBusy(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(runTask(rig.f.offline->store.loadPending()).size(), 2, 30000);
+        QVERIFY(rig.waitShown());
+        QCOMPARE(screen->controller()->subtotal(), 24000.0);
+
+        // The route answers: the server holds the dish twice, as shown, and the same total.
+        rig.f.server.clearFaults();
+        rig.f.replayQueue();
+        QCOMPARE(menuStandinLines(rig), QStringList{QStringLiteral("101:2")});
+        QVERIFY(rig.tickAndWait());
+        const standin::Json order = rig.f.restaurant.tableOrder(TableOrderScreenRig::tableId).at("order");
+        QTRY_COMPARE(screen->controller()->total(), order.at("total").get<double>());
+        QCOMPARE(screen->controller()->subtotal(), 24000.0);
+        rig.close();
+        QVERIFY(!tile());
     }
 
     void tapAddsNothingWhileSettlingOrWhileADialogWaits()

@@ -713,6 +713,56 @@ private slots:
         QCOMPARE(rig.f.services->drawerOpens, 1);
     }
 
+    // The server stops answering; the order goes to the kitchen (kept for later: the cashier is
+    // told the items wait), then the cashier settles, the settings and printers known from before
+    // (the printers' copy past its minute). The payment choice opens without waiting for the
+    // server: the printers are read again meanwhile, their answer not awaited.
+    void settlingAfterAKitchenSendKeptForLaterDoesNotWaitForTheServer()
+    {
+        TableOrderScreenRig rig;
+        rig.seedOrder(2, false);
+        TableOrderScreen *screen = rig.open();
+        SettleSteps s{rig};
+        runTask(screen->flow()->payment()->prefetchSettlementContext());
+        rig.f.nowMs += PosGlobalCache::printConfigMaxAgeMs + 1000;
+        // No answer within the test's whole time: what the settlement waits for never comes.
+        rig.f.client->setAttemptTimeout(std::chrono::minutes(10));
+        rig.f.server.setFaultForAll(standin::Response::hang());
+        screen->runAction(TableOrderToolbarAction::sendKitchen);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.snackText(), settleT(QStringLiteral("order.kitchenQueuedForServer")), 15000);
+        rig.f.forgetRequests();
+
+        screen->runAction(TableOrderToolbarAction::settle);
+        QVERIFY(s.waitFrame("settleModeFrame"));
+        QTRY_COMPARE(rig.requestsTo(QStringLiteral("GET"), CacheFixture::printConfigPath).size(), 1);
+        QVERIFY(rig.requestsTo(QStringLiteral("GET"), CacheFixture::settingsPath).isEmpty());
+        QVERIFY(!screen->controller()->waiting());
+    }
+
+    // A settlement the server refused for now waits to be tried again: the table shows the
+    // server's order again, and settling it a second time is refused in words, nothing sent.
+    void aSettlementRefusedForNowIsNotMadeTwice()
+    {
+        TableOrderScreenRig rig;
+        const qint64 orderId = rig.seedOrder(1);
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const Json payload{{"table", TableOrderScreenRig::tableLabel.toStdString()}, {"order_id", orderId},
+                           {"settlement_type", "cash"}, {"settlement_id", id.toStdString()}};
+        runTask(rig.f.offline->store.enqueue(PosMutationRecord::create(id, PosMutationType::settleOrder, payload, QDateTime::currentDateTimeUtc())));
+        runTask(rig.f.offline->store.markForRetry(id, QStringLiteral("The cash register of this shift is closed."), true, /*tell=*/true));
+        runTask(QueuedSettlements::of(rig.f.offline).refresh());
+        TableOrderScreen *screen = rig.open();
+        SettleSteps s{rig};
+        QVERIFY(screen->controller()->orderHasLines());
+        QVERIFY(QueuedSettlements::of(rig.f.offline).isRetrying(TableOrderScreenRig::tableLabel));
+
+        screen->runAction(TableOrderToolbarAction::settle);
+        QTRY_COMPARE(rig.snackText(), settleT(QStringLiteral("order.settlementRetrying")));
+        QVERIFY(!s.frame("settleModeFrame") || !s.frame("settleModeFrame")->isVisible());
+        QVERIFY(!screen->controller()->settling());
+        QVERIFY(s.settles().isEmpty());
+    }
+
     // Restarted while the server cannot be reached: a new bundle and cache over the disk copies an
     // earlier run left five minutes before. The settings and print configuration copies serve
     // whatever their age; the settlement is queued, the screen closes, and it reaches the server

@@ -332,10 +332,17 @@ private slots:
 
     // A settlement this terminal queued for an open table (the page built anew, as after a
     // restart): the table shows paid although the server still has it open; when the server
-    // refuses the settlement its words wait for the cashier and the table follows the server
-    // again.
+    // refuses the settlement, for good or for now (it is tried again), its words wait for the
+    // cashier and the table follows the server again.
+    void aQueuedSettlementKeepsItsTablePaidUntilItIsRefused_data()
+    {
+        QTest::addColumn<bool>("forGood");
+        QTest::newRow("refused for good") << true;
+        QTest::newRow("refused for now, tried again") << false;
+    }
     void aQueuedSettlementKeepsItsTablePaidUntilItIsRefused()
     {
+        QFETCH(bool, forGood);
         TablesScreenRig rig;
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         TablesOverviewScreen *screen = rig.open(rig.inputs());
@@ -361,7 +368,10 @@ private slots:
         QVERIFY(!screen->canvas()->tables().at(index).isOpen());
 
         QSignalSpy refused(&QueuedSettlements::of(rig.f.offline), &QueuedSettlements::refused);
-        runTask(rig.f.offline->store.markFailed(id, QStringLiteral("The order is already settled.")));
+        if (forGood)
+            runTask(rig.f.offline->store.markFailed(id, QStringLiteral("The order is already settled.")));
+        else
+            runTask(rig.f.offline->store.markForRetry(id, QStringLiteral("The order is already settled."), true, /*tell=*/true));
         QTRY_COMPARE(refused.count(), 1);
         QCOMPARE(refused.first().at(0).toString(), QString::number(tableId));
         // The refusal waits in the queue for the cashier, with the server's words: the shell's

@@ -143,6 +143,22 @@ private slots:
         QTRY_VERIFY(!rig.tableOrderPage());
     }
 
+    // A server that writes the plan's ids as integer text ("4"): each table reads as the number
+    // an order or line id of the same text reads as, and a tap opens it.
+    void aTableWhoseIdIsTextOpens()
+    {
+        TablesScreenRig rig;
+        rig.f.restaurant.setFloorPlanIdsAsText(true);
+        QVERIFY(rig.f.restaurant.floorPlan(std::nullopt).at("floors").at(0).at("tables").at(0).at("id").is_string());
+        rig.open(rig.inputs());
+        const int index = int(rig.tableIds().indexOf(4));
+        QVERIFY(index >= 0);
+        rig.tapChip(index);
+        QTRY_VERIFY(rig.tableOrderPage());
+        QCOMPARE(rig.opened.size(), 1);
+        QCOMPARE(rig.opened.first().tableId, qint64(4));
+    }
+
     // Two quick taps on a waiting table send one accept and open one page.
     void oneOpeningAtATime()
     {
