@@ -49,9 +49,8 @@ public:
     // Draws the next optimistic line id (negative, never reused in the process).
     using LineIdSource = std::function<qint64()>;
 
-    // Marks the quantity an optimistic addition folded into a line that has an id of the server's,
-    // as "_optimistic" marks a line built here: that quantity is not the server's yet.
-    static constexpr const char *pendingQtyKey = "_optimistic_qty";
+    // The quantity an optimistic addition folded into a line of the server's.
+    static constexpr const char *pendingQtyKey = PosTableOrderEntity::optimisticQtyKey;
 
     // `offline`: the reconciler whose snapshots and optimistic ids the table uses (the server
     // facade's). `cache` may be null (no floor plan to patch).

@@ -123,8 +123,9 @@ public:
     // A change that went out and got no answer, whose outcome what the server holds could not
     // decide: back to "pending", uncounted, with `payload` (the stored payload marked with what it
     // is to be judged against, PosUnansweredChange::marked), so that the next send, of either
-    // process and after a restart, judges before it posts. In a full commit.
-    QCoro::Task<void> markUnanswered(Sent row, Json payload, bool notify = false);
+    // process and after a restart, judges before it posts. In a full commit; announced unless
+    // `notify` is false (a pass that ends on it waits for the server's next answer instead).
+    QCoro::Task<void> markUnanswered(Sent row, Json payload, bool notify = true);
     // Such a change whose outcome the server's state, read back, cannot tell (another change came
     // in between): never sent blind, so "synced", with `payload` and the note stored, the table's
     // snapshot written as read back, and a notice kept for the cashier to check the table. In one

@@ -593,6 +593,32 @@ void PosSyncWorker::onRetryDue()
         startDetached(flush());
 }
 
+// What a failed send of a row marks: its row in the queue, its sync scope and the order of its
+// table.
+struct PosSyncWorker::FailedRow
+{
+    explicit FailedRow(const PosMutationRecord &record)
+        : id(record.id())
+        , tables(PosMutationRecord::touchedTables(record.payload()))
+        , sent{record.id(), record.queueSeq()}
+        , table(syncOrderTableOf(record.payload()))
+        , scopeKey(EntitySyncScope::mutationTable(record.type(), record.payload()))
+    {
+    }
+    void mark(OptimisticSyncState &syncState, PosSyncStatus status) const
+    {
+        syncState.mark(scopeKey, status);
+        if (!table.isEmpty())
+            syncState.markOrder(table, status);
+    }
+
+    QString id;
+    QSet<QString> tables;
+    MutationQueueStore::Sent sent;
+    QString table;
+    QString scopeKey;
+};
+
 QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::exception_ptr failure, Pass *pass,
                                                std::unique_ptr<MutationInflightRegistry::Hold> *hold)
 {
@@ -600,16 +626,11 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
     std::shared_ptr<PosOfflineContext> context = m_context;
     MutationQueueStore &store = context->store;
     OptimisticSyncState &syncState = context->syncState;
-    const QString id = record.id();
-    const QSet<QString> tables = PosMutationRecord::touchedTables(record.payload());
-    const MutationQueueStore::Sent sent{id, record.queueSeq()};
-    const QString table = syncOrderTableOf(record.payload());
-    const QString scopeKey = EntitySyncScope::mutationTable(record.type(), record.payload());
+    const FailedRow row(record);
+    const QString &id = row.id;
+    const QSet<QString> &tables = row.tables;
+    const MutationQueueStore::Sent &sent = row.sent;
     const int r = record.retryCount();
-    auto markTable = [&syncState, table](PosSyncStatus status) {
-        if (!table.isEmpty())
-            syncState.markOrder(table, status);
-    };
 
     const PosConflictResolver::SendFailure kind = PosConflictResolver::sendFailureOf(failure);
     if (kind == PosConflictResolver::SendFailure::unanswered) {
@@ -619,8 +640,7 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
     if (kind != PosConflictResolver::SendFailure::refused) {
         // Not an answer to the change: the attempt does not count, and the pass ends; the row is
         // put back with the other unsent ones.
-        syncState.mark(scopeKey, PosSyncStatus::localPending);
-        markTable(PosSyncStatus::localPending);
+        row.mark(syncState, PosSyncStatus::localPending);
         pass->heldBack.unite(tables);
         pass->ended = true;
         pass->unanswered = true;
@@ -654,8 +674,7 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
             co_return;
         if (rule.overrules)
             context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), text, true);
-        syncState.mark(scopeKey, PosSyncStatus::synced);
-        markTable(PosSyncStatus::synced);
+        row.mark(syncState, PosSyncStatus::synced);
         syncState.finishMutation(id);
         for (const QString &t : tables)
             context->events.notifyReconciled(t);
@@ -666,8 +685,7 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
             co_return;
         retryLater(record);
         context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), text, false);
-        syncState.mark(scopeKey, PosSyncStatus::localPending);
-        markTable(PosSyncStatus::localPending);
+        row.mark(syncState, PosSyncStatus::localPending);
         pass->heldBack.unite(tables);
     } else {
         m_retries.forget(id);
@@ -676,8 +694,7 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
         if (!self)
             co_return;
         context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), text, true);
-        syncState.mark(scopeKey, PosSyncStatus::failed);
-        markTable(PosSyncStatus::failed);
+        row.mark(syncState, PosSyncStatus::failed);
         syncState.finishMutation(id);
         pass->heldBack.unite(tables);
         Json payload = Json::object();
@@ -694,11 +711,8 @@ QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std:
     std::shared_ptr<PosOfflineContext> context = m_context;
     MutationQueueStore &store = context->store;
     OptimisticSyncState &syncState = context->syncState;
-    const QString id = record.id();
-    const QSet<QString> tables = PosMutationRecord::touchedTables(record.payload());
-    const MutationQueueStore::Sent sent{id, record.queueSeq()};
-    const QString table = syncOrderTableOf(record.payload());
-    const QString scopeKey = EntitySyncScope::mutationTable(record.type(), record.payload());
+    const FailedRow row(record);
+    const QString &id = row.id;
     std::optional<PosNetworkException> unknown;
     try {
         std::rethrow_exception(failure);
@@ -715,7 +729,7 @@ QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std:
         const QString note = PosUnansweredChange::setAsideNote;
         bool marked = false;
         try {
-            co_await store.markUncertain(sent, kept, note, PosStateReconciler::snapshotOf(record, *state));
+            co_await store.markUncertain(row.sent, kept, note, PosStateReconciler::snapshotOf(record, *state));
             marked = true;
         } catch (const std::exception &e) {
             qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the uncertain outcome of %1 was not written: %2").arg(id, QString::fromUtf8(e.what()));
@@ -724,11 +738,9 @@ QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std:
             co_return;
         if (marked) {
             context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), note, true);
-            syncState.mark(scopeKey, PosSyncStatus::synced);
-            if (!table.isEmpty())
-                syncState.markOrder(table, PosSyncStatus::synced);
+            row.mark(syncState, PosSyncStatus::synced);
             syncState.finishMutation(id);
-            for (const QString &t : tables)
+            for (const QString &t : row.tables)
                 context->events.notifyReconciled(t);
             co_return;
         }
@@ -737,7 +749,7 @@ QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std:
     // sent again; the server is out of reach, so the pass ends and the queue waits for its answer.
     bool marked = false;
     try {
-        co_await store.markUnanswered(sent, kept);
+        co_await store.markUnanswered(row.sent, kept, /*notify=*/false);
         marked = true;
     } catch (const std::exception &e) {
         qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the unanswered send of %1 was not written: %2").arg(id, QString::fromUtf8(e.what()));
@@ -745,15 +757,13 @@ QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std:
     if (!self)
         co_return;
     if (!marked && hold && *hold)
-        context->unsaved.keepUnanswered(record, sent, kept, std::move(*hold));
+        context->unsaved.keepUnanswered(record, row.sent, kept, std::move(*hold));
     else if (!marked)
         pass->claimed.append(id); // put back with the unsent rows; sent again by a later pass
     if (!judgedBefore)
         context->events.notifyChangeUnanswered(PosMutationRecord::tableOf(record.payload()));
-    syncState.mark(scopeKey, PosSyncStatus::localPending);
-    if (!table.isEmpty())
-        syncState.markOrder(table, PosSyncStatus::localPending);
-    pass->heldBack.unite(tables);
+    row.mark(syncState, PosSyncStatus::localPending);
+    pass->heldBack.unite(row.tables);
     pass->ended = true;
     pass->unanswered = true;
 }

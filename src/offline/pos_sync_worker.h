@@ -101,6 +101,8 @@ private:
     QCoro::Task<void> _probeConnectivity(bool force = false, bool initial = false);
     QCoro::Task<void> _onResume();
     // What one pass has done so far.
+    // What a failed send of a row marks (in the .cpp).
+    struct FailedRow;
     struct Pass
     {
         int counter = 0;     // replays answered by the server

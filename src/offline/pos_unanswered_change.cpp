@@ -43,6 +43,12 @@ bool isServerLine(const Json &line)
     return read.wholeNumber("id").value_or(0) > 0 && !read.isTrue("_optimistic");
 }
 
+// What the server holds of a line: less what an optimistic addition folded into it here.
+double serverQtyOf(const PosJsonReader &read)
+{
+    return read.quantity("qty", 1.0) - std::max(0.0, read.quantity(PosTableOrderEntity::optimisticQtyKey, 0.0));
+}
+
 QList<Json> serverLinesOf(const Json &order)
 {
     QList<Json> lines;
@@ -79,7 +85,7 @@ double quantityOf(const Json &order, const QString &key)
     for (const Json &line : serverLinesOf(order)) {
         const PosJsonReader read = PosJsonReader::tolerant(line).withNumericText();
         if (itemKeyOf(read) == key)
-            qty += read.quantity("qty", 1.0);
+            qty += serverQtyOf(read);
     }
     return qty;
 }
@@ -89,7 +95,7 @@ std::optional<double> lineQuantityOf(const Json &order, qint64 lineId)
     for (const Json &line : serverLinesOf(order)) {
         const PosJsonReader read = PosJsonReader::tolerant(line).withNumericText();
         if (read.wholeNumber("id") == lineId)
-            return read.quantity("qty", 1.0);
+            return serverQtyOf(read);
     }
     return std::nullopt;
 }

@@ -81,6 +81,36 @@ private slots:
         QCOMPARE(ApplicationFixture::sessionLines(*bundle), f.serverLines(5));
     }
 
+    // A second helping of a dish the table holds, as the cashier taps it: the screen folds it into
+    // the line it has, the server takes it, its answer stops after the status line and the table
+    // cannot be read back. Judged by the queue on the server's order once it answers: applied, once,
+    // never set aside for the cashier to check.
+    void aSecondHelpingWhoseAnswerIsLostIsJudgedOnTheServersOrder()
+    {
+        ApplicationFixture f;
+        f.api->client->setAttemptTimeout(300ms);
+        f.openOrder(5, {{101, 1}});
+        const auto bundle = f.flow(5);
+        runTask(bundle->table()->bootstrap());
+        const qint64 line = ApplicationFixture::lineOf(*bundle, 101);
+        QVERIFY(line > 0);
+        const QString items = QStringLiteral("/api/v1/pos/tables/{table}/items");
+        f.server.setFault(QStringLiteral("POST"), items, standin::Response::statusLineThenStall(), 1);
+        f.server.setFault(QStringLiteral("GET"), kTableRoute, standin::Response::hang());
+
+        bundle->cart()->addItemsFast({Json{{"item_id", 101}, {"qty", 1}}}, {OptimisticAddLineDisplay{QStringLiteral("Lamb kebab"), 12000}},
+                                     bundle->session()->orderId());
+        QTRY_VERIFY(!bundle->cart()->isBusy());
+        QTRY_COMPARE(runTask(f.offline->store.loadPending()).size(), 1);
+        f.server.clearFaults();
+
+        f.replayQueue();
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), items), 1);
+        QCOMPARE(f.serverLines(5), QStringList{QStringLiteral("%1:2").arg(line)});
+        QVERIFY(runTask(f.offline->store.loadPending()).isEmpty());
+        QVERIFY(runTask(f.offline->store.loadRefusals()).isEmpty());
+    }
+
     // The whole table moved while the server stalls after the status line: the move is made once
     // and answered as made, never as refused.
     void aWholeTableMoveWhoseAnswerStallsIsNotRefused()

@@ -156,6 +156,9 @@ private slots:
         SyncFixture f;
         f.client->setAttemptTimeout(300ms);
         QSignalSpy unanswered(&f.offline->events, &PosSyncEvents::changeUnanswered);
+        // Running, as in the application: it learns of a change left to judge from the queue.
+        f.worker->start();
+        QTRY_VERIFY(!f.worker->isFlushing());
         bool thawed = false;
         if (frozen) {
             freezeAfterAddition(f);
@@ -195,12 +198,11 @@ private slots:
             QCOMPARE(unanswered.first().first().toString(), QStringLiteral("3"));
             if (frozen)
                 thaw(f);
-            // A worker of its own, as after a restart: what the change is judged against is kept
-            // with its row.
-            f.makeWorker();
+            // Judged by the queue, untold, once the server answers again; never posted again.
+            QTRY_COMPARE_WITH_TIMEOUT(f.status(row.id()), QStringLiteral("synced"), 10000);
         }
 
-        f.flush();
+        QTRY_VERIFY(!f.worker->isFlushing());
         f.flush();
         checkAppliedOnce(f, row);
         if (QTest::currentTestFailed())

@@ -23,6 +23,9 @@ public:
     static PosTableOrderEntity fromOrderMap(const Json &order);
     // The kitchen-pending test on a raw line object.
     static bool lineNeedsKitchenDispatch(const Json &line);
+    // Marks the quantity an optimistic addition folded into a line that has an id of the server's
+    // (as "_optimistic" marks a line built here): that quantity is not the server's yet.
+    static constexpr const char *optimisticQtyKey = "_optimistic_qty";
 
     const JsonSnapshot &response() const { return m_response; }
     // The answer's line objects.
