@@ -265,7 +265,7 @@ private slots:
                 offline.wakeAfter = kept;
                 offline.random = keptRandom;
             }
-        } wakes{*f->offline};
+        } wakes{*f->offline, f->offline->wakeAfter, f->offline->random, {}};
         f->offline->wakeAfter = wakes.manual.function();
         f->offline->random = [](int) { return 250; };
         std::shared_ptr<PosApi> api = PosApi::current();

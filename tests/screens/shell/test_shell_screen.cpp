@@ -339,7 +339,7 @@ private slots:
         ShellRig rig;
         runTask(PosPermissions::saveFromActor(Json{{"role", "cashier"}, {"permissions", {"pos.tables"}}}));
         QVERIFY(rig.f.secure->values.contains(PosPermissions::roleKey));
-        PosShellScreen *shell = rig.open(ShellRig::staff({"pos.tables", "pos.orders", "pos.print.kitchen"}));
+        rig.open(ShellRig::staff({"pos.tables", "pos.orders", "pos.print.kitchen"}));
         QVERIFY(rig.orders->isRunning());
         // Its timer is armed once its start-up (recovery pass, printer list) is over.
         QTRY_VERIFY_WITH_TIMEOUT(PosPrintQueuePoller::instance().isRunning(), 60'000);
