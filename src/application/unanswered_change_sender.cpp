@@ -2,9 +2,16 @@
 
 #include "core/pos_network_exception.h"
 
-namespace {
+// Named, not in an anonymous namespace: the sending coroutine's frame holds one.
+namespace UnansweredChangeSender::detail {
 
 enum class Unanswered { no, applied, unknown };
+
+}
+
+namespace {
+
+using UnansweredChangeSender::detail::Unanswered;
 
 // The request went out and nothing of an answer came (unknown), or the server's 2xx answer began
 // and its body never came (applied).
