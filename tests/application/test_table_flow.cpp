@@ -543,8 +543,9 @@ private slots:
         const std::exception_ptr error = taskError(bundle->table()->bootstrap());
         QVERIFY(error);
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, std::rethrow_exception(error));
-        QVERIFY(!bundle->session()->orderState.state()->lineById(0));
-        QVERIFY(bundle->session()->orderState.state()->lines().isEmpty());
+        // Nothing opened: no order state at all, or one without lines.
+        const std::optional<PosOrderStateEntity> &state = bundle->session()->orderState.state();
+        QVERIFY(!state || (!state->lineById(0) && state->lines().isEmpty()));
     }
 
     // A local snapshot that sent more to the kitchen without losing a line wins over the server's
