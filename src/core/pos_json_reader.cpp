@@ -213,6 +213,10 @@ std::optional<qint64> wholeNumberValue(const Json &value)
 
 std::optional<qint64> wholeNumberOrIntegerText(const Json &value)
 {
+    // A real that is not whole names no id: cut to 5, the 5.5 of one line and the 5 of another
+    // would be one line.
+    if (value.is_number_float() && std::trunc(value.get<double>()) != value.get<double>())
+        return std::nullopt;
     if (value.is_number())
         return wholeNumberValue(value);
     if (value.is_string())
@@ -348,7 +352,9 @@ std::optional<qint64> PosJsonReader::wholeNumberOf(const Json *v, std::string_vi
     if (!v || v->is_null())
         return std::nullopt;
     if (v->is_number() || (m_numericText && v->is_string())) {
-        if (const auto whole = PosJson::wholeNumberOrIntegerText(*v))
+        const auto whole = v->is_number() ? PosJson::wholeNumberValue(*v)
+                                          : PosJson::parseInteger(QString::fromStdString(v->get_ref<const std::string &>()));
+        if (whole)
             return whole;
         if (v->is_number())
             return std::nullopt;

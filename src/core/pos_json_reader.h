@@ -36,8 +36,9 @@ std::optional<double> numberValue(const Json &value);
 // 64-bit range (never clamped) and for anything that is not a number.
 std::optional<qint64> wholeNumberValue(const Json &value);
 
-// A whole number (wholeNumberValue) or integer text (parseInteger); none for anything else. This is
-// what an id is: "007" and "+5" read 7 and 5; "5.0", "1e19", full-width digits and true are none.
+// A JSON integer, a real whose value is whole, or integer text (parseInteger), within 64 bits; none
+// for anything else. This is what an id is: 5.0, "007" and "+5" read 5, 7 and 5; 5.5, "5.0",
+// "1e19", full-width digits and true are none.
 std::optional<qint64> wholeNumberOrIntegerText(const Json &value);
 
 // The textual form of a value: a text as it is, a number by numberText, a boolean "true"/"false",

@@ -313,6 +313,11 @@ private slots:
         QTest::newRow("text +5") << "\"+5\"" << OptDouble(5) << false << OptInt(5) << false;
         QTest::newRow("text -1") << "\"-1\"" << OptDouble(-1) << false << OptInt(-1) << false;
         QTest::newRow("5.0") << "5.0" << OptDouble(5) << false << OptInt(5) << false;
+        // A real that is not whole is a quantity, never an id: cut, 5.5 would name line 5.
+        QTest::newRow("5.5") << "5.5" << OptDouble(5.5) << false << OptInt() << true;
+        QTest::newRow("7.9") << "7.9" << OptDouble(7.9) << false << OptInt() << true;
+        QTest::newRow("-2.7") << "-2.7" << OptDouble(-2.7) << false << OptInt() << true;
+        QTest::newRow("1e18") << "1e18" << OptDouble() << true << OptInt(1000000000000000000LL) << false;
         // Ids in exponent or decimal text are no integer text, whatever their value.
         QTest::newRow("text 1e19") << "\"1e19\"" << OptDouble() << true << OptInt() << true;
         QTest::newRow("text 2^64 with a point") << "\"18446744073709551616.0\"" << OptDouble() << true << OptInt() << true;
