@@ -2,6 +2,7 @@
 // laid-out tree; pages and their sizes.
 #include "printing/layout/pos_pdf_document.h"
 #include "printing/layout/pos_pdf_layout_engine.h"
+#include "printing/layout/pos_pdf_text_shaper.h"
 #include "printing/hostile_text.h"
 #include "printing/print_ink_check.h"
 #include "support/test_registry.h"
@@ -827,6 +828,62 @@ private slots:
         QCOMPARE(doc.pages().size(), std::size_t(3));
         QCOMPARE(doc.pages()[0].bottom, 300.0);
         QCOMPARE(doc.pages()[1].bottom, 600.0);
+    }
+
+    // Letters, figures and signs without marks keep their ink inside their text's box, its sides
+    // within a quarter of the size, at every size and weight, in the fonts' own line height: the
+    // layout places such text without reading its glyphs (PosPdfTextShaper::inkMayStandOut). Lines
+    // set closer than that are measured, as before.
+    void plainTextKeepsItsInkInItsBox_data()
+    {
+        QTest::addColumn<double>("size");
+        QTest::addColumn<int>("weight");
+        for (const double size : {5.0, 8.0, 13.0, 20.0, 28.0})
+            for (const int weight : {int(QFont::Normal), int(QFont::Bold)})
+                QTest::addRow("%g pt %s", size, weight == QFont::Bold ? "bold" : "regular") << size << weight;
+    }
+
+    void plainTextKeepsItsInkInItsBox()
+    {
+        QFETCH(double, size);
+        QFETCH(int, weight);
+        // Every character of the blocks the five languages are printed in that is no mark, in
+        // words of six.
+        QString all;
+        const auto take = [&all](char32_t from, char32_t to) {
+            for (char32_t u = from; u <= to; ++u) {
+                const QChar c{char16_t(u)};
+                if (c.isPrint() && !c.isSpace() && !c.isMark())
+                    all += c;
+            }
+        };
+        take(0x0021, 0x007E);
+        take(0x00A1, 0x017F);
+        take(0x0600, 0x06FF);
+        take(0x20A0, 0x20BF);
+        QVERIFY(!PosPdfTextShaper::inkMayStandOut(all));
+        QStringList texts;
+        for (qsizetype i = 0; i < all.size(); i += 48) {
+            QStringList words;
+            for (qsizetype j = i; j < std::min(all.size(), i + 48); j += 6)
+                words << all.mid(j, 6);
+            texts << words.join(QLatin1Char(' '));
+        }
+        std::vector<PosPdfNode> column;
+        for (const QString &t : std::as_const(texts))
+            column.push_back(PosPdf::text(t, layoutTestStyle(size, QFont::Weight(weight)), PosPdfAlign::Right,
+                                          layoutTestDirection(t)));
+        PosPdfDocument doc(layoutTestRoll());
+        const PosPdfLaidOut &root = doc.layout(PosPdf::column(std::move(column), PosPdfCrossAlign::Stretch));
+        constexpr double slack = 1.0 / 64 + 0.001;
+        for (const PosPdfLaidOut *text : root.findAll(PosPdfKind::Text)) {
+            QVERIFY(!text->clipRect());
+            const double side = 1 + text->style.fontSize / 4;
+            const QRectF room = text->rect.adjusted(-side, -slack, side, slack);
+            for (const QRectF &ink : PrintInkCheck::glyphInk(*text))
+                QVERIFY2(room.contains(ink), qPrintable(text->text.left(12) + QStringLiteral(": ink ") + PrintInkCheck::inkRectText(ink)
+                                                        + QStringLiteral(" outside ") + PrintInkCheck::inkRectText(text->rect)));
+        }
     }
 
     void plainTextIsNeverMarkup()

@@ -157,12 +157,32 @@ PosPdfShapedText PosPdfTextShaper::cutToLines(PosPdfShapedText whole, const QStr
     }
 }
 
+bool PosPdfTextShaper::inkMayStandOut(const QString &text)
+{
+    for (const QChar c : text) {
+        // Astral characters (emoji and their sequences), the joiner of a sequence and marks.
+        if (c.isSurrogate() || c.unicode() == 0x200D)
+            return true;
+        const QChar::Category category = c.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing)
+            return true;
+    }
+    return false;
+}
+
 PosPdfTextShaper::InkFit PosPdfTextShaper::fitInk(PosPdfShapedText &text, double width, double shift, bool wider,
                                                   double fontSize)
 {
-    const double overhang = 1 + fontSize / 4;
     constexpr double epsilon = 0.001;
     InkFit fit{text.height, std::nullopt};
+    // Letters without marks keep their ink inside the font's own line box and within a tenth of
+    // their size at the sides: where the lines stand in their own boxes (not set closer), reading
+    // the glyphs' outlines, most of a document's cost, can change nothing for them.
+    const bool ownBoxes = text.firstTop >= -epsilon && text.lastBottom <= text.height + epsilon;
+    if (!wider && ownBoxes && !inkMayStandOut(text.text))
+        return fit;
+    const double overhang = 1 + fontSize / 4;
     QRectF ink;
     for (int i = 0; i < text.lines; ++i) {
         const QRectF line = PosPdfInk::ofLine(text.layout->lineAt(i));

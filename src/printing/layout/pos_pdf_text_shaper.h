@@ -59,6 +59,11 @@ public:
     // the room's edges. The lines move down by what the ink takes above them. `shift` is how far
     // painting moves the lines into the box of `width`.
     static InkFit fitInk(PosPdfShapedText &text, double width, double shift, bool wider, double fontSize);
+    // Whether a text's ink may reach out of its line boxes at all: marks, joined sequences and
+    // characters beyond the first plane may; letters, figures and signs without marks never leave
+    // the font's own line box, and fitInk leaves them as shaped without reading their glyphs
+    // unless the lines are set closer than that box.
+    static bool inkMayStandOut(const QString &text);
 
 private:
     const PosPdfTextSpec &m_spec;
