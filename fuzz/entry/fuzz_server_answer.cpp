@@ -18,7 +18,9 @@
 #include "models/pos_orders_poll_response.h"
 #include "models/pos_table_order_response.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -30,6 +32,63 @@ void serverAnswerStep(const std::function<void()> &step)
         step();
     } catch (const std::exception &) {
     }
+}
+
+// An answer that holds a key only the report answers have is also told report by report: "read"
+// (the invoices with their order ids) or "refused".
+QString serverAnswerReports(const Json &body)
+{
+    static const char *const reportKeys[] = {"invoices", "accounts", "stations", "items_count", "lines_total",
+                                             "grand_revenue", "grand_qty", "grand_total", "completed_orders",
+                                             "summary", "financial", "cash_drawer", "top_items"};
+    if (!body.is_object() || std::none_of(std::begin(reportKeys), std::end(reportKeys), [&body](const char *key) {
+            return body.contains(key);
+        }))
+        return {};
+    const ReportMoneyFormatter money = ReportMapper::moneyFormatter();
+    const auto outcome = [](const std::function<QString()> &read) {
+        try {
+            return read();
+        } catch (const std::exception &) {
+            return QStringLiteral("refused");
+        }
+    };
+    const QString read = QStringLiteral("read");
+    QStringList parts;
+    parts << QStringLiteral("daily ") + outcome([&] {
+        ReportMapper::dailyReport(PosDailyReportDomain::toEntity(PosDailyReportResponse::fromJson(body)));
+        return read;
+    });
+    parts << QStringLiteral("invoices ") + outcome([&] {
+        QStringList ids;
+        const InvoicesReportView v =
+            ReportMapper::invoicesReport(PosInvoicesReportDomain::toEntity(PosInvoicesReportResponse::fromJson(body)), money);
+        for (const ReportInvoiceView &row : v.rows)
+            ids << QString::number(row.orderId);
+        return QStringLiteral("[%1]").arg(ids.join(QLatin1Char(' ')));
+    });
+    parts << QStringLiteral("voids ") + outcome([&] {
+        ReportMapper::kitchenVoids(PosKitchenVoidsReportDomain::toEntity(PosKitchenVoidsReportResponse::fromJson(body)), money);
+        return read;
+    });
+    parts << QStringLiteral("stations ") + outcome([&] {
+        ReportMapper::stationSales(PosStationSalesReportDomain::toEntity(PosStationSalesReportResponse::fromJson(body)), money);
+        return read;
+    });
+    parts << QStringLiteral("debts ") + outcome([&] {
+        QStringList ids;
+        const DebtSummaryReportView v =
+            ReportMapper::debtSummary(PosDebtsReportDomain::toEntity(PosDebtsReportResponse::fromJson(body)), money);
+        for (const DebtAccountView &account : v.accounts)
+            for (const DebtInvoiceView &invoice : account.invoices)
+                ids << QString::number(invoice.orderId);
+        return QStringLiteral("[%1]").arg(ids.join(QLatin1Char(' ')));
+    });
+    parts << QStringLiteral("shift ") + outcome([&] {
+        ReportMapper::shiftTablesSummary(PosShiftTablesDomain::toEntity(PosShiftTablesResponse::fromJson(body)));
+        return read;
+    });
+    return QStringLiteral("; reports ") + parts.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -101,5 +160,6 @@ QString PosFuzzEntry::serverAnswer(QByteArrayView bytes)
         const PosOrdersPollEntity poll = PosOrdersPollResponseDomain::toEntity(PosOrdersPollResponse::fromJson(body));
         latest = poll.latestOrder() ? QString::number(AppOrderMapper::fromEntity(*poll.latestOrder()).lines.size()) : QStringLiteral("none");
     });
-    return QStringLiteral("accepted; items %1; floors %2; online %3; latest %4").arg(items, floors, online, latest);
+    return QStringLiteral("accepted; items %1; floors %2; online %3; latest %4").arg(items, floors, online, latest)
+           + serverAnswerReports(body);
 }

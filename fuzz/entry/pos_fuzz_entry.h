@@ -14,7 +14,8 @@ namespace PosFuzzEntry {
 void prepare();
 
 // A server answer (status 200) decoded as the client does, then mapped as an order, a floor
-// plan, settings, print configuration, receipt layout, reports, online orders and a menu.
+// plan, settings, print configuration, receipt layout, reports, online orders and a menu. An
+// answer that holds a report's own keys is told report by report as well.
 QString serverAnswer(QByteArrayView bytes);
 
 // A WebSocket text frame through the bridge and the Pusher transports, and a replay page; every
@@ -32,7 +33,8 @@ QString scaleInput(QByteArrayView bytes);
 
 // A kitchen or void ticket payload and a receipt payload from the print queue (laid out, the
 // printer chosen among "Kitchen", "Bar" and "Cashier Printer"), and the bytes as the print
-// agent's token hand-off file.
+// agent's token hand-off file. A payload that carries a "report" is also printed as the daily
+// report, and its report as the station-sales and kitchen-voids reports.
 QString printPayload(QByteArrayView bytes);
 
 } // namespace PosFuzzEntry

@@ -89,7 +89,7 @@ private slots:
 
     void daily_summaryAndDrawer()
     {
-        const auto plain = ReportMapper::dailyReport(report(R"({"completed_total":1000,"completed_orders":3.9})"));
+        const auto plain = ReportMapper::dailyReport(report(R"({"completed_total":1000,"completed_orders":3.0})"));
         QCOMPARE(plain.summary.completedTotal, 1000.0);
         QCOMPARE(plain.summary.completedOrders, 3);
         QVERIFY(!plain.cashDrawer);
@@ -145,12 +145,41 @@ private slots:
         QTest::newRow("debt invoices element") << R"({"accounts":[{"invoices":[null]}]})" << 4;
         QTest::newRow("shift row total") << R"({"open":{"tables":[{"total":"1"}]}})" << 5;
         QTest::newRow("shift financial") << R"({"financial":{"cash_iqd":true}})" << 5;
+        // Figures keep to what a till holds: amounts within 10^15, quantities by the one quantity
+        // rule within 2^53, counts whole from 0 to 2^53. Anything else refuses the answer; nothing
+        // shows a 401-digit figure, a cut count or 0 in its place.
+        QTest::newRow("voids value 1e300") << R"({"lines_total":1e300})" << 2;
+        QTest::newRow("void line 1e300") << R"({"items":[{"line_total":1e300}]})" << 2;
+        QTest::newRow("void quantity 1e300") << R"({"items":[{"qty":1e300}]})" << 2;
+        QTest::newRow("void quantity 12kg") << R"({"items":[{"qty":"12kg"}]})" << 2;
+        QTest::newRow("voids count 2.5") << R"({"items_count":2.5})" << 2;
+        QTest::newRow("station revenue 1e300") << R"({"stations":[{"revenue_total":1e300}]})" << 3;
+        QTest::newRow("station item revenue 1e300") << R"({"stations":[{"items":[{"revenue":1e300}]}]})" << 3;
+        QTest::newRow("station item NaN") << R"({"stations":[{"items":[{"qty_sold":"NaN"}]}]})" << 3;
+        QTest::newRow("grand quantity beyond 2^53") << R"({"grand_qty":1e17})" << 3;
+        QTest::newRow("grand revenue 1e300") << R"({"grand_revenue":1e300})" << 3;
+        QTest::newRow("daily 1e19 orders") << R"({"completed_orders":1e19})" << 0;
+        QTest::newRow("daily 2.5 invoices") << R"({"completed_orders":2.5})" << 0;
+        QTest::newRow("daily -3 open orders") << R"({"open_orders":-3})" << 0;
+        QTest::newRow("daily total 1e300") << R"({"completed_total":1e300})" << 0;
+        QTest::newRow("drawer balance 1e300") << R"({"cash_drawer":{"balance_usd":-1e300}})" << 0;
+        QTest::newRow("invoice total 1e300") << R"({"invoices":[{"total":1e300}]})" << 1;
+        QTest::newRow("payment line 1e300") << R"({"invoices":[{"payment_lines":[{"amount":1e300}]}]})" << 1;
+        QTest::newRow("debt orders 2.5") << R"({"orders_count":2.5})" << 4;
+        QTest::newRow("account debt 1e300") << R"({"accounts":[{"debt_total":1e300}]})" << 4;
+        QTest::newRow("shift guests 2.5") << R"({"open":{"guests_count":2.5}})" << 5;
+        QTest::newRow("shift row items 1e19") << R"({"open":{"tables":[{"items_count":1e19}]}})" << 5;
+        QTest::newRow("shift cash 1e300") << R"({"financial":{"cash_iqd":1e300}})" << 5;
+        QTest::newRow("invoice line quantity 12kg") << R"({"order":{"items":[{"qty":"12kg"}]}})" << 6;
+        QTest::newRow("invoice line price over a tiny quantity") << R"({"order":{"items":[{"qty":1e-300,"line_total":5}]}})" << 6;
+        QTest::newRow("receipt total 1e300") << R"({"receipt":{"total":1e300}})" << 6;
     }
     void typeErrors()
     {
         QFETCH(QString, json);
         QFETCH(int, which);
-        const PosReportEntity e(JsonSnapshot(Json::parse(json.toStdString())));
+        const Json body = Json::parse(json.toStdString());
+        const PosReportEntity e{JsonSnapshot(body)};
         const auto run = [&] {
             switch (which) {
             case 0: ReportMapper::dailyReport(e); break;
@@ -158,10 +187,70 @@ private slots:
             case 2: ReportMapper::kitchenVoids(e, money); break;
             case 3: ReportMapper::stationSales(e, money); break;
             case 4: ReportMapper::debtSummary(e, money); break;
-            default: ReportMapper::shiftTablesSummary(e); break;
+            case 5: ReportMapper::shiftTablesSummary(e); break;
+            default: ReportMapper::invoiceDetailFromReceipt(JsonSnapshot(body)); break;
             }
         };
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, run());
+    }
+
+    // Report rows take ids by the one id rule: a JSON integer, a real whose value is whole, or
+    // integer text, within 64 bits. 1e19 and 2^64 are refused, never read 0 beside a real order 0;
+    // 5.5 is refused, never read 5 beside a real order 5. The whole answer is refused, which the
+    // screen tells in the cashier's words.
+    void reportRowIdsFollowTheIdRule_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("read");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("7") << QStringLiteral("7") << qint64(7) << false;
+        QTest::newRow("5.0") << QStringLiteral("5.0") << qint64(5) << false;
+        QTest::newRow("text 9") << QStringLiteral(R"("9")") << qint64(9) << false;
+        QTest::newRow("5.5") << QStringLiteral("5.5") << qint64(0) << true;
+        QTest::newRow("7.9") << QStringLiteral("7.9") << qint64(0) << true;
+        QTest::newRow("1e19") << QStringLiteral("1e19") << qint64(0) << true;
+        QTest::newRow("2^64") << QStringLiteral("18446744073709551616") << qint64(0) << true;
+        QTest::newRow("2^64 - 1") << QStringLiteral("18446744073709551615") << qint64(0) << true;
+        QTest::newRow("text 1e19") << QStringLiteral(R"("1e19")") << qint64(0) << true;
+        QTest::newRow("true") << QStringLiteral("true") << qint64(0) << true;
+    }
+
+    void reportRowIdsFollowTheIdRule()
+    {
+        QFETCH(QString, id);
+        QFETCH(qint64, read);
+        QFETCH(bool, refused);
+        const auto answer = [&id](const char *json) {
+            return report(QString::fromLatin1(json).arg(id).toUtf8().constData());
+        };
+        // A real order 0 beside the one under test: they must never share an id.
+        const PosReportEntity invoices = answer(R"({"invoices":[{"order_id":0,"total":1},{"order_id":%1,"total":2}]})");
+        const PosReportEntity debts = answer(R"({"accounts":[{"account_name":"A","invoices":[{"order_id":0},{"order_id":%1}]}]})");
+        const PosReportEntity shift = answer(R"({"open":{"tables":[{"table_label":"T","order_id":%1}]}})");
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, ReportMapper::invoicesReport(invoices, money));
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, ReportMapper::debtSummary(debts, money));
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, ReportMapper::shiftTablesSummary(shift));
+            return;
+        }
+        QCOMPARE(ReportMapper::invoicesReport(invoices, money).rows.at(1).orderId, read);
+        QCOMPARE(ReportMapper::debtSummary(debts, money).accounts.at(0).invoices.at(1).orderId, read);
+        QCOMPARE(ReportMapper::shiftTablesSummary(shift).dineIn.open.tables.at(0).orderId, std::optional<qint64>(read));
+    }
+
+    // Quantities on the report screens read by the one quantity rule: any script's digits, "٫"
+    // or a comma for the point.
+    void reportQuantitiesInAnyScript()
+    {
+        const auto v = ReportMapper::stationSales(report(R"({"grand_qty":"١٢","stations":[
+            {"station":"bar","qty_total":"1,5","items":[{"name":"Tea","qty_sold":"٣","revenue":3000},
+                                                      {"name":"Chai","qty_sold":"۳","revenue":3000}]}]})"), money);
+        QCOMPARE(v.grandQtyLabel(), QStringLiteral("12"));
+        QCOMPARE(v.stations[0].qty, QStringLiteral("1.5"));
+        QCOMPARE(v.stations[0].items[0].qtyLabel, QStringLiteral("3"));
+        QCOMPARE(v.stations[0].items[1].qtyLabel, QStringLiteral("3"));
+        const auto voids = ReportMapper::kitchenVoids(report(R"({"items":[{"qty":"٢٫٥"}]})"), money);
+        QCOMPARE(voids.rows[0].qtyLabel, QStringLiteral("2.5"));
     }
 
     void invoices_rows()

@@ -90,6 +90,39 @@ const std::map<QString, QString> &hostileExpectations()
         // as on a receipt, so each card says its order cannot be read (no figure of the binary
         // value's digits, no wrapped-around 64-bit number).
         {QStringLiteral("server_answer/online-order-huge-totals.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest refused$")},
+        // Report rows take order ids by the one id rule: 1e19 and 2^64 are refused with their
+        // answer (the invoices, the debts), never read 0 beside a real order 0; 5.5 is refused,
+        // never read 5 beside the real order 5 (the shift summary's rows too); 5.0 and "7" read.
+        {QStringLiteral("server_answer/report-order-id-1e19.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices refused, voids read, "
+                        "stations read, debts refused, shift read$")},
+        {QStringLiteral("server_answer/report-order-id-2-64.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices refused, voids read, "
+                        "stations read, debts refused, shift read$")},
+        {QStringLiteral("server_answer/report-order-id-not-whole.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices refused, voids read, "
+                        "stations read, debts refused, shift refused$")},
+        {QStringLiteral("server_answer/report-order-ids-whole.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices \\[0 5 7\\], voids read, "
+                        "stations read, debts \\[9\\], shift read$")},
+        // Amounts of 1e300 (a 401-digit figure) refuse the kitchen-voids, station-sales, invoices
+        // and debts answers: a till holds 10^15 at most.
+        {QStringLiteral("server_answer/report-huge-amounts.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices refused, voids refused, "
+                        "stations refused, debts refused, shift read$")},
+        // Counts that are not whole or beyond a till (2.5 invoices, 1e19 lines) refuse their
+        // answers, never cut to a whole count.
+        {QStringLiteral("server_answer/report-counts-not-whole.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily refused, invoices \\[\\], voids refused, "
+                        "stations read, debts refused, shift refused$")},
+        // Report quantities by the one quantity rule: any script's digits, "٫" or a comma read;
+        // "12kg" and "NaN" refuse the answer.
+        {QStringLiteral("server_answer/report-quantities-in-any-script.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices \\[\\], voids read, "
+                        "stations read, debts \\[\\], shift read$")},
+        {QStringLiteral("server_answer/report-unreadable-quantities.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices \\[\\], voids refused, "
+                        "stations refused, debts \\[\\], shift read$")},
         // 200,000 levels in a bridge frame under the frame limit: dropped by every transport.
         {QStringLiteral("realtime_feed/deep-bridge-frame.json"), QStringLiteral("^bridge 0; pusher 0; replay refused$")},
         // Events above 128 KiB are decoded on a worker and still come out, once, by their transport.
@@ -167,6 +200,28 @@ const std::map<QString, QString> &hostileExpectations()
         // refused: the job fails and shows as unprinted, no metres of paper.
         {QStringLiteral("print_payload/long-amounts-receipt.json"),
          QStringLiteral("^printer Kitchen; ticket 1 × on \\d+ pt; receipt refused; handoff none; unprinted Grill$")},
+        // Direction overrides, embeddings and isolates in a ticket's and a receipt's texts (the
+        // table, the item, the note, the phone, the currency): dropped before layout, no text is
+        // laid out of its logical order ("12", never "21"; the printing tests read the page).
+        {QStringLiteral("print_payload/direction-override-ticket.json"),
+         QStringLiteral("^printer Kitchen; ticket 1 × on \\d+ pt; receipt 1; handoff none; unprinted Grill$")},
+        // The printed daily report's top items by the one quantity rule: 3, 3 and 1.5; "12kg" and
+        // "NaN" refuse the report rather than print 0 at a price equal to the revenue.
+        {QStringLiteral("print_payload/report-quantities-in-any-script.json"),
+         QStringLiteral("^printer none; ticket  on \\d+ pt; receipt ; handoff none; unprinted -; reports daily 3,3,1\\.5, stations read, "
+                        "voids read$")},
+        {QStringLiteral("print_payload/report-unreadable-quantities.json"),
+         QStringLiteral("^printer none; ticket  on \\d+ pt; receipt ; handoff none; unprinted -; reports daily refused, stations read, "
+                        "voids read$")},
+        // Amounts of 1e300 on the daily, station-sales and kitchen-voids paper: refused, never a
+        // figure of 401 digits wrapped over seven lines.
+        {QStringLiteral("print_payload/report-huge-amounts.json"),
+         QStringLiteral("^printer none; ticket  on \\d+ pt; receipt ; handoff none; unprinted -; reports daily refused, stations refused, "
+                        "voids refused$")},
+        // 1e19 orders and 2.5 free invoices on the daily report, 2.5 voided lines: refused.
+        {QStringLiteral("print_payload/report-counts-not-whole.json"),
+         QStringLiteral("^printer none; ticket  on \\d+ pt; receipt ; handoff none; unprinted -; reports daily refused, stations read, "
+                        "voids refused$")},
         // Scale frames that are no weight give none, never the figures inside them: an error, an
         // overload, an unstable or a negative reading, noise; and a label with letters is no label.
         {QStringLiteral("scale_input/error-frame.txt"), QStringLiteral("^label none; weights none,none; kg none; port none; settings none$")},

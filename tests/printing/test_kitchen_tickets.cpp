@@ -8,6 +8,8 @@
 #include "printing/print_test_support.h"
 #include "printing/tickets/pos_kitchen_printer.h"
 #include "printing/toolkit/pos_paper_length.h"
+#include "l10n/pos_l10n.h"
+#include "l10n/pos_locale_controller.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 
@@ -632,7 +634,7 @@ private slots:
         // As many lines as the bound takes: all it counts, or a roll filled to within a line or two.
         QVERIFY2(shown == PosPaperLength::mostLines || t.doc->pageSize().height() > PosPaperLength::longestRollPt - 150,
                  qPrintable(QString::number(shown)));
-        // The mark under the lines, in the interface language (Arabic unless one is chosen).
+        // The mark under the lines, in the ticket's language.
         const QString mark = PosPaperLength::cutMarkText(QStringLiteral("أصناف لم تُطبع: %1").arg(count - shown));
         QVERIFY2(t.root->texts().last().remove(QChar(0x2066)).remove(QChar(0x2069)) == mark, qPrintable(t.root->texts().last()));
         QVERIFY2(text.contains(QStringLiteral("أصناف لم تُطبع")) && text.contains(QString::number(count - shown)),
@@ -642,6 +644,67 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         if (count == 3000)
             qInfo().noquote() << "rendered" << PdfProbe::renderPng(pdf, QStringLiteral("ticket-cut-3000-lines-ar"), 30).join(QLatin1Char(' '));
+    }
+
+    // Direction overrides, embeddings and isolates in the server's texts are dropped before layout:
+    // each text prints in its logical order, on the laid-out tree and read back from the page
+    // ("12" for a table, never "21").
+    void serverTextPrintsInItsLogicalOrder_data()
+    {
+        QTest::addColumn<Json>("changes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("reversed");
+        QTest::newRow("table after an override") << Json{{"table_label", "\u202E12"}} << QStringLiteral("12") << QStringLiteral("21");
+        QTest::newRow("table word and number in an embedding")
+            << Json{{"table_label", "\u202Bطاولة 34\u202C"}} << QStringLiteral("34") << QStringLiteral("43");
+        QTest::newRow("item after an override")
+            << Json{{"lines", Json::array({Json{{"qty", 1}, {"name", "\u202ETea 250"}}})}} << QStringLiteral("Tea 250")
+            << QStringLiteral("052 aeT");
+        QTest::newRow("note in a right-to-left isolate")
+            << Json{{"lines", Json::array({Json{{"qty", 1}, {"name", "Tea"}, {"notes", "\u20670770 123 4567\u2069"}}})}}
+            << QStringLiteral("0770 123 4567") << QStringLiteral("4567 123 0770");
+        QTest::newRow("staff after a stray isolate and a left-to-right override")
+            << Json{{"staff_name", "\u2066\u202DSarah 7"}, {"station_label", "\u202EGrill 2"}} << QStringLiteral("Grill 2")
+            << QStringLiteral("2 llirG");
+    }
+
+    void serverTextPrintsInItsLogicalOrder()
+    {
+        QFETCH(Json, changes);
+        QFETCH(QString, shown);
+        QFETCH(QString, reversed);
+        const LaidTicket t = layTicket(kitchenTicket(changes));
+        for (const QString &text : t.texts())
+            for (const QChar c : text)
+                QVERIFY2(!(c.unicode() >= 0x202A && c.unicode() <= 0x202E) && c.unicode() != 0x2067,
+                         qPrintable(QStringLiteral("a direction control left in: ") + text));
+        QVERIFY2(t.text(shown), qPrintable(t.texts().join(QLatin1Char('|'))));
+        const QString missing = PdfProbe::missingTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const QByteArray pdf = t.doc->toPdf();
+        // Read back without the marks poppler adds around runs, a wrapped note on one line.
+        const QString page = PdfProbe::normalized(PdfProbe::text(pdf)).simplified();
+        QVERIFY2(page.contains(shown) && !page.contains(reversed), qPrintable(page));
+        if (QByteArray(QTest::currentDataTag()) == "table after an override")
+            qInfo().noquote() << "rendered" << PdfProbe::renderPng(pdf, QStringLiteral("ticket-direction-controls-ar"), 200).join(QLatin1Char(' '));
+    }
+
+    // The count of the lines left off is written in the ticket's language (its own words are
+    // Arabic), whatever language the interface is in.
+    void theCountOfLinesLeftOffIsInTheTicketsLanguage()
+    {
+        PosLocaleController *controller = runTask(PosLocaleController::load());
+        runTask(controller->setLocale(PosLocale::en));
+        const auto restore = qScopeGuard([] { PosLocaleController::resetForTesting(); });
+        Json lines = Json::array();
+        for (int i = 1; i <= 450; ++i)
+            lines.push_back(Json{{"qty", 1}, {"name", QStringLiteral("صنف %1").arg(i).toStdString()}});
+        const LaidTicket t = layTicket(kitchenTicket(Json{{"lines", lines}}));
+        const QString mark = t.root->texts().last();
+        QVERIFY2(mark.contains(PosL10n(PosKitchenPrinter::documentLocale).t(QStringLiteral("print.itemsNotPrinted"))), qPrintable(mark));
+        QVERIFY2(!mark.contains(PosL10n(PosLocale::en).t(QStringLiteral("print.itemsNotPrinted"))), qPrintable(mark));
+        QVERIFY(mark.contains(QStringLiteral("50")));
     }
 
     // The paper as a cook reads it: Arabic and English tickets, a void ticket, read back with

@@ -135,6 +135,42 @@ private slots:
         }
     }
 
+    // Direction overrides in the server's texts are dropped before layout: the table, the phone, an
+    // item and the currency print in their logical order, read back from the page.
+    void serverTextPrintsInItsLogicalOrder_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("receipt-direction-controls-ar") << true;
+        QTest::newRow("receipt-direction-controls-en") << false;
+    }
+
+    void serverTextPrintsInItsLogicalOrder()
+    {
+        QFETCH(bool, arabic);
+        Json payload = RT::whole(arabic);
+        payload["receipt"]["table_label"] = "\u202E12";
+        payload["restaurant"]["phone"] = "\u202E0770 123 4567";
+        payload["order"]["items"][0]["name"] = "\u202ETea 250";
+        payload["order"]["items"][0]["notes"] = "\u2067\u202B0770 555\u2069";
+        payload["receipt"]["currency_symbol"] = "\u202EUSD";
+        payload["receipt"]["cashier_name"] = "\u2066\u2066Ali 9";
+        const QByteArray pdf = receiptPdf(payload);
+        const QString page = PdfProbe::text(pdf);
+        const auto word = [&page](const QString &w) {
+            return QRegularExpression(QStringLiteral("(?<![\\w,.])") + QRegularExpression::escape(w) + QStringLiteral("(?![\\w,.])"))
+                .match(page)
+                .hasMatch();
+        };
+        for (const QString &w : {QStringLiteral("12"), QStringLiteral("0770 123 4567"), QStringLiteral("Tea 250"),
+                                 QStringLiteral("0770 555"), QStringLiteral("USD"), QStringLiteral("Ali 9")})
+            QVERIFY2(word(w), qPrintable(w + QStringLiteral(" missing from:\n") + page));
+        for (const QString &w : {QStringLiteral("21"), QStringLiteral("7654 321 0770"), QStringLiteral("052 aeT"),
+                                 QStringLiteral("555 0770"), QStringLiteral("DSU")})
+            QVERIFY2(!word(w), qPrintable(w + QStringLiteral(" reversed in:\n") + page));
+        const QStringList pngs = PdfProbe::renderPng(pdf, QString::fromLatin1(QTest::currentDataTag()), 200);
+        qInfo().noquote() << "rendered" << pngs.join(QLatin1Char(' '));
+    }
+
     // A quantity is read as the order screen reads it: sent as text it counts; beyond what a till
     // holds it stops the build and names its key.
     void aQuantityIsReadAsOnTheOrderScreen()

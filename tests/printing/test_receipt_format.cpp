@@ -1,6 +1,7 @@
 // The pure text functions of printed paper and the spacing unit.
 #include "domain/value_objects/pos_receipt_layout.h"
 #include "printing/layout/pos_pdf_element.h"
+#include "printing/toolkit/pos_print_server_text.h"
 #include "printing/toolkit/pos_receipt_format.h"
 #include "printing/toolkit/pos_receipt_spacing.h"
 #include "support/test_registry.h"
@@ -227,6 +228,38 @@ private slots:
         QFETCH(QString, note);
         QFETCH(bool, expected);
         QCOMPARE(PosReceiptFormat::showTableNoteOnReceipt(draft, showOrderNotes, note), expected);
+    }
+
+    // Server text without the direction controls that would turn it round on paper; other
+    // invisible marks (a no-break space, LRM, a joiner) and the JSON's keys stay.
+    void serverTextWithoutDirectionControls_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("override before a number") << QStringLiteral("\u202E12") << QStringLiteral("12");
+        QTest::newRow("every embedding and override")
+            << QStringLiteral("\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee") << QStringLiteral("abcde");
+        QTest::newRow("every isolate") << QStringLiteral("\u2066a\u2067b\u2068c\u2069d") << QStringLiteral("abcd");
+        QTest::newRow("other marks stay") << QStringLiteral("a\u00A0b\u200Ec\u200Dd\u061Ce") << QStringLiteral("a\u00A0b\u200Ec\u200Dd\u061Ce");
+        QTest::newRow("nothing but controls") << QStringLiteral("\u202E\u2069") << QString();
+    }
+
+    void serverTextWithoutDirectionControls()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, plain);
+        QCOMPARE(PosPrintServerText::plain(text), plain);
+        const Json value{{"a", Json::array({text.toStdString(), Json{{"b", text.toStdString()}}, 1.5})}, {text.toStdString(), true}};
+        std::optional<Json> held;
+        const Json &out = PosPrintServerText::plain(value, held);
+        if (text == plain) {
+            QCOMPARE(&out, &value);
+            QVERIFY(!held);
+            return;
+        }
+        QCOMPARE(&out, &*held);
+        const Json expected{{"a", Json::array({plain.toStdString(), Json{{"b", plain.toStdString()}}, 1.5})}, {text.toStdString(), true}};
+        QCOMPARE(out.dump(), expected.dump());
     }
 
     void spacingFromMap_data()

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 QStringList laidTexts(const PosReportBlocks::Elements &elements)
@@ -215,7 +217,7 @@ private slots:
     {
         QTest::addColumn<Json>("summary");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("both") << Json{{"tables_count", 12.9}, {"guests_count", 30}}
+        QTest::newRow("both") << Json{{"tables_count", 12.0}, {"guests_count", 30}}
                               << QStringList{QStringLiteral("عدد الأشخاص: 30"), QStringLiteral("عدد الطاولات: 12")};
         QTest::newRow("tables only") << Json{{"tables_count", 4}} << QStringList{QStringLiteral("عدد الطاولات: 4")};
         QTest::newRow("guests only") << Json{{"guests_count", 0}} << QStringList{QStringLiteral("عدد الأشخاص: 0")};
@@ -239,6 +241,23 @@ private slots:
     void aCountGivenAsTextIsATypeError()
     {
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosReportBlocks::reportShiftStatsLines(Json{{"tables_count", "12"}}, 13));
+    }
+
+    // A count is whole and within a till's reach: 12.9 tables or 2^63 guests refuse the report,
+    // never print 12 or a cut figure.
+    void aCountThatIsNotWholeIsATypeError_data()
+    {
+        QTest::addColumn<Json>("summary");
+        QTest::newRow("12.9 tables") << Json{{"tables_count", 12.9}};
+        QTest::newRow("-3 guests") << Json{{"guests_count", -3}};
+        QTest::newRow("2^63 - 1 guests") << Json{{"guests_count", std::numeric_limits<qint64>::max()}};
+        QTest::newRow("1e300 tables") << Json{{"tables_count", 1e300}};
+    }
+
+    void aCountThatIsNotWholeIsATypeError()
+    {
+        QFETCH(Json, summary);
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosReportBlocks::reportShiftStatsLines(summary, 13));
     }
 
     void totalAndBalanceLines()

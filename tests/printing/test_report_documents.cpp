@@ -158,7 +158,7 @@ private slots:
                                             {"summary", {{"shift_start", "2025-03-05T08:00:00"},
                                                          {"shift_end", "2025-03-06T02:00:00"},
                                                          {"tables_count", 14},
-                                                         {"guests_count", 37.9}}}}}})
+                                                         {"guests_count", 37.0}}}}}})
             << QStringList{QStringLiteral("مطعم فيلمورا"), QStringLiteral("حركة الصندوق"), QStringLiteral("06-03-2025 2:00 ص"),
                            QStringLiteral("05-03-2025 8:00 ص"), QStringLiteral("عدد الأشخاص: 37"),
                            QStringLiteral("عدد الطاولات: 14"), QStringLiteral("06-03-2025 1:30 ص")};
@@ -186,8 +186,13 @@ private slots:
         QTest::newRow("qty when qty_sold is missing") << Json{{"name", "کەباب"}, {"qty", 3}, {"revenue", "9000"}}
                                                       << QStringLiteral("3,000 | 3 | کەباب | 9,000");
         QTest::newRow("no revenue") << Json{{"name", "جوجه"}, {"qty_sold", 2}} << QStringLiteral("0 | 2 | جوجه | 0");
-        QTest::newRow("unreadable revenue") << Json{{"name", "Döner"}, {"qty_sold", 2}, {"revenue", "n/a"}}
-                                            << QStringLiteral("0 | 2 | Döner | 0");
+        // The one quantity rule: digits of any script, "٫" or a comma for the point.
+        QTest::newRow("three in Arabic-Indic digits") << Json{{"name", "شاي"}, {"qty_sold", "٣"}, {"revenue", 3000}}
+                                                      << QStringLiteral("1,000 | 3 | شاي | 3,000");
+        QTest::newRow("three in Persian digits") << Json{{"name", "چای"}, {"qty_sold", "۳"}, {"revenue", 3000}}
+                                                 << QStringLiteral("1,000 | 3 | چای | 3,000");
+        QTest::newRow("one and a half with a comma") << Json{{"name", "Tea"}, {"qty", "1,5"}, {"revenue", "3000"}}
+                                                     << QStringLiteral("2,000 | 1.5 | Tea | 3,000");
         QTest::newRow("refund without its sign") << Json{{"name", "كولا"}, {"qty_sold", 2}, {"revenue", -6000.0}}
                                                  << QStringLiteral("3,000 | 2 | كولا | 6,000");
         QTest::newRow("whole quantity within 0.001") << Json{{"name", "ماء"}, {"qty_sold", 1.9995}, {"revenue", 1000}}
@@ -258,8 +263,8 @@ private slots:
         QTest::newRow("two orders") << Json{{"hospitality_orders", 2}, {"hospitality_value", 9000}}
                                     << QStringLiteral("9,000 | د.ع | ضيافة على المطعم")
                                     << QStringLiteral("عدد فواتير الضيافة: 2");
-        QTest::newRow("count as the server sent it") << Json{{"hospitality_orders", 3.0}} << QStringLiteral("0 | د.ع | ضيافة على المطعم")
-                                                     << QStringLiteral("عدد فواتير الضيافة: 3.0");
+        QTest::newRow("a whole count sent as a real") << Json{{"hospitality_orders", 3.0}} << QStringLiteral("0 | د.ع | ضيافة على المطعم")
+                                                      << QStringLiteral("عدد فواتير الضيافة: 3");
     }
 
     void dailyHospitality()
@@ -475,7 +480,7 @@ private slots:
     {
         QFETCH(Json, line);
         QFETCH(QStringList, texts);
-        const Json report{{"items", Json::array({line})}, {"items_count", 4.7}, {"lines_total", 50000}};
+        const Json report{{"items", Json::array({line})}, {"items_count", 4.0}, {"lines_total", 50000}};
         const PosReportDocument doc = PosKitchenVoidsReport::build(kDinar, QStringLiteral("وردية: 08:00 — 02:00"), report,
                                                                    QStringLiteral("مطعم فيلمورا"), reportTestNow());
         QCOMPARE(doc.jobName, QStringLiteral("kitchen-voids.pdf"));
@@ -612,7 +617,7 @@ private slots:
 
     // ---- every report ------------------------------------------------------------------------
 
-    void aTextWhereANumberBelongsFails_data()
+    void aFigureThatCannotBeReadFails_data()
     {
         QTest::addColumn<ReportBuild>("build");
         QTest::addColumn<QString>("key");
@@ -643,7 +648,7 @@ private slots:
             << QStringLiteral("revenue_total");
         QTest::newRow("station item quantity")
             << ReportBuild([=] {
-                   const Json items = Json::array({Json{{"name", "x"}, {"qty_sold", "2"}, {"revenue", 1}}});
+                   const Json items = Json::array({Json{{"name", "x"}, {"qty_sold", "12kg"}, {"revenue", 1}}});
                    return PosStationSalesReport::allStations(kDinar, roll, Json{{"stations", Json::array({stationOf("k", "K", items, 1, 1)})}},
                                                              QStringLiteral("R"), now);
                })
@@ -653,7 +658,7 @@ private slots:
             << QStringLiteral("grand_revenue");
         QTest::newRow("void quantity")
             << ReportBuild([=] {
-                   return PosKitchenVoidsReport::build(kDinar, QString(), Json{{"items", Json::array({Json{{"qty", "1"}}})}},
+                   return PosKitchenVoidsReport::build(kDinar, QString(), Json{{"items", Json::array({Json{{"qty", "NaN"}}})}},
                                                        QStringLiteral("R"), now);
                })
             << QStringLiteral("qty");
@@ -673,9 +678,87 @@ private slots:
                                                            QStringLiteral("R"), Json::object(), now);
                })
             << QStringLiteral("total");
+        // Figures no till holds refuse the report too, which the screen tells in the cashier's
+        // words: an amount beyond 10^15 (1e300 would print 401 digits), a quantity beyond 2^53 or
+        // one that is no number, a count that is not whole or beyond a till (2.5 invoices, 1e19
+        // orders). Never 0 or 1 in their place.
+        const auto daily = [now](const char *key, Json value) {
+            return ReportBuild([=] {
+                Json p = drawerPayload(nullptr);
+                p["report"]["summary"][key] = value;
+                return PosDailyReport::build(p, now);
+            });
+        };
+        const auto topItem = [now](Json item) {
+            return ReportBuild([=] {
+                Json p = drawerPayload(nullptr);
+                p["report"]["top_items"] = Json::array({item});
+                return PosDailyReport::build(p, now);
+            });
+        };
+        QTest::newRow("daily: 1e19 orders") << daily("completed_orders", 1e19) << QStringLiteral("completed_orders");
+        QTest::newRow("daily: 2.5 invoices") << daily("completed_orders", 2.5) << QStringLiteral("completed_orders");
+        QTest::newRow("daily: a negative count") << daily("hospitality_orders", -2) << QStringLiteral("hospitality_orders");
+        QTest::newRow("daily: 2.5 free invoices") << daily("hospitality_orders", 2.5) << QStringLiteral("hospitality_orders");
+        QTest::newRow("daily: total of 1e300") << daily("completed_total", 1e300) << QStringLiteral("completed_total");
+        QTest::newRow("daily: tables count of 2^64") << daily("tables_count", 18446744073709551615ULL) << QStringLiteral("tables_count");
+        QTest::newRow("daily: top item of 12kg") << topItem(Json{{"name", "x"}, {"qty_sold", "12kg"}, {"revenue", 3000}})
+                                                 << QStringLiteral("qty_sold");
+        QTest::newRow("daily: top item of NaN") << topItem(Json{{"name", "x"}, {"qty", "NaN"}, {"revenue", 3000}}) << QStringLiteral("qty");
+        QTest::newRow("daily: top item revenue that is no number") << topItem(Json{{"name", "x"}, {"qty_sold", 2}, {"revenue", "n/a"}})
+                                                                   << QStringLiteral("revenue");
+        QTest::newRow("daily: top item revenue of 1e300") << topItem(Json{{"name", "x"}, {"qty_sold", 2}, {"revenue", 1e300}})
+                                                          << QStringLiteral("revenue");
+        QTest::newRow("daily: a price over a tiny quantity") << topItem(Json{{"name", "x"}, {"qty_sold", 1e-300}, {"revenue", 3000}})
+                                                             << QStringLiteral("revenue");
+        QTest::newRow("cash drawer: balance of 1e300")
+            << ReportBuild([=] { return PosCashDrawerReport::build(drawerPayload(Json{{"total_iqd", 1}, {"balance_iqd", 1e300}}), now); })
+            << QStringLiteral("balance_iqd");
+        QTest::newRow("station: item revenue of 1e300")
+            << ReportBuild([=] {
+                   const Json items = Json::array({Json{{"name", "x"}, {"qty_sold", 2}, {"revenue", 1e300}}});
+                   return PosStationSalesReport::allStations(kDinar, roll, Json{{"stations", Json::array({stationOf("k", "K", items, 1, 1)})}},
+                                                             QStringLiteral("R"), now);
+               })
+            << QStringLiteral("revenue");
+        QTest::newRow("station: its revenue of 1e300")
+            << ReportBuild([=] {
+                   return PosStationSalesReport::singleStation(kDinar, roll, QString(), QStringLiteral("R"),
+                                                               stationOf("k", "K", Json::array(), 1e300, 1), now);
+               })
+            << QStringLiteral("revenue_total");
+        QTest::newRow("station: quantity of 1e300")
+            << ReportBuild([=] {
+                   return PosStationSalesReport::allStations(kDinar, roll, Json{{"grand_qty", 1e300}}, QStringLiteral("R"), now);
+               })
+            << QStringLiteral("grand_qty");
+        QTest::newRow("voids: value of 1e300")
+            << ReportBuild([=] { return PosKitchenVoidsReport::build(kDinar, QString(), Json{{"lines_total", 1e300}}, QStringLiteral("R"), now); })
+            << QStringLiteral("lines_total");
+        QTest::newRow("voids: a line of 1e300")
+            << ReportBuild([=] {
+                   return PosKitchenVoidsReport::build(kDinar, QString(), Json{{"items", Json::array({Json{{"qty", 1}, {"line_total", -1e300}}})}},
+                                                       QStringLiteral("R"), now);
+               })
+            << QStringLiteral("line_total");
+        QTest::newRow("voids: 4.7 lines") << ReportBuild([=] {
+            return PosKitchenVoidsReport::build(kDinar, QString(), Json{{"items_count", 4.7}}, QStringLiteral("R"), now);
+        }) << QStringLiteral("items_count");
+        QTest::newRow("history: order total of 1e300")
+            << ReportBuild([=] {
+                   return PosAppOrdersHistoryReport::build(QStringLiteral("IQD"), {Json{{"id", 1}, {"total", 1e300}}}, QString(),
+                                                           QStringLiteral("R"), Json::object(), now);
+               })
+            << QStringLiteral("total");
+        QTest::newRow("history: 2.5 orders")
+            << ReportBuild([=] {
+                   return PosAppOrdersHistoryReport::build(QStringLiteral("IQD"), {}, QString(), QStringLiteral("R"),
+                                                           Json{{"orders_count", 2.5}}, now);
+               })
+            << QStringLiteral("orders_count");
     }
 
-    void aTextWhereANumberBelongsFails()
+    void aFigureThatCannotBeReadFails()
     {
         QFETCH(ReportBuild, build);
         QFETCH(QString, key);

@@ -5,6 +5,7 @@
 #include "domain/services/pos_report_format.h"
 #include "domain/value_objects/pos_receipt_layout.h"
 #include "l10n/pos_l10n.h"
+#include "printing/pdf_probe.h"
 #include "printing/print_test_support.h"
 #include "printing/report_test_support.h"
 #include "printing/reports/pos_app_orders_history_report.h"
@@ -154,6 +155,65 @@ private slots:
         for (int i = 1; i <= 300; ++i)
             QVERIFY2(seen.value(QString::number(1000 + i)) == 1, qPrintable(QString::number(i)));
         PdfProbe::renderPng(pdf, QStringLiteral("report-station-a4-300"), 50);
+    }
+
+    // Reports from a careless server, read back and rendered for a look: names, labels, a table
+    // and a currency after direction overrides print in their logical order; top items sold as
+    // "٣", "۳" and "1,5" print 3, 3 and 1.5 at their own unit price.
+    void serverTextOnReportsPrintsInItsOrder_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("report-direction-controls-ar") << true;
+        QTest::newRow("report-direction-controls-en") << false;
+    }
+
+    void serverTextOnReportsPrintsInItsOrder()
+    {
+        QFETCH(bool, arabic);
+        const QDateTime now = reportTestNow();
+        const PosReceiptLayout layout = pdfLayoutOf(80);
+        const PosL10n l10n(arabic ? PosLocale::ar : PosLocale::en);
+        const std::string rlo = "\u202E";
+        const std::string tea = rlo + "Tea 250";
+        const QString restaurant = arabic ? QStringLiteral("\u202Eمطعم 5") : QStringLiteral("\u202EGrill 5");
+        const Json top = Json::array({Json{{"name", tea}, {"qty_sold", "٣"}, {"revenue", 3000}},
+                                      Json{{"name", arabic ? "شاي" : "Chai"}, {"qty_sold", "۳"}, {"revenue", 3000}},
+                                      Json{{"name", "\u2067Coffee 7\u2069"}, {"qty", "1,5"}, {"revenue", 3000}}});
+        const Json payload = ReceiptLayoutMapper::applyLayoutFields(
+            Json{{"restaurant", {{"name", restaurant.toStdString()}}},
+                 {"report", {{"currency_symbol", rlo + "USD"}, {"summary", {{"completed_orders", 3}, {"completed_total", 9000}}},
+                             {"top_items", top}}}},
+            layout);
+        const Json station{{"station", "bar"}, {"station_label", rlo + "Bar 2"}, {"qty_total", 3},
+                           {"revenue_total", 3000}, {"items", Json::array({Json{{"name", tea}, {"qty_sold", 3}, {"revenue", 3000}}})}};
+        const Json voids{{"items_count", 1}, {"lines_total", 3000},
+                         {"items", Json::array({Json{{"item_name", tea}, {"qty", 1}, {"line_total", 3000}, {"table_label", rlo + "12"},
+                                                     {"reason", rlo + "call 0770 123 4567"}, {"voided_by_name", rlo + "Ali 9"}}})}};
+        const QList<QPair<QString, PosReportDocument>> reports{
+            {QStringLiteral("daily"), PosDailyReport::build(payload, now, &l10n)},
+            {QStringLiteral("station"), PosStationSalesReport::singleStation(QString::fromStdString(rlo + "USD"), layout, QString(),
+                                                                             restaurant, station, now)},
+            {QStringLiteral("voids"), PosKitchenVoidsReport::build(QString::fromStdString(rlo + "USD"), QString(), voids, restaurant, now)}};
+        for (const auto &[name, report] : reports) {
+            const QByteArray pdf = report.toPdf();
+            const QString page = PdfProbe::normalized(PdfProbe::text(pdf)).simplified();
+            QVERIFY2(page.contains(QStringLiteral("Tea 250")) && !page.contains(QStringLiteral("052 aeT")), qPrintable(name + QStringLiteral(": ") + page));
+            QVERIFY2(page.contains(QStringLiteral("USD")) && !page.contains(QStringLiteral("DSU")), qPrintable(name + QStringLiteral(": ") + page));
+            QVERIFY2(page.contains(QStringLiteral("5")), qPrintable(page));
+            const QStringList files =
+                PdfProbe::renderPng(pdf, QStringLiteral("%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()), name), 200);
+            qInfo().noquote() << "rendered" << files.join(QLatin1Char(' '));
+            if (name == QLatin1String("daily")) {
+                // 3 of each at 1,000, and 1.5 at 2,000: never 0 at a price equal to the revenue.
+                QVERIFY2(page.contains(QStringLiteral("1,000 3")) || page.contains(QStringLiteral("3 1,000")), qPrintable(page));
+                QVERIFY2(page.contains(QStringLiteral("2,000 1.5")) || page.contains(QStringLiteral("1.5 2,000")), qPrintable(page));
+                QVERIFY2(page.contains(QStringLiteral("Coffee 7")), qPrintable(page));
+            }
+            if (name == QLatin1String("voids")) {
+                QVERIFY2(page.contains(QStringLiteral("0770 123 4567")) && page.contains(QStringLiteral("Ali 9")), qPrintable(page));
+                QVERIFY2(!page.contains(QStringLiteral("21")), qPrintable(page));
+            }
+        }
     }
 
     void reportsAreRenderedForALook_data()

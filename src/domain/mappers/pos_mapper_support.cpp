@@ -71,6 +71,23 @@ void checkHoldableFloorPlan(const Json &plan)
     }
 }
 
+std::optional<qint64> reportCount(const PosJsonReader &reader, std::string_view key)
+{
+    const Json *value = reader.value(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    // Text read as a number (withNumericText) is held to the same rule as the number.
+    const std::optional<double> n = reader.number(key);
+    if (!n || std::trunc(*n) != *n || *n < 0 || *n > PosJson::maxQuantity)
+        throw PosJsonTypeError(std::string(key), "a count a till can hold", PosJson::kindName(*value));
+    return qint64(*n);
+}
+
+qint64 reportCount(const PosJsonReader &reader, std::string_view key, qint64 fallback)
+{
+    return reportCount(reader, key).value_or(fallback);
+}
+
 qint64 roundHalfAway(double value)
 {
     if (!std::isfinite(value))

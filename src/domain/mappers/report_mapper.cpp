@@ -1,5 +1,6 @@
 #include "domain/mappers/report_mapper.h"
 
+#include "core/pos_json_type_error.h"
 #include "domain/mappers/pos_mapper_support.h"
 #include "domain/services/iqd_finance_service.h"
 #include "domain/services/pos_date_format_core.h"
@@ -72,15 +73,15 @@ CashDrawerReportView cashDrawerOf(const Json &object, std::optional<double> comp
 {
     const PosJsonReader r = PosJsonReader::strict(object);
     CashDrawerReportView c;
-    c.balanceIqd = r.number("balance_iqd", 0);
-    c.balanceUsd = r.number("balance_usd", 0);
-    c.balanceDebt = quarter(r.number("balance_debt", 0));
-    c.balanceEur = r.number("balance_eur", 0);
-    const auto cashSales = r.number("cash_sales_iqd");
+    c.balanceIqd = r.amount("balance_iqd").value_or(0);
+    c.balanceUsd = r.amount("balance_usd").value_or(0);
+    c.balanceDebt = quarter(r.amount("balance_debt").value_or(0));
+    c.balanceEur = r.amount("balance_eur").value_or(0);
+    const auto cashSales = r.amount("cash_sales_iqd");
     c.cashSalesIqd = quarter(cashSales ? *cashSales : completedTotal.value_or(0));
-    c.salesGrandTotalIqd = r.number("sales_grand_total_iqd").value_or(c.cashSalesIqd + c.balanceDebt);
-    c.usdRate = r.number("usd_rate", 0);
-    c.eurRate = r.number("eur_rate", 0);
+    c.salesGrandTotalIqd = r.amount("sales_grand_total_iqd").value_or(c.cashSalesIqd + c.balanceDebt);
+    c.usdRate = r.amount("usd_rate").value_or(0);
+    c.eurRate = r.amount("eur_rate").value_or(0);
     return c;
 }
 
@@ -95,14 +96,16 @@ std::optional<CashDrawerReportView> cashDrawerIn(const PosJsonReader &r, std::op
 ReportSummaryView summaryOf(const PosJsonReader &r, const std::optional<CashDrawerReportView> &cd)
 {
     ReportSummaryView s;
-    s.completedOrders = r.wholeNumber("completed_orders", 0);
-    s.completedTotal = quarter(cd ? cd->cashSalesIqd : r.number("completed_total", 0));
-    s.openOrders = r.wholeNumber("open_orders", 0);
-    s.openTotal = quarter(r.number("open_total", 0));
-    s.hospitalityOrders = r.wholeNumber("hospitality_orders", 0);
-    s.hospitalityValue = quarter(r.number("hospitality_value", 0));
-    s.debtOrders = r.wholeNumber("debt_orders", 0);
-    s.debtTotal = quarter(cd ? cd->balanceDebt : r.number("debt_total", 0));
+    s.completedOrders = reportCount(r, "completed_orders", 0);
+    const double completedTotal = r.amount("completed_total").value_or(0);
+    s.completedTotal = quarter(cd ? cd->cashSalesIqd : completedTotal);
+    s.openOrders = reportCount(r, "open_orders", 0);
+    s.openTotal = quarter(r.amount("open_total").value_or(0));
+    s.hospitalityOrders = reportCount(r, "hospitality_orders", 0);
+    s.hospitalityValue = quarter(r.amount("hospitality_value").value_or(0));
+    s.debtOrders = reportCount(r, "debt_orders", 0);
+    const double debtTotal = r.amount("debt_total").value_or(0);
+    s.debtTotal = quarter(cd ? cd->balanceDebt : debtTotal);
     return s;
 }
 
@@ -115,7 +118,7 @@ std::optional<QString> paymentLinesLabel(const Json *lines)
         if (!element.is_object())
             continue;
         const PosJsonReader r = PosJsonReader::strict(element);
-        const double amount = r.number("amount", 0);
+        const double amount = r.amount("amount").value_or(0);
         if (std::fabs(amount) < 0.001)
             continue;
         const QString code = r.text("currency_code").value_or(QStringLiteral("IQD")).toUpper();
@@ -141,10 +144,10 @@ ReportInvoiceView invoiceOf(const Json &object, const ReportMoneyFormatter &mone
 {
     const PosJsonReader r = PosJsonReader::strict(object);
     ReportInvoiceView v;
-    v.orderId = r.wholeNumber("order_id", 0);
+    v.orderId = r.id("order_id").value_or(0);
     v.tableLabel = textOr(r, "table_label", kDash);
     v.dateLabel = ReportMapper::dateLabel(r.text("confirmed_at"));
-    v.totalLabel = money(r.number("total"));
+    v.totalLabel = money(r.amount("total"));
     v.settlementLabel = textOr(r, "settlement_label", kDash);
     v.isHospitality = r.isTrue("is_hospitality");
     v.isDebt = r.isTrue("is_debt");
@@ -163,10 +166,13 @@ std::optional<QString> amountLabel(std::optional<double> value)
 ReportInvoiceLineView invoiceLineOf(const Json &object)
 {
     const PosJsonReader r = PosJsonReader::strict(object);
-    const double qty = r.number("qty", 1);
-    const double lineTotal = r.number("line_total", 0);
-    const auto unit = r.number("unit_price");
+    const double qty = r.quantity("qty", 1);
+    const double lineTotal = r.amount("line_total").value_or(0);
+    const auto unit = r.amount("unit_price");
     const double unitPrice = unit ? *unit : (qty == 0 ? lineTotal : lineTotal / qty);
+    // A total over a tiny quantity gives a price no menu has, as on the receipt.
+    if (std::fabs(unitPrice) > PosJson::maxAmount)
+        throw PosJsonTypeError("unit_price", "an amount a till can hold", "line_total / qty beyond it");
     ReportInvoiceLineView v;
     v.name = textOr(r, "name", kDash);
     v.qtyLabel = ReportMapper::formatQty(qty);
@@ -190,10 +196,10 @@ ShiftTableRowView shiftRowOf(const Json &object, std::string_view labelKey)
     const PosJsonReader r = PosJsonReader::strict(object);
     ShiftTableRowView row;
     row.label = textOr(r, labelKey, QString());
-    row.orderId = r.wholeNumber("order_id");
-    row.guestCount = r.wholeNumber("guest_count");
-    row.itemsCount = r.wholeNumber("items_count", 0);
-    row.total = r.number("total", 0);
+    row.orderId = r.id("order_id");
+    row.guestCount = reportCount(r, "guest_count");
+    row.itemsCount = reportCount(r, "items_count", 0);
+    row.total = r.amount("total").value_or(0);
     row.isHospitality = r.isTrue("is_hospitality");
     row.isDebt = r.isTrue("is_debt");
     if (const auto text = r.text("confirmed_at"); text && !text->isEmpty()) {
@@ -207,9 +213,9 @@ ShiftSectionView shiftSectionOf(const Json &object)
 {
     const PosJsonReader r = PosJsonReader::strict(object);
     ShiftSectionView s;
-    s.count = r.wholeNumber("count", 0);
-    s.guestsCount = r.wholeNumber("guests_count", 0);
-    s.total = r.number("total", 0);
+    s.count = reportCount(r, "count", 0);
+    s.guestsCount = reportCount(r, "guests_count", 0);
+    s.total = r.amount("total").value_or(0);
     eachObjectIfList(r, "tables", [&](const Json &e) { s.tables.append(shiftRowOf(e, "table_label")); });
     eachObjectIfList(r, "orders", [&](const Json &e) { s.orders.append(shiftRowOf(e, "label")); });
     return s;
@@ -269,7 +275,7 @@ DailyReportView ReportMapper::dailyReport(const PosReportEntity &entity)
 {
     const PosJsonReader r = entity.snapshot().strictReader();
     DailyReportView v;
-    v.cashDrawer = cashDrawerIn(r, r.number("completed_total"));
+    v.cashDrawer = cashDrawerIn(r, r.amount("completed_total"));
     v.summary = summaryOf(r, v.cashDrawer);
     v.period = periodOf(r);
     v.posShiftStart = r.text("pos_shift_start");
@@ -291,7 +297,7 @@ RangeReportView ReportMapper::rangeReport(const PosReportEntity &entity)
     const PosJsonReader s = PosJsonReader::strict(objectOr(top, "summary", empty));
     const PosJsonReader p = PosJsonReader::tolerant(objectOr(top, "period", empty));
     RangeReportView v;
-    v.cashDrawer = cashDrawerIn(s, s.number("completed_total"));
+    v.cashDrawer = cashDrawerIn(s, s.amount("completed_total"));
     v.summary = summaryOf(s, v.cashDrawer);
     v.period.label = p.text("label");
     v.period.start = s.text("period_start");
@@ -327,14 +333,14 @@ ReportInvoiceDetailView ReportMapper::invoiceDetailFromReceipt(const JsonSnapsho
     else if (r.isTrue("is_debt"))
         v.settlementBadge = r.text("debt_label");
 
-    auto usd = r.number("paid_usd");
+    auto usd = r.amount("paid_usd");
     if (!usd)
-        usd = r.number("received_usd");
-    auto eur = r.number("paid_eur");
+        usd = r.amount("received_usd");
+    auto eur = r.amount("paid_eur");
     if (!eur)
-        eur = r.number("received_eur");
-    const auto iqd = r.number("paid_iqd");
-    const auto change = r.number("change_iqd");
+        eur = r.amount("received_eur");
+    const auto iqd = r.amount("paid_iqd");
+    const auto change = r.amount("change_iqd");
     const auto counts = [](const std::optional<double> &x) { return x && std::fabs(*x) >= 0.005; };
     QStringList parts;
     if (counts(usd))
@@ -348,16 +354,16 @@ ReportInvoiceDetailView ReportMapper::invoiceDetailFromReceipt(const JsonSnapsho
     if (!parts.isEmpty())
         v.paymentsLabel = parts.join(kDot);
 
-    v.subtotalLabel = amountLabel(r.number("subtotal"));
-    v.discountLabel = amountLabel(r.number("discount_amount"));
-    v.taxStateAmount = amountLabel(r.number("tax_state_amount"));
-    v.taxServiceAmount = amountLabel(r.number("tax_service_amount"));
+    v.subtotalLabel = amountLabel(r.amount("subtotal"));
+    v.discountLabel = amountLabel(r.amount("discount_amount"));
+    v.taxStateAmount = amountLabel(r.amount("tax_state_amount"));
+    v.taxServiceAmount = amountLabel(r.amount("tax_service_amount"));
     v.taxStateLabel = r.text("tax_state_label");
     v.taxServiceLabel = r.text("tax_service_label");
     v.cashierName = r.text("cashier_name");
     v.serviceTypeLabel = r.text("service_type_label");
     v.notes = o.text("notes");
-    v.totalLabel = formatIqdNumber(r.number("total"));
+    v.totalLabel = formatIqdNumber(r.amount("total"));
     return v;
 }
 
@@ -393,16 +399,16 @@ KitchenVoidsReportView ReportMapper::kitchenVoids(const PosReportEntity &entity,
 {
     const PosJsonReader r = entity.snapshot().strictReader();
     KitchenVoidsReportView v;
-    v.itemsCount = r.wholeNumber("items_count", 0);
-    v.linesTotal = r.number("lines_total", 0);
+    v.itemsCount = reportCount(r, "items_count", 0);
+    v.linesTotal = r.amount("lines_total").value_or(0);
     v.period = periodOf(r);
     eachObject(r, "items", [&](const Json &e) {
         const PosJsonReader i = PosJsonReader::strict(e);
         KitchenVoidItemView row;
         row.itemName = textOr(i, "item_name", QString());
-        row.qtyLabel = formatQty(i.number("qty", 1));
+        row.qtyLabel = formatQty(i.quantity("qty", 1));
         row.tableLabel = textOr(i, "table_label", kDash);
-        row.lineTotalLabel = money(i.number("line_total"));
+        row.lineTotalLabel = money(i.amount("line_total"));
         row.reason = textOr(i, "reason", QString());
         if (const auto at = i.text("voided_at")) {
             const auto parsed = PosIsoDateTime::parse(*at);
@@ -423,8 +429,8 @@ StationSalesReportView ReportMapper::stationSales(const PosReportEntity &entity,
 {
     const PosJsonReader r = entity.snapshot().strictReader();
     StationSalesReportView v;
-    v.grandRevenue = r.number("grand_revenue", 0);
-    v.grandQty = r.number("grand_qty", 0);
+    v.grandRevenue = r.amount("grand_revenue").value_or(0);
+    v.grandQty = r.quantity("grand_qty", 0);
     v.period = periodOf(r);
     v.restaurantName = textOr(r, "restaurant_name", QStringLiteral("Velmora"));
     v.currencySymbol = reportSymbol(entity.snapshot().snapshot());
@@ -433,12 +439,12 @@ StationSalesReportView ReportMapper::stationSales(const PosReportEntity &entity,
         StationSalesStationView station;
         station.station = textOr(s, "station", QString());
         station.label = s.text("station_label").value_or(station.station);
-        station.revenueLabel = money(s.number("revenue_total"));
-        station.qty = formatQty(s.number("qty_total", 0));
+        station.revenueLabel = money(s.amount("revenue_total"));
+        station.qty = formatQty(s.quantity("qty_total", 0));
         eachObject(s, "items", [&](const Json &ie) {
             const PosJsonReader i = PosJsonReader::strict(ie);
-            station.items.append({textOr(i, "name", QString()), formatQty(i.number("qty_sold", 0)),
-                                  money(i.number("revenue"))});
+            station.items.append({textOr(i, "name", QString()), formatQty(i.quantity("qty_sold", 0)),
+                                  money(i.amount("revenue"))});
         });
         v.stations.append(std::move(station));
     });
@@ -463,8 +469,8 @@ DebtSummaryReportView ReportMapper::debtSummary(const PosReportEntity &entity, c
 {
     const PosJsonReader r = entity.snapshot().strictReader();
     DebtSummaryReportView v;
-    v.grandTotal = r.number("grand_total", 0);
-    v.ordersCount = r.wholeNumber("orders_count", 0);
+    v.grandTotal = r.amount("grand_total").value_or(0);
+    v.ordersCount = reportCount(r, "orders_count", 0);
     v.period = periodOf(r);
     eachObject(r, "accounts", [&](const Json &e) {
         const PosJsonReader a = PosJsonReader::strict(e);
@@ -472,12 +478,12 @@ DebtSummaryReportView ReportMapper::debtSummary(const PosReportEntity &entity, c
         account.accountName = textOr(a, "account_name", QString());
         account.accountType = a.text("account_type");
         account.accountTypeLabel = a.text("account_type_label");
-        account.ordersCount = a.wholeNumber("orders_count", 0);
-        account.debtTotalLabel = money(a.number("debt_total"));
+        account.ordersCount = reportCount(a, "orders_count", 0);
+        account.debtTotalLabel = money(a.amount("debt_total"));
         eachObject(a, "invoices", [&](const Json &ie) {
             const PosJsonReader i = PosJsonReader::strict(ie);
-            account.invoices.append({i.wholeNumber("order_id", 0), i.text("table_label"),
-                                     dateLabel(i.text("confirmed_at")), money(i.number("total"))});
+            account.invoices.append({i.id("order_id").value_or(0), i.text("table_label"),
+                                     dateLabel(i.text("confirmed_at")), money(i.amount("total"))});
         });
         v.accounts.append(std::move(account));
     });
@@ -495,14 +501,14 @@ ShiftTablesSummaryView ReportMapper::shiftTablesSummary(const PosReportEntity &e
     v.eurSymbol = PosCurrencyDisplay::localizeSymbol(textOr(top, "eur_symbol", QStringLiteral("€")), QStringLiteral("EUR"));
 
     const PosJsonReader f = PosJsonReader::strict(objectOr(top, "financial", empty));
-    v.financial.cashIqd = quarter(f.number("cash_iqd", 0));
-    v.financial.cashUsd = f.number("cash_usd", 0);
-    v.financial.cashEur = f.number("cash_eur", 0);
-    v.financial.debtTotal = quarter(f.number("debt_total", 0));
+    v.financial.cashIqd = quarter(f.amount("cash_iqd").value_or(0));
+    v.financial.cashUsd = f.amount("cash_usd").value_or(0);
+    v.financial.cashEur = f.amount("cash_eur").value_or(0);
+    v.financial.debtTotal = quarter(f.amount("debt_total").value_or(0));
     v.financial.hasCashUsd = f.isTrue("has_cash_usd");
     v.financial.hasCashEur = f.isTrue("has_cash_eur");
     v.financial.hasDebt = f.isTrue("has_debt");
-    v.financial.cashDrawerTotalIqd = quarter(f.number("cash_drawer_total_iqd", 0));
+    v.financial.cashDrawerTotalIqd = quarter(f.amount("cash_drawer_total_iqd").value_or(0));
 
     const auto areaOf = [&empty](const Json &area) {
         const PosJsonReader a = PosJsonReader::tolerant(area);

@@ -9,6 +9,7 @@
 #include "domain/services/pos_iso_date_time.h"
 #include "l10n/pos_l10n.h"
 #include "printing/toolkit/pos_print_page.h"
+#include "printing/toolkit/pos_print_server_text.h"
 #include "printing/toolkit/pos_receipt_format.h"
 #include "printing/toolkit/pos_report_blocks.h"
 #include "printing/toolkit/pos_report_print_style.h"
@@ -90,8 +91,10 @@ PosPdfTextStyle PosReceiptData::style(double size, bool bold)
     return PosReportBlocks::textStyle(size, bold);
 }
 
-PosReceiptData PosReceiptData::fromPayload(const Json &payload, const QDateTime &now)
+PosReceiptData PosReceiptData::fromPayload(const Json &given, const QDateTime &now)
 {
+    std::optional<Json> held;
+    const Json &payload = PosPrintServerText::plain(given, held);
     PosReceiptData d;
     d.m_restaurant = receiptMember(payload, "restaurant");
     d.m_order = receiptMember(payload, "order");

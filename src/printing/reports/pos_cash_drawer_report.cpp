@@ -21,10 +21,14 @@ PosReportBlocks::Elements PosCashDrawerReport::cashDrawerLines(const Json *cashD
     if (r.isMissingOrNull("total_iqd"))
         return {};
     const double t = fontSize;
-    const double balanceEur = r.number("balance_eur", 0);
-    const double usdRate = r.number("usd_rate", 0);
-    const double eurRate = r.number("eur_rate", 0);
-    const double total = r.number("sales_grand_total_iqd").value_or(r.number("total_iqd", 0));
+    // Every figure within 10^15: a wider one refuses the report rather than printing hundreds of
+    // digits.
+    const auto amount = [&r](std::string_view key) { return r.amount(key).value_or(0); };
+    const double balanceEur = amount("balance_eur");
+    const double usdRate = amount("usd_rate");
+    const double eurRate = amount("eur_rate");
+    const double grandTotal = amount("total_iqd");
+    const double total = r.amount("sales_grand_total_iqd").value_or(grandTotal);
 
     PosReportBlocks::Elements out;
     out.push_back(spacing.v(1.5));
@@ -32,11 +36,11 @@ PosReportBlocks::Elements PosCashDrawerReport::cashDrawerLines(const Json *cashD
     out.push_back(PosReceiptPdfText::text(kCashDrawerTitle, PosReportBlocks::textStyle(t, true), PosPdfAlign::Center));
     out.push_back(spacing.v(0.5));
     out.push_back(PosReportBlocks::balanceLine(QStringLiteral("رصيد ") + baseLabel, currencySymbol, spacing,
-                                               r.number("balance_iqd", 0), t));
+                                               amount("balance_iqd"), t));
     out.push_back(PosReportBlocks::balanceLine(QStringLiteral("رصيد الدولار"), QStringLiteral("$"), spacing,
-                                               r.number("balance_usd", 0), t));
+                                               amount("balance_usd"), t));
     out.push_back(PosReportBlocks::balanceLine(QStringLiteral("رصيد الذمة"), currencySymbol, spacing,
-                                               r.number("balance_debt", 0), t));
+                                               amount("balance_debt"), t));
     if (balanceEur != 0)
         out.push_back(PosReportBlocks::balanceLine(QStringLiteral("رصيد اليورو"), QStringLiteral("€"), spacing,
                                                    balanceEur, t));

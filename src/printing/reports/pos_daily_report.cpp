@@ -1,6 +1,8 @@
 #include "printing/reports/pos_daily_report.h"
 
 #include "core/pos_json_reader.h"
+#include "core/pos_json_type_error.h"
+#include "domain/mappers/pos_mapper_support.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "printing/reports/pos_cash_drawer_report.h"
@@ -15,13 +17,6 @@
 namespace {
 
 constexpr int kDailyTopItemRows = 10;
-
-// A number, or numeric text; unreadable text and other kinds count as 0.
-double dailyLenientNumber(const Json &value)
-{
-    const PosJsonReader r = PosJsonReader::tolerant(Json::object()).withNumericText();
-    return r.numberOf(&value, "value").value_or(0);
-}
 
 } // namespace
 
@@ -42,11 +37,15 @@ PosPdfNode PosDailyReport::topItemsTable(const Json &topItems, double s)
             if (!entry.is_object())
                 continue;
             const PosJsonReader r = PosJsonReader::tolerant(entry);
-            const Json *qtyValue = !r.isMissingOrNull("qty_sold") ? r.value("qty_sold") : r.value("qty");
-            const double q = qtyValue ? dailyLenientNumber(*qtyValue) : 0;
-            const Json *revenueValue = r.value("revenue");
-            const double revenue = revenueValue ? dailyLenientNumber(*revenueValue) : 0;
+            // The one quantity rule ("٣" and "1,5" read 3 and 1.5) and the money bound, numeric text
+            // taken: a figure that reads as none of them refuses the report, never prints 0 of
+            // something at a price equal to its revenue.
+            const PosJsonReader figures = PosJsonReader::strict(entry).withNumericText();
+            const double q = figures.quantity(r.isMissingOrNull("qty_sold") ? "qty" : "qty_sold", 0);
+            const double revenue = figures.amount("revenue").value_or(0);
             const double unitPrice = q != 0 ? revenue / q : revenue;
+            if (std::fabs(unitPrice) > PosJson::maxAmount)
+                throw PosJsonTypeError("revenue", "an amount a till can hold", "revenue / qty beyond it");
             const double whole = std::round(q);
             const QString qtyText = std::fabs(q - whole) >= 0.001 ? PosReceiptFormat::formatAmount(q)
                                                                   : QString::number(whole, 'f', 0);
@@ -78,10 +77,12 @@ PosReportDocument PosDailyReport::build(const Json &payload, const QDateTime &no
     const QString periodText =
         p.periodLines.isEmpty() ? PosReportBlocks::reportPeriodLabel(p.report, l10n ? l10n : &posL10n()) : QString();
 
-    const double completedOrders = sr.number("completed_orders", 0);
-    const double completedTotal = sr.number("completed_total", 0);
-    const double hospitalityValue = sr.number("hospitality_value", 0);
-    const double hospitalityOrders = sr.number("hospitality_orders", 0);
+    // Counts are whole and within a till's reach, amounts within 10^15: 2.5 invoices, 1e19 orders
+    // or a 401-digit total refuse the report.
+    const qint64 completedOrders = PosMapperSupport::reportCount(sr, "completed_orders", 0);
+    const double completedTotal = sr.amount("completed_total").value_or(0);
+    const double hospitalityValue = sr.amount("hospitality_value").value_or(0);
+    const qint64 hospitalityOrders = PosMapperSupport::reportCount(sr, "hospitality_orders", 0);
 
     PosReportBlocks::Elements body;
     body.push_back(PosReceiptPdfText::text(p.restaurantName, PosReportBlocks::textStyle(s + 1, true), ta));
@@ -100,15 +101,15 @@ PosReportDocument PosDailyReport::build(const Json &payload, const QDateTime &no
         body.push_back(PosReceiptPdfText::text(p.printedAt, small, ta));
     }
     body.push_back(PosReportBlocks::divider());
-    body.push_back(PosReportBlocks::totalLine(QStringLiteral("فواتير مكتملة"), QString(), completedOrders, s - 3, false,
-                                              spacing));
+    body.push_back(PosReportBlocks::totalLine(QStringLiteral("فواتير مكتملة"), QString(), double(completedOrders), s - 3,
+                                              false, spacing));
     body.push_back(PosReportBlocks::totalLine(QStringLiteral("مبيعات مكتملة"), p.currencySymbol, completedTotal, s - 3));
     for (PosPdfNode &n : PosCashDrawerReport::cashDrawerLines(p.cashDrawer(), p.currencySymbol, p.baseLabel, spacing, s - 3))
         body.push_back(std::move(n));
     if (hospitalityOrders > 0) {
         body.push_back(PosReportBlocks::totalLine(QStringLiteral("ضيافة على المطعم"), p.currencySymbol, hospitalityValue, s - 3));
-        const QString count = PosReportBlocks::plainNumber(p.summary, "hospitality_orders");
-        body.push_back(PosReceiptPdfText::text(QStringLiteral("عدد فواتير الضيافة: ") + PosBidi::isolateLtr(count),
+        body.push_back(PosReceiptPdfText::text(QStringLiteral("عدد فواتير الضيافة: ")
+                                                   + PosBidi::isolateLtr(QString::number(hospitalityOrders)),
                                                PosReportBlocks::textStyle(s - 2, true), ta));
         body.push_back(spacing.v());
     }

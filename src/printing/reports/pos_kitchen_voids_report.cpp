@@ -1,8 +1,10 @@
 #include "printing/reports/pos_kitchen_voids_report.h"
 
 #include "core/pos_json_reader.h"
+#include "domain/mappers/pos_mapper_support.h"
 #include "domain/services/pos_iso_date_time.h"
 #include "l10n/pos_bidi_isolate.h"
+#include "printing/toolkit/pos_print_server_text.h"
 #include "printing/toolkit/pos_receipt_format.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "printing/toolkit/pos_report_blocks.h"
@@ -37,12 +39,20 @@ PosPdfNode voidsSpreadRow(std::vector<PosPdfNode> children)
 
 } // namespace
 
-PosReportDocument PosKitchenVoidsReport::build(const QString &currencySymbol, const QString &periodLabel,
-                                               const Json &report, const QString &restaurantName, const QDateTime &now)
+PosReportDocument PosKitchenVoidsReport::build(const QString &symbolGiven, const QString &periodLabel,
+                                               const Json &answer, const QString &restaurantGiven, const QDateTime &now)
 {
+    // Server text in its logical order; the screen hands on the symbol and the name from the
+    // report, and the period as its own text, its dates isolated by it.
+    std::optional<Json> held;
+    const Json &report = PosPrintServerText::plain(answer, held);
+    const QString currencySymbol = PosPrintServerText::plain(symbolGiven);
+    const QString restaurantName = PosPrintServerText::plain(restaurantGiven);
     const PosJsonReader r = PosJsonReader::strict(report);
-    const qint64 count = r.wholeNumber("items_count", 0);
-    const double total = r.number("lines_total", 0);
+    // A count that is not whole, an amount beyond 10^15 or a quantity beyond 2^53 refuses the
+    // report: never a cut count, nor a figure of hundreds of digits.
+    const qint64 count = PosMapperSupport::reportCount(r, "items_count", 0);
+    const double total = r.amount("lines_total").value_or(0);
     const QList<Json> lines = PosJsonReader::tolerant(report).objectList("items");
     const auto style = PosReportBlocks::textStyle;
 
@@ -61,8 +71,8 @@ PosReportDocument PosKitchenVoidsReport::build(const QString &currencySymbol, co
 
     for (const Json &line : lines) {
         const PosJsonReader l = PosJsonReader::strict(line);
-        const double qty = l.number("qty", 0);
-        const double value = l.number("line_total", 0);
+        const double qty = l.quantity("qty", 0);
+        const double value = l.amount("line_total").value_or(0);
         const PosJsonReader t = PosJsonReader::tolerant(line);
         body.push_back(PosReceiptPdfText::text(t.text("item_name", QString()), style(10, true), PosPdfAlign::Right));
         std::vector<PosPdfNode> spread{PosReceiptPdfText::text(PosReportBlocks::fmtQtyPrint(qty) + QStringLiteral("×"), style(9, false))};

@@ -2,10 +2,13 @@
 
 #include "core/pos_json_reader.h"
 #include "domain/services/pos_iso_date_time.h"
+#include "printing/toolkit/pos_print_server_text.h"
 #include "printing/toolkit/pos_report_blocks.h"
 
-PosReportPrintPayload PosReportPrintPayload::read(const Json &payload, const QDateTime &now)
+PosReportPrintPayload PosReportPrintPayload::read(const Json &given, const QDateTime &now)
 {
+    std::optional<Json> held;
+    const Json &payload = PosPrintServerText::plain(given, held);
     const PosJsonReader p = PosJsonReader::tolerant(payload);
     const Json *restaurant = p.object("restaurant");
     const Json *report = p.object("report");

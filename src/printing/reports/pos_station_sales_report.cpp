@@ -8,6 +8,7 @@
 #include "l10n/pos_locale_controller.h"
 #include "printing/toolkit/pos_receipt_format.h"
 #include "printing/toolkit/pos_print_page.h"
+#include "printing/toolkit/pos_print_server_text.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "printing/toolkit/pos_report_blocks.h"
 #include "printing/toolkit/pos_report_print_style.h"
@@ -31,9 +32,11 @@ QString PosStationSalesReport::singleStationJobName(const Json &station)
 }
 
 PosReportDocument PosStationSalesReport::allStations(const QString &currencySymbol, const PosReceiptLayout &layout,
-                                                     const Json &report, const QString &restaurantName,
+                                                     const Json &answer, const QString &restaurantName,
                                                      const QDateTime &now, const PosL10n *l10n)
 {
+    std::optional<Json> held;
+    const Json &report = PosPrintServerText::plain(answer, held);
     const PosJsonReader r = PosJsonReader::strict(report);
     const PosReportPrintStyle style = PosReportPrintStyle::fromLayout(layout);
     const QString periodLabel = PosDateFormatCore::formatPeriodLabelFromApi(
@@ -41,28 +44,34 @@ PosReportDocument PosStationSalesReport::allStations(const QString &currencySymb
         PosReportFormat::labels(l10n ? l10n : &posL10n()));
     const QList<Json> stations = PosJsonReader::tolerant(report).objectList("stations");
     return PosReportDocument{build(currencySymbol, periodLabel, restaurantName, stations, style,
-                                   QStringLiteral("مبيعات المحطات"), r.number("grand_qty", 0),
-                                   r.number("grand_revenue", 0), now),
+                                   QStringLiteral("مبيعات المحطات"), r.quantity("grand_qty", 0),
+                                   r.amount("grand_revenue").value_or(0), now),
                              PosPrintPage::ofLayout(layout), allStationsJobName};
 }
 
 PosReportDocument PosStationSalesReport::singleStation(const QString &currencySymbol, const PosReceiptLayout &layout,
                                                        const QString &periodLabel, const QString &restaurantName,
-                                                       const Json &station, const QDateTime &now)
+                                                       const Json &entry, const QDateTime &now)
 {
+    std::optional<Json> held;
+    const Json &station = PosPrintServerText::plain(entry, held);
     const PosJsonReader r = PosJsonReader::strict(station);
     const PosReportPrintStyle style = PosReportPrintStyle::fromLayout(layout);
     return PosReportDocument{build(currencySymbol, periodLabel, restaurantName, {station}, style,
-                                   QStringLiteral("مبيعات ") + stationLabelOf(station), r.number("qty_total", 0),
-                                   r.number("revenue_total", 0), now),
+                                   QStringLiteral("مبيعات ") + stationLabelOf(station), r.quantity("qty_total", 0),
+                                   r.amount("revenue_total").value_or(0), now),
                              PosPrintPage::ofLayout(layout), singleStationJobName(station)};
 }
 
-PosPdfNode PosStationSalesReport::build(const QString &currencySymbol, const QString &periodLabel,
-                                        const QString &restaurantName, const QList<Json> &stations,
+PosPdfNode PosStationSalesReport::build(const QString &symbolGiven, const QString &periodLabel,
+                                        const QString &restaurantGiven, const QList<Json> &stations,
                                         const PosReportPrintStyle &style, const QString &title, double grandQty,
                                         double grandRevenue, const QDateTime &now)
 {
+    // The screen hands these on from the report: server text, in its logical order. The period is
+    // the screen's own text, its dates isolated by it.
+    const QString currencySymbol = PosPrintServerText::plain(symbolGiven);
+    const QString restaurantName = PosPrintServerText::plain(restaurantGiven);
     const double s = style.fs();
     const PosReceiptSpacing &spacing = style.spacing();
     const double u = spacing.unit();
@@ -90,7 +99,7 @@ PosPdfNode PosStationSalesReport::build(const QString &currencySymbol, const QSt
         const PosJsonReader r = PosJsonReader::strict(station);
         if (!single) {
             body.push_back(PosReceiptPdfText::text(stationLabelOf(station), PosReportBlocks::textStyle(s - 1, true)));
-            body.push_back(PosReceiptPdfText::text(PosBidi::isolateLtr(PosReportBlocks::fmtQtyPrint(r.number("qty_total", 0)))
+            body.push_back(PosReceiptPdfText::text(PosBidi::isolateLtr(PosReportBlocks::fmtQtyPrint(r.quantity("qty_total", 0)))
                                                        + QStringLiteral(" وحدة · ")
                                                        + PosBidi::isolateLtr(PosReportBlocks::plainNumber(station, "revenue_total"))
                                                        + QLatin1Char(' ') + PosReceiptFormat::normalizeCurrencySymbol(currencySymbol),
@@ -99,7 +108,7 @@ PosPdfNode PosStationSalesReport::build(const QString &currencySymbol, const QSt
         }
         for (const Json &item : PosJsonReader::tolerant(station).objectList("items")) {
             const PosJsonReader i = PosJsonReader::strict(item);
-            const QString qty = PosReportBlocks::fmtQtyPrint(i.number("qty_sold", 0)) + QStringLiteral("×");
+            const QString qty = PosReportBlocks::fmtQtyPrint(i.quantity("qty_sold", 0)) + QStringLiteral("×");
             body.push_back(PosPdf::padding(
                 QMarginsF(0, 0, 0, std::max(0.0, u)),
                 PosPdf::row({PosPdf::flexible(PosReceiptPdfText::text(PosJsonReader::tolerant(item).text("name", QString()),

@@ -6,8 +6,9 @@
 #include "platform/pos_printing_service.h"
 #include "printing/output/pos_printer_cache.h"
 #include "printing/output/pos_printer_match.h"
-#include "l10n/pos_locale_controller.h"
+#include "l10n/pos_l10n.h"
 #include "printing/toolkit/pos_paper_length.h"
+#include "printing/toolkit/pos_print_server_text.h"
 #include "printing/toolkit/pos_receipt_format.h"
 #include "printing/toolkit/pos_receipt_pdf_fonts.h"
 #include "printing/toolkit/pos_receipt_pdf_text.h"
@@ -206,8 +207,11 @@ int PosKitchenPrinter::lineCount(const Json &payload)
     return it != payload.end() && it->is_array() ? int(std::min<std::size_t>(it->size(), std::numeric_limits<int>::max())) : 0;
 }
 
-PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload, int kept)
+PosPdfNode PosKitchenPrinter::buildTicket(const Json &given, int kept)
 {
+    // The server's texts in their logical order.
+    std::optional<Json> held;
+    const Json &payload = PosPrintServerText::plain(given, held);
     // Present values of the wrong kind fail the ticket; texts are read as text whatever they are.
     const PosJsonReader strict = PosJsonReader::strict(payload);
     // The print configuration's size, held to the receipt's range: a huge size lays out nothing, a
@@ -250,7 +254,7 @@ PosPdfNode PosKitchenPrinter::buildTicket(const Json &payload, int kept)
     const std::size_t shown = std::min(all.size(), std::size_t(std::max(0, kept)));
     column.push_back(ticketLinesTable(all, shown, sizes));
     if (shown < all.size())
-        column.push_back(PosPaperLength::cutMark(int(all.size() - shown), posL10n(), sizes.tableBody));
+        column.push_back(PosPaperLength::cutMark(int(all.size() - shown), PosL10n(documentLocale), sizes.tableBody));
     return PosPdf::column(std::move(column), PosPdfCrossAlign::Stretch);
 }
 

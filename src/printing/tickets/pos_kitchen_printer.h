@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "l10n/pos_locale.h"
 #include "printing/layout/pos_pdf_document.h"
 
 #include <QCoroTask>
@@ -24,6 +25,9 @@ public:
     static inline const QString quantityHeader = QStringLiteral("العدد");
     static inline const QString noteHeader = QStringLiteral("ملاحظة");
     static inline const QString nameHeader = QStringLiteral("اسم المادة");
+    // The language a ticket is written in, whatever the interface's: its own words above are
+    // Arabic, and so is the count of the lines it leaves off.
+    static constexpr PosLocale documentLocale = PosLocale::ar;
 
     // Prints each payload as a ticket of its own, in order, each print handed to the printing
     // service before the next: to the installed printer that matches its "printer_name" (there is
@@ -42,7 +46,7 @@ public:
     // "font_size" that is no number, "lines" that is no array or a line that is no object.
     static PosPdfNode buildTicket(const Json &payload);
     // The same with only its first `kept` lines, and a line under them saying how many more there
-    // are (in the interface language) when that is fewer than all.
+    // are (in the ticket's language, documentLocale) when that is fewer than all.
     static PosPdfNode buildTicket(const Json &payload, int kept);
     // The ticket laid out on its page, ready for toPdf(), within the paper's length bound
     // (PosPaperLength): a ticket of more lines than that prints the first of them and the count of

@@ -1,7 +1,7 @@
 #include "printing/toolkit/pos_report_blocks.h"
 
 #include "core/pos_json_reader.h"
-#include "core/pos_whole_number.h"
+#include "domain/mappers/pos_mapper_support.h"
 #include "domain/mappers/report_mapper.h"
 #include "domain/services/pos_date_format_core.h"
 #include "domain/services/pos_report_format.h"
@@ -177,13 +177,11 @@ PosPdfNode PosReportBlocks::reportMetaPairRow(const QString &left, const QString
 PosReportBlocks::Elements PosReportBlocks::reportShiftStatsLines(const Json &summary, double fs)
 {
     const PosJsonReader r = PosJsonReader::strict(summary);
-    const std::optional<double> tables = r.number("tables_count");
-    const std::optional<double> guests = r.number("guests_count");
+    const std::optional<qint64> tables = PosMapperSupport::reportCount(r, "tables_count");
+    const std::optional<qint64> guests = PosMapperSupport::reportCount(r, "guests_count");
     if (!tables && !guests)
         return {};
-    const auto count = [](double value) {
-        return PosBidi::isolateLtr(QString::number(PosWholeNumber::truncatedClamped<qint64>(value)));
-    };
+    const auto count = [](qint64 value) { return PosBidi::isolateLtr(QString::number(value)); };
     const QString tablesText = tables ? QStringLiteral("عدد الطاولات: ") + count(*tables) : QString();
     const QString guestsText = guests ? QStringLiteral("عدد الأشخاص: ") + count(*guests) : QString();
     if (tables && guests)
@@ -231,13 +229,13 @@ QString PosReportBlocks::plainNumber(const Json &map, std::string_view key)
 {
     const PosJsonReader r = PosJsonReader::strict(map);
     const Json *value = r.value(key);
-    if (!value || value->is_null())
+    // Within 10^15 (PosJsonReader::amount), or the report is refused.
+    const std::optional<double> amount = r.amount(key);
+    if (!amount)
         return QStringLiteral("0");
-    if (value->is_number_unsigned())
-        return QString::number(value->get<quint64>());
     if (value->is_number_integer())
-        return PosJson::numberText(value->get<qint64>());
-    return PosJson::numberText(r.number(key, 0));
+        return value->is_number_unsigned() ? QString::number(value->get<quint64>()) : PosJson::numberText(value->get<qint64>());
+    return PosJson::numberText(*amount);
 }
 
 QString PosReportBlocks::fmtQtyPrint(double value)

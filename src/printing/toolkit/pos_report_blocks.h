@@ -17,7 +17,8 @@ class PosL10n;
 // What the report documents share: the roll column, the period and meta blocks, total and balance
 // lines, the currency texts, the quantity text and the divider. Titles and row labels on paper are
 // fixed Arabic texts whatever the interface language. Numbers are read strictly: text where a
-// number belongs raises PosJsonTypeError.
+// number belongs, an amount beyond 10^15, a quantity beyond 2^53 or a count that is not whole
+// raises PosJsonTypeError, and the report is not printed.
 class PosReportBlocks
 {
 public:
@@ -64,8 +65,9 @@ public:
 
     static QString reportCurrencySymbol(const Json &report);
     static QString reportBaseCurrencyLabel(const Json &report);
-    // A number as the server wrote it, without grouping: an integer as its digits, a real in its
-    // shortest form with at least one decimal (1500, 1500.0, 1250.5); "0" when missing.
+    // An amount as the server wrote it, without grouping: an integer as its digits, a real in its
+    // shortest form with at least one decimal (1500, 1500.0, 1250.5); "0" when missing. Beyond
+    // 10^15 it raises PosJsonTypeError.
     static QString plainNumber(const Json &map, std::string_view key);
     // A whole number when within 0.001 of one, else up to two decimals; no grouping.
     static QString fmtQtyPrint(double value);

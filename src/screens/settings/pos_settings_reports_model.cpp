@@ -249,6 +249,8 @@ QCoro::Task<void> PosSettingsReportsModel::refreshShiftReports(bool silent)
         try {
             const DailyReportView view = ReportMapper::dailyReport(*dailyAnswer.first);
             const InvoicesReportView shiftInvoices = ReportMapper::invoicesReport(*invoicesAnswer.first, moneyFormatter());
+            checkReadable(PosSettingsNav::debts, *debtsAnswer.first);
+            checkReadable(PosSettingsNav::kitchenVoids, *voidsAnswer.first);
             m_dailyView = view;
             if (view.posShiftStart)
                 m_shiftStart = *view.posShiftStart;
@@ -383,6 +385,7 @@ QCoro::Task<void> PosSettingsReportsModel::loadSection(PosSettingsNav nav, std::
         if (!self)
             co_return;
         if (generation == *slot.generation) {
+            checkReadable(nav, *answer);
             *slot.report = *answer;
             notifyReports();
         }
@@ -396,6 +399,17 @@ QCoro::Task<void> PosSettingsReportsModel::loadSection(PosSettingsNav nav, std::
         *slot.loadRunning = false;
         (m_controller->*slot.setBusy)(slot.printRunning && *slot.printRunning);
     }
+}
+
+void PosSettingsReportsModel::checkReadable(PosSettingsNav nav, const PosReportEntity &answer) const
+{
+    const ReportMoneyFormatter formatter = moneyFormatter();
+    if (nav == PosSettingsNav::debts)
+        ReportMapper::debtSummary(answer, formatter);
+    else if (nav == PosSettingsNav::kitchenVoids)
+        ReportMapper::kitchenVoids(answer, formatter);
+    else if (nav == PosSettingsNav::stationSales)
+        ReportMapper::stationSales(answer, formatter);
 }
 
 QCoro::Task<ReportInvoiceDetailView> PosSettingsReportsModel::loadInvoiceDetail(qint64 orderId)

@@ -120,6 +120,10 @@ private:
         void (PosSettingsReportsController::*setBusy)(bool);
     };
     SectionSlot sectionSlot(PosSettingsNav nav);
+    // Maps a section's answer as its section will: an answer that does not read (an id, a
+    // quantity, an amount or a count outside the rules) raises here, at its load, and is told
+    // like any failed load, rather than drawing as an empty report.
+    void checkReadable(PosSettingsNav nav, const PosReportEntity &answer) const;
     QCoro::Task<void> runSectionPrint(PosSettingsNav nav, std::function<QCoro::Task<bool>()> print, QString sent);
 
     const PosSettingsPageContext m_ctx;

@@ -1,6 +1,7 @@
 #include "core/pos_detached.h"
 #include "domain/mappers/app_order_mapper.h"
 #include "l10n/pos_l10n.h"
+#include "l10n/pos_locale_controller.h"
 #include "widgets/app_order_card.h"
 #include "widgets/app_orders_empty.h"
 #include "screens/settings/pos_date_input_field.h"
@@ -11,6 +12,7 @@
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
+#include "support/test_metatypes.h"
 #include "support/test_registry.h"
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_icons.h"
@@ -266,6 +268,56 @@ private slots:
         QTRY_COMPARE(period.rig.printer.calls.size(), 2);
         QCOMPARE(period.rig.printer.calls.at(1).name, QStringLiteral("voids"));
         POS_VERIFY_PLAIN_TEXT(screen);
+    }
+
+    // A report answer that does not read (an id outside the id rule, a figure no till holds) is
+    // told in the cashier's words like any failed load, and its figures never show: no order 5
+    // made of 5.5, no 401-digit amount, no empty report in its place.
+    void anAnswerThatDoesNotReadIsTold_data()
+    {
+        QTest::addColumn<int>("nav");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<Json>("value");
+        QTest::newRow("invoice of order 5.5") << int(PosSettingsNav::reports) << QStringLiteral("/api/v1/pos/reports/invoices")
+                                              << QStringLiteral("/invoices/-") << Json{{"order_id", 5.5}, {"total", 1000}};
+        QTest::newRow("debt invoice of order 1e19") << int(PosSettingsNav::debts) << QStringLiteral("/api/v1/pos/reports/debts")
+                                                    << QStringLiteral("/accounts/0/invoices/-") << Json{{"order_id", 1e19}, {"total", 1000}};
+        QTest::newRow("station revenue of 1e300") << int(PosSettingsNav::stationSales)
+                                                  << QStringLiteral("/api/v1/pos/reports/station-sales")
+                                                  << QStringLiteral("/stations/0/revenue_total") << Json(1e300);
+        QTest::newRow("voids value of 1e300") << int(PosSettingsNav::kitchenVoids)
+                                              << QStringLiteral("/api/v1/pos/reports/kitchen-voids")
+                                              << QStringLiteral("/lines_total") << Json(1e300);
+        QTest::newRow("voided quantity of 12kg") << int(PosSettingsNav::kitchenVoids)
+                                                 << QStringLiteral("/api/v1/pos/reports/kitchen-voids")
+                                                 << QStringLiteral("/items/0/qty") << Json("12kg");
+    }
+
+    void anAnswerThatDoesNotReadIsTold()
+    {
+        QFETCH(int, nav);
+        QFETCH(QString, path);
+        QFETCH(QString, pointer);
+        QFETCH(Json, value);
+        PeriodRig period(60);
+        period.rig.f.server.decorate(QStringLiteral("GET"), path, [pointer, value](standin::Response response) {
+            Json body = Json::parse(response.body.toStdString());
+            body[Json::json_pointer(pointer.toStdString())] = value;
+            response.body = QByteArray::fromStdString(body.dump());
+            return response;
+        });
+        PosSettingsReportsScreen *screen = period.openRange();
+        runTask(screen->selectNav(PosSettingsNav(nav)));
+        QVERIFY(period.rig.waitIdle());
+        QTRY_COMPARE(settingsSnackText(screen), posL10n().t(QStringLiteral("error.badResponseBody")));
+        for (const QLabel *label : screen->findChildren<QLabel *>())
+            QVERIFY2(!label->text().contains(QStringLiteral("000,000,000,000,000")), qPrintable(label->text().left(80)));
+        if (nav == int(PosSettingsNav::reports)) {
+            QTRY_VERIFY(screen->section<PosReportsSection>());
+            for (const ReportInvoiceView &row : screen->section<PosReportsSection>()->invoicesBlock()->invoices())
+                QVERIFY(row.orderId != 5);
+        }
     }
 
     void debtsByAccountType()
