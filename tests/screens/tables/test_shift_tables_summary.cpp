@@ -3,6 +3,7 @@
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
 #include "support/test_metatypes.h"
+#include "l10n/pos_l10n.h"
 #include "support/test_registry.h"
 #include "tables_screen_rig.h"
 #include "widgets/pos_overlay.h"
@@ -345,6 +346,39 @@ private slots:
         QTest::mouseClick(dialog->footerRefresh(), Qt::LeftButton);
         QTRY_VERIFY(!dialog->isLoading());
         QCOMPARE(rig.f.gets(summaryPath), gets);
+    }
+
+    // A summary whose rows break the rules (an order id of 5.5, 2.5 guests, a total of 1e300) is
+    // not shown: the dialog says, in the cashier's words, that the answer could not be read.
+    void anUnreadableSummaryIsTold_data()
+    {
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<int>("locale");
+        QTest::newRow("order 5.5, English") << QStringLiteral("/dine_in/open/tables/0/order_id") << Json(5.5) << int(PosLocale::en);
+        QTest::newRow("2.5 guests, Arabic") << QStringLiteral("/dine_in/open/guests_count") << Json(2.5) << int(PosLocale::ar);
+        QTest::newRow("total of 1e300, English") << QStringLiteral("/delivery/settled/orders/0/total") << Json(1e300)
+                                                 << int(PosLocale::en);
+    }
+
+    void anUnreadableSummaryIsTold()
+    {
+        QFETCH(QString, pointer);
+        QFETCH(Json, value);
+        QFETCH(int, locale);
+        m_env->setLocale(PosLocale(locale));
+        const auto restore = qScopeGuard([this] { m_env->setLocale(PosLocale::en); });
+        TablesScreenRig rig;
+        Json answer = summaryAnswer(true);
+        answer[Json::json_pointer(pointer.toStdString())] = value;
+        serveSummary(rig, answer);
+        rig.open(rig.inputs());
+        ShiftTablesSummaryDialog *dialog = summaryOpen(rig);
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->isLoading());
+        QVERIFY(!dialog->summary().has_value());
+        QCOMPARE(dialog->errorText(), std::optional<QString>(PosL10n(PosLocale(locale)).t(QStringLiteral("error.badResponseBody"))));
+        QVERIFY(dialog->errorLabel()->isVisible());
     }
 
     // Closed while loading: the answer is dropped.
