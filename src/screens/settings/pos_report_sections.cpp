@@ -7,6 +7,7 @@
 #include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
+#include "widgets/pos_app_error_state.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -153,6 +154,27 @@ void PosReportListSection::showList(const QString &signature, const QString &emp
         m_list->addWidget(card);
 }
 
+void PosReportListSection::showUnreadable(bool unreadable, const PosPeriodFilterInputs &filter)
+{
+    // Made anew each time, so that it speaks the language in force.
+    delete m_unreadable;
+    m_unreadable = nullptr;
+    if (unreadable) {
+        const std::function<void()> retry = filter.onShow;
+        m_unreadable = new PosAppErrorState(AppErrorKind::badResponse, std::nullopt, [retry] {
+            if (retry)
+                retry();
+        }, PosErrorLayout::compact, m_headline->parentWidget());
+        m_unreadable->setObjectName(QStringLiteral("unreadable"));
+        m_column->insertWidget(m_column->indexOf(m_headline), m_unreadable);
+    }
+    for (QWidget *part : {static_cast<QWidget *>(m_headline), static_cast<QWidget *>(m_metrics), m_printHolder, m_empty})
+        if (part)
+            part->setVisible(!unreadable);
+    for (QWidget *card : std::as_const(m_cards))
+        card->setVisible(!unreadable);
+}
+
 // Debts.
 
 PosDebtsSection::PosDebtsSection(QWidget *parent)
@@ -206,6 +228,7 @@ void PosDebtsSection::setInputs(const PosDebtsSectionInputs &inputs)
         }
         return cards;
     });
+    showUnreadable(inputs.unreadable, inputs.filter);
 }
 
 // Station sales.
@@ -289,6 +312,7 @@ void PosStationSalesSection::setInputs(const PosStationSalesSectionInputs &input
         return cards;
     });
     applyEnabled();
+    showUnreadable(inputs.unreadable, inputs.filter);
 }
 
 // Kitchen voids.
@@ -381,6 +405,7 @@ void PosKitchenVoidsSection::setInputs(const PosKitchenVoidsSectionInputs &input
         }
         return cards;
     });
+    showUnreadable(inputs.unreadable, inputs.filter);
 }
 
 #include "moc_pos_report_sections.cpp"

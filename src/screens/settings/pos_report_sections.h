@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class PosAppErrorState;
 class PosMetricsRow;
 class PosPeriodFilterBar;
 class PosStyledButton;
@@ -32,6 +33,8 @@ public:
     QWidget *emptyPanel() const { return m_empty; }
     // The list's cards in order.
     QList<QWidget *> cards() const { return m_cards; }
+    // The error shown in place of the figures and the list; none while the answer reads.
+    PosAppErrorState *unreadablePanel() const { return m_unreadable; }
 
 protected:
     explicit PosReportListSection(PosColorRole headlineAccent, QWidget *parent = nullptr);
@@ -49,6 +52,9 @@ protected:
     // Builds the list again when its signature changed: the empty panel, or one card per entry.
     void showList(const QString &signature, const QString &emptyGlyph, const QString &emptyText,
                   const std::function<QList<QWidget *>()> &makeCards);
+    // Last of every update: when the answer did not read, the error with a retry (the filter's
+    // own load) stands in place of the headline, the figures, the print button and the list.
+    void showUnreadable(bool unreadable, const PosPeriodFilterInputs &filter);
 
 private:
     QScrollArea *m_scroll;
@@ -62,6 +68,7 @@ private:
     QString m_listSignature;
     QWidget *m_empty = nullptr;
     QList<QWidget *> m_cards;
+    PosAppErrorState *m_unreadable = nullptr;
 };
 
 // Orders settled on debt accounts, by account.

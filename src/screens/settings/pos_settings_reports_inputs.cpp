@@ -146,6 +146,7 @@ PosDebtsSectionInputs PosSettingsReportsModel::debtsInputs() const
     }
     PosDebtsSectionInputs in;
     in.filter = filterInputs(m_controller->debtsLoading(), filterPeriodLabel(view ? std::optional(view->period) : std::nullopt));
+    in.unreadable = m_debtsUnreadable;
     reportsScreenSectionActions(in.filter, QPointer<PosSettingsReportsModel>(const_cast<PosSettingsReportsModel *>(this)),
                                 [](PosSettingsReportsModel *s, std::optional<QString> f, std::optional<QString> t) {
                                     return s->loadDebtsReport(std::move(f), std::move(t));
@@ -172,6 +173,7 @@ PosStationSalesSectionInputs PosSettingsReportsModel::stationSalesInputs() const
     PosStationSalesSectionInputs in;
     in.filter = filterInputs(m_controller->stationSalesLoading(),
                              filterPeriodLabel(view ? std::optional(view->period) : std::nullopt));
+    in.unreadable = m_stationSalesUnreadable;
     reportsScreenSectionActions(in.filter, self,
                                 [](PosSettingsReportsModel *s, std::optional<QString> f, std::optional<QString> t) {
                                     return s->loadStationSalesReport(std::move(f), std::move(t));
@@ -207,6 +209,7 @@ PosKitchenVoidsSectionInputs PosSettingsReportsModel::kitchenVoidsInputs() const
     PosKitchenVoidsSectionInputs in;
     in.filter = filterInputs(m_controller->kitchenVoidsLoading(),
                              filterPeriodLabel(view ? std::optional(view->period) : std::nullopt));
+    in.unreadable = m_kitchenVoidsUnreadable;
     reportsScreenSectionActions(in.filter, self,
                                 [](PosSettingsReportsModel *s, std::optional<QString> f, std::optional<QString> t) {
                                     return s->loadKitchenVoidsReport(std::move(f), std::move(t));

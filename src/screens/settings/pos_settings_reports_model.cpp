@@ -249,16 +249,16 @@ QCoro::Task<void> PosSettingsReportsModel::refreshShiftReports(bool silent)
         try {
             const DailyReportView view = ReportMapper::dailyReport(*dailyAnswer.first);
             const InvoicesReportView shiftInvoices = ReportMapper::invoicesReport(*invoicesAnswer.first, moneyFormatter());
-            checkReadable(PosSettingsNav::debts, *debtsAnswer.first);
-            checkReadable(PosSettingsNav::kitchenVoids, *voidsAnswer.first);
             m_dailyView = view;
             if (view.posShiftStart)
                 m_shiftStart = *view.posShiftStart;
             if (view.posShiftEnd)
                 m_shiftEnd = *view.posShiftEnd;
             m_shiftInvoices = shiftInvoices;
-            m_debtsReport = *debtsAnswer.first;
-            m_kitchenVoidsReport = *voidsAnswer.first;
+            for (const auto &[nav, answer] : {std::pair(PosSettingsNav::debts, *debtsAnswer.first),
+                                              std::pair(PosSettingsNav::kitchenVoids, *voidsAnswer.first)})
+                if (const std::exception_ptr unreadable = takeSectionAnswer(nav, answer); unreadable && !failure)
+                    failure = unreadable;
             notifyReports();
         } catch (...) {
             failure = std::current_exception();
@@ -347,12 +347,12 @@ PosSettingsReportsModel::SectionSlot PosSettingsReportsModel::sectionSlot(PosSet
     switch (nav) {
     case PosSettingsNav::stationSales:
         return {&m_stationSalesGeneration, &m_stationSalesLoadRunning, &m_stationSalesPrintRunning,
-                &m_stationSalesReport, &PosSettingsReportsController::setStationSalesLoading};
+                &m_stationSalesReport, &m_stationSalesUnreadable, &PosSettingsReportsController::setStationSalesLoading};
     case PosSettingsNav::kitchenVoids:
         return {&m_kitchenVoidsGeneration, &m_kitchenVoidsLoadRunning, &m_kitchenVoidsPrintRunning,
-                &m_kitchenVoidsReport, &PosSettingsReportsController::setKitchenVoidsLoading};
+                &m_kitchenVoidsReport, &m_kitchenVoidsUnreadable, &PosSettingsReportsController::setKitchenVoidsLoading};
     default:
-        return {&m_debtsGeneration, &m_debtsLoadRunning, nullptr, &m_debtsReport,
+        return {&m_debtsGeneration, &m_debtsLoadRunning, nullptr, &m_debtsReport, &m_debtsUnreadable,
                 &PosSettingsReportsController::setDebtsLoading};
     }
 }
@@ -385,9 +385,10 @@ QCoro::Task<void> PosSettingsReportsModel::loadSection(PosSettingsNav nav, std::
         if (!self)
             co_return;
         if (generation == *slot.generation) {
-            checkReadable(nav, *answer);
-            *slot.report = *answer;
+            const std::exception_ptr unreadable = takeSectionAnswer(nav, *answer);
             notifyReports();
+            if (unreadable)
+                std::rethrow_exception(unreadable);
         }
     } catch (...) {
         if (!self)
@@ -401,15 +402,26 @@ QCoro::Task<void> PosSettingsReportsModel::loadSection(PosSettingsNav nav, std::
     }
 }
 
-void PosSettingsReportsModel::checkReadable(PosSettingsNav nav, const PosReportEntity &answer) const
+std::exception_ptr PosSettingsReportsModel::takeSectionAnswer(PosSettingsNav nav, const PosReportEntity &answer)
 {
+    const SectionSlot slot = sectionSlot(nav);
     const ReportMoneyFormatter formatter = moneyFormatter();
-    if (nav == PosSettingsNav::debts)
-        ReportMapper::debtSummary(answer, formatter);
-    else if (nav == PosSettingsNav::kitchenVoids)
-        ReportMapper::kitchenVoids(answer, formatter);
-    else if (nav == PosSettingsNav::stationSales)
-        ReportMapper::stationSales(answer, formatter);
+    try {
+        if (nav == PosSettingsNav::debts)
+            ReportMapper::debtSummary(answer, formatter);
+        else if (nav == PosSettingsNav::kitchenVoids)
+            ReportMapper::kitchenVoids(answer, formatter);
+        else if (nav == PosSettingsNav::stationSales)
+            ReportMapper::stationSales(answer, formatter);
+    } catch (...) {
+        // The older answer is another period's: neither shown nor printed in this one's place.
+        *slot.report = std::nullopt;
+        *slot.unreadable = true;
+        return std::current_exception();
+    }
+    *slot.report = answer;
+    *slot.unreadable = false;
+    return {};
 }
 
 QCoro::Task<ReportInvoiceDetailView> PosSettingsReportsModel::loadInvoiceDetail(qint64 orderId)

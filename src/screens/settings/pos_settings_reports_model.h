@@ -117,13 +117,15 @@ private:
         bool *loadRunning;
         bool *printRunning;
         std::optional<PosReportEntity> *report;
+        bool *unreadable;
         void (PosSettingsReportsController::*setBusy)(bool);
     };
     SectionSlot sectionSlot(PosSettingsNav nav);
-    // Maps a section's answer as its section will: an answer that does not read (an id, a
-    // quantity, an amount or a count outside the rules) raises here, at its load, and is told
-    // like any failed load, rather than drawing as an empty report.
-    void checkReadable(PosSettingsNav nav, const PosReportEntity &answer) const;
+    // Maps a section's answer as its section will, and keeps it when it reads. One that does not
+    // read (an id, a quantity, an amount or a count outside the rules) is refused at its load: the
+    // section shows the error in place of its figures (and has nothing to print), and the failure
+    // is returned to be told like any failed load, never drawn as an empty report.
+    std::exception_ptr takeSectionAnswer(PosSettingsNav nav, const PosReportEntity &answer);
     QCoro::Task<void> runSectionPrint(PosSettingsNav nav, std::function<QCoro::Task<bool>()> print, QString sent);
 
     const PosSettingsPageContext m_ctx;
@@ -147,6 +149,9 @@ private:
     std::optional<PosReportEntity> m_debtsReport;
     std::optional<PosReportEntity> m_kitchenVoidsReport;
     std::optional<PosReportEntity> m_stationSalesReport;
+    bool m_debtsUnreadable = false;
+    bool m_kitchenVoidsUnreadable = false;
+    bool m_stationSalesUnreadable = false;
 
     // Overlapping loads of one kind: only the newest stores its answer and ends the busy state.
     quint64 m_registersGeneration = 0;

@@ -47,9 +47,13 @@ struct PosReportsSectionInputs
     std::function<void()> onPrintCashDrawer;
 };
 
+// The debts, station-sales and kitchen-voids sections: `unreadable` when the section's newest
+// answer does not read (an id, a quantity, an amount or a count outside the rules). The section then
+// shows the error with a retry in place of its figures and list, never zeros; its filter stays.
 struct PosDebtsSectionInputs
 {
     PosPeriodFilterInputs filter;
+    bool unreadable = false;
     QString grandTotalLabel;
     qint64 ordersCount = 0;
     qint64 accountsCount = 0;
@@ -59,6 +63,7 @@ struct PosDebtsSectionInputs
 struct PosStationSalesSectionInputs
 {
     PosPeriodFilterInputs filter;
+    bool unreadable = false;
     QString grandRevenueLabel;
     QString grandQtyLabel;
     qint64 stationsCount = 0;
@@ -71,6 +76,7 @@ struct PosStationSalesSectionInputs
 struct PosKitchenVoidsSectionInputs
 {
     PosPeriodFilterInputs filter;
+    bool unreadable = false;
     qint64 itemsCount = 0;
     QString totalLabel;
     QList<KitchenVoidItemView> rows;

@@ -14,6 +14,7 @@
 #include "support/plain_text_check.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
+#include "screens/settings/pos_report_sections.h"
 #include "widgets/pos_app_error_state.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_styled_button.h"
@@ -301,7 +302,10 @@ private slots:
         QFETCH(QString, pointer);
         QFETCH(Json, value);
         PeriodRig period(60);
-        period.rig.f.server.decorate(QStringLiteral("GET"), path, [pointer, value](standin::Response response) {
+        const auto broken = std::make_shared<bool>(true);
+        period.rig.f.server.decorate(QStringLiteral("GET"), path, [pointer, value, broken](standin::Response response) {
+            if (!*broken)
+                return response;
             Json body = Json::parse(response.body.toStdString());
             body[Json::json_pointer(pointer.toStdString())] = value;
             response.body = QByteArray::fromStdString(body.dump());
@@ -317,7 +321,21 @@ private slots:
             QTRY_VERIFY(screen->section<PosReportsSection>());
             for (const ReportInvoiceView &row : screen->section<PosReportsSection>()->invoicesBlock()->invoices())
                 QVERIFY(row.orderId != 5);
+            return;
         }
+        // The section says so in place of its figures, with a retry; no zeros, nothing to print.
+        PosReportListSection *section = nullptr;
+        QTRY_VERIFY((section = qobject_cast<PosReportListSection *>(screen->currentBody())) != nullptr);
+        QTRY_VERIFY(section->unreadablePanel() && section->unreadablePanel()->isVisible());
+        QVERIFY(!section->headline()->isVisible());
+        QVERIFY(section->filterBar()->isVisible());
+        QVERIFY(section->cards().isEmpty() || !section->cards().first()->isVisible());
+        QVERIFY(section->unreadablePanel()->retryButton());
+        // The server answers as it should again: the retry shows the report.
+        *broken = false;
+        QTest::mouseClick(section->unreadablePanel()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!section->unreadablePanel());
+        QTRY_VERIFY(section->headline()->isVisible());
     }
 
     void debtsByAccountType()

@@ -1,4 +1,5 @@
 #include "l10n/pos_locale.h"
+#include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_invoice_detail_panel.h"
 #include "screens/settings/pos_invoice_rows_view.h"
 #include "screens/settings/pos_report_invoices_block.h"
@@ -260,6 +261,48 @@ private slots:
         QWidget *body = screen->currentBody();
         QVERIFY(body);
         QCOMPARE(body->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+
+    // A section whose answer does not read: the cashier's words in the snack bar, no figure of
+    // hundreds of digits, in English and Arabic.
+    void unreadableAnswerShots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (const QSize &size : {QSize(1366, 768), QSize(800, 600)})
+                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
+    }
+
+    void unreadableAnswerShots()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const bool arabic = language == QLatin1String("ar");
+        SettingsScreenRig rig;
+        m_env->setLocale(arabic ? PosLocale::ar : PosLocale::en);
+        rig.f.restaurant.setClock([] { return QDateTime(QDate(2025, 6, 15), QTime(13, 0)); });
+        rig.f.restaurant.seedReportPeriod(QDate(2025, 6, 1), QDate(2025, 6, 15), 120);
+        rig.f.server.decorate(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/reports/kitchen-voids"), [](standin::Response response) {
+            Json body = Json::parse(response.body.toStdString());
+            body["lines_total"] = 1e300;
+            response.body = QByteArray::fromStdString(body.dump());
+            return response;
+        });
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), size, true);
+        runTask(screen->selectNav(PosSettingsNav::kitchenVoids));
+        QVERIFY(rig.waitIdle());
+        QTRY_VERIFY(screen->section<PosKitchenVoidsSection>());
+        QTRY_COMPARE(settingsSnackText(screen), posL10n().t(QStringLiteral("error.badResponseBody")));
+        PosScreenshots::settle();
+        QWidget *window = rig.window.get();
+        const QString file = QDir(PosScreenshots::directory())
+                                 .filePath(QStringLiteral("report-voids-unreadable-%1-%2x%3.png").arg(language).arg(size.width()).arg(size.height()));
+        QVERIFY(window->grab().toImage().save(file));
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            QVERIFY2(label->text().size() < 200, qPrintable(label->text().left(80)));
+        const QStringList outside = PosScreenshots::outside(window);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
     }
 };
 
