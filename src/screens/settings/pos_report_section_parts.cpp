@@ -6,6 +6,7 @@
 #include "theme/pos_metrics.h"
 #include "theme/pos_painted_alignment.h"
 #include "theme/pos_theme.h"
+#include "widgets/pos_app_error_state.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -134,6 +135,25 @@ void ReportCard::paintEvent(QPaintEvent *)
     }
     p.setPen(QPen(posRoleColor(PosColorRole::line), 1));
     p.drawPath(frame);
+}
+
+PosAppErrorState *reportUnreadablePanel(PosAppErrorState *shown, bool unreadable, QVBoxLayout *column, QWidget *before,
+                                        const QList<QWidget *> &parts, const std::function<void()> &retry)
+{
+    delete shown;
+    PosAppErrorState *panel = nullptr;
+    if (unreadable) {
+        panel = new PosAppErrorState(AppErrorKind::badResponse, std::nullopt, [retry] {
+            if (retry)
+                retry();
+        }, PosErrorLayout::compact, before->parentWidget());
+        panel->setObjectName(QStringLiteral("unreadable"));
+        column->insertWidget(column->indexOf(before), panel);
+    }
+    for (QWidget *part : parts)
+        if (part)
+            part->setVisible(!unreadable);
+    return panel;
 }
 
 QVBoxLayout *reportSectionPage(QWidget *owner, QScrollArea **scroll, PosPeriodFilterBar **filter)

@@ -82,6 +82,14 @@ QVBoxLayout *reportSectionPage(QWidget *owner, QScrollArea **scroll, PosPeriodFi
 // A thin line across its parent.
 QWidget *reportDivider(QWidget *parent = nullptr, bool vertical = false);
 
+// A section whose answer did not read shows, in place of its figures and lists (`parts`, hidden
+// meanwhile), the error with a retry, put into `column` before `before`; the period filter stays.
+// Made anew on every update (the language may have changed): `shown` is the last one, deleted here;
+// returns the new one, or none when the answer reads (the parts are shown again).
+class PosAppErrorState;
+PosAppErrorState *reportUnreadablePanel(PosAppErrorState *shown, bool unreadable, QVBoxLayout *column, QWidget *before,
+                                        const QList<QWidget *> &parts, const std::function<void()> &retry);
+
 // The headline card of a section, updated in place: caption, large value, a count line and the
 // period in the accent colour when given.
 class ReportHeadline : public ReportCard

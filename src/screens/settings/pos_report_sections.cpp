@@ -7,7 +7,6 @@
 #include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
-#include "widgets/pos_app_error_state.h"
 #include "widgets/pos_icon_view.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -156,23 +155,8 @@ void PosReportListSection::showList(const QString &signature, const QString &emp
 
 void PosReportListSection::showUnreadable(bool unreadable, const PosPeriodFilterInputs &filter)
 {
-    // Made anew each time, so that it speaks the language in force.
-    delete m_unreadable;
-    m_unreadable = nullptr;
-    if (unreadable) {
-        const std::function<void()> retry = filter.onShow;
-        m_unreadable = new PosAppErrorState(AppErrorKind::badResponse, std::nullopt, [retry] {
-            if (retry)
-                retry();
-        }, PosErrorLayout::compact, m_headline->parentWidget());
-        m_unreadable->setObjectName(QStringLiteral("unreadable"));
-        m_column->insertWidget(m_column->indexOf(m_headline), m_unreadable);
-    }
-    for (QWidget *part : {static_cast<QWidget *>(m_headline), static_cast<QWidget *>(m_metrics), m_printHolder, m_empty})
-        if (part)
-            part->setVisible(!unreadable);
-    for (QWidget *card : std::as_const(m_cards))
-        card->setVisible(!unreadable);
+    m_unreadable = reportUnreadablePanel(m_unreadable, unreadable, m_column, m_headline,
+                                         QList<QWidget *>{m_headline, m_metrics, m_printHolder, m_empty} + m_cards, filter.onShow);
 }
 
 // Debts.

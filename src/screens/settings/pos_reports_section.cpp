@@ -143,6 +143,12 @@ void PosReportsSection::setInputs(const PosReportsSectionInputs &inputs)
     applyMetrics();
     const QString base = inputs.baseCurrencyName.isEmpty() ? l10n.t(QStringLiteral("order.iqd")) : inputs.baseCurrencyName;
     m_invoices->setInputs(inputs.invoices, inputs.filter.shiftMode, inputs.loadInvoiceDetail, base);
+    // The drawer is hidden with the rest, and otherwise shown as its figures say (applyDrawer).
+    QList<QWidget *> parts{m_headline, m_metrics, m_invoices};
+    if (inputs.unreadable)
+        parts << m_drawerHolder;
+    m_unreadable = reportUnreadablePanel(m_unreadable, inputs.unreadable, m_column, m_headline, parts,
+                                         inputs.filter.shiftMode ? inputs.filter.onShiftMode : inputs.filter.onShow);
 }
 
 std::pair<QLabel *, QLabel *> PosReportsSection::drawerLine(const QString &key) const

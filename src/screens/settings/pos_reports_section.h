@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 
+class PosAppErrorState;
 class PosMetricsRow;
 class PosPeriodFilterBar;
 class PosReportInvoicesBlock;
@@ -41,6 +42,8 @@ public:
     std::pair<QLabel *, QLabel *> drawerLine(const QString &key) const;
     PosMetricsRow *metrics() const { return m_metrics; }
     PosReportInvoicesBlock *invoicesBlock() const { return m_invoices; }
+    // The error shown in place of the figures and invoices; none while the answer reads.
+    PosAppErrorState *unreadablePanel() const { return m_unreadable; }
     QScrollArea *scrollPage() const { return m_scroll; }
 
     // "1,234,567 د.ع": whole number, halves away from zero, the symbol (or "د.ع") after a blank.
@@ -74,4 +77,5 @@ private:
     PosMetricsRow *m_metrics = nullptr;
     QString m_metricsSignature;
     PosReportInvoicesBlock *m_invoices;
+    PosAppErrorState *m_unreadable = nullptr;
 };

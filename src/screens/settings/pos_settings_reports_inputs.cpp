@@ -61,6 +61,7 @@ PosReportsSectionInputs PosSettingsReportsModel::reportsInputs() const
     const QString period = filterPeriodLabel(active.period);
     PosReportsSectionInputs in;
     in.filter = filterInputs(m_controller->rangeLoading(), period);
+    in.unreadable = m_reportsMode == ReportsMode::shift ? m_shiftUnreadable : m_rangeUnreadable;
     in.summaryPeriodLabel = period;
     in.salesLabel = money(active.summary.completedTotal);
     in.completedOrders = active.summary.completedOrders;

@@ -255,13 +255,17 @@ QCoro::Task<void> PosSettingsReportsModel::refreshShiftReports(bool silent)
             if (view.posShiftEnd)
                 m_shiftEnd = *view.posShiftEnd;
             m_shiftInvoices = shiftInvoices;
+            m_shiftUnreadable = false;
             for (const auto &[nav, answer] : {std::pair(PosSettingsNav::debts, *debtsAnswer.first),
                                               std::pair(PosSettingsNav::kitchenVoids, *voidsAnswer.first)})
                 if (const std::exception_ptr unreadable = takeSectionAnswer(nav, answer); unreadable && !failure)
                     failure = unreadable;
             notifyReports();
         } catch (...) {
+            // The shift's report or invoices do not read: said in place of its figures.
             failure = std::current_exception();
+            m_shiftUnreadable = true;
+            notifyReports();
         }
     }
     if (failure && !silent)
@@ -282,9 +286,17 @@ QCoro::Task<void> PosSettingsReportsModel::loadRangeReport()
         if (!self)
             co_return;
         if (generation == m_rangeGeneration) {
-            const RangeReportView view = ReportMapper::rangeReport(answer);
             m_reportsMode = ReportsMode::range;
-            m_rangeView = view;
+            std::optional<RangeReportView> view;
+            try {
+                view = ReportMapper::rangeReport(answer);
+            } catch (...) {
+                m_rangeUnreadable = true;
+                notifyReports();
+                throw;
+            }
+            m_rangeView = *view;
+            m_rangeUnreadable = false;
             notifyReports();
             co_await loadInvoicesReport(reportsScreenDay(m_rangeFrom), reportsScreenDay(m_rangeTo), generation);
             if (!self)
@@ -318,7 +330,15 @@ QCoro::Task<void> PosSettingsReportsModel::loadInvoicesReport(QString from, QStr
         const PosReportEntity answer = co_await repos->useCases->queries.getInvoicesReport.execute(apiRegisterId(), from, to);
         if (!self || rangeGeneration != m_rangeGeneration)
             co_return;
-        m_rangeInvoices = ReportMapper::invoicesReport(answer, moneyFormatter());
+        try {
+            m_rangeInvoices = ReportMapper::invoicesReport(answer, moneyFormatter());
+        } catch (...) {
+            // Not another period's invoices in this one's place.
+            m_rangeInvoices.reset();
+            m_rangeUnreadable = true;
+            notifyReports();
+            throw;
+        }
         notifyReports();
     } catch (...) {
         if (!self || rangeGeneration != m_rangeGeneration)

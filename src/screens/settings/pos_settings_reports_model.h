@@ -149,6 +149,9 @@ private:
     std::optional<PosReportEntity> m_debtsReport;
     std::optional<PosReportEntity> m_kitchenVoidsReport;
     std::optional<PosReportEntity> m_stationSalesReport;
+    // The newest answer of the shift or of the range does not read.
+    bool m_shiftUnreadable = false;
+    bool m_rangeUnreadable = false;
     bool m_debtsUnreadable = false;
     bool m_kitchenVoidsUnreadable = false;
     bool m_stationSalesUnreadable = false;

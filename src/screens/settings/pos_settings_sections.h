@@ -27,6 +27,9 @@ struct PosReportsSectionInputs
 {
     // shiftMode, loading (the range load), the range, periodLabel, the period and register actions.
     PosPeriodFilterInputs filter;
+    // The newest answer of the period on show (its report or its invoices) does not read: the
+    // error with a retry stands in place of the figures, the drawer and the invoices.
+    bool unreadable = false;
     QString summaryPeriodLabel;
     QString salesLabel;
     qint64 completedOrders = 0;

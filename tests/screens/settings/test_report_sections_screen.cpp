@@ -319,8 +319,16 @@ private slots:
             QVERIFY2(!label->text().contains(QStringLiteral("000,000,000,000,000")), qPrintable(label->text().left(80)));
         if (nav == int(PosSettingsNav::reports)) {
             QTRY_VERIFY(screen->section<PosReportsSection>());
-            for (const ReportInvoiceView &row : screen->section<PosReportsSection>()->invoicesBlock()->invoices())
+            PosReportsSection *reports = screen->section<PosReportsSection>();
+            for (const ReportInvoiceView &row : reports->invoicesBlock()->invoices())
                 QVERIFY(row.orderId != 5);
+            QTRY_VERIFY(reports->unreadablePanel() && reports->unreadablePanel()->isVisible());
+            QVERIFY(!reports->headline()->isVisible() && !reports->invoicesBlock()->isVisible());
+            *broken = false;
+            QTest::mouseClick(reports->unreadablePanel()->retryButton(), Qt::LeftButton);
+            QTRY_VERIFY(!reports->unreadablePanel());
+            QTRY_VERIFY(!reports->invoicesBlock()->invoices().isEmpty());
+            QVERIFY(reports->headline()->isVisible());
             return;
         }
         // The section says so in place of its figures, with a retry; no zeros, nothing to print.
