@@ -4,6 +4,7 @@
 #include "screens/settings/pos_invoice_rows_view.h"
 #include "screens/settings/pos_report_invoices_block.h"
 #include "screens/settings/pos_report_section_parts.h"
+#include "screens/settings/pos_reports_section.h"
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
@@ -269,35 +270,53 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("nav");
         for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
             for (const QSize &size : {QSize(1366, 768), QSize(800, 600)})
-                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
+                for (const auto &[nav, name] : {std::pair(PosSettingsNav::kitchenVoids, "voids"), std::pair(PosSettingsNav::reports, "reports")})
+                    QTest::addRow("%s-%s-%dx%d", name, qPrintable(language), size.width(), size.height())
+                        << language << size << int(nav);
     }
 
     void unreadableAnswerShots()
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
+        QFETCH(int, nav);
         const bool arabic = language == QLatin1String("ar");
+        const bool voids = nav == int(PosSettingsNav::kitchenVoids);
         SettingsScreenRig rig;
         m_env->setLocale(arabic ? PosLocale::ar : PosLocale::en);
         rig.f.restaurant.setClock([] { return QDateTime(QDate(2025, 6, 15), QTime(13, 0)); });
         rig.f.restaurant.seedReportPeriod(QDate(2025, 6, 1), QDate(2025, 6, 15), 120);
-        rig.f.server.decorate(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/reports/kitchen-voids"), [](standin::Response response) {
-            Json body = Json::parse(response.body.toStdString());
-            body["lines_total"] = 1e300;
-            response.body = QByteArray::fromStdString(body.dump());
-            return response;
-        });
+        // A voided value of 1e300, or an invoice of order 5.5.
+        rig.f.server.decorate(QStringLiteral("GET"), voids ? QStringLiteral("/api/v1/pos/reports/kitchen-voids") : QStringLiteral("/api/v1/pos/reports/invoices"),
+                              [voids](standin::Response response) {
+                                  Json body = Json::parse(response.body.toStdString());
+                                  if (voids)
+                                      body["lines_total"] = 1e300;
+                                  else
+                                      body["invoices"].push_back(Json{{"order_id", 5.5}, {"total", 1000}});
+                                  response.body = QByteArray::fromStdString(body.dump());
+                                  return response;
+                              });
         PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), size, true);
-        runTask(screen->selectNav(PosSettingsNav::kitchenVoids));
+        runTask(screen->selectNav(PosSettingsNav(nav)));
         QVERIFY(rig.waitIdle());
-        QTRY_VERIFY(screen->section<PosKitchenVoidsSection>());
-        QTRY_COMPARE(settingsSnackText(screen), posL10n().t(QStringLiteral("error.badResponseBody")));
+        QTRY_VERIFY(screen->currentBody());
+        // The section load says so in passing too; the silent shift refresh of the reports only in
+        // place of its figures.
+        if (voids)
+            QTRY_COMPARE(settingsSnackText(screen), posL10n().t(QStringLiteral("error.badResponseBody")));
+        else
+            QTRY_VERIFY(screen->section<PosReportsSection>() && screen->section<PosReportsSection>()->unreadablePanel());
         PosScreenshots::settle();
         QWidget *window = rig.window.get();
         const QString file = QDir(PosScreenshots::directory())
-                                 .filePath(QStringLiteral("report-voids-unreadable-%1-%2x%3.png").arg(language).arg(size.width()).arg(size.height()));
+                                 .filePath(QStringLiteral("report-%1-unreadable-%2-%3x%4.png")
+                                               .arg(voids ? QStringLiteral("voids") : QStringLiteral("reports"), language)
+                                               .arg(size.width())
+                                               .arg(size.height()));
         QVERIFY(window->grab().toImage().save(file));
         for (const QLabel *label : window->findChildren<QLabel *>())
             QVERIFY2(label->text().size() < 200, qPrintable(label->text().left(80)));
