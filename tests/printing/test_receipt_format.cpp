@@ -230,6 +230,30 @@ private slots:
         QCOMPARE(PosReceiptFormat::showTableNoteOnReceipt(draft, showOrderNotes, note), expected);
     }
 
+    // A time with its mark and a figure with its currency sign print on one line; other blanks
+    // stay blanks (a text without a digit before a blank is left as it is).
+    void keepRunsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        const QString nb(QChar(QChar::Nbsp));
+        QTest::newRow("time and mark") << QStringLiteral("طُبع: 9:07 م") << QStringLiteral("طُبع: 9:07") + nb + QStringLiteral("م");
+        QTest::newRow("time behind an isolate") << QStringLiteral("\u206611:30\u2069 PM") << QStringLiteral("\u206611:30\u2069") + nb + QStringLiteral("PM");
+        QTest::newRow("figure and dinar") << QStringLiteral("12,500 د.ع") << QStringLiteral("12,500") + nb + QStringLiteral("د.ع");
+        QTest::newRow("figure and code") << QStringLiteral("Total 3.5 USD") << QStringLiteral("Total 3.5") + nb + QStringLiteral("USD");
+        QTest::newRow("Arabic-Indic figure and sign") << QStringLiteral("٣٠٠ $") << QStringLiteral("٣٠٠") + nb + QStringLiteral("$");
+        QTest::newRow("a number and a word") << QStringLiteral("شاي 3 كوب") << QStringLiteral("شاي 3 كوب");
+        QTest::newRow("digits at the end") << QStringLiteral("Tea 250") << QStringLiteral("Tea 250");
+        QTest::newRow("no digits") << QStringLiteral("كباب لحم") << QStringLiteral("كباب لحم");
+    }
+
+    void keepRunsWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QCOMPARE(PosReceiptFormat::keepRunsWhole(text), kept);
+    }
+
     // Server text without the direction controls that would turn it round on paper; other
     // invisible marks (a no-break space, LRM, a joiner) and the JSON's keys stay.
     void serverTextWithoutDirectionControls_data()

@@ -120,7 +120,22 @@ QString PosReceiptFormat::currencySymbolForLang(const QString &symbol, const QSt
 
 QString PosReceiptFormat::keepRunsWhole(const QString &text)
 {
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+    // Every run ends in a digit with a blank after it (the marks of kRunMarks between them): most
+    // texts have none, and are spared both patterns.
+    const auto isRunMark = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x2066 && u <= 0x2069) || (u >= 0x202A && u <= 0x202E) || u == 0x200E || u == 0x200F || u == 0x061C;
+    };
+    bool digitBeforeBlank = false;
+    for (qsizetype i = 0; i < text.size() && !digitBeforeBlank; ++i) {
+        if (!text.at(i).isDigit())
+            continue;
+        qsizetype j = i + 1;
+        while (j < text.size() && isRunMark(text.at(j)))
+            ++j;
+        digitBeforeBlank = j < text.size() && (text.at(j) == QLatin1Char(' ') || text.at(j) == QLatin1Char('\t'));
+    }
+    if (!digitBeforeBlank)
         return text;
     const auto options = QRegularExpression::UseUnicodePropertiesOption;
     // Group 1 is the blank between the two halves of the run.
