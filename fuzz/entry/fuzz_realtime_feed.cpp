@@ -5,6 +5,7 @@
 #include "offline/pos_realtime_transport.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTimer>
 
 namespace {
@@ -13,23 +14,28 @@ namespace {
 // its result never comes back.
 constexpr int kAsideBoundMs = 20000;
 
-// What the client's dispatch reads of an event.
-void readRealtimeEvent(const Json &event)
+// What the client's dispatch reads of an event: its id, and for an order event the table, the
+// order and the web-table alert, as the real-time client reads them.
+QString readRealtimeEvent(const Json &event)
 {
     const PosJsonReader reader = PosJsonReader::tolerant(event);
-    if (const Json *id = reader.value("id"))
-        PosJson::wholeNumberValue(*id);
+    const std::optional<qint64> id = PosRealtimeClient::eventId(event);
     reader.text("event", QString());
     const Json *payloadValue = reader.object("payload");
-    const Json empty = Json::object();
-    const PosJsonReader payload = PosJsonReader::tolerant(payloadValue ? *payloadValue : empty).withNumericText();
-    payload.wholeNumber("table_id", 0);
-    payload.wholeNumber("order_id", 0);
-    payload.isTrue("web_table_alert");
-    payload.wholeNumber("items_count");
-    payload.text("table_label");
-    payload.text("table_id");
-    payload.number("total");
+    const PosRealtimeClient::OrderEvent order =
+        PosRealtimeClient::readOrderEvent(payloadValue ? *payloadValue : Json::object(), id.value_or(0));
+    QString alert = QStringLiteral("none");
+    if (order.alert)
+        alert = QStringLiteral("%1 items at %2")
+                    .arg(order.alert->itemsCount ? QString::number(*order.alert->itemsCount) : QStringLiteral("none"),
+                         order.alert->total ? QString::number(*order.alert->total, 'f', 0) : QStringLiteral("none"));
+    else if (order.alertFlagged)
+        alert = QStringLiteral("refused");
+    return QStringLiteral("id %1 table %2 order %3 alert %4")
+        .arg(id ? QString::number(*id) : QStringLiteral("none"))
+        .arg(order.tableId)
+        .arg(order.orderId)
+        .arg(alert);
 }
 
 // The events one transport makes of the frame. A large frame is decoded on a worker: the event
@@ -60,10 +66,11 @@ QString PosFuzzEntry::realtimeFeed(QByteArrayView bytes)
 {
     const QString text = QString::fromUtf8(bytes);
     int events = 0;
+    QStringList read;
     PosRealtimeTransport::Handlers handlers;
-    handlers.event = [&events](Json event) {
+    handlers.event = [&events, &read](Json event) {
         ++events;
-        readRealtimeEvent(event);
+        read << readRealtimeEvent(event);
     };
     PosBridgeTransport bridge(QString(), handlers, {});
     PosPusherReverbTransport pusher(QString(), QStringLiteral("pos-events"), handlers, {});
@@ -73,8 +80,9 @@ QString PosFuzzEntry::realtimeFeed(QByteArrayView bytes)
     QString replay = QStringLiteral("refused");
     if (const std::optional<QList<Json>> page = PosRealtimeClient::replayEvents(bytes)) {
         for (const Json &event : *page)
-            readRealtimeEvent(event);
+            read << readRealtimeEvent(event);
         replay = QString::number(page->size());
     }
-    return QStringLiteral("bridge %1; pusher %2; replay %3").arg(bridged, pushed, replay);
+    read.removeDuplicates();
+    return QStringLiteral("bridge %1; pusher %2; replay %3; read [%4]").arg(bridged, pushed, replay, read.join(QStringLiteral(", ")));
 }

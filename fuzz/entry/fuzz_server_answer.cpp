@@ -125,7 +125,17 @@ QString PosFuzzEntry::serverAnswer(QByteArrayView bytes)
     serverAnswerStep([&] { ReceiptLayoutMapper::fromMap(body); });
     serverAnswerStep([&] { ReceiptSampleMapper::fromSnapshot(JsonSnapshot(body)); });
     serverAnswerStep([&] { PosMenuResponseDomain::toEntity(PosMenuResponse::fromJson(body)); });
-    serverAnswerStep([&] { CustomerDisplaySnapshot::fromJson(body); });
+    // The body as a customer-display snapshot: its lines' quantities, or refused.
+    QString display = QStringLiteral("refused");
+    serverAnswerStep([&] {
+        const CustomerDisplaySnapshot snapshot = CustomerDisplaySnapshot::fromJson(body);
+        QStringList quantities;
+        for (const CustomerDisplayLine &line : snapshot.lines())
+            quantities << QString::number(line.qty());
+        display = QString::number(snapshot.lines().size());
+        if (!quantities.isEmpty())
+            display += QStringLiteral(" [%1]").arg(quantities.join(QLatin1Char(' ')));
+    });
 
     const ReportMoneyFormatter money = ReportMapper::moneyFormatter();
     serverAnswerStep([&] { ReportMapper::dailyReport(PosDailyReportDomain::toEntity(PosDailyReportResponse::fromJson(body))); });
@@ -160,6 +170,6 @@ QString PosFuzzEntry::serverAnswer(QByteArrayView bytes)
         const PosOrdersPollEntity poll = PosOrdersPollResponseDomain::toEntity(PosOrdersPollResponse::fromJson(body));
         latest = poll.latestOrder() ? QString::number(AppOrderMapper::fromEntity(*poll.latestOrder()).lines.size()) : QStringLiteral("none");
     });
-    return QStringLiteral("accepted; items %1; floors %2; online %3; latest %4").arg(items, floors, online, latest)
+    return QStringLiteral("accepted; items %1; floors %2; online %3; latest %4; display %5").arg(items, floors, online, latest, display)
            + serverAnswerReports(body);
 }

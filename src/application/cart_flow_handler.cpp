@@ -46,7 +46,7 @@ struct CartItemKey
 CartItemKey cartItemKey(const Json &map)
 {
     const auto read = cartRead(map);
-    return {read.id("item_id"), read.wholeNumber("variant_id")};
+    return {read.id("item_id"), read.id("variant_id")};
 }
 
 // The queue holds the line's item: same item, and the line's variant when it has one.

@@ -406,7 +406,7 @@ void OrderEntityApplier::applyOptimisticAddItems(const QList<Json> &items,
         line["line_total"] = display.unitPrice * qty;
         line["color"] = color.isEmpty() ? Json(nullptr) : posJsonText(color);
         line["size"] = size.isEmpty() ? Json(nullptr) : posJsonText(size);
-        if (const std::optional<qint64> variantId = read.wholeNumber("variant_id"))
+        if (const std::optional<qint64> variantId = read.id("variant_id"))
             line["variant_id"] = *variantId;
         line["sold_by_weight"] = display.soldByWeight;
         line["kitchen_pending"] = true;

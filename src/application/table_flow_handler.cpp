@@ -149,7 +149,7 @@ QCoro::Task<bool> TableFlowHandler::showOrderBegunHere()
     QCoro::Task<std::optional<Json>> load = reconciler.loadSnapshot(m_tableKey);
     const std::optional<Json> snapshot = co_await std::move(load);
     // An order the server numbered and no longer holds has ended elsewhere.
-    if (!snapshot || PosStateReconciler::isFinishedOrder(*snapshot) || PosJsonReader::tolerant(*snapshot).wholeNumber("id"))
+    if (!snapshot || PosStateReconciler::isFinishedOrder(*snapshot) || PosJsonReader::tolerant(*snapshot).withNumericText().id("id"))
         co_return false;
     // As a refresh shows it: the lines this terminal showed at their price, merged over the
     // queue's own copy of the order, whose lines without a price they stand for.

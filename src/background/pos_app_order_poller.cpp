@@ -398,10 +398,15 @@ void PosAppOrderPoller::raiseNewOrderAlert(const PosOrderSummaryEntity &order, q
     const qint64 tableId = reader.id("pos_floor_table_id").value_or(0);
     const QString service = reader.text("service_type", QString()).toLower();
     if (tableId > 0 && (service == QLatin1String("dine_in") || service == QLatin1String("dine-in"))) {
-        const double total = reader.number("total", 0.0);
-        const qint64 items = reader.contains("items_count") ? reader.wholeNumber("items_count", 0)
-                                                            : reader.wholeNumber("itemsCount", 0);
-        markAwaiting(items, tableId, total);
+        try {
+            // By the rules of money and counts: 1e300 or -5 on the tile is no figure of the order,
+            // so the tile is left to the floor plan's next read rather than showing one.
+            const double total = reader.amount("total").value_or(0.0);
+            const qint64 items = reader.count(reader.contains("items_count") ? "items_count" : "itemsCount").value_or(0);
+            markAwaiting(items, tableId, total);
+        } catch (const std::exception &e) {
+            log(QStringLiteral("the awaiting table %1 is not marked: %2").arg(tableId).arg(QString::fromUtf8(e.what())));
+        }
     }
     showAlert(order);
 }

@@ -186,6 +186,14 @@ std::optional<double> quantityValue(const Json &value)
     return q;
 }
 
+std::optional<qint64> countValue(const Json &value)
+{
+    const std::optional<qint64> whole = wholeNumberOrIntegerText(value);
+    if (!whole || *whole < 0 || double(*whole) > maxQuantity)
+        return std::nullopt;
+    return whole;
+}
+
 std::optional<double> numberValue(const Json &value)
 {
     if (!value.is_number())
@@ -374,14 +382,20 @@ double PosJsonReader::number(std::string_view key, double fallback) const
     return number(key).value_or(fallback);
 }
 
-std::optional<double> PosJsonReader::quantity(std::string_view key) const
+template <typename T>
+std::optional<T> PosJsonReader::byRule(std::string_view key, std::optional<T> (*rule)(const Json &), const char *expected) const
 {
     const Json *v = value(key);
     if (!v || v->is_null())
         return std::nullopt;
-    if (const std::optional<double> q = PosJson::quantityValue(*v))
-        return q;
-    fail(key, "a quantity a till can hold", *v);
+    if (const std::optional<T> read = rule(*v))
+        return read;
+    fail(key, expected, *v);
+}
+
+std::optional<double> PosJsonReader::quantity(std::string_view key) const
+{
+    return byRule(key, &PosJson::quantityValue, "a quantity a till can hold");
 }
 
 double PosJsonReader::quantity(std::string_view key, double fallback) const
@@ -397,14 +411,21 @@ std::optional<double> PosJsonReader::amount(std::string_view key) const
     return a;
 }
 
+std::optional<qint64> PosJsonReader::count(std::string_view key) const
+{
+    return byRule(key, &PosJson::countValue, "a count a till can hold");
+}
+
 std::optional<qint64> PosJsonReader::id(std::string_view key) const
 {
-    const Json *v = value(key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (const std::optional<qint64> whole = PosJson::wholeNumberOrIntegerText(*v))
-        return whole;
-    fail(key, "an id within 64 bits", *v);
+    return byRule(key, &PosJson::wholeNumberOrIntegerText, "an id within 64 bits");
+}
+
+std::optional<qint64> PosJsonReader::numericId(std::string_view key) const
+{
+    return byRule<qint64>(
+        key, [](const Json &v) { return v.is_number() ? PosJson::wholeNumberOrIntegerText(v) : std::nullopt; },
+        "a whole number within 64 bits");
 }
 
 std::optional<qint64> PosJsonReader::wholeNumber(std::string_view key) const

@@ -57,6 +57,9 @@ std::optional<double> parseQuantityText(QStringView text);
 // A quantity a till holds: a finite JSON number or quantity text, within ±maxQuantity; none for
 // anything else.
 std::optional<double> quantityValue(const Json &value);
+// A count of things (items on a table, lines): a whole number as an id reads
+// (wholeNumberOrIntegerText), from 0 up to maxQuantity; none for anything else (-5, 2.5, "1e19").
+std::optional<qint64> countValue(const Json &value);
 
 // Server booleans count only when they are the boolean true.
 bool isTrue(const Json &value);
@@ -110,10 +113,18 @@ public:
     // An amount of money: number(), but beyond ±maxAmount no till holds it, which raises
     // PosJsonTypeError in either mode (it would print or show as a figure wider than its place).
     std::optional<double> amount(std::string_view key) const;
+    // A count (PosJson::countValue), read one way in either mode. Missing or null is none. Any
+    // other value (-5, 2.5, beyond maxQuantity, text that is no integer) raises PosJsonTypeError in
+    // either mode: a count that does not read is never shown as 0 or cut to a whole number.
+    std::optional<qint64> count(std::string_view key) const;
     // An id (PosJson::wholeNumberOrIntegerText), read one way in either mode. Missing or null is
     // none. Any other value (beyond 64 bits, "5.0", "1e19", "abc", true …) raises PosJsonTypeError
     // in either mode rather than reading as none: two lines, tables or orders would share it.
     std::optional<qint64> id(std::string_view key) const;
+    // An id that must be a JSON number (the registers, the print configuration, the menu's
+    // sections): the one rule of ids without its text. Missing or null is none; anything else (5.5,
+    // beyond 64 bits, text, true) raises PosJsonTypeError in either mode: 5.5 is not 5.
+    std::optional<qint64> numericId(std::string_view key) const;
     // The value when it is a JSON text.
     std::optional<QString> string(std::string_view key) const;
     QString string(std::string_view key, const QString &fallback) const;
@@ -142,6 +153,10 @@ public:
 private:
     PosJsonReader(const Json &object, Mode mode, bool numericText);
     [[noreturn]] void fail(std::string_view key, const char *expected, const Json &value) const;
+    // The value under the key by one of the rules above, read one way in either mode: missing or
+    // null is none, anything the rule refuses raises PosJsonTypeError naming what was expected.
+    template <typename T>
+    std::optional<T> byRule(std::string_view key, std::optional<T> (*rule)(const Json &), const char *expected) const;
 
     const Json *m_object;
     Mode m_mode;

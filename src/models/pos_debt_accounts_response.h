@@ -9,7 +9,8 @@
 class PosDebtAccountsResponse final : public PosJsonResponse
 {
 public:
-    // "accounts" as a list of objects (a non-object element is a PosJsonTypeError).
+    // "accounts" as a list of objects (a non-object element is a PosJsonTypeError); an account
+    // whose "id" is sent but does not read as an id is left out.
     static PosDebtAccountsResponse fromJson(Json answer);
 
     const QList<PosDebtAccount> &accounts() const { return m_accounts; }

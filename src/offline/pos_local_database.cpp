@@ -4,6 +4,8 @@
 #include "core/pos_device_binding.h"
 #include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
+#include "core/pos_json_type_error.h"
+#include "domain/mappers/pos_mapper_support.h"
 #include "observability/pos_local_timestamp.h"
 #include "offline/mutation_queue_sql.h"
 #include "offline/pos_database_exception.h"
@@ -320,6 +322,16 @@ std::optional<Json> PosLocalDatabase::readSnapshot(PosDatabaseConnection &c, con
     Json order = PosJson::decode(text);
     if (!order.is_object())
         return std::nullopt;
+    try {
+        PosMapperSupport::checkHoldableOrder(order);
+    } catch (const PosJsonTypeError &e) {
+        // A copy the id and quantity rules refuse (an earlier version kept lines it read as id 0
+        // or as 1 of something) stands for no copy: the table is read from the server again, and
+        // the next write replaces it.
+        qWarning().noquote() << QStringLiteral("PosLocalDatabase: the stored order of table %1 does not read, taken as none: %2")
+                                    .arg(tableKey, QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
     return order;
 }
 

@@ -120,7 +120,8 @@ public:
 
     // --- local_order_snapshots
     QCoro::Task<void> upsertOrderSnapshot(QString tableKey, Json order);
-    // The order object; none when there is no row or its text is not a JSON object.
+    // The order object; none when there is no row, its text is not a JSON object, or an id or a
+    // quantity in it does not read by the one rules (PosMapperSupport::checkHoldableOrder).
     QCoro::Task<std::optional<Json>> loadOrderSnapshot(QString tableKey);
     QCoro::Task<void> deleteOrderSnapshot(QString tableKey);
     // The smallest line id found in any stored snapshot (0 when there is none): optimistic line

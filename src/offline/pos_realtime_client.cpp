@@ -17,21 +17,18 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const char *const kRealtimeLogPrefix = "PosRealtimeClient: ";
 
-std::optional<qint64> realtimeEventId(const Json &event)
+// A table or order id of a payload by the one rule of ids ("7" is 7); 0 when it does not read, so
+// that 44.9 never names order 44.
+qint64 realtimeId(const PosJsonReader &payload, std::string_view key)
 {
-    const Json *id = event.is_object() && event.contains("id") ? &event.at("id") : nullptr;
-    return id ? PosJson::wholeNumberValue(*id) : std::nullopt;
-}
-
-// A number made integral, or numeric text; 0 otherwise.
-qint64 realtimeWhole(const PosJsonReader &payload, std::string_view key)
-{
-    return payload.wholeNumber(key, 0);
+    const Json *v = payload.value(key);
+    return v ? PosJson::wholeNumberOrIntegerText(*v).value_or(0) : 0;
 }
 
 } // namespace
@@ -186,6 +183,41 @@ QCoro::Task<std::optional<QList<Json>>> PosRealtimeClient::fetchReplay(qint64 af
     co_return replayEvents(reply->readAll());
 }
 
+std::optional<qint64> PosRealtimeClient::eventId(const Json &event)
+{
+    const Json *id = event.is_object() && event.contains("id") ? &event.at("id") : nullptr;
+    return id ? PosJson::wholeNumberOrIntegerText(*id) : std::nullopt;
+}
+
+PosRealtimeClient::OrderEvent PosRealtimeClient::readOrderEvent(const Json &payloadValue, qint64 eventId)
+{
+    const Json empty = Json::object();
+    const PosJsonReader payload = PosJsonReader::tolerant(payloadValue.is_object() ? payloadValue : empty).withNumericText();
+    OrderEvent out;
+    out.tableId = realtimeId(payload, "table_id");
+    out.orderId = realtimeId(payload, "order_id");
+    out.alertFlagged = payload.isTrue("web_table_alert");
+    if (!out.alertFlagged || out.tableId <= 0 || out.orderId <= 0)
+        return out;
+    PosRealtimeHooks::WebTableAlert alert;
+    // A figure that is sent but does not read is never put on the tile as 0, cut, or 400 digits
+    // wide: such an alert is not raised at all.
+    const Json *count = payload.value("items_count");
+    alert.itemsCount = count && !count->is_null() ? PosJson::countValue(*count) : std::nullopt;
+    if (count && !count->is_null() && !alert.itemsCount)
+        return out;
+    const std::optional<double> total = payload.number("total");
+    if (!payload.isMissingOrNull("total") && (!total || std::abs(*total) > PosJson::maxAmount))
+        return out;
+    alert.total = total;
+    alert.key = QStringLiteral("ws:%1:%2").arg(out.orderId).arg(eventId);
+    alert.orderId = out.orderId;
+    alert.tableId = out.tableId;
+    alert.tableLabel = payload.text("table_label");
+    out.alert = std::move(alert);
+    return out;
+}
+
 std::optional<QList<Json>> PosRealtimeClient::replayEvents(QByteArrayView body)
 {
     const Json page = PosJson::decode(body);
@@ -300,7 +332,7 @@ QCoro::Task<void> PosRealtimeClient::catchUp(quint64 generation)
     m_buffer.clear();
     m_buffering = false;
     std::stable_sort(all.begin(), all.end(), [](const Json &a, const Json &b) {
-        return realtimeEventId(a).value_or(0) < realtimeEventId(b).value_or(0);
+        return eventId(a).value_or(0) < eventId(b).value_or(0);
     });
     for (const Json &event : std::as_const(all))
         ingest(event);
@@ -329,7 +361,10 @@ void PosRealtimeClient::onTransportDisconnected(quint64 generation)
 
 void PosRealtimeClient::ingest(const Json &event)
 {
-    const std::optional<qint64> id = realtimeEventId(event);
+    const std::optional<qint64> id = eventId(event);
+    if (!id && event.is_object() && event.contains("id") && !event.at("id").is_null())
+        qWarning().noquote() << QString::fromLatin1(kRealtimeLogPrefix)
+                + QStringLiteral("event dropped: its id %1 is no event id").arg(PosJson::textOf(event.at("id")).value_or(QString()));
     if (!id || *id <= 0 || m_seen.contains(*id))
         return;
     m_seen.insert(*id);
@@ -374,29 +409,25 @@ void PosRealtimeClient::dispatch(qint64 id, const Json &event)
 
     if (name == QLatin1String("order.created") || name == QLatin1String("order.updated")
         || name == QLatin1String("order.cancelled")) {
-        const qint64 tableId = realtimeWhole(payload, "table_id");
-        const qint64 orderId = realtimeWhole(payload, "order_id");
-        if (tableId > 0)
-            hub.notifyReconciled(QString::number(tableId));
+        const OrderEvent order = readOrderEvent(payloadValue ? *payloadValue : emptyPayload, id);
+        if (order.tableId > 0)
+            hub.notifyReconciled(QString::number(order.tableId));
         hub.notifyReconcileAll();
-        if (payload.isTrue("web_table_alert") && tableId > 0 && orderId > 0) {
-            PosRealtimeHooks::WebTableAlert alert;
-            alert.itemsCount = payload.wholeNumber("items_count");
-            alert.key = QStringLiteral("ws:%1:%2").arg(orderId).arg(id);
-            alert.orderId = orderId;
-            alert.tableId = tableId;
-            alert.tableLabel = payload.text("table_label");
-            alert.total = payload.number("total");
+        if (order.alertFlagged && !order.alert)
+            qWarning().noquote() << QString::fromLatin1(kRealtimeLogPrefix)
+                    + QStringLiteral("the web-table alert of event %1 names no table and order, or its figures do not read; not raised").arg(id);
+        if (order.alert) {
             if (m_hooks.raiseWebTableAlert)
-                m_hooks.raiseWebTableAlert(alert);
+                m_hooks.raiseWebTableAlert(*order.alert);
         } else if (name == QLatin1String("order.created") && m_hooks.pollOnlineOrders) {
             m_hooks.pollOnlineOrders();
         }
         if (m_hooks.wakePrintStation)
             m_hooks.wakePrintStation();
     } else if (name == QLatin1String("table.updated")) {
-        if (const std::optional<QString> table = payload.text("table_id"))
-            hub.notifyReconciled(*table);
+        // A table key is the table's id in digits: "12.0" or "-3" would name no table.
+        if (const qint64 table = realtimeId(payload, "table_id"); table > 0)
+            hub.notifyReconciled(QString::number(table));
         hub.notifyReconcileAll();
     } else if (name == QLatin1String("payment.completed")) {
         hub.notifyQueueChanged();

@@ -90,6 +90,22 @@ public:
     // The object events of a replay page, in page order; none when the body is not JSON.
     static std::optional<QList<Json>> replayEvents(QByteArrayView body);
 
+    // An event's id by the one rule of ids: an integer, a whole real or integer text ("3");
+    // none for 2.7 (it is not event 2) and for anything else.
+    static std::optional<qint64> eventId(const Json &event);
+    // What an order event names, each id by the one rule of ids (0 when it does not read), and
+    // the web-table alert it raises: only when flagged with a table and an order above 0, and
+    // only when its figures read (a count that is a whole number from 0 to 2^53, a total that is
+    // a number within 10^15, each when sent).
+    struct OrderEvent
+    {
+        qint64 tableId = 0;
+        qint64 orderId = 0;
+        bool alertFlagged = false;
+        std::optional<PosRealtimeHooks::WebTableAlert> alert;
+    };
+    static OrderEvent readOrderEvent(const Json &payload, qint64 eventId);
+
 signals:
     // An event was dispatched (after its signals were sent).
     void dispatched(qint64 id, const QString &event);

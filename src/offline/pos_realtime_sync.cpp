@@ -23,7 +23,9 @@ QCoro::Task<void> PosRealtimeSync::configureFromBootstrap(Json bootstrap, std::o
         const QString channel = r.text("channel", QStringLiteral("pos-events"));
         const QString replayPath = r.text("replay_url", PosRealtimeClient::defaultReplayPath);
         const QString transport = r.text("transport", QStringLiteral("bridge"));
-        const qint64 latest = r.wholeNumber("latest_event_id", 0);
+        // An event id as the events' own read: 120.5 is no event, and does not move the cursor.
+        const Json *latestValue = r.value("latest_event_id");
+        const qint64 latest = latestValue ? PosJson::wholeNumberOrIntegerText(*latestValue).value_or(0) : 0;
         co_await stop();
         auto client = std::make_shared<PosRealtimeClient>(origin, channel, replayPath, *token, transport, *address,
                                                           m_hooks, m_options);

@@ -168,10 +168,21 @@ Json PosStateReconciler::patchedOrder(Json order, const Json &payload, PosMutati
         for (const Json &item : payload["items"]) {
             if (!hasValue(item, "item_id") || next >= lineIds.size())
                 continue;
+            const qint64 lineId = lineIds.at(next++);
+            // Read as the server's lines are: "٣" is 3. An item or a quantity that does not read
+            // ("1e19", true, "12kg") shows no line rather than a line of item 0 or of 1; the change
+            // itself goes as queued, and the server's answer shows what it made of it.
+            const std::optional<qint64> itemId = integerOf(item["item_id"]);
+            const std::optional<double> qty = hasValue(item, "qty") ? PosJson::quantityValue(item["qty"]) : 1.0;
+            if (!itemId || *itemId < 1 || !qty) {
+                qWarning().noquote() << QStringLiteral("PosStateReconciler: an added item of table %1 does not read; no optimistic line: %2")
+                                            .arg(PosMutationRecord::tableOf(payload), PosMutationRecord::jsonText(item));
+                continue;
+            }
             Json line = Json::object();
-            line["id"] = lineIds.at(next++);
-            line["item_id"] = integerOf(item["item_id"]).value_or(0);
-            line["qty"] = hasValue(item, "qty") && item["qty"].is_number() ? item["qty"].get<double>() : 1.0;
+            line["id"] = lineId;
+            line["item_id"] = *itemId;
+            line["qty"] = *qty;
             line["name"] = hasValue(item, "name") ? item["name"] : Json("…");
             line["unit_price"] = hasValue(item, "unit_price") ? item["unit_price"] : Json(0);
             line["line_total"] = 0;
@@ -207,8 +218,14 @@ Json PosStateReconciler::patchedOrder(Json order, const Json &payload, PosMutati
             for (Json &line : order["items"]) {
                 if (!line.is_object() || !line.contains("id") || integerOf(line["id"]) != lineId)
                     continue;
-                if (hasValue(payload, "qty"))
-                    line["qty"] = payload["qty"];
+                if (hasValue(payload, "qty")) {
+                    // A quantity that does not read leaves the line as it was, never 1 of it.
+                    if (const std::optional<double> qty = PosJson::quantityValue(payload["qty"]))
+                        line["qty"] = payload["qty"].is_number() ? payload["qty"] : Json(*qty);
+                    else
+                        qWarning().noquote() << QStringLiteral("PosStateReconciler: the quantity of a line edit of table %1 does not read: %2")
+                                                    .arg(PosMutationRecord::tableOf(payload), PosMutationRecord::jsonText(payload["qty"]));
+                }
                 if (hasValue(payload, "notes"))
                     line["notes"] = payload["notes"];
             }

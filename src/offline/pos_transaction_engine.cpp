@@ -1,6 +1,7 @@
 #include "offline/pos_transaction_engine.h"
 
 #include "core/pos_api_exception.h"
+#include "core/pos_json_reader.h"
 #include "core/pos_network_exception.h"
 #include "core/pos_uuid.h"
 #include "offline/connectivity_probe.h"
@@ -54,8 +55,9 @@ void markOfflineUi(OptimisticSyncState &state, PosMutationType kind, const Json 
     const Json *line = payload.contains("order_item_id") ? &payload["order_item_id"]
                        : payload.contains("line_id")     ? &payload["line_id"]
                                                          : nullptr;
-    if (line && line->is_number())
-        state.markOrderItem(table, qint64(line->get<double>()), mutationId);
+    // By the one rule of ids: 5.5 is not line 5, and 1e300 no line at all.
+    if (const std::optional<qint64> id = line ? PosJson::wholeNumberOrIntegerText(*line) : std::nullopt)
+        state.markOrderItem(table, *id, mutationId);
 }
 
 // A claimed change that is to be sent later goes back to pending. When that cannot be written

@@ -97,6 +97,51 @@ private slots:
         QVERIFY(runTask(f.offline->store.loadPending()).isEmpty());
     }
 
+    // A stored copy of the table that the id and quantity rules refuse (an earlier version kept a
+    // line of "12kg", a line id 5.5, an item "1e19" or order 7.9) is taken as none: the table
+    // opens with the server's order, and a kitchen send queued while such a copy is stored
+    // answers with an order that reads and reaches the server once.
+    void aStoredCopyThatDoesNotReadIsTakenAsNone_data()
+    {
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quantity 12kg") << "/items/0/qty" << R"("12kg")";
+        QTest::newRow("line id 5.5") << "/items/0/id" << "5.5";
+        QTest::newRow("item id 1e19") << "/items/0/item_id" << R"("1e19")";
+        QTest::newRow("order id 7.9") << "/id" << "7.9";
+    }
+    void aStoredCopyThatDoesNotReadIsTakenAsNone()
+    {
+        QFETCH(QString, pointer);
+        QFETCH(QString, value);
+        ApplicationFixture f;
+        f.openOrder(6, {{101, 1}});
+        Json damaged = f.serverOrder(6);
+        damaged[Json::json_pointer(pointer.toStdString())] = Json::parse(value.toStdString());
+        runTask(f.db().upsertOrderSnapshot(QStringLiteral("6"), damaged));
+
+        auto bundle = f.flow(6);
+        runTask(bundle->table()->bootstrap());
+        QCOMPARE(ApplicationFixture::sessionLines(*bundle), f.serverLines(6));
+
+        // Left behind again (by the other process of an earlier version), then a kitchen send
+        // queued with the network gone.
+        runTask(f.db().upsertOrderSnapshot(QStringLiteral("6"), damaged));
+        f.takeNetworkDown();
+        QCOMPARE(bundle->order()->beginKitchenDispatch(), 1);
+        const OrderFlowHandler::KitchenDispatchResult sent = runTask(bundle->order()->completeKitchenDispatch());
+        QCOMPARE(sent.printedCount, 1);
+        QCOMPARE(bundle->session()->orderState.kitchenPendingLineCount(), 0);
+        QVERIFY(runTask(f.db().loadOrderSnapshot(QStringLiteral("6"))));
+        QCOMPARE(runTask(f.offline->store.loadPending()).size(), 1);
+
+        f.server.clearFaults();
+        f.replayQueue();
+        QCOMPARE(offlineFlowKinds(f.restaurant.changesFor(QStringLiteral("6"))).count(QStringLiteral("dispatch")), 1);
+        QVERIFY(runTask(f.offline->store.loadPending()).isEmpty());
+        QVERIFY(f.serverOrder(6)["items"][0]["kitchen_dispatched"].get<bool>());
+    }
+
     // The other process takes the file's write lock before the addition is written, or once its
     // queue row is written (while the terminal asks whether the network is there), and keeps it
     // beyond the busy time. The cashier reads that nothing was saved only when nothing was

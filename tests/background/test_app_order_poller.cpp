@@ -75,6 +75,18 @@ struct PollerRig
         now += PosActivityTracker::idleAfterMs;
         tracker.tick();
     }
+    // The real-time feed of the print agent, over the stand-in's, wired to this poller: the
+    // client the bootstrap started.
+    PosRealtimeClient *startFeed(standin::EventFeed &feed, const QString &transport, std::function<void()> wake)
+    {
+        feed.advertise(transport);
+        posInstallRealtimeFeed(*poller, std::move(wake));
+        PosRealtimeClient::Options o;
+        o.prefs = &f.prefs.prefs();
+        PosRealtimeSync::instance().setOptions(o);
+        runTask(f.api->bootstrap());
+        return PosRealtimeSync::instance().client();
+    }
     qint64 placeTableOrder(qint64 tableId)
     {
         return f.restaurant.placeOnlineOrder(QStringLiteral("dine_in"), tableId, {{401, 2.0, std::nullopt}});
@@ -245,6 +257,32 @@ private slots:
         QVERIFY(patches.first().second.awaitingAccept());
     }
 
+    // The figures a guest's table order puts on its tile read by the rules of money and counts: a
+    // total of 1e300 or a count of -5 leaves the tile to the plan's next read (never 400 digits,
+    // -5 or a count cut to 2); the order itself is still announced.
+    void tableOrderFiguresThatDoNotReadLeaveTheTile_data()
+    {
+        QTest::addColumn<QString>("figures");
+        QTest::newRow("total 1e300") << R"("itemsCount":3,"total":1e300)";
+        QTest::newRow("total text 1e300") << R"("itemsCount":3,"total":"1e300")";
+        QTest::newRow("-5 items") << R"("items_count":-5,"total":4500)";
+        QTest::newRow("-2500 items") << R"("itemsCount":-2500,"total":4500)";
+        QTest::newRow("2.5 items") << R"("items_count":2.5,"total":4500)";
+    }
+    void tableOrderFiguresThatDoNotReadLeaveTheTile()
+    {
+        QFETCH(QString, figures);
+        PollerRig r;
+        r.startAndSettle();
+        const QString answer = QStringLiteral(R"({"has_new":true,"pending_count":1,"kitchen_sig":"",)"
+                                              R"("latest":{"id":90,"order_channel":"web","service_type":"dine_in","pos_floor_table_id":12,%1}})")
+                                   .arg(figures);
+        r.f.server.setFault(QStringLiteral("GET"), kPollerPollPath, standin::Response::raw(200, answer.toUtf8(), "application/json"), 1);
+        runTask(r.poller->pollNow());
+        QCOMPARE(r.alerts, 1);
+        QVERIFY(PosFloorPlanLiveSync::instance().patches().isEmpty());
+    }
+
     // Idle with no table screen: no request, a poll every 30 s; three failures counted while
     // active and then idle: 20 s.
     void idleMakesNoRequest()
@@ -347,15 +385,8 @@ private slots:
         PollerRig r;
         standin::EventFeed feed(r.f.restaurant, r.f.server);
         QVERIFY(feed.listen());
-        feed.advertise(QStringLiteral("reverb"));
         int wakes = 0;
-        posInstallRealtimeFeed(*r.poller, [&wakes] { ++wakes; });
-        PosRealtimeClient::Options o;
-        o.prefs = &r.f.prefs.prefs();
-        PosRealtimeSync::instance().setOptions(o);
-
-        runTask(r.f.api->bootstrap());
-        PosRealtimeClient *client = PosRealtimeSync::instance().client();
+        PosRealtimeClient *client = r.startFeed(feed, QStringLiteral("reverb"), [&wakes] { ++wakes; });
         QVERIFY(client);
         QCOMPARE(client->transport(), QStringLiteral("reverb"));
         QTRY_COMPARE(feed.subscribedSockets(), 1);
@@ -372,6 +403,42 @@ private slots:
         runTask(r.f.api->bootstrap());
         QVERIFY(!PosRealtimeSync::instance().client());
         QTRY_COMPARE(feed.openSockets(), 0);
+        PosApi::setRealtimeConfigurator({});
+        PosRealtimeSync::instance().setHooks({});
+    }
+
+    // Over the real-time feed, an alert whose order or figures do not read (order 44.9, a total
+    // of 1e300, -5 items) puts nothing on the floor tile and raises no alert: the online orders
+    // are polled, as for a new order without an alert.
+    void hostileWebTableAlertsLeaveTheTile_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::newRow("order 44.9") << R"({"table_id":3,"order_id":44.9,"web_table_alert":true,"items_count":2,"total":4500})";
+        QTest::newRow("total 1e300") << R"({"table_id":3,"order_id":44,"web_table_alert":true,"items_count":2,"total":1e300})";
+        QTest::newRow("-5 items") << R"({"table_id":3,"order_id":44,"web_table_alert":true,"items_count":-5,"total":4500})";
+        QTest::newRow("-2500 items") << R"({"table_id":3,"order_id":44,"web_table_alert":true,"items_count":-2500,"total":4500})";
+    }
+    void hostileWebTableAlertsLeaveTheTile()
+    {
+        QFETCH(QString, payload);
+        PollerRig r;
+        r.startAndSettle();
+        standin::EventFeed feed(r.f.restaurant, r.f.server);
+        QVERIFY(feed.listen());
+        PosRealtimeClient *client = r.startFeed(feed, QStringLiteral("bridge"), [] {});
+        QVERIFY(client);
+        QTRY_VERIFY(client->isLive());
+        r.f.forgetRequests();
+
+        QSignalSpy dispatched(client, &PosRealtimeClient::dispatched);
+        feed.sendEventFrame(QStringLiteral("order.created"),
+                            QStringLiteral(R"({"id":500,"event":"order.created","payload":%1})").arg(payload));
+        QVERIFY(dispatched.count() > 0 || dispatched.wait());
+        QTRY_COMPARE(r.requests(kPollerPollPath), 1);
+        QCOMPARE(r.alerts, 0);
+        QVERIFY(PosFloorPlanLiveSync::instance().patches().isEmpty());
+
+        runTask(PosRealtimeSync::instance().stop());
         PosApi::setRealtimeConfigurator({});
         PosRealtimeSync::instance().setHooks({});
     }

@@ -397,6 +397,71 @@ private slots:
         }
     }
 
+    // A count (items on a table) is a whole number from 0 up to 2^53, as an id reads; anything
+    // else is refused in either mode, never shown as 0 or cut.
+    void counts_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<OptInt>("count");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("3") << "3" << OptInt(3) << false;
+        QTest::newRow("0") << "0" << OptInt(0) << false;
+        QTest::newRow("text 3") << "\"3\"" << OptInt(3) << false;
+        QTest::newRow("3.0") << "3.0" << OptInt(3) << false;
+        QTest::newRow("2^53") << "9007199254740992" << OptInt(9007199254740992) << false;
+        QTest::newRow("missing") << "null" << OptInt() << false;
+        QTest::newRow("-5") << "-5" << OptInt() << true;
+        QTest::newRow("-2500") << "-2500" << OptInt() << true;
+        QTest::newRow("text -2,500") << "\"-2,500\"" << OptInt() << true;
+        QTest::newRow("2.5") << "2.5" << OptInt() << true;
+        QTest::newRow("2^53 + 2") << "9007199254740994" << OptInt() << true;
+        QTest::newRow("1e300") << "1e300" << OptInt() << true;
+        QTest::newRow("text 1e19") << "\"1e19\"" << OptInt() << true;
+        QTest::newRow("word") << "\"abc\"" << OptInt() << true;
+        QTest::newRow("boolean") << "true" << OptInt() << true;
+    }
+    void counts()
+    {
+        QFETCH(QString, json);
+        QFETCH(OptInt, count);
+        QFETCH(bool, refused);
+        const Json object = Json::parse("{\"v\":" + json.toStdString() + "}");
+        for (const PosJsonReader &reader : {PosJsonReader::tolerant(object), PosJsonReader::strict(object)}) {
+            QCOMPARE(!errorText([&] { reader.count("v"); }).isEmpty(), refused);
+            if (!refused)
+                QCOMPARE(reader.count("v"), count);
+        }
+        QCOMPARE(PosJson::countValue(object["v"]), refused || object["v"].is_null() ? OptInt() : count);
+    }
+
+    // An id that must be a number reads as an id does, text aside.
+    void numericIds_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<OptInt>("id");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("5") << "5" << OptInt(5) << false;
+        QTest::newRow("5.0") << "5.0" << OptInt(5) << false;
+        QTest::newRow("-1") << "-1" << OptInt(-1) << false;
+        QTest::newRow("missing") << "null" << OptInt() << false;
+        QTest::newRow("5.5") << "5.5" << OptInt() << true;
+        QTest::newRow("1e19") << "1e19" << OptInt() << true;
+        QTest::newRow("text 5") << "\"5\"" << OptInt() << true;
+        QTest::newRow("boolean") << "true" << OptInt() << true;
+    }
+    void numericIds()
+    {
+        QFETCH(QString, json);
+        QFETCH(OptInt, id);
+        QFETCH(bool, refused);
+        const Json object = Json::parse("{\"v\":" + json.toStdString() + "}");
+        for (const PosJsonReader &reader : {PosJsonReader::tolerant(object).withNumericText(), PosJsonReader::strict(object)}) {
+            QCOMPARE(!errorText([&] { reader.numericId("v"); }).isEmpty(), refused);
+            if (!refused)
+                QCOMPARE(reader.numericId("v"), id);
+        }
+    }
+
     void numberTextKinds_data()
     {
         QTest::addColumn<QString>("text");

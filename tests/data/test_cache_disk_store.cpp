@@ -1,4 +1,5 @@
 #include "cache_fixture.h"
+#include "core/pos_json_type_error.h"
 #include "data/cache/pos_cache_entity_codec.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
@@ -151,8 +152,11 @@ private slots:
         QCOMPARE(back.snapshot().snapshot(), answer);
         // Anything but exactly false is active.
         const PosDebtAccountsEntity loose = PosCacheEntityCodec::debtAccountsMetaFromJson(
-            Json{{"accounts", Json::array({Json{{"id", 2.9}, {"name", 17}, {"is_active", 0}}})}, {"snapshot", 3}});
+            Json{{"accounts", Json::array({Json{{"id", 2.0}, {"name", 17}, {"is_active", 0}}})}, {"snapshot", 3}});
         QCOMPARE(loose.accounts()[0].id(), std::optional<qint64>(2));
+        // Account 2.9 is not account 2: the copy is refused (and read from the server again).
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosCacheEntityCodec::debtAccountsMetaFromJson(
+                                                       Json{{"accounts", Json::array({Json{{"id", 2.9}, {"name", "x"}}})}}));
         QCOMPARE(loose.accounts()[0].name(), QStringLiteral("17"));
         QVERIFY(loose.accounts()[0].isActive());
         QCOMPARE(loose.snapshot().snapshot(), Json::object());

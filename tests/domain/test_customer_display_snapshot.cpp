@@ -1,3 +1,4 @@
+#include "core/pos_json_type_error.h"
 #include "domain/view_models/customer_display_snapshot.h"
 #include "support/test_registry.h"
 
@@ -79,9 +80,8 @@ private slots:
             << 0.0 << 0.0 << dinar;
         QTest::newRow("text element among two lines skipped")
             << R"({"lines":[{"name":"a"},"oops",{"name":"b"}],"total":750})" << 2 << 0.0 << 750.0 << 0.0 << dinar;
-        QTest::newRow("mistyped amounts and symbol") << R"({"lines":{},"subtotal":"1000","total":true,)"
-                                                        R"("discount":[5],"currency_symbol":7})"
-                                                     << 0 << 0.0 << 0.0 << 0.0 << dinar;
+        QTest::newRow("mistyped lines and symbol") << R"({"lines":{},"currency_symbol":7})" << 0 << 0.0 << 0.0 << 0.0 << dinar;
+        QTest::newRow("amounts at 10^15") << R"({"subtotal":1e15,"total":-1e15})" << 0 << 1e15 << -1e15 << 0.0 << dinar;
         QTest::newRow("values read") << R"({"subtotal":1000,"total":750.5,"discount":249.5,"currency_symbol":"€"})"
                                      << 0 << 1000.0 << 750.5 << 249.5 << QStringLiteral("€");
     }
@@ -116,8 +116,11 @@ private slots:
                                                     << true << QString("");
         QTest::newRow("null subtitle is none") << R"({"qty":2.5,"subtitle":null})" << "" << 2.5 << 0.0 << false
                                                << QString();
-        QTest::newRow("mistyped values") << R"({"name":5,"qty":"2","line_total":{},"subtitle":3})" << "" << 0.0
-                                         << 0.0 << false << QString();
+        QTest::newRow("mistyped texts") << R"({"name":5,"qty":2,"subtitle":3})" << "" << 2.0 << 0.0 << false << QString();
+        // The quantity as every order line reads it: text in any script's digits, never "×0".
+        QTest::newRow("quantity text 2") << R"({"name":"Tea","qty":"2"})" << "Tea" << 2.0 << 0.0 << false << QString();
+        QTest::newRow("quantity ٣") << R"({"name":"Tea","qty":"٣"})" << "Tea" << 3.0 << 0.0 << false << QString();
+        QTest::newRow("quantity 1,5") << R"({"name":"Tea","qty":"1,5"})" << "Tea" << 1.5 << 0.0 << false << QString();
     }
     void lineReading()
     {
@@ -134,6 +137,28 @@ private slots:
         QCOMPARE(l.subtitle().has_value(), hasSubtitle);
         if (hasSubtitle)
             QCOMPARE(*l.subtitle(), subtitle);
+    }
+
+    // A figure that does not read makes the whole snapshot unreadable (the display keeps what it
+    // showed): never "×0" or "×1" for a quantity, never 0 for an amount, nothing 400 digits wide.
+    void unreadableFiguresRefuseTheSnapshot_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("quantity 12kg") << R"({"lines":[{"name":"Tea","qty":"12kg","line_total":500}]})";
+        QTest::newRow("quantity 1e300") << R"({"lines":[{"name":"Tea","qty":1e300,"line_total":500}]})";
+        QTest::newRow("quantity text 1e400") << R"({"lines":[{"name":"Tea","qty":"1e400","line_total":500}]})";
+        QTest::newRow("quantity true") << R"({"lines":[{"name":"Tea","qty":true,"line_total":500}]})";
+        QTest::newRow("line total 1e300") << R"({"lines":[{"name":"Tea","qty":1,"line_total":1e300}]})";
+        QTest::newRow("line total an object") << R"({"lines":[{"name":"Tea","qty":1,"line_total":{}}]})";
+        QTest::newRow("subtotal text") << R"({"subtotal":"1000"})";
+        QTest::newRow("total true") << R"({"total":true})";
+        QTest::newRow("total 1e300") << R"({"total":1e300})";
+        QTest::newRow("discount a list") << R"({"discount":[5]})";
+    }
+    void unreadableFiguresRefuseTheSnapshot()
+    {
+        QFETCH(QString, json);
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, CustomerDisplaySnapshot::fromJson(parseSnapshot(json)));
     }
 };
 

@@ -143,7 +143,9 @@ private slots:
 
     void orderSummaries()
     {
-        QCOMPARE(posOrderSummaryFromMap(parse(QStringLiteral(R"({"id":3.7})"))).id(), OptInt(3));
+        QCOMPARE(posOrderSummaryFromMap(parse(QStringLiteral(R"({"id":3.0})"))).id(), OptInt(3));
+        // Order 3.7 is not order 3: it never shows as "#3".
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, posOrderSummaryFromMap(parse(QStringLiteral(R"({"id":3.7})"))));
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, posOrderSummaryFromMap(parse(QStringLiteral(R"({"id":"12.0","status":null})"))));
         QCOMPARE(posOrderSummaryFromMap(parse(QStringLiteral(R"({"status":5})"))).status(), QStringLiteral("5"));
 
@@ -361,12 +363,14 @@ private slots:
         QVERIFY(PosDebtAccountsResponseDomain::toEntity(PosDebtAccountsResponse::fromJson(parse(QStringLiteral(R"({"types":[1]})"))))
                     .typeLabels()
                     .isEmpty());
-        // Two accounts of ids outside 64 bits would both have none: the list is refused, whether
-        // the ids come as numbers or as text.
-        for (const char *ids : {R"({"accounts":[{"id":1e19,"name":"A"},{"id":-1e19,"name":"B"}]})",
-                                R"({"accounts":[{"id":"18446744073709551616","name":"A"},{"id":"99999999999999999999","name":"B"}]})"})
-            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError,
-                                     PosDebtAccountsResponseDomain::toEntity(PosDebtAccountsResponse::fromJson(parse(QString::fromUtf8(ids)))));
+        // Accounts of ids outside 64 bits would both have none: each is left out, whether the ids
+        // come as numbers or as text, and the account that reads stays.
+        for (const char *ids : {R"({"accounts":[{"id":1e19,"name":"A"},{"id":-1e19,"name":"B"},{"id":3,"name":"C"}]})",
+                                R"({"accounts":[{"id":"18446744073709551616","name":"A"},{"id":"99999999999999999999","name":"B"},{"id":3,"name":"C"}]})"}) {
+            const PosDebtAccountsEntity read = PosDebtAccountsResponseDomain::toEntity(PosDebtAccountsResponse::fromJson(parse(QString::fromUtf8(ids))));
+            QCOMPARE(read.accounts().size(), 1);
+            QCOMPARE(read.accounts().first().id(), OptInt(3));
+        }
     }
 
     void settingsPresets()
@@ -413,7 +417,7 @@ private slots:
     {
         const PosTableOrderEntity entity = tableOrder(QStringLiteral(R"({
             "table_id":"12","table_label":"T12","void_jobs":[{"id":1},2],"jobs":[{"id":3},"x",{"id":4}],
-            "printed_count":2.9,"to_table_id":14.7,"to_table_label":"T14",
+            "printed_count":2.9,"to_table_id":14.0,"to_table_label":"T14",
             "order":{"id":1,"items":[{"id":7.0,"name":"Tea"},{"id":"8"},5]},
             "from_order":{"id":1,"items":[{"id":7}]},"to_order":{"id":2,"items":[{"id":9},{"id":10}]}})"));
         QVERIFY(entity.hasEmbeddedOrder());
@@ -435,6 +439,8 @@ private slots:
 
         // A table id that is no id refuses the answer (unholdableTableIds, idsThatAreNoIntegerText).
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, tableOrder(QStringLiteral(R"({"table_id":true})")));
+        // Lines moved to table 14.7 did not go to table 14.
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, tableOrder(QStringLiteral(R"({"to_table_id":14.7})")));
         const PosTableOrderEntity bare = tableOrder(QStringLiteral(R"({"void_jobs":"x","order":[1]})"));
         QVERIFY(!bare.hasEmbeddedOrder());
         QVERIFY(!bare.embeddedOrder());

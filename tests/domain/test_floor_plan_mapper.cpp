@@ -38,7 +38,7 @@ private slots:
     void floorDefaults()
     {
         const QList<PosFloorView> floors = FloorPlanMapper::floorsFromEntity(
-            plan(R"({"floors":[{"id":3.9,"tables":[{"id":12}]},
+            plan(R"({"floors":[{"id":3.0,"tables":[{"id":12}]},
                                {"section":"","show_grid":0,"snap_to_grid":false,"grid_size":null},
                                "not a floor"]})"));
         QCOMPARE(floors.size(), 2);
@@ -227,8 +227,10 @@ private slots:
 
     void transferPicker()
     {
+        // Tables without a key (no id, 0 or -1: the plan's own, kept to be saved back) are no target.
         const PosFloorPlanEntity p = plan(
-            R"({"floors":[{"name":"   ","tables":[{"id":1,"label":" T1 "},{"id":2,"label":"T2","is_open":true}]},
+            R"({"floors":[{"name":"   ","tables":[{"id":1,"label":" T1 "},{"id":2,"label":"T2","is_open":true},{"id":-1,"label":"X"},)"
+            R"({"id":0,"label":"Y"},{"label":"Z"}]},
                           {"name":" Roof ","tables":[{"id":3,"label":"T3"}]},
                           {"name":"Only current","tables":[{"id":9,"label":"Me"}]},
                           {"name":"Drivers","section":"delivery","tables":[{"id":20,"label":"D1"}]}]})");

@@ -1,3 +1,4 @@
+#include "core/pos_json_type_error.h"
 #include "domain/view_models/pos_menu_category_view.h"
 #include "domain/view_models/pos_menu_item_view.h"
 #include "domain/view_models/table_settlement_mapper.h"
@@ -155,7 +156,7 @@ private slots:
     void itemDefaultsAndVariants()
     {
         const auto item = PosMenuItemView::fromSnapshot(JsonSnapshot::fromJson(Json::parse(
-            R"({"id":7.9,"name":"Shirt","sold_by_weight":1,"has_variants":true,
+            R"({"id":7.0,"name":"Shirt","sold_by_weight":1,"has_variants":true,
                 "variants":[{"id":70,"label":"Red M","color":"Red","size":"M"},{"id":71,"final_price":2500.5}]})")));
         QVERIFY(item);
         QCOMPARE(item->id(), 7);
@@ -193,6 +194,29 @@ private slots:
         QCOMPARE(items[0].variants().size(), 1);
         QCOMPARE(items[0].variants()[0].id(), 5);
         QCOMPARE(items[1].name(), QStringLiteral("Tea"));
+    }
+
+    // Ids by the one rule of ids: item 5.5 is not item 5, nor variant 2.5 variant 2, nor section
+    // 1.5 section 1: each is skipped as an element without an id is. An item's section 3.5 fails
+    // as a section given as text does.
+    void idsThatAreNotWholeAreSkipped()
+    {
+        const PosMenuCatalogEntity m = menuOf(R"([{"id":1.5,"name":"Half"},{"id":2.0,"name":"Two"}])",
+                                            R"([{"id":5.5,"name":"Kebab"},{"id":5,"name":"Tea","variants":[{"id":2.5},{"id":2}]}])");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Menu category skipped"));
+        const QList<PosMenuCategoryView> categories = PosMenuCategoryView::listFromMenu(m);
+        QCOMPARE(categories.size(), 1);
+        QCOMPARE(categories[0].id(), 2);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Menu item skipped: no usable numeric id: 5.5"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Menu variant skipped: no usable numeric id: 2.5"));
+        const QList<PosMenuItemView> items = PosMenuItemView::listFromMenu(m);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].id(), 5);
+        QCOMPARE(items[0].variants().size(), 1);
+        QCOMPARE(items[0].variants()[0].id(), 2);
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError,
+                                 PosMenuItemView::fromSnapshot(JsonSnapshot(Json::parse(R"({"id":6,"category_id":3.5})"))));
+        QCOMPARE(PosMenuItemView::fromSnapshot(JsonSnapshot(Json::parse(R"({"id":6,"category_id":3.0})")))->categoryId(), 3);
     }
 
     void settlementRoundTrip()

@@ -103,6 +103,11 @@ private slots:
         QTest::newRow("font text") << R"({"stations":[{"key":"a","font_size":"12"}]})";
         QTest::newRow("category id missing") << R"({"categories":[{"name":"x"}]})";
         QTest::newRow("item id text") << R"({"items":[{"id":"4"}]})";
+        // By the one rule of ids: a route for item 5.5 is not item 5's (saved back, it would be).
+        QTest::newRow("item id 5.5") << R"({"items":[{"id":5.5}]})";
+        QTest::newRow("category id 2.5") << R"({"categories":[{"id":2.5}]})";
+        QTest::newRow("item's section 2.5") << R"({"items":[{"id":5,"category_id":2.5}]})";
+        QTest::newRow("item id beyond 64 bits") << R"({"items":[{"id":1e19}]})";
         QTest::newRow("item not object") << R"({"items":["x"]})";
         QTest::newRow("paper text") << R"({"general_report_layout":{"paper_mm":"80"}})";
         QTest::newRow("old font text") << R"({"general_report_layout":{"font_size":"9"}})";

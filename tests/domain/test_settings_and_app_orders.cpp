@@ -115,6 +115,8 @@ private slots:
         QCOMPARE(list[1].counterTableLabel(), std::nullopt);
         QCOMPARE(list[2].name(), QStringLiteral("B"));
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosRegisterInfo::fromJson(Json::parse(R"({"id":"2"})")));
+        // Register 2.5 is not register 2: it fails as text does.
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosRegisterInfo::fromJson(Json::parse(R"({"id":2.5})")));
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosRegisterInfo::fromJson(Json::parse(R"({"sort_order":"2"})")));
     }
 

@@ -100,6 +100,9 @@ const QList<DomainRefusal> &tableEngineRefusals()
          "items.invalid_item_id", QStringLiteral("Invalid item_id at index 0")},
         {"item_id 0.5", [] { E::prepareAddItems(engineItems(R"([{"item_id":0.5}])"), std::nullopt, QStringLiteral("4")); },
          "items.invalid_item_id", QStringLiteral("Invalid item_id at index 0")},
+        // Item 5.5 is not item 5: refused, never sent as another dish.
+        {"item_id 5.5", [] { E::prepareAddItems(engineItems(R"([{"item_id":5.5}])"), std::nullopt, QStringLiteral("4")); },
+         "items.invalid_item_id", QStringLiteral("Invalid item_id at index 0")},
         {"item_id 1e300",
          [] { E::prepareAddItems(engineItems(R"([{"item_id":5},{"item_id":1e300}])"), std::nullopt, QStringLiteral("4")); },
          "items.invalid_item_id", QStringLiteral("Invalid item_id at index 1")},
@@ -118,6 +121,9 @@ const QList<DomainRefusal> &tableEngineRefusals()
          QStringLiteral("Quantity must be greater than zero (item index 0)")},
         {"variant_id 0",
          [] { E::prepareAddItems(engineItems(R"([{"item_id":5,"variant_id":0}])"), std::nullopt, QStringLiteral("4")); },
+         "items.invalid_variant_id", QStringLiteral("Invalid variant_id at index 0")},
+        {"variant_id 2.5",
+         [] { E::prepareAddItems(engineItems(R"([{"item_id":5,"variant_id":2.5}])"), std::nullopt, QStringLiteral("4")); },
          "items.invalid_variant_id", QStringLiteral("Invalid variant_id at index 0")},
         {"variant_id text",
          [] { E::prepareAddItems(engineItems(R"([{"item_id":5,"variant_id":"big"}])"), std::nullopt, QStringLiteral("4")); },
@@ -278,7 +284,7 @@ private slots:
     void additionsKeepOnlyItemQtyAndVariant()
     {
         const TableAddItemsCommand c = E::prepareAddItems(
-            engineItems(R"([{"item_id":5.9,"notes":"no salt","price":100},{"item_id":7,"qty":2.5,"variant_id":3.2},
+            engineItems(R"([{"item_id":5.0,"notes":"no salt","price":100},{"item_id":7,"qty":2.5,"variant_id":3.0},
                       {"item_id":8,"qty":null,"variant_id":null}])"),
             12, QStringLiteral(" 4 "));
         QCOMPARE(c.tableKey, QStringLiteral("4"));
@@ -464,7 +470,7 @@ private slots:
         QTest::addColumn<std::optional<qint64>>("id");
         QTest::addColumn<qint64>("lines");
         QTest::addColumn<qint64>("version");
-        QTest::newRow("numbers") << R"({"id":12.7,"items":[1,{},null],"state_version":7.9})" << std::optional<qint64>(12)
+        QTest::newRow("numbers") << R"({"id":12.0,"items":[1,{},null],"state_version":7.9})" << std::optional<qint64>(12)
                                  << qint64(3) << qint64(7);
         QTest::newRow("id as text, revision") << R"({"id":" 12","state_version":null,"revision":3})"
                                               << std::optional<qint64>(12) << qint64(0) << qint64(3);
@@ -484,6 +490,13 @@ private slots:
         const TableOrderView fromEntity = E::viewFromEntity(engineOrder(order.toUtf8().constData()));
         QCOMPARE(fromEntity.orderId, id);
         QCOMPARE(fromEntity.activeLineCount, lines);
+    }
+
+    // Order 12.7 is not order 12: by the one rule of ids it names none (and such an order does not
+    // read as an entity at all).
+    void anOrderIdThatIsNotWholeNamesNone()
+    {
+        QCOMPARE(E::viewFromOrderMap(Json::parse(R"({"id":12.7})")).orderId, std::nullopt);
     }
 
     void stateVersionFromUpdatedAtIsStable()

@@ -151,7 +151,7 @@ const QList<GoodUseCaseCall> &goodCalls()
          R"(A ["bootstrap"])"},
         {"add items",
          [](const PosUseCases &u) -> QCoro::Task<void> {
-             co_await u.commands.addTableItems.execute(QStringLiteral(" 4 "), useCaseList(R"([{"item_id":101.6,"notes":"x"},{"item_id":203,"qty":2,"variant_id":2032}])"),
+             co_await u.commands.addTableItems.execute(QStringLiteral(" 4 "), useCaseList(R"([{"item_id":101.0,"notes":"x"},{"item_id":203,"qty":2,"variant_id":2032}])"),
                                                        7, 9);
          },
          R"(T ["addTableItems","4",[{"item_id":101,"qty":1.0},{"item_id":203,"qty":2.0,"variant_id":2032}],7,9])"},

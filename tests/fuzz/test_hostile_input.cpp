@@ -36,101 +36,147 @@ const std::map<QString, QString> &hostileExpectations()
         {QStringLiteral("server_answer/deep-order-answer.json"), QStringLiteral("^refused: استجابة غير صالحة من الخادم\\.$")},
         // A quantity of 1e300, or a line or order id outside 64 bits: no till holds it, so the order
         // is unreadable (no line ends up with id 0, no count is held to a range).
-        {QStringLiteral("server_answer/huge-quantity-order.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
-        {QStringLiteral("server_answer/huge-line-id-order.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
-        {QStringLiteral("server_answer/huge-order-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        {QStringLiteral("server_answer/huge-quantity-order.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display 0$")},
+        {QStringLiteral("server_answer/huge-line-id-order.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display 0$")},
+        {QStringLiteral("server_answer/huge-order-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display 0$")},
         // The same for a table or a line of the table a transfer went to.
-        {QStringLiteral("server_answer/transfer-huge-table-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        {QStringLiteral("server_answer/transfer-huge-table-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display 0$")},
         {QStringLiteral("server_answer/transfer-huge-destination-line-ids.json"),
-         QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+         QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display 0$")},
         // Two tables of ids outside 64 bits would both read as having none: the plan is unreadable.
-        {QStringLiteral("server_answer/floor-plan-huge-table-ids.json"), QStringLiteral("^accepted; items 0; floors refused; online 0; latest none$")},
+        {QStringLiteral("server_answer/floor-plan-huge-table-ids.json"), QStringLiteral("^accepted; items 0; floors refused; online 0; latest none; display 0$")},
         // An online order with a quantity or an id no till holds: the list or poll answer is
         // unreadable where it is read, so no card meets it while it draws.
-        {QStringLiteral("server_answer/online-order-huge-quantity.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest none$")},
+        {QStringLiteral("server_answer/online-order-huge-quantity.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest none; display 0$")},
         {QStringLiteral("server_answer/online-order-unsigned-quantity.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online refused; latest none$")},
-        {QStringLiteral("server_answer/online-order-huge-ids.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest none$")},
-        {QStringLiteral("server_answer/online-order-huge-line-ids.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest none$")},
-        {QStringLiteral("server_answer/online-poll-huge-quantity.json"), QStringLiteral("^accepted; items 0; floors 0; online 0; latest refused$")},
+         QStringLiteral("^accepted; items 0; floors 0; online refused; latest none; display 0$")},
+        {QStringLiteral("server_answer/online-order-huge-ids.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest none; display 0$")},
+        {QStringLiteral("server_answer/online-order-huge-line-ids.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest none; display 0$")},
+        {QStringLiteral("server_answer/online-poll-huge-quantity.json"), QStringLiteral("^accepted; items 0; floors 0; online 0; latest refused; display 0$")},
         // A quantity sent as text is an ordinary online order.
-        {QStringLiteral("server_answer/online-order-text-quantity.json"), QStringLiteral("^accepted; items 0; floors 0; online 1; latest none$")},
+        {QStringLiteral("server_answer/online-order-text-quantity.json"), QStringLiteral("^accepted; items 0; floors 0; online 1; latest none; display 0$")},
         // The same ids outside 64 bits sent as integer text are refused as the numbers are, never
         // read as none (two lines, tables or orders of id 0).
-        {QStringLiteral("server_answer/text-huge-line-ids-order.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
-        {QStringLiteral("server_answer/text-huge-order-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
-        {QStringLiteral("server_answer/text-huge-table-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        {QStringLiteral("server_answer/text-huge-line-ids-order.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display 0$")},
+        {QStringLiteral("server_answer/text-huge-order-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display 0$")},
+        {QStringLiteral("server_answer/text-huge-table-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display 0$")},
         {QStringLiteral("server_answer/floor-plan-text-huge-table-ids.json"),
-         QStringLiteral("^accepted; items 0; floors refused; online 0; latest none$")},
-        {QStringLiteral("server_answer/online-order-text-huge-ids.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest none$")},
+         QStringLiteral("^accepted; items 0; floors refused; online 0; latest none; display 0$")},
+        {QStringLiteral("server_answer/online-order-text-huge-ids.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest none; display 0$")},
         // "1e400" as text is a number no till holds, as 1e300 is: the order, the list and the poll
         // are refused alike, none of them reads it as 1.
-        {QStringLiteral("server_answer/text-overflow-quantity.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
+        {QStringLiteral("server_answer/text-overflow-quantity.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused; display 0$")},
         // Quantities that are no number ("NaN", "0x10", "") are refused as a quantity no till holds
         // is, on the order, the list and the poll alike: no line counts 1 of something.
-        {QStringLiteral("server_answer/no-number-quantities.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
-        {QStringLiteral("server_answer/unit-quantities.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
+        {QStringLiteral("server_answer/no-number-quantities.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused; display 0$")},
+        {QStringLiteral("server_answer/unit-quantities.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused; display 0$")},
         // Digits of any script are digits, and "٫" or a comma the point: 3 + 3 + 1.5 + 1.5 items.
-        {QStringLiteral("server_answer/quantities-in-any-script.json"), QStringLiteral("^accepted; items 9; floors 0; online 1; latest 4$")},
+        {QStringLiteral("server_answer/quantities-in-any-script.json"), QStringLiteral("^accepted; items 9; floors 0; online 1; latest 4; display 0$")},
         // The number 1e-400 reads 0, and so does its text.
-        {QStringLiteral("server_answer/underflow-quantities.json"), QStringLiteral("^accepted; items 0; floors 0; online 0; latest none$")},
+        {QStringLiteral("server_answer/underflow-quantities.json"), QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0$")},
         // Ids in exponent or decimal text, or other text that is no integer, are refused as the
         // ids beyond 64 bits are, wherever they come: no two lines of id 0.
-        {QStringLiteral("server_answer/exponent-text-line-ids.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
-        {QStringLiteral("server_answer/no-integer-line-ids.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
-        {QStringLiteral("server_answer/exponent-text-order-id.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused$")},
-        {QStringLiteral("server_answer/exponent-text-table-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none$")},
+        {QStringLiteral("server_answer/exponent-text-line-ids.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused; display 0$")},
+        {QStringLiteral("server_answer/no-integer-line-ids.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused; display 0$")},
+        {QStringLiteral("server_answer/exponent-text-order-id.json"), QStringLiteral("^accepted; items none; floors 0; online refused; latest refused; display 0$")},
+        {QStringLiteral("server_answer/exponent-text-table-id.json"), QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display 0$")},
         {QStringLiteral("server_answer/online-order-exponent-floor-table.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online refused; latest none$")},
-        {QStringLiteral("server_answer/floor-plan-exponent-table-ids.json"), QStringLiteral("^accepted; items 0; floors refused; online 0; latest none$")},
+         QStringLiteral("^accepted; items 0; floors 0; online refused; latest none; display 0$")},
+        {QStringLiteral("server_answer/floor-plan-exponent-table-ids.json"), QStringLiteral("^accepted; items 0; floors refused; online 0; latest none; display 0$")},
         // Floor-plan ids as integer text read as order and line ids do: tables 5, 7, 9 and -1.
         {QStringLiteral("server_answer/floor-plan-integer-text-table-ids.json"),
-         QStringLiteral("^accepted; items 0; floors 1 \\[5 7 9 -1\\]; online 0; latest none$")},
+         QStringLiteral("^accepted; items 0; floors 1 \\[5 7 9 -1\\]; online 0; latest none; display 0$")},
         // Online orders of totals 9.3e18 and 1e30, and a price of 1e300: beyond what a till holds,
         // as on a receipt, so each card says its order cannot be read (no figure of the binary
         // value's digits, no wrapped-around 64-bit number).
-        {QStringLiteral("server_answer/online-order-huge-totals.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest refused$")},
+        {QStringLiteral("server_answer/online-order-huge-totals.json"), QStringLiteral("^accepted; items 0; floors 0; online refused; latest refused; display 0$")},
+        // Ids given as reals that are not whole are refused as ids beyond 64 bits are: lines 5, 5.5
+        // and 5.99 are not three lines of id 5, order 7.9 is not order 7, online order 7.5 never
+        // shows as "#7", tables 5 and 5.5 do not share id 5, a waiting order 44.9 is not order 44,
+        // and a variant 2.5 is not variant 2.
+        {QStringLiteral("server_answer/non-whole-line-ids.json"),
+         QStringLiteral("^accepted; items none; floors 0; online refused; latest refused; display 0$")},
+        {QStringLiteral("server_answer/non-whole-order-id.json"),
+         QStringLiteral("^accepted; items none; floors 0; online refused; latest refused; display 0$")},
+        {QStringLiteral("server_answer/floor-plan-non-whole-table-ids.json"),
+         QStringLiteral("^accepted; items 0; floors refused; online 0; latest none; display 0$")},
+        {QStringLiteral("server_answer/floor-plan-non-whole-pending-order.json"),
+         QStringLiteral("^accepted; items 0; floors refused; online 0; latest none; display 0$")},
+        {QStringLiteral("server_answer/online-order-non-whole-floor-table.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online refused; latest none; display 0$")},
+        {QStringLiteral("server_answer/non-whole-variant-ids.json"),
+         QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display 0$")},
+        // The customer display reads quantities as every order line does ("٣", "2" and "1,5" are
+        // 3, 2 and 1.5, never 0); a quantity that is no number or beyond 2^53, or a total beyond
+        // 10^15, refuses the snapshot (the display keeps what it showed).
+        {QStringLiteral("server_answer/display-quantity-text.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 3 \\[3 2 1\\.5\\]$")},
+        {QStringLiteral("server_answer/display-unit-quantity.json"),
+         QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display refused$")},
+        {QStringLiteral("server_answer/display-huge-quantity.json"),
+         QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display refused$")},
+        {QStringLiteral("server_answer/display-huge-total.json"),
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display refused$")},
+        // Event ids by the one rule of ids: 2.2 and 2.7 name no event (neither is event 2), "3"
+        // is event 3.
+        {QStringLiteral("realtime_feed/non-whole-event-ids.json"),
+         QStringLiteral("^bridge 1; pusher 0; replay 3; read \\[id none table 0 order 0 alert none, id none table 5 order 0 alert none, "
+                        "id none table 7 order 90 alert none, id 3 table 8 order 0 alert none\\]$")},
+        // A web-table alert whose order (44.9) or figures (a total of 1e300, counts of -5 and
+        // -2,500) do not read is not raised; one that reads is, its figures given as text too.
+        {QStringLiteral("realtime_feed/web-alert-non-whole-order.json"),
+         QStringLiteral("^bridge 1; pusher 0; replay 0; read \\[id 41 table 4 order 0 alert refused\\]$")},
+        {QStringLiteral("realtime_feed/web-alert-huge-total.json"),
+         QStringLiteral("^bridge 1; pusher 0; replay 0; read \\[id 42 table 4 order 44 alert refused\\]$")},
+        {QStringLiteral("realtime_feed/web-alert-negative-counts.json"),
+         QStringLiteral("^bridge 1; pusher 0; replay 2; read \\[id none table 0 order 0 alert none, id 43 table 4 order 44 alert refused, "
+                        "id 44 table 4 order 45 alert refused\\]$")},
+        {QStringLiteral("realtime_feed/web-alert-readable.json"),
+         QStringLiteral("^bridge 1; pusher 0; replay 0; read \\[id 45 table 4 order 46 alert 3 items at 4501\\]$")},
         // Report rows take order ids by the one id rule: 1e19 and 2^64 are refused with their
         // answer (the invoices, the debts), never read 0 beside a real order 0; 5.5 is refused,
         // never read 5 beside the real order 5 (the shift summary's rows too); 5.0 and "7" read.
         {QStringLiteral("server_answer/report-order-id-1e19.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices refused, voids read, "
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices refused, voids read, "
                         "stations read, debts refused, shift read$")},
         {QStringLiteral("server_answer/report-order-id-2-64.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices refused, voids read, "
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices refused, voids read, "
                         "stations read, debts refused, shift read$")},
         {QStringLiteral("server_answer/report-order-id-not-whole.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices refused, voids read, "
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices refused, voids read, "
                         "stations read, debts refused, shift refused$")},
         {QStringLiteral("server_answer/report-order-ids-whole.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices \\[0 5 7\\], voids read, "
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices \\[0 5 7\\], voids read, "
                         "stations read, debts \\[9\\], shift read$")},
         // Amounts of 1e300 (a 401-digit figure) refuse the kitchen-voids, station-sales, invoices
         // and debts answers: a till holds 10^15 at most.
         {QStringLiteral("server_answer/report-huge-amounts.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices refused, voids refused, "
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices refused, voids refused, "
                         "stations refused, debts refused, shift read$")},
         // Counts that are not whole or beyond a till (2.5 invoices, 1e19 lines) refuse their
         // answers, never cut to a whole count.
         {QStringLiteral("server_answer/report-counts-not-whole.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily refused, invoices \\[\\], voids refused, "
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily refused, invoices \\[\\], voids refused, "
                         "stations read, debts refused, shift refused$")},
         // Report quantities by the one quantity rule: any script's digits, "٫" or a comma read;
         // "12kg" and "NaN" refuse the answer.
         {QStringLiteral("server_answer/report-quantities-in-any-script.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices \\[\\], voids read, "
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices \\[\\], voids read, "
                         "stations read, debts \\[\\], shift read$")},
         {QStringLiteral("server_answer/report-unreadable-quantities.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; reports daily read, invoices \\[\\], voids refused, "
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices \\[\\], voids refused, "
                         "stations refused, debts \\[\\], shift read$")},
         // 200,000 levels in a bridge frame under the frame limit: dropped by every transport.
-        {QStringLiteral("realtime_feed/deep-bridge-frame.json"), QStringLiteral("^bridge 0; pusher 0; replay refused$")},
+        {QStringLiteral("realtime_feed/deep-bridge-frame.json"), QStringLiteral("^bridge 0; pusher 0; replay refused; read \\[\\]$")},
         // Events above 128 KiB are decoded on a worker and still come out, once, by their transport.
-        {QStringLiteral("realtime_feed/large-bridge-event.json"), QStringLiteral("^bridge 1; pusher 0; replay 0$")},
-        {QStringLiteral("realtime_feed/large-pusher-event.json"), QStringLiteral("^bridge 1; pusher 1; replay 0$")},
+        {QStringLiteral("realtime_feed/large-bridge-event.json"),
+         QStringLiteral("^bridge 1; pusher 0; replay 0; read \\[id 41 table 4 order 88 alert none\\]$")},
+        {QStringLiteral("realtime_feed/large-pusher-event.json"),
+         QStringLiteral("^bridge 1; pusher 1; replay 0; read \\[id none table 0 order 0 alert none, id 42 table 4 order 88 alert none\\]$")},
         // An ordinary event for every transport; what its id may do to the cursor is the real-time
         // client's test.
-        {QStringLiteral("realtime_feed/huge-event-id.json"), QStringLiteral("^bridge 1; pusher 0; replay 0$")},
+        {QStringLiteral("realtime_feed/huge-event-id.json"),
+         QStringLiteral("^bridge 1; pusher 0; replay 0; read \\[id 9223372036854775000 table 4 order 88 alert none\\]$")},
         // 1.3 KB that inflate to 200,000 levels: the copy is refused (and so removed).
         {QStringLiteral("cache_copy/deep-cache-value.txt"), QStringLiteral("^stored refused; wrapped refused$")},
         // 1e300 or 2^63 - 1 on a ticket and a receipt: beyond what a till holds, so neither prints

@@ -152,23 +152,26 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosOrdersListResponse::fromJson(parse(R"({"orders":[[]]})")));
     }
 
+    // An account whose id does not read (2.7 is not account 2, "x" is no id) is left out, and the
+    // others stay usable; a missing id reads as none, as the Parts read it.
     void debtAccounts()
     {
         const auto answer = PosDebtAccountsResponse::fromJson(parse(
-            R"({"accounts":[{"id":"15","name":"Ali","is_active":true},{"id":2.7,"type":"company","is_active":1},{"id":"x"}]})"));
+            R"({"accounts":[{"id":"15","name":"Ali","is_active":true},{"id":2.7,"type":"company","is_active":true},{"id":"x"},)"
+            R"({"id":3.0,"type":"company","is_active":1},{"name":"No id"}]})"));
         const auto &accounts = answer.accounts();
         QCOMPARE(accounts.size(), 3);
         QCOMPARE(accounts[0].id(), std::optional<qint64>(15));
         QCOMPARE(accounts[0].type(), QStringLiteral("person"));
         QCOMPARE(accounts[0].name(), QStringLiteral("Ali"));
         QVERIFY(accounts[0].isActive());
-        QCOMPARE(accounts[1].id(), std::optional<qint64>(2));
+        QCOMPARE(accounts[1].id(), std::optional<qint64>(3));
         QCOMPARE(accounts[1].type(), QStringLiteral("company"));
         QVERIFY(!accounts[1].isActive());
-        // An id that does not read is refused, as an order's or a line's is: two accounts would
-        // share none.
-        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, accounts[2].id());
-        QCOMPARE(accounts[2].name(), QString());
+        QCOMPARE(accounts[2].id(), std::nullopt);
+        QCOMPARE(accounts[2].name(), QStringLiteral("No id"));
+        // One account read alone refuses an id that does not read, as an order's or a line's.
+        QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosDebtAccount::fromJson(parse(R"({"id":2.7})")).id());
     }
 };
 

@@ -475,6 +475,34 @@ private slots:
         QCOMPARE(runTask(t.db().loadOrderSnapshot(QStringLiteral("12"))), std::nullopt);
     }
 
+    // A copy the id and quantity rules refuse (an earlier version kept lines it read as id 0 or as
+    // 1 of something) reads as none, as a copy that is no JSON does; the next write replaces it.
+    void aStoredCopyTheRulesRefuseReadsAsNone_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("quantity 12kg") << R"({"id":40,"items":[{"id":1,"item_id":101,"qty":"12kg"}]})" << false;
+        QTest::newRow("pending quantity NaN") << R"({"id":40,"items":[{"id":1,"item_id":101,"qty":1,"kitchen_pending_qty":"NaN"}]})"
+                                              << false;
+        QTest::newRow("quantity 1e300") << R"({"id":40,"items":[{"id":1,"item_id":101,"qty":1e300}]})" << false;
+        QTest::newRow("line id 5.5") << R"({"id":40,"items":[{"id":5.5,"item_id":101,"qty":1}]})" << false;
+        QTest::newRow("item id text 1e19") << R"({"id":40,"items":[{"id":1,"item_id":"1e19","qty":1}]})" << false;
+        QTest::newRow("variant id 2.5") << R"({"id":40,"items":[{"id":1,"item_id":101,"variant_id":2.5,"qty":1}]})" << false;
+        QTest::newRow("order id 7.9") << R"({"id":7.9,"items":[]})" << false;
+        QTest::newRow("quantity ٣, ids as text") << R"({"id":"40","items":[{"id":"1","item_id":"101","qty":"٣"}]})" << true;
+    }
+    void aStoredCopyTheRulesRefuseReadsAsNone()
+    {
+        QFETCH(QString, order);
+        QFETCH(bool, reads);
+        TempDatabase t;
+        const Json stored = Json::parse(order.toStdString());
+        runTask(t.db().upsertOrderSnapshot(QStringLiteral("12"), stored));
+        QCOMPARE(runTask(t.db().loadOrderSnapshot(QStringLiteral("12"))), reads ? std::optional<Json>(stored) : std::nullopt);
+        runTask(t.db().upsertOrderSnapshot(QStringLiteral("12"), Json{{"id", 302}}));
+        QCOMPARE(runTask(t.db().loadOrderSnapshot(QStringLiteral("12"))), std::optional<Json>(Json{{"id", 302}}));
+    }
+
     // A table's snapshot is one row holding the newest order and the time it was written, whether
     // it was stored by a flow or by the commit that marks a replayed change delivered.
     void aSnapshotWrittenAgainHoldsOnlyTheNewestOrder_data()

@@ -56,6 +56,43 @@ private slots:
             *row("payment completed") << t << "payment.completed" << R"({"table_id":3})" << QStringList{} << QStringList{"queueChanged"};
             *row("print acknowledged") << t << "print.acknowledged" << R"({"job_id":5})" << QStringList{} << QStringList{"flushComplete"};
             *row("unknown") << t << "menu.changed" << R"({"table_id":3})" << QStringList{} << QStringList{};
+            // Ids by the one rule of ids: 44.9 is not order 44, nor 7.5 table 7, nor "12.0" or -3 a
+            // table key. An alert whose order does not read is not raised: the orders are polled.
+            *row("web table alert for order 44.9") << t << "order.created" << R"({"table_id":4,"order_id":44.9,"web_table_alert":true})"
+                                                   << QStringList{"poll", "wake"} << QStringList{"reconciled:4", "reconcileAll"};
+            *row("order updated, ids 7.5") << t << "order.updated" << R"({"table_id":7.5,"order_id":9.5})" << QStringList{"wake"}
+                                           << QStringList{"reconcileAll"};
+            *row("order updated, table id 7.0") << t << "order.updated" << R"({"table_id":7.0,"order_id":9})" << QStringList{"wake"}
+                                                << QStringList{"reconciled:7", "reconcileAll"};
+            *row("table updated, 12.0") << t << "table.updated" << R"({"table_id":12.0})" << QStringList{}
+                                        << QStringList{"reconciled:12", "reconcileAll"};
+            *row("table updated, text 12.0") << t << "table.updated" << R"({"table_id":"12.0"})" << QStringList{}
+                                             << QStringList{"reconcileAll"};
+            *row("table updated, -3") << t << "table.updated" << R"({"table_id":-3})" << QStringList{} << QStringList{"reconcileAll"};
+            // Figures of an alert by the rules of money and counts: a total of 1e300 or a count of -5
+            // never reaches the floor tile; the alert is not raised and the orders are polled.
+            *row("web table alert of total 1e300")
+                << t << "order.created" << R"({"table_id":4,"order_id":88,"web_table_alert":true,"items_count":2,"total":1e300})"
+                << QStringList{"poll", "wake"} << QStringList{"reconciled:4", "reconcileAll"};
+            *row("web table alert of total text 1e300")
+                << t << "order.created" << R"({"table_id":4,"order_id":88,"web_table_alert":true,"total":"1e300"})"
+                << QStringList{"poll", "wake"} << QStringList{"reconciled:4", "reconcileAll"};
+            *row("web table alert of a total that is no number")
+                << t << "order.created" << R"({"table_id":4,"order_id":88,"web_table_alert":true,"total":"4500 IQD"})"
+                << QStringList{"poll", "wake"} << QStringList{"reconciled:4", "reconcileAll"};
+            *row("web table alert of -5 items")
+                << t << "order.created" << R"({"table_id":4,"order_id":88,"web_table_alert":true,"items_count":-5,"total":4500})"
+                << QStringList{"poll", "wake"} << QStringList{"reconciled:4", "reconcileAll"};
+            *row("web table alert of -2500 items")
+                << t << "order.created" << R"({"table_id":4,"order_id":88,"web_table_alert":true,"items_count":-2500})"
+                << QStringList{"poll", "wake"} << QStringList{"reconciled:4", "reconcileAll"};
+            *row("web table alert of 2.5 items")
+                << t << "order.created" << R"({"table_id":4,"order_id":88,"web_table_alert":true,"items_count":2.5})"
+                << QStringList{"poll", "wake"} << QStringList{"reconciled:4", "reconcileAll"};
+            *row("web table alert of 10^15 at 2^53 items")
+                << t << "order.created"
+                << R"({"table_id":4,"order_id":88,"web_table_alert":true,"items_count":9007199254740992,"total":1e15})"
+                << QStringList{"web:ws:88:{id}:88:4:9007199254740992:none:1e+15", "wake"} << QStringList{"reconciled:4", "reconcileAll"};
         }
     }
 
@@ -123,6 +160,30 @@ private slots:
         QTRY_COMPARE(rig.dispatched, (QList<qint64>{4, 5, six}));
         runTask(rig.client->stop());
         QCOMPARE(PosEventCursor::load(*rig.prefs), six);
+    }
+
+    // Event ids by the one rule of ids: 2.2 and 2.7 name no event (neither is taken as event 2, so
+    // the second is not dropped as seen, nor is the real event 2 after them), and "3" is event 3.
+    void eventIdsReadByTheRuleOfIds_data() { replayThenLiveOnce_data(); }
+    void eventIdsReadByTheRuleOfIds()
+    {
+        QFETCH(QString, transport);
+        RealtimeRig rig;
+        rig.makeClient(transport);
+        realtimeGoLive(rig);
+        rig.feed.sendEventFrame(QStringLiteral("table.updated"),
+                                QStringLiteral(R"({"id":2.2,"event":"table.updated","payload":{"table_id":5}})"));
+        rig.feed.sendEventFrame(QStringLiteral("order.created"),
+                                QStringLiteral(R"({"id":2.7,"event":"order.created","payload":{"table_id":7,"order_id":90}})"));
+        rig.feed.sendEventFrame(QStringLiteral("table.updated"),
+                                QStringLiteral(R"({"id":"3","event":"table.updated","payload":{"table_id":8}})"));
+        rig.feed.sendEventFrame(QStringLiteral("order.created"),
+                                QStringLiteral(R"({"id":2,"event":"order.created","payload":{"table_id":7,"order_id":91}})"));
+        QTRY_COMPARE(rig.dispatched, (QList<qint64>{3, 2}));
+        QCoreApplication::sendPostedEvents(&rig.events);
+        QCOMPARE(rig.signals_, (QStringList{"reconciled:8", "reconcileAll", "reconciled:7", "reconcileAll"}));
+        QCOMPARE(rig.hooks, (QStringList{"poll", "wake"}));
+        QCOMPARE(rig.client->cursor(), 3);
     }
 
     // The cursor is written once per replay page, and while live at most once per spacing, the

@@ -1,3 +1,4 @@
+#include "domain/mappers/order_state_mapper.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/optimistic_sync_state.h"
 #include "offline/pos_state_reconciler.h"
@@ -82,6 +83,10 @@ private slots:
         QTest::newRow("line note untrimmed") << R"({"table":"12","order_item_id":"1","notes":" no salt "})" << "/items/0/notes"
                                              << R"(" no salt ")";
         QTest::newRow("other line untouched") << R"({"table":"12","order_item_id":2,"qty":5})" << "/items/0/qty" << "1";
+        // The quantity as the server's lines read: "٣" is 3; one that does not read leaves the line.
+        QTest::newRow("line qty ٣") << R"({"table":"12","order_item_id":2,"qty":"٣"})" << "/items/1/qty" << "3.0";
+        QTest::newRow("line qty 12kg") << R"({"table":"12","order_item_id":2,"qty":"12kg"})" << "/items/1/qty" << "2";
+        QTest::newRow("line id 2.5 names no line") << R"({"table":"12","order_item_id":2.5,"qty":5})" << "/items/1/qty" << "2";
     }
 
     void editsPatchTheOrderOrOneLine()
@@ -92,6 +97,51 @@ private slots:
         runTask(db().upsertOrderSnapshot(QStringLiteral("12"), openOrder()));
         const Json wrapped = runTask(rec().wrapOfflineResponse(Json::parse(payload.toStdString()), Json::object(), PosMutationType::updateOrder));
         QCOMPARE(QString::fromStdString(wrapped["order"].at(Json::json_pointer(pointer.toStdString())).dump()), expected);
+    }
+
+    // An added item reads as the server's lines do ("٣" is 3 of it); an item or a quantity that
+    // does not read adds no optimistic line, never a line of item 0 or of 1 of something.
+    void addedItemsReadByTheOneRules_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("shown"); // item and quantity of the line the screen shows
+        QTest::newRow("quantity ٣") << R"({"item_id":5,"qty":"٣"})" << "5 x 3";
+        QTest::newRow("quantity ۳") << R"({"item_id":5,"qty":"۳"})" << "5 x 3";
+        QTest::newRow("quantity 1,5") << R"({"item_id":5,"qty":"1,5"})" << "5 x 1.5";
+        QTest::newRow("quantity missing") << R"({"item_id":5})" << "5 x 1";
+        QTest::newRow("item id text 5") << R"({"item_id":"5","qty":2})" << "5 x 2";
+        QTest::newRow("quantity 12kg") << R"({"item_id":5,"qty":"12kg"})" << "none";
+        QTest::newRow("quantity 1e300") << R"({"item_id":5,"qty":1e300})" << "none";
+        QTest::newRow("quantity true") << R"({"item_id":5,"qty":true})" << "none";
+        QTest::newRow("item id text 1e19") << R"({"item_id":"1e19"})" << "none";
+        QTest::newRow("item id 2^64") << R"({"item_id":18446744073709551616})" << "none";
+        QTest::newRow("item id text 5.0") << R"({"item_id":"5.0"})" << "none";
+        QTest::newRow("item id true") << R"({"item_id":true})" << "none";
+        QTest::newRow("item id 5.5") << R"({"item_id":5.5})" << "none";
+        QTest::newRow("item id -3") << R"({"item_id":-3})" << "none";
+    }
+    void addedItemsReadByTheOneRules()
+    {
+        QFETCH(QString, item);
+        const Json payload{{"table", "12"}, {"items", Json::array({Json::parse(item.toStdString())})}};
+        const Json order = runTask(rec().wrapOfflineResponse(payload, Json::object(), PosMutationType::createOrder))["order"];
+        // As the screen reads the optimistic order, and as it is stored for the next change.
+        const PosOrderStateEntity state = OrderStateMapper::fromEntity(PosTableOrderEntity::fromOrderMap(order));
+        QString shown = QStringLiteral("none");
+        if (!state.lines().isEmpty())
+            shown = QStringLiteral("%1 x %2").arg(state.lines().first().itemId().value_or(0)).arg(state.lines().first().qty());
+        QTEST(shown, "shown");
+        QVERIFY(runTask(db().loadOrderSnapshot(QStringLiteral("12"))));
+    }
+
+    // Four items whose ids do not read ("1e19", 2^64, "5.0", true) never make four lines of item 0.
+    void itemsWhoseIdsDoNotReadShareNoLine()
+    {
+        const Json payload{{"table", "12"},
+                           {"items", Json::parse(R"([{"item_id":"1e19"},{"item_id":18446744073709551616},{"item_id":"5.0"},{"item_id":true},{"item_id":7}])")}};
+        const Json order = runTask(rec().wrapOfflineResponse(payload, Json::object(), PosMutationType::createOrder))["order"];
+        QCOMPARE(order["items"].size(), size_t(1));
+        QCOMPARE(order["items"][0]["item_id"], Json(7));
     }
 
     void aQueuedDispatchMarksWaitingLinesSent()

@@ -65,7 +65,8 @@ const QList<RequestCase> &cases()
              co_await f.tables->saveFloorPlan(floors);
          },
          {{"PUT", FP, withLang({}),
-           Json{{"floors", Json::array({Json{{"id", 7}, {"name", "A"}, {"tables", Json::array({Json{{"id", 7}, {"label", "T1"}}, Json{{"label", "T2"}}})}},
+           // 7.9 is no id (not table 7), as "x" is not: left out like it.
+           Json{{"floors", Json::array({Json{{"id", 7}, {"name", "A"}, {"tables", Json::array({Json{{"label", "T1"}}, Json{{"label", "T2"}}})}},
                                         Json{{"name", "B"}}})}}}}},
         {"addRegisterParkTable", [](ServicesFixture &f) -> QCoro::Task<void> { co_await f.tables->addRegisterParkTable(1); },
          {{"POST", "/api/v1/pos/registers/1/tables", withLang({}), Json::object()},

@@ -368,6 +368,35 @@ private slots:
         QCOMPARE(rows.first().status(), PosMutationStatus(PosMutationStatus::synced));
     }
 
+    // A stored copy the id and quantity rules refuse is taken as none: a kitchen send and an
+    // addition queued on the table answer with an order that reads, and the copy is replaced.
+    void aStoredCopyThatDoesNotReadIsTakenAsNone_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("quantity 12kg") << R"({"id":40,"status":"open","items":[{"id":1,"item_id":101,"qty":"12kg","kitchen_pending":true}]})";
+        QTest::newRow("line id 5.5") << R"({"id":40,"status":"open","items":[{"id":5.5,"item_id":101,"qty":1,"kitchen_pending":true}]})";
+        QTest::newRow("item id 1e19") << R"({"id":40,"status":"open","items":[{"id":1,"item_id":"1e19","qty":1,"kitchen_pending":true}]})";
+        QTest::newRow("order id 7.9") << R"({"id":7.9,"status":"open","items":[{"id":1,"item_id":101,"qty":1,"kitchen_pending":true}]})";
+    }
+    void aStoredCopyThatDoesNotReadIsTakenAsNone()
+    {
+        QFETCH(QString, order);
+        ServicesFixture f;
+        f.takeNetworkDown();
+        runTask(f.db().upsertOrderSnapshot(kWriteTable, Json::parse(order.toStdString())));
+        const PosTableOrderResponse sent = runTask(f.kitchen->dispatchTable(kWriteTable, 0));
+        QCOMPARE(sent.json()["offline_queued"], Json(true));
+        QVERIFY(sent.order());
+        QVERIFY(PosTableOrderEntity::fromOrderMap(*sent.order()).hasEmbeddedOrder());
+        const PosTableOrderResponse added = runTask(f.tables->addTableItems(kWriteTable, addedItems(), 0, std::nullopt));
+        QVERIFY(added.order());
+        QCOMPARE((*added.order())["items"].size(), size_t(2));
+        const std::optional<Json> stored = runTask(f.db().loadOrderSnapshot(kWriteTable));
+        QVERIFY(stored);
+        QCOMPARE((*stored)["items"].size(), size_t(2));
+        QCOMPARE(runTask(f.store->loadPending()).size(), 2);
+    }
+
     void optimisticLineIdsStayBelowThoseLeftByAnEarlierRun()
     {
         ServicesFixture f;

@@ -117,7 +117,9 @@ PosDebtAccountsEntity PosCacheEntityCodec::debtAccountsMetaFromJson(Json map)
             if (!element.is_object())
                 throw PosJsonTypeError("accounts element", "an object", PosJson::kindName(element));
             const PosJsonReader r = PosJsonReader::tolerant(element);
-            const std::optional<qint64> id = r.wholeNumber("id");
+            // Written from accounts whose ids read: one that does not (5.5 would be account 5)
+            // refuses the copy, which is then read from the server again.
+            const std::optional<qint64> id = r.id("id");
             const QString name = r.text("name", QString());
             const QString type = r.string("type", QString());
             const bool active = !(element.contains("is_active") && element["is_active"] == false);

@@ -101,8 +101,9 @@ qint64 tableEngineTextHash(const QString &text)
 Json tableEngineNormalizedItem(const Json &item, qsizetype index)
 {
     const QString at = QString::number(index);
-    const std::optional<qint64> itemId =
-        item.is_object() ? PosJson::wholeNumberValue(item.value("item_id", Json())) : std::nullopt;
+    // A number whose value is whole: item 5.5 is refused, never sent as item 5.
+    const Json *itemValue = tableEngineField(item, "item_id");
+    const std::optional<qint64> itemId = itemValue && itemValue->is_number() ? tableEngineIdOf(itemValue) : std::nullopt;
     if (!itemId || *itemId < 1)
         tableEngineFail("items.invalid_item_id", QStringLiteral("Invalid item_id at index ") + at);
     const Json *qtyValue = tableEngineField(item, "qty");
@@ -115,7 +116,7 @@ Json tableEngineNormalizedItem(const Json &item, qsizetype index)
     out["qty"] = *qty;
     const Json *variantValue = tableEngineField(item, "variant_id");
     if (!tableEngineIsMissing(variantValue)) {
-        const std::optional<qint64> variantId = PosJson::wholeNumberValue(*variantValue);
+        const std::optional<qint64> variantId = variantValue->is_number() ? tableEngineIdOf(variantValue) : std::nullopt;
         if (!variantId || *variantId < 1)
             tableEngineFail("items.invalid_variant_id", QStringLiteral("Invalid variant_id at index ") + at);
         out["variant_id"] = *variantId;

@@ -7,7 +7,8 @@
 PosRegisterInfo PosRegisterInfo::fromJson(const Json &map)
 {
     const PosJsonReader r = PosJsonReader::strict(map);
-    return PosRegisterInfo(r.wholeNumber("id", 0), r.text("name").value_or(QString()).trimmed(),
+    // A number whose value is whole: register 5.5 is not register 5, and fails as text does.
+    return PosRegisterInfo(r.numericId("id").value_or(0), r.text("name").value_or(QString()).trimmed(),
                            r.text("code").value_or(QString()).trimmed(), r.text("counter_table_label"),
                            r.wholeNumber("sort_order", 0));
 }

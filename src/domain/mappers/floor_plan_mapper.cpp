@@ -150,9 +150,10 @@ TransferTablePickerView FloorPlanMapper::buildTransferPicker(const QString &defa
     for (const PosFloorView &floor : floorsFromEntity(plan)) {
         QList<PosTablePickerView> tables;
         for (const PosFloorTableView &t : floor.tables()) {
-            if (t.id() && *t.id() == currentTableId)
+            // Lines go to a table by its key, its id above 0: a table without one is no target.
+            if (!t.id() || *t.id() < 1 || *t.id() == currentTableId)
                 continue;
-            const QString idText = t.id() ? QString::number(*t.id()) : QString();
+            const QString idText = QString::number(*t.id());
             const QString label = t.label().trimmed();
             const QString displayLabel = formatLabel ? formatLabel(label) : label;
             labelsById.insert(idText, displayLabel.isEmpty() ? label : displayLabel);

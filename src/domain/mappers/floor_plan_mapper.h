@@ -26,6 +26,7 @@ public:
     // The layout only: the live state of a table is written only where it is set, and the
     // online-order state never.
     static Json toSavePayload(const QList<PosFloorView> &floors);
+    // The tables lines can go to: every table with an id above 0 but the current one.
     static TransferTablePickerView buildTransferPicker(const QString &defaultTitle, qint64 currentTableId,
                                                        const LabelFormatter &formatLabel,
                                                        const PosFloorPlanEntity &plan);

@@ -44,6 +44,7 @@ void checkHoldableLine(const Json &line)
     read.quantity("kitchen_pending_qty");
     read.id("id");
     read.id("item_id");
+    read.id("variant_id");
 }
 
 void checkHoldableOrder(const Json &order)

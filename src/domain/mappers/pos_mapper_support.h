@@ -20,8 +20,9 @@ void requireObject(const Json &element, std::string_view key);
 QString textOr(const PosJsonReader &reader, std::string_view key, const QString &fallback);
 // The trimmed text form, none when missing, null or blank.
 std::optional<QString> trimmedText(const PosJsonReader &reader, std::string_view key);
-// An order line whose quantity, pending quantity, id or item id does not read (PosJsonReader::quantity
-// and ::id) raises PosJsonTypeError; an element that is not an object is left alone.
+// An order line whose quantity, pending quantity, id, item id or variant id does not read
+// (PosJsonReader::quantity and ::id) raises PosJsonTypeError; an element that is not an object is
+// left alone.
 void checkHoldableLine(const Json &line);
 // The same for an order: its id, and every line under "items".
 void checkHoldableOrder(const Json &order);

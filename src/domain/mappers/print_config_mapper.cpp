@@ -28,7 +28,8 @@ Json trimmedOrNull(const QString &text)
 
 qint64 requiredId(const PosJsonReader &strict)
 {
-    if (const auto id = strict.wholeNumber("id"))
+    // By the one rule of ids: a route for item 5.5 is not item 5's, and is never saved back as it.
+    if (const auto id = strict.numericId("id"))
         return *id;
     const Json *v = strict.value("id");
     throw PosJsonTypeError("id", "a number", v ? PosJson::kindName(*v) : std::string("missing"));
@@ -81,7 +82,7 @@ PrinterOverrideView overrideFrom(const Json &element, std::string_view listKey, 
     if (item) {
         if (!r.isTrue("inherits_category"))
             o.printStation = textOr(r, "print_station", QString());
-        o.categoryId = r.wholeNumber("category_id");
+        o.categoryId = r.numericId("category_id");
     } else {
         o.printStation = textOr(r, "print_station", QStringLiteral("kitchen"));
     }

@@ -26,7 +26,8 @@ public:
     {
     }
 
-    // Missing or mistyped values read as empty / 0 / no subtitle: the display shows what it can.
+    // Missing values read as empty / 0 / no subtitle; a quantity or an amount that does not read
+    // raises PosJsonTypeError (CustomerDisplaySnapshot::fromJson).
     static CustomerDisplayLine fromJson(const Json &object);
     Json toJson() const;
 

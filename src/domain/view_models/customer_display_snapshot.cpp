@@ -2,12 +2,23 @@
 
 #include "core/pos_json_reader.h"
 
+namespace {
+
+// An amount of the display: missing or null is 0; anything but a number a till holds (text, 1e300)
+// makes the snapshot unreadable, never a 0 in its place or a figure wider than the screen.
+double displayAmount(const Json &object, std::string_view key)
+{
+    return PosJsonReader::strict(object).amount(key).value_or(0.0);
+}
+
+} // namespace
+
 CustomerDisplayLine CustomerDisplayLine::fromJson(const Json &object)
 {
-    // The display is fed by our own main window; a damaged value must not blank it, so the
-    // reading is tolerant throughout.
+    // Texts are read tolerantly: a damaged name shows as none rather than blanking the display.
     const PosJsonReader r = PosJsonReader::tolerant(object);
-    return CustomerDisplayLine({r.string("name", QString()), r.number("qty", 0.0), r.number("line_total", 0.0),
+    // The quantity as every order line reads it ("3" and "٣" are 3); missing is 0.
+    return CustomerDisplayLine({r.string("name", QString()), r.quantity("qty", 0.0), displayAmount(object, "line_total"),
                                 r.string("subtitle")});
 }
 
@@ -30,9 +41,9 @@ CustomerDisplaySnapshot CustomerDisplaySnapshot::fromJson(const Json &value)
     Fields f;
     for (const Json &line : r.objectList("lines"))
         f.lines.append(CustomerDisplayLine::fromJson(line));
-    f.subtotal = r.number("subtotal", 0.0);
-    f.total = r.number("total", 0.0);
-    f.discount = r.number("discount", 0.0);
+    f.subtotal = displayAmount(value, "subtotal");
+    f.total = displayAmount(value, "total");
+    f.discount = displayAmount(value, "discount");
     f.currencySymbol = r.string("currency_symbol", defaultCurrencySymbol());
     return CustomerDisplaySnapshot(std::move(f));
 }

@@ -31,8 +31,10 @@ public:
     {
     }
 
-    // A value that is not an object (null included) gives the empty snapshot. Missing or
-    // mistyped values take their defaults; "lines" elements that are not objects are skipped.
+    // A value that is not an object (null included) gives the empty snapshot. Missing values take
+    // their defaults, texts of the wrong kind too; "lines" elements that are not objects are
+    // skipped. A quantity that does not read (PosJsonReader::quantity: "12kg", 1e300) or an amount
+    // that is no number within 10^15 raises PosJsonTypeError: the display keeps what it showed.
     static CustomerDisplaySnapshot fromJson(const Json &value);
     Json toJson() const;
 

@@ -6,10 +6,12 @@
 
 namespace {
 
-// Ids must be JSON numbers; numeric text does not count here.
+// Ids must be JSON numbers whose value is whole; numeric text does not count here, and 5.5 names no
+// item (it is not item 5).
 std::optional<qint64> usableId(const Json &map)
 {
-    return PosJsonReader::tolerant(map).wholeNumber("id");
+    const Json *id = PosJsonReader::tolerant(map).value("id");
+    return id && id->is_number() ? PosJson::wholeNumberOrIntegerText(*id) : std::nullopt;
 }
 
 QString idForLog(const Json &map)
@@ -103,7 +105,7 @@ std::optional<PosMenuItemView> PosMenuItemView::fromSnapshot(const JsonSnapshot 
 
     Fields f;
     f.id = *id;
-    f.categoryId = r.wholeNumber("category_id", 0);
+    f.categoryId = r.numericId("category_id").value_or(0);
     f.name = r.text("name", QString());
     f.price = r.number("price", 0.0);
     f.image = r.text("image");

@@ -25,8 +25,9 @@ public:
     CustomerDisplayScreen *screen() const { return m_screen; }
 
     // "pos_customer_display": "update" takes a snapshot's JSON text or decoded map; an object
-    // becomes the snapshot, anything else the empty one; text that is no JSON fails and keeps the
-    // snapshot. Any other method fails with "Not implemented: " and its name.
+    // becomes the snapshot, anything else the empty one; text that is no JSON, or a snapshot whose
+    // quantities or amounts do not read, fails and keeps the snapshot. Any other method fails with
+    // "Not implemented: " and its name.
     QVariant handleChannel(const QString &method, const QVariant &argument);
 
 private:

@@ -1,5 +1,6 @@
 #include "screens/tables/floor_chip_painter.h"
 
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/tables/floor_plan_board.h"
@@ -166,7 +167,9 @@ void FloorChipPainter::paintCard(QPainter &painter, const PosFloorTableView &tab
         painter.setFont(amountFont);
         painter.setPen(chipInk(242));
         painter.drawText(QRectF(chipCardInset, y, width, amountH - amountGap), Qt::AlignCenter,
-                         QFontMetricsF(amountFont).elidedText(card.amount, Qt::ElideRight, width));
+                         // Digits read left to right on a right-to-left floor too, so that an
+                         // amount cut short ends in its ellipsis at the right, after its figures.
+                         PosBidi::isolateLtr(QFontMetricsF(amountFont).elidedText(card.amount, Qt::ElideRight, width)));
         y += amountH - amountGap;
     }
     if (card.showOccupant) {

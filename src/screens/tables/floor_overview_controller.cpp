@@ -439,7 +439,9 @@ QCoro::Task<void> FloorOverviewController::openTable(PosFloorTableView table, in
         bump();
         co_return;
     }
-    if (!table.id() || m_opening)
+    // A table is opened by its key, which is its id above 0: a plan's -1 or 0 names no table, as a
+    // missing id does (the plan's save leaves such an id out too).
+    if (!table.id() || *table.id() < 1 || m_opening)
         co_return;
     QPointer<FloorOverviewController> self(this);
     const std::shared_ptr<const PosRepositories> repos = m_in.repositories;

@@ -142,6 +142,17 @@ private slots:
         for (qint64 id : {5, 6, 7, 8})
             QVERIFY(screen->list()->card(id)->findChild<QLabel *>(QStringLiteral("unreadable")));
         QVERIFY(window->grab().save(stem + QStringLiteral("hostile_figures.png")));
+
+        // An order id that is not whole (77.5) is no id: the list does not read (the page keeps the
+        // list it had and says the refresh failed), and no card shows it as "#77".
+        Json cut = hostile(77, 3000, 1500, "IQD");
+        cut["id"] = 77.5;
+        rig.f.server.setFault(QStringLiteral("GET"), HomeScreenRig::pendingPath,
+                              standin::Response::json(Json{{"orders", Json::array({cut})}}));
+        rig.refresh();
+        QVERIFY(!screen->list() || !screen->list()->card(77));
+        check(window);
+        QVERIFY(window->grab().save(stem + QStringLiteral("non_whole_id.png")));
         rig.f.server.clearFaults();
         rig.refresh();
 

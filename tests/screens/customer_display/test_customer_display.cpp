@@ -82,6 +82,14 @@ private slots:
         QTest::newRow("a number") << "update" << QVariant(QStringLiteral("7")) << 0 << "";
         QTest::newRow("no value") << "update" << QVariant() << 0 << "";
         QTest::newRow("bad JSON") << "update" << QVariant(QStringLiteral("{\"lines\": [")) << 2 << "parse";
+        // Figures that do not read fail as text that is no JSON does: the snapshot stays.
+        QTest::newRow("a quantity of 12kg") << "update" << QVariant(QStringLiteral(R"({"lines":[{"name":"Tea","qty":"12kg"}]})"))
+                                            << 2 << "parse";
+        QTest::newRow("a quantity of 1e300") << "update" << QVariant(QStringLiteral(R"({"lines":[{"name":"Tea","qty":1e300}]})"))
+                                             << 2 << "parse";
+        QTest::newRow("a total of 1e300") << "update" << QVariant(QStringLiteral(R"({"lines":[],"total":1e300})")) << 2 << "parse";
+        QTest::newRow("a quantity as text") << "update" << QVariant(QStringLiteral(R"({"lines":[{"name":"Tea","qty":"٣"}]})"))
+                                            << 1 << "";
         QTest::newRow("unknown method") << "refresh" << QVariant(full) << 2 << "Not implemented: refresh";
     }
     void handler()

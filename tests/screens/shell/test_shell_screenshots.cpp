@@ -111,6 +111,17 @@ const Json kShotSnapshot = Json{{"lines",
                                 {"discount", 2000},
                                 {"currency_symbol", "د.ع"}};
 
+// Quantities sent as text, and figures at the edge of what a till holds: 2^53 of something and
+// 10^15 dinars.
+const Json kEdgeSnapshot = Json{{"lines",
+                                 {Json{{"name", "شاي عراقي"}, {"qty", "٣"}, {"line_total", 4500}},
+                                  Json{{"name", "Rice"}, {"qty", 9007199254740992.0}, {"line_total", 1e15}},
+                                  Json{{"name", "Cola"}, {"qty", "1,5"}, {"line_total", 1500}}}},
+                                {"subtotal", 1e15},
+                                {"total", 1e15},
+                                {"discount", 0},
+                                {"currency_symbol", "د.ع"}};
+
 } // namespace
 
 class TestShellScreenshots : public QObject
@@ -236,6 +247,14 @@ private slots:
             PosWindowChannels::invokeChannel(PosCustomerDisplayService::channelName, PosCustomerDisplayService::updateMethod,
                                              QString::fromStdString(kShotSnapshot.dump()));
             shellShot(window, QStringLiteral("customer-display-") + tag);
+            PosWindowChannels::invokeChannel(PosCustomerDisplayService::channelName, PosCustomerDisplayService::updateMethod,
+                                             QString::fromStdString(kEdgeSnapshot.dump()));
+            shellShot(window, QStringLiteral("customer-display-edge-") + tag);
+            // A quantity of 1e300 refuses the update: the display keeps what it showed.
+            QVERIFY_THROWS_EXCEPTION(std::exception, PosWindowChannels::invokeChannel(
+                                                         PosCustomerDisplayService::channelName, PosCustomerDisplayService::updateMethod,
+                                                         QStringLiteral(R"({"lines":[{"name":"Tea","qty":1e300,"line_total":1}]})")));
+            shellShot(window, QStringLiteral("customer-display-refused-") + tag);
             PosWindowChannels::invokeChannel(PosCustomerDisplayService::channelName, PosCustomerDisplayService::updateMethod,
                                              QStringLiteral("{}"));
             shellShot(window, QStringLiteral("customer-display-empty-") + tag);

@@ -455,6 +455,27 @@ private slots:
         QCOMPARE(rig.f.services->polls, 0);
     }
 
+    // One account whose id does not read (2.7 is not account 2) is left out of the picker, not
+    // the whole list: the settlement goes on the account that reads.
+    void anAccountWithoutAReadableIdIsLeftOut()
+    {
+        TableOrderScreenRig rig;
+        rig.seedOrder(1);
+        TableOrderScreen *screen = rig.open();
+        SettleSteps s{rig};
+        rig.f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/debt-accounts"),
+                              standin::Response::json(standin::Json::parse(
+                                  R"({"accounts":[{"id":2.7,"name":"Broken","is_active":true},{"id":1,"name":"Ali","is_active":true}]})")),
+                              1);
+        rig.forgetRequests();
+        screen->runAction(TableOrderToolbarAction::settle);
+        QVERIFY(s.debtToFirstAccount());
+        QVERIFY(s.confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.screen, 10000);
+        QCOMPARE(s.settles().first().json().value("debt_account_id", 0), 1);
+        QCOMPARE(rig.snackText(), settleT(QStringLiteral("order.settledDebt")));
+    }
+
     // Taps on settle while the server holds the settlement: nothing more is sent.
     void heldSettlementIsSentOnce()
     {

@@ -85,12 +85,22 @@ private slots:
         QCOMPARE(rig.floorPlanGets(), 0);
     }
 
+    // A table is opened by its key, its id above 0: a plan's table without an id, or of id 0 or
+    // -1, ignores taps.
+    void tableWithoutIdIgnored_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("id");
+        QTest::newRow("no id") << std::optional<qint64>();
+        QTest::newRow("id 0") << std::optional<qint64>(0);
+        QTest::newRow("id -1") << std::optional<qint64>(-1);
+    }
     void tableWithoutIdIgnored()
     {
+        QFETCH(std::optional<qint64>, id);
         TablesScreenRig rig;
         TablesOverviewScreen *screen = rig.open(rig.inputs());
         PosFloorTableView::Fields f = screen->canvas()->tables().at(0).fields();
-        f.id.reset();
+        f.id = id;
         posRunDetached(screen->controller()->openTable(PosFloorTableView(f), 0), QStringLiteral("test: "));
         rig.settle();
         QVERIFY(rig.opened.isEmpty());

@@ -1,4 +1,6 @@
+#include "data/cache/pos_floor_plan_live_sync.h"
 #include "l10n/pos_locale_controller.h"
+#include "offline/pos_realtime_client.h"
 #include "screens/tables/floor_strip.h"
 #include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/floor_plan_options_sidebar.h"
@@ -107,6 +109,46 @@ private slots:
         FloorPlanCanvas *canvas = screen->canvas();
         QCOMPARE(canvas->boardLayout().kind == FloorPlanBoard::Kind::grid, size.width() < 600);
         QVERIFY(canvas->viewport()->rect().contains(canvas->chipRectInViewport(0)));
+    }
+
+    // Live tiles from web-table alerts read as the real-time client reads them: one at the edge of
+    // what a till holds (10^15 dinars, 2^53 items) shows inside its card; one of a total of 1e300
+    // and -5 items is not raised, and its table stays as the plan has it.
+    void liveTileShots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (const QSize &size : {QSize(1366, 768), QSize(480, 800)})
+                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
+    }
+    void liveTileShots()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        m_env->setLocale(language == QLatin1String("ar") ? PosLocale::ar : PosLocale::en);
+        TablesScreenRig rig;
+        TablesOverviewScreen *screen = rig.open(rig.inputs(), size);
+        const QList<qint64> ids = rig.tableIds();
+        QVERIFY(ids.size() >= 3);
+        const Json edge{{"table_id", ids[1]}, {"order_id", 88}, {"web_table_alert", true}, {"items_count", 9007199254740992}, {"total", 1e15}};
+        const Json hostile{{"table_id", ids[2]}, {"order_id", 89}, {"web_table_alert", true}, {"items_count", -5}, {"total", 1e300}};
+        for (const Json &payload : {edge, hostile})
+            if (const auto alert = PosRealtimeClient::readOrderEvent(payload, 7).alert)
+                PosFloorPlanLiveSync::instance().applyAwaitingWebTableOrder(rig.bundle->globalCache, alert->itemsCount.value_or(0),
+                                                                            alert->tableId, alert->total.value_or(0));
+        rig.settle();
+        QVERIFY(screen->canvas()->tables().at(1).awaitingAccept());
+        QCOMPARE(screen->canvas()->tables().at(1).total(), 1e15);
+        QVERIFY(!screen->canvas()->tables().at(2).awaitingAccept());
+        QCOMPARE(screen->canvas()->tables().at(2).total(), 0.0);
+        PosScreenshots::settle();
+        const QString file = QDir(PosScreenshots::directory())
+                                 .filePath(QStringLiteral("tables-live-tiles-%1-%2x%3.png").arg(language).arg(size.width()).arg(size.height()));
+        QVERIFY(rig.window->grab().save(file));
+        QCOMPARE(PosScreenshots::outside(rig.window.get()), QStringList());
+        for (const auto &[tableId, patch] : PosFloorPlanLiveSync::instance().patches())
+            PosFloorPlanLiveSync::instance().clearPatch(tableId);
     }
 
     // The editor: chips by state on the grid, one table selected, the sidebar at the physical left
