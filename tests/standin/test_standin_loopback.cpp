@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QtTest>
 
 using standin::Json;
@@ -117,6 +118,60 @@ private slots:
 
         QCOMPARE(send(nam, origin, "POST", standin::misbehavePath, Json::object()).status, 204);
         QCOMPARE(send(nam, origin, "POST", QStringLiteral("/api/v1/pos/tables/3/items"), items, token).status, 200);
+        QCOMPARE(restaurant.changesFor(QStringLiteral("3")).size(), 1);
+    }
+
+    // The demo's switch for a connection that drops after the server took the request: the route
+    // runs once, then the connection is closed or reset, after the asked bytes of the answer.
+    void dropsTheConnectionAfterTakingTheRequest_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("closed before the answer") << "close-after" << 0;
+        QTest::newRow("reset before the answer") << "reset-after" << 0;
+        QTest::newRow("closed after its first byte") << "close-after" << 1;
+        QTest::newRow("reset after five bytes") << "reset-after" << 5;
+    }
+
+    void dropsTheConnectionAfterTakingTheRequest()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, bytes);
+        standin::Restaurant restaurant;
+        standin::Server server;
+        standin::installRestaurantRoutes(server, restaurant);
+        standin::installMisbehaveRoute(server);
+        QVERIFY(server.listen());
+        QNetworkAccessManager nam;
+        const QString origin = server.origin();
+        const Answer login = send(nam, origin, "POST", QStringLiteral("/api/v1/pos/auth/login"),
+                                  Json{{"login", "owner"}, {"password", "owner-demo-pass"}});
+        const QString token = QString::fromStdString(login.body["token"].get<std::string>());
+        Json fault{{"method", "POST"}, {"path", "/api/v1/pos/tables/{table}/items"}, {"answer", answer.toStdString()}};
+        if (bytes > 0)
+            fault["bytes"] = bytes;
+        QCOMPARE(send(nam, origin, "POST", standin::misbehavePath, fault).status, 204);
+        QCOMPARE(send(nam, origin, "POST", standin::misbehavePath, Json{{"method", "POST"}, {"path", "/x"}, {"answer", "close-after"}, {"bytes", -1}})
+                     .status,
+                 422);
+
+        // A raw exchange: the HTTP stack's own resend would hide what the stand-in does.
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(socket.waitForConnected(5000));
+        const QByteArray body = R"({"items":[{"item_id":101,"qty":1.0}]})";
+        socket.write("POST /api/v1/pos/tables/3/items HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token.toLatin1()
+                     + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                     + body);
+        QByteArray received;
+        QSignalSpy gone(&socket, &QTcpSocket::disconnected);
+        connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
+        QVERIFY(gone.wait(5000) || socket.state() == QAbstractSocket::UnconnectedState);
+        received += socket.readAll();
+        QVERIFY(QByteArray("HTTP/1.1 200").startsWith(received.left(12)));
+        QVERIFY(received.size() <= bytes);
+        if (answer == QLatin1String("close-after"))
+            QCOMPARE(received, QByteArray("HTTP/1.1 200").left(bytes));
         QCOMPARE(restaurant.changesFor(QStringLiteral("3")).size(), 1);
     }
 };

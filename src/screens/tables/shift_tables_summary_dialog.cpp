@@ -14,6 +14,7 @@
 #include "theme/pos_layout.h"
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
+#include "util/app_error.h"
 #include "util/pos_money_text.h"
 #include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_icons.h"
@@ -146,10 +147,11 @@ QCoro::Task<void> ShiftTablesSummaryDialog::load()
         m_subTab = sub;
         redraw();
         scrollRowsToStartLater();
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         if (!self || generation != m_generation)
             co_return;
-        m_error = QString::fromUtf8(e.what());
+        // In the cashier's words, never the client's.
+        m_error = posErrorText(std::current_exception());
         m_loading = false;
         redraw();
     }
