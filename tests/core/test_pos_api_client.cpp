@@ -656,10 +656,17 @@ private slots:
         if (setsValue)
             request.repeatSafe = true;
         if (!posRequestRepeatSafe(request)) {
-            const auto e = expectThrow<PosNetworkException>(m_client->send(request));
-            QVERIFY(e.sentWithoutAnswer());
-            QVERIFY(!e.appliedWithoutBody());
+            const std::exception_ptr error = taskError(m_client->send(request));
             QCOMPARE(m_server->requestCount(), 1);
+            bool unanswered = false;
+            try {
+                if (error)
+                    std::rethrow_exception(error);
+            } catch (const PosNetworkException &e) {
+                unanswered = e.sentWithoutAnswer() && !e.appliedWithoutBody();
+            } catch (...) {
+            }
+            QVERIFY(unanswered);
             return;
         }
         QCOMPARE(runTask(m_client->send(request)).body, (Json{{"ok", true}}));
