@@ -5,6 +5,7 @@
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "support/async_test.h"
+#include "support/dropped_connections.h"
 #include "support/test_registry.h"
 #include "util/app_error.h"
 
@@ -17,21 +18,13 @@ namespace {
 const QString kDroppedVoidRoute = QStringLiteral("/api/v1/pos/tables/{table}/items/{line}/void");
 const QString kDroppedItemsRoute = QStringLiteral("/api/v1/pos/tables/{table}/items");
 
-// The server takes the request and runs it; then the connection is closed or reset, before the
-// first byte of the answer or after it.
-standin::Response droppedFlowAnswer(bool reset, int answerBytes)
+// Table 5 open on the server with a line of three of dish 101, its flow started; the line's id.
+qint64 droppedTableOfThree(ApplicationFixture &f, std::shared_ptr<TableOrderFlowBundle> &bundle)
 {
-    return reset ? standin::Response::resetAfterRoute(answerBytes) : standin::Response::closeAfterRoute(answerBytes);
-}
-
-void droppedFlowRows()
-{
-    QTest::addColumn<bool>("reset");
-    QTest::addColumn<int>("answerBytes");
-    QTest::newRow("closed before the answer") << false << 0;
-    QTest::newRow("reset before the answer") << true << 0;
-    QTest::newRow("closed after its first byte") << false << 1;
-    QTest::newRow("reset after its first byte") << true << 1;
+    f.openOrder(5, {{101, 3}});
+    bundle = f.flow(5);
+    runTask(bundle->table()->bootstrap());
+    return ApplicationFixture::lineOf(*bundle, 101);
 }
 
 } // namespace
@@ -46,20 +39,17 @@ class TestTableFlowDroppedConnections : public QObject
 private slots:
     // A void of 1 from a line of 3 (sent straight to the server): the line ends at 2, on the
     // server and on the screen, and nothing is told as failed.
-    void aVoidIsAppliedOnce_data() { droppedFlowRows(); }
+    void aVoidIsAppliedOnce_data() { addDroppedConnectionRows(); }
 
     void aVoidIsAppliedOnce()
     {
-        QFETCH(bool, reset);
-        QFETCH(int, answerBytes);
+        QFETCH(int, drop);
         ApplicationFixture f;
         f.api->client->setAttemptTimeout(2s);
-        f.openOrder(5, {{101, 3}});
-        const auto bundle = f.flow(5);
-        runTask(bundle->table()->bootstrap());
-        const qint64 line = ApplicationFixture::lineOf(*bundle, 101);
+        std::shared_ptr<TableOrderFlowBundle> bundle;
+        const qint64 line = droppedTableOfThree(f, bundle);
         QVERIFY(line > 0);
-        f.server.setFault(QStringLiteral("POST"), kDroppedVoidRoute, droppedFlowAnswer(reset, answerBytes), 1);
+        f.server.setFault(QStringLiteral("POST"), kDroppedVoidRoute, kDroppedConnections[drop].fault(), 1);
 
         const std::exception_ptr error = taskError(bundle->cart()->voidLine(line, std::nullopt, 1));
         QVERIFY2(!error, qPrintable(posErrorText(error)));
@@ -70,18 +60,17 @@ private slots:
 
     // A dish the cashier taps onto the table (sent at once through the queue): added once, the
     // screen shows the server's order, and nothing waits or is set aside.
-    void anAdditionIsAppliedOnce_data() { droppedFlowRows(); }
+    void anAdditionIsAppliedOnce_data() { addDroppedConnectionRows(); }
 
     void anAdditionIsAppliedOnce()
     {
-        QFETCH(bool, reset);
-        QFETCH(int, answerBytes);
+        QFETCH(int, drop);
         ApplicationFixture f;
         f.api->client->setAttemptTimeout(2s);
         f.openOrder(5, {{101, 1}});
         const auto bundle = f.flow(5);
         runTask(bundle->table()->bootstrap());
-        f.server.setFault(QStringLiteral("POST"), kDroppedItemsRoute, droppedFlowAnswer(reset, answerBytes), 1);
+        f.server.setFault(QStringLiteral("POST"), kDroppedItemsRoute, kDroppedConnections[drop].fault(), 1);
 
         bundle->cart()->addItemsFast({Json{{"item_id", 202}, {"qty", 1}}}, {OptimisticAddLineDisplay{QStringLiteral("Falafel"), 1500}},
                                      bundle->session()->orderId());
@@ -118,10 +107,8 @@ private slots:
         PosLocaleController *controller = runTask(PosLocaleController::load());
         runTask(controller->setLocale(PosLocale(locale)));
         f.api->client->setAttemptTimeout(300ms);
-        f.openOrder(5, {{101, 3}});
-        const auto bundle = f.flow(5);
-        runTask(bundle->table()->bootstrap());
-        const qint64 line = ApplicationFixture::lineOf(*bundle, 101);
+        std::shared_ptr<TableOrderFlowBundle> bundle;
+        const qint64 line = droppedTableOfThree(f, bundle);
         QVERIFY(line > 0);
         f.server.setFault(QStringLiteral("POST"), kDroppedVoidRoute, standin::Response::headersThenStall(), 1);
         f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/tables/{table}"), standin::Response::hang());

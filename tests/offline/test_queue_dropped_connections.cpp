@@ -1,6 +1,7 @@
 #include "offline/pos_sync_events.h"
 #include "offline/pos_unanswered_change.h"
 #include "support/async_test.h"
+#include "support/dropped_connections.h"
 #include "support/test_registry.h"
 #include "sync_fixture.h"
 
@@ -13,27 +14,6 @@ namespace {
 
 const QString kDropItemsRoute = QStringLiteral("/api/v1/pos/tables/{table}/items");
 const QString kDropItemsPath = QStringLiteral("/api/v1/pos/tables/3/items");
-
-// The server takes the request and runs it; then the connection is closed or reset, before the
-// first byte of the answer or after it.
-standin::Response droppedAfterTaking(bool reset, int answerBytes)
-{
-    return reset ? standin::Response::resetAfterRoute(answerBytes) : standin::Response::closeAfterRoute(answerBytes);
-}
-
-void addDropColumns()
-{
-    QTest::addColumn<bool>("reset");
-    QTest::addColumn<int>("answerBytes");
-}
-
-void addDropRows()
-{
-    QTest::newRow("closed before the answer") << false << 0;
-    QTest::newRow("reset before the answer") << true << 0;
-    QTest::newRow("closed after its first byte") << false << 1;
-    QTest::newRow("reset after its first byte") << true << 1;
-}
 
 // The quantity of the order's lines, and whether any of them exists only here.
 double droppedOrderQuantity(const Json &order, bool *optimistic)
@@ -76,21 +56,16 @@ private slots:
     void init() { QCoreApplication::sendPostedEvents(); }
 
     // The cashier's addition, sent at once.
-    void aLiveAdditionIsAppliedOnce_data()
-    {
-        addDropColumns();
-        addDropRows();
-    }
+    void aLiveAdditionIsAppliedOnce_data() { addDroppedConnectionRows(); }
 
     void aLiveAdditionIsAppliedOnce()
     {
-        QFETCH(bool, reset);
-        QFETCH(int, answerBytes);
+        QFETCH(int, drop);
         SyncFixture f;
         f.client->setAttemptTimeout(2s);
         QSignalSpy unanswered(&f.offline->events, &PosSyncEvents::changeUnanswered);
         QSignalSpy refused(&f.offline->events, &PosSyncEvents::changeRefused);
-        f.server.setFault(QStringLiteral("POST"), kDropItemsRoute, droppedAfterTaking(reset, answerBytes), 1);
+        f.server.setFault(QStringLiteral("POST"), kDropItemsRoute, kDroppedConnections[drop].fault(), 1);
 
         const PosTableOrderResponse answer = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(2), 0, std::nullopt));
         QVERIFY(!answer.json().contains("offline_queued"));
@@ -112,21 +87,17 @@ private slots:
     // A queued addition replayed by the sync worker, through both ways it sends.
     void aQueuedAdditionIsAppliedOnce_data()
     {
-        addDropColumns();
+        QTest::addColumn<int>("drop");
         QTest::addColumn<bool>("onTheDatabaseThread");
-        for (const bool thread : {true, false}) {
-            const char *road = thread ? ", a run on the database thread" : ", the replay function";
-            QTest::newRow(qPrintable(QStringLiteral("closed before the answer") + QLatin1String(road))) << false << 0 << thread;
-            QTest::newRow(qPrintable(QStringLiteral("reset before the answer") + QLatin1String(road))) << true << 0 << thread;
-            QTest::newRow(qPrintable(QStringLiteral("closed after its first byte") + QLatin1String(road))) << false << 1 << thread;
-            QTest::newRow(qPrintable(QStringLiteral("reset after its first byte") + QLatin1String(road))) << true << 1 << thread;
-        }
+        for (const bool thread : {true, false})
+            for (int i = 0; i < int(kDroppedConnections.size()); ++i)
+                QTest::addRow("%s, %s", kDroppedConnections[i].name, thread ? "a run on the database thread" : "the replay function")
+                    << i << thread;
     }
 
     void aQueuedAdditionIsAppliedOnce()
     {
-        QFETCH(bool, reset);
-        QFETCH(int, answerBytes);
+        QFETCH(int, drop);
         QFETCH(bool, onTheDatabaseThread);
         SyncFixture f;
         f.client->setAttemptTimeout(2s);
@@ -137,7 +108,7 @@ private slots:
         QSignalSpy unanswered(&f.offline->events, &PosSyncEvents::changeUnanswered);
         QSignalSpy refused(&f.offline->events, &PosSyncEvents::changeRefused);
         const PosMutationRecord row = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 2));
-        f.server.setFault(QStringLiteral("POST"), kDropItemsRoute, droppedAfterTaking(reset, answerBytes), 1);
+        f.server.setFault(QStringLiteral("POST"), kDropItemsRoute, kDroppedConnections[drop].fault(), 1);
 
         f.flush();
         QCOMPARE(f.status(row.id()), QStringLiteral("synced"));

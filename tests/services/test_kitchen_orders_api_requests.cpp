@@ -1,4 +1,4 @@
-#include "core/pos_api_exception.h"
+#include "group_cases.h"
 #include "request_case.h"
 #include "support/test_registry.h"
 
@@ -8,20 +8,6 @@ namespace {
 
 const QString kTablePath = QStringLiteral("/api/v1/pos/tables/3");
 const QString O = QStringLiteral("/api/v1/pos/orders");
-
-// The status of the server's refusal; 0 without an error, -1 for an error that is no refusal.
-int refusalStatus(const std::exception_ptr &error)
-{
-    if (!error)
-        return 0;
-    try {
-        std::rethrow_exception(error);
-    } catch (const PosApiException &e) {
-        return e.statusCode();
-    } catch (...) {
-        return -1;
-    }
-}
 
 const QList<RequestCase> &kitchenCases()
 {
@@ -201,7 +187,7 @@ private slots:
                 co_await f.orders->reopenPosOrder(id);
         }(f, action, orderId);
         const std::exception_ptr error = taskError(std::move(call));
-        QCOMPARE(refusalStatus(error), taken ? (action == QLatin1String("reopen") ? 422 : 409) : 0);
+        QCOMPARE(group_cases::apiStatus(error), taken ? (action == QLatin1String("reopen") ? 422 : 409) : 0);
 
         const QList<standin::Request> sent = f.server.requestsTo(QStringLiteral("POST"), path);
         QCOMPARE(sent.size(), 2);

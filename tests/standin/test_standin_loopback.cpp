@@ -46,6 +46,27 @@ class TestStandinLoopback : public QObject
         return a;
     }
 
+    // The restaurant with the demo's switch over loopback, and the owner's token.
+    struct SwitchedStandin
+    {
+        standin::Restaurant restaurant;
+        standin::Server server;
+        QNetworkAccessManager nam;
+        QString token;
+
+        explicit SwitchedStandin(TestStandinLoopback &test)
+        {
+            standin::installRestaurantRoutes(server, restaurant);
+            standin::installMisbehaveRoute(server);
+            if (!server.listen())
+                return;
+            const Answer login = test.send(nam, server.origin(), "POST", QStringLiteral("/api/v1/pos/auth/login"),
+                                           Json{{"login", "owner"}, {"password", "owner-demo-pass"}});
+            if (login.body.is_object() && login.body.contains("token") && login.body["token"].is_string())
+                token = QString::fromStdString(login.body["token"].get<std::string>());
+        }
+    };
+
 private slots:
     void servesTheRestaurantOverLoopback()
     {
@@ -86,16 +107,12 @@ private slots:
     // before, and taken back by an empty one; what it cannot take is refused and changes nothing.
     void misbehavesOnDemandOverLoopback()
     {
-        standin::Restaurant restaurant;
-        standin::Server server;
-        standin::installRestaurantRoutes(server, restaurant);
-        standin::installMisbehaveRoute(server);
-        QVERIFY(server.listen());
-        QNetworkAccessManager nam;
-        const QString origin = server.origin();
-        const Answer login = send(nam, origin, "POST", QStringLiteral("/api/v1/pos/auth/login"),
-                                  Json{{"login", "owner"}, {"password", "owner-demo-pass"}});
-        const QString token = QString::fromStdString(login.body["token"].get<std::string>());
+        SwitchedStandin standin(*this);
+        QVERIFY(!standin.token.isEmpty());
+        standin::Restaurant &restaurant = standin.restaurant;
+        QNetworkAccessManager &nam = standin.nam;
+        const QString origin = standin.server.origin();
+        const QString token = standin.token;
         const Json items{{"items", Json::array({Json{{"item_id", 101}, {"qty", 1.0}}})}};
         const QString itemsPattern = QStringLiteral("/api/v1/pos/tables/{table}/items");
 
@@ -137,16 +154,10 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(int, bytes);
-        standin::Restaurant restaurant;
-        standin::Server server;
-        standin::installRestaurantRoutes(server, restaurant);
-        standin::installMisbehaveRoute(server);
-        QVERIFY(server.listen());
-        QNetworkAccessManager nam;
-        const QString origin = server.origin();
-        const Answer login = send(nam, origin, "POST", QStringLiteral("/api/v1/pos/auth/login"),
-                                  Json{{"login", "owner"}, {"password", "owner-demo-pass"}});
-        const QString token = QString::fromStdString(login.body["token"].get<std::string>());
+        SwitchedStandin standin(*this);
+        QVERIFY(!standin.token.isEmpty());
+        QNetworkAccessManager &nam = standin.nam;
+        const QString origin = standin.server.origin();
         Json fault{{"method", "POST"}, {"path", "/api/v1/pos/tables/{table}/items"}, {"answer", answer.toStdString()}};
         if (bytes > 0)
             fault["bytes"] = bytes;
@@ -157,10 +168,10 @@ private slots:
 
         // A raw exchange: the HTTP stack's own resend would hide what the stand-in does.
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        socket.connectToHost(QHostAddress::LocalHost, standin.server.port());
         QVERIFY(socket.waitForConnected(5000));
         const QByteArray body = R"({"items":[{"item_id":101,"qty":1.0}]})";
-        socket.write("POST /api/v1/pos/tables/3/items HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token.toLatin1()
+        socket.write("POST /api/v1/pos/tables/3/items HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + standin.token.toLatin1()
                      + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
                      + body);
         QByteArray received;
@@ -172,7 +183,7 @@ private slots:
         QVERIFY(received.size() <= bytes);
         if (answer == QLatin1String("close-after"))
             QCOMPARE(received, QByteArray("HTTP/1.1 200").left(bytes));
-        QCOMPARE(restaurant.changesFor(QStringLiteral("3")).size(), 1);
+        QCOMPARE(standin.restaurant.changesFor(QStringLiteral("3")).size(), 1);
     }
 };
 
