@@ -454,8 +454,18 @@ QCoro::Task<PosApiAnswer> PosApiClient::sendChange(PosApiRequest change, PosApiR
     PosChangeJudgement judgement(check);
     if (judged && !judgeNow && check.basisFromRead) {
         // Nothing is known here of what the table holds: it is read first, so that a send without
-        // an answer can be judged.
-        const std::optional<PosApiAnswer> before = co_await readState(readBack);
+        // an answer can be judged. When the server does not answer that read, the change does not
+        // go out now (it waits as one that could not be sent): its answer, lost on the way, could
+        // never be judged.
+        std::optional<PosApiAnswer> before;
+        try {
+            before = co_await send(readBack);
+        } catch (const PosNetworkException &e) {
+            throw e.ofChange(false);
+        } catch (...) {
+        }
+        if (before && before->notJson)
+            before.reset();
         judgement.setBasis(check.basisFromRead(before ? std::optional<Json>(before->body) : std::nullopt));
     }
     for (;;) {

@@ -30,9 +30,8 @@ public:
     int answerStatus() const { return m_answerStatus; }
     // The begun answer announced the server's JSON, not a page of something in front of it.
     bool answerIsJson() const { return m_answerIsJson; }
-    // A change (any request but a read) failed here: only such a failure can say what the server
-    // may hold. A read's failure never does.
-    bool isChange() const { return m_change; }
+    // Only a change's failure (any request but a read: ofChange()) can say what the server may
+    // hold; a read's never does.
     // The server answered a change 2xx with its JSON and the body never came: it was applied.
     bool appliedWithoutBody() const { return m_change && m_answerIsJson && m_answerStatus >= 200 && m_answerStatus <= 299; }
     // The change went out whole and nothing of an answer came (a time-out, a reset, a server that

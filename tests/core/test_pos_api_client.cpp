@@ -575,6 +575,31 @@ private slots:
         QCOMPARE(reads, int(verdicts.size()));
     }
 
+    // Nothing is known of what the change's table holds, and the server does not answer the read of
+    // it: the change does not go out (its answer, lost on the way, could never be judged). It
+    // fails as a change that was not sent.
+    void aChangeWhoseTableCannotBeReadFirstIsNotSent()
+    {
+        routeOk(QStringLiteral("POST"), QStringLiteral("/api/v1/w"));
+        routeOk(QStringLiteral("GET"), QStringLiteral("/api/v1/w"));
+        m_server->setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/w"), Response::hang());
+        PosChangeCheck check;
+        check.judge = [](const Json &, const Json &) { return PosChangeOutcome::applied; };
+        check.basisFromRead = [](const std::optional<Json> &read) { return Json{{"read", read.has_value()}}; };
+        const std::exception_ptr error = taskError(m_client->sendChange(changeTo(QStringLiteral("/api/v1/w")),
+                                                                        readBackOf(QStringLiteral("/api/v1/w")), check));
+        QCOMPARE(m_server->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/w")).size(), 0);
+        bool notSent = false;
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const PosNetworkException &e) {
+            notSent = !e.sentWithoutAnswer() && !e.outcomeUnknown() && !e.appliedWithoutBody();
+        } catch (...) {
+        }
+        QVERIFY(notSent);
+    }
+
     // A change the server took whose answer stalled: the read that follows stands in for the
     // answer; when that read fails too, the change's own failure says it was applied.
     void aChangeWhoseAnswerStallsIsReadBack_data()

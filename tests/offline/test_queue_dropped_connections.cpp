@@ -118,6 +118,26 @@ private slots:
         QCOMPARE(unanswered.count(), 0);
         QCOMPARE(refused.count(), 0);
     }
+
+    // Nothing is known here of table 3, and the server does not answer the read of it that comes
+    // before the addition: the addition does not go out (its answer, lost on the way, could never
+    // be judged) and waits. At the next pass the table is read and the addition goes; its
+    // connection drops after the server took it: judged, applied once, nothing set aside.
+    void aQueuedAdditionWaitsUntilItsTableCanBeRead()
+    {
+        SyncFixture f;
+        f.client->setAttemptTimeout(300ms);
+        const PosMutationRecord row = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 2));
+        f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/tables/{table}"), standin::Response::hang(), 2);
+        f.server.setFault(QStringLiteral("POST"), kDropItemsRoute, standin::Response::closeAfterRoute(), 1);
+
+        f.flush();
+        QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), kDropItemsPath).size(), 0);
+        QCOMPARE(f.status(row.id()), QStringLiteral("pending"));
+        f.flush();
+        f.flush();
+        checkAddedOnce(f, row.id());
+    }
 };
 
 POS_TEST(TestQueueDroppedConnections)
