@@ -1,5 +1,6 @@
 #include "core/pos_send_once_body.h"
 
+#include <algorithm>
 #include <cstring>
 
 PosSendOnceBody::PosSendOnceBody(QByteArray bytes, QObject *parent)
