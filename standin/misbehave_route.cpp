@@ -40,6 +40,11 @@ void installMisbehaveRoute(Server &server)
             fault = Response::reset();
         } else if (answer == QLatin1String("stall")) {
             fault = Response::statusLineThenStall();
+        } else if (answer == QLatin1String("close-after") || answer == QLatin1String("reset-after")) {
+            const int bytes = body.contains("bytes") && body["bytes"].is_number_integer() ? body["bytes"].get<int>() : 0;
+            if (bytes < 0)
+                return misbehaveRefused(QStringLiteral("The bytes of the answer before the drop are 0 or more."));
+            fault = answer == QLatin1String("close-after") ? Response::closeAfterRoute(bytes) : Response::resetAfterRoute(bytes);
         } else if (answer == QLatin1String("refuse")) {
             const int status = body.contains("status") && body["status"].is_number_integer() ? body["status"].get<int>() : 422;
             if (status < 400 || status > 599)
@@ -49,7 +54,7 @@ void installMisbehaveRoute(Server &server)
                 message = QStringLiteral("The server refused this change.");
             fault = Response::json(Json{{"message", message.toStdString()}}, status);
         } else {
-            return misbehaveRefused(QStringLiteral("The answer is hang, reset, stall or refuse."));
+            return misbehaveRefused(QStringLiteral("The answer is hang, reset, stall, close-after, reset-after or refuse."));
         }
         server.clearFaults();
         server.setFault(method, path, fault);

@@ -54,6 +54,17 @@ QString methodName(QHttpServerRequest::Method m)
     }
 }
 
+// An answer as it goes on the wire, written by hand (the stand-in's faults send parts of it).
+QByteArray wireAnswer(const Response &answer, const QByteArray &reason)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason + "\r\n";
+    out += "Content-Type: " + answer.contentType + "\r\n";
+    for (const auto &[k, v] : answer.headers)
+        out += k + ": " + v + "\r\n";
+    out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
+    return out;
+}
+
 } // namespace
 
 void resetConnection(QTcpSocket *socket)
@@ -187,6 +198,22 @@ Response Response::silentAfterRoute()
     return r;
 }
 
+Response Response::closeAfterRoute(int answerBytes)
+{
+    Response r;
+    r.kind = Kind::CloseAfterRoute;
+    r.answerBytes = answerBytes;
+    return r;
+}
+
+Response Response::resetAfterRoute(int answerBytes)
+{
+    Response r;
+    r.kind = Kind::ResetAfterRoute;
+    r.answerBytes = answerBytes;
+    return r;
+}
+
 struct Server::Route
 {
     QString method;
@@ -256,6 +283,17 @@ protected:
             m_hanging.append(socket);
             return true;
         }
+        case Response::Kind::CloseAfterRoute:
+        case Response::Kind::ResetAfterRoute:
+            if (answer.answerBytes > 0) {
+                socket->write(wireAnswer(answer, "Dropped").left(answer.answerBytes));
+                socket->flush();
+            }
+            if (answer.kind == Response::Kind::ResetAfterRoute)
+                resetConnection(socket);
+            else
+                socket->disconnectFromHost();
+            return true;
         case Response::Kind::Answer:
             break;
         }
@@ -282,12 +320,7 @@ public:
             const Response answer = m_owner->answerByRoute(request);
             if (!socket)
                 continue;
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " Released\r\n";
-            out += "Content-Type: " + answer.contentType + "\r\n";
-            for (const auto &[k, v] : answer.headers)
-                out += k + ": " + v + "\r\n";
-            out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
-            socket->write(out);
+            socket->write(wireAnswer(answer, "Released"));
         }
     }
 
@@ -400,11 +433,14 @@ Response Server::dispatch(Request &request)
         if (f.remaining > 0 && --f.remaining == 0)
             m_faults.removeAt(i);
         if (answer.kind == Response::Kind::StallAfterHeaders || answer.kind == Response::Kind::StallAfterStatusLine
-            || answer.kind == Response::Kind::SilentAfterRoute) {
-            // The request is handled; only its answer stalls.
+            || answer.kind == Response::Kind::SilentAfterRoute || answer.kind == Response::Kind::CloseAfterRoute
+            || answer.kind == Response::Kind::ResetAfterRoute) {
+            // The request is handled; only its answer stalls or is cut.
             const Response::Kind stall = answer.kind;
+            const int answerBytes = answer.answerBytes;
             answer = answerByRoute(request);
             answer.kind = stall;
+            answer.answerBytes = answerBytes;
         }
         return answer;
     }

@@ -45,13 +45,16 @@ struct Request
 // be held until the test releases it, break the HTTP exchange itself, or stall its answer midway.
 struct Response
 {
-    enum class Kind { Answer, Hang, Reset, Held, Garbage, StallAfterHeaders, StallAfterStatusLine, SilentAfterRoute };
+    enum class Kind { Answer, Hang, Reset, Held, Garbage, StallAfterHeaders, StallAfterStatusLine, SilentAfterRoute,
+                      CloseAfterRoute, ResetAfterRoute };
 
     Kind kind = Kind::Answer;
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
     HeaderList headers;
+    // CloseAfterRoute and ResetAfterRoute: how much of the answer goes out before the drop.
+    int answerBytes = 0;
 
     static Response json(const Json &body, int status = 200);
     static Response raw(int status, QByteArray body, QByteArray contentType = "text/plain");
@@ -71,6 +74,10 @@ struct Response
     // As a fault: the route runs, then nothing at all is answered and the connection stays open,
     // as from a server that froze right after it took the request.
     static Response silentAfterRoute();
+    // As faults: the route runs, then the connection is dropped after the first `answerBytes`
+    // bytes of its answer (none: before any byte of it), closed in order or reset.
+    static Response closeAfterRoute(int answerBytes = 0);
+    static Response resetAfterRoute(int answerBytes = 0);
 };
 
 using Handler = std::function<Response(const Request &)>;

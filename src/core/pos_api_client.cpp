@@ -5,6 +5,7 @@
 #include "core/pos_api_settings.h"
 #include "core/pos_format_exception.h"
 #include "core/pos_network_exception.h"
+#include "core/pos_send_once_body.h"
 #include "core/pos_uuid.h"
 #include "platform/pos_blocking_call.h"
 
@@ -34,10 +35,32 @@ QByteArray percentEncoded(const QString &s)
 
 bool isAnswerError(QNetworkReply::NetworkError e)
 {
-    // Errors Qt raises for an HTTP status; the answer itself arrived.
+    // Errors Qt raises for an HTTP status; the answer itself arrived. A request Qt wanted to send
+    // again got no answer of its own.
+    if (e == QNetworkReply::ContentReSendError)
+        return false;
     return e == QNetworkReply::NoError || (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
         || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError)
         || e == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+// Failures that come before a connection to the server was made: nothing of the request went out.
+bool beforeAnyConnection(QNetworkReply::NetworkError e)
+{
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProtocolUnknownError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Above this an answer is decoded on a worker thread: at about 25 ms per MiB, larger answers
@@ -431,8 +454,18 @@ QCoro::Task<PosApiAnswer> PosApiClient::sendChange(PosApiRequest change, PosApiR
     PosChangeJudgement judgement(check);
     if (judged && !judgeNow && check.basisFromRead) {
         // Nothing is known here of what the table holds: it is read first, so that a send without
-        // an answer can be judged.
-        const std::optional<PosApiAnswer> before = co_await readState(readBack);
+        // an answer can be judged. When the server does not answer that read, the change does not
+        // go out now (it waits as one that could not be sent): its answer, lost on the way, could
+        // never be judged.
+        std::optional<PosApiAnswer> before;
+        try {
+            before = co_await send(readBack);
+        } catch (const PosNetworkException &e) {
+            throw e.ofChange(false);
+        } catch (...) {
+        }
+        if (before && before->notJson)
+            before.reset();
         judgement.setBasis(check.basisFromRead(before ? std::optional<Json>(before->body) : std::nullopt));
     }
     for (;;) {
@@ -490,24 +523,30 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
                                                            QByteArray payload, qint64 sizeLimit,
                                                            std::chrono::milliseconds timeout)
 {
+    // Qt's HTTP layer sends a request again by itself when its connection drops before an answer
+    // has begun (closed or reset, also after the server took it), reading its body anew. Every
+    // request goes with a body that cannot be read twice (an empty one when it has none): Qt gives
+    // up instead (ContentReSendError), and whether the request goes again is decided in send().
+    auto *body = new PosSendOnceBody(payload);
     QNetworkReply *reply = nullptr;
     switch (method) {
     case PosHttpMethod::Get:
-        reply = m_nam->get(request);
+        reply = m_nam->sendCustomRequest(request, QByteArrayLiteral("GET"), body);
         break;
     case PosHttpMethod::Post:
-        reply = m_nam->post(request, payload);
+        reply = m_nam->post(request, body);
         break;
     case PosHttpMethod::Put:
-        reply = m_nam->put(request, payload);
+        reply = m_nam->put(request, body);
         break;
     case PosHttpMethod::Patch:
-        reply = m_nam->sendCustomRequest(request, QByteArrayLiteral("PATCH"), payload);
+        reply = m_nam->sendCustomRequest(request, QByteArrayLiteral("PATCH"), body);
         break;
     case PosHttpMethod::Delete:
-        reply = m_nam->deleteResource(request);
+        reply = m_nam->sendCustomRequest(request, QByteArrayLiteral("DELETE"), body);
         break;
     }
+    body->setParent(reply);
     std::unique_ptr<QNetworkReply, DeleteLater> owned(reply);
 
     // The limit covers the whole attempt, not just silence on the line. It is decided on what has
@@ -575,13 +614,23 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
         co_await qCoro(reply).waitForFinished();
     limit.stop();
 
+    // Only a change's failure tells whether it went out: a read's changes nothing on the server.
+    // Qt signals nothing of an empty body going out: a change without one counts as gone out
+    // once a connection was made.
+    const bool change = method != PosHttpMethod::Get;
+    const auto failure = [&](const PosNetworkException &e) {
+        if (!change)
+            return e;
+        const bool bodyless = payload.isEmpty() && !(ended == Ended::no && beforeAnyConnection(reply->error()));
+        return e.ofChange(sentWhole || bodyless);
+    };
     if (ended == Ended::nothingCame)
-        throw PosNetworkException::timeout(int(timeout.count())).sent(sentWhole);
+        throw failure(PosNetworkException::timeout(int(timeout.count())));
     if (ended == Ended::unfinished) {
         const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-        throw PosNetworkException::unfinishedAnswer(int(2 * timeout.count()),
-                                                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                                                    type.contains(QLatin1String("json"), Qt::CaseInsensitive));
+        throw failure(PosNetworkException::unfinishedAnswer(int(2 * timeout.count()),
+                                                            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                                            type.contains(QLatin1String("json"), Qt::CaseInsensitive)));
     }
     if (tooLarge)
         throw std::length_error("The download is larger than the allowed size");
@@ -589,7 +638,7 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && isAnswerError(reply->error()))
         co_return RawReply{status.toInt(), reply->readAll()};
-    throw PosNetworkException::fromReplyError(reply->error()).sent(sentWhole);
+    throw failure(PosNetworkException::fromReplyError(reply->error()));
 }
 
 QCoro::Task<void> PosApiClient::handleUnauthorized()

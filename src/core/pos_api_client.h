@@ -166,7 +166,8 @@ public:
     // Like the operations above, with the full answer (status, folded-body mark). An answer whose
     // status and headers came but whose body did not is never sent again: a refusal is thrown as
     // PosApiException with that status and an empty body, a 2xx as the unfinished answer's
-    // PosNetworkException (appliedWithoutBody()).
+    // PosNetworkException (appliedWithoutBody() for a change). The HTTP stack never sends a request
+    // a second time by itself: whether it goes again is decided here.
     QCoro::Task<PosApiAnswer> send(PosApiRequest request);
     // Sends a change to the server's state. When the server took it but the body of its answer
     // never came, the answer to `readBack` (a read of that state) stands in for it; when that read

@@ -22,10 +22,11 @@ PosNetworkException PosNetworkException::unfinishedAnswer(int milliseconds, int 
     return e;
 }
 
-PosNetworkException PosNetworkException::sent(bool whole) const
+PosNetworkException PosNetworkException::ofChange(bool sentWhole) const
 {
     PosNetworkException e = *this;
-    e.m_sentWhole = whole;
+    e.m_change = true;
+    e.m_sentWhole = sentWhole;
     return e;
 }
 
@@ -33,6 +34,7 @@ PosNetworkException PosNetworkException::unknownOutcome(Json basis, std::optiona
 {
     PosNetworkException e(Kind::Timeout, serverState ? "The change went out and got no answer; the server's order does not tell whether it took it"
                                                      : "The change went out and got no answer, and the server's order could not be read");
+    e.m_change = true;
     e.m_sentWhole = true;
     e.m_outcomeUnknown = true;
     e.m_basis = std::move(basis);
@@ -43,6 +45,7 @@ PosNetworkException PosNetworkException::unknownOutcome(Json basis, std::optiona
 PosNetworkException PosNetworkException::notTaken()
 {
     PosNetworkException e(Kind::Timeout, "The change went out twice without an answer; the server does not hold it");
+    e.m_change = true;
     e.m_notTaken = true;
     return e;
 }
@@ -59,6 +62,8 @@ PosNetworkException PosNetworkException::fromReplyError(QNetworkReply::NetworkEr
         return client("Connection refused");
     case E::RemoteHostClosedError:
     case E::ProxyConnectionClosedError:
+    // The connection dropped after the request went out, and its body could not be sent again.
+    case E::ContentReSendError:
         return client("Connection closed before the answer was complete");
     case E::HostNotFoundError:
     case E::ProxyNotFoundError:

@@ -30,11 +30,13 @@ public:
     int answerStatus() const { return m_answerStatus; }
     // The begun answer announced the server's JSON, not a page of something in front of it.
     bool answerIsJson() const { return m_answerIsJson; }
-    // The server answered 2xx with its JSON and the body never came: the request was applied.
-    bool appliedWithoutBody() const { return m_answerIsJson && m_answerStatus >= 200 && m_answerStatus <= 299; }
-    // The request went out whole and nothing of an answer came (a time-out, a reset, a server that
+    // Only a change's failure (any request but a read: ofChange()) can say what the server may
+    // hold; a read's never does.
+    // The server answered a change 2xx with its JSON and the body never came: it was applied.
+    bool appliedWithoutBody() const { return m_change && m_answerIsJson && m_answerStatus >= 200 && m_answerStatus <= 299; }
+    // The change went out whole and nothing of an answer came (a time-out, a reset, a server that
     // froze): the server may have applied it.
-    bool sentWithoutAnswer() const { return m_sentWhole && !m_answerBegun; }
+    bool sentWithoutAnswer() const { return m_change && m_sentWhole && !m_answerBegun; }
     // A change sent without an answer, and what the server held afterwards did not tell whether it
     // took it (or could not be read): it is judged again before it is ever sent again.
     bool outcomeUnknown() const { return m_outcomeUnknown; }
@@ -45,8 +47,8 @@ public:
     // Sent without an answer, and the server plainly does not hold it (notTaken()).
     bool notTakenByServer() const { return m_notTaken; }
 
-    // The same failure of a request that went out whole (or not).
-    PosNetworkException sent(bool whole) const;
+    // The same failure, of a change that went out whole (or not).
+    PosNetworkException ofChange(bool sentWhole) const;
 
     // Maps a reply that ended without an answer; the text names the failure in plain words.
     static PosNetworkException fromReplyError(QNetworkReply::NetworkError error);
@@ -65,6 +67,7 @@ private:
     bool m_answerBegun = false;
     int m_answerStatus = 0;
     bool m_answerIsJson = false;
+    bool m_change = false;
     bool m_sentWhole = false;
     bool m_outcomeUnknown = false;
     bool m_notTaken = false;

@@ -83,17 +83,30 @@ bool isFormatError(const std::exception &error)
 }
 
 // A change that went out without an answer: not the client's words, and never "it failed". The
-// cashier learns whether it may be on the server.
+// cashier learns whether it is, or may be, on the server. A read's failure has none of these.
 std::optional<QString> unansweredChangeText(const std::exception &error)
 {
     const auto *net = dynamic_cast<const PosNetworkException *>(&error);
     if (!net)
         return std::nullopt;
+    if (net->appliedWithoutBody())
+        return posL10n().t(QStringLiteral("error.takenAnswerCut"));
     if (net->sentWithoutAnswer() || net->outcomeUnknown())
         return posL10n().t(QStringLiteral("error.mayNotHaveReached"));
     if (net->notTakenByServer())
         return posL10n().t(QStringLiteral("error.notTaken"));
     return std::nullopt;
+}
+
+// Any other request that got no answer (a read, a change that never went out), in the cashier's
+// words: the server could not be reached, or did not answer in time.
+std::optional<QString> noAnswerText(const std::exception &error)
+{
+    const auto *net = dynamic_cast<const PosNetworkException *>(&error);
+    if (!net)
+        return std::nullopt;
+    return posL10n().t(net->kind() == PosNetworkException::Kind::Timeout ? QStringLiteral("error.timeoutBody")
+                                                                         : QStringLiteral("error.offlineBody"));
 }
 
 } // namespace
@@ -112,6 +125,8 @@ QString posErrorText(const std::exception_ptr &error)
             return posL10n().t(QStringLiteral("error.badResponseBody"));
         if (const std::optional<QString> unanswered = unansweredChangeText(e))
             return *unanswered;
+        if (const std::optional<QString> noAnswer = noAnswerText(e))
+            return *noAnswer;
         return QString::fromUtf8(e.what());
     } catch (...) {
         return {};
@@ -139,8 +154,13 @@ ClassifiedAppError classifyAppError(const std::exception &error)
         return {AppErrorKind::unknown, storageBusyText()};
 
     const QString text = QString::fromUtf8(error.what());
+    // A request without an answer has no message of its own: the kind's title and body say it in
+    // the cashier's words, and the client's words are not for the cashier.
     const std::optional<QString> unanswered = unansweredChangeText(error);
-    const std::optional<QString> message = unanswered ? unanswered : cutMessage(withoutExceptionPrefix(text));
+    const bool noAnswer = dynamic_cast<const PosNetworkException *>(&error) != nullptr;
+    const std::optional<QString> message = unanswered ? unanswered
+        : noAnswer                                    ? std::nullopt
+                                                      : cutMessage(withoutExceptionPrefix(text));
     // A server value no reader can take (a text for a number, an id beyond 64 bits) is an answer
     // that cannot be read, as one that is no JSON.
     return {kindFromText(error, text, isFormatError(error)), message};

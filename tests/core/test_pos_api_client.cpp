@@ -10,11 +10,14 @@
 
 #include <QCoroTimer>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/socket.h>
 
 using standin::Response;
 
@@ -102,6 +105,62 @@ protected:
                      + "\r\n\r\n");
             if (bodyAfterMs >= 0)
                 QTimer::singleShot(bodyAfterMs, s, [s, body] { s->write(body); });
+        });
+    }
+};
+
+// Answers every request at once and keeps its connection open for the next, as a server that keeps
+// connections alive; counts requests and connections, and can close the idle ones.
+class KeepAliveServer : public QTcpServer
+{
+public:
+    int requests = 0;
+    int connections = 0;
+    QList<QPointer<QTcpSocket>> sockets;
+
+    // Ends the sending side of every connection (the client reads its end); allClosed() turns true
+    // once the client has closed its side of each in turn.
+    void closeIdle()
+    {
+        for (const QPointer<QTcpSocket> &s : std::as_const(sockets))
+            if (s)
+                ::shutdown(int(s->socketDescriptor()), SHUT_WR);
+    }
+    bool allClosed() const
+    {
+        for (const QPointer<QTcpSocket> &s : sockets)
+            if (s)
+                return false;
+        return true;
+    }
+
+protected:
+    void incomingConnection(qintptr fd) override
+    {
+        ++connections;
+        auto *s = new QTcpSocket(this);
+        s->setSocketDescriptor(fd);
+        sockets.append(s);
+        auto pending = std::make_shared<QByteArray>();
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        connect(s, &QTcpSocket::readyRead, s, [this, s, pending] {
+            pending->append(s->readAll());
+            for (;;) {
+                const qsizetype headEnd = pending->indexOf("\r\n\r\n");
+                if (headEnd < 0)
+                    return;
+                qsizetype length = 0;
+                for (const QByteArray &line : pending->left(headEnd).split('\n'))
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+                if (pending->size() < headEnd + 4 + length)
+                    return;
+                pending->remove(0, headEnd + 4 + length);
+                ++requests;
+                const QByteArray body = R"({"ok":true})";
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            }
         });
     }
 };
@@ -516,6 +575,31 @@ private slots:
         QCOMPARE(reads, int(verdicts.size()));
     }
 
+    // Nothing is known of what the change's table holds, and the server does not answer the read of
+    // it: the change does not go out (its answer, lost on the way, could never be judged). It
+    // fails as a change that was not sent.
+    void aChangeWhoseTableCannotBeReadFirstIsNotSent()
+    {
+        routeOk(QStringLiteral("POST"), QStringLiteral("/api/v1/w"));
+        routeOk(QStringLiteral("GET"), QStringLiteral("/api/v1/w"));
+        m_server->setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/w"), Response::hang());
+        PosChangeCheck check;
+        check.judge = [](const Json &, const Json &) { return PosChangeOutcome::applied; };
+        check.basisFromRead = [](const std::optional<Json> &read) { return Json{{"read", read.has_value()}}; };
+        const std::exception_ptr error = taskError(m_client->sendChange(changeTo(QStringLiteral("/api/v1/w")),
+                                                                        readBackOf(QStringLiteral("/api/v1/w")), check));
+        QCOMPARE(m_server->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/w")).size(), 0);
+        bool notSent = false;
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const PosNetworkException &e) {
+            notSent = !e.sentWithoutAnswer() && !e.outcomeUnknown() && !e.appliedWithoutBody();
+        } catch (...) {
+        }
+        QVERIFY(notSent);
+    }
+
     // A change the server took whose answer stalled: the read that follows stands in for the
     // answer; when that read fails too, the change's own failure says it was applied.
     void aChangeWhoseAnswerStallsIsReadBack_data()
@@ -550,6 +634,111 @@ private slots:
         QCOMPARE(applied, 1);
         QCOMPARE(m_server->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/w")).size(), 1);
         QCOMPARE(m_server->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/w")).size(), 1);
+    }
+
+    // The server takes the request, then the connection drops (closed, or reset) before the first
+    // byte of the answer, or after it. Qt's HTTP layer would send the very request again by
+    // itself; it does not: a change whose repeat would add goes out once and its failure says it
+    // went out without an answer; any other gets the client's own one repetition, under a new
+    // correlation id, and nothing more.
+    void aDroppedConnectionIsNeverResentByTheHttpStack_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("setsValue");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<int>("answerBytes");
+        QTest::newRow("post that adds, closed") << "POST" << false << false << 0;
+        QTest::newRow("post that adds, reset") << "POST" << false << true << 0;
+        QTest::newRow("post that adds, closed after the first byte") << "POST" << false << false << 1;
+        QTest::newRow("post that adds, reset after the first byte") << "POST" << false << true << 1;
+        QTest::newRow("post that sets a value, closed") << "POST" << true << false << 0;
+        QTest::newRow("post that sets a value, reset after the first byte") << "POST" << true << true << 1;
+        QTest::newRow("get, closed") << "GET" << false << false << 0;
+        QTest::newRow("get, reset after the first byte") << "GET" << false << true << 1;
+        QTest::newRow("put, closed") << "PUT" << false << false << 0;
+        QTest::newRow("patch, reset") << "PATCH" << false << true << 0;
+        QTest::newRow("delete, closed after the first byte") << "DELETE" << false << false << 1;
+    }
+
+    void aDroppedConnectionIsNeverResentByTheHttpStack()
+    {
+        QFETCH(QString, method);
+        QFETCH(bool, setsValue);
+        QFETCH(bool, reset);
+        QFETCH(int, answerBytes);
+        const QString path = QStringLiteral("/api/v1/w");
+        routeOk(method, path);
+        m_server->setFault(method, path, reset ? Response::resetAfterRoute(answerBytes) : Response::closeAfterRoute(answerBytes), 1);
+        PosApiRequest request;
+        request.method = method == QLatin1String("GET")    ? PosHttpMethod::Get
+                       : method == QLatin1String("POST")   ? PosHttpMethod::Post
+                       : method == QLatin1String("PUT")    ? PosHttpMethod::Put
+                       : method == QLatin1String("PATCH")  ? PosHttpMethod::Patch
+                                                           : PosHttpMethod::Delete;
+        request.path = path;
+        if (method != QLatin1String("GET") && method != QLatin1String("DELETE"))
+            request.body = Json{{"n", 1}};
+        if (setsValue)
+            request.repeatSafe = true;
+        if (!posRequestRepeatSafe(request)) {
+            const std::exception_ptr error = taskError(m_client->send(request));
+            QCOMPARE(m_server->requestCount(), 1);
+            bool unanswered = false;
+            try {
+                if (error)
+                    std::rethrow_exception(error);
+            } catch (const PosNetworkException &e) {
+                unanswered = e.sentWithoutAnswer() && !e.appliedWithoutBody();
+            } catch (...) {
+            }
+            QVERIFY(unanswered);
+            return;
+        }
+        QCOMPARE(runTask(m_client->send(request)).body, (Json{{"ok", true}}));
+        const auto reqs = m_server->requests();
+        QCOMPARE(reqs.size(), 2);
+        QCOMPARE(attemptIds(reqs).size(), 2);
+    }
+
+    // Connections are kept for the next request, and one the server closed while idle is replaced:
+    // every request goes once and is answered.
+    void keptAliveConnectionsCarryEachRequestOnce()
+    {
+        KeepAliveServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        auto client = PosApiClient::create(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+        QCOMPARE(runTask(client->post(QStringLiteral("/api/v1/w"), Json{{"n", 1}})), (Json{{"ok", true}}));
+        QCOMPARE(runTask(client->get(QStringLiteral("/api/v1/w"))), (Json{{"ok", true}}));
+        QCOMPARE(runTask(client->post(QStringLiteral("/api/v1/w"), Json{{"n", 2}})), (Json{{"ok", true}}));
+        QCOMPARE(server.requests, 3);
+        QCOMPARE(server.connections, 1);
+        server.closeIdle();
+        QTRY_VERIFY(server.allClosed());
+        QCOMPARE(runTask(client->post(QStringLiteral("/api/v1/w"), Json{{"n", 3}})), (Json{{"ok", true}}));
+        QCOMPARE(server.requests, 4);
+        QCOMPARE(server.connections, 2);
+    }
+
+    // Whether a read reached the server changes nothing there: its failure never says the server
+    // may hold something, whether nothing came back or its answer stalled after the headers.
+    void aReadWithoutAnAnswerIsNeverAChangeThatMayHaveBeenTaken_data()
+    {
+        QTest::addColumn<bool>("stalls");
+        QTest::newRow("nothing came back") << false;
+        QTest::newRow("the answer stalled after its headers") << true;
+    }
+
+    void aReadWithoutAnAnswerIsNeverAChangeThatMayHaveBeenTaken()
+    {
+        QFETCH(bool, stalls);
+        routeOk(QStringLiteral("GET"), QStringLiteral("/api/v1/w"));
+        m_server->setFaultForAll(stalls ? Response::headersThenStall() : Response::hang());
+        const auto e = expectThrow<PosNetworkException>(m_client->get(QStringLiteral("/api/v1/w")));
+        QCOMPARE(e.kind(), PosNetworkException::Kind::Timeout);
+        QCOMPARE(e.answerBegun(), stalls);
+        QVERIFY(!e.sentWithoutAnswer());
+        QVERIFY(!e.appliedWithoutBody());
+        QVERIFY(!e.outcomeUnknown());
     }
 
     void noRepetitionWithoutRetryTransient()

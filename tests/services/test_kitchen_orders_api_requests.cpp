@@ -1,3 +1,4 @@
+#include "group_cases.h"
 #include "request_case.h"
 #include "support/test_registry.h"
 
@@ -137,6 +138,74 @@ private slots:
         PosApiClient::setUiLang(QStringLiteral("ar"));
         checkRequestCase(f, orderCases().at(index));
         PosApiClient::setUiLang(QStringLiteral("ar"));
+    }
+
+    // Accepting, rejecting and reopening set an order's state: a send that went out whole without
+    // an answer goes once more (the client's one repetition, under a new correlation id), and the
+    // order is handled once. When the first send was taken before its connection dropped, the
+    // second finds the order handled and the server's refusal says so.
+    void anOrderActionWithoutAnAnswerGoesOnceMore_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("taken");
+        for (const char *action : {"accept", "reject", "reopen"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, the server froze before taking it").arg(QLatin1String(action))))
+                << QString::fromLatin1(action) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, taken, then the connection closed").arg(QLatin1String(action))))
+                << QString::fromLatin1(action) << true;
+        }
+    }
+
+    void anOrderActionWithoutAnAnswerGoesOnceMore()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, taken);
+        ServicesFixture f;
+        f.client->setAttemptTimeout(std::chrono::milliseconds(300));
+        qint64 orderId = 0;
+        QString path;
+        if (action == QLatin1String("reopen")) {
+            standin::Caller owner;
+            owner.userId = 1;
+            const Json opened = f.restaurant.addItems(3, {standin::Restaurant::NewItem{101, 1.0, std::nullopt}}, std::nullopt, owner);
+            orderId = opened["order"]["id"].get<qint64>();
+            f.settleElsewhere(3, orderId);
+            path = QStringLiteral("/api/v1/pos/orders/reopen");
+        } else {
+            orderId = f.restaurant.placeOnlineOrder(QStringLiteral("delivery"), std::nullopt,
+                                                    {standin::Restaurant::NewItem{101, 1.0, std::nullopt}});
+            path = QStringLiteral("/api/v1/pos/orders/%1/%2").arg(orderId).arg(action);
+        }
+        f.server.setFault(QStringLiteral("POST"), path, taken ? standin::Response::closeAfterRoute() : standin::Response::hang(), 1);
+
+        QCoro::Task<void> call = [](ServicesFixture &f, QString action, qint64 id) -> QCoro::Task<void> {
+            if (action == QLatin1String("accept"))
+                co_await f.orders->acceptOrder(id);
+            else if (action == QLatin1String("reject"))
+                co_await f.orders->rejectOrder(id, QString());
+            else
+                co_await f.orders->reopenPosOrder(id);
+        }(f, action, orderId);
+        const std::exception_ptr error = taskError(std::move(call));
+        QCOMPARE(group_cases::apiStatus(error), taken ? (action == QLatin1String("reopen") ? 422 : 409) : 0);
+
+        const QList<standin::Request> sent = f.server.requestsTo(QStringLiteral("POST"), path);
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(sent.first().header("X-Correlation-Id") != sent.last().header("X-Correlation-Id"));
+        QList<qint64> pending;
+        for (const PosOrderSummary &order : runTask(f.orders->pendingOrders()))
+            pending << order.json().value("id", qint64(0));
+        QList<qint64> active;
+        for (const PosOrderSummary &order : runTask(f.orders->activeOrders()))
+            active << order.json().value("id", qint64(0));
+        if (action == QLatin1String("accept")) {
+            QVERIFY(!pending.contains(orderId));
+            QCOMPARE(active.count(orderId), 1);
+        } else if (action == QLatin1String("reject")) {
+            QVERIFY(!pending.contains(orderId) && !active.contains(orderId));
+        } else {
+            QCOMPARE(f.restaurant.tableOrder(3)["order"]["id"].get<qint64>(), orderId);
+        }
     }
 
     void listsWithoutOrdersAreEmpty()

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QtTest>
 
 using standin::Json;
@@ -44,6 +45,27 @@ class TestStandinLoopback : public QObject
         reply->deleteLater();
         return a;
     }
+
+    // The restaurant with the demo's switch over loopback, and the owner's token.
+    struct SwitchedStandin
+    {
+        standin::Restaurant restaurant;
+        standin::Server server;
+        QNetworkAccessManager nam;
+        QString token;
+
+        explicit SwitchedStandin(TestStandinLoopback &test)
+        {
+            standin::installRestaurantRoutes(server, restaurant);
+            standin::installMisbehaveRoute(server);
+            if (!server.listen())
+                return;
+            const Answer login = test.send(nam, server.origin(), "POST", QStringLiteral("/api/v1/pos/auth/login"),
+                                           Json{{"login", "owner"}, {"password", "owner-demo-pass"}});
+            if (login.body.is_object() && login.body.contains("token") && login.body["token"].is_string())
+                token = QString::fromStdString(login.body["token"].get<std::string>());
+        }
+    };
 
 private slots:
     void servesTheRestaurantOverLoopback()
@@ -85,16 +107,12 @@ private slots:
     // before, and taken back by an empty one; what it cannot take is refused and changes nothing.
     void misbehavesOnDemandOverLoopback()
     {
-        standin::Restaurant restaurant;
-        standin::Server server;
-        standin::installRestaurantRoutes(server, restaurant);
-        standin::installMisbehaveRoute(server);
-        QVERIFY(server.listen());
-        QNetworkAccessManager nam;
-        const QString origin = server.origin();
-        const Answer login = send(nam, origin, "POST", QStringLiteral("/api/v1/pos/auth/login"),
-                                  Json{{"login", "owner"}, {"password", "owner-demo-pass"}});
-        const QString token = QString::fromStdString(login.body["token"].get<std::string>());
+        SwitchedStandin standin(*this);
+        QVERIFY(!standin.token.isEmpty());
+        standin::Restaurant &restaurant = standin.restaurant;
+        QNetworkAccessManager &nam = standin.nam;
+        const QString origin = standin.server.origin();
+        const QString token = standin.token;
         const Json items{{"items", Json::array({Json{{"item_id", 101}, {"qty", 1.0}}})}};
         const QString itemsPattern = QStringLiteral("/api/v1/pos/tables/{table}/items");
 
@@ -118,6 +136,54 @@ private slots:
         QCOMPARE(send(nam, origin, "POST", standin::misbehavePath, Json::object()).status, 204);
         QCOMPARE(send(nam, origin, "POST", QStringLiteral("/api/v1/pos/tables/3/items"), items, token).status, 200);
         QCOMPARE(restaurant.changesFor(QStringLiteral("3")).size(), 1);
+    }
+
+    // The demo's switch for a connection that drops after the server took the request: the route
+    // runs once, then the connection is closed or reset, after the asked bytes of the answer.
+    void dropsTheConnectionAfterTakingTheRequest_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("closed before the answer") << "close-after" << 0;
+        QTest::newRow("reset before the answer") << "reset-after" << 0;
+        QTest::newRow("closed after its first byte") << "close-after" << 1;
+        QTest::newRow("reset after five bytes") << "reset-after" << 5;
+    }
+
+    void dropsTheConnectionAfterTakingTheRequest()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, bytes);
+        SwitchedStandin standin(*this);
+        QVERIFY(!standin.token.isEmpty());
+        QNetworkAccessManager &nam = standin.nam;
+        const QString origin = standin.server.origin();
+        Json fault{{"method", "POST"}, {"path", "/api/v1/pos/tables/{table}/items"}, {"answer", answer.toStdString()}};
+        if (bytes > 0)
+            fault["bytes"] = bytes;
+        QCOMPARE(send(nam, origin, "POST", standin::misbehavePath, fault).status, 204);
+        QCOMPARE(send(nam, origin, "POST", standin::misbehavePath, Json{{"method", "POST"}, {"path", "/x"}, {"answer", "close-after"}, {"bytes", -1}})
+                     .status,
+                 422);
+
+        // A raw exchange: the HTTP stack's own resend would hide what the stand-in does.
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, standin.server.port());
+        QVERIFY(socket.waitForConnected(5000));
+        const QByteArray body = R"({"items":[{"item_id":101,"qty":1.0}]})";
+        socket.write("POST /api/v1/pos/tables/3/items HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + standin.token.toLatin1()
+                     + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                     + body);
+        QByteArray received;
+        QSignalSpy gone(&socket, &QTcpSocket::disconnected);
+        connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
+        QVERIFY(gone.wait(5000) || socket.state() == QAbstractSocket::UnconnectedState);
+        received += socket.readAll();
+        QVERIFY(QByteArray("HTTP/1.1 200").startsWith(received.left(12)));
+        QVERIFY(received.size() <= bytes);
+        if (answer == QLatin1String("close-after"))
+            QCOMPARE(received, QByteArray("HTTP/1.1 200").left(bytes));
+        QCOMPARE(standin.restaurant.changesFor(QStringLiteral("3")).size(), 1);
     }
 };
 

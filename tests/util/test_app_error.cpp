@@ -169,6 +169,53 @@ private slots:
         QCOMPARE(posErrorText(textError(QStringLiteral("Table is busy"))), QStringLiteral("Table is busy"));
     }
 
+    // A request without an answer is told in the cashier's words, never the client's: a change that
+    // went out may be on the server (or was taken when its answer began); a read, or a change that
+    // never went out whole, only did not get through. The error view's own title and body say the
+    // latter: it carries no message of its own.
+    void wordsOfARequestWithoutAnAnswer_data()
+    {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("message");
+        const auto refused = PosNetworkException::fromReplyError(QNetworkReply::ConnectionRefusedError);
+        const auto closed = PosNetworkException::fromReplyError(QNetworkReply::ContentReSendError);
+        const auto cut = PosNetworkException::unfinishedAnswer(20000, 200, true);
+        QTest::newRow("read timed out") << errorOf(PosNetworkException::timeout(10000)) << "error.timeoutBody" << false;
+        QTest::newRow("read refused") << errorOf(refused) << "error.offlineBody" << false;
+        QTest::newRow("read whose answer was cut") << errorOf(cut) << "error.timeoutBody" << false;
+        QTest::newRow("change sent whole, timed out") << errorOf(PosNetworkException::timeout(10000).ofChange(true))
+                                                      << "error.mayNotHaveReached" << true;
+        QTest::newRow("change sent whole, connection closed") << errorOf(closed.ofChange(true)) << "error.mayNotHaveReached" << true;
+        QTest::newRow("change not sent whole") << errorOf(closed.ofChange(false)) << "error.offlineBody" << false;
+        QTest::newRow("change taken, answer cut") << errorOf(cut.ofChange(true)) << "error.takenAnswerCut" << true;
+        QTest::newRow("outcome unknown") << errorOf(PosNetworkException::unknownOutcome(Json::object(), std::nullopt))
+                                         << "error.mayNotHaveReached" << true;
+        QTest::newRow("not taken") << errorOf(PosNetworkException::notTaken()) << "error.notTaken" << true;
+    }
+
+    void wordsOfARequestWithoutAnAnswer()
+    {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(QString, key);
+        QFETCH(bool, message);
+        TempPreferences prefs;
+        auto *controller = runTask(PosLocaleController::load());
+        for (const PosLocale locale : {PosLocale::ar, PosLocale::en}) {
+            runTask(controller->setLocale(locale));
+            const QString words = PosL10n(locale).t(key);
+            QVERIFY(words != key);
+            QCOMPARE(posErrorText(error), words);
+            const ClassifiedAppError c = classifyAppError(error);
+            if (message)
+                QCOMPARE(c.message, words);
+            else
+                QVERIFY(!c.message);
+        }
+        runTask(controller->setLocale(PosLocale::ar));
+        PosLocaleController::resetForTesting();
+    }
+
     void friendlyMessageFollowsTheInterfaceLanguage()
     {
         TempPreferences prefs;

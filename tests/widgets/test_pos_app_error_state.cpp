@@ -71,7 +71,7 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("glyph");
         QTest::addColumn<QColor>("color");
-        QTest::addColumn<QString>("detail"); // empty: any non-blank text
+        QTest::addColumn<QString>("detail"); // empty: none (the title and body say it in the cashier's words)
         QTest::newRow("401") << "401" << AppErrorKind::unauthorized << "Session expired" << "Sign in again."
                              << PosIcons::lock << PosColors::brandRed << "Token expired <b>now</b>";
         QTest::newRow("403") << "403" << AppErrorKind::unauthorized << "Session expired" << "Sign in again."
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(icon->color(), color);
         QCOMPARE(icon->fill(), PosColors::withAlpha(color, 0.12));
         if (detail.isEmpty())
-            QVERIFY(!errorStateDetail(view).trimmed().isEmpty());
+            QVERIFY(!view->detail());
         else
             QCOMPARE(errorStateDetail(view), detail); // the server's text, markup shown as written
         QCOMPARE(view->findChild<QLabel *>(QStringLiteral("title"))->text(), title);

@@ -150,8 +150,8 @@ QCoro::Task<void> ShiftTablesSummaryDialog::load()
     } catch (const std::exception &) {
         if (!self || generation != m_generation)
             co_return;
-        // A summary that does not read (an id, a count or an amount outside the rules) in the
-        // cashier's words, not the reader's.
+        // In the cashier's words, never the client's or the reader's (a summary whose id, count
+        // or amount breaks the rules).
         m_error = posErrorText(std::current_exception());
         m_loading = false;
         redraw();

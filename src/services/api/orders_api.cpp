@@ -46,11 +46,13 @@ QCoro::Task<PosOrdersPollResponse> OrdersApi::poll(QString kitchenSig, qint64 kn
     co_return PosOrdersPollResponse::fromJson(co_await client->get(PosApiPath::withQuery(PosApiPath::pos(QStringLiteral("/orders/poll")), query)));
 }
 
+// Accepting, rejecting and reopening set an order's state: a second send finds it set (and is
+// refused as already handled), so a send that went out without an answer goes once more.
 QCoro::Task<PosOrderActionResponse> OrdersApi::acceptOrder(qint64 orderId)
 {
     auto client = m_client;
-    co_return PosOrderActionResponse::fromJson(
-        co_await client->post(PosApiPath::pos(QStringLiteral("/orders/")) + encode(orderId) + QStringLiteral("/accept"), Json::object()));
+    co_return PosOrderActionResponse::fromJson(co_await client->post(
+        PosApiPath::pos(QStringLiteral("/orders/")) + encode(orderId) + QStringLiteral("/accept"), Json::object(), PosPostOptions::valueSet()));
 }
 
 QCoro::Task<PosOrderActionResponse> OrdersApi::rejectOrder(qint64 orderId, QString reason)
@@ -60,7 +62,8 @@ QCoro::Task<PosOrderActionResponse> OrdersApi::rejectOrder(qint64 orderId, QStri
     if (!reason.trimmed().isEmpty())
         body["reason"] = reason.trimmed().toStdString();
     co_return PosOrderActionResponse::fromJson(
-        co_await client->post(PosApiPath::pos(QStringLiteral("/orders/")) + encode(orderId) + QStringLiteral("/reject"), body));
+        co_await client->post(PosApiPath::pos(QStringLiteral("/orders/")) + encode(orderId) + QStringLiteral("/reject"), body,
+                              PosPostOptions::valueSet()));
 }
 
 QCoro::Task<PosOrdersHistoryResponse> OrdersApi::fetchAppOrdersHistory(std::optional<QString> from, int limit, QString status,
@@ -104,5 +107,6 @@ QCoro::Task<PosTableOrderResponse> OrdersApi::reopenPosOrder(qint64 orderId)
     auto client = m_client;
     Json body = Json::object();
     body["order_id"] = orderId;
-    co_return PosTableOrderResponse::fromJson(co_await client->post(PosApiPath::pos(QStringLiteral("/orders/reopen")), body));
+    co_return PosTableOrderResponse::fromJson(
+        co_await client->post(PosApiPath::pos(QStringLiteral("/orders/reopen")), body, PosPostOptions::valueSet()));
 }

@@ -12,6 +12,7 @@
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
 #include "support/test_registry.h"
+#include "util/app_error.h"
 #include "widgets/app_order_card.h"
 #include "widgets/app_order_card_grid.h"
 #include "widgets/pos_app_error_state.h"
@@ -383,6 +384,42 @@ private slots:
         QTest::mouseClick(screen->errorView()->retryButton(), Qt::LeftButton);
         QTRY_VERIFY(!screen->controller()->loading() && !screen->controller()->error());
         QTRY_VERIFY(screen->list()->isVisible());
+    }
+
+    // The active orders cannot be read in time: the tab says that the server did not answer, in
+    // the cashier's language, never that a change may not have reached it (a read changes nothing).
+    void aReadThatTimesOutSaysTheServerDidNotAnswer_data()
+    {
+        QTest::addColumn<int>("locale");
+        QTest::newRow("Arabic") << int(PosLocale::ar);
+        QTest::newRow("English") << int(PosLocale::en);
+    }
+
+    void aReadThatTimesOutSaysTheServerDidNotAnswer()
+    {
+        QFETCH(int, locale);
+        m_env->setLocale(PosLocale(locale));
+        HomeScreenRig rig;
+        PosHomeScreen *screen = rig.open();
+        rig.f.api->client->setAttemptTimeout(std::chrono::milliseconds(300));
+        rig.f.server.setFault(QStringLiteral("GET"), HomeScreenRig::activePath, standin::Response::hang());
+        QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->controller()->loading(), 10000);
+        const std::exception_ptr error = screen->controller()->error();
+        QVERIFY(error);
+        const PosL10n &l10n = posL10n();
+        const QString changeWords = l10n.t(QStringLiteral("error.mayNotHaveReached"));
+        // The failure's text, as a snack bar or a message shows it.
+        QCOMPARE(posErrorText(error), l10n.t(QStringLiteral("error.timeoutBody")));
+        QTRY_VERIFY(screen->errorView() && screen->errorView()->isVisible());
+        PosAppErrorState *view = screen->errorView();
+        QCOMPARE(view->title(), l10n.t(QStringLiteral("error.timeoutTitle")));
+        QCOMPARE(view->body(), l10n.t(QStringLiteral("error.timeoutBody")));
+        QVERIFY(!view->detail());
+        for (const QLabel *label : view->findChildren<QLabel *>()) {
+            QVERIFY(!label->text().contains(changeWords));
+            QVERIFY(!label->text().contains(QLatin1String("Request timed out")));
+        }
     }
 
     // An active dine-in order opens in the cashier tab, a delivery one in the delivery tab.
