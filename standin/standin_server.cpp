@@ -5,6 +5,7 @@
 #include <QHttpServerResponder>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 #ifdef Q_OS_UNIX
@@ -209,6 +210,21 @@ struct Server::Fault
     int remaining;
 };
 
+namespace {
+
+// An answer written out whole by hand, for one sent later than its request's turn.
+QByteArray rawAnswer(const Response &answer, const QByteArray &reason)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason + "\r\n";
+    out += "Content-Type: " + answer.contentType + "\r\n";
+    for (const auto &[k, v] : answer.headers)
+        out += k + ": " + v + "\r\n";
+    out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
+    return out;
+}
+
+} // namespace
+
 class Server::Http : public QAbstractHttpServer
 {
 public:
@@ -259,6 +275,13 @@ protected:
         case Response::Kind::Answer:
             break;
         }
+        if (m_owner->m_answerDelay.count() > 0) {
+            QTimer::singleShot(m_owner->m_answerDelay, m_owner, [socket = QPointer<QTcpSocket>(socket), answer] {
+                if (socket)
+                    socket->write(rawAnswer(answer, "OK"));
+            });
+            return true;
+        }
         QHttpServerResponder responder = makeResponder(req, socket);
         HeaderList headers = answer.headers;
         headers.prepend({"Content-Type", answer.contentType});
@@ -280,14 +303,8 @@ public:
         const QList<QPair<QPointer<QTcpSocket>, Request>> held = std::exchange(m_held, {});
         for (auto [socket, request] : held) {
             const Response answer = m_owner->answerByRoute(request);
-            if (!socket)
-                continue;
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " Released\r\n";
-            out += "Content-Type: " + answer.contentType + "\r\n";
-            for (const auto &[k, v] : answer.headers)
-                out += k + ": " + v + "\r\n";
-            out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
-            socket->write(out);
+            if (socket)
+                socket->write(rawAnswer(answer, "Released"));
         }
     }
 
