@@ -65,7 +65,6 @@ public:
         co_return copyOf(*flight);
     }
 
-
     // True when a caller asking for the key now would take the answer of a read on its way.
     bool isOnItsWay(const QString &key) const { return m_state->flights.contains(sharedKey(key)); }
 

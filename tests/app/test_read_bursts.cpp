@@ -8,21 +8,14 @@
 #include "offline/pos_offline_context.h"
 #include "offline/pos_sync_events.h"
 #include "printing/queue/pos_print_agent_launcher.h"
-#include "screens/shell/pos_shell_screen.h"
-#include "screens/sign_in/login_screen.h"
 #include "screens/table_order/menu/menu_browser_panel.h"
-#include "screens/table_order/menu/menu_grid_model.h"
 #include "screens/table_order/menu/menu_grid_view.h"
 #include "screens/table_order/table_order_screen.h"
-#include "screens/tables/floor_plan_canvas.h"
-#include "screens/tables/floor_strip.h"
-#include "screens/tables/tables_overview_screen.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QHash>
 #include <QtTest>
 
@@ -35,47 +28,6 @@ const QString kBurstFloor = QStringLiteral("الصالة الرئيسية");
 const QString kBurstTable = QStringLiteral("6");
 constexpr qint64 kKebab = 101;
 constexpr qint64 kGrills = 1;
-
-void burstType(QLineEdit *edit, const QString &text)
-{
-    QTest::mouseClick(edit, Qt::LeftButton);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
-
-template<typename T>
-T *burstShown(QWidget *window)
-{
-    for (T *w : window->findChildren<T *>())
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
-bool burstTapTile(MenuGridView *grid, qint64 id)
-{
-    if (!grid || !grid->isVisible())
-        return false;
-    MenuGridModel *model = grid->gridModel();
-    for (int r = 0; r < model->rowCount(); ++r) {
-        const QModelIndex index = model->index(r);
-        if (index.data(MenuGridModel::IdRole).toLongLong() != id)
-            continue;
-        grid->scrollTo(index);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-        return true;
-    }
-    return false;
-}
-
-int burstChip(const FloorPlanCanvas *canvas, const QString &label)
-{
-    for (int i = 0; i < canvas->tables().size(); ++i)
-        if (canvas->tables().at(i).label() == label)
-            return i;
-    return -1;
-}
 
 int burstPending()
 {
@@ -101,31 +53,14 @@ private slots:
         f.bind();
         f.start(PosLocale::en, QSize(1366, 768));
 
-        LoginScreen *login = nullptr;
-        QTRY_VERIFY((login = f.login()) != nullptr);
-        QTRY_VERIFY(login->binding().has_value());
-        burstType(login->loginIdEdit(), standin::Restaurant::kCashierLogin);
-        burstType(login->passwordEdit(), standin::Restaurant::kCashierPassword);
-        QTest::keyClick(login->passwordEdit(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PosShellScreen *>(f.currentPage()), kBurstWaitMs);
-
-        TablesOverviewScreen *tables = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((tables = burstShown<TablesOverviewScreen>(f.window()))
-                                     && tables->floorStrip()->tabTexts().contains(kBurstFloor),
-                                 kBurstWaitMs);
-        const int hall = int(tables->floorStrip()->tabTexts().indexOf(kBurstFloor));
-        QTest::mouseClick(tables->floorStrip(), Qt::LeftButton, {}, tables->floorStrip()->tabRects().at(hall).center());
-        FloorPlanCanvas *canvas = tables->canvas();
-        int chip = -1;
-        QTRY_VERIFY_WITH_TIMEOUT((chip = burstChip(canvas, kBurstTable)) >= 0, kBurstWaitMs);
-        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, canvas->chipRectInViewport(chip).center());
-        TableOrderScreen *screen = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = burstShown<TableOrderScreen>(f.window())), kBurstWaitMs);
+        QVERIFY(AppWalk::signIn(f, standin::Restaurant::kCashierLogin, standin::Restaurant::kCashierPassword, kBurstWaitMs));
+        TableOrderScreen *screen = AppWalk::openTable(f, kBurstFloor, kBurstTable, kBurstWaitMs);
+        QVERIFY(screen);
         MenuBrowserPanel *menu = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = burstShown<MenuBrowserPanel>(screen)) && menu->categoryGrid()->isVisible()
+        QTRY_VERIFY_WITH_TIMEOUT((menu = AppWalk::shown<MenuBrowserPanel>(screen)) && menu->categoryGrid()->isVisible()
                                      && menu->categoryGrid()->gridModel()->rowCount() > 0,
                                  kBurstWaitMs);
-        QVERIFY(burstTapTile(menu->categoryGrid(), kGrills));
+        QVERIFY(AppWalk::tapTile(menu->categoryGrid(), kGrills));
         QTRY_VERIFY_WITH_TIMEOUT(menu->itemGrid()->isVisible(), kBurstWaitMs);
 
         for (const int roundTripMs : {0, 100})
@@ -141,9 +76,9 @@ private:
     {
         // Out of reach: two kebabs wait in the queue.
         f.server.setFaultForAll(standin::Response::reset());
-        QVERIFY(burstTapTile(menu->itemGrid(), kKebab));
+        QVERIFY(AppWalk::tapTile(menu->itemGrid(), kKebab));
         QTRY_VERIFY_WITH_TIMEOUT(burstPending() == 1, kBurstWaitMs);
-        QVERIFY(burstTapTile(menu->itemGrid(), kKebab));
+        QVERIFY(AppWalk::tapTile(menu->itemGrid(), kKebab));
         QTRY_VERIFY_WITH_TIMEOUT(burstPending() == 2, kBurstWaitMs);
 
         // Back: the flush starts. Every request is timed as it arrives; the reads counted are those
@@ -182,8 +117,6 @@ private:
         const QList<standin::Request> requests = f.server.requests();
         for (int i = from; i < requests.size(); ++i) {
             const standin::Request &r = requests.at(i);
-            if (qEnvironmentVariableIsSet("BURST_TRACE"))
-                qInfo().noquote() << arrivedAt.value(i) << r.method << r.path;
             if (arrivedAt.value(i, lastSend + kBurstAfterMs + 1) > lastSend + kBurstAfterMs)
                 continue;
             if (r.method == QLatin1String("GET") && r.path == QLatin1String("/api/v1/pos/floor-plan"))
