@@ -5,6 +5,7 @@
 #include <QHttpServerResponder>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 #ifdef Q_OS_UNIX
@@ -297,6 +298,13 @@ protected:
         case Response::Kind::Answer:
             break;
         }
+        if (m_owner->m_answerDelay.count() > 0) {
+            QTimer::singleShot(m_owner->m_answerDelay, m_owner, [socket = QPointer<QTcpSocket>(socket), answer] {
+                if (socket)
+                    socket->write(wireAnswer(answer, "OK"));
+            });
+            return true;
+        }
         QHttpServerResponder responder = makeResponder(req, socket);
         HeaderList headers = answer.headers;
         headers.prepend({"Content-Type", answer.contentType});
@@ -318,9 +326,8 @@ public:
         const QList<QPair<QPointer<QTcpSocket>, Request>> held = std::exchange(m_held, {});
         for (auto [socket, request] : held) {
             const Response answer = m_owner->answerByRoute(request);
-            if (!socket)
-                continue;
-            socket->write(wireAnswer(answer, "Released"));
+            if (socket)
+                socket->write(wireAnswer(answer, "Released"));
         }
     }
 

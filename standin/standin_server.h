@@ -13,6 +13,7 @@ class QTcpSocket;
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,6 +109,9 @@ public:
     // A fault for every request, whatever its path.
     void setFaultForAll(Response fault, int times = -1);
     void clearFaults();
+    // Every answer of a route leaves this long after its request came (the route runs at once), as
+    // over a network with that round trip; zero (the default) answers at once.
+    void setAnswerDelay(std::chrono::milliseconds delay) { m_answerDelay = delay; }
 
     // Changes the answers of a route after it ran (a notice printed before the JSON, say).
     void decorate(const QString &method, const QString &pattern, std::function<Response(Response)> change);
@@ -166,6 +170,7 @@ private:
     int m_randomFaultCount = 0;
     QList<Request> m_requests;
     quint16 m_port = 0;
+    std::chrono::milliseconds m_answerDelay{0};
 };
 
 } // namespace standin

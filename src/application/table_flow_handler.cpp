@@ -197,8 +197,13 @@ QCoro::Task<bool> TableFlowHandler::releaseEmptyTable(std::optional<qint64> orde
 
 QCoro::Task<PosTableOrderEntity> TableFlowHandler::fetchCurrentOrder()
 {
+    const auto self = shared_from_this();
     const auto repositories = m_repositories;
-    QCoro::Task<PosTableOrderEntity> fetch = repositories->tablesRepository->fetchTableOrder(m_tableKey);
+    const QString tableKey = m_tableKey;
+    PosSharedReads<PosTableOrderEntity>::Read read = [repositories, tableKey] {
+        return repositories->tablesRepository->fetchTableOrder(tableKey);
+    };
+    QCoro::Task<PosTableOrderEntity> fetch = m_currentOrderReads.run(tableKey, std::move(read));
     co_return co_await std::move(fetch);
 }
 

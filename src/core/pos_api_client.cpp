@@ -24,6 +24,19 @@ QMutex g_staticsMutex;
 QString g_uiLang = QStringLiteral("ar");
 std::weak_ptr<PosApiClient> g_lastBuilt;
 std::function<void()> g_answerListener;
+std::atomic<quint64> g_changesEnded{0};
+
+// Counts a change as ended when its send ends, however it ends (answered, refused, failed,
+// abandoned with its frame).
+struct ChangeEnd
+{
+    bool change = false;
+    ~ChangeEnd()
+    {
+        if (change)
+            g_changesEnded.fetch_add(1);
+    }
+};
 
 const QStringList kLanguages = {QStringLiteral("ar"), QStringLiteral("ku"), QStringLiteral("fa"),
                                 QStringLiteral("en"), QStringLiteral("tr")};
@@ -332,9 +345,15 @@ QCoro::Task<void> PosApiClient::del(QString path)
     co_await send(std::move(r));
 }
 
+quint64 PosApiClient::changesEnded()
+{
+    return g_changesEnded.load();
+}
+
 QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
 {
     auto self = shared_from_this();
+    const ChangeEnd changeEnd{request.method != PosHttpMethod::Get};
 
     std::optional<QString> token;
     if (request.authenticate && m_tokenFixed)

@@ -227,6 +227,10 @@ public:
     // 2xx answer from the server: the server answers again. One listener per process.
     static void setAnswerListener(std::function<void()> listener);
 
+    // How many changes (requests other than a GET) of any client of the process have ended so far,
+    // answered or not. A read sent before the count last grew may not show the latest of them.
+    static quint64 changesEnded();
+
     // The client of the most recently built facade.
     static void setLastBuilt(const std::shared_ptr<PosApiClient> &client);
     static std::shared_ptr<PosApiClient> lastBuilt();

@@ -26,6 +26,11 @@ QString valueText(const QVariant &v)
     return v.toString();
 }
 
+bool isIsolateMark(QChar c)
+{
+    return c.unicode() >= 0x2066 && c.unicode() <= 0x2069;
+}
+
 } // namespace
 
 // Values are put in one after another, in the order given, each in its own directional isolate so
@@ -57,4 +62,34 @@ QString posTableDisplay(const PosL10n &l10n, const QString &label)
     if (!trimmed.isEmpty())
         return l10n.t(QStringLiteral("order.tableFallback"), {{QStringLiteral("label"), trimmed}});
     return l10n.t(QStringLiteral("tables.table"));
+}
+
+QString posTableLabelWithoutWord(const QString &label)
+{
+    QString bare = label;
+    bare.removeIf(isIsolateMark);
+    bare = bare.trimmed();
+    // Again while one comes off: a label shown as this terminal shows it ("Table 6") may say it
+    // twice ("Table Table 6").
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const PosLocale locale : PosLocales::all) {
+            const QString word = PosStringsData::lookup(locale, QStringLiteral("tables.table"));
+            if (bare.size() <= word.size() || !bare.startsWith(word, Qt::CaseInsensitive))
+                continue;
+            const QChar after = bare.at(word.size());
+            // "Tablet 2" is a name of its own; "Table 6", "Table-6" and "Table #6" are the word and a number.
+            if (after.isLetterOrNumber() || after.isMark())
+                continue;
+            QStringView rest = QStringView(bare).mid(word.size());
+            while (!rest.isEmpty() && (rest.front().isSpace() || rest.front().isPunct()))
+                rest = rest.mid(1);
+            if (rest.isEmpty())
+                continue;
+            bare = rest.toString();
+            stripped = true;
+            break;
+        }
+    }
+    return bare;
 }

@@ -35,3 +35,8 @@ private:
 
 // The display name of a table from its label.
 QString posTableDisplay(const PosL10n &l10n, const QString &label);
+
+// A table's label for a text that says the word for a table itself: trimmed, without directional
+// isolates, and without that word in front in any interface language ("Table 6", "طاولة 6" and
+// "Masa 6" give "6"). A label that is the word alone comes back as it is.
+QString posTableLabelWithoutWord(const QString &label);

@@ -6,6 +6,13 @@
 #include "l10n/pos_locale_controller.h"
 #include "offline/connectivity_probe.h"
 #include "screens/pos_page_route.h"
+#include "screens/table_order/menu/menu_grid_model.h"
+#include "screens/table_order/menu/menu_grid_view.h"
+#include "screens/shell/pos_shell_screen.h"
+#include "screens/table_order/table_order_screen.h"
+#include "screens/tables/floor_plan_canvas.h"
+#include "screens/tables/floor_strip.h"
+#include "screens/tables/tables_overview_screen.h"
 #include "screens/sign_in/login_screen.h"
 #include "screens/sign_in/pos_auth_gate.h"
 #include "screens/sign_in/pos_device_activation_screen.h"
@@ -16,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 
 QString appArtefactDir()
@@ -135,4 +143,73 @@ int AppFixture::authorizedRequests() const
             ++count;
     }
     return count;
+}
+
+void AppWalk::type(QLineEdit *edit, const QString &text)
+{
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+void AppWalk::tap(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+bool AppWalk::tapTile(MenuGridView *grid, qint64 id)
+{
+    if (!grid || !grid->isVisible())
+        return false;
+    MenuGridModel *model = grid->gridModel();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex index = model->index(r);
+        if (index.data(MenuGridModel::IdRole).toLongLong() != id)
+            continue;
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        return true;
+    }
+    return false;
+}
+
+int AppWalk::chip(const FloorPlanCanvas *canvas, const QString &label)
+{
+    for (int i = 0; i < canvas->tables().size(); ++i)
+        if (canvas->tables().at(i).label() == label)
+            return i;
+    return -1;
+}
+
+bool AppWalk::signIn(AppFixture &f, const QString &login, const QString &password, int waitMs)
+{
+    LoginScreen *page = nullptr;
+    if (!QTest::qWaitFor([&] { return (page = f.login()) != nullptr && page->binding().has_value(); }, waitMs))
+        return false;
+    type(page->loginIdEdit(), login);
+    type(page->passwordEdit(), password);
+    QTest::keyClick(page->passwordEdit(), Qt::Key_Return);
+    return QTest::qWaitFor([&] { return qobject_cast<PosShellScreen *>(f.currentPage()) != nullptr; }, waitMs);
+}
+
+TableOrderScreen *AppWalk::openTable(AppFixture &f, const QString &floor, const QString &label, int waitMs,
+                                     const std::function<void()> &beforeTap)
+{
+    TablesOverviewScreen *tables = nullptr;
+    if (!QTest::qWaitFor([&] { return (tables = shown<TablesOverviewScreen>(f.window())) && tables->floorStrip()->tabTexts().contains(floor); },
+                         waitMs))
+        return nullptr;
+    const int index = int(tables->floorStrip()->tabTexts().indexOf(floor));
+    QTest::mouseClick(tables->floorStrip(), Qt::LeftButton, {}, tables->floorStrip()->tabRects().at(index).center());
+    FloorPlanCanvas *canvas = tables->canvas();
+    int at = -1;
+    if (!QTest::qWaitFor([&] { return (at = chip(canvas, label)) >= 0; }, waitMs))
+        return nullptr;
+    if (beforeTap)
+        beforeTap();
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, canvas->chipRectInViewport(at).center());
+    TableOrderScreen *screen = nullptr;
+    (void)QTest::qWaitFor([&] { return (screen = shown<TableOrderScreen>(f.window())) != nullptr; }, waitMs);
+    return screen;
 }

@@ -10,11 +10,18 @@
 #include <QByteArray>
 #include <QList>
 #include <QSize>
+#include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
 
+#include <functional>
 #include <memory>
 
+class FloorPlanCanvas;
 class LoginScreen;
+class TableOrderScreen;
+class MenuGridView;
+class QLineEdit;
 class PosDeviceActivationScreen;
 class PosPageStack;
 
@@ -63,3 +70,34 @@ public:
 
 // The artefact folder of this run, created when missing.
 QString appArtefactDir();
+
+// A person's steps through the program's pages.
+namespace AppWalk {
+
+// Types into a field as a person does: a click into it, then the keys.
+void type(QLineEdit *edit, const QString &text);
+// A tap at the widget's centre.
+void tap(QWidget *w);
+// Taps the tile of the given id in a menu grid; false when it is not shown.
+bool tapTile(MenuGridView *grid, qint64 id);
+// The chip of the table with that label on the canvas's floor, or -1.
+int chip(const FloorPlanCanvas *canvas, const QString &label);
+
+// Signs in on the login page; true once the shell shows.
+bool signIn(AppFixture &f, const QString &login, const QString &password, int waitMs);
+// Opens the table of that label on the floor of that name from the tables page, `beforeTap` run
+// once its chip shows; the table's screen once it shows, else null.
+TableOrderScreen *openTable(AppFixture &f, const QString &floor, const QString &label, int waitMs,
+                            const std::function<void()> &beforeTap = {});
+
+// The shown widget of that class in the window, or null.
+template<typename T>
+T *shown(QWidget *window)
+{
+    for (T *w : window->findChildren<T *>())
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace AppWalk

@@ -53,47 +53,6 @@ const QString kEveningDish = QStringLiteral("Lamb kebab");
 constexpr qint64 kKebab = 101;
 constexpr qint64 kGrills = 1;
 
-// Types into a field as a person does: a click into it, then the keys.
-void eveningType(QLineEdit *edit, const QString &text)
-{
-    QTest::mouseClick(edit, Qt::LeftButton);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
-
-void eveningTap(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-// Taps the tile of the given id in a menu grid; false when it is not shown.
-bool eveningTapTile(MenuGridView *grid, qint64 id)
-{
-    if (!grid || !grid->isVisible())
-        return false;
-    MenuGridModel *model = grid->gridModel();
-    for (int r = 0; r < model->rowCount(); ++r) {
-        const QModelIndex index = model->index(r);
-        if (index.data(MenuGridModel::IdRole).toLongLong() != id)
-            continue;
-        grid->scrollTo(index);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-        return true;
-    }
-    return false;
-}
-
-// The shown widget of that class in the window, or null.
-template<typename T>
-T *eveningShown(QWidget *window)
-{
-    for (T *w : window->findChildren<T *>())
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
 // The shown button of that name under the widget, or null.
 QAbstractButton *eveningShownButton(QWidget *under, const QString &name)
 {
@@ -101,15 +60,6 @@ QAbstractButton *eveningShownButton(QWidget *under, const QString &name)
         if (b->isVisible())
             return b;
     return nullptr;
-}
-
-// The chip of the table with that label on the canvas's floor, or -1.
-int eveningChip(const FloorPlanCanvas *canvas, const QString &label)
-{
-    for (int i = 0; i < canvas->tables().size(); ++i)
-        if (canvas->tables().at(i).label() == label)
-            return i;
-    return -1;
 }
 
 // The shown button of that name inside the shown frame of that name, once both are there.
@@ -211,7 +161,7 @@ bool eveningSwitchLanguage(TableOrderScreen *screen, PosLocale locale)
     runTask(PosLocaleController::instance().setLocale(locale));
     if (loaded.isEmpty() && !loaded.wait(kEveningWaitMs))
         return false;
-    MenuBrowserPanel *menu = eveningShown<MenuBrowserPanel>(screen);
+    MenuBrowserPanel *menu = AppWalk::shown<MenuBrowserPanel>(screen);
     return menu && QTest::qWaitFor([menu] { return menu->categoryGrid()->isVisible(); }, kEveningWaitMs);
 }
 
@@ -295,38 +245,22 @@ private slots:
         f.start(PosLocale::tr, QSize(1366, 768));
 
         // Sign in as the cashier.
-        LoginScreen *login = nullptr;
-        QTRY_VERIFY((login = f.login()) != nullptr);
-        QTRY_VERIFY(login->binding().has_value());
-        eveningType(login->loginIdEdit(), standin::Restaurant::kCashierLogin);
-        eveningType(login->passwordEdit(), standin::Restaurant::kCashierPassword);
-        QTest::keyClick(login->passwordEdit(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PosShellScreen *>(f.currentPage()), kEveningWaitMs);
+        QVERIFY(AppWalk::signIn(f, standin::Restaurant::kCashierLogin, standin::Restaurant::kCashierPassword, kEveningWaitMs));
         auto *shell = qobject_cast<PosShellScreen *>(f.currentPage());
 
         // Open table 6 of the main hall.
-        TablesOverviewScreen *tables = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((tables = eveningShown<TablesOverviewScreen>(f.window()))
-                                     && tables->floorStrip()->tabTexts().contains(kEveningFloor),
-                                 kEveningWaitMs);
-        const int hall = int(tables->floorStrip()->tabTexts().indexOf(kEveningFloor));
-        QTest::mouseClick(tables->floorStrip(), Qt::LeftButton, {}, tables->floorStrip()->tabRects().at(hall).center());
-        FloorPlanCanvas *canvas = tables->canvas();
-        int chip = -1;
-        QTRY_VERIFY_WITH_TIMEOUT((chip = eveningChip(canvas, kEveningTable)) >= 0, kEveningWaitMs);
-        f.shot(QStringLiteral("evening_tables_tr"));
-        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, canvas->chipRectInViewport(chip).center());
-        TableOrderScreen *screen = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = eveningShown<TableOrderScreen>(f.window())), kEveningWaitMs);
+        TableOrderScreen *screen =
+            AppWalk::openTable(f, kEveningFloor, kEveningTable, kEveningWaitMs, [&f] { f.shot(QStringLiteral("evening_tables_tr")); });
+        QVERIFY(screen);
 
         // A kebab from the grills.
         MenuBrowserPanel *menu = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = eveningShown<MenuBrowserPanel>(screen)) && menu->categoryGrid()->isVisible()
+        QTRY_VERIFY_WITH_TIMEOUT((menu = AppWalk::shown<MenuBrowserPanel>(screen)) && menu->categoryGrid()->isVisible()
                                      && menu->categoryGrid()->gridModel()->rowCount() > 0,
                                  kEveningWaitMs);
-        QVERIFY(eveningTapTile(menu->categoryGrid(), kGrills));
+        QVERIFY(AppWalk::tapTile(menu->categoryGrid(), kGrills));
         QTRY_VERIFY_WITH_TIMEOUT(menu->itemGrid()->isVisible(), kEveningWaitMs);
-        QVERIFY(eveningTapTile(menu->itemGrid(), kKebab));
+        QVERIFY(AppWalk::tapTile(menu->itemGrid(), kKebab));
         // The line is on the server once the order has its number.
         QTRY_VERIFY_WITH_TIMEOUT(screen->controller()->orderId().has_value() && !screen->controller()->lineBusy(), kEveningWaitMs);
 
@@ -335,7 +269,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((send = eveningShownButton(screen, eveningCartButton(TableOrderToolbarAction::sendKitchen)))
                                      && send->isEnabled(),
                                  kEveningWaitMs);
-        eveningTap(send);
+        AppWalk::tap(send);
         QTRY_COMPARE_WITH_TIMEOUT(eveningPaper(shop, standin::demo_printers::kitchen).size(), 1, kEveningWaitMs);
         const QString ticket = eveningReadPdf(eveningPaper(shop, standin::demo_printers::kitchen).first());
         QVERIFY2(ticket.contains(kEveningDish) && ticket.contains(QStringLiteral("المطبخ")), qPrintable(ticket));
@@ -354,12 +288,12 @@ private slots:
             f.shot(QStringLiteral("evening_order_") + tag);
             QCOMPARE(eveningWrongWord(eveningShownTexts(f.window()), wrong), QString());
 
-            eveningTap(eveningShownButton(screen, eveningCartButton(TableOrderToolbarAction::settle)));
+            AppWalk::tap(eveningShownButton(screen, eveningCartButton(TableOrderToolbarAction::settle)));
             QAbstractButton *debt = eveningButtonIn(f.window(), QStringLiteral("settleModeFrame"), QStringLiteral("settleTile1"));
             QVERIFY(debt);
             f.shot(QStringLiteral("evening_settle_mode_") + tag);
             QCOMPARE(eveningWrongWord(eveningShownTexts(f.window()), wrong), QString());
-            eveningTap(debt);
+            AppWalk::tap(debt);
             QVERIFY(eveningButtonIn(f.window(), QStringLiteral("settleOptionFrame"), QStringLiteral("settleOption0")));
             f.shot(QStringLiteral("evening_settle_debt_") + tag);
             // The account names are the restaurant's; their types are written in the page's language.
@@ -381,29 +315,29 @@ private slots:
                                  kEveningWaitMs);
         f.shot(QStringLiteral("evening_order_ar"));
         QCOMPARE(eveningWrongWord(eveningShownTexts(f.window()), wrong), QString());
-        eveningTap(settle);
+        AppWalk::tap(settle);
         QAbstractButton *cash = eveningButtonIn(f.window(), QStringLiteral("settleModeFrame"), QStringLiteral("settleTile0"));
         QVERIFY(cash);
         f.shot(QStringLiteral("evening_settle_mode_ar"));
-        eveningTap(cash);
+        AppWalk::tap(cash);
         QAbstractButton *dinars = eveningButtonIn(f.window(), QStringLiteral("settleOptionFrame"), QStringLiteral("settleOption0"));
         QVERIFY(dinars);
         f.shot(QStringLiteral("evening_settle_currency_ar"));
         QCOMPARE(eveningWrongWord(eveningShownTexts(f.window()), wrong), QString());
-        eveningTap(dinars);
+        AppWalk::tap(dinars);
         TableOrderCashTenderDialog *tender = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((tender = f.window()->findChild<TableOrderCashTenderDialog *>(QStringLiteral("cashTender")))
                                      && tender->isVisible(),
                                  kEveningWaitMs);
         f.shot(QStringLiteral("evening_settle_tender_ar"));
         QCOMPARE(eveningWrongWord(eveningShownTexts(f.window()), wrong), QString());
-        eveningTap(tender->confirmButton());
+        AppWalk::tap(tender->confirmButton());
         QAbstractButton *confirm = eveningButtonIn(f.window(), QStringLiteral("settleConfirmFrame"), QStringLiteral("confirm"));
         QVERIFY(confirm);
         QTRY_VERIFY_WITH_TIMEOUT(confirm->property("armed").toBool(), kEveningWaitMs);
         f.shot(QStringLiteral("evening_settle_confirm_ar"));
         QCOMPARE(eveningWrongWord(eveningShownTexts(f.window()), wrong), QString());
-        eveningTap(confirm);
+        AppWalk::tap(confirm);
         QTRY_COMPARE_WITH_TIMEOUT(eveningPaper(shop, standin::demo_printers::receipt).size(), 1, kEveningWaitMs);
         QVERIFY(!eveningPrintDialogShown());
         const QString receipt = eveningReadPdf(eveningPaper(shop, standin::demo_printers::receipt).first());
@@ -422,7 +356,7 @@ private slots:
         }
 
         // The guests' orders online, in each language.
-        QTRY_VERIFY_WITH_TIMEOUT(!eveningShown<TableOrderScreen>(f.window()), kEveningWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!AppWalk::shown<TableOrderScreen>(f.window()), kEveningWaitMs);
         shell->choose(int(shell->tabs().indexOf(PosShellTab::appOrders)));
         for (PosLocale locale : {PosLocale::ar, PosLocale::fa, PosLocale::tr}) {
             runTask(PosLocaleController::instance().setLocale(locale));

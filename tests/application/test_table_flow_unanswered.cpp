@@ -7,6 +7,7 @@
 #include "support/test_registry.h"
 #include "util/app_error.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -79,6 +80,57 @@ private slots:
         }
         QVERIFY2(!error, qPrintable(posErrorText(error)));
         QCOMPARE(ApplicationFixture::sessionLines(*bundle), f.serverLines(5));
+    }
+
+    // The screen's read of the table is on its way (the server holds it) when a void goes out:
+    // a void whose answer stalls is judged on a read of its own, sent after it, never on the
+    // answer of the read sent before, and is applied once; after a void answered at once, a
+    // refresh reads the table again rather than take that earlier read's answer.
+    void aReadOnItsWayServesNoneWhoAsksAfterAChange_data()
+    {
+        QTest::addColumn<bool>("stall");
+        QTest::newRow("the void's answer stalls") << true;
+        QTest::newRow("the void is answered") << false;
+    }
+    void aReadOnItsWayServesNoneWhoAsksAfterAChange()
+    {
+        QFETCH(bool, stall);
+        ApplicationFixture f;
+        f.openOrder(5, {{101, 3}});
+        const auto bundle = f.flow(5);
+        runTask(bundle->table()->bootstrap());
+        const qint64 line = ApplicationFixture::lineOf(*bundle, 101);
+        QVERIFY(line > 0);
+        f.forgetRequests();
+        f.server.setFault(QStringLiteral("GET"), kTableRoute, standin::Response::held(), 1);
+        QSignalSpy held(&f.server, &standin::Server::requestHeld);
+        QCoro::Task<PosTableOrderEntity> shownBefore = bundle->table()->fetchCurrentOrder();
+        QVERIFY(held.wait(10000));
+        if (stall) {
+            // The held read keeps its own limit; the void's stall is cut short.
+            f.api->client->setAttemptTimeout(300ms);
+            f.server.setFault(QStringLiteral("POST"), kVoidRoute, standin::Response::statusLineThenStall(), 1);
+        }
+
+        std::exception_ptr error = taskError(bundle->cart()->voidLine(line, std::nullopt, 1));
+        QVERIFY2(!error, qPrintable(posErrorText(error)));
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), kVoidRoute), 1);
+        QCOMPARE(f.serverLines(5), QStringList{QStringLiteral("%1:2").arg(line)});
+        QCOMPARE(ApplicationFixture::sessionLines(*bundle), f.serverLines(5));
+        if (stall) {
+            QVERIFY(f.requestsTo(QStringLiteral("GET"), kTableRoute) >= 2); // the held one, and the void's own
+        } else {
+            QCOMPARE(f.server.heldCount(), 1);
+            const int reads = f.requestsTo(QStringLiteral("GET"), kTableRoute);
+            const PosTableOrderEntity after = runTask(bundle->table()->fetchCurrentOrder());
+            // Its own read, answered while the earlier one is still held.
+            QCOMPARE(f.requestsTo(QStringLiteral("GET"), kTableRoute), reads + 1);
+            QVERIFY(!shownBefore.isReady());
+            QCOMPARE(ApplicationFixture::orderLines(after.embeddedOrder().value_or(Json())), f.serverLines(5));
+        }
+        f.server.releaseHeld();
+        (void)taskError(std::move(shownBefore));
+        QCOMPARE(f.requestsTo(QStringLiteral("POST"), kVoidRoute), 1);
     }
 
     // A second helping of a dish the table holds, as the cashier taps it: the screen folds it into

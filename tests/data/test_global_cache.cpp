@@ -356,6 +356,40 @@ private slots:
         QCOMPARE(f.gets(CacheFixture::menuPath), 2);
     }
 
+    // Reads of the floor plan asked while its fetch is on its way (both sections' pages and the
+    // cashier's at one sync event) take that fetch's answer; a read asked after the plan was
+    // cleared (saved on this terminal) fetches its own.
+    void floorPlanReadsShareTheFetchOnItsWay()
+    {
+        CacheFixture f;
+        auto cache = f.newCache();
+        f.server.setFault(QStringLiteral("GET"), CacheFixture::floorPlanPath, standin::Response::held(), 1);
+        QSignalSpy held(&f.server, &standin::Server::requestHeld);
+        QCoro::Task<PosFloorPlanEntity> first = cache->getFloorPlan(true);
+        QVERIFY(held.wait(10000));
+        QVERIFY(cache->floorPlanOnItsWay());
+        QCoro::Task<PosFloorPlanEntity> second = cache->getFloorPlan(true);
+        QCoro::Task<PosFloorPlanEntity> third = cache->getFloorPlan();
+        f.restaurant.saveFloorPlan(cacheTestPlan(QStringLiteral("after"))["floors"]);
+        f.server.releaseHeld();
+        const Json answer = runTask(std::move(first)).snapshot().snapshot();
+        QCOMPARE(runTask(std::move(second)).snapshot().snapshot(), answer);
+        QCOMPARE(runTask(std::move(third)).snapshot().snapshot(), answer);
+        QCOMPARE(f.gets(CacheFixture::floorPlanPath), 1);
+        QVERIFY(!cache->floorPlanOnItsWay());
+
+        f.server.setFault(QStringLiteral("GET"), CacheFixture::floorPlanPath, standin::Response::held(), 1);
+        QCoro::Task<PosFloorPlanEntity> beforeClear = cache->getFloorPlan(true);
+        QVERIFY(held.wait(10000));
+        runTask(cache->clearFloorPlan());
+        QVERIFY(!cache->floorPlanOnItsWay());
+        runTask(cache->getFloorPlan(true));
+        QCOMPARE(f.gets(CacheFixture::floorPlanPath), 3);
+        QVERIFY(!beforeClear.isReady());
+        f.server.releaseHeld();
+        (void)taskError(std::move(beforeClear));
+    }
+
     // Fifty table patches in a row are one or two copy writes, and the file ends with the last.
     void floorPlanCopiesAreCoalesced()
     {

@@ -99,6 +99,33 @@ private slots:
         QCOMPARE(posTableDisplay(PosL10n(PosLocale::ku), QString()), s("مێز"));
     }
 
+    // The label for a text that says "table" itself: the word in front, in any language, goes.
+    void tableLabelWithoutWord_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bare number") << s(" 6 ") << s("6");
+        QTest::newRow("arabic") << s("طاولة 6") << s("6");
+        QTest::newRow("english") << s("Table 6") << s("6");
+        QTest::newRow("english, lower case") << s("table 6") << s("6");
+        QTest::newRow("turkish") << s("Masa 6") << s("6");
+        QTest::newRow("kurdish") << s("مێز 6") << s("6");
+        QTest::newRow("persian") << s("میز ۶") << s("۶");
+        QTest::newRow("with a sign") << s("Table #12") << s("12");
+        QTest::newRow("as this terminal displays it") << posTableDisplay(PosL10n(PosLocale::ar), s("6")) << s("6");
+        QTest::newRow("displayed, holding the word") << posTableDisplay(PosL10n(PosLocale::en), s("Masa 6")) << s("6");
+        QTest::newRow("a name of its own") << s("Garden terrace 25") << s("Garden terrace 25");
+        QTest::newRow("a word that begins alike") << s("Tablet 2") << s("Tablet 2");
+        QTest::newRow("the word alone") << s("Table") << s("Table");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void tableLabelWithoutWord()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, expected);
+        QCOMPARE(posTableLabelWithoutWord(label), expected);
+    }
+
     void localeCodes_data()
     {
         QTest::addColumn<PosLocale>("locale");

@@ -10,6 +10,11 @@ QCoro::Task<PosMenuCatalogEntity> CachedQueryUseCases::getMenuCatalog(bool force
     return m_cache->getMenuCatalog(force);
 }
 
+bool CachedQueryUseCases::floorPlanOnItsWay() const
+{
+    return m_cache->floorPlanOnItsWay();
+}
+
 QCoro::Task<PosFloorPlanEntity> CachedQueryUseCases::getFloorPlan(bool force) const
 {
     return m_cache->getFloorPlan(force);

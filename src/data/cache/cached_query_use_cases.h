@@ -27,6 +27,8 @@ public:
 
     QCoro::Task<PosMenuCatalogEntity> getMenuCatalog(bool force = false) const;
     QCoro::Task<PosFloorPlanEntity> getFloorPlan(bool force = false) const;
+    // A read of the floor plan asked for now would take the answer of a fetch on its way.
+    bool floorPlanOnItsWay() const;
     QCoro::Task<JsonSnapshot> getPrintConfig(bool force = false) const;
     QCoro::Task<PosSettingsEntity> getPosSettings(bool force = false) const;
     QCoro::Task<PosDebtAccountsEntity> getDebtAccountsMeta() const;

@@ -7,6 +7,7 @@
 #include "data/cache/pos_floor_plan_live_sync.h"
 #include "domain/services/pos_cache_domain_hash.h"
 #include "util/pos_outage_rules.h"
+#include "util/pos_shared_reads.h"
 
 #include <QCoroTimer>
 #include <QDateTime>
@@ -327,10 +328,24 @@ QCoro::Task<PosFloorPlanEntity> PosGlobalCache::getFloorPlan(bool force)
 {
     const auto self = shared_from_this();
     co_await warmFromDisk();
-    const qint64 takenAt = now();
-    if (!force && m_floorPlan && cacheCopyIsFresh(m_floorPlanAt, takenAt, floorPlanMaxAgeMs))
+    if (!force && m_floorPlan && cacheCopyIsFresh(m_floorPlanAt, now(), floorPlanMaxAgeMs))
         co_return PosFloorPlanEntity(*m_floorPlan);
+    // Both sections' pages (and the cashier's) read the plan again at every table a sync announces:
+    // one fetch on its way serves them all, unless the plan was cleared meanwhile.
+    PosSharedReads<PosFloorPlanEntity>::Read fetch = [self] { return self->fetchFloorPlan(); };
+    QCoro::Task<PosFloorPlanEntity> shared = m_floorPlanReads.run(QString::number(generation(FloorPlanDomain)), std::move(fetch));
+    co_return co_await std::move(shared);
+}
 
+bool PosGlobalCache::floorPlanOnItsWay() const
+{
+    return m_floorPlanReads.isOnItsWay(QString::number(generation(FloorPlanDomain)));
+}
+
+QCoro::Task<PosFloorPlanEntity> PosGlobalCache::fetchFloorPlan()
+{
+    const auto self = shared_from_this();
+    const qint64 takenAt = now();
     const quint64 started = generation(FloorPlanDomain);
     std::optional<PosFloorPlanEntity> fetched;
     std::exception_ptr failure;

@@ -9,6 +9,7 @@
 #include "domain/entities/pos_settings_entity.h"
 #include "domain/entities/pos_snapshot_entity.h"
 #include "domain/usecases/pos_use_cases.h"
+#include "util/pos_shared_reads.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -75,6 +76,8 @@ public:
     // Reads; each but the debt list and the shift snapshot first awaits warmFromDisk.
     QCoro::Task<PosMenuCatalogEntity> getMenuCatalog(bool force = false);
     QCoro::Task<PosFloorPlanEntity> getFloorPlan(bool force = false);
+    // A floor-plan fetch is on its way whose answer a read asked for now would take.
+    bool floorPlanOnItsWay() const;
     QCoro::Task<JsonSnapshot> getPrintConfig(bool force = false);
     QCoro::Task<PosSettingsEntity> getPosSettings(bool force = false);
     // The server writes the account types in the request's language: a list held for another
@@ -164,6 +167,8 @@ private:
                                              PosCacheDiskStore::Encoder encode, qint64 timeMs,
                                              PosCacheWriteGuard guard,
                                              QString logPrefix = QStringLiteral("PosGlobalCache: "));
+    // Fetches the plan, holds it with the live patches laid over it and writes its copy.
+    QCoro::Task<PosFloorPlanEntity> fetchFloorPlan();
     void holdFloorPlan(JsonSnapshot plan, std::optional<qint64> timeMs);
     void indexFloorTables();
     Json &floorPlanForChange();
@@ -186,6 +191,8 @@ private:
 
     std::optional<JsonSnapshot> m_floorPlan;
     std::optional<qint64> m_floorPlanAt;
+    // Fetches on their way, by generation.
+    PosSharedReads<PosFloorPlanEntity> m_floorPlanReads;
     // Built at the first patch after a plan is held.
     std::optional<FloorTableIndex> m_floorTables;
     qint64 m_floorPlanPatchCopies = 0;

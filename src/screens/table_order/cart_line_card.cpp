@@ -211,7 +211,7 @@ void CartLineCard::update(const PosOrderLineView &line, const CartLineCardFacts 
     m_check->setChecked(facts.selected);
     m_check->setEnabled(!facts.lineBusy);
     // The name in the language the menu shows, not the one the line was added in.
-    m_name->setText(facts.menuName.isEmpty() ? line.name() : facts.menuName);
+    m_name->setText(facts.name.isEmpty() ? line.name() : facts.name);
 
     PosKit::setShown(m_pillBox, m_badge == Badge::pending);
     PosKit::setShown(m_badgeIcon, m_badge != Badge::pending);

@@ -24,8 +24,9 @@ struct CartLineCardFacts
     bool selected = false;
     bool lineBusy = false;
     QString currencyUnit;
-    // The line's item as the menu on screen names it; empty when the menu does not hold it.
-    QString menuName;
+    // The line's name as the screen shows it (TableOrderScreenController::lineName); empty: the
+    // name the order holds.
+    QString name;
 
     bool operator==(const CartLineCardFacts &) const = default;
 };

@@ -133,7 +133,7 @@ QCoro::Task<void> TableOrderLineActions::voidLine(qint64 lineId)
     double qty = line->qty();
     std::optional<QString> reason;
     if (line->kitchenDispatched()) {
-        const std::optional<VoidLineDialogResult> asked = co_await VoidLineDialog::show(m_host, line->name(), line->qty());
+        const std::optional<VoidLineDialogResult> asked = co_await VoidLineDialog::show(m_host, m_controller->lineName(*line), line->qty());
         if (!self || !m_controller->active())
             co_return;
         if (!asked) {
@@ -190,7 +190,7 @@ QCoro::Task<void> TableOrderLineActions::editLineNote(qint64 lineId, QString cur
         // temporary twice.
         std::optional<QString> itemName;
         if (line)
-            itemName = line->name();
+            itemName = m_controller->lineName(*line);
         note = co_await ItemNotePickerSheet::show(m_host, currentNote, itemName, m_controller->menu().itemNotePresets());
     } else {
         note = co_await promptLineNoteManual(currentNote);

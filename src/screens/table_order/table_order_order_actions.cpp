@@ -287,8 +287,11 @@ QCoro::Task<void> TableOrderOrderActions::transferLines(std::optional<QList<qint
         const CartFlowHandler::TransferResult moved =
             co_await m_controller->transferLines(defaultName, *plan, formatter, onlyLineIds, *target);
         if (self && mounted()) {
+            // The text says "table" itself: the label, as the server or the floor plan gives it,
+            // may say it too.
+            const QString label = posTableLabelWithoutWord(moved.toTableLabel);
             snack(moved.unconfirmed ? posL10n().t(QStringLiteral("error.mayNotHaveReached"))
-                                    : posL10n().t(QStringLiteral("order.transferred"), {{QStringLiteral("label"), moved.toTableLabel}}));
+                                    : posL10n().t(QStringLiteral("order.transferred"), {{QStringLiteral("label"), label}}));
             if (!moved.entity) {
                 m_controller->setBusy(false);
                 co_await leaveAfterOrderClosed();

@@ -114,16 +114,10 @@ CartLineCardFacts TableOrderRegionFeed::cartLineFacts(qint64 lineId) const
     f.selected = m_controller->flow()->session()->printLineIds.contains(lineId);
     f.lineBusy = m_controller->lineBusy();
     f.currencyUnit = m_controller->menu().currencyUnit();
-    const auto &state = m_controller->orderState().state();
-    std::optional<qint64> itemId;
-    if (state)
+    if (const auto &state = m_controller->orderState().state())
         for (const PosOrderLineView &line : state->lines())
             if (line.id() == lineId)
-                itemId = line.itemId();
-    if (itemId)
-        for (const PosMenuItemView &item : m_controller->menu().menuIndex()->items())
-            if (item.id() == *itemId)
-                f.menuName = item.name();
+                f.name = m_controller->lineName(line);
     return f;
 }
 

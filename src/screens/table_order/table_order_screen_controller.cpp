@@ -156,6 +156,12 @@ std::optional<PosOrderLineView> TableOrderScreenController::lineById(qint64 line
     return m_flow->cart()->lineById(lineId);
 }
 
+QString TableOrderScreenController::lineName(const PosOrderLineView &line) const
+{
+    const QString menuName = line.itemId() ? m_menu.menuIndex()->itemName(*line.itemId()) : QString();
+    return menuName.isEmpty() ? line.name() : menuName;
+}
+
 void TableOrderScreenController::setBusy(bool busy)
 {
     if (m_busy == busy)

@@ -84,6 +84,9 @@ public:
     // The action's control would be shown to this actor now (its right and the screen's mode).
     bool actionPermitted(TableOrderToolbarAction action) const;
     std::optional<PosOrderLineView> lineById(qint64 lineId) const;
+    // A line's name as the screen shows it: its item's name in the menu on screen, so in the
+    // interface language, else the name the order holds (the language it was added in).
+    QString lineName(const PosOrderLineView &line) const;
     // The order figures the cart footer and the settlement read.
     double total() const;
     double subtotal() const;

@@ -287,7 +287,9 @@ QCoro::Task<void> FloorOverviewController::load(bool background, bool force)
         // The timer's load is the only one that gives way to a load in progress.
         if (lock.isHeld())
             co_return;
-    } else if (lock.isHeld()) {
+    } else if (lock.isHeld() && !(m_in.repositories && m_in.repositories->cachedQueries.floorPlanOnItsWay())) {
+        // Unless the fetch on its way can serve it (fetchUnderLock), a load waits for the one
+        // under way and runs after it.
         co_await joinFollowUp(background, force);
         co_return;
     }
@@ -346,9 +348,16 @@ QCoro::Task<FloorOverviewController::Attempt> FloorOverviewController::fetchUnde
                 self->syncNameField();
                 self->bump();
             };
-            const bool ran = co_await lock.runExclusive(std::move(step));
+            const bool ran = co_await lock.runExclusive(step);
             if (ran)
                 co_return Attempt::done;
+            // The other load's fetch is on its way (the other section's page read the plan for
+            // the same sync event, say): its answer serves this load too.
+            if (repos->cachedQueries.floorPlanOnItsWay()) {
+                QCoro::Task<void> joined = step();
+                co_await std::move(joined);
+                co_return Attempt::done;
+            }
         } catch (...) {
             *failure = std::current_exception();
             co_return Attempt::failed;

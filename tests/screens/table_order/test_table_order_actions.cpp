@@ -66,6 +66,17 @@ int actionsAnnounced(const QSignalSpy &changed, TableOrderScreenController::Part
     return n;
 }
 
+// Gives the table another label on the stand-in's floor plan.
+void actionsRelabel(standin::Restaurant &restaurant, qint64 tableId, const QString &label)
+{
+    standin::Json floors = restaurant.floorPlan(std::nullopt)["floors"];
+    for (standin::Json &floor : floors)
+        for (standin::Json &table : floor["tables"])
+            if (table["id"] == tableId)
+                table["label"] = label.toStdString();
+    restaurant.saveFloorPlan(floors);
+}
+
 int actionsPendingLines(const TableOrderScreen *screen)
 {
     return int(screen->controller()->orderState().kitchenPendingLineCount());
@@ -600,6 +611,47 @@ private slots:
         QCOMPARE(screen->controller()->orderState().state()->lines().size(), 2);
         QCOMPARE(rig.f.serverLines(5).size(), 1);
         QVERIFY(!screen->controller()->busy());
+    }
+
+    // The moved message says "table" once, whatever label the server's answer gives the table, or
+    // the floor plan when the answer stalled and the table was read back.
+    void transferMessageNamesTheTableOnce_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("stall");
+        QTest::addColumn<PosLocale>("locale");
+        const QStringList labels{QStringLiteral("5"), QStringLiteral("طاولة 5"), QStringLiteral("Table 5"),
+                                 QStringLiteral("Masa 5")};
+        for (const QString &label : labels)
+            for (const bool stall : {false, true})
+                for (const PosLocale locale : {PosLocale::en, PosLocale::ar})
+                    QTest::addRow("%s, %s, %s", qPrintable(label), stall ? "stalled" : "answered",
+                                  qPrintable(PosLocales::code(locale)))
+                        << label << stall << locale;
+    }
+    void transferMessageNamesTheTableOnce()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, stall);
+        QFETCH(PosLocale, locale);
+        TableOrderScreenRig rig;
+        actionsRelabel(rig.f.restaurant, 5, label);
+        rig.f.api->client->setAttemptTimeout(std::chrono::milliseconds(300));
+        rig.seedOrder(2);
+        TableOrderScreenRig::Open how;
+        how.locale = locale;
+        TableOrderScreen *screen = rig.open(how);
+        const QString transfer = TableOrderScreenRig::tablePath(QStringLiteral("/transfer"));
+        if (stall)
+            rig.f.server.setFault(QStringLiteral("POST"), transfer, standin::Response::statusLineThenStall(), 1);
+        auto run = screen->orderActions()->transferLines();
+        auto *picker = actionsWaitFor<TransferTablePickerDialog>(rig);
+        QVERIFY(picker);
+        picker->choose(QStringLiteral("5"));
+        runTask(std::move(run));
+        QCOMPARE(rig.snackText(), actionsText("order.transferred", {{QStringLiteral("label"), QStringLiteral("5")}}));
+        QCOMPARE(rig.requestsTo(QStringLiteral("POST"), transfer).size(), 1);
+        QCOMPARE(rig.f.serverLines(5).size(), 2);
     }
 
     // The note tile's editor: a changed note is saved once and the tile follows; an unchanged one

@@ -15,10 +15,13 @@
 #include "support/async_test.h"
 #include "support/test_registry.h"
 #include "table_order_screen_rig.h"
+#include "util/pos_currency_display.h"
+#include "widgets/pos_overlay.h"
 #include "widgets/pos_dialog_frame.h"
 #include "widgets/widget_test_env.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPlainTextEdit>
@@ -323,6 +326,55 @@ private slots:
         QVERIFY(!rig.window->findChild<VoidLineDialog *>());
         QVERIFY(rig.requestsTo(QStringLiteral("POST"), linePath(lineId, QStringLiteral("/void"))).isEmpty());
         QVERIFY(rig.requestsTo(QStringLiteral("POST"), linePath(lineId, QStringLiteral("/hospitality"))).isEmpty());
+    }
+
+    // A dish added in English, asked about after the till switched to Arabic: the void dialog and
+    // the note picker name it as the cart does, in Arabic.
+    void dialogsNameTheDishAsTheCartDoes_data()
+    {
+        QTest::addColumn<bool>("note");
+        QTest::newRow("void") << false;
+        QTest::newRow("note") << true;
+    }
+    void dialogsNameTheDishAsTheCartDoes()
+    {
+        QFETCH(bool, note);
+        TableOrderScreenRig rig;
+        standin::Caller english = rig.f.owner();
+        english.lang = QStringLiteral("en");
+        const qint64 table = TableOrderScreenRig::tableId;
+        const Json added = rig.f.restaurant.addItems(table, {{101, 2, std::nullopt}}, std::nullopt, english);
+        const qint64 lineId = added["order"]["items"].back()["id"].get<qint64>();
+        QCOMPARE(QString::fromStdString(added["order"]["items"].back()["name"].get<std::string>()), QStringLiteral("Lamb kebab"));
+        if (!note)
+            rig.f.restaurant.dispatch(table, added["order"]["id"].get<qint64>(), rig.f.owner());
+        TableOrderScreen *screen = rig.open();
+        QTRY_VERIFY(cardOf(rig, lineId));
+        QSignalSpy loaded(screen->controller(), &TableOrderScreenController::loadEnded);
+        runTask(PosLocaleController::instance().setLocale(PosLocale::ar));
+        QVERIFY(loaded.wait(15000));
+        QTRY_VERIFY(cardOf(rig, lineId) && PosCurrencyDisplay::isArabicScript(cardOf(rig, lineId)->nameText()));
+        const QString cartName = cardOf(rig, lineId)->nameText();
+        QWidget *dialog = nullptr;
+        QString shown;
+        if (note) {
+            cardOf(rig, lineId)->noteButton()->click();
+            auto *sheet = waitDialog<ItemNotePickerSheet>(rig);
+            dialog = sheet;
+            auto *title = sheet ? sheet->frame()->findChild<QLabel *>(QStringLiteral("title")) : nullptr;
+            if (title && title->text() == lineActionText("note.titleItem", {{QStringLiteral("name"), cartName}}))
+                shown = cartName;
+        } else {
+            cardOf(rig, lineId)->deleteButton()->click();
+            auto *voidDialog = waitDialog<VoidLineDialog>(rig);
+            dialog = voidDialog;
+            if (auto *name = voidDialog ? voidDialog->findChild<QLabel *>(QStringLiteral("voidItemName")) : nullptr)
+                shown = name->text();
+        }
+        QVERIFY(dialog);
+        QCOMPARE(shown, cartName);
+        PosOverlay::closeAll(rig.window.get());
+        runTask(PosLocaleController::instance().setLocale(PosLocale::en));
     }
 
     void noteLockedOnceTheKitchenHasItAll()

@@ -337,18 +337,23 @@ private slots:
         QCOMPARE(screen->controller()->orderState().kitchenPendingLineCount(), pendingAfter);
     }
 
+    // A fetch answered after a later one is dropped. The later one went out on its own: this
+    // terminal changed the order after the first was sent, so the first's answer could not serve it.
     void olderFetchAnsweredLateIsDropped()
     {
         TableOrderScreenRig rig;
         const qint64 orderId = rig.seedOrder(1);
         TableOrderScreen *screen = rig.open();
         QCOMPARE(screen->controller()->guestCount(), 1);
-        rig.f.server.setFault(QStringLiteral("GET"), TableOrderScreenRig::tablePath(QString()), standin::Response::held(), 1);
+        const QString table = TableOrderScreenRig::tablePath(QString());
+        rig.f.server.setFault(QStringLiteral("GET"), table, standin::Response::held(), 1);
         QSignalSpy held(&rig.f.server, &standin::Server::requestHeld);
         QVERIFY(rig.tick());
         QVERIFY(held.wait(15000));
-        rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, 2, std::nullopt, orderId);
+        runTask(screen->controller()->setGuestCount(2));
+        rig.forgetRequests();
         QVERIFY(rig.tickAndWait());
+        QCOMPARE(rig.requestsTo(QStringLiteral("GET"), table).size(), 1);
         QCOMPARE(screen->controller()->guestCount(), 2);
 
         rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, 5, std::nullopt, orderId);
@@ -358,6 +363,32 @@ private slots:
         QCOMPARE(screen->controller()->guestCount(), 2); // the first fetch started before the second: dropped
         QVERIFY(rig.tickAndWait());
         QCOMPARE(screen->controller()->guestCount(), 5);
+    }
+
+    // Refreshes asked while one is on its way (the timer's, a sync event's for this table, one
+    // for every table) take its answer: the table is read once, and the screen shows what it read.
+    void refreshesAskedMeanwhileShareTheFetchOnItsWay()
+    {
+        TableOrderScreenRig rig;
+        const qint64 orderId = rig.seedOrder(1);
+        TableOrderScreen *screen = rig.open();
+        const QString table = TableOrderScreenRig::tablePath(QString());
+        rig.f.server.setFault(QStringLiteral("GET"), table, standin::Response::held(), 1);
+        QSignalSpy held(&rig.f.server, &standin::Server::requestHeld);
+        rig.forgetRequests();
+        QVERIFY(rig.tick());
+        QVERIFY(held.wait(15000));
+        QSignalSpy ended(screen->controller(), &TableOrderScreenController::refreshEnded);
+        rig.events.notifyReconciled(QString::number(TableOrderScreenRig::tableId));
+        rig.events.notifyReconcileAll();
+        // The events reach the screen, whose refreshes then wait for the fetch on its way.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, 4, std::nullopt, orderId);
+        rig.f.server.releaseHeld();
+        QTRY_COMPARE(ended.size(), 3);
+        QCOMPARE(rig.requestsTo(QStringLiteral("GET"), table).size(), 1);
+        QCOMPARE(screen->controller()->guestCount(), 4);
     }
 
     void syncEvents_data()

@@ -464,6 +464,38 @@ private slots:
         QCOMPARE(rig.floorPlanGets(), 2);
         QCOMPARE(rig.waits, QList<qint64>{350});
     }
+
+    // A sync event reaches this page while the other section's page holds the lock with its fetch
+    // of the plan on its way: this page's load takes that fetch's answer instead of waiting to
+    // fetch again, and only its second fetch, 350 ms later, goes out on its own.
+    void aLoadTakesTheOtherPagesFetchOnItsWay()
+    {
+        TablesScreenRig rig;
+        rig.open(rig.inputs());
+        rig.f.forgetRequests();
+        rig.waits.clear();
+        rig.f.server.setFault(QStringLiteral("GET"), TablesScreenRig::floorPlanPath, standin::Response::held(), 1);
+        QSignalSpy held(&rig.f.server, &standin::Server::requestHeld);
+        const std::shared_ptr<const PosRepositories> bundle = rig.bundle;
+        // The other page's forced load.
+        posRunDetached(
+            [](std::shared_ptr<const PosRepositories> repos) -> QCoro::Task<void> {
+                co_await PosPollLock::floorPlan().runExclusive([repos]() -> QCoro::Task<void> {
+                    co_await repos->cachedQueries.getFloorPlan(true);
+                });
+            }(bundle),
+            QStringLiteral("test: "));
+        QVERIFY(held.wait(10000));
+        QVERIFY(PosPollLock::floorPlan().isHeld());
+        QSignalSpy finished(rig.screen->controller(), &FloorOverviewController::loadFinished);
+        PosSyncEvents::instance().notifyReconciled(QStringLiteral("3"));
+        rig.settle();
+        QCOMPARE(rig.floorPlanGets(), 1);
+        rig.f.server.releaseHeld();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(rig.floorPlanGets(), 2);
+        QCOMPARE(rig.waits, QList<qint64>{350});
+    }
 };
 
 POS_TEST(TestTablesOverviewLoading)

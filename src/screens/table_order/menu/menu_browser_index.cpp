@@ -30,6 +30,15 @@ std::optional<PosMenuCategoryView> MenuBrowserIndex::category(qint64 categoryId)
     return std::nullopt;
 }
 
+QString MenuBrowserIndex::itemName(qint64 itemId) const
+{
+    for (const PosMenuItemView &item : m_items) {
+        if (item.id() == itemId)
+            return item.name();
+    }
+    return QString();
+}
+
 QString MenuBrowserIndex::normalizedCode(const QString &text)
 {
     return WeightBarcodeParser::toAsciiDigits(text.trimmed());

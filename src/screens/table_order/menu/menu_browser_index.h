@@ -22,6 +22,8 @@ public:
     const QList<PosMenuItemView> &items() const { return m_items; }
     int itemCountOfCategory(qint64 categoryId) const { return m_countByCategory.value(categoryId); }
     std::optional<PosMenuCategoryView> category(qint64 categoryId) const;
+    // The item's name in this menu's language; empty when the menu does not hold it.
+    QString itemName(qint64 itemId) const;
 
     // All categories for a blank query, else those whose name holds it (any letter case).
     QList<int> visibleCategoryRows(const QString &query) const;
