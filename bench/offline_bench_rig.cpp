@@ -21,7 +21,9 @@ Json orderAnswer()
     Json lines = Json::array();
     for (int i = 1; i <= 8; ++i)
         lines.push_back(Json{{"id", i}, {"item_id", 100 + i}, {"qty", 1.0}, {"name", "Item"}, {"unit_price", 1000}, {"line_total", 1000}});
-    return Json{{"order", Json{{"id", 12}, {"table_id", 3}, {"status", "open"}, {"items", lines}, {"guest_count", 2}}}};
+    // As the server answers: its order carries its state version, so the replay holds a server copy
+    // of each table after its first change and reads none before the next.
+    return Json{{"order", Json{{"id", 12}, {"table_id", 3}, {"status", "open"}, {"state_version", 1}, {"items", lines}, {"guest_count", 2}}}};
 }
 
 } // namespace

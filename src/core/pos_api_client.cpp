@@ -4,12 +4,14 @@
 #include "core/pos_api_exception.h"
 #include "core/pos_api_settings.h"
 #include "core/pos_format_exception.h"
+#include "core/pos_json_type_error.h"
 #include "core/pos_network_exception.h"
 #include "core/pos_send_once_body.h"
 #include "core/pos_uuid.h"
 #include "platform/pos_blocking_call.h"
 
 #include <QCoroNetworkReply>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -451,7 +453,13 @@ bool PosChangeJudgement::sendAgain(const std::optional<Json> &state)
 {
     if (!state || !m_check.judge)
         throw PosNetworkException::unknownOutcome(m_check.basis, std::nullopt);
-    switch (m_check.judge(m_check.basis, *state)) {
+    PosChangeOutcome outcome = PosChangeOutcome::undecided;
+    try {
+        outcome = m_check.judge(m_check.basis, *state);
+    } catch (const PosJsonTypeError &) {
+        // A state that does not read tells nothing.
+    }
+    switch (outcome) {
     case PosChangeOutcome::applied:
         return false;
     case PosChangeOutcome::notApplied:
@@ -463,6 +471,17 @@ bool PosChangeJudgement::sendAgain(const std::optional<Json> &state)
         break;
     }
     throw PosNetworkException::unknownOutcome(m_check.basis, m_check.answerOf ? m_check.answerOf(*state) : *state);
+}
+
+void PosChangeJudgement::confirm(const Json &state, const std::optional<Json> &confirmState) const
+{
+    bool confirmed = false;
+    try {
+        confirmed = confirmState && m_check.confirms && m_check.confirms(*confirmState);
+    } catch (const PosJsonTypeError &) {
+    }
+    if (!confirmed)
+        throw PosNetworkException::unknownOutcome(m_check.basis, m_check.answerOf ? m_check.answerOf(state) : state);
 }
 
 QCoro::Task<PosApiAnswer> PosApiClient::sendChange(PosApiRequest change, PosApiRequest readBack, PosChangeCheck check)
@@ -486,6 +505,17 @@ QCoro::Task<PosApiAnswer> PosApiClient::sendChange(PosApiRequest change, PosApiR
         if (before && before->notJson)
             before.reset();
         judgement.setBasis(check.basisFromRead(before ? std::optional<Json>(before->body) : std::nullopt));
+        if (check.keepBasis) {
+            bool kept = false;
+            try {
+                co_await check.keepBasis(judgement.check().basis);
+                kept = true;
+            } catch (const std::exception &e) {
+                qWarning().noquote() << QStringLiteral("PosApiClient: the basis of a change was not kept, it waits: %1").arg(QString::fromUtf8(e.what()));
+            }
+            if (!kept)
+                throw PosNetworkException::notTaken();
+        }
     }
     for (;;) {
         if (!judgeNow) {
@@ -508,8 +538,15 @@ QCoro::Task<PosApiAnswer> PosApiClient::sendChange(PosApiRequest change, PosApiR
         judgeNow = false;
         // Went out whole, no answer: what the server holds now decides whether it took it.
         std::optional<PosApiAnswer> state = co_await readState(readBack);
-        if (!judgement.sendAgain(state ? std::optional<Json>(state->body) : std::nullopt))
+        if (!judgement.sendAgain(state ? std::optional<Json>(state->body) : std::nullopt)) {
+            if (judgement.needsConfirmation()) {
+                std::optional<PosApiAnswer> confirmState;
+                if (check.confirmRead)
+                    confirmState = co_await readState(*check.confirmRead);
+                judgement.confirm(state->body, confirmState ? std::optional<Json>(confirmState->body) : std::nullopt);
+            }
             co_return changeAnswerOf(check, std::move(*state));
+        }
     }
 }
 

@@ -107,8 +107,16 @@ struct PosChangeCheck
     // Set when nothing is known here of what the table holds: the table is read before the change
     // is sent, and the basis made from that read (none when it failed).
     std::function<Json(const std::optional<Json> &readBack)> basisFromRead;
+    // Keeps the basis made from that read with the change before it goes out (a sender that ends
+    // while it waits for the answer leaves it to be judged); when that fails, the change does not
+    // go out (PosNetworkException::notTaken()).
+    std::function<QCoro::Task<void>(Json basis)> keepBasis;
     // The change went out before and got no answer: the state is judged before it is sent again.
     bool judgeFirst = false;
+    // A change judged applied stands only when a second read (another table the change reaches,
+    // say) confirms it; unconfirmed, or without `confirmRead`, it is undecided.
+    std::function<bool(const Json &confirmState)> confirms;
+    std::optional<PosApiRequest> confirmRead;
 };
 
 // The decision about one change that went out whole and got no answer, each time its table has
@@ -123,6 +131,11 @@ public:
     // Otherwise throws PosNetworkException: outcomeUnknown() with the basis and the state (as
     // answerOf gives it) when it cannot be told, notTaken() when it was not taken a second time.
     bool sendAgain(const std::optional<Json> &state);
+    // Whether a change sendAgain found applied needs the check's second read, and that read's
+    // verdict (none: it could not be read). Unconfirmed: throws as an undecided change does, with
+    // `state`.
+    bool needsConfirmation() const { return bool(m_check.confirms); }
+    void confirm(const Json &state, const std::optional<Json> &confirmState) const;
     const PosChangeCheck &check() const { return m_check; }
     // The basis read from the server before the first send (PosChangeCheck::basisFromRead).
     void setBasis(Json basis) { m_check.basis = std::move(basis); }

@@ -162,8 +162,24 @@ bool MutationQueueSql::hasOpenRowBefore(PosDatabaseConnection &c, const QString 
     return false;
 }
 
-bool MutationQueueSql::claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays, std::optional<qint64> seq)
+namespace {
+
+// The payload without the mark a claim wrote (PosUnansweredChange::inFlight), as SQL: rows are
+// put back by status alone, without reading their payloads. The quick test on the text spares the
+// JSON functions on rows without such a mark.
+const QString kPayloadOffClaim = QStringLiteral(
+    "payload = CASE WHEN instr(payload, '\"in_flight\"') = 0 THEN payload "
+    "WHEN NOT json_valid(payload) THEN payload "
+    "WHEN json_extract(payload, '$._sent_unanswered.in_flight') = 1 THEN json_remove(payload, '$._sent_unanswered') "
+    "ELSE payload END");
+
+} // namespace
+
+bool MutationQueueSql::claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays, std::optional<qint64> seq,
+                             bool *takenOver)
 {
+    if (takenOver)
+        *takenOver = false;
     const QString me = c.ownerId();
     const bool taken = seq ? c.exec(QStringLiteral("UPDATE mutation_queue SET status = 'syncing', owner = ? WHERE id = ? AND "
                                                    "status = 'pending' AND seq = ?"),
@@ -181,21 +197,40 @@ bool MutationQueueSql::claim(PosDatabaseConnection &c, const QString &id, bool t
     if (seq && rows.first().value(QStringLiteral("seq")).toLongLong() != *seq)
         return false;
     const QVariant owner = rows.first().value(QStringLiteral("owner"));
-    if (takeOwnStrays && owner.toString() == me)
+    if (takeOwnStrays && owner.toString() == me) {
+        if (takenOver)
+            *takenOver = true;
         return true;
+    }
     // Syncing for a claimant that is gone (a process that ended while sending, or a row claimed
     // before owners were recorded): it is free again. A live claimant, ourselves included, keeps it.
     if (c.isOwnerAlive(owner.toString()))
         return false;
-    return c.exec(QStringLiteral("UPDATE mutation_queue SET owner = ? WHERE id = ? AND status = 'syncing' AND owner IS ?"),
-                  {me, id, owner})
+    const bool takenFromGone = c.exec(QStringLiteral("UPDATE mutation_queue SET owner = ? WHERE id = ? AND status = 'syncing' AND owner IS ?"),
+                                      {me, id, owner})
+        == 1;
+    if (takenOver)
+        *takenOver = takenFromGone;
+    return takenFromGone;
+}
+
+void MutationQueueSql::setPayload(PosDatabaseConnection &c, const QString &id, const Json &payload)
+{
+    c.exec(QStringLiteral("UPDATE mutation_queue SET payload = ? WHERE id = ?"), {QString::fromStdString(payload.dump()), id});
+}
+
+bool MutationQueueSql::setClaimedPayload(PosDatabaseConnection &c, const QString &id, qint64 seq, const Json &payload)
+{
+    return c.exec(QStringLiteral("UPDATE mutation_queue SET payload = ? WHERE id = ? AND seq = ? AND status = 'syncing' AND owner = ?"),
+                  {QString::fromStdString(payload.dump()), id, seq, c.ownerId()})
         == 1;
 }
 
 void MutationQueueSql::release(PosDatabaseConnection &c, const QStringList &ids)
 {
     for (const QString &id : ids)
-        c.exec(QStringLiteral("UPDATE mutation_queue SET status = 'pending', owner = NULL WHERE id = ? AND status = 'syncing' AND owner = ?"),
+        c.exec(QStringLiteral("UPDATE mutation_queue SET status = 'pending', owner = NULL, ") + kPayloadOffClaim
+                   + QStringLiteral(" WHERE id = ? AND status = 'syncing' AND owner = ?"),
                {id, c.ownerId()});
 }
 
@@ -230,6 +265,8 @@ int MutationQueueSql::setStatus(PosDatabaseConnection &c, const QString &id, Pos
     if (payload) {
         sql += QStringLiteral(", payload = ?");
         values << QString::fromStdString(payload->dump());
+    } else if (status == PosMutationStatus::pending) {
+        sql += QStringLiteral(", ") + kPayloadOffClaim;
     }
     sql += QStringLiteral(" WHERE id = ?");
     values << id;

@@ -54,8 +54,16 @@ bool hasOpenRowBefore(PosDatabaseConnection &c, const QString &id, const QSet<QS
 //
 // With `seq`, only that version of the row is claimed: a row written again since (which moved to
 // the end of the queue) is left for a later pass, so it cannot overtake what was queued before it.
-bool claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays = false, std::optional<qint64> seq = std::nullopt);
-// Puts syncing rows of this connection back to pending, as they were (no count, no error).
+// `takenOver` tells whether the row was "syncing" for a sender that is gone (or one of this
+// connection's strays) rather than pending.
+bool claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays = false, std::optional<qint64> seq = std::nullopt,
+           bool *takenOver = nullptr);
+// The payload of a claimed row (the mark its send is judged by).
+void setPayload(PosDatabaseConnection &c, const QString &id, const Json &payload);
+// The same, only while the version `seq` is claimed by this connection; false when it is not.
+bool setClaimedPayload(PosDatabaseConnection &c, const QString &id, qint64 seq, const Json &payload);
+// Puts syncing rows of this connection back to pending, as they were (no count, no error), but
+// without the mark their claim wrote: they did not go out.
 void release(PosDatabaseConnection &c, const QStringList &ids);
 // What a status change does to the refusal the cashier is told of.
 enum class RefusalNotice {
@@ -69,6 +77,8 @@ enum class RefusalNotice {
 };
 
 // A status other than "syncing"; the claim ends with it. `countFailure` raises the retry count.
+// A row back to "pending" without a new `payload` loses the mark its claim wrote: the server's
+// answer (or its absence before the change went out) settled that send.
 // With `sentSeq`, only the version of the row that a sender of this connection claimed and sent
 // changes (that seq, still syncing for this owner): a row written again under the same id
 // meanwhile is a change still to be sent. Gives the number of rows changed.

@@ -3,6 +3,7 @@
 #include "offline/mutation_queue_sql.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_sync_events.h"
+#include "offline/pos_unanswered_change.h"
 
 #include <QDebug>
 
@@ -62,6 +63,58 @@ QCoro::Task<std::optional<PosMutationRecord>> MutationQueueStore::load(QString i
     return m_db.run<std::optional<PosMutationRecord>>([id](PosDatabaseConnection &c) { return MutationQueueSql::select(c, id); });
 }
 
+namespace {
+
+// A claimed change carries, written with its claim, what its send is judged against should it go
+// unanswered (PosUnansweredChange::claimedPayload): the server's order of its table as this
+// terminal holds it, `known` when the caller has it at hand (the copy a commit just wrote, or
+// read before a patch), else read now. `row` becomes the row as it is then.
+void queueStoreMarkClaimed(PosDatabaseConnection &c, PosMutationRecord &row, bool takenOver, bool readsFirst,
+                           const std::optional<PosLocalDatabase::SnapshotChange> &known = std::nullopt)
+{
+    const std::optional<Json> payload = PosUnansweredChange::claimedPayload(row.type(), row.payload(), takenOver, readsFirst, [&] {
+        std::optional<Json> order;
+        bool read = true;
+        if (known && known->tableKey == row.table()) {
+            order = known->order;
+        } else {
+            try {
+                order = PosLocalDatabase::readSnapshot(c, row.table());
+            } catch (const std::exception &e) {
+                read = false;
+                qWarning() << "MutationQueueStore: the snapshot of table" << row.table() << "was not read:" << e.what();
+            }
+        }
+        if (!PosUnansweredChange::isServerOrder(order))
+            order.reset();
+        return PosUnansweredChange::basis(row.type(), row.payload(), order, read);
+    });
+    if (!payload)
+        return;
+    MutationQueueSql::setPayload(c, row.id(), *payload);
+    PosMutationRecord::Changes changes;
+    changes.payload = *payload;
+    row = row.copyWith(changes);
+}
+
+// The claim of one row and its mark (queueStoreMarkClaimed), in the caller's transaction; the row
+// as it is afterwards. `readsFirst`: the claimant is a replay, which reads a table it holds no
+// server copy of before it sends.
+MutationQueueStore::Claim queueStoreClaim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays, std::optional<qint64> seq,
+                                          bool readsFirst, const std::optional<PosLocalDatabase::SnapshotChange> &known = std::nullopt)
+{
+    MutationQueueStore::Claim one;
+    one.id = id;
+    bool takenOver = false;
+    one.claimed = MutationQueueSql::claim(c, id, takeOwnStrays, seq, &takenOver);
+    one.row = MutationQueueSql::select(c, id);
+    if (one.claimed && one.row)
+        queueStoreMarkClaimed(c, *one.row, takenOver, readsFirst, known);
+    return one;
+}
+
+} // namespace
+
 QCoro::Task<MutationQueueStore::Written> MutationQueueStore::write(PosMutationRecord record, bool claim,
                                                                   std::optional<PosLocalDatabase::SnapshotPatch> snapshot)
 {
@@ -70,10 +123,19 @@ QCoro::Task<MutationQueueStore::Written> MutationQueueStore::write(PosMutationRe
             Written written;
             written.seq = MutationQueueSql::insert(c, record);
             written.behind = MutationQueueSql::hasOpenRowBefore(c, record.id(), PosMutationRecord::touchedTables(record.payload()));
-            if (claim && !written.behind)
-                written.claimed = MutationQueueSql::claim(c, record.id());
             if (patch)
                 written.snapshot = PosLocalDatabase::patchSnapshot(c, *patch, now);
+            if (claim && !written.behind) {
+                written.claimed = MutationQueueSql::claim(c, record.id());
+                if (written.claimed) {
+                    // The table as it was before the change's own patch.
+                    PosMutationRecord row = record;
+                    std::optional<PosLocalDatabase::SnapshotChange> before;
+                    if (written.snapshot && written.snapshot->written)
+                        before = PosLocalDatabase::SnapshotChange{row.table(), written.snapshot->before};
+                    queueStoreMarkClaimed(c, row, false, false, before);
+                }
+            }
             return written;
         });
     });
@@ -82,7 +144,7 @@ QCoro::Task<MutationQueueStore::Written> MutationQueueStore::write(PosMutationRe
 QCoro::Task<bool> MutationQueueStore::claim(QString id)
 {
     return m_db.run<bool>([id](PosDatabaseConnection &c) {
-        return c.inTransaction([&] { return MutationQueueSql::claim(c, id); }, PosDatabaseConnection::Durability::normal);
+        return c.inTransaction([&] { return queueStoreClaim(c, id, false, std::nullopt, false).claimed; }, PosDatabaseConnection::Durability::normal);
     });
 }
 
@@ -101,13 +163,8 @@ QCoro::Task<QList<MutationQueueStore::Claim>> MutationQueueStore::claimBatch(QSt
         return c.inTransaction(
             [&] {
                 QList<Claim> claims;
-                for (const QString &id : ids) {
-                    Claim one;
-                    one.id = id;
-                    one.claimed = MutationQueueSql::claim(c, id, true);
-                    one.row = MutationQueueSql::select(c, id);
-                    claims.append(std::move(one));
-                }
+                for (const QString &id : ids)
+                    claims.append(queueStoreClaim(c, id, true, std::nullopt, true));
                 return claims;
             },
             PosDatabaseConnection::Durability::normal);
@@ -122,14 +179,23 @@ QCoro::Task<MutationQueueStore::Claim> MutationQueueStore::claimSeen(QString id,
 MutationQueueStore::Claim MutationQueueStore::claimSeenOn(PosDatabaseConnection &c, const QString &id, qint64 seq)
 {
     return c.inTransaction(
+        [&] { return queueStoreClaim(c, id, true, seq, true); },
+        PosDatabaseConnection::Durability::normal);
+}
+
+void MutationQueueStore::keepBasisOn(PosDatabaseConnection &c, const Sent &row, const Json &payload)
+{
+    c.inTransaction(
         [&] {
-            Claim one;
-            one.id = id;
-            one.claimed = MutationQueueSql::claim(c, id, true, seq);
-            one.row = MutationQueueSql::select(c, id);
-            return one;
+            if (!MutationQueueSql::setClaimedPayload(c, row.id, row.seq, payload))
+                throw std::runtime_error("the change is no longer claimed here");
         },
         PosDatabaseConnection::Durability::normal);
+}
+
+QCoro::Task<void> MutationQueueStore::keepBasis(Sent row, Json payload)
+{
+    return m_db.run<void>([row, payload = std::move(payload)](PosDatabaseConnection &c) { keepBasisOn(c, row, payload); });
 }
 
 QCoro::Task<void> MutationQueueStore::release(QStringList ids)
@@ -196,8 +262,10 @@ void queueStoreDeliver(PosDatabaseConnection &c, const MutationQueueStore::Sent 
         if (next && !nextId.isEmpty()) {
             // A failing claim or read undoes only itself: the mark above stands.
             const std::exception_ptr failed = c.inSavepoint([&] {
-                next->nextClaimed = MutationQueueSql::claim(c, nextId, true, nextSeq);
-                next->next = MutationQueueSql::select(c, nextId);
+                // The copy just written serves as the basis of a next change of the same table.
+                const MutationQueueStore::Claim claim = queueStoreClaim(c, nextId, true, nextSeq, true, change);
+                next->nextClaimed = claim.claimed;
+                next->next = claim.row;
             });
             next->nextRead = !failed;
             if (failed) {

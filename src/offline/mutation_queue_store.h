@@ -107,6 +107,12 @@ public:
         qint64 seq = 0;
     };
     QCoro::Task<void> markSynced(Sent row, bool notify = true);
+    // The payload of the version `row` of a change this process claimed, with the basis its
+    // sender read before it goes out (PosUnansweredChange::inFlight). Fails when the row is no
+    // longer claimed here, or the write fails: the change must not go out then.
+    QCoro::Task<void> keepBasis(Sent row, Json payload);
+    static void keepBasisOn(PosDatabaseConnection &c, const Sent &row, const Json &payload);
+
     // See markFailed (id) below.
     QCoro::Task<void> markFailed(Sent row, QString error, bool notify = true, bool toldAlready = false);
     // The server refused the change and its own state wins (a conflict rule counts it as done):

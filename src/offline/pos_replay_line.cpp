@@ -7,27 +7,24 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 
+namespace {
+
+// The basis a change's sender read before it goes out, kept with its claim (the file reopened:
+// jobs ran while the read was out).
+QCoro::Task<void> keepReadBasis(PosDatabaseConnection *connection, MutationQueueStore::Sent sent, Json payload, Json basis)
+{
+    connection->open();
+    MutationQueueStore::keepBasisOn(*connection, sent, PosUnansweredChange::inFlight(std::move(payload), basis));
+    co_return;
+}
+
+} // namespace
+
 bool PosReplayLine::sendsAtOnce(const PosMutationRecord &row)
 {
     // A change due for a back-off waits in the pass; one whose earlier send went unanswered is
     // judged there before it is sent.
-    return row.status() == PosMutationStatus::syncing && row.retryCount() == 0 && !PosUnansweredChange::isMarked(row.payload());
-}
-
-PosChangeCheck PosReplayLine::checkOf(PosDatabaseConnection &connection, const PosMutationRecord &record)
-{
-    // What the table holds before the send, read now: a send without an answer is judged against it.
-    if (!PosUnansweredChange::isJudged(record.type()))
-        return {};
-    std::optional<Json> snapshot;
-    bool known = false;
-    try {
-        snapshot = PosLocalDatabase::readSnapshot(connection, record.table());
-        known = true;
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("PosSyncWorker: the snapshot of table %1 was not read: %2").arg(record.table(), QString::fromUtf8(e.what()));
-    }
-    return PosUnansweredChange::checkFor(record, snapshot, known);
+    return row.status() == PosMutationStatus::syncing && row.retryCount() == 0 && !PosUnansweredChange::isJudgedFirst(row.payload());
 }
 
 QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &connection, QNetworkAccessManager &network, Run run)
@@ -77,7 +74,13 @@ QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &con
         try {
             PosApiRequest request = run.route.request(record);
             PosApiRequest readBack = run.route.readBack(record);
-            PosChangeCheck check = checkOf(connection, record);
+            // Judged, should it go unanswered, against the basis its claim wrote with it.
+            PosChangeCheck check = PosUnansweredChange::checkFor(record);
+            if (run.route.confirmRead)
+                check.confirmRead = run.route.confirmRead(record);
+            if (PosUnansweredChange::isUnread(record.payload()))
+                check.keepBasis = [c = &connection, sent = MutationQueueStore::Sent{record.id(), record.queueSeq()},
+                                   payload = record.payload()](Json basis) { return keepReadBasis(c, sent, payload, std::move(basis)); };
             sending.emplace(client->sendChange(std::move(request), std::move(readBack), std::move(check)));
         } catch (...) {
             failure = std::current_exception();

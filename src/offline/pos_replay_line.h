@@ -29,6 +29,8 @@ struct PosReplayRoute
     std::function<PosApiRequest(const PosMutationRecord &)> request;
     // The read of the mutation's table that stands in for an answer whose body was lost (any thread).
     std::function<PosApiRequest(const PosMutationRecord &)> readBack;
+    // The read that confirms a change found applied on its table (PosChangeCheck::confirmRead).
+    std::function<std::optional<PosApiRequest>(const PosMutationRecord &)> confirmRead;
     // A 2xx answer as the replay function yields it (any thread).
     std::function<Json(PosApiAnswer)> read;
     // On the facade's thread: the unauthorized handling of its client, run when a copy met a 401
@@ -99,8 +101,4 @@ public:
     // A claimed row a run sends without the pass: no back-off due, and no earlier send of it
     // whose outcome is still to be judged (the pass sends those, PosMutationReplayer).
     static bool sendsAtOnce(const PosMutationRecord &row);
-
-private:
-    // The judgement of the record's send, should it go unanswered.
-    static PosChangeCheck checkOf(PosDatabaseConnection &connection, const PosMutationRecord &record);
 };

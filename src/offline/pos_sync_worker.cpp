@@ -16,6 +16,7 @@
 #include "offline/pos_sync_events.h"
 #include "offline/pos_transaction_engine.h"
 #include "offline/pos_unanswered_change.h"
+#include "offline/pos_unanswered_outcome.h"
 #include "offline/pos_unsaved_deliveries.h"
 
 #include <QCoreApplication>
@@ -709,58 +710,36 @@ QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std:
 {
     QPointer<PosSyncWorker> self(this);
     std::shared_ptr<PosOfflineContext> context = m_context;
-    MutationQueueStore &store = context->store;
     OptimisticSyncState &syncState = context->syncState;
     const FailedRow row(record);
-    const QString &id = row.id;
     std::optional<PosNetworkException> unknown;
     try {
         std::rethrow_exception(failure);
     } catch (const PosNetworkException &e) {
         unknown = e;
     }
-    // The basis stays with the change: every later send of it, of either process, judges first.
-    const bool judgedBefore = PosUnansweredChange::isMarked(record.payload());
-    const Json kept = PosUnansweredChange::marked(record.payload(), unknown->basis());
-    pass->claimed.removeAll(id);
-    if (const std::optional<Json> &state = unknown->serverState()) {
-        // The server answered the read: the cashier checks the table, shown as the server has it.
-        ++pass->counter;
-        const QString note = PosUnansweredChange::setAsideNote;
-        bool marked = false;
-        try {
-            co_await store.markUncertain(row.sent, kept, note, PosStateReconciler::snapshotOf(record, *state));
-            marked = true;
-        } catch (const std::exception &e) {
-            qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the uncertain outcome of %1 was not written: %2").arg(id, QString::fromUtf8(e.what()));
-        }
-        if (!self)
-            co_return;
-        if (marked) {
-            context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), note, true);
-            row.mark(syncState, PosSyncStatus::synced);
-            syncState.finishMutation(id);
-            for (const QString &t : row.tables)
-                context->events.notifyReconciled(t);
-            co_return;
-        }
-    }
-    // Nothing could be read (or the mark above not written): pending, to be judged before it is
-    // sent again; the server is out of reach, so the pass ends and the queue waits for its answer.
-    bool marked = false;
-    try {
-        co_await store.markUnanswered(row.sent, kept, /*notify=*/false);
-        marked = true;
-    } catch (const std::exception &e) {
-        qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the unanswered send of %1 was not written: %2").arg(id, QString::fromUtf8(e.what()));
-    }
+    // The row is settled here whatever happens: never put back with the unsent ones.
+    pass->claimed.removeAll(row.id);
+    std::unique_ptr<MutationInflightRegistry::Hold> held = hold ? std::move(*hold) : nullptr;
+    QCoro::Task<PosUnansweredOutcome::Settled> settling =
+        PosUnansweredOutcome::settle(context, record, row.sent, *unknown, std::move(held), /*notify=*/false);
+    const PosUnansweredOutcome::Settled settled = co_await std::move(settling);
     if (!self)
         co_return;
-    if (!marked && hold && *hold)
-        context->unsaved.keepUnanswered(record, row.sent, kept, std::move(*hold));
-    else if (!marked)
-        pass->claimed.append(id); // put back with the unsent rows; sent again by a later pass
-    if (!judgedBefore)
+    if (settled.setAside) {
+        // The server answered the read: the cashier checks the table, shown as the server has it.
+        ++pass->counter;
+        context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(),
+                                            PosUnansweredChange::setAsideNote, true);
+        row.mark(syncState, PosSyncStatus::synced);
+        syncState.finishMutation(row.id);
+        for (const QString &t : row.tables)
+            context->events.notifyReconciled(t);
+        co_return;
+    }
+    // Kept to be judged: the server is out of reach, so the pass ends and the queue waits for its
+    // answer.
+    if (settled.firstTime)
         context->events.notifyChangeUnanswered(PosMutationRecord::tableOf(record.payload()));
     row.mark(syncState, PosSyncStatus::localPending);
     pass->heldBack.unite(row.tables);

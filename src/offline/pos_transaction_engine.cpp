@@ -15,6 +15,7 @@
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
 #include "offline/pos_unanswered_change.h"
+#include "offline/pos_unanswered_outcome.h"
 #include "offline/pos_unsaved_deliveries.h"
 
 #include <QDebug>
@@ -60,17 +61,18 @@ void markOfflineUi(OptimisticSyncState &state, PosMutationType kind, const Json 
         state.markOrderItem(table, *id, mutationId);
 }
 
-// A claimed change that is to be sent later goes back to pending. When that cannot be written
-// the row stays claimed by this process, and the sync worker of this process takes it as its own
-// stray: the change is kept either way, and the worker is woken.
-QCoro::Task<void> putBackUnsent(PosOfflineContext &ctx, MutationQueueStore::Sent sent)
+// A claimed change that did not reach the server goes back to pending, without the mark of a send
+// in flight its claim wrote. A return the database does not take now is kept, the change held
+// here, until it does: left claimed, it would be judged as a change that may have gone out.
+QCoro::Task<void> putBackUnsent(PosOfflineContext &ctx, const PosMutationRecord &record, MutationQueueStore::Sent sent,
+                                std::unique_ptr<MutationInflightRegistry::Hold> &hold)
 {
     try {
         QCoro::Task<void> requeue = ctx.store.requeue(sent);
         co_await std::move(requeue);
     } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("PosTransactionEngine: %1 stays queued as claimed: %2").arg(sent.id, QString::fromUtf8(e.what()));
-        ctx.store.announceWaiting();
+        qWarning().noquote() << QStringLiteral("PosTransactionEngine: the return of %1 to the queue waits: %2").arg(sent.id, QString::fromUtf8(e.what()));
+        ctx.unsaved.keepUnsent(record, sent, std::move(hold));
     }
 }
 
@@ -136,40 +138,21 @@ QCoro::Task<Json> PosTransactionEngine::settleUnanswered(std::shared_ptr<Shared>
     } catch (const PosNetworkException &e) {
         unknown = e;
     }
-    const Json kept = PosUnansweredChange::marked(payload, unknown->basis());
     const QString table = PosMutationRecord::tableOf(payload);
-    if (const std::optional<Json> &state = unknown->serverState()) {
+    QCoro::Task<PosUnansweredOutcome::Settled> settling =
+        PosUnansweredOutcome::settle(d->context, record, sent, *unknown, std::move(hold), /*notify=*/true);
+    const PosUnansweredOutcome::Settled settled = co_await std::move(settling);
+    if (settled.setAside) {
         // The server's state cannot tell: the cashier checks the table, shown as the server has
         // it, and makes the change again only if it is missing.
-        const QString note = PosUnansweredChange::setAsideNote;
-        bool marked = false;
-        try {
-            QCoro::Task<void> marking = ctx.store.markUncertain(sent, kept, note, PosStateReconciler::snapshotOf(record, *state));
-            co_await std::move(marking);
-            marked = true;
-        } catch (const std::exception &e) {
-            qWarning().noquote() << QStringLiteral("PosTransactionEngine: the uncertain outcome of %1 was not written: %2")
-                                        .arg(record.id(), QString::fromUtf8(e.what()));
-        }
-        if (marked) {
-            ctx.syncState.finishMutation(record.id());
-            ctx.events.notifyChangeRefused(table, kind.wireName(), note, true);
-            ctx.reconciler.delivered(record, std::nullopt);
-            co_return PosUnansweredChange::unconfirmed(*state);
-        }
-    }
-    // Nothing could be read: kept queued, to be judged before it is sent again. A mark the
-    // database does not take now is kept, the change held here, until it does.
-    try {
-        QCoro::Task<void> marking = ctx.store.markUnanswered(sent, kept);
-        co_await std::move(marking);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("PosTransactionEngine: the unanswered send of %1 was not written: %2")
-                                    .arg(record.id(), QString::fromUtf8(e.what()));
-        ctx.unsaved.keepUnanswered(record, sent, kept, std::move(hold));
+        ctx.syncState.finishMutation(record.id());
+        ctx.events.notifyChangeRefused(table, kind.wireName(), PosUnansweredChange::setAsideNote, true);
+        ctx.reconciler.delivered(record, std::nullopt);
+        co_return PosUnansweredChange::unconfirmed(*settled.state);
     }
     markOfflineUi(ctx.syncState, kind, payload, record.id());
-    ctx.events.notifyChangeUnanswered(table);
+    if (settled.firstTime)
+        ctx.events.notifyChangeUnanswered(table);
     co_return PosUnansweredChange::unconfirmed(ctx.reconciler.wrapQueued(payload, queuedResponse(kind, record.id()), kind, std::move(optimistic)));
 }
 
@@ -287,7 +270,7 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     const bool kept = notJson
         || (failure && PosConflictResolver::sendFailureOf(failure) != PosConflictResolver::SendFailure::refused);
     if (kept) {
-        QCoro::Task<void> putBack = putBackUnsent(ctx, sent);
+        QCoro::Task<void> putBack = putBackUnsent(ctx, record, sent, hold);
         co_await std::move(putBack);
         markOfflineUi(ctx.syncState, kind, payload, id);
         wakeWaiting();
@@ -318,7 +301,7 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     const bool acceptedForLater = engineAnswerIsTrue(body, "async") && engineAnswerIsTrue(body, "accepted")
         && (!body.contains("order") || body["order"].is_null());
     if (acceptedForLater) {
-        QCoro::Task<void> putBack = putBackUnsent(ctx, sent); // the sync worker replays it
+        QCoro::Task<void> putBack = putBackUnsent(ctx, record, sent, hold); // the sync worker replays it
         co_await std::move(putBack);
         wakeWaiting();
         co_return ctx.reconciler.wrapQueued(payload, std::move(body), kind, patched.order);

@@ -11,8 +11,15 @@
 
 namespace {
 
-// The payload key of a change whose send went unanswered; its value is the change's basis.
+// The payload key of a change's mark; its value is the change's basis, with the flags below.
 constexpr const char *kMarkKey = "_sent_unanswered";
+// The mark was written with the claim of a send still out (no send of it went unanswered yet).
+constexpr const char *kInFlightKey = "in_flight";
+// The change was set aside for the cashier to check.
+constexpr const char *kSetAsideKey = "set_aside";
+// The claim held no server copy of the table: its sender reads the table before the change goes
+// out, and keeps that basis first (nothing has gone out under this mark).
+constexpr const char *kUnreadKey = "unread";
 constexpr double kSameQty = 0.001;
 
 bool sameQty(double a, double b)
@@ -36,11 +43,21 @@ std::optional<qint64> versionOf(const Json &order)
     return read.wholeNumber(read.isMissingOrNull("state_version") ? "revision" : "state_version");
 }
 
+// The order's id by the one rule of ids; none when it has none that reads.
+std::optional<qint64> orderIdOf(const Json &order)
+{
+    try {
+        return PosJsonReader::tolerant(order).id("id");
+    } catch (const PosJsonTypeError &) {
+        return std::nullopt;
+    }
+}
+
 // A line the server holds: not one this terminal made up while the change was on its way.
 bool isServerLine(const Json &line)
 {
     const PosJsonReader read = PosJsonReader::tolerant(line).withNumericText();
-    return read.wholeNumber("id").value_or(0) > 0 && !read.isTrue("_optimistic");
+    return read.id("id").value_or(0) > 0 && !read.isTrue("_optimistic");
 }
 
 // What the server holds of a line: less what an optimistic addition folded into it here.
@@ -61,8 +78,8 @@ QList<Json> serverLinesOf(const Json &order)
 // An item and its variant, as the server merges additions into lines.
 QString itemKeyOf(const PosJsonReader &read)
 {
-    const std::optional<qint64> variant = read.wholeNumber("variant_id");
-    return QString::number(read.wholeNumber("item_id").value_or(0)) + QLatin1Char('|')
+    const std::optional<qint64> variant = read.id("variant_id");
+    return QString::number(read.id("item_id").value_or(0)) + QLatin1Char('|')
         + (variant ? QString::number(*variant) : QString());
 }
 
@@ -72,7 +89,7 @@ QHash<QString, double> addedBy(const Json &payload)
     QHash<QString, double> added;
     for (const Json &item : PosJsonReader::tolerant(payload).objectList("items")) {
         const PosJsonReader read = PosJsonReader::tolerant(item).withNumericText();
-        if (!read.wholeNumber("item_id"))
+        if (!read.id("item_id"))
             continue;
         added[itemKeyOf(read)] += read.quantity("qty", 1.0);
     }
@@ -94,7 +111,7 @@ std::optional<double> lineQuantityOf(const Json &order, qint64 lineId)
 {
     for (const Json &line : serverLinesOf(order)) {
         const PosJsonReader read = PosJsonReader::tolerant(line).withNumericText();
-        if (read.wholeNumber("id") == lineId)
+        if (read.id("id") == lineId)
             return serverQtyOf(read);
     }
     return std::nullopt;
@@ -116,6 +133,7 @@ struct Basis
     bool known = false;
     bool order = false;
     std::optional<qint64> version;
+    std::optional<qint64> orderId;
     const Json *raw = nullptr;
 
     explicit Basis(const Json &basis)
@@ -125,14 +143,17 @@ struct Basis
         known = read.isTrue("known");
         order = read.isTrue("order");
         version = read.wholeNumber("state_version");
+        orderId = read.wholeNumber("order_id");
     }
+    // The order read back is the one this basis had (a basis kept without its id tells nothing).
+    bool sameOrderIn(const Json &order) const { return this->order && orderId && orderIdOf(order) == *orderId; }
     // The server's order now is the one this basis had, untouched.
-    bool unchangedIn(const Json &order) const { return this->order && version && versionOf(order) == *version; }
-    // The server's order now is one change further than this basis.
+    bool unchangedIn(const Json &order) const { return sameOrderIn(order) && version && versionOf(order) == *version; }
+    // The server's order now is the one this basis had, one change further.
     bool oneChangeOnIn(const Json &order) const
     {
         const std::optional<qint64> now = versionOf(order);
-        return this->order && version && now && *now == *version + 1;
+        return sameOrderIn(order) && version && now && *now == *version + 1;
     }
 };
 
@@ -142,13 +163,15 @@ PosChangeOutcome judgeAddition(const Json &payload, const Basis &basis, const Js
     if (!order)
         // An addition leaves an open order: none at a table that had none means it did not arrive.
         return basis.known && !basis.order ? PosChangeOutcome::notApplied : PosChangeOutcome::undecided;
-    if (!basis.known)
+    // Without the server's order to compare with, an order holding what was added may as well be
+    // another terminal's.
+    if (!basis.known || !basis.order)
         return PosChangeOutcome::undecided;
     if (basis.unchangedIn(*order))
         return PosChangeOutcome::notApplied;
-    if (basis.order && !basis.oneChangeOnIn(*order))
+    if (!basis.oneChangeOnIn(*order))
         return PosChangeOutcome::undecided;
-    // The one change since the basis (or the order it opened) holds exactly what was added.
+    // The one change since the basis holds exactly what was added.
     const QHash<QString, double> added = addedBy(payload);
     const Json *before = PosJsonReader::tolerant(*basis.raw).object("qty");
     for (auto it = added.cbegin(); it != added.cend(); ++it) {
@@ -159,7 +182,8 @@ PosChangeOutcome judgeAddition(const Json &payload, const Basis &basis, const Js
     return added.isEmpty() ? PosChangeOutcome::undecided : PosChangeOutcome::applied;
 }
 
-// Read back on the table the lines leave.
+// Read back on the table the lines leave. Applied only as a candidate: the lines must then be
+// found on the target table (confirmedOnTarget).
 PosChangeOutcome judgeTransfer(const Json &payload, const Basis &basis, const Json &readBack)
 {
     const QList<qint64> ids = lineIdsOf(payload);
@@ -176,6 +200,19 @@ PosChangeOutcome judgeTransfer(const Json &payload, const Basis &basis, const Js
     if (!order || basis.oneChangeOnIn(*order))
         return PosChangeOutcome::applied;
     return PosChangeOutcome::undecided;
+}
+
+// Every line the transfer moves is on the target table's open order.
+bool confirmedOnTarget(const Json &payload, const Json &targetRead)
+{
+    const QList<qint64> ids = lineIdsOf(payload);
+    const std::optional<Json> order = openOrderOf(targetRead);
+    if (ids.isEmpty() || !order)
+        return false;
+    for (qint64 id : ids)
+        if (!lineQuantityOf(*order, id))
+            return false;
+    return true;
 }
 
 PosChangeOutcome judgeDispatch(const Basis &basis, const Json &readBack)
@@ -229,6 +266,8 @@ Json orderBasis(const std::optional<Json> &order, bool known)
     if (open) {
         if (const std::optional<qint64> version = versionOf(*order))
             basis["state_version"] = *version;
+        if (const std::optional<qint64> id = orderIdOf(*order))
+            basis["order_id"] = *id;
     }
     return basis;
 }
@@ -276,6 +315,7 @@ PosChangeCheck PosUnansweredChange::check(PosMutationType kind, const Json &payl
     case PosMutationType::transferTable:
         check.judge = [payload](const Json &basis, const Json &readBack) { return judgeTransfer(payload, Basis(basis), readBack); };
         check.answerOf = [payload](Json readBack) { return transferAnswerOf(payload, std::move(readBack)); };
+        check.confirms = [payload](const Json &targetRead) { return confirmedOnTarget(payload, targetRead); };
         break;
     case PosMutationType::printJob:
         check.judge = [](const Json &basis, const Json &readBack) { return judgeDispatch(Basis(basis), readBack); };
@@ -286,25 +326,49 @@ PosChangeCheck PosUnansweredChange::check(PosMutationType kind, const Json &payl
     return check;
 }
 
-PosChangeCheck PosUnansweredChange::checkFor(const PosMutationRecord &record, const std::optional<Json> &snapshotOrder, bool known)
+PosChangeCheck PosUnansweredChange::checkFor(const PosMutationRecord &record)
 {
-    if (const std::optional<Json> kept = markOf(record.payload()))
-        return check(record.type(), record.payload(), *kept, true);
-    if (!known || !isServerOrder(snapshotOrder))
+    const std::optional<Json> mark = markOf(record.payload());
+    if (!mark || isUnread(record.payload()))
+        // Without the server's order at hand the table is read before the change goes out.
         return check(record.type(), record.payload(), Json());
-    return check(record.type(), record.payload(), basis(record.type(), record.payload(), snapshotOrder));
+    if (isJudgedFirst(record.payload()))
+        return check(record.type(), record.payload(), *mark, true);
+    return check(record.type(), record.payload(), *mark);
 }
 
-Json PosUnansweredChange::marked(Json payload, const Json &basis)
+Json PosUnansweredChange::setAside(Json payload)
 {
-    if (payload.is_object())
-        payload[kMarkKey] = basis;
+    if (isMarked(payload))
+        payload[kMarkKey][kSetAsideKey] = true;
     return payload;
 }
 
 bool PosUnansweredChange::isSetAside(const PosMutationRecord &record)
 {
-    return isMarked(record.payload()) && record.status() == PosMutationStatus::synced && record.lastError() == setAsideNote;
+    if (!isMarked(record.payload()) || record.status() != PosMutationStatus::synced)
+        return false;
+    return PosJsonReader::tolerant(record.payload()[kMarkKey]).isTrue(kSetAsideKey) || record.lastError() == setAsideNote;
+}
+
+Json PosUnansweredChange::inFlight(Json payload, const Json &basis)
+{
+    payload = marked(std::move(payload), basis);
+    if (isMarked(payload))
+        payload[kMarkKey][kInFlightKey] = true;
+    return payload;
+}
+
+Json PosUnansweredChange::marked(Json payload, const Json &basis)
+{
+    if (payload.is_object()) {
+        Json mark = basis.is_object() ? basis : Json::object();
+        mark.erase(kInFlightKey);
+        mark.erase(kSetAsideKey);
+        mark.erase(kUnreadKey);
+        payload[kMarkKey] = std::move(mark);
+    }
+    return payload;
 }
 
 bool PosUnansweredChange::isMarked(const Json &payload)
@@ -312,11 +376,60 @@ bool PosUnansweredChange::isMarked(const Json &payload)
     return payload.is_object() && payload.contains(kMarkKey) && payload[kMarkKey].is_object();
 }
 
+bool PosUnansweredChange::isInFlight(const Json &payload)
+{
+    return isMarked(payload) && PosJsonReader::tolerant(payload[kMarkKey]).isTrue(kInFlightKey);
+}
+
+bool PosUnansweredChange::isJudgedFirst(const Json &payload)
+{
+    return isMarked(payload) && !isInFlight(payload);
+}
+
 std::optional<Json> PosUnansweredChange::markOf(const Json &payload)
 {
     if (!isMarked(payload))
         return std::nullopt;
-    return payload[kMarkKey];
+    Json mark = payload[kMarkKey];
+    mark.erase(kInFlightKey);
+    mark.erase(kSetAsideKey);
+    mark.erase(kUnreadKey);
+    return mark;
+}
+
+Json PosUnansweredChange::unmarked(Json payload)
+{
+    if (payload.is_object())
+        payload.erase(kMarkKey);
+    return payload;
+}
+
+bool PosUnansweredChange::isUnread(const Json &payload)
+{
+    return isInFlight(payload) && PosJsonReader::tolerant(payload[kMarkKey]).isTrue(kUnreadKey);
+}
+
+std::optional<Json> PosUnansweredChange::claimedPayload(PosMutationType kind, Json payload, bool takenOver, bool readsFirst,
+                                                        const std::function<Json()> &basis)
+{
+    if (!isJudged(kind) || !payload.is_object())
+        return std::nullopt;
+    const bool unsent = isUnread(payload);
+    if (unsent)
+        payload.erase(kMarkKey); // nothing went out under it
+    else if (isInFlight(payload))
+        return marked(payload, *markOf(payload)); // its earlier send may have gone out: judged first
+    else if (isMarked(payload))
+        return std::nullopt;
+    else if (takenOver)
+        // Taken over from a sender that ended, with nothing kept of the table as it was: judged
+        // first as a change made on no server order (only an untouched table lets it go again).
+        return marked(payload, orderBasis(std::nullopt, true));
+    const Json made = basis();
+    Json claimed = inFlight(std::move(payload), made);
+    if (readsFirst && !PosJsonReader::tolerant(made).isTrue("order"))
+        claimed[kMarkKey][kUnreadKey] = true;
+    return claimed;
 }
 
 Json PosUnansweredChange::unconfirmed(Json answer)

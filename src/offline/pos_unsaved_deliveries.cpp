@@ -49,6 +49,15 @@ void PosUnsavedDeliveries::keepUnanswered(PosMutationRecord record, MutationQueu
     startWriting();
 }
 
+void PosUnsavedDeliveries::keepUnsent(PosMutationRecord record, MutationQueueStore::Sent sent,
+                                      std::unique_ptr<MutationInflightRegistry::Hold> hold)
+{
+    qWarning().noquote() << QStringLiteral("PosUnsavedDeliveries: %1 %2 did not reach the server; its return to the queue waits for the database")
+                                .arg(record.type().wireName(), record.id());
+    m_kept.push_back(Kept{std::move(record), std::move(sent), std::nullopt, std::move(hold), {}, {}, {}, {}, true});
+    startWriting();
+}
+
 void PosUnsavedDeliveries::startWriting()
 {
     if (!m_writing)
@@ -68,7 +77,10 @@ QCoro::Task<void> PosUnsavedDeliveries::writeKept()
         bool saved = false;
         try {
             // Only the version that was sent: a row written again meanwhile stays queued.
-            if (kept.unanswered) {
+            if (kept.unsent) {
+                QCoro::Task<void> mark = m_store.requeue(kept.sent);
+                co_await std::move(mark);
+            } else if (kept.unanswered) {
                 QCoro::Task<void> mark = m_store.markUnanswered(kept.sent, *kept.unanswered);
                 co_await std::move(mark);
             } else if (kept.refusal) {
@@ -89,7 +101,7 @@ QCoro::Task<void> PosUnsavedDeliveries::writeKept()
             continue;
         Kept done = std::move(m_kept.front());
         m_kept.pop_front();
-        if (!done.refusal && !done.unanswered) {
+        if (!done.refusal && !done.unanswered && !done.unsent) {
             m_reconciler.delivered(done.record, pending);
             m_syncState.finishMutation(done.sent.id);
         }

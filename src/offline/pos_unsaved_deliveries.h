@@ -47,6 +47,9 @@ public:
     // version `sent` of a change that went out without an answer.
     void keepUnanswered(PosMutationRecord record, MutationQueueStore::Sent sent, Json payload,
                         std::unique_ptr<MutationInflightRegistry::Hold> hold);
+    // Keeps the return to "pending" of the version `sent` of a change that did not reach the server
+    // (its mark of a send in flight dropped with it).
+    void keepUnsent(PosMutationRecord record, MutationQueueStore::Sent sent, std::unique_ptr<MutationInflightRegistry::Hold> hold);
     int size() const { return int(m_kept.size()); }
 
 signals:
@@ -66,6 +69,8 @@ private:
         std::optional<PosLocalDatabase::SnapshotPatched> patched;
         // A change sent without an answer: its marked payload.
         std::optional<Json> unanswered;
+        // A change that did not reach the server: back to pending.
+        bool unsent = false;
     };
     void startWriting();
     QCoro::Task<void> writeKept();

@@ -106,6 +106,29 @@ void SyncFixture::flush()
     QCoreApplication::sendPostedEvents();
 }
 
+Json SyncFixture::holdServerOrder(const QString &table)
+{
+    standin::Caller elsewhere;
+    elsewhere.userId = 1;
+    restaurant.addItems(table.toLongLong(), {standin::Restaurant::NewItem{102, 5.0, std::nullopt}}, std::nullopt, elsewhere);
+    const Json order = restaurant.tableOrder(table.toLongLong())["order"];
+    runTask(offline->db.upsertOrderSnapshot(table, order));
+    return order;
+}
+
+double SyncFixture::itemQuantity(const Json &order, bool *optimistic)
+{
+    double qty = 0;
+    for (const Json &line : order.value("items", Json::array())) {
+        if (line.value("item_id", 0) != 101)
+            continue;
+        qty += line.value("qty", 0.0);
+        if (optimistic && line.value("_optimistic", false))
+            *optimistic = true;
+    }
+    return qty;
+}
+
 Json SyncFixture::openOrder(const QString &table)
 {
     const PosTableOrderResponse r = runTask(sharedTables->addTableItemsDirect(

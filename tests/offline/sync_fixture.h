@@ -51,6 +51,12 @@ public:
     int retryCount(const QString &id);
     void flush();
 
+    // Another terminal put five of item 102 on the table, and this terminal holds the server's
+    // order as it is then (its copy of the table): a change sent without an answer can be judged
+    // against it. Gives the order.
+    Json holdServerOrder(const QString &table);
+    // How much of item 101 the order's lines hold, and whether any of them exists only here.
+    static double itemQuantity(const Json &order, bool *optimistic = nullptr);
     // Opens an order on the table through the server directly; gives the order.
     Json openOrder(const QString &table);
     // A settlement of that order in cash, in dinars, with an Arabic receipt.

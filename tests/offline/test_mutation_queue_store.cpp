@@ -1,6 +1,7 @@
 #include "offline/mutation_inflight_registry.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/pos_sync_events.h"
+#include "offline/pos_unanswered_change.h"
 #include "offline_test_support.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
@@ -29,6 +30,27 @@ int announcementsSoFar(QSignalSpy &queueChanged)
     return n;
 }
 
+// An addition of one item 101 to table 12.
+PosMutationRecord addition(const QString &id)
+{
+    return PosMutationRecord::create(id, PosMutationType::createOrder,
+                                     Json{{"table", "12"}, {"items", Json::array({Json{{"item_id", 101}, {"qty", 1}}})}},
+                                     QDateTime::currentDateTime());
+}
+
+// The server's order of table 12 as this terminal holds it: order 7 at state version 4.
+Json heldOrder()
+{
+    return Json{{"id", 7}, {"state_version", 4}, {"status", "open"},
+                {"items", Json::array({Json{{"id", 1}, {"item_id", 101}, {"qty", 2.0}}})}};
+}
+
+MutationQueueStore::Claim claimOnly(MutationQueueStore &store)
+{
+    const QList<PosMutationRecord> rows = runTask(store.loadAll());
+    return runTask(store.claimSeen(rows.first().id(), rows.first().queueSeq()));
+}
+
 } // namespace
 
 class TestMutationQueueStore : public QObject
@@ -38,6 +60,104 @@ class TestMutationQueueStore : public QObject
 private slots:
     // Announcements still queued by the previous test are delivered before this one counts.
     void init() { QCoreApplication::sendPostedEvents(); }
+
+    // The claim of an addition writes with it what its send is judged against (the order it is
+    // made on, its state version, what it held of the item): a sender that ends while the change
+    // is out leaves a row that the next sender judges before it posts anything.
+    void aClaimCarriesWhatItsSendIsJudgedAgainst()
+    {
+        TempDatabase t;
+        MutationQueueStore &store = t.queue();
+        runTask(t.db().upsertOrderSnapshot(QStringLiteral("12"), heldOrder()));
+        runTask(store.enqueue(addition(QStringLiteral("a"))));
+
+        MutationQueueStore::Claim claim = claimOnly(store);
+        QVERIFY(claim.claimed);
+        QVERIFY(PosUnansweredChange::isInFlight(claim.row->payload()));
+        QVERIFY(!PosUnansweredChange::isJudgedFirst(claim.row->payload()));
+        const Json basis = *PosUnansweredChange::markOf(claim.row->payload());
+        QCOMPARE(basis.value("order_id", 0), 7);
+        QCOMPARE(basis.value("state_version", 0), 4);
+        QCOMPARE(basis["qty"].value("101|", 0.0), 2.0);
+        QCOMPARE(runTask(store.load(QStringLiteral("a")))->payload(), claim.row->payload());
+
+        // Put back unsent: the mark goes with the claim.
+        runTask(store.release({QStringLiteral("a")}));
+        QVERIFY(!PosUnansweredChange::isMarked(runTask(store.load(QStringLiteral("a")))->payload()));
+
+        // Claimed by another process, which ends while the change is out.
+        {
+            std::unique_ptr<PosLocalDatabase> other = t.openAnother();
+            MutationQueueStore otherStore(*other, PosSyncEvents::instance());
+            QVERIFY(claimOnly(otherStore).claimed);
+            other->shutdown();
+        }
+        claim = claimOnly(store);
+        QVERIFY(claim.claimed);
+        QVERIFY(PosUnansweredChange::isJudgedFirst(claim.row->payload()));
+        QCOMPARE(PosUnansweredChange::markOf(claim.row->payload())->value("order_id", 0), 7);
+        QVERIFY(PosUnansweredChange::checkFor(*claim.row).judgeFirst);
+    }
+
+    // A refusal, or a change that never went out, settles the send its claim was marked for: the
+    // next send is judged against the table as it is then.
+    void aSettledSendLeavesNoMarkOfItsClaim_data()
+    {
+        QTest::addColumn<QString>("settled");
+        QTest::newRow("refused, tried again later") << QStringLiteral("retry");
+        QTest::newRow("not sent, back in the queue") << QStringLiteral("requeue");
+    }
+
+    void aSettledSendLeavesNoMarkOfItsClaim()
+    {
+        QFETCH(QString, settled);
+        TempDatabase t;
+        MutationQueueStore &store = t.queue();
+        runTask(t.db().upsertOrderSnapshot(QStringLiteral("12"), heldOrder()));
+        runTask(store.enqueue(addition(QStringLiteral("a"))));
+        const MutationQueueStore::Claim claim = claimOnly(store);
+        const MutationQueueStore::Sent sent{QStringLiteral("a"), claim.row->queueSeq()};
+        if (settled == QLatin1String("retry"))
+            runTask(store.markForRetry(sent, QStringLiteral("busy"), false));
+        else
+            runTask(store.requeue(sent, false));
+        const PosMutationRecord row = *runTask(store.load(QStringLiteral("a")));
+        QCOMPARE(row.status(), PosMutationStatus(PosMutationStatus::pending));
+        QVERIFY(!PosUnansweredChange::isMarked(row.payload()));
+        QCOMPARE(row.payload()["items"][0].value("item_id", 0), 101);
+    }
+
+    // A send that went unanswered keeps its basis to be judged first; set aside, it is known by its
+    // mark, not by the words stored with it, and rows set aside by the earlier version (known by
+    // their words) still read as set aside.
+    void anUnansweredSendKeepsItsBasisAndASetAsideRowIsKnownByItsMark()
+    {
+        TempDatabase t;
+        MutationQueueStore &store = t.queue();
+        runTask(t.db().upsertOrderSnapshot(QStringLiteral("12"), heldOrder()));
+        runTask(store.enqueue(addition(QStringLiteral("a"))));
+        MutationQueueStore::Claim claim = claimOnly(store);
+        const Json basis = *PosUnansweredChange::markOf(claim.row->payload());
+        runTask(store.markUnanswered({QStringLiteral("a"), claim.row->queueSeq()},
+                                     PosUnansweredChange::marked(claim.row->payload(), basis), false));
+        PosMutationRecord row = *runTask(store.load(QStringLiteral("a")));
+        QVERIFY(PosUnansweredChange::isJudgedFirst(row.payload()));
+        QCOMPARE(*PosUnansweredChange::markOf(row.payload()), basis);
+
+        // Claimed again, it stays to be judged first.
+        claim = claimOnly(store);
+        QVERIFY(PosUnansweredChange::isJudgedFirst(claim.row->payload()));
+        runTask(store.markUncertain({QStringLiteral("a"), claim.row->queueSeq()}, PosUnansweredChange::setAside(claim.row->payload()),
+                                    QStringLiteral("other words"), std::nullopt));
+        row = *runTask(store.load(QStringLiteral("a")));
+        QVERIFY(PosUnansweredChange::isSetAside(row));
+
+        runTask(store.enqueue(PosMutationRecord::create(QStringLiteral("old"), PosMutationType::createOrder,
+                                                        PosUnansweredChange::marked(addition(QStringLiteral("old")).payload(), basis),
+                                                        QDateTime::currentDateTime(), 0, PosMutationStatus::synced,
+                                                        PosUnansweredChange::setAsideNote)));
+        QVERIFY(PosUnansweredChange::isSetAside(*runTask(store.load(QStringLiteral("old")))));
+    }
 
     void failingThenRequeueingKeepsTheCountAndError()
     {

@@ -15,18 +15,6 @@ namespace {
 const QString kDropItemsRoute = QStringLiteral("/api/v1/pos/tables/{table}/items");
 const QString kDropItemsPath = QStringLiteral("/api/v1/pos/tables/3/items");
 
-// The quantity of the order's lines, and whether any of them exists only here.
-double droppedOrderQuantity(const Json &order, bool *optimistic)
-{
-    double total = 0;
-    for (const Json &line : order.value("items", Json::array())) {
-        total += line.value("qty", 0.0);
-        if (line.value("_optimistic", false))
-            *optimistic = true;
-    }
-    return total;
-}
-
 // The addition of two to table 3 reached the server once, its row is done without a counted try,
 // nothing waits for the cashier, and the table's snapshot is the server's order.
 void checkAddedOnce(SyncFixture &f, const QString &rowId)
@@ -39,7 +27,7 @@ void checkAddedOnce(SyncFixture &f, const QString &rowId)
     const std::optional<Json> snapshot = runTask(f.reconciler->loadSnapshot(QStringLiteral("3")));
     QVERIFY(snapshot);
     bool optimistic = false;
-    QCOMPARE(droppedOrderQuantity(*snapshot, &optimistic), 2.0);
+    QCOMPARE(SyncFixture::itemQuantity(*snapshot, &optimistic), 2.0);
     QVERIFY(!optimistic);
 }
 
@@ -47,7 +35,8 @@ void checkAddedOnce(SyncFixture &f, const QString &rowId)
 
 // The server takes an addition, then the connection drops before its answer (closed in order or
 // reset), or after the answer's first byte. The HTTP stack would send it again by itself; it goes
-// out once, and the table read back decides: applied, told as done, as the server has it.
+// out once, and the table read back decides against the server's order this terminal held:
+// applied, told as done, as the server has it.
 class TestQueueDroppedConnections : public QObject
 {
     Q_OBJECT
@@ -65,14 +54,16 @@ private slots:
         f.client->setAttemptTimeout(2s);
         QSignalSpy unanswered(&f.offline->events, &PosSyncEvents::changeUnanswered);
         QSignalSpy refused(&f.offline->events, &PosSyncEvents::changeRefused);
+        const Json held = f.holdServerOrder(QStringLiteral("3"));
         f.server.setFault(QStringLiteral("POST"), kDropItemsRoute, kDroppedConnections[drop].fault(), 1);
 
-        const PosTableOrderResponse answer = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(2), 0, std::nullopt));
+        const PosTableOrderResponse answer = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(2),
+                                                                             held["state_version"].get<qint64>(), held["id"].get<qint64>()));
         QVERIFY(!answer.json().contains("offline_queued"));
         QVERIFY(!PosUnansweredChange::isUnconfirmed(answer.json()));
         QVERIFY(answer.order());
         bool optimistic = false;
-        QCOMPARE(droppedOrderQuantity(*answer.order(), &optimistic), 2.0);
+        QCOMPARE(SyncFixture::itemQuantity(*answer.order(), &optimistic), 2.0);
         QVERIFY(!optimistic);
         const QList<PosMutationRecord> rows = runTask(f.store->loadAll());
         QCOMPARE(rows.size(), 1);
@@ -107,6 +98,7 @@ private slots:
         }
         QSignalSpy unanswered(&f.offline->events, &PosSyncEvents::changeUnanswered);
         QSignalSpy refused(&f.offline->events, &PosSyncEvents::changeRefused);
+        f.holdServerOrder(QStringLiteral("3"));
         const PosMutationRecord row = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 2));
         f.server.setFault(QStringLiteral("POST"), kDropItemsRoute, kDroppedConnections[drop].fault(), 1);
 
@@ -122,7 +114,9 @@ private slots:
     // Nothing is known here of table 3, and the server does not answer the read of it that comes
     // before the addition: the addition does not go out (its answer, lost on the way, could never
     // be judged) and waits. At the next pass the table is read and the addition goes; its
-    // connection drops after the server took it: judged, applied once, nothing set aside.
+    // connection drops after the server took it. The table had no order: an order holding what was
+    // added may be anyone's, so it is set aside for the cashier to check, applied once and never
+    // sent again.
     void aQueuedAdditionWaitsUntilItsTableCanBeRead()
     {
         SyncFixture f;
@@ -136,7 +130,11 @@ private slots:
         QCOMPARE(f.status(row.id()), QStringLiteral("pending"));
         f.flush();
         f.flush();
-        checkAddedOnce(f, row.id());
+        f.flush();
+        QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), kDropItemsPath).size(), 1);
+        QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{2});
+        QVERIFY(PosUnansweredChange::isSetAside(*f.row(row.id())));
+        QCOMPARE(runTask(f.store->loadRefusals()).size(), 1);
     }
 };
 

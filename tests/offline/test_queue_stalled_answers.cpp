@@ -77,7 +77,7 @@ void checkAppliedOnce(SyncFixture &f, const PosMutationRecord &row)
     const std::optional<Json> snapshot = runTask(f.reconciler->loadSnapshot(QStringLiteral("3")));
     QVERIFY(snapshot);
     bool optimistic = false;
-    QCOMPARE(stallOrderQuantity(*snapshot, &optimistic), 2.0);
+    QCOMPARE(SyncFixture::itemQuantity(*snapshot, &optimistic), 2.0);
     QVERIFY(!optimistic);
 }
 
@@ -136,9 +136,9 @@ private slots:
 
     // The cashier's addition goes out whole and nothing of an answer comes: the server froze right
     // after it took it, or sent its status line and stalled. It is never sent again blind: the
-    // table read back decides, by the engine when the server answers that read, else by the
-    // queue before it posts anything. Either way it is applied once, and the table shows the
-    // server's order.
+    // table read back decides against the server's order this terminal held, by the engine when
+    // the server answers that read, else by the queue before it posts anything. Either way it is
+    // applied once, and the table shows the server's order.
     void anAdditionSentWithoutAnAnswerIsAppliedOnce_data()
     {
         QTest::addColumn<bool>("frozen");
@@ -159,6 +159,7 @@ private slots:
         // Running, as in the application: it learns of a change left to judge from the queue.
         f.worker->start();
         QTRY_VERIFY(!f.worker->isFlushing());
+        const Json held = f.holdServerOrder(QStringLiteral("3"));
         bool thawed = false;
         if (frozen) {
             freezeAfterAddition(f);
@@ -173,7 +174,8 @@ private slots:
                 f.server.setFault(QStringLiteral("GET"), kStallTableRoute, standin::Response::hang(), 1);
         }
 
-        const PosTableOrderResponse answer = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(2), 0, std::nullopt));
+        const PosTableOrderResponse answer = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(2),
+                                                                             held["state_version"].get<qint64>(), held["id"].get<qint64>()));
         const QString items = QStringLiteral("/api/v1/pos/tables/3/items");
         QCOMPARE(postsTo(f, items), 1);
         const PosMutationRecord row = onlyRow(f);
@@ -183,7 +185,7 @@ private slots:
             QVERIFY(!answer.json().contains("offline_queued"));
             QVERIFY(answer.order());
             bool optimistic = false;
-            QCOMPARE(stallOrderQuantity(*answer.order(), &optimistic), 2.0);
+            QCOMPARE(SyncFixture::itemQuantity(*answer.order(), &optimistic), 2.0);
             QVERIFY(!optimistic);
             QCOMPARE(row.status(), PosMutationStatus::synced);
             QCOMPARE(unanswered.count(), 0);
@@ -348,8 +350,9 @@ private slots:
     // A queued addition replayed while the server stalls its answer. After the headers: applied
     // once, the table read back into the snapshot, never sent again, through either way the
     // worker sends. After the status line alone nothing of the answer reaches the client: the
-    // table read back decides, and the addition is not sent a second time. When that read fails
-    // too, the addition waits, and the next pass reads the table before it posts anything.
+    // table read back decides against the server's order this terminal held, and the addition is
+    // not sent a second time. When that read fails too, the addition waits, and the next pass
+    // reads the table before it posts anything.
     void aReplayWhoseAnswerStallsIsNotSentAgainByTheQueue_data()
     {
         QTest::addColumn<int>("stall");
@@ -374,13 +377,11 @@ private slots:
             f.makeWorker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); });
         }
         QSignalSpy unanswered(&f.offline->events, &PosSyncEvents::changeUnanswered);
+        f.holdServerOrder(QStringLiteral("3"));
         const PosMutationRecord row = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 2));
         f.server.setFault(QStringLiteral("POST"), kStallItemsRoute, stallOf(Stall(stall)), 1);
-        if (readFails) {
-            // The read before the send is answered; the one after it is not.
-            f.server.setFault(QStringLiteral("GET"), kStallTableRoute, standin::Response::json(f.restaurant.tableOrder(3)), 1);
+        if (readFails)
             f.server.setFault(QStringLiteral("GET"), kStallTableRoute, standin::Response::hang(), 1);
-        }
 
         f.flush();
         if (readFails) {

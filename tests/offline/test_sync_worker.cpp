@@ -511,6 +511,8 @@ private slots:
     void aRowWrittenAgainWhileItIsSentKeepsItsNewChange()
     {
         SyncFixture f;
+        // Held here: the change goes out without a read of its table first.
+        f.holdServerOrder(QStringLiteral("3"));
         const auto first = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("3"), 1), QStringLiteral("same-id"));
         std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
         bool once = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "offline/pos_unanswered_change.h"
 #include "services_fixture.h"
 #include "support/async_test.h"
 
@@ -67,7 +68,8 @@ inline void checkRequestCase(ServicesFixture &f, const RequestCase &c)
     if (!c.payload.is_null()) {
         const QList<PosMutationRecord> rows = runTask(f.store->loadAll());
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(QString::fromStdString(rows.first().payload().dump()), QString::fromStdString(c.payload.dump()));
+        // The queue's own mark of a send (what it is judged against) is no part of the change.
+        QCOMPARE(QString::fromStdString(PosUnansweredChange::unmarked(rows.first().payload()).dump()), QString::fromStdString(c.payload.dump()));
         if (!c.mutationId.isEmpty())
             QCOMPARE(rows.first().id(), c.mutationId);
     }

@@ -218,6 +218,16 @@ PosApiRequest PosMutationKinds::readBack(const Json &payload)
     return r;
 }
 
+std::optional<PosApiRequest> PosMutationKinds::confirmRead(const Json &payload)
+{
+    const PosJsonReader p = PosJsonReader::tolerant(payload);
+    if (!p.contains("from_table") || !p.contains("to_table"))
+        return std::nullopt;
+    PosApiRequest r = readBack(payload);
+    r.path = PosApiPath::table(storedText(p, "to_table"));
+    return r;
+}
+
 PosApiRequest PosMutationKinds::replayRequest(const PosMutationRecord &record)
 {
     const Json &payload = record.payload();

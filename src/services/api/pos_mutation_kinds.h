@@ -36,6 +36,9 @@ Change dispatch(const QString &table, qint64 orderId);
 // The read of the change's table (its "table", else "from_table") that stands in for an answer
 // whose body was lost; one attempt.
 PosApiRequest readBack(const Json &payload);
+// The read that confirms a change found applied on its table: the target table of a transfer
+// (none for other changes).
+std::optional<PosApiRequest> confirmRead(const Json &payload);
 // The request that sends a stored change again. Fails with PosFormatException when the payload
 // cannot make one (a line edit without its line, an added item that is not an object).
 PosApiRequest replayRequest(const PosMutationRecord &record);

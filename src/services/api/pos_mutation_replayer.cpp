@@ -1,5 +1,7 @@
 #include "services/api/pos_mutation_replayer.h"
 
+#include "offline/mutation_queue_store.h"
+#include "offline/pos_offline_context.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_transaction_engine.h"
 #include "offline/pos_unanswered_change.h"
@@ -20,20 +22,16 @@ QCoro::Task<Json> PosMutationReplayer::replay(PosMutationRecord record)
     std::shared_ptr<PosApiClient> client = tables->client();
     PosApiRequest request = PosMutationKinds::replayRequest(record);
     PosApiRequest readBack = PosMutationKinds::readBack(record.payload());
-    // What the table holds before the send, read now: a send without an answer is judged against it.
-    std::optional<Json> snapshot;
-    bool known = false;
+    // Judged, should it go unanswered, against the basis its claim wrote with it.
+    PosChangeCheck check = PosUnansweredChange::checkFor(record);
+    check.confirmRead = PosMutationKinds::confirmRead(record.payload());
     const std::shared_ptr<PosTransactionEngine> engine = tables->engine();
-    if (engine && PosUnansweredChange::isJudged(record.type()) && !PosUnansweredChange::isMarked(record.payload())) {
-        try {
-            QCoro::Task<std::optional<Json>> reading = engine->reconciler().loadSnapshot(record.table());
-            snapshot = co_await std::move(reading);
-            known = true;
-        } catch (const std::exception &) {
-            // Sent all the same; without a basis only a table left without an order is judged.
-        }
+    if (engine && PosUnansweredChange::isUnread(record.payload())) {
+        std::shared_ptr<PosOfflineContext> context = engine->context();
+        check.keepBasis = [context, sent = MutationQueueStore::Sent{record.id(), record.queueSeq()}, payload = record.payload()](Json basis) {
+            return context->store.keepBasis(sent, PosUnansweredChange::inFlight(payload, basis));
+        };
     }
-    PosChangeCheck check = PosUnansweredChange::checkFor(record, snapshot, known);
     PosApiAnswer answer = co_await client->sendChange(std::move(request), std::move(readBack), std::move(check));
     co_return PosTableOrderResponse::fromJson(TablesApi::directAnswerBody(std::move(answer))).toJson();
 }
@@ -45,6 +43,7 @@ QCoro::Task<PosReplayRoute> PosMutationReplayer::route()
     route.client = co_await client->threadCopy();
     route.request = [](const PosMutationRecord &record) { return PosMutationKinds::replayRequest(record); };
     route.readBack = [](const PosMutationRecord &record) { return PosMutationKinds::readBack(record.payload()); };
+    route.confirmRead = [](const PosMutationRecord &record) { return PosMutationKinds::confirmRead(record.payload()); };
     // What replay() yields: the answer as TablesApi::sendDirect reads it.
     route.read = [](PosApiAnswer answer) { return PosTableOrderResponse::fromJson(TablesApi::directAnswerBody(std::move(answer))).toJson(); };
     route.rejectSession = [client] { return client->rejectSession(); };

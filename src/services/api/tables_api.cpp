@@ -185,7 +185,9 @@ QCoro::Task<PosTableOrderResponse> TablesApi::writeAhead(std::shared_ptr<PosApiC
 {
     PosTransactionEngine::Call call = [client, request = change.request, readBack = PosMutationKinds::readBack(change.payload),
                                        kind = change.kind, payload = change.payload](Json basis) {
-        return client->sendChange(request, readBack, PosUnansweredChange::check(kind, payload, std::move(basis)));
+        PosChangeCheck check = PosUnansweredChange::check(kind, payload, std::move(basis));
+        check.confirmRead = PosMutationKinds::confirmRead(payload);
+        return client->sendChange(request, readBack, std::move(check));
     };
     Json answer = co_await engine->execute(std::move(call), change.payload, change.kind, std::move(mutationId));
     co_return co_await fromEngineAnswer(*engine, std::move(change.payload), std::move(answer), change.kind);

@@ -769,6 +769,35 @@ private slots:
         QCOMPARE(appliedAdditions(QStringLiteral("4")), (QList<qint64>{3}));
     }
 
+    // A terminal killed while it waits for the answer to a change the server took leaves that
+    // change marked with what it is to be judged against: the next terminal reads the table before
+    // it posts anything, and never sends it again.
+    void aSenderKilledWhileItWaitsLeavesItsChangeJudged_data()
+    {
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after 300 ms") << 300;
+    }
+
+    void aSenderKilledWhileItWaitsLeavesItsChangeJudged()
+    {
+        QFETCH(int, waitMs);
+        queueAdditions({QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("4")});
+        m_server->setFault(QStringLiteral("POST"), kTableThreeItems, standin::Response::silentAfterRoute(), 1);
+        QProcess first;
+        startReplayer(first, database(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(appliedAdditions(QStringLiteral("3")).size(), 1, 30000);
+        QTest::qWait(waitMs);
+        first.kill();
+        QVERIFY(first.waitForFinished(30000));
+
+        QProcess second;
+        startReplayer(second, database());
+        finishCleanly(second);
+        QCOMPARE(appliedAdditions(QStringLiteral("3")), (QList<qint64>{1, 2}));
+        QCOMPARE(appliedAdditions(QStringLiteral("4")), (QList<qint64>{3}));
+    }
+
     // The other process stopped inside a commit, holding the write lock: this one still opens the
     // file and writes once the lock is free within its busy time; a write that cannot get the lock
     // in time fails whole, saying that the storage is busy (never "database is locked"), and is
