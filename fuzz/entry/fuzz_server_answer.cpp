@@ -17,6 +17,8 @@
 #include "models/pos_order_summary.h"
 #include "models/pos_orders_poll_response.h"
 #include "models/pos_table_order_response.h"
+#include "offline/pos_mutation_record.h"
+#include "offline/pos_state_reconciler.h"
 
 #include <algorithm>
 #include <functional>
@@ -89,6 +91,32 @@ QString serverAnswerReports(const Json &body)
         return read;
     });
     return QStringLiteral("; reports ") + parts.join(QStringLiteral(", "));
+}
+
+// An answer that counts printed lines (a kitchen send's) is also told as the answer to a kitchen
+// send the server took: the copy of the table it leaves ("unchanged", "none", or its lines), or
+// "refused" when reading it fails, which would keep the send from being marked delivered.
+QString serverAnswerKitchenSend(const Json &body)
+{
+    if (!body.is_object() || !body.contains("printed_count"))
+        return {};
+    const PosMutationRecord record =
+        PosMutationRecord::create(QStringLiteral("fuzz"), PosMutationType::printJob, Json{{"table", "3"}}, QDateTime());
+    QString copy;
+    try {
+        const std::optional<PosLocalDatabase::SnapshotChange> change = PosStateReconciler::snapshotOf(record, body);
+        if (!change)
+            copy = QStringLiteral("unchanged");
+        else if (!change->order)
+            copy = QStringLiteral("none");
+        else {
+            const auto items = change->order->find("items");
+            copy = QString::number(items != change->order->end() && items->is_array() ? items->size() : 0) + QStringLiteral(" lines");
+        }
+    } catch (const std::exception &) {
+        copy = QStringLiteral("refused");
+    }
+    return QStringLiteral("; kitchen send copy ") + copy;
 }
 
 } // namespace
@@ -171,5 +199,5 @@ QString PosFuzzEntry::serverAnswer(QByteArrayView bytes)
         latest = poll.latestOrder() ? QString::number(AppOrderMapper::fromEntity(*poll.latestOrder()).lines.size()) : QStringLiteral("none");
     });
     return QStringLiteral("accepted; items %1; floors %2; online %3; latest %4; display %5").arg(items, floors, online, latest, display)
-           + serverAnswerReports(body);
+           + serverAnswerReports(body) + serverAnswerKitchenSend(body);
 }

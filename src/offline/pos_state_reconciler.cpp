@@ -1,6 +1,7 @@
 #include "offline/pos_state_reconciler.h"
 
 #include "core/pos_json_reader.h"
+#include "domain/mappers/pos_mapper_support.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_sync_events.h"
@@ -291,35 +292,52 @@ QCoro::Task<Json> PosStateReconciler::wrapOfflineResponse(Json payload, Json ans
     co_return wrapQueued(payload, std::move(answer), kind, std::move(order));
 }
 
-std::optional<Json> PosStateReconciler::answerOrder(const PosMutationRecord &record, const std::optional<Json> &answer)
+PosStateReconciler::AnswerCopy PosStateReconciler::answerCopy(const PosMutationRecord &record, const std::optional<Json> &answer)
 {
+    AnswerCopy copy;
     if (!answer || !answer->is_object() || !answer->contains("order") || !(*answer)["order"].is_object())
-        return std::nullopt;
-    Json order = (*answer)["order"];
-    if (record.type() == PosMutationType::printJob && integerOf(answer->value("printed_count", Json(0))).value_or(0) > 0)
-        order = kitchenDispatchPatch(std::move(order));
-    return order;
+        return copy;
+    copy.changes = true;
+    try {
+        Json order = (*answer)["order"];
+        PosMapperSupport::checkHoldableOrder(order);
+        if (record.type() == PosMutationType::printJob && integerOf(answer->value("printed_count", Json(0))).value_or(0) > 0)
+            order = kitchenDispatchPatch(std::move(order));
+        // Finished orders are never kept.
+        if (!isFinishedOrder(order))
+            copy.order = std::move(order);
+    } catch (const std::exception &e) {
+        // The server has the change whatever its answer holds. Its order does not read ("12kg",
+        // "1e19"): no copy, and the table is read from the server again. The copy from before the
+        // change is not kept either: it would pass for the server's order and be judged as the
+        // basis of the table's next change.
+        qWarning().noquote() << QStringLiteral("PosStateReconciler: the order answered to a change of table %1 does not read; no copy kept: %2")
+                                    .arg(record.table(), QString::fromUtf8(e.what()));
+    }
+    return copy;
 }
 
 QCoro::Task<void> PosStateReconciler::mergeFromReplay(PosMutationRecord record, std::optional<Json> answer)
 {
     if (!answer)
         co_return;
-    if (std::optional<Json> order = answerOrder(record, answer))
-        co_await storeOrder(record.table(), std::move(*order));
+    AnswerCopy copy = answerCopy(record, answer);
+    if (copy.order)
+        co_await m_db.upsertOrderSnapshot(record.table(), std::move(*copy.order));
+    else if (copy.changes)
+        co_await m_db.deleteOrderSnapshot(record.table());
     co_await refreshPendingTables();
     m_events.notifyReconciled(record.table());
 }
 
 std::optional<PosLocalDatabase::SnapshotChange> PosStateReconciler::snapshotOf(const PosMutationRecord &record, const Json &answer)
 {
-    std::optional<Json> order = answerOrder(record, answer);
-    if (!order)
+    // Read after the server took the change and before its mark: it never throws, or the change
+    // would be put back and sent again.
+    AnswerCopy copy = answerCopy(record, answer);
+    if (!copy.changes)
         return std::nullopt;
-    // Finished orders are never kept.
-    if (isFinishedOrder(*order))
-        order.reset();
-    PosLocalDatabase::SnapshotChange change{record.table(), std::move(order), std::nullopt};
+    PosLocalDatabase::SnapshotChange change{record.table(), std::move(copy.order), std::nullopt};
     // A transfer changed the order of the table the lines went to as well: its next change is
     // judged against that order, should its answer be lost.
     const PosJsonReader read = PosJsonReader::tolerant(answer).withNumericText();

@@ -51,12 +51,12 @@ public:
     // wrapOfflineResponse wraps it; the table counts as pending from now on, unless the change
     // settles it.
     Json wrapQueued(const Json &payload, Json answer, PosMutationType kind, Json order);
-    // A server answer to a sent mutation: its order becomes the table's snapshot (a finished one
-    // clears it), then the table is announced as reconciled.
+    // A server answer to a sent mutation: its order becomes the table's snapshot (a finished one,
+    // or one that does not read, clears it), then the table is announced as reconciled.
     QCoro::Task<void> mergeFromReplay(PosMutationRecord record, std::optional<Json> answer);
     // What a delivered change leaves as its table's snapshot, written by the queue store in the
-    // commit that marks the change synced: the answer's order, none (deleted) for a finished
-    // one; nothing at all when the answer holds no order.
+    // commit that marks the change synced: the answer's order, none (deleted) for a finished one
+    // or one that does not read; nothing at all when the answer holds no order. Never throws.
     static std::optional<PosLocalDatabase::SnapshotChange> snapshotOf(const PosMutationRecord &record, const Json &answer);
     // After that commit: the tables still pending (when they could be read), and the table
     // announced as reconciled.
@@ -94,8 +94,15 @@ public:
 
 private:
     QCoro::Task<void> storeOrder(QString tableKey, Json order);
-    // The answer's order as the snapshot keeps it; none when the answer holds no order.
-    static std::optional<Json> answerOrder(const PosMutationRecord &record, const std::optional<Json> &answer);
+    // What a server answer leaves as its table's snapshot: nothing changes when it holds no order
+    // (`changes` false); else its order, or none (deleted) for a finished one or one that does not
+    // read. Never throws.
+    struct AnswerCopy
+    {
+        bool changes = false;
+        std::optional<Json> order;
+    };
+    static AnswerCopy answerCopy(const PosMutationRecord &record, const std::optional<Json> &answer);
     // The change applied to the order; an addition takes its line ids from `lineIds`, in turn.
     static Json patchedOrder(Json order, const Json &payload, PosMutationType kind, const QList<qint64> &lineIds);
     static Json wrapped(Json answer, Json order);

@@ -166,6 +166,13 @@ const std::map<QString, QString> &hostileExpectations()
         {QStringLiteral("server_answer/report-unreadable-quantities.json"),
          QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices \\[\\], voids refused, "
                         "stations refused, debts \\[\\], shift read$")},
+        // A kitchen send's answer whose order holds a quantity "12kg" or a line id "1e19": the order
+        // is unreadable, and the send it answers leaves the table no copy (the table is read
+        // again) rather than failing before the send is marked delivered.
+        {QStringLiteral("server_answer/kitchen-send-unit-quantity.json"),
+         QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display refused; kitchen send copy none$")},
+        {QStringLiteral("server_answer/kitchen-send-exponent-line-id.json"),
+         QStringLiteral("^accepted; items none; floors 0; online 0; latest none; display 2 \\[1 1\\]; kitchen send copy none$")},
         // 200,000 levels in a bridge frame under the frame limit: dropped by every transport.
         {QStringLiteral("realtime_feed/deep-bridge-frame.json"), QStringLiteral("^bridge 0; pusher 0; replay refused; read \\[\\]$")},
         // Events above 128 KiB are decoded on a worker and still come out, once, by their transport.

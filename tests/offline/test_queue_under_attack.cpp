@@ -11,11 +11,17 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
 
 const QString kAttackItemsRoute = QStringLiteral("/api/v1/pos/tables/{table}/items");
+const QString kAttackDispatchRoute = QStringLiteral("/api/v1/pos/tables/{table}/dispatch");
+
+// How a kitchen send reaches the server.
+enum class KitchenSendRoute { pass, line, direct };
 
 int attackPendingRows(SyncFixture &f)
 {
@@ -204,6 +210,89 @@ private slots:
         QCOMPARE(f.syncState.statusOf(lineMark), std::nullopt);
         QCOMPARE(f.syncState.statusOf(paymentMark), std::nullopt);
         QVERIFY(f.syncState.all().isEmpty());
+    }
+
+    // A kitchen send the server took, answered with an order one of whose lines does not read:
+    // the send is marked delivered all the same and never sent again (one ticket, not one per
+    // pass); the table keeps no copy and is announced, so that it is read again.
+    void aKitchenSendWhoseAnswerDoesNotReadIsSentOnce_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("route");
+        const QList<QPair<const char *, KitchenSendRoute>> routes = {
+            {"sync worker's send", KitchenSendRoute::pass},
+            {"replay on the database thread", KitchenSendRoute::line},
+            {"direct send", KitchenSendRoute::direct},
+        };
+        for (const char *input : {"kitchen-send-unit-quantity.json", "kitchen-send-exponent-line-id.json"})
+            for (const auto &[name, route] : routes)
+                QTest::addRow("%s, %s", input, name) << QString::fromLatin1(input) << int(route);
+    }
+
+    void aKitchenSendWhoseAnswerDoesNotReadIsSentOnce()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, route);
+        QFile file(QStringLiteral(":/corpus/regression/server_answer/") + input);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray answer = file.readAll();
+
+        SyncFixture f;
+        if (KitchenSendRoute(route) == KitchenSendRoute::pass) {
+            // Without a route of its own the worker sends each change in the pass itself.
+            std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
+            f.makeWorker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); });
+        }
+        const Json order = f.openOrder(QStringLiteral("3"));
+        runTask(f.db().upsertOrderSnapshot(QStringLiteral("3"), order));
+        const int ticketsBefore = f.restaurant.queuedPrintJobCount();
+        f.server.decorate(QStringLiteral("POST"), kAttackDispatchRoute, [answer](standin::Response r) {
+            if (r.status == 200)
+                r.body = answer;
+            return r;
+        });
+        QSignalSpy reconciled(&f.offline->events, &PosSyncEvents::reconciled);
+
+        int failedPasses = 0;
+        const auto pass = [&] {
+            try {
+                f.flush();
+            } catch (const std::exception &e) {
+                ++failedPasses;
+                qWarning() << "the pass failed:" << e.what();
+            }
+        };
+        bool answered = false;
+        if (KitchenSendRoute(route) == KitchenSendRoute::direct) {
+            try {
+                runTask(f.kitchen->dispatchTable(QStringLiteral("3"), order["id"].get<qint64>()));
+                answered = true;
+            } catch (const std::exception &e) {
+                qWarning() << "the send failed:" << e.what();
+            }
+        } else {
+            f.enqueue(PosMutationType::printJob, Json{{"table", "3"}, {"order_id", order["id"]}});
+            pass();
+            answered = true;
+        }
+        const int tickets = f.restaurant.queuedPrintJobCount();
+        QVERIFY(tickets > ticketsBefore);
+        pass();
+        pass();
+
+        QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/3/dispatch")).size(), qsizetype(1));
+        QCOMPARE(f.restaurant.queuedPrintJobCount(), tickets);
+        QCOMPARE(failedPasses, 0);
+        QVERIFY(answered);
+        SqlInspector sql(f.temp.path());
+        const QList<QVariantList> rows = sql.rows(QStringLiteral("SELECT status, retry_count FROM mutation_queue"));
+        QCOMPARE(rows.size(), qsizetype(1));
+        QCOMPARE(rows.first().at(0).toString(), QStringLiteral("synced"));
+        QCOMPARE(rows.first().at(1).toInt(), 0);
+        // No copy of the table: neither the one from before the send nor one that does not read.
+        QCOMPARE(sql.value(QStringLiteral("SELECT COUNT(*) FROM local_order_snapshots WHERE table_key = '3'")).toInt(), 0);
+        QTRY_VERIFY(std::any_of(reconciled.cbegin(), reconciled.cend(),
+                                [](const QList<QVariant> &args) { return args.first().toString() == QLatin1String("3"); }));
     }
 
     // The event log keeps its newest events within a bound, at every open and after each pass.

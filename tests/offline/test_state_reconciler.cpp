@@ -190,6 +190,44 @@ private slots:
                  QString::fromStdString(openOrder().dump()));
     }
 
+    // The server took the change; its answer's order does not read. No copy is kept, neither
+    // that order nor the one from before the change, whatever the change was, and the table is
+    // still announced so that it is read again.
+    void anAnswerWhoseOrderDoesNotReadLeavesNoCopy_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("kitchen send, quantity") << int(PosMutationType::printJob) << QStringLiteral("qty") << QStringLiteral("12kg");
+        QTest::newRow("kitchen send, line id") << int(PosMutationType::printJob) << QStringLiteral("id") << QStringLiteral("1e19");
+        QTest::newRow("addition, quantity") << int(PosMutationType::createOrder) << QStringLiteral("qty") << QStringLiteral("12kg");
+        QTest::newRow("line edit, line id") << int(PosMutationType::updateOrder) << QStringLiteral("id") << QStringLiteral("1e19");
+    }
+
+    void anAnswerWhoseOrderDoesNotReadLeavesNoCopy()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        Json unreadable = openOrder();
+        unreadable["items"][1][key.toStdString()] = value.toStdString();
+        const Json answer{{"order", unreadable}, {"printed_count", 1}};
+        const auto record = PosMutationRecord::create("m", PosMutationType(PosMutationType::Value(kind)), Json{{"table", "12"}},
+                                                      QDateTime::currentDateTime());
+
+        const std::optional<PosLocalDatabase::SnapshotChange> change = PosStateReconciler::snapshotOf(record, answer);
+        QVERIFY(change);
+        QCOMPARE(change->tableKey, QStringLiteral("12"));
+        QVERIFY(!change->order);
+
+        runTask(db().upsertOrderSnapshot(QStringLiteral("12"), openOrder()));
+        QSignalSpy reconciled(&PosSyncEvents::instance(), &PosSyncEvents::reconciled);
+        runTask(rec().mergeFromReplay(record, answer));
+        QCOMPARE(SqlInspector(m_temp->path()).value(QStringLiteral("SELECT COUNT(*) FROM local_order_snapshots")).toInt(), 0);
+        QVERIFY(reconciled.wait(5000));
+        QCOMPARE(reconciled.first().first().toString(), QStringLiteral("12"));
+    }
+
     void refetchSkipsATableThatFails()
     {
         for (const char *table : {"1", "2", "3"})
