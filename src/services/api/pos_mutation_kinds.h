@@ -37,7 +37,8 @@ Change dispatch(const QString &table, qint64 orderId);
 // whose body was lost; one attempt.
 PosApiRequest readBack(const Json &payload);
 // The request that sends a stored change again. Fails with PosFormatException when the payload
-// cannot make one (a line edit without its line, an added item that is not an object).
+// cannot make one (a line edit without its line, an added item that is not an object), and with
+// PosSettlementWithoutOrder for a settlement that names no order.
 PosApiRequest replayRequest(const PosMutationRecord &record);
 // A stored settlement read back.
 TableSettleArgs settleArgsOf(const Json &payload);
