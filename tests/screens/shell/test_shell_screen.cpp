@@ -77,6 +77,19 @@ QString shellWithoutIsolates(QString text)
     return text;
 }
 
+// A cash settlement of the table's order in dinars, with an English receipt.
+TableSettleArgs shellCashSettlement(const QString &key, qint64 orderId, const QString &id)
+{
+    TableSettleArgs settle;
+    settle.tableKey = key;
+    settle.orderId = orderId;
+    settle.settlementType = QStringLiteral("cash");
+    settle.settleCurrency = QStringLiteral("IQD");
+    settle.receiptLang = QStringLiteral("en");
+    settle.settlementId = id;
+    return settle;
+}
+
 // The visible text in the window that holds `words`, without the invisible direction marks;
 // empty when none does.
 QString shellShownTextWith(const ShellRig &rig, const QString &words)
@@ -579,14 +592,7 @@ private slots:
             queued = runTask(rig.f.api->transferTableLines(key, QStringLiteral("11"), {lineId}, orderId));
         } else if (kind == QLatin1String("settlement")) {
             route = QStringLiteral("/settle");
-            TableSettleArgs settle;
-            settle.tableKey = key;
-            settle.orderId = orderId;
-            settle.settlementType = QStringLiteral("cash");
-            settle.settleCurrency = QStringLiteral("IQD");
-            settle.receiptLang = QStringLiteral("en");
-            settle.settlementId = QStringLiteral("s-d2-refused");
-            queued = runTask(rig.f.api->settleTable(settle));
+            queued = runTask(rig.f.api->settleTable(shellCashSettlement(key, orderId, QStringLiteral("s-d2-refused"))));
         } else {
             route = QStringLiteral("/dispatch");
             queued = runTask(rig.f.api->dispatchTable(key, orderId));
@@ -673,14 +679,8 @@ private slots:
             QCOMPARE(runTask(rig.f.api->dispatchTable(key, orderId)).json()["offline_queued"], Json(true));
         } else {
             route = QStringLiteral("/settle");
-            TableSettleArgs settle;
-            settle.tableKey = key;
-            settle.orderId = orderId;
-            settle.settlementType = QStringLiteral("cash");
-            settle.settleCurrency = QStringLiteral("IQD");
-            settle.receiptLang = QStringLiteral("en");
-            settle.settlementId = QStringLiteral("s-d2");
-            QCOMPARE(runTask(rig.f.api->settleTable(settle)).json()["offline_queued"], Json(true));
+            QCOMPARE(runTask(rig.f.api->settleTable(shellCashSettlement(key, orderId, QStringLiteral("s-d2")))).json()["offline_queued"],
+                     Json(true));
         }
         rig.f.server.clearFaults();
         const QString words = shown.section(QStringLiteral(" — "), 2, 2);
