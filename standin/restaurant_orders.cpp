@@ -605,8 +605,13 @@ Json Restaurant::settle(qint64 tableId, const Settlement &st, const Caller &call
     }
     if (st.orderId && *st.orderId > 0) {
         const auto it = m_orders.find(*st.orderId);
-        if (it != m_orders.end() && it->second.status == QLatin1String("completed"))
-            throw Refusal::conflict(QStringLiteral("The order is already settled."));
+        if (it != m_orders.end() && it->second.status == QLatin1String("completed")) {
+            // The error names the field, as a refusal of the order it names: paying it again
+            // can never go through.
+            Refusal r = Refusal::conflict(QStringLiteral("The order is already settled."));
+            r.body["errors"] = Json{{"order_id", Json::array({"The order is already settled."})}};
+            throw r;
+        }
     }
     Order &o = requireOpenOrder(tableId, st.orderId);
     if (o.lines.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "offline/mutation_queue_sql.h"
 #include "offline/pos_local_database.h"
+#include "offline/pos_settlement_order.h"
 #include "offline/pos_sync_events.h"
 #include "offline/pos_unanswered_change.h"
 
@@ -257,8 +258,10 @@ void queueStoreDeliver(PosDatabaseConnection &c, const MutationQueueStore::Sent 
         MutationQueueSql::setStatus(c, row.id, PosMutationStatus::synced, false, std::nullopt, row.seq);
         // The server's answer to the version sent is its state, whether or not a newer version
         // of the row waits behind it.
-        if (change)
+        if (change) {
             PosLocalDatabase::writeSnapshot(c, *change, now);
+            PosSettlementOrder::bindAfter(c, row.id, row.seq, *change);
+        }
         if (next && !nextId.isEmpty()) {
             // A failing claim or read undoes only itself: the mark above stands.
             const std::exception_ptr failed = c.inSavepoint([&] {
@@ -414,8 +417,10 @@ QCoro::Task<void> MutationQueueStore::markUncertain(Sent row, Json payload, QStr
         c.inTransaction([&] {
             MutationQueueSql::setStatus(c, row.id, PosMutationStatus::synced, false, note, row.seq,
                                         MutationQueueSql::RefusalNotice::keep, payload);
-            if (change)
+            if (change) {
                 PosLocalDatabase::writeSnapshot(c, *change, now);
+                PosSettlementOrder::bindAfter(c, row.id, row.seq, *change);
+            }
         });
     };
     co_await m_db.run<void>(std::move(job));

@@ -3,6 +3,7 @@
 #include "core/pos_api_exception.h"
 #include "core/pos_network_exception.h"
 #include "offline/pos_local_database.h"
+#include "offline/pos_settlement_order.h"
 #include "util/pos_outage_rules.h"
 
 namespace {
@@ -23,6 +24,28 @@ Refusal refusalOf(const std::exception_ptr &error)
     } catch (...) {
     }
     return {};
+}
+
+// A refusal of a settlement because of the order it names (settled already, or not the table's
+// open one): 409 or 422 with the error on "order_id". Other conflicts (a table being edited) pass.
+bool settlementOrderRefused(int status, const Json &body)
+{
+    if ((status != 409 && status != 422) || !body.is_object())
+        return false;
+    const auto errors = body.find("errors");
+    return errors != body.end() && errors->is_object() && errors->contains("order_id");
+}
+
+bool isWithoutOrder(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const PosSettlementWithoutOrder &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
 }
 
 } // namespace
@@ -74,6 +97,10 @@ PosConflictResolver::Rule PosConflictResolver::classify(PosMutationType type, co
     case PosMutationType::settleOrder:
         if (isDuplicateSettlement(type, status, refusal.body))
             return {QStringLiteral("settle_idempotent"), true};
+        // The order it names is settled already, or is not the table's open one: sent again, it
+        // could only be refused again, or pay what the table holds by then.
+        if (settlementOrderRefused(status, refusal.body) || isWithoutOrder(error))
+            return {QStringLiteral("settle_order_not_open"), false, false, true, settlementOrderGoneNote};
         return {QStringLiteral("settle_idempotent_settlement_id"), false};
     case PosMutationType::createOrder:
         // The server refused a repeat of items it already holds.

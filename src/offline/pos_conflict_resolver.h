@@ -23,7 +23,16 @@ public:
         // Done because the server's state wins over the change, not because it holds it: the
         // change is not on the server as it was made, and the cashier must hear of that.
         bool overrules = false;
+        // Never sent again although the server does not hold it: a settlement whose order is
+        // no longer the table's open one (settled, or gone), or that names no order. Failed at
+        // once and told to the cashier, with `note` as its words when set.
+        bool final = false;
+        QString note;
     };
+    // The words kept for a settlement set aside because its order is not the table's any more;
+    // the screens tell it in the cashier's language.
+    static inline const QString settlementOrderGoneNote =
+        QStringLiteral("The order this settlement was made for is no longer open at its table: it was not paid onto another order.");
 
     // How a send of a queued change ended, by its failure (none: the server answered).
     enum class SendFailure {

@@ -661,7 +661,7 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
     const PosConflictResolver::Rule rule = co_await m_resolver.resolveReplayError(record, failure);
     if (!self)
         co_return;
-    const QString text = PosConflictResolver::failureText(failure);
+    const QString text = rule.note.isEmpty() ? PosConflictResolver::failureText(failure) : rule.note;
     if (rule.countsAsDone) {
         m_retries.forget(id);
         // Not sent again either way; where the server's state won, the change is not on the
@@ -679,7 +679,7 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
         syncState.finishMutation(id);
         for (const QString &t : tables)
             context->events.notifyReconciled(t);
-    } else if (r + 1 < maxAttempts) {
+    } else if (r + 1 < maxAttempts && !rule.final) {
         co_await store.markForRetry(sent, text, false, /*tell=*/true);
         pass->claimed.removeAll(id);
         if (!self)

@@ -79,8 +79,6 @@ public:
     void didChangeAppLifecycleState(PosAppLifecycleState state);
 
     bool isStarted() const { return m_started; }
-    // The refused changes this worker tries again, and the timer of their back-off ends.
-    const PosRetrySchedule &retries() const { return m_retries; }
     // The offline pieces this worker reads; it must end before they go.
     const std::shared_ptr<PosOfflineContext> &context() const { return m_context; }
     bool isForeground() const { return m_foreground; }

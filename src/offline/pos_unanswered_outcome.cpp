@@ -17,15 +17,9 @@ QCoro::Task<PosUnansweredOutcome::Settled> PosUnansweredOutcome::settle(std::sha
     // The basis stays with the change: every later send of it, of either process, judges first.
     const Json kept = PosUnansweredChange::marked(record.payload(), unknown.basis());
     if (const std::optional<Json> &state = unknown.serverState()) {
-        std::optional<PosLocalDatabase::SnapshotChange> snapshot;
         try {
-            snapshot = PosStateReconciler::snapshotOf(record, *state);
-        } catch (const std::exception &) {
-            // A state that does not read leaves the stored copy as it is; the table is read again.
-        }
-        try {
-            QCoro::Task<void> marking = context->store.markUncertain(sent, PosUnansweredChange::setAside(kept),
-                                                                     PosUnansweredChange::setAsideNote, std::move(snapshot));
+            QCoro::Task<void> marking = context->store.markUncertain(sent, PosUnansweredChange::setAside(kept), PosUnansweredChange::setAsideNote,
+                                                                     PosStateReconciler::snapshotOf(record, *state));
             co_await std::move(marking);
             settled.setAside = true;
             settled.state = *state;

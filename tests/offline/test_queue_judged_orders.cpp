@@ -56,12 +56,7 @@ PosMutationRecord theRow(SyncFixture &f)
 double itemOnTable(SyncFixture &f, qint64 table)
 {
     const Json order = f.restaurant.tableOrder(table)["order"];
-    double qty = 0;
-    if (order.is_object())
-        for (const Json &line : order["items"])
-            if (line.value("item_id", 0) == 101)
-                qty += line.value("qty", 0.0);
-    return qty;
+    return order.is_object() ? SyncFixture::itemQuantity(order) : 0.0;
 }
 
 void addRoads()

@@ -20,7 +20,6 @@ public:
     static PendingTableTiles &of(const std::shared_ptr<PosOfflineContext> &context);
 
     void keepUntilSent(qint64 tableId);
-    bool keeps(qint64 tableId) const { return m_kept.contains(tableId); }
 
 private:
     explicit PendingTableTiles(std::weak_ptr<PosOfflineContext> context);

@@ -3,6 +3,7 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
+#include "offline/pos_conflict_resolver.h"
 #include "theme/pos_theme.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -54,7 +55,12 @@ QString PosRefusedChangesBanner::noticeText(const PosL10n &l10n, const PosRefuse
 {
     // Table names and the server's words may be of either script: each keeps its own order.
     QString text = kindText(l10n, notice.type) + QStringLiteral(" — ") + PosBidi::isolate(posTableDisplay(l10n, notice.table));
-    const QString words = notice.unconfirmed ? l10n.t(QStringLiteral("sync.mayNotHaveReached")) : cutWords(notice.words);
+    // A settlement set aside because its order is no longer the table's: said in the cashier's
+    // language.
+    const bool orderGone = notice.type == PosMutationType::settleOrder && notice.words == PosConflictResolver::settlementOrderGoneNote;
+    const QString words = notice.unconfirmed ? l10n.t(QStringLiteral("sync.mayNotHaveReached"))
+                          : orderGone        ? l10n.t(QStringLiteral("sync.settlementOrderGone"))
+                                             : cutWords(notice.words);
     if (!words.isEmpty())
         text += QStringLiteral(" — ") + PosBidi::isolate(words);
     if (notice.triedAgain)

@@ -2,6 +2,7 @@
 
 #include "core/pos_format_exception.h"
 #include "core/pos_json_reader.h"
+#include "offline/pos_settlement_order.h"
 #include "services/api/pos_api_path.h"
 
 namespace {
@@ -259,6 +260,9 @@ PosApiRequest PosMutationKinds::replayRequest(const PosMutationRecord &record)
             return updateOrder(storedText(p, "table"), p.wholeNumber("guest_count"), p.wholeNumber("order_id"), notes).request;
         }
     case PosMutationType::settleOrder:
+        // Without its order the server would settle whatever the table holds when it arrives.
+        if (!PosSettlementOrder::of(payload))
+            throw PosSettlementWithoutOrder();
         return settle(settleArgsOf(payload), true).request;
     case PosMutationType::transferTable: {
         QList<qint64> ids;

@@ -40,7 +40,8 @@ PosApiRequest readBack(const Json &payload);
 // (none for other changes).
 std::optional<PosApiRequest> confirmRead(const Json &payload);
 // The request that sends a stored change again. Fails with PosFormatException when the payload
-// cannot make one (a line edit without its line, an added item that is not an object).
+// cannot make one (a line edit without its line, an added item that is not an object), and with
+// PosSettlementWithoutOrder for a settlement that names no order.
 PosApiRequest replayRequest(const PosMutationRecord &record);
 // A stored settlement read back.
 TableSettleArgs settleArgsOf(const Json &payload);

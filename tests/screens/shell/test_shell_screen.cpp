@@ -77,6 +77,19 @@ QString shellWithoutIsolates(QString text)
     return text;
 }
 
+// A cash settlement of the table's order in dinars, with an English receipt.
+TableSettleArgs shellCashSettlement(const QString &key, qint64 orderId, const QString &id)
+{
+    TableSettleArgs settle;
+    settle.tableKey = key;
+    settle.orderId = orderId;
+    settle.settlementType = QStringLiteral("cash");
+    settle.settleCurrency = QStringLiteral("IQD");
+    settle.receiptLang = QStringLiteral("en");
+    settle.settlementId = id;
+    return settle;
+}
+
 // The visible text in the window that holds `words`, without the invisible direction marks;
 // empty when none does.
 QString shellShownTextWith(const ShellRig &rig, const QString &words)
@@ -542,6 +555,13 @@ private slots:
         QTest::newRow("en, line edit, 422") << PosLocale::en << "edit" << 422 << 1 << QStringLiteral("Edit — Table D2 — ") + invalid;
         QTest::newRow("en, transfer, 422") << PosLocale::en << "transfer" << 422 << 5 << QStringLiteral("Transfer — Table D2 — ") + invalid;
         QTest::newRow("en, kitchen send, 422") << PosLocale::en << "kitchen" << 422 << 5 << QStringLiteral("Kitchen send — Table D2 — ") + invalid;
+        // A settlement whose order was paid elsewhere: set aside at once, told in the cashier's words.
+        QTest::newRow("en, settlement, settled elsewhere")
+            << PosLocale::en << "settlement" << 0 << 1
+            << QStringLiteral("Settlement — Table D2 — its order is no longer open at the table; nothing was paid onto another order");
+        QTest::newRow("ar, settlement, settled elsewhere")
+            << PosLocale::ar << "settlement" << 0 << 1
+            << QStringLiteral("محاسبة — طاولة D2 — لم يعد طلبها مفتوحاً على الطاولة، ولم يُدفع شيء على طلب آخر");
     }
     void theRefusedQueuedChange()
     {
@@ -570,6 +590,9 @@ private slots:
         } else if (kind == QLatin1String("transfer")) {
             route = QStringLiteral("/transfer");
             queued = runTask(rig.f.api->transferTableLines(key, QStringLiteral("11"), {lineId}, orderId));
+        } else if (kind == QLatin1String("settlement")) {
+            route = QStringLiteral("/settle");
+            queued = runTask(rig.f.api->settleTable(shellCashSettlement(key, orderId, QStringLiteral("s-d2-refused"))));
         } else {
             route = QStringLiteral("/dispatch");
             queued = runTask(rig.f.api->dispatchTable(key, orderId));
@@ -656,14 +679,8 @@ private slots:
             QCOMPARE(runTask(rig.f.api->dispatchTable(key, orderId)).json()["offline_queued"], Json(true));
         } else {
             route = QStringLiteral("/settle");
-            TableSettleArgs settle;
-            settle.tableKey = key;
-            settle.orderId = orderId;
-            settle.settlementType = QStringLiteral("cash");
-            settle.settleCurrency = QStringLiteral("IQD");
-            settle.receiptLang = QStringLiteral("en");
-            settle.settlementId = QStringLiteral("s-d2");
-            QCOMPARE(runTask(rig.f.api->settleTable(settle)).json()["offline_queued"], Json(true));
+            QCOMPARE(runTask(rig.f.api->settleTable(shellCashSettlement(key, orderId, QStringLiteral("s-d2")))).json()["offline_queued"],
+                     Json(true));
         }
         rig.f.server.clearFaults();
         const QString words = shown.section(QStringLiteral(" — "), 2, 2);

@@ -8,6 +8,7 @@
 #include "domain/models/pos_order_state_model.h"
 #include "domain/services/iqd_finance_service.h"
 #include "l10n/pos_locale_controller.h"
+#include "offline/pos_conflict_resolver.h"
 #include "printing/pdf_probe.h"
 #include "screens/table_order/cart_line_list.h"
 #include "screens/table_order/receipt_print_dialog.h"
@@ -725,7 +726,8 @@ private slots:
         QVERIFY(!tile());
         if (settledElsewhere) {
             QCOMPARE(refused.size(), 1);
-            QCOMPARE(refused.first().at(1).toString(), QStringLiteral("The order is already settled."));
+            // Its order was paid elsewhere: set aside at once, never sent again.
+            QCOMPARE(refused.first().at(1).toString(), PosConflictResolver::settlementOrderGoneNote);
             QCOMPARE(rig.f.services->polls, 0);
         } else {
             QCOMPARE(refused.size(), 0);

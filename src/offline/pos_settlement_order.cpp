@@ -1,0 +1,78 @@
+#include "offline/pos_settlement_order.h"
+
+#include "core/pos_json_decode.h"
+#include "core/pos_json_reader.h"
+#include "offline/pos_database_connection.h"
+#include "offline/pos_mutation_type.h"
+
+#include <QDebug>
+#include <QVariantMap>
+
+namespace {
+
+std::optional<qint64> settlementOrderIdOf(const std::optional<Json> &order)
+{
+    if (!order || !order->is_object())
+        return std::nullopt;
+    const std::optional<qint64> id = PosJsonReader::tolerant(*order).withNumericText().wholeNumber("id");
+    if (!id || *id <= 0)
+        return std::nullopt;
+    return id;
+}
+
+void settlementBindTable(PosDatabaseConnection &c, qint64 deliveredSeq, const QString &table, qint64 orderId)
+{
+    if (table.isEmpty())
+        return;
+    const QList<QVariantMap> rows = c.select(
+        QStringLiteral("SELECT id, payload, seq FROM mutation_queue WHERE table_key = ? AND type = ? "
+                       "AND status IN ('pending', 'syncing') AND seq > ?"),
+        {table, PosMutationType(PosMutationType::settleOrder).wireName(), deliveredSeq});
+    for (const QVariantMap &row : rows) {
+        Json payload = PosJson::decode(row.value(QStringLiteral("payload")).toString());
+        if (!payload.is_object() || PosSettlementOrder::of(payload))
+            continue;
+        payload["order_id"] = orderId;
+        c.exec(QStringLiteral("UPDATE mutation_queue SET payload = ? WHERE id = ? AND seq = ?"),
+               {QString::fromStdString(payload.dump()), row.value(QStringLiteral("id")), row.value(QStringLiteral("seq"))});
+    }
+}
+
+} // namespace
+
+std::optional<qint64> PosSettlementOrder::of(const Json &payload)
+{
+    if (!payload.is_object())
+        return std::nullopt;
+    const std::optional<qint64> id = PosJsonReader::tolerant(payload).withNumericText().wholeNumber("order_id");
+    if (!id || *id <= 0)
+        return std::nullopt;
+    return id;
+}
+
+void PosSettlementOrder::bindAfter(PosDatabaseConnection &c, const QString &deliveredId, qint64 deliveredSeq,
+                                   const PosLocalDatabase::SnapshotChange &left)
+{
+    // A failing write undoes only itself: the delivery it rides with stands, and a settlement
+    // left unbound is set aside rather than sent.
+    const std::exception_ptr failed = c.inSavepoint([&] {
+        if (deliveredSeq <= 0) {
+            const QList<QVariantMap> own = c.select(QStringLiteral("SELECT seq FROM mutation_queue WHERE id = ?"), {deliveredId});
+            if (own.isEmpty())
+                return;
+            deliveredSeq = own.first().value(QStringLiteral("seq")).toLongLong();
+        }
+        if (const std::optional<qint64> id = settlementOrderIdOf(left.order))
+            settlementBindTable(c, deliveredSeq, left.tableKey, *id);
+        if (left.other)
+            if (const std::optional<qint64> id = settlementOrderIdOf(left.other->second))
+                settlementBindTable(c, deliveredSeq, left.other->first, *id);
+    });
+    if (!failed)
+        return;
+    try {
+        std::rethrow_exception(failed);
+    } catch (const std::exception &e) {
+        qWarning() << "PosSettlementOrder: binding the settlements of table" << left.tableKey << "failed:" << e.what();
+    }
+}
