@@ -1,5 +1,6 @@
 #include "offline/mutation_queue_store.h"
 
+#include "core/pos_json_type_error.h"
 #include "offline/mutation_queue_sql.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_settlement_order.h"
@@ -80,7 +81,7 @@ void queueStoreMarkClaimed(PosDatabaseConnection &c, PosMutationRecord &row, boo
             order = known->order;
         } else {
             try {
-                order = PosLocalDatabase::readSnapshot(c, row.table());
+                order = PosLocalDatabase::readSnapshotUnchecked(c, row.table());
             } catch (const std::exception &e) {
                 read = false;
                 qWarning() << "MutationQueueStore: the snapshot of table" << row.table() << "was not read:" << e.what();
@@ -88,7 +89,12 @@ void queueStoreMarkClaimed(PosDatabaseConnection &c, PosMutationRecord &row, boo
         }
         if (!PosUnansweredChange::isServerOrder(order))
             order.reset();
-        return PosUnansweredChange::basis(row.type(), row.payload(), order, read);
+        try {
+            return PosUnansweredChange::basis(row.type(), row.payload(), order, read);
+        } catch (const PosJsonTypeError &) {
+            // A copy the id and quantity rules refuse stands for no copy.
+            return PosUnansweredChange::basis(row.type(), row.payload(), std::nullopt, read);
+        }
     });
     if (!payload)
         return;

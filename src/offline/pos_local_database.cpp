@@ -311,7 +311,7 @@ void PosLocalDatabase::writeSnapshot(PosDatabaseConnection &c, const SnapshotCha
     }
 }
 
-std::optional<Json> PosLocalDatabase::readSnapshot(PosDatabaseConnection &c, const QString &tableKey)
+std::optional<Json> PosLocalDatabase::readSnapshotUnchecked(PosDatabaseConnection &c, const QString &tableKey)
 {
     const QList<QVariantMap> rows =
         c.select(QStringLiteral("SELECT order_json FROM local_order_snapshots WHERE table_key = ? LIMIT 1"), {tableKey});
@@ -322,8 +322,16 @@ std::optional<Json> PosLocalDatabase::readSnapshot(PosDatabaseConnection &c, con
     Json order = PosJson::decode(text);
     if (!order.is_object())
         return std::nullopt;
+    return order;
+}
+
+std::optional<Json> PosLocalDatabase::readSnapshot(PosDatabaseConnection &c, const QString &tableKey)
+{
+    std::optional<Json> order = readSnapshotUnchecked(c, tableKey);
+    if (!order)
+        return std::nullopt;
     try {
-        PosMapperSupport::checkHoldableOrder(order);
+        PosMapperSupport::checkHoldableOrder(*order);
     } catch (const PosJsonTypeError &e) {
         // A copy the id and quantity rules refuse (an earlier version kept lines it read as id 0
         // or as 1 of something) stands for no copy: the table is read from the server again, and

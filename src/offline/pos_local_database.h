@@ -80,6 +80,9 @@ public:
     static void writeSnapshot(PosDatabaseConnection &c, const SnapshotChange &change, const QString &now);
     // The table's snapshot as loadOrderSnapshot reads it, inside the caller's transaction.
     static std::optional<Json> readSnapshot(PosDatabaseConnection &c, const QString &tableKey);
+    // The stored object as it is, before the id and quantity rules are checked: for a reader that
+    // reads it by those rules itself.
+    static std::optional<Json> readSnapshotUnchecked(PosDatabaseConnection &c, const QString &tableKey);
 
     // What a change not yet known to the server does to its table's snapshot, applied in the
     // commit that queues the change: the change and its snapshot are kept together or not at all.
