@@ -1,6 +1,7 @@
 #include "offline/pos_unanswered_change.h"
 
 #include "core/pos_json_reader.h"
+#include "core/pos_json_type_error.h"
 #include "domain/entities/pos_table_order_entity.h"
 #include "offline/pos_state_reconciler.h"
 
