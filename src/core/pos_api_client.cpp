@@ -532,20 +532,29 @@ QCoro::Task<PosApiAnswer> PosApiClient::sendChange(PosApiRequest change, PosApiR
                 std::optional<PosApiAnswer> state = co_await readState(readBack);
                 if (!state)
                     throw *unread;
-                co_return changeAnswerOf(check, std::move(*state));
+                PosApiAnswer answer = changeAnswerOf(check, std::move(*state));
+                if (check.confirmRead && check.confirmedAnswerOf) {
+                    std::optional<PosApiAnswer> confirmState = co_await readState(*check.confirmRead);
+                    if (confirmState)
+                        answer.body = check.confirmedAnswerOf(std::move(answer.body), confirmState->body);
+                }
+                co_return answer;
             }
         }
         judgeNow = false;
         // Went out whole, no answer: what the server holds now decides whether it took it.
         std::optional<PosApiAnswer> state = co_await readState(readBack);
         if (!judgement.sendAgain(state ? std::optional<Json>(state->body) : std::nullopt)) {
+            std::optional<PosApiAnswer> confirmState;
             if (judgement.needsConfirmation()) {
-                std::optional<PosApiAnswer> confirmState;
                 if (check.confirmRead)
                     confirmState = co_await readState(*check.confirmRead);
                 judgement.confirm(state->body, confirmState ? std::optional<Json>(confirmState->body) : std::nullopt);
             }
-            co_return changeAnswerOf(check, std::move(*state));
+            PosApiAnswer answer = changeAnswerOf(check, std::move(*state));
+            if (confirmState && check.confirmedAnswerOf)
+                answer.body = check.confirmedAnswerOf(std::move(answer.body), confirmState->body);
+            co_return answer;
         }
     }
 }

@@ -117,6 +117,10 @@ struct PosChangeCheck
     // say) confirms it; unconfirmed, or without `confirmRead`, it is undecided.
     std::function<bool(const Json &confirmState)> confirms;
     std::optional<PosApiRequest> confirmRead;
+    // The answer a change stands for, with what the second read holds (the target table's order
+    // of a transfer, whose copy is then kept too). Also read for a change applied whose answer's
+    // body was lost.
+    std::function<Json(Json answer, const Json &confirmState)> confirmedAnswerOf;
 };
 
 // The decision about one change that went out whole and got no answer, each time its table has

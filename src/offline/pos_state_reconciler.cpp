@@ -335,15 +335,19 @@ std::optional<PosLocalDatabase::SnapshotChange> PosStateReconciler::snapshotOf(c
     // Read after the server took the change and before its mark: it never throws, or the change
     // would be put back and sent again.
     AnswerCopy copy = answerCopy(record, answer);
-    if (!copy.changes)
-        return std::nullopt;
-    PosLocalDatabase::SnapshotChange change{record.table(), std::move(copy.order), std::nullopt};
     // A transfer changed the order of the table the lines went to as well: its next change is
     // judged against that order, should its answer be lost.
     const PosJsonReader read = PosJsonReader::tolerant(answer).withNumericText();
     const std::optional<qint64> to = read.wholeNumber("to_table_id");
     const Json *toOrder = read.object("to_order");
-    if (record.type() == PosMutationType::transferTable && to && toOrder && !isFinishedOrder(*toOrder))
+    const bool transfer = record.type() == PosMutationType::transferTable;
+    const bool target = transfer && to && toOrder && !isFinishedOrder(*toOrder);
+    // A move that took the table's last lines leaves it no order.
+    const bool emptied = transfer && read.contains("order") && read.isMissingOrNull("order");
+    if (!copy.changes && !(target && emptied))
+        return std::nullopt;
+    PosLocalDatabase::SnapshotChange change{record.table(), std::move(copy.order), std::nullopt};
+    if (target)
         change.other = std::make_pair(QString::number(*to), *toOrder);
     return change;
 }

@@ -317,6 +317,12 @@ PosChangeCheck PosUnansweredChange::check(PosMutationType kind, const Json &payl
         check.judge = [payload](const Json &basis, const Json &readBack) { return judgeTransfer(payload, Basis(basis), readBack); };
         check.answerOf = [payload](Json readBack) { return transferAnswerOf(payload, std::move(readBack)); };
         check.confirms = [payload](const Json &targetRead) { return confirmedOnTarget(payload, targetRead); };
+        // The target's order read stands for the answer's, so that the target's copy is kept too.
+        check.confirmedAnswerOf = [](Json answer, const Json &targetRead) {
+            if (const std::optional<Json> order = openOrderOf(targetRead))
+                answer["to_order"] = *order;
+            return answer;
+        };
         break;
     case PosMutationType::printJob:
         check.judge = [](const Json &basis, const Json &readBack) { return judgeDispatch(Basis(basis), readBack); };

@@ -209,7 +209,8 @@ private slots:
     }
 
     // The same move made by the server, its answer lost: the lines are found on the target, so it
-    // is done, told as the server has it.
+    // is done, told as the server has it, and the target's order read is kept as its copy (the
+    // target's next change is judged against it).
     void aMoveFoundOnItsTargetIsDone()
     {
         SyncFixture f;
@@ -229,6 +230,10 @@ private slots:
         QCOMPARE(f.server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/tables/4")).size(), 1);
         QCOMPARE(posts(f, QStringLiteral("/api/v1/pos/tables/3/transfer")), 1);
         QCOMPARE(f.restaurant.tableOrder(4)["order"]["items"].size(), size_t(2));
+        const std::optional<Json> target = runTask(f.reconciler->loadSnapshot(QStringLiteral("4")));
+        QVERIFY(target);
+        QCOMPARE((*target)["items"].size(), size_t(2));
+        QCOMPARE((*target)["state_version"], f.restaurant.tableOrder(4)["order"]["state_version"]);
     }
 };
 
