@@ -12,6 +12,7 @@
 #include "screens/table_order/table_order_screen.h"
 #include "shell_rig.h"
 #include "core/pos_detached.h"
+#include "offline/pos_conflict_resolver.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_unanswered_change.h"
 #include "services/pos_api.h"
@@ -214,6 +215,24 @@ private slots:
                                 PosSnackBar::current(rig.window.get())->size());
             QVERIFY2(rig.window->rect().contains(message), qPrintable(tag));
             shellShot(rig.window.get(), QStringLiteral("shell-unanswered-change-") + tag);
+        }
+        {
+            // A queued settlement the server refused because its order is no longer the table's:
+            // on the sign, in the cashier's words, whole.
+            ShellRig rig(arabic ? PosLocale::ar : PosLocale::en);
+            PosOfflineContext &offline = *rig.bundle->api->engine->context();
+            const PosMutationRecord record = PosMutationRecord::create(
+                QStringLiteral("settle-gone-1"), PosMutationType::settleOrder,
+                Json{{"table", "10"}, {"order_id", 41}, {"settlement_id", "settle-gone-1"}}, QDateTime::currentDateTimeUtc());
+            runTask(offline.store.enqueue(record));
+            QVERIFY(runTask(offline.store.claim(record.id())));
+            const qint64 seq = runTask(offline.store.load(record.id()))->queueSeq();
+            runTask(offline.store.markFailed({record.id(), seq}, PosConflictResolver::settlementOrderGoneNote));
+            PosShellScreen *shell = rig.open(ShellRig::owner(), size);
+            QTRY_VERIFY(shell->refusedChangesBanner()->isVisible());
+            const QStringList cut = PosCutText::cutCaptions(shell->refusedChangesBanner());
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+            shellShot(rig.window.get(), QStringLiteral("shell-settlement-order-gone-") + tag);
         }
         {
             // Signing out while a settlement waits in the queue: the ring with its note while the
