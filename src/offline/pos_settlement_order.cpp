@@ -2,6 +2,7 @@
 
 #include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
+#include "core/pos_json_type_error.h"
 #include "offline/pos_database_connection.h"
 #include "offline/pos_mutation_type.h"
 
@@ -10,14 +11,25 @@
 
 namespace {
 
-std::optional<qint64> settlementOrderIdOf(const std::optional<Json> &order)
+// An order's id by the one rule of ids (5.5 is no order 5); none when it does not read.
+std::optional<qint64> settlementIdIn(const Json &object, std::string_view key)
 {
-    if (!order || !order->is_object())
+    if (!object.is_object())
         return std::nullopt;
-    const std::optional<qint64> id = PosJsonReader::tolerant(*order).withNumericText().wholeNumber("id");
+    std::optional<qint64> id;
+    try {
+        id = PosJsonReader::tolerant(object).id(key);
+    } catch (const PosJsonTypeError &) {
+        return std::nullopt;
+    }
     if (!id || *id <= 0)
         return std::nullopt;
     return id;
+}
+
+std::optional<qint64> settlementOrderIdOf(const std::optional<Json> &order)
+{
+    return order ? settlementIdIn(*order, "id") : std::nullopt;
 }
 
 void settlementBindTable(PosDatabaseConnection &c, qint64 deliveredSeq, const QString &table, qint64 orderId)
@@ -42,12 +54,7 @@ void settlementBindTable(PosDatabaseConnection &c, qint64 deliveredSeq, const QS
 
 std::optional<qint64> PosSettlementOrder::of(const Json &payload)
 {
-    if (!payload.is_object())
-        return std::nullopt;
-    const std::optional<qint64> id = PosJsonReader::tolerant(payload).withNumericText().wholeNumber("order_id");
-    if (!id || *id <= 0)
-        return std::nullopt;
-    return id;
+    return settlementIdIn(payload, "order_id");
 }
 
 void PosSettlementOrder::bindAfter(PosDatabaseConnection &c, const QString &deliveredId, qint64 deliveredSeq,
