@@ -266,7 +266,8 @@ void queueStoreDeliver(PosDatabaseConnection &c, const MutationQueueStore::Sent 
         // of the row waits behind it.
         if (change) {
             PosLocalDatabase::writeSnapshot(c, *change, now);
-            PosSettlementOrder::bindAfter(c, row.id, row.seq, *change);
+            if (change->answered)
+                PosSettlementOrder::bindAfter(c, row.id, row.seq, *change);
         }
         if (next && !nextId.isEmpty()) {
             // A failing claim or read undoes only itself: the mark above stands.
@@ -423,10 +424,10 @@ QCoro::Task<void> MutationQueueStore::markUncertain(Sent row, Json payload, QStr
         c.inTransaction([&] {
             MutationQueueSql::setStatus(c, row.id, PosMutationStatus::synced, false, note, row.seq,
                                         MutationQueueSql::RefusalNotice::keep, payload);
-            if (change) {
+            // The order read back may be anyone's: a settlement queued behind names no order it
+            // did not name before, and is set aside when its turn comes.
+            if (change)
                 PosLocalDatabase::writeSnapshot(c, *change, now);
-                PosSettlementOrder::bindAfter(c, row.id, row.seq, *change);
-            }
         });
     };
     co_await m_db.run<void>(std::move(job));

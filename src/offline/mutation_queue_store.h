@@ -134,8 +134,8 @@ public:
     QCoro::Task<void> markUnanswered(Sent row, Json payload, bool notify = true);
     // Such a change whose outcome the server's state, read back, cannot tell (another change came
     // in between): never sent blind, so "synced", with `payload` and the note stored, the table's
-    // snapshot written as read back, and a notice kept for the cashier to check the table. In one
-    // full commit; announces.
+    // snapshot written as read back, and a notice kept for the cashier to check the table. No
+    // settlement behind it is bound to the order read back. In one full commit; announces.
     QCoro::Task<void> markUncertain(Sent row, Json payload, QString note, std::optional<PosLocalDatabase::SnapshotChange> snapshot);
     // The server holds the change: in one commit the row is marked synced and the table's
     // snapshot written or deleted (a failing snapshot write is logged and leaves the mark). Gives

@@ -99,8 +99,12 @@ PosConflictResolver::Rule PosConflictResolver::classify(PosMutationType type, co
             return {QStringLiteral("settle_idempotent"), true};
         // The order it names is settled already, or is not the table's open one: sent again, it
         // could only be refused again, or pay what the table holds by then.
-        if (settlementOrderRefused(status, refusal.body) || isWithoutOrder(error))
+        if (settlementOrderRefused(status, refusal.body))
             return {QStringLiteral("settle_order_not_open"), false, false, true, settlementOrderGoneNote};
+        // It names no order it can be matched to: sent, it would pay whatever the table holds.
+        // The server was not asked, so nothing says its order is gone.
+        if (isWithoutOrder(error))
+            return {QStringLiteral("settle_order_unmatched"), false, false, true, settlementOrderUnmatchedNote};
         return {QStringLiteral("settle_idempotent_settlement_id"), false};
     case PosMutationType::createOrder:
         // The server refused a repeat of items it already holds.

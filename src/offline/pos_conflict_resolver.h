@@ -24,8 +24,8 @@ public:
         // change is not on the server as it was made, and the cashier must hear of that.
         bool overrules = false;
         // Never sent again although the server does not hold it: a settlement whose order is
-        // no longer the table's open one (settled, or gone), or that names no order. Failed at
-        // once and told to the cashier, with `note` as its words when set.
+        // no longer the table's open one (settled, or gone), or that names no order it can be
+        // matched to. Failed at once and told to the cashier, with `note` as its words when set.
         bool final = false;
         QString note;
     };
@@ -33,6 +33,11 @@ public:
     // the screens tell it in the cashier's language.
     static inline const QString settlementOrderGoneNote =
         QStringLiteral("The order this settlement was made for is no longer open at its table: it was not paid onto another order.");
+    // The words kept for a settlement set aside because it names no order that can be matched (its
+    // order's id never came back readable): the server was not asked, so its order may well be
+    // open and unpaid.
+    static inline const QString settlementOrderUnmatchedNote =
+        QStringLiteral("The order this settlement was made for could not be matched, so nothing was paid: check the table before the guests leave.");
 
     // How a send of a queued change ended, by its failure (none: the server answered).
     enum class SendFailure {

@@ -42,7 +42,7 @@ void settlementBindTable(PosDatabaseConnection &c, qint64 deliveredSeq, const QS
         {table, PosMutationType(PosMutationType::settleOrder).wireName(), deliveredSeq});
     for (const QVariantMap &row : rows) {
         Json payload = PosJson::decode(row.value(QStringLiteral("payload")).toString());
-        if (!payload.is_object() || PosSettlementOrder::of(payload))
+        if (!PosSettlementOrder::namesNoOrder(payload))
             continue;
         payload["order_id"] = orderId;
         c.exec(QStringLiteral("UPDATE mutation_queue SET payload = ? WHERE id = ? AND seq = ?"),
@@ -55,6 +55,17 @@ void settlementBindTable(PosDatabaseConnection &c, qint64 deliveredSeq, const QS
 std::optional<qint64> PosSettlementOrder::of(const Json &payload)
 {
     return settlementIdIn(payload, "order_id");
+}
+
+bool PosSettlementOrder::namesNoOrder(const Json &payload)
+{
+    if (!payload.is_object())
+        return false;
+    try {
+        return PosJsonReader::tolerant(payload).id("order_id").value_or(0) == 0;
+    } catch (const PosJsonTypeError &) {
+        return false; // 5.5 names something, if not an order: it is not made to name another
+    }
 }
 
 void PosSettlementOrder::bindAfter(PosDatabaseConnection &c, const QString &deliveredId, qint64 deliveredSeq,

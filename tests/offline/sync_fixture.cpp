@@ -189,3 +189,26 @@ Json SyncFixture::addition(const QString &table, double qty)
 {
     return Json{{"table", table.toStdString()}, {"items", items(qty)}};
 }
+
+standin::Caller otherTerminal()
+{
+    standin::Caller caller;
+    caller.userId = 1;
+    return caller;
+}
+
+void onReadBack(SyncFixture &f, const QString &table, std::function<void()> act)
+{
+    auto posted = std::make_shared<bool>(false);
+    auto done = std::make_shared<bool>(false);
+    const QString path = QStringLiteral("/api/v1/pos/tables/") + table;
+    QObject::connect(&f.server, &standin::Server::requestReceived, &f.server, [&f, path, act = std::move(act), posted, done](int index) {
+        const standin::Request r = f.server.requests().at(index);
+        if (r.method == QLatin1String("POST") && r.path.startsWith(path + QLatin1Char('/')))
+            *posted = true;
+        if (*done || !*posted || r.method != QLatin1String("GET") || r.path != path)
+            return;
+        *done = true;
+        act();
+    });
+}

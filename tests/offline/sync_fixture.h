@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // A sync worker over the services fixture: the stand-in on loopback (signed in), a real database
@@ -70,3 +71,9 @@ private:
     QObject m_context;
     qint64 m_next = 0;
 };
+
+// A caller of the stand-in that is not this terminal.
+standin::Caller otherTerminal();
+// Runs `act` once, when the terminal first reads table `table` back after its change went out
+// (before that read is answered).
+void onReadBack(SyncFixture &f, const QString &table, std::function<void()> act);

@@ -14,30 +14,6 @@ namespace {
 const QString kJudgedItemsRoute = QStringLiteral("/api/v1/pos/tables/{table}/items");
 const QString kJudgedTransferRoute = QStringLiteral("/api/v1/pos/tables/{table}/transfer");
 
-standin::Caller otherTerminal()
-{
-    standin::Caller caller;
-    caller.userId = 1;
-    return caller;
-}
-
-// Runs `act` once, when the terminal first reads table `table` back after its change went out.
-void onReadBack(SyncFixture &f, const QString &table, std::function<void()> act)
-{
-    auto posted = std::make_shared<bool>(false);
-    auto done = std::make_shared<bool>(false);
-    const QString path = QStringLiteral("/api/v1/pos/tables/") + table;
-    QObject::connect(&f.server, &standin::Server::requestReceived, &f.server, [&f, path, act = std::move(act), posted, done](int index) {
-        const standin::Request r = f.server.requests().at(index);
-        if (r.method == QLatin1String("POST") && r.path.startsWith(path + QLatin1Char('/')))
-            *posted = true;
-        if (*done || !*posted || r.method != QLatin1String("GET") || r.path != path)
-            return;
-        *done = true;
-        act();
-    });
-}
-
 int posts(SyncFixture &f, const QString &path)
 {
     return int(f.server.requestsTo(QStringLiteral("POST"), path).size());

@@ -1,9 +1,13 @@
+#include "core/pos_network_exception.h"
 #include "offline/pos_conflict_resolver.h"
 #include "offline/pos_refused_changes.h"
+#include "offline/pos_unanswered_change.h"
+#include "services/api/pos_mutation_kinds.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
 #include "sync_fixture.h"
 
+#include <QCoroSignal>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -11,23 +15,43 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kOrderSettleRoute = QStringLiteral("/api/v1/pos/tables/{table}/settle");
-const QString kOrderSettlePath = QStringLiteral("/api/v1/pos/tables/3/settle");
 
-// A cash settlement of table 3 made while its order had no server id yet.
-TableSettleArgs settlementWithoutOrder(const QString &id)
+const QString kOrderItemsRoute = QStringLiteral("/api/v1/pos/tables/{table}/items");
+
+// A cash settlement of a table (3 unless named) made while its order had no server id yet.
+TableSettleArgs settlementWithoutOrder(const QString &id, const QString &table = QStringLiteral("3"))
 {
-    TableSettleArgs settle = SyncFixture::cashSettlement(QStringLiteral("3"), Json{{"id", 0}}, id);
+    TableSettleArgs settle = SyncFixture::cashSettlement(table, Json{{"id", 0}}, id);
     settle.orderId = 0;
     return settle;
 }
 
-// The "order_id" each settlement request of table 3 carried, 0 when none.
-QList<qint64> settledOrderIds(const SyncFixture &f)
+// The same settlement as a stored row holds it, naming `order` as its order.
+Json storedSettlement(const QString &id, const QString &table, const Json &order)
+{
+    Json payload = PosMutationKinds::settle(settlementWithoutOrder(id, table), false).payload;
+    payload["order_id"] = order;
+    return payload;
+}
+
+// The "order_id" each settlement request of a table carried, 0 when none.
+QList<qint64> settledOrderIds(const SyncFixture &f, qint64 table = 3)
 {
     QList<qint64> ids;
-    for (const standin::Request &r : f.server.requestsTo(QStringLiteral("POST"), kOrderSettlePath))
+    const QString path = QStringLiteral("/api/v1/pos/tables/%1/settle").arg(table);
+    for (const standin::Request &r : f.server.requestsTo(QStringLiteral("POST"), path))
         ids << r.json().value("order_id", qint64(0));
     return ids;
+}
+
+// An addition the server takes (on the order the table holds, or a new one) whose answer is then
+// lost, and whose table cannot be read back either: the engine is left with its own copy of the
+// table. It waits for `go`'s name to change before it fails.
+QCoro::Task<PosApiAnswer> additionTakenAnswerLost(standin::Restaurant *restaurant, QObject *go)
+{
+    restaurant->addItems(3, {standin::Restaurant::NewItem{101, 1.0, std::nullopt}}, std::nullopt, standin::Caller{});
+    co_await qCoro(go, &QObject::objectNameChanged);
+    throw PosNetworkException::unfinishedAnswer(300, 200, true).ofChange(true);
 }
 
 std::optional<PosMutationRecord> toldRefusal(SyncFixture &f, const QString &id)
@@ -139,8 +163,191 @@ private slots:
         QCOMPARE(f.restaurant.tableOrder(3)["order"]["status"], Json("open"));
         const std::optional<PosMutationRecord> told = toldRefusal(f, id);
         QVERIFY(told);
-        QCOMPARE(told->lastError(), std::optional<QString>(PosConflictResolver::settlementOrderGoneNote));
+        // Nothing asked the server: its order is not said to be gone.
+        QCOMPARE(told->lastError(), std::optional<QString>(PosConflictResolver::settlementOrderUnmatchedNote));
         QVERIFY(f.wakes.armed().isEmpty());
+    }
+
+    // A first addition at an empty table goes out and gets no answer (the server never took it);
+    // before the table is read back another terminal opens an order there. The addition is set
+    // aside: that order may be anyone's. The settlement queued behind the addition, made before
+    // the order had an id, is not bound to that order: never sent, set aside and told that its
+    // order could not be matched. The other terminal's order stays open and unpaid. Live, queued
+    // (either road of the sync worker), and judged on a later pass (the addition's earlier send
+    // went unanswered and its table could not be read then).
+    void aSettlementBehindASetAsideAdditionPaysNothing_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("live") << QStringLiteral("live");
+        QTest::newRow("queued, a run on the database thread") << QStringLiteral("line");
+        QTest::newRow("queued, the replay function") << QStringLiteral("replay");
+        QTest::newRow("judged on a later pass") << QStringLiteral("later");
+    }
+
+    void aSettlementBehindASetAsideAdditionPaysNothing()
+    {
+        QFETCH(QString, road);
+        SyncFixture f;
+        const QString table = QStringLiteral("5");
+        const QString id = QStringLiteral("5e771e00-0000-4000-8000-000000000091");
+        auto otherOpens = [&f] {
+            f.restaurant.addItems(5, {standin::Restaurant::NewItem{102, 2.0, std::nullopt}}, std::nullopt, otherTerminal());
+        };
+        if (road == QLatin1String("replay")) {
+            std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
+            f.makeWorker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); });
+        }
+        if (road == QLatin1String("live")) {
+            // The read back is held until the settlement is queued behind the addition.
+            f.server.setFault(QStringLiteral("POST"), kOrderItemsRoute, standin::Response::reset(), 1);
+            onReadBack(f, table, [&f, otherOpens] {
+                otherOpens();
+                f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/tables/5"), standin::Response::held(), 1);
+            });
+            QCoro::Task<PosTableOrderResponse> adding = f.tables->addTableItems(table, SyncFixture::items(1), 0, std::nullopt);
+            QTRY_COMPARE(f.server.heldCount(), 1);
+            QCOMPARE(runTask(f.tables->settleTable(settlementWithoutOrder(id, table))).json()["offline_queued"], Json(true));
+            f.server.releaseHeld();
+            const PosTableOrderResponse live = runTask(std::move(adding));
+            QVERIFY(PosUnansweredChange::isUnconfirmed(live.json()));
+        } else if (road == QLatin1String("later")) {
+            const Json addition = SyncFixture::addition(table, 1);
+            f.enqueue(PosMutationType::createOrder,
+                      PosUnansweredChange::marked(addition, PosUnansweredChange::basis(PosMutationType::createOrder, addition, std::nullopt)));
+            f.enqueue(PosMutationType::settleOrder, storedSettlement(id, table, 0), id);
+            otherOpens();
+        } else {
+            f.takeNetworkDown();
+            QCOMPARE(runTask(f.tables->addTableItems(table, SyncFixture::items(1), 0, std::nullopt)).json()["offline_queued"], Json(true));
+            QCOMPARE(runTask(f.tables->settleTable(settlementWithoutOrder(id, table))).json()["offline_queued"], Json(true));
+            f.server.clearFaults();
+            f.client->setAttemptTimeout(300ms);
+            f.server.setFault(QStringLiteral("POST"), kOrderItemsRoute, standin::Response::hang(), 1);
+            onReadBack(f, table, otherOpens);
+        }
+        f.flush();
+        f.flush();
+
+        QVERIFY(settledOrderIds(f, 5).isEmpty());
+        const Json other = f.restaurant.tableOrder(5)["order"];
+        QVERIFY(other.is_object());
+        QCOMPARE(other["status"], Json("open"));
+        QCOMPARE(SyncFixture::itemQuantity(other), 0.0);
+        QCOMPARE(f.status(id), QStringLiteral("failed"));
+        QCOMPARE(f.row(id)->payload().value("order_id", Json()), Json(0));
+        const std::optional<PosMutationRecord> told = toldRefusal(f, id);
+        QVERIFY(told);
+        QCOMPARE(told->lastError(), std::optional<QString>(PosConflictResolver::settlementOrderUnmatchedNote));
+        QCOMPARE(runTask(f.store->loadRefusals()).size(), 2); // the addition to check, and the settlement
+        QVERIFY(f.wakes.armed().isEmpty());
+        f.flush();
+        QVERIFY(settledOrderIds(f, 5).isEmpty());
+    }
+
+    // The addition that opens the order reaches the server, but the order its answer names does
+    // not read (an id 5.5, or no order at all): the settlement behind it cannot be bound. It is
+    // never sent, and the cashier is told that its order could not be matched, not that it is
+    // gone: the order the addition opened is open and unpaid.
+    void aSettlementWhoseOrderDidNotReadIsToldSo_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("answer");
+        for (const char *road : {"line", "replay"}) {
+            QTest::addRow("%s, order id 5.5", road) << QString::fromLatin1(road) << QStringLiteral("id 5.5");
+            QTest::addRow("%s, order null", road) << QString::fromLatin1(road) << QStringLiteral("null");
+            QTest::addRow("%s, no order", road) << QString::fromLatin1(road) << QStringLiteral("none");
+        }
+    }
+
+    void aSettlementWhoseOrderDidNotReadIsToldSo()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, answer);
+        SyncFixture f;
+        const QString id = QStringLiteral("5e771e00-0000-4000-8000-000000000092");
+        if (road == QLatin1String("replay")) {
+            std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
+            f.makeWorker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); });
+        }
+        f.takeNetworkDown();
+        QCOMPARE(runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(1), 0, std::nullopt)).json()["offline_queued"],
+                 Json(true));
+        QCOMPARE(runTask(f.tables->settleTable(settlementWithoutOrder(id))).json()["offline_queued"], Json(true));
+        f.server.clearFaults();
+        f.server.decorate(QStringLiteral("POST"), kOrderItemsRoute, [answer](standin::Response r) {
+            Json body = Json::parse(r.body.toStdString());
+            if (answer == QLatin1String("id 5.5"))
+                body["order"]["id"] = 5.5;
+            else if (answer == QLatin1String("null"))
+                body["order"] = nullptr;
+            else
+                body.erase("order");
+            r.body = QByteArray::fromStdString(body.dump());
+            return r;
+        });
+        f.flush();
+        f.flush();
+
+        QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/3/items")).size(), 1);
+        QVERIFY(settledOrderIds(f).isEmpty());
+        const Json order = f.restaurant.tableOrder(3)["order"];
+        QVERIFY(order.is_object());
+        QCOMPARE(order["status"], Json("open"));
+        QCOMPARE(SyncFixture::itemQuantity(order), 1.0);
+        QCOMPARE(f.status(id), QStringLiteral("failed"));
+        const std::optional<PosMutationRecord> told = toldRefusal(f, id);
+        QVERIFY(told);
+        QCOMPARE(told->lastError(), std::optional<QString>(PosConflictResolver::settlementOrderUnmatchedNote));
+        QVERIFY(f.wakes.armed().isEmpty());
+    }
+
+    // A stored settlement whose order id is 5.5 names something that is no order: it is not
+    // bound to the order the addition before it opened (it did not name none), and never sent.
+    void aStoredSettlementOfOrder5Point5IsNeitherBoundNorSent()
+    {
+        SyncFixture f;
+        const QString id = QStringLiteral("5e771e00-0000-4000-8000-000000000093");
+        f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 1));
+        f.enqueue(PosMutationType::settleOrder, storedSettlement(id, QStringLiteral("3"), 5.5), id);
+        f.flush();
+        f.flush();
+
+        const Json order = f.restaurant.tableOrder(3)["order"];
+        QVERIFY(order.is_object());
+        QCOMPARE(SyncFixture::itemQuantity(order), 1.0);
+        QVERIFY(settledOrderIds(f).isEmpty());
+        QCOMPARE(order["status"], Json("open"));
+        QCOMPARE(f.row(id)->payload()["order_id"], Json(5.5));
+        QCOMPARE(f.status(id), QStringLiteral("failed"));
+        QVERIFY(toldRefusal(f, id));
+    }
+
+    // An addition the server took whose answer was lost, and whose table could not be read back:
+    // the order the engine keeps is its own copy, whose id is a guess (the table's number for a
+    // table that had no order). The settlement queued behind is not bound to it: never sent, told.
+    void aSettlementIsNotBoundToAnOrderTheServerDidNotAnswer()
+    {
+        SyncFixture f;
+        const QString id = QStringLiteral("5e771e00-0000-4000-8000-000000000094");
+        QObject go;
+        standin::Restaurant *restaurant = &f.restaurant;
+        QCoro::Task<Json> adding = f.engine->execute([restaurant, &go](Json) { return additionTakenAnswerLost(restaurant, &go); },
+                                                     SyncFixture::addition(QStringLiteral("3"), 1), PosMutationType::createOrder);
+        QTRY_VERIFY(f.restaurant.tableOrder(3)["order"].is_object());
+        QCOMPARE(runTask(f.tables->settleTable(settlementWithoutOrder(id))).json()["offline_queued"], Json(true));
+        go.setObjectName(QStringLiteral("go"));
+        const Json added = runTask(std::move(adding));
+        QVERIFY(added.contains("order"));
+        f.flush();
+        f.flush();
+
+        QVERIFY(settledOrderIds(f).isEmpty());
+        QCOMPARE(f.restaurant.tableOrder(3)["order"]["status"], Json("open"));
+        QCOMPARE(f.row(id)->payload().value("order_id", Json()), Json(0));
+        QCOMPARE(f.status(id), QStringLiteral("failed"));
+        const std::optional<PosMutationRecord> told = toldRefusal(f, id);
+        QVERIFY(told);
+        QCOMPARE(told->lastError(), std::optional<QString>(PosConflictResolver::settlementOrderUnmatchedNote));
     }
 };
 

@@ -55,11 +55,14 @@ QString PosRefusedChangesBanner::noticeText(const PosL10n &l10n, const PosRefuse
 {
     // Table names and the server's words may be of either script: each keeps its own order.
     QString text = kindText(l10n, notice.type) + QStringLiteral(" — ") + PosBidi::isolate(posTableDisplay(l10n, notice.table));
-    // A settlement set aside because its order is no longer the table's: said in the cashier's
-    // language.
-    const bool orderGone = notice.type == PosMutationType::settleOrder && notice.words == PosConflictResolver::settlementOrderGoneNote;
+    // A settlement set aside because its order is no longer the table's, or because it names no
+    // order it could be matched to: said in the cashier's language.
+    const bool settlement = notice.type == PosMutationType::settleOrder;
+    const bool orderGone = settlement && notice.words == PosConflictResolver::settlementOrderGoneNote;
+    const bool unmatched = settlement && notice.words == PosConflictResolver::settlementOrderUnmatchedNote;
     const QString words = notice.unconfirmed ? l10n.t(QStringLiteral("sync.mayNotHaveReached"))
                           : orderGone        ? l10n.t(QStringLiteral("sync.settlementOrderGone"))
+                          : unmatched        ? l10n.t(QStringLiteral("sync.settlementOrderUnmatched"))
                                              : cutWords(notice.words);
     if (!words.isEmpty())
         text += QStringLiteral(" — ") + PosBidi::isolate(words);

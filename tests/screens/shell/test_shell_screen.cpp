@@ -542,7 +542,7 @@ private slots:
     {
         QTest::addColumn<PosLocale>("locale");
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("status"); // 0: the order settled on another terminal
+        QTest::addColumn<int>("status"); // 0: the order settled on another terminal; -1: made naming no order
         QTest::addColumn<int>("sends");
         QTest::addColumn<QString>("shown");
         const QString closed = QStringLiteral("The order is no longer open on this table.");
@@ -562,6 +562,14 @@ private slots:
         QTest::newRow("ar, settlement, settled elsewhere")
             << PosLocale::ar << "settlement" << 0 << 1
             << QStringLiteral("محاسبة — طاولة D2 — لم يعد طلبها مفتوحاً على الطاولة، ولم يُدفع شيء على طلب آخر");
+        // A settlement that names no order it could be matched to: never sent, and not said to
+        // be gone, since nobody asked the server.
+        QTest::newRow("en, settlement, names no order")
+            << PosLocale::en << "settlement" << -1 << 0
+            << QStringLiteral("Settlement — Table D2 — its order could not be matched, so nothing was paid; check the table before the guests leave");
+        QTest::newRow("ar, settlement, names no order")
+            << PosLocale::ar << "settlement" << -1 << 0
+            << QStringLiteral("محاسبة — طاولة D2 — تعذّرت مطابقة طلبها فلم يُدفع شيء؛ راجع الطاولة قبل مغادرة الضيوف");
     }
     void theRefusedQueuedChange()
     {
@@ -592,7 +600,7 @@ private slots:
             queued = runTask(rig.f.api->transferTableLines(key, QStringLiteral("11"), {lineId}, orderId));
         } else if (kind == QLatin1String("settlement")) {
             route = QStringLiteral("/settle");
-            queued = runTask(rig.f.api->settleTable(shellCashSettlement(key, orderId, QStringLiteral("s-d2-refused"))));
+            queued = runTask(rig.f.api->settleTable(shellCashSettlement(key, status < 0 ? 0 : orderId, QStringLiteral("s-d2-refused"))));
         } else {
             route = QStringLiteral("/dispatch");
             queued = runTask(rig.f.api->dispatchTable(key, orderId));
@@ -604,7 +612,7 @@ private slots:
         rig.f.server.clearFaults();
         if (status == 0)
             rig.f.settleElsewhere(tableId, orderId);
-        else
+        else if (status > 0)
             rig.f.server.setFault(method, path, standin::Response::json(Json{{"message", shown.section(QStringLiteral(" — "), 2).toStdString()}}, status));
 
         // The queue sends it again until the server's refusal is final.

@@ -235,6 +235,23 @@ private slots:
             shellShot(rig.window.get(), QStringLiteral("shell-settlement-order-gone-") + tag);
         }
         {
+            // A queued settlement set aside because it names no order it could be matched to.
+            ShellRig rig(arabic ? PosLocale::ar : PosLocale::en);
+            PosOfflineContext &offline = *rig.bundle->api->engine->context();
+            const PosMutationRecord record = PosMutationRecord::create(
+                QStringLiteral("settle-unmatched-1"), PosMutationType::settleOrder,
+                Json{{"table", "10"}, {"order_id", 0}, {"settlement_id", "settle-unmatched-1"}}, QDateTime::currentDateTimeUtc());
+            runTask(offline.store.enqueue(record));
+            QVERIFY(runTask(offline.store.claim(record.id())));
+            const qint64 seq = runTask(offline.store.load(record.id()))->queueSeq();
+            runTask(offline.store.markFailed({record.id(), seq}, PosConflictResolver::settlementOrderUnmatchedNote));
+            PosShellScreen *shell = rig.open(ShellRig::owner(), size);
+            QTRY_VERIFY(shell->refusedChangesBanner()->isVisible());
+            const QStringList cut = PosCutText::cutCaptions(shell->refusedChangesBanner());
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+            shellShot(rig.window.get(), QStringLiteral("shell-settlement-order-unmatched-") + tag);
+        }
+        {
             // Signing out while a settlement waits in the queue: the ring with its note while the
             // server hears of it, then the note once more over the login page.
             ShellRig rig(arabic ? PosLocale::ar : PosLocale::en);
