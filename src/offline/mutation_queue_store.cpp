@@ -266,8 +266,7 @@ void queueStoreDeliver(PosDatabaseConnection &c, const MutationQueueStore::Sent 
         // of the row waits behind it.
         if (change) {
             PosLocalDatabase::writeSnapshot(c, *change, now);
-            if (change->answered)
-                PosSettlementOrder::bindAfter(c, row.id, row.seq, *change);
+            PosSettlementOrder::bindAfter(c, row.id, row.seq, *change);
         }
         if (next && !nextId.isEmpty()) {
             // A failing claim or read undoes only itself: the mark above stands.

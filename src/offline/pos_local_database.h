@@ -74,9 +74,6 @@ public:
         // The open order of another table the change reached (a transfer's destination), written
         // as that table's snapshot too.
         std::optional<std::pair<QString, Json>> other = std::nullopt;
-        // The orders are the server's answer to the change; false for the copy this terminal made
-        // when that answer was lost, whose id is its own guess: no settlement is bound to it.
-        bool answered = true;
     };
     // Writes it inside the caller's transaction, in a savepoint: a failing write is logged and
     // undone alone, the rest of the transaction goes on.

@@ -251,11 +251,9 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     // delivered, never sent again; the screen shows the order as this terminal sees it until it
     // reads the table again (the table is announced as reconciled below). That order is the one
     // written with the row: patched again, it would hold the change twice.
-    bool answerLost = false;
     if (failure && PosConflictResolver::sendFailureOf(failure) == PosConflictResolver::SendFailure::applied) {
         failure = nullptr;
         delivered = Json{{"order", patched.order}};
-        answerLost = true;
     }
 
     // It went out and got no answer, and what the server holds does not tell whether it took it:
@@ -311,9 +309,7 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
 
     // The server has the change: the row says so in the same commit as the merged snapshot, and a
     // snapshot that cannot be written does not undo the mark.
-    std::optional<PosLocalDatabase::SnapshotChange> snapshot = PosStateReconciler::snapshotOf(record, body);
-    if (snapshot && answerLost)
-        snapshot->answered = false; // the order this terminal shows, not the server's
+    const std::optional<PosLocalDatabase::SnapshotChange> snapshot = PosStateReconciler::snapshotOf(record, body);
     std::optional<QSet<QString>> pending;
     bool saved = false;
     try {

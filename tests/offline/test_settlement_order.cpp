@@ -1,4 +1,3 @@
-#include "core/pos_network_exception.h"
 #include "offline/pos_conflict_resolver.h"
 #include "offline/pos_refused_changes.h"
 #include "offline/pos_unanswered_change.h"
@@ -7,7 +6,6 @@
 #include "support/test_registry.h"
 #include "sync_fixture.h"
 
-#include <QCoroSignal>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -15,7 +13,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kOrderSettleRoute = QStringLiteral("/api/v1/pos/tables/{table}/settle");
-
 const QString kOrderItemsRoute = QStringLiteral("/api/v1/pos/tables/{table}/items");
 
 // A cash settlement of a table (3 unless named) made while its order had no server id yet.
@@ -42,16 +39,6 @@ QList<qint64> settledOrderIds(const SyncFixture &f, qint64 table = 3)
     for (const standin::Request &r : f.server.requestsTo(QStringLiteral("POST"), path))
         ids << r.json().value("order_id", qint64(0));
     return ids;
-}
-
-// An addition the server takes (on the order the table holds, or a new one) whose answer is then
-// lost, and whose table cannot be read back either: the engine is left with its own copy of the
-// table. It waits for `go`'s name to change before it fails.
-QCoro::Task<PosApiAnswer> additionTakenAnswerLost(standin::Restaurant *restaurant, QObject *go)
-{
-    restaurant->addItems(3, {standin::Restaurant::NewItem{101, 1.0, std::nullopt}}, std::nullopt, standin::Caller{});
-    co_await qCoro(go, &QObject::objectNameChanged);
-    throw PosNetworkException::unfinishedAnswer(300, 200, true).ofChange(true);
 }
 
 std::optional<PosMutationRecord> toldRefusal(SyncFixture &f, const QString &id)
@@ -318,32 +305,6 @@ private slots:
         QVERIFY(settledOrderIds(f).isEmpty());
         QCOMPARE(order["status"], Json("open"));
         QCOMPARE(f.row(id)->payload()["order_id"], Json(5.5));
-        QCOMPARE(f.status(id), QStringLiteral("failed"));
-        QVERIFY(toldRefusal(f, id));
-    }
-
-    // An addition the server took whose answer was lost, and whose table could not be read back:
-    // the order the engine keeps is its own copy, whose id is a guess (the table's number for a
-    // table that had no order). The settlement queued behind is not bound to it: never sent, told.
-    void aSettlementIsNotBoundToAnOrderTheServerDidNotAnswer()
-    {
-        SyncFixture f;
-        const QString id = QStringLiteral("5e771e00-0000-4000-8000-000000000094");
-        QObject go;
-        standin::Restaurant *restaurant = &f.restaurant;
-        QCoro::Task<Json> adding = f.engine->execute([restaurant, &go](Json) { return additionTakenAnswerLost(restaurant, &go); },
-                                                     SyncFixture::addition(QStringLiteral("3"), 1), PosMutationType::createOrder);
-        QTRY_VERIFY(f.restaurant.tableOrder(3)["order"].is_object());
-        QCOMPARE(runTask(f.tables->settleTable(settlementWithoutOrder(id))).json()["offline_queued"], Json(true));
-        go.setObjectName(QStringLiteral("go"));
-        const Json added = runTask(std::move(adding));
-        QVERIFY(added.contains("order"));
-        f.flush();
-        f.flush();
-
-        QVERIFY(settledOrderIds(f).isEmpty());
-        QCOMPARE(f.restaurant.tableOrder(3)["order"]["status"], Json("open"));
-        QCOMPARE(f.row(id)->payload().value("order_id", Json()), Json(0));
         QCOMPARE(f.status(id), QStringLiteral("failed"));
         const std::optional<PosMutationRecord> told = toldRefusal(f, id);
         QVERIFY(told);
