@@ -21,6 +21,12 @@ QString cutWords(const QString &words)
     return trimmed.left(PosRefusedChangesBanner::wordsShown).trimmed() + QChar(0x2026);
 }
 
+// A settlement set aside here, without asking the server: it names no order it could be matched to.
+bool isUnmatchedSettlement(const PosRefusedChangeNotice &notice)
+{
+    return notice.type == PosMutationType::settleOrder && notice.words == PosConflictResolver::settlementOrderUnmatchedNote;
+}
+
 } // namespace
 
 PosRefusedChangesBanner::PosRefusedChangesBanner(QWidget *parent)
@@ -57,13 +63,11 @@ QString PosRefusedChangesBanner::noticeText(const PosL10n &l10n, const PosRefuse
     QString text = kindText(l10n, notice.type) + QStringLiteral(" — ") + PosBidi::isolate(posTableDisplay(l10n, notice.table));
     // A settlement set aside because its order is no longer the table's, or because it names no
     // order it could be matched to: said in the cashier's language.
-    const bool settlement = notice.type == PosMutationType::settleOrder;
-    const bool orderGone = settlement && notice.words == PosConflictResolver::settlementOrderGoneNote;
-    const bool unmatched = settlement && notice.words == PosConflictResolver::settlementOrderUnmatchedNote;
-    const QString words = notice.unconfirmed ? l10n.t(QStringLiteral("sync.mayNotHaveReached"))
-                          : orderGone        ? l10n.t(QStringLiteral("sync.settlementOrderGone"))
-                          : unmatched        ? l10n.t(QStringLiteral("sync.settlementOrderUnmatched"))
-                                             : cutWords(notice.words);
+    const bool orderGone = notice.type == PosMutationType::settleOrder && notice.words == PosConflictResolver::settlementOrderGoneNote;
+    const QString words = notice.unconfirmed              ? l10n.t(QStringLiteral("sync.mayNotHaveReached"))
+                          : orderGone                     ? l10n.t(QStringLiteral("sync.settlementOrderGone"))
+                          : isUnmatchedSettlement(notice) ? l10n.t(QStringLiteral("sync.settlementOrderUnmatched"))
+                                                          : cutWords(notice.words);
     if (!words.isEmpty())
         text += QStringLiteral(" — ") + PosBidi::isolate(words);
     if (notice.triedAgain)
@@ -81,10 +85,10 @@ void PosRefusedChangesBanner::showState(const QList<PosRefusedChangeNotice> &fir
 
 void PosRefusedChangesBanner::retranslate(const PosL10n &l10n)
 {
-    // Changes that may have reached the server are not called refused.
+    // Changes that may have reached the server, or were never sent to it, are not called refused.
     bool unconfirmed = false;
     for (const PosRefusedChangeNotice &notice : std::as_const(m_first))
-        unconfirmed = unconfirmed || notice.unconfirmed;
+        unconfirmed = unconfirmed || notice.unconfirmed || isUnmatchedSettlement(notice);
     const QString title = l10n.t(unconfirmed ? QStringLiteral("sync.checkTitle") : QStringLiteral("sync.refusedTitle"));
     titleLabel()->setText(title + QStringLiteral(" (") + PosBidi::isolateLtr(QString::number(m_total)) + QLatin1Char(')'));
     // One refusal a line, an ellipsis for those beyond the first, the advice last: to check the

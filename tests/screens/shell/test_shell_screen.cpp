@@ -629,6 +629,9 @@ private slots:
         const QString words = shown.section(QStringLiteral(" — "), 2);
         const auto shownText = [&rig, words] { return shellShownTextWith(rig, words); };
         QTRY_VERIFY(shownText().split(QLatin1Char('\n')).contains(shown));
+        // Never sent, so not called refused by the server.
+        const QString title = shellT(status < 0 ? "sync.checkTitle" : "sync.refusedTitle");
+        QVERIFY(!shellShownTextWith(rig, title + QStringLiteral(" (1)")).isEmpty());
         auto *page = new QWidget;
         posRunDetached([](PosPageStack *stack, QWidget *page) -> QCoro::Task<void> { co_await stack->push(page); }(rig.stack, page),
                        QStringLiteral("test: "));
