@@ -103,6 +103,9 @@ private:
         std::optional<Json> order;
     };
     static AnswerCopy answerCopy(const PosMutationRecord &record, const std::optional<Json> &answer);
+    // An order answered for a table, as its copy (a kitchen send's lines marked sent when
+    // `dispatched`): none for a finished order or one that does not read. Never throws.
+    static std::optional<Json> copyOf(Json order, const QString &tableKey, bool dispatched);
     // The change applied to the order; an addition takes its line ids from `lineIds`, in turn.
     static Json patchedOrder(Json order, const Json &payload, PosMutationType kind, const QList<qint64> &lineIds);
     static Json wrapped(Json answer, Json order);
