@@ -96,6 +96,29 @@ void checkSetAside(SyncFixture &f, const QString &road, const std::optional<PosT
 }
 
 
+// Table 3's whole order, opened on the server with its copy held here, moved to table 4 by the
+// road, its request meeting `fault`; `meanwhile` is given the order before the move is made. The
+// live answer, on the live road.
+std::optional<PosTableOrderResponse> moveWholeTable(SyncFixture &f, const QString &road, standin::Response fault,
+                                                    const std::function<void(const Json &order)> &meanwhile = {})
+{
+    const Json order = f.openOrder(QStringLiteral("3"));
+    runTask(f.offline->db.upsertOrderSnapshot(QStringLiteral("3"), order));
+    QList<qint64> lines;
+    Json ids = Json::array();
+    for (const Json &line : order["items"]) {
+        lines << line["id"].get<qint64>();
+        ids.push_back(line["id"]);
+    }
+    f.server.setFault(QStringLiteral("POST"), kJudgedTransferRoute, std::move(fault), 1);
+    if (meanwhile)
+        meanwhile(order);
+    if (road == QLatin1String("live"))
+        return runTask(f.tables->transferTableLines(QStringLiteral("3"), QStringLiteral("4"), lines, order["id"].get<qint64>()));
+    f.enqueue(PosMutationType::transferTable, Json{{"from_table", "3"}, {"to_table", "4"}, {"line_ids", ids}, {"order_id", order["id"]}});
+    return std::nullopt;
+}
+
 // Where the first request of `method` to `path` stands among the requests the server got; -1 when none came.
 qsizetype firstRequest(SyncFixture &f, const QString &method, const QString &path)
 {
@@ -251,24 +274,12 @@ private slots:
         QFETCH(QString, road);
         SyncFixture f;
         useRoad(f, road);
-        const Json order = f.openOrder(QStringLiteral("3"));
-        runTask(f.offline->db.upsertOrderSnapshot(QStringLiteral("3"), order));
-        QList<qint64> lines;
-        Json ids = Json::array();
-        for (const Json &line : order["items"]) {
-            lines << line["id"].get<qint64>();
-            ids.push_back(line["id"]);
-        }
-        f.server.setFault(QStringLiteral("POST"), kJudgedTransferRoute, standin::Response::hang(), 1);
-        onReadBack(f, QStringLiteral("3"), [&f, order] {
-            f.restaurant.releaseTable(3, QStringLiteral("paid"), order["id"].get<qint64>(), otherTerminal());
-        });
-
-        std::optional<PosTableOrderResponse> live;
-        if (road == QLatin1String("live"))
-            live = runTask(f.tables->transferTableLines(QStringLiteral("3"), QStringLiteral("4"), lines, order["id"].get<qint64>()));
-        else
-            f.enqueue(PosMutationType::transferTable, Json{{"from_table", "3"}, {"to_table", "4"}, {"line_ids", ids}, {"order_id", order["id"]}});
+        const std::optional<PosTableOrderResponse> live =
+            moveWholeTable(f, road, standin::Response::hang(), [&f](const Json &order) {
+                onReadBack(f, QStringLiteral("3"), [&f, order] {
+                    f.restaurant.releaseTable(3, QStringLiteral("paid"), order["id"].get<qint64>(), otherTerminal());
+                });
+            });
         checkSetAside(f, road, live);
         if (QTest::currentTestFailed())
             return;
@@ -355,21 +366,7 @@ private slots:
         QFETCH(QString, road);
         SyncFixture f;
         useRoad(f, road);
-        const Json order = f.openOrder(QStringLiteral("3"));
-        runTask(f.offline->db.upsertOrderSnapshot(QStringLiteral("3"), order));
-        QList<qint64> lines;
-        Json ids = Json::array();
-        for (const Json &line : order["items"]) {
-            lines << line["id"].get<qint64>();
-            ids.push_back(line["id"]);
-        }
-        f.server.setFault(QStringLiteral("POST"), kJudgedTransferRoute, standin::Response::silentAfterRoute(), 1);
-
-        std::optional<PosTableOrderResponse> live;
-        if (road == QLatin1String("live"))
-            live = runTask(f.tables->transferTableLines(QStringLiteral("3"), QStringLiteral("4"), lines, order["id"].get<qint64>()));
-        else
-            f.enqueue(PosMutationType::transferTable, Json{{"from_table", "3"}, {"to_table", "4"}, {"line_ids", ids}, {"order_id", order["id"]}});
+        const std::optional<PosTableOrderResponse> live = moveWholeTable(f, road, standin::Response::silentAfterRoute());
         checkJudgedMade(f, road, live);
         if (QTest::currentTestFailed())
             return;
