@@ -412,6 +412,30 @@ private slots:
         QCOMPARE(sql.value(QStringLiteral("SELECT COUNT(*) FROM local_order_snapshots WHERE table_key = '4'")).toInt(), 0);
     }
 
+    // A move found made stands for its answer with the table it went to, named by the one rule of
+    // ids: a stored target 4.5 names no table 4, whose copy would be written from the move.
+    void aMoveFoundMadeNamesItsTargetByTheRuleOfIds_data()
+    {
+        QTest::addColumn<QString>("toTable");
+        QTest::addColumn<qint64>("target");
+        QTest::newRow("text") << "\"4\"" << qint64(4);
+        QTest::newRow("a number") << "4" << qint64(4);
+        QTest::newRow("4.5") << "4.5" << qint64(0);
+        QTest::newRow("text 4.5") << "\"4.5\"" << qint64(0);
+    }
+
+    void aMoveFoundMadeNamesItsTargetByTheRuleOfIds()
+    {
+        QFETCH(QString, toTable);
+        QFETCH(qint64, target);
+        const Json payload{{"from_table", "3"}, {"to_table", Json::parse(toTable.toStdString())}, {"line_ids", Json::array({11})}};
+        const PosChangeCheck check = PosUnansweredChange::check(PosMutationType::transferTable, payload, Json{{"known", true}, {"order", true}});
+        QVERIFY(check.answerOf);
+        const Json answer = check.answerOf(Json{{"table_id", 3}, {"order", nullptr}});
+        QCOMPARE(answer.value("to_table_id", qint64(0)), target);
+        QCOMPARE(answer.contains("to_table_id"), target != 0);
+    }
+
     // The server took the change and its answer is lost; the table read back holds the same order
     // at the version it had before, with the change's effect there (a server that does not raise
     // the version on every change, one that gives only "updated_at" in whole seconds, or a version
