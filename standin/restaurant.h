@@ -248,6 +248,11 @@ public:
     // How the floor plan writes the ids of its floors and tables: as JSON numbers, or as integer
     // text the way servers built on PHP send them ("5").
     void setFloorPlanIdsAsText(bool asText) { m_floorPlanIdsAsText = asText; }
+    // How an order says which state it is in: a "state_version" raised by every change, one that
+    // a change leaves as it was (a server that does not raise it every time), or no version at
+    // all, only its "updated_at" in whole seconds.
+    enum class OrderVersions { raised, unraised, updatedAtOnly };
+    void setOrderVersions(OrderVersions form) { m_orderVersions = form; }
     // A guest places an order online (a delivery, or a dine-in order for a table); for the demo and
     // the poller tests. Returns the order id.
     // `channel` is the order's "order_channel": "web" when blank.
@@ -633,6 +638,7 @@ private:
     bool m_debtTypesInAnswer = true;
     OnlineFigures m_onlineFigures = OnlineFigures::numbers;
     bool m_floorPlanIdsAsText = false;
+    OrderVersions m_orderVersions = OrderVersions::raised;
     QList<KitchenVoid> m_voids;
     QList<DebtAccount> m_debtAccounts;
     QHash<QString, qint64> m_settlements; // settlement id -> order id

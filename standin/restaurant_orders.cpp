@@ -92,7 +92,8 @@ Restaurant::Line *Restaurant::line(Order &order, qint64 lineId)
 
 void Restaurant::touch(Order &order)
 {
-    ++order.version;
+    if (m_orderVersions == OrderVersions::raised)
+        ++order.version;
     order.updatedAt = now();
 }
 
@@ -203,6 +204,8 @@ Json Restaurant::orderJson(const Order &order, const QList<Line> &lines) const
            {"confirmed_at", order.confirmedAt ? ju::iso(*order.confirmedAt) : Json(nullptr)},
            {"cashier_name", ju::textOrNull(order.cashierName)},
            {"pos_register_id", ju::optional(order.registerId)}};
+    if (m_orderVersions == OrderVersions::updatedAtOnly)
+        j.erase("state_version");
     if (order.payment) {
         j["pos_settlement_id"] = s(order.payment->settlementId);
         j["settlement_type"] = s(order.payment->type);

@@ -301,6 +301,8 @@ void PosLocalDatabase::writeSnapshot(PosDatabaseConnection &c, const SnapshotCha
             c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {change.tableKey});
         if (change.other)
             c.exec(kSnapshotUpsert, {change.other->first, QString::fromStdString(change.other->second.dump()), now});
+        else if (!change.otherDropped.isEmpty())
+            c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {change.otherDropped});
     });
     if (!failed)
         return;

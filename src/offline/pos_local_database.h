@@ -74,6 +74,9 @@ public:
         // The open order of another table the change reached (a transfer's destination), written
         // as that table's snapshot too.
         std::optional<std::pair<QString, Json>> other = std::nullopt;
+        // Another table the change reached whose answered order is not kept (finished, or it does not
+        // read): its snapshot is deleted.
+        QString otherDropped = QString();
     };
     // Writes it inside the caller's transaction, in a savepoint: a failing write is logged and
     // undone alone, the rest of the transaction goes on.

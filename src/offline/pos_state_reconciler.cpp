@@ -1,6 +1,7 @@
 #include "offline/pos_state_reconciler.h"
 
 #include "core/pos_json_reader.h"
+#include "core/pos_json_type_error.h"
 #include "domain/mappers/pos_mapper_support.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/pos_local_database.h"
@@ -292,28 +293,35 @@ QCoro::Task<Json> PosStateReconciler::wrapOfflineResponse(Json payload, Json ans
     co_return wrapQueued(payload, std::move(answer), kind, std::move(order));
 }
 
-PosStateReconciler::AnswerCopy PosStateReconciler::answerCopy(const PosMutationRecord &record, const std::optional<Json> &answer)
+std::optional<Json> PosStateReconciler::copyOf(Json order, const QString &tableKey, bool dispatched)
 {
-    AnswerCopy copy;
-    if (!answer || !answer->is_object() || !answer->contains("order") || !(*answer)["order"].is_object())
-        return copy;
-    copy.changes = true;
     try {
-        Json order = (*answer)["order"];
         PosMapperSupport::checkHoldableOrder(order);
-        if (record.type() == PosMutationType::printJob && integerOf(answer->value("printed_count", Json(0))).value_or(0) > 0)
+        if (dispatched)
             order = kitchenDispatchPatch(std::move(order));
         // Finished orders are never kept.
         if (!isFinishedOrder(order))
-            copy.order = std::move(order);
+            return order;
     } catch (const std::exception &e) {
         // The server has the change whatever its answer holds. Its order does not read ("12kg",
         // "1e19"): no copy, and the table is read from the server again. The copy from before the
         // change is not kept either: it would pass for the server's order and be judged as the
         // basis of the table's next change.
         qWarning().noquote() << QStringLiteral("PosStateReconciler: the order answered to a change of table %1 does not read; no copy kept: %2")
-                                    .arg(record.table(), QString::fromUtf8(e.what()));
+                                    .arg(tableKey, QString::fromUtf8(e.what()));
     }
+    return std::nullopt;
+}
+
+PosStateReconciler::AnswerCopy PosStateReconciler::answerCopy(const PosMutationRecord &record, const std::optional<Json> &answer)
+{
+    AnswerCopy copy;
+    if (!answer || !answer->is_object() || !answer->contains("order") || !(*answer)["order"].is_object())
+        return copy;
+    copy.changes = true;
+    const bool dispatched =
+        record.type() == PosMutationType::printJob && integerOf(answer->value("printed_count", Json(0))).value_or(0) > 0;
+    copy.order = copyOf((*answer)["order"], record.table(), dispatched);
     return copy;
 }
 
@@ -337,18 +345,30 @@ std::optional<PosLocalDatabase::SnapshotChange> PosStateReconciler::snapshotOf(c
     AnswerCopy copy = answerCopy(record, answer);
     // A transfer changed the order of the table the lines went to as well: its next change is
     // judged against that order, should its answer be lost.
-    const PosJsonReader read = PosJsonReader::tolerant(answer).withNumericText();
-    const std::optional<qint64> to = read.wholeNumber("to_table_id");
+    const PosJsonReader read = PosJsonReader::tolerant(answer);
+    std::optional<qint64> to;
+    try {
+        to = read.id("to_table_id");
+    } catch (const PosJsonTypeError &) {
+        // 4.5 names no table 4.
+    }
     const Json *toOrder = read.object("to_order");
     const bool transfer = record.type() == PosMutationType::transferTable;
-    const bool target = transfer && to && toOrder && !isFinishedOrder(*toOrder);
+    const bool target = transfer && to && toOrder;
     // A move that took the table's last lines leaves it no order.
     const bool emptied = transfer && read.contains("order") && read.isMissingOrNull("order");
     if (!copy.changes && !(target && emptied))
         return std::nullopt;
     PosLocalDatabase::SnapshotChange change{record.table(), std::move(copy.order), std::nullopt};
-    if (target)
-        change.other = std::make_pair(QString::number(*to), *toOrder);
+    if (target) {
+        // The target's order is kept by the rules the table's own is; one they refuse leaves the
+        // target no copy (its older one is no longer the server's order).
+        const QString targetKey = QString::number(*to);
+        if (std::optional<Json> order = copyOf(*toOrder, targetKey, false))
+            change.other = std::make_pair(targetKey, std::move(*order));
+        else
+            change.otherDropped = targetKey;
+    }
     return change;
 }
 

@@ -56,7 +56,9 @@ public:
     QCoro::Task<void> mergeFromReplay(PosMutationRecord record, std::optional<Json> answer);
     // What a delivered change leaves as its table's snapshot, written by the queue store in the
     // commit that marks the change synced: the answer's order, none (deleted) for a finished one
-    // or one that does not read; nothing at all when the answer holds no order. Never throws.
+    // or one that does not read; nothing at all when the answer holds no order. A move's target
+    // order ("to_order" of the table "to_table_id") is kept or cleared by the same rules. Never
+    // throws.
     static std::optional<PosLocalDatabase::SnapshotChange> snapshotOf(const PosMutationRecord &record, const Json &answer);
     // After that commit: the tables still pending (when they could be read), and the table
     // announced as reconciled.
@@ -103,6 +105,9 @@ private:
         std::optional<Json> order;
     };
     static AnswerCopy answerCopy(const PosMutationRecord &record, const std::optional<Json> &answer);
+    // An order answered for a table, as its copy (a kitchen send's lines marked sent when
+    // `dispatched`): none for a finished order or one that does not read. Never throws.
+    static std::optional<Json> copyOf(Json order, const QString &tableKey, bool dispatched);
     // The change applied to the order; an addition takes its line ids from `lineIds`, in turn.
     static Json patchedOrder(Json order, const Json &payload, PosMutationType kind, const QList<qint64> &lineIds);
     static Json wrapped(Json answer, Json order);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,21 +38,36 @@ std::optional<Json> openOrderOf(const Json &readBack)
     return *order;
 }
 
-// The order's "state_version" ("revision" when that is missing), as the order state reads it.
-std::optional<qint64> versionOf(const Json &order)
+// A table read back tells what the table holds only through its "order": an object, or null for
+// an empty table. Without it (or with anything else there) the read says nothing, not "empty".
+bool readsAsTable(const Json &readBack)
 {
-    const PosJsonReader read = PosJsonReader::tolerant(order).withNumericText();
-    return read.wholeNumber(read.isMissingOrNull("state_version") ? "revision" : "state_version");
+    const Json *order = PosJsonReader::tolerant(readBack).value("order");
+    return order && (order->is_object() || order->is_null());
 }
 
-// The order's id by the one rule of ids; none when it has none that reads.
-std::optional<qint64> orderIdOf(const Json &order)
+// The order's "state_version" ("revision" when that is missing), only when it is a whole number:
+// 2.9 cut to 2 would pass for a version unchanged.
+std::optional<qint64> versionOf(const Json &order)
+{
+    const PosJsonReader read = PosJsonReader::tolerant(order);
+    const Json *version = read.value(read.isMissingOrNull("state_version") ? "revision" : "state_version");
+    return version ? PosJson::wholeNumberOrIntegerText(*version) : std::nullopt;
+}
+
+// An id by the one rule of ids; none when there is none that reads.
+std::optional<qint64> idOf(const Json &object, std::string_view key)
 {
     try {
-        return PosJsonReader::tolerant(order).id("id");
+        return PosJsonReader::tolerant(object).id(key);
     } catch (const PosJsonTypeError &) {
         return std::nullopt;
     }
+}
+
+std::optional<qint64> orderIdOf(const Json &order)
+{
+    return idOf(order, "id");
 }
 
 // A line the server holds: not one this terminal made up while the change was on its way.
@@ -158,8 +174,26 @@ struct Basis
     }
 };
 
+// Whether the order holds the addition's items at the basis's quantities, `added` once or not at
+// all. Without the basis's quantities nothing says the items are absent.
+bool holdsAddition(const Json &payload, const Basis &basis, const Json &order, bool added)
+{
+    const QHash<QString, double> items = addedBy(payload);
+    const Json *before = PosJsonReader::tolerant(*basis.raw).object("qty");
+    if (items.isEmpty() || (!before && !added))
+        return false;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        const double had = before ? PosJsonReader::tolerant(*before).quantity(it.key().toStdString(), 0.0) : 0.0;
+        if (!sameQty(quantityOf(order, it.key()), had + (added ? it.value() : 0.0)))
+            return false;
+    }
+    return true;
+}
+
 PosChangeOutcome judgeAddition(const Json &payload, const Basis &basis, const Json &readBack)
 {
+    if (!readsAsTable(readBack))
+        return PosChangeOutcome::undecided;
     const std::optional<Json> order = openOrderOf(readBack);
     if (!order)
         // An addition leaves an open order: none at a table that had none means it did not arrive.
@@ -168,25 +202,22 @@ PosChangeOutcome judgeAddition(const Json &payload, const Basis &basis, const Js
     // another terminal's.
     if (!basis.known || !basis.order)
         return PosChangeOutcome::undecided;
+    // Not made takes two signs: a server that does not raise the version on every change (or two
+    // changes within one second of "updated_at") leaves it unchanged with the items added.
     if (basis.unchangedIn(*order))
-        return PosChangeOutcome::notApplied;
-    if (!basis.oneChangeOnIn(*order))
-        return PosChangeOutcome::undecided;
+        return holdsAddition(payload, basis, *order, false) ? PosChangeOutcome::notApplied : PosChangeOutcome::undecided;
     // The one change since the basis holds exactly what was added.
-    const QHash<QString, double> added = addedBy(payload);
-    const Json *before = PosJsonReader::tolerant(*basis.raw).object("qty");
-    for (auto it = added.cbegin(); it != added.cend(); ++it) {
-        const double had = before ? PosJsonReader::tolerant(*before).quantity(it.key().toStdString(), 0.0) : 0.0;
-        if (!sameQty(quantityOf(*order, it.key()), had + it.value()))
-            return PosChangeOutcome::undecided;
-    }
-    return added.isEmpty() ? PosChangeOutcome::undecided : PosChangeOutcome::applied;
+    if (basis.oneChangeOnIn(*order) && holdsAddition(payload, basis, *order, true))
+        return PosChangeOutcome::applied;
+    return PosChangeOutcome::undecided;
 }
 
 // Read back on the table the lines leave. Applied only as a candidate: the lines must then be
 // found on the target table (confirmedOnTarget).
 PosChangeOutcome judgeTransfer(const Json &payload, const Basis &basis, const Json &readBack)
 {
+    if (!readsAsTable(readBack))
+        return PosChangeOutcome::undecided;
     const QList<qint64> ids = lineIdsOf(payload);
     const std::optional<Json> order = openOrderOf(readBack);
     int still = 0;
@@ -216,14 +247,41 @@ bool confirmedOnTarget(const Json &payload, const Json &targetRead)
     return true;
 }
 
+// The server's lines waiting for the kitchen.
+QSet<qint64> waitingLinesOf(const Json &order)
+{
+    QSet<qint64> ids;
+    for (const Json &line : serverLinesOf(order))
+        if (PosTableOrderEntity::lineNeedsKitchenDispatch(line))
+            ids.insert(PosJsonReader::tolerant(line).id("id").value_or(0));
+    return ids;
+}
+
+// The lines the kitchen send found waiting wait still (a basis kept without them: some line waits).
+bool stillWaiting(const Basis &basis, const Json &order)
+{
+    const QSet<qint64> now = waitingLinesOf(order);
+    const Json *before = PosJsonReader::tolerant(*basis.raw).array("waiting");
+    if (!before || before->empty())
+        return !now.isEmpty();
+    for (const Json &id : *before) {
+        const std::optional<qint64> line = PosJson::wholeNumberOrIntegerText(id);
+        if (!line || !now.contains(*line))
+            return false;
+    }
+    return true;
+}
+
 PosChangeOutcome judgeDispatch(const Basis &basis, const Json &readBack)
 {
+    if (!readsAsTable(readBack))
+        return PosChangeOutcome::undecided;
     const std::optional<Json> order = openOrderOf(readBack);
     if (!order)
         return basis.known && !basis.order ? PosChangeOutcome::notApplied : PosChangeOutcome::undecided;
-    // A send with nothing waiting changes nothing, and is harmless again.
+    // Not made takes two signs: the version unchanged and its lines still waiting.
     if (basis.unchangedIn(*order))
-        return PosChangeOutcome::notApplied;
+        return stillWaiting(basis, *order) ? PosChangeOutcome::notApplied : PosChangeOutcome::undecided;
     if (!basis.oneChangeOnIn(*order))
         return PosChangeOutcome::undecided;
     for (const Json &line : serverLinesOf(*order))
@@ -252,7 +310,7 @@ Json transferAnswerOf(const Json &payload, Json readBack)
 {
     const std::optional<Json> order = openOrderOf(readBack);
     readBack["from_order"] = order ? *order : Json(nullptr);
-    const std::optional<qint64> to = PosJsonReader::tolerant(payload).withNumericText().wholeNumber("to_table");
+    const std::optional<qint64> to = idOf(payload, "to_table");
     if (to)
         readBack["to_table_id"] = *to;
     return readBack;
@@ -289,6 +347,14 @@ Json PosUnansweredChange::basis(PosMutationType kind, const Json &payload, const
         for (auto it = added.cbegin(); it != added.cend(); ++it)
             qty[it.key().toStdString()] = quantityOf(*snapshotOrder, it.key());
         basis["qty"] = std::move(qty);
+    }
+    if (kind == PosMutationType::printJob && basis["order"].get<bool>()) {
+        QList<qint64> ids = waitingLinesOf(*snapshotOrder).values();
+        std::sort(ids.begin(), ids.end());
+        Json waiting = Json::array();
+        for (qint64 id : ids)
+            waiting.push_back(id);
+        basis["waiting"] = std::move(waiting);
     }
     return basis;
 }

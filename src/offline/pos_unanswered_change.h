@@ -17,10 +17,11 @@
 // and by what the change does: an addition raises its items' quantities, a transfer takes its
 // lines off the table, a kitchen send leaves no line waiting for the kitchen, a void lowers its
 // line. Only a plain answer counts, on the same order as the basis (its id is kept with it): the
-// version unchanged is "not applied", the version one up with exactly the change's effect is
-// "applied", and a transfer is applied only when its lines are found on the target table. Anything
-// else (another order, no server copy to compare with, a source left without an order) is
-// undecided.
+// version unchanged and the change's effect absent is "not applied", the version one up with
+// exactly the change's effect is "applied", and a transfer is applied only when its lines are found
+// on the target table. A version counts only when it is a whole number, and the table only through
+// an "order" that is an object or null. Anything else (another order, the version unchanged with
+// the effect there, no server copy to compare with, a source left without an order) is undecided.
 //
 // Changes that set a value (a line or order edit) or carry their own id (a settlement) are safe
 // to repeat and are not judged.
@@ -30,8 +31,8 @@ namespace PosUnansweredChange {
 bool isJudged(PosMutationType kind);
 
 // What the change's table held before the change: `order`, the server's order as this terminal
-// last had it (its id, state version and, for an addition, its items' quantities; optimistic
-// lines left out), or none when the table had no server order. `known` false: nothing is known,
+// last had it (its id, state version and, for an addition, its items' quantities, for a kitchen
+// send, its lines waiting; optimistic lines left out), or none when the table had no server order. `known` false: nothing is known,
 // and nothing is judged.
 Json basis(PosMutationType kind, const Json &payload, const std::optional<Json> &order, bool known = true);
 // Whether a stored snapshot holds the server's order (it carries the server's state version), not

@@ -1,4 +1,5 @@
 #include "offline/pos_sync_events.h"
+#include "offline_test_support.h"
 #include "offline/pos_unanswered_change.h"
 #include "support/async_test.h"
 #include "support/test_registry.h"
@@ -70,6 +71,96 @@ void checkSetAside(SyncFixture &f, const QString &road, const std::optional<PosT
     f.flush();
 }
 
+
+// Table 3's whole order, opened on the server with its copy held here, moved to table 4 by the
+// road, its request meeting `fault`; `meanwhile` is given the order before the move is made. The
+// live answer, on the live road.
+std::optional<PosTableOrderResponse> moveWholeTable(SyncFixture &f, const QString &road, standin::Response fault,
+                                                    const std::function<void(const Json &order)> &meanwhile = {})
+{
+    const Json order = f.openOrder(QStringLiteral("3"));
+    runTask(f.offline->db.upsertOrderSnapshot(QStringLiteral("3"), order));
+    QList<qint64> lines;
+    Json ids = Json::array();
+    for (const Json &line : order["items"]) {
+        lines << line["id"].get<qint64>();
+        ids.push_back(line["id"]);
+    }
+    f.server.setFault(QStringLiteral("POST"), kJudgedTransferRoute, std::move(fault), 1);
+    if (meanwhile)
+        meanwhile(order);
+    if (road == QLatin1String("live"))
+        return runTask(f.tables->transferTableLines(QStringLiteral("3"), QStringLiteral("4"), lines, order["id"].get<qint64>()));
+    f.enqueue(PosMutationType::transferTable, Json{{"from_table", "3"}, {"to_table", "4"}, {"line_ids", ids}, {"order_id", order["id"]}});
+    return std::nullopt;
+}
+
+// Where the first request of `method` to `path` stands among the requests the server got; -1 when none came.
+qsizetype firstRequest(SyncFixture &f, const QString &method, const QString &path)
+{
+    const QList<standin::Request> all = f.server.requests();
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (all.at(i).method == method && all.at(i).path == path)
+            return i;
+    return -1;
+}
+
+// The change went out, no answer came, and the table read back shows it made: it is told as the
+// server has it, never sent again.
+void checkJudgedMade(SyncFixture &f, const QString &road, const std::optional<PosTableOrderResponse> &live)
+{
+    if (road == QLatin1String("live")) {
+        QVERIFY(live);
+        QVERIFY(!PosUnansweredChange::isUnconfirmed(live->json()));
+    } else {
+        f.flush();
+        f.flush();
+    }
+    const PosMutationRecord row = theRow(f);
+    QCOMPARE(row.status(), PosMutationStatus::synced);
+    QVERIFY(!PosUnansweredChange::isSetAside(row));
+    QCOMPARE(runTask(f.store->loadRefusals()).size(), 0);
+}
+
+// How the table read back after a change went out differs from the server's table.
+enum class ReadBack { asIs, versionFraction, revisionFraction, withoutOrder, orderNotAnObject };
+
+// Changes every read of table `table` made after the change went out (a POST to `postPath`):
+// `fraction` added to the basis version `version`, in "state_version" or in "revision" alone, or
+// the "order" taken away or made a list.
+void decorateReadBack(SyncFixture &f, const QString &table, const QString &postPath, ReadBack form, qint64 version, double fraction)
+{
+    if (form == ReadBack::asIs)
+        return;
+    SyncFixture *fixture = &f;
+    f.server.decorate(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/tables/{table}"),
+                      [fixture, table, postPath, form, version, fraction](standin::Response r) {
+        if (posts(*fixture, postPath) == 0 || r.status != 200)
+            return r;
+        Json body = Json::parse(r.body.toStdString());
+        if (body.value("table_id", qint64(0)) != table.toLongLong())
+            return r;
+        switch (form) {
+        case ReadBack::versionFraction:
+            body["order"]["state_version"] = double(version) + fraction;
+            break;
+        case ReadBack::revisionFraction:
+            body["order"].erase("state_version");
+            body["order"]["revision"] = double(version) + fraction;
+            break;
+        case ReadBack::withoutOrder:
+            body.erase("order");
+            break;
+        case ReadBack::orderNotAnObject:
+            body["order"] = Json::array();
+            break;
+        case ReadBack::asIs:
+            break;
+        }
+        r.body = QByteArray::fromStdString(body.dump());
+        return r;
+    });
+}
 } // namespace
 
 // A change that went out whole and got no answer is judged on the table read back only on a plain
@@ -159,24 +250,12 @@ private slots:
         QFETCH(QString, road);
         SyncFixture f;
         useRoad(f, road);
-        const Json order = f.openOrder(QStringLiteral("3"));
-        runTask(f.offline->db.upsertOrderSnapshot(QStringLiteral("3"), order));
-        QList<qint64> lines;
-        Json ids = Json::array();
-        for (const Json &line : order["items"]) {
-            lines << line["id"].get<qint64>();
-            ids.push_back(line["id"]);
-        }
-        f.server.setFault(QStringLiteral("POST"), kJudgedTransferRoute, standin::Response::hang(), 1);
-        onReadBack(f, QStringLiteral("3"), [&f, order] {
-            f.restaurant.releaseTable(3, QStringLiteral("paid"), order["id"].get<qint64>(), otherTerminal());
-        });
-
-        std::optional<PosTableOrderResponse> live;
-        if (road == QLatin1String("live"))
-            live = runTask(f.tables->transferTableLines(QStringLiteral("3"), QStringLiteral("4"), lines, order["id"].get<qint64>()));
-        else
-            f.enqueue(PosMutationType::transferTable, Json{{"from_table", "3"}, {"to_table", "4"}, {"line_ids", ids}, {"order_id", order["id"]}});
+        const std::optional<PosTableOrderResponse> live =
+            moveWholeTable(f, road, standin::Response::hang(), [&f](const Json &order) {
+                onReadBack(f, QStringLiteral("3"), [&f, order] {
+                    f.restaurant.releaseTable(3, QStringLiteral("paid"), order["id"].get<qint64>(), otherTerminal());
+                });
+            });
         checkSetAside(f, road, live);
         if (QTest::currentTestFailed())
             return;
@@ -210,6 +289,225 @@ private slots:
         QVERIFY(target);
         QCOMPARE((*target)["items"].size(), size_t(2));
         QCOMPARE((*target)["state_version"], f.restaurant.tableOrder(4)["order"]["state_version"]);
+    }
+
+    // This terminal's copy of the table holds the added dish's line at a quantity the rule refuses
+    // (as an older version kept it): it stands for no copy, and nothing is judged against it. A
+    // replay reads the table before the addition goes out and judges the addition, taken with its
+    // answer lost, against that read: made, told as the server has it. The live send holds no
+    // server order to judge against: set aside and told.
+    void aStoredCopyTheRulesRefuseGivesNoBasis_data() { addRoads(); }
+
+    void aStoredCopyTheRulesRefuseGivesNoBasis()
+    {
+        QFETCH(QString, road);
+        SyncFixture f;
+        useRoad(f, road);
+        const Json order = f.openOrder(QStringLiteral("3"));
+        Json refused = order;
+        for (Json &line : refused["items"])
+            if (line.value("item_id", 0) == 101)
+                line["qty"] = "12kg";
+        runTask(f.offline->db.upsertOrderSnapshot(QStringLiteral("3"), refused));
+        f.server.setFault(QStringLiteral("POST"), kJudgedItemsRoute, standin::Response::silentAfterRoute(), 1);
+
+        std::optional<PosTableOrderResponse> live;
+        if (road == QLatin1String("live"))
+            live = runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(2), order["state_version"].get<qint64>(),
+                                                   order["id"].get<qint64>()));
+        else
+            f.enqueue(PosMutationType::createOrder, Json{{"table", "3"}, {"items", SyncFixture::items(2)}, {"order_id", order["id"]}});
+        const QString items = QStringLiteral("/api/v1/pos/tables/3/items");
+        if (road == QLatin1String("live")) {
+            checkSetAside(f, road, live);
+        } else {
+            checkJudgedMade(f, road, live);
+            const qsizetype read = firstRequest(f, QStringLiteral("GET"), QStringLiteral("/api/v1/pos/tables/3"));
+            QVERIFY(read >= 0);
+            QVERIFY(read < firstRequest(f, QStringLiteral("POST"), items));
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(posts(f, items), 1);
+        QCOMPARE(itemOnTable(f, 3), 3.0);
+    }
+
+    // A whole table moved by the server, its answer lost, found on its target: the table the
+    // lines left has no order, and keeps no copy of the one it had (its next change is judged
+    // against the server's table, not against an order that is gone).
+    void aMoveThatEmptiedItsTableLeavesItNoCopy_data() { addRoads(); }
+
+    void aMoveThatEmptiedItsTableLeavesItNoCopy()
+    {
+        QFETCH(QString, road);
+        SyncFixture f;
+        useRoad(f, road);
+        const std::optional<PosTableOrderResponse> live = moveWholeTable(f, road, standin::Response::silentAfterRoute());
+        checkJudgedMade(f, road, live);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(posts(f, QStringLiteral("/api/v1/pos/tables/3/transfer")), 1);
+        QVERIFY(f.restaurant.tableOrder(3)["order"].is_null());
+        SqlInspector sql(f.temp.path());
+        QCOMPARE(sql.value(QStringLiteral("SELECT COUNT(*) FROM local_order_snapshots WHERE table_key = '3'")).toInt(), 0);
+    }
+
+    // A queued move answered with the target table's order holding a line whose quantity does not
+    // read: the target keeps no copy, neither that order nor the one it had before the move.
+    void aMoveAnsweredWithATargetOrderThatDoesNotReadLeavesTheTargetNoCopy_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("queued, a run on the database thread") << QStringLiteral("line");
+        QTest::newRow("queued, the replay function") << QStringLiteral("replay");
+    }
+
+    void aMoveAnsweredWithATargetOrderThatDoesNotReadLeavesTheTargetNoCopy()
+    {
+        QFETCH(QString, road);
+        SyncFixture f;
+        useRoad(f, road);
+        const Json order = f.openOrder(QStringLiteral("3"));
+        runTask(f.offline->db.upsertOrderSnapshot(QStringLiteral("3"), order));
+        runTask(f.offline->db.upsertOrderSnapshot(QStringLiteral("4"), f.openOrder(QStringLiteral("4"))));
+        f.server.decorate(QStringLiteral("POST"), kJudgedTransferRoute, [](standin::Response r) {
+            Json body = Json::parse(r.body.toStdString());
+            if (r.status == 200 && body.contains("to_order") && body["to_order"].is_object()) {
+                body["to_order"]["items"][0]["qty"] = "12kg";
+                r.body = QByteArray::fromStdString(body.dump());
+            }
+            return r;
+        });
+
+        f.enqueue(PosMutationType::transferTable, Json{{"from_table", "3"}, {"to_table", "4"}, {"line_ids", Json::array({order["items"][0]["id"]})},
+                                                       {"order_id", order["id"]}});
+        f.flush();
+        f.flush();
+        QCOMPARE(posts(f, QStringLiteral("/api/v1/pos/tables/3/transfer")), 1);
+        QCOMPARE(f.restaurant.tableOrder(4)["order"]["items"].size(), size_t(3));
+        SqlInspector sql(f.temp.path());
+        QCOMPARE(sql.value(QStringLiteral("SELECT COUNT(*) FROM local_order_snapshots WHERE table_key = '4'")).toInt(), 0);
+    }
+
+    // A move found made stands for its answer with the table it went to, named by the one rule of
+    // ids: a stored target 4.5 names no table 4, whose copy would be written from the move.
+    void aMoveFoundMadeNamesItsTargetByTheRuleOfIds_data()
+    {
+        QTest::addColumn<QString>("toTable");
+        QTest::addColumn<qint64>("target");
+        QTest::newRow("text") << "\"4\"" << qint64(4);
+        QTest::newRow("a number") << "4" << qint64(4);
+        QTest::newRow("4.5") << "4.5" << qint64(0);
+        QTest::newRow("text 4.5") << "\"4.5\"" << qint64(0);
+    }
+
+    void aMoveFoundMadeNamesItsTargetByTheRuleOfIds()
+    {
+        QFETCH(QString, toTable);
+        QFETCH(qint64, target);
+        const Json payload{{"from_table", "3"}, {"to_table", Json::parse(toTable.toStdString())}, {"line_ids", Json::array({11})}};
+        const PosChangeCheck check = PosUnansweredChange::check(PosMutationType::transferTable, payload, Json{{"known", true}, {"order", true}});
+        QVERIFY(check.answerOf);
+        const Json answer = check.answerOf(Json{{"table_id", 3}, {"order", nullptr}});
+        QCOMPARE(answer.value("to_table_id", qint64(0)), target);
+        QCOMPARE(answer.contains("to_table_id"), target != 0);
+    }
+
+    // The server took the change and its answer is lost; the table read back holds the same order
+    // at the version it had before, with the change's effect there (a server that does not raise
+    // the version on every change, one that gives only "updated_at" in whole seconds, or a version
+    // that is not whole), or says nothing of the table (no "order", or one that is no object).
+    // That is not "not made": the change is set aside and told, never sent again.
+    void aChangeWhoseReadBackDoesNotSayNotMadeIsNotSentAgain_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("versions");
+        QTest::addColumn<int>("readBack");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("emptyTable");
+        const int unraised = int(standin::Restaurant::OrderVersions::unraised);
+        const int updatedAtOnly = int(standin::Restaurant::OrderVersions::updatedAtOnly);
+        const int raised = int(standin::Restaurant::OrderVersions::raised);
+        const QString addition = QStringLiteral("addition");
+        const QString kitchen = QStringLiteral("kitchen send");
+        struct Case
+        {
+            const char *name;
+            QString kind;
+            int versions;
+            ReadBack readBack;
+            double fraction;
+            bool taken;
+            bool emptyTable;
+        };
+        const QList<Case> cases{
+            {"addition, the version not raised", addition, unraised, ReadBack::asIs, 0.0, true, false},
+            {"addition, only updated_at", addition, updatedAtOnly, ReadBack::asIs, 0.0, true, false},
+            {"kitchen send, the version not raised", kitchen, unraised, ReadBack::asIs, 0.0, true, false},
+            {"kitchen send, only updated_at", kitchen, updatedAtOnly, ReadBack::asIs, 0.0, true, false},
+            {"addition, version .9", addition, raised, ReadBack::versionFraction, 0.9, true, false},
+            {"addition, version .9, not taken", addition, raised, ReadBack::versionFraction, 0.9, false, false},
+            {"addition, revision .5", addition, raised, ReadBack::revisionFraction, 0.5, true, false},
+            {"kitchen send, version .000001", kitchen, raised, ReadBack::versionFraction, 0.000001, true, false},
+            {"first addition, no order key", addition, raised, ReadBack::withoutOrder, 0.0, true, true},
+            {"first addition, an order that is a list", addition, raised, ReadBack::orderNotAnObject, 0.0, true, true},
+        };
+        for (const QString &road : {QStringLiteral("live"), QStringLiteral("line"), QStringLiteral("replay")})
+            for (const Case &c : cases)
+                QTest::addRow("%s, %s", qPrintable(road), c.name)
+                    << road << c.kind << c.versions << int(c.readBack) << c.fraction << c.taken << c.emptyTable;
+    }
+
+    void aChangeWhoseReadBackDoesNotSayNotMadeIsNotSentAgain()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, kind);
+        QFETCH(int, versions);
+        QFETCH(int, readBack);
+        QFETCH(double, fraction);
+        QFETCH(bool, taken);
+        QFETCH(bool, emptyTable);
+        SyncFixture f;
+        useRoad(f, road);
+        // Every change lands within the same second of "updated_at".
+        const QDateTime frozen = f.restaurant.now();
+        f.restaurant.setClock([frozen] { return frozen; });
+        f.restaurant.setOrderVersions(standin::Restaurant::OrderVersions(versions));
+        const bool addition = kind == QLatin1String("addition");
+        const QString table = emptyTable ? QStringLiteral("5") : QStringLiteral("3");
+        Json order;
+        if (!emptyTable) {
+            order = f.openOrder(table);
+            runTask(f.offline->db.upsertOrderSnapshot(table, order));
+        }
+        const std::optional<qint64> version =
+            order.is_object() && order.contains("state_version") ? std::optional<qint64>(order["state_version"].get<qint64>()) : std::nullopt;
+        const std::optional<qint64> orderId = order.is_object() ? std::optional<qint64>(order["id"].get<qint64>()) : std::nullopt;
+        const QString postPath = QStringLiteral("/api/v1/pos/tables/%1/%2").arg(table, addition ? QStringLiteral("items") : QStringLiteral("dispatch"));
+        f.server.setFault(QStringLiteral("POST"), addition ? kJudgedItemsRoute : QStringLiteral("/api/v1/pos/tables/{table}/dispatch"),
+                          taken ? standin::Response::silentAfterRoute() : standin::Response::hang(), 1);
+        decorateReadBack(f, table, postPath, ReadBack(readBack), version.value_or(0), fraction);
+        const double before = itemOnTable(f, table.toLongLong());
+        const int ticketsBefore = f.restaurant.queuedPrintJobCount();
+
+        std::optional<PosTableOrderResponse> live;
+        if (road == QLatin1String("live"))
+            live = addition ? runTask(f.tables->addTableItems(table, SyncFixture::items(2), version, orderId))
+                            : runTask(f.kitchen->dispatchTable(table, *orderId));
+        else if (addition)
+            f.enqueue(PosMutationType::createOrder,
+                      Json{{"table", table.toStdString()}, {"items", SyncFixture::items(2)}, {"order_id", orderId ? Json(*orderId) : Json(nullptr)}});
+        else
+            f.enqueue(PosMutationType::printJob, Json{{"table", table.toStdString()}, {"order_id", *orderId}});
+        checkSetAside(f, road, live);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(posts(f, postPath), 1);
+        if (addition)
+            QCOMPARE(itemOnTable(f, table.toLongLong()), before + (taken ? 2.0 : 0.0));
+        else
+            QVERIFY(f.restaurant.queuedPrintJobCount() > ticketsBefore);
     }
 };
 

@@ -228,6 +228,57 @@ private slots:
         QCOMPARE(reconciled.first().first().toString(), QStringLiteral("12"));
     }
 
+    // A move's answer holds the target table's order too. It is kept as that table's copy only by
+    // the rules the table's own order is kept by (it reads, it is not finished), and only for a
+    // target whose id reads by the one rule of ids (4.5 names no table 4). A target order they
+    // refuse leaves that table no copy: its older one is no longer the server's order.
+    void aMoveKeepsItsTargetsOrderByTheRulesOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("toTableId");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("an order that reads") << "4" << QString() << QString() << "kept";
+        QTest::newRow("the target's id as text") << "\"4\"" << QString() << QString() << "kept";
+        QTest::newRow("a quantity that does not read") << "4" << "qty" << "12kg" << "dropped";
+        QTest::newRow("a line id that does not read") << "4" << "id" << "1e19" << "dropped";
+        QTest::newRow("a finished order") << "4" << "status" << "completed" << "dropped";
+        QTest::newRow("a target id 4.5") << "4.5" << QString() << QString() << "none";
+        QTest::newRow("a target id that is no id") << "true" << QString() << QString() << "none";
+    }
+
+    void aMoveKeepsItsTargetsOrderByTheRulesOfItsOwn()
+    {
+        QFETCH(QString, toTableId);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, target);
+        Json toOrder = openOrder();
+        toOrder["id"] = 302;
+        toOrder["table_id"] = 4;
+        if (key == QLatin1String("status"))
+            toOrder["status"] = value.toStdString();
+        else if (!key.isEmpty())
+            toOrder["items"][1][key.toStdString()] = value.toStdString();
+        const Json answer{{"order", openOrder()}, {"to_table_id", Json::parse(toTableId.toStdString())}, {"to_order", toOrder}};
+        const auto record = PosMutationRecord::create("m", PosMutationType::transferTable,
+                                                      Json{{"from_table", "12"}, {"to_table", "4"}, {"line_ids", Json::array({1})}},
+                                                      QDateTime::currentDateTime());
+
+        const std::optional<PosLocalDatabase::SnapshotChange> change = PosStateReconciler::snapshotOf(record, answer);
+        QVERIFY(change);
+        QCOMPARE(change->tableKey, QStringLiteral("12"));
+        QVERIFY(change->order);
+        if (target == QLatin1String("kept")) {
+            QVERIFY(change->other);
+            QCOMPARE(change->other->first, QStringLiteral("4"));
+            QCOMPARE(change->other->second, toOrder);
+        } else {
+            QVERIFY(!change->other);
+            QCOMPARE(change->otherDropped, target == QLatin1String("dropped") ? QStringLiteral("4") : QString());
+        }
+    }
+
     void refetchSkipsATableThatFails()
     {
         for (const char *table : {"1", "2", "3"})

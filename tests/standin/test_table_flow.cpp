@@ -286,6 +286,28 @@ private slots:
         QCOMPARE(sent.body["jobs"][0]["payload"]["lines"][0]["qty"], Json(1.0));
     }
 
+    // A server may leave the order's version as it was on a change, or give no version at all,
+    // only "updated_at" in whole seconds; the stand-in can be told to answer as either.
+    void ordersCanAnswerWithoutARaisedVersion()
+    {
+        seatTable3();
+        const Json before = tableOrder(3);
+        h->restaurant.setOrderVersions(standin::Restaurant::OrderVersions::unraised);
+        post(kTables + QStringLiteral("3/items"), Json{{"items", Json::array({Json{{"item_id", 101}, {"qty", 1.0}}})}});
+        post(kTables + QStringLiteral("3/dispatch"), Json::object());
+        const Json unraised = tableOrder(3);
+        QCOMPARE(unraised["state_version"], before["state_version"]);
+        QCOMPARE(unraised["items"][0]["qty"], Json(3.0));
+
+        h->restaurant.setOrderVersions(standin::Restaurant::OrderVersions::updatedAtOnly);
+        const Json dated = tableOrder(3);
+        QVERIFY(!dated.contains("state_version"));
+        QVERIFY(!dated.contains("revision"));
+        QVERIFY(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)$)"))
+                    .match(QString::fromStdString(dated["updated_at"].get<std::string>()))
+                    .hasMatch());
+    }
+
     void voidOfASentLineCallsItOff()
     {
         seatTable3();
