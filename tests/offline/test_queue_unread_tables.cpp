@@ -61,6 +61,15 @@ class TestQueueUnreadTables : public QObject
         }
     }
 
+    // The row's road, and table 5's read answered as the row says.
+    static void faultTableFive(SyncFixture &f)
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, answer);
+        useRoad(f, road);
+        f.server.setFault(QStringLiteral("GET"), tablePath(5), answerOf(answer));
+    }
+
     // The table's back-off ends and its wake starts the pass that sends what waited.
     static void tableAnswersAgain(SyncFixture &f)
     {
@@ -80,11 +89,8 @@ private slots:
 
     void aReadThatIsNotTheTableSendsNothing()
     {
-        QFETCH(QString, road);
-        QFETCH(QString, answer);
         SyncFixture f;
-        useRoad(f, road);
-        f.server.setFault(QStringLiteral("GET"), tablePath(5), answerOf(answer));
+        faultTableFive(f);
         const PosMutationRecord row = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("5"), 2));
 
         f.flush();
@@ -117,11 +123,8 @@ private slots:
 
     void aTableWhoseReadFailsHoldsBackOnlyItself()
     {
-        QFETCH(QString, road);
-        QFETCH(QString, answer);
         SyncFixture f;
-        useRoad(f, road);
-        f.server.setFault(QStringLiteral("GET"), tablePath(5), answerOf(answer));
+        faultTableFive(f);
         const PosMutationRecord first = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("5"), 1));
         const PosMutationRecord other = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("6"), 3));
         const PosMutationRecord second = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("5"), 2));
