@@ -184,6 +184,17 @@ PosApiRequest readBackOf(const QString &path)
     return read;
 }
 
+// A client of a port that was just free: nothing listens there. None when no port was free.
+std::shared_ptr<PosApiClient> clientOfAClosedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return nullptr;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return PosApiClient::create(QStringLiteral("http://127.0.0.1:%1").arg(port));
+}
+
 // Sends, then notes "answer" once the request has ended either way.
 QCoro::Task<void> sendNoting(std::shared_ptr<PosApiClient> client, PosApiRequest request, QStringList *order,
                              std::optional<PosApiAnswer> *answer, std::exception_ptr *error)
@@ -631,11 +642,8 @@ private slots:
     // reach, not the table. The change fails as one that was not sent.
     void aChangeWhoseServerCannotBeReachedForItsReadIsNotSent()
     {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        auto client = PosApiClient::create(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        auto client = clientOfAClosedPort();
+        QVERIFY(client);
         PosChangeCheck check;
         check.judge = [](const Json &, const Json &) { return PosChangeOutcome::applied; };
         check.basisFromRead = [](const Json &) -> std::optional<Json> { return Json{{"read", true}}; };
@@ -798,12 +806,8 @@ private slots:
 
     void refusedConnectionIsAConnectionFailure()
     {
-        // A port that was just free: nothing listens there.
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        auto client = PosApiClient::create(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        auto client = clientOfAClosedPort();
+        QVERIFY(client);
         const auto e = expectThrow<PosNetworkException>(client->get(QStringLiteral("/api/v1/x")));
         QCOMPARE(e.kind(), PosNetworkException::Kind::ConnectionFailure);
         // A change that never went out cannot be on the server: it is no unknown outcome.
