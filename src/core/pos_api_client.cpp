@@ -7,6 +7,7 @@
 #include "core/pos_json_type_error.h"
 #include "core/pos_network_exception.h"
 #include "core/pos_send_once_body.h"
+#include "core/pos_table_unread_exception.h"
 #include "core/pos_uuid.h"
 #include "platform/pos_blocking_call.h"
 
@@ -444,6 +445,37 @@ QCoro::Task<std::optional<PosApiAnswer>> PosApiClient::readState(PosApiRequest r
     co_return state;
 }
 
+QCoro::Task<Json> PosApiClient::readBasis(PosApiRequest readBack, const PosChangeCheck &check)
+{
+    auto self = shared_from_this();
+    // Only the table itself is a basis. Anything else and the change does not go out now (it
+    // waits as one that could not be sent): its answer, lost on the way, could never be judged.
+    PosApiAnswer before;
+    try {
+        before = co_await send(std::move(readBack));
+    } catch (const PosNetworkException &e) {
+        if (e.connectionNotMade())
+            throw e.ofChange(false);
+        throw PosTableUnreadException(e.what(), e.answerBegun());
+    } catch (const PosApiException &e) {
+        if (e.statusCode() == 401)
+            throw;
+        throw PosTableUnreadException(e.what(), true);
+    } catch (const std::exception &e) {
+        throw PosTableUnreadException(e.what(), true);
+    }
+    std::optional<Json> basis;
+    try {
+        if (!before.notJson)
+            basis = check.basisFromRead(before.body);
+    } catch (const PosJsonTypeError &) {
+        // An order that does not read is not the table either.
+    }
+    if (!basis)
+        throw PosTableUnreadException("answered " + std::to_string(before.status) + " with something that is not the table", true);
+    co_return std::move(*basis);
+}
+
 PosChangeJudgement::PosChangeJudgement(PosChangeCheck check)
     : m_check(std::move(check))
 {
@@ -492,19 +524,8 @@ QCoro::Task<PosApiAnswer> PosApiClient::sendChange(PosApiRequest change, PosApiR
     PosChangeJudgement judgement(check);
     if (judged && !judgeNow && check.basisFromRead) {
         // Nothing is known here of what the table holds: it is read first, so that a send without
-        // an answer can be judged. When the server does not answer that read, the change does not
-        // go out now (it waits as one that could not be sent): its answer, lost on the way, could
-        // never be judged.
-        std::optional<PosApiAnswer> before;
-        try {
-            before = co_await send(readBack);
-        } catch (const PosNetworkException &e) {
-            throw e.ofChange(false);
-        } catch (...) {
-        }
-        if (before && before->notJson)
-            before.reset();
-        judgement.setBasis(check.basisFromRead(before ? std::optional<Json>(before->body) : std::nullopt));
+        // an answer can be judged.
+        judgement.setBasis(co_await readBasis(readBack, check));
         if (check.keepBasis) {
             bool kept = false;
             try {

@@ -105,8 +105,9 @@ struct PosChangeCheck
     // undecided, so that its next send is judged against the same.
     Json basis;
     // Set when nothing is known here of what the table holds: the table is read before the change
-    // is sent, and the basis made from that read (none when it failed).
-    std::function<Json(const std::optional<Json> &readBack)> basisFromRead;
+    // is sent, and the basis made from that read; none when what was read is not the table, and
+    // then the change does not go out (PosTableUnreadException), as when the read fails.
+    std::function<std::optional<Json>(const Json &readBack)> basisFromRead;
     // Keeps the basis made from that read with the change before it goes out (a sender that ends
     // while it waits for the answer leaves it to be judged); when that fails, the change does not
     // go out (PosNetworkException::notTaken()).
@@ -194,7 +195,8 @@ public:
     // Plainly not applied: sent once more (once in all), and when that too goes unanswered and is
     // plainly not applied, PosNetworkException::notTaken() is thrown. Undecided, or not readable:
     // PosNetworkException::outcomeUnknown(), with the check's basis and the state when it was read
-    // (as check.answerOf gives it).
+    // (as check.answerOf gives it). A change whose basis is read first does not go out when that
+    // read fails (readBasis).
     QCoro::Task<PosApiAnswer> sendChange(PosApiRequest change, PosApiRequest readBack, PosChangeCheck check = {});
 
     // An absolute http(s) address; no headers of ours, no "lang", size-capped. Any status is returned.
@@ -269,6 +271,10 @@ private:
     QCoro::Task<void> handleUnauthorized();
     // The state read back, or none when it could not be read as the server's JSON.
     QCoro::Task<std::optional<PosApiAnswer>> readState(PosApiRequest readBack);
+    // The basis of a change read from its table before it goes out (check.basisFromRead). Throws
+    // PosTableUnreadException when the read is anything but the table, PosNetworkException (of a
+    // change not sent) when the server cannot be reached at all, and a 401 as it came.
+    QCoro::Task<Json> readBasis(PosApiRequest readBack, const PosChangeCheck &check);
 
     QString m_origin;
     PosTokenStorage m_tokens;

@@ -56,10 +56,15 @@ PosNetworkException PosNetworkException::fromReplyError(QNetworkReply::NetworkEr
     const auto client = [](const char *what) {
         return PosNetworkException(Kind::ConnectionFailure, what);
     };
+    const auto unreachable = [](Kind kind, const char *what) {
+        PosNetworkException e(kind, what);
+        e.m_connectionNotMade = true;
+        return e;
+    };
     switch (error) {
     case E::ConnectionRefusedError:
     case E::ProxyConnectionRefusedError:
-        return client("Connection refused");
+        return unreachable(Kind::ConnectionFailure, "Connection refused");
     case E::RemoteHostClosedError:
     case E::ProxyConnectionClosedError:
     // The connection dropped after the request went out, and its body could not be sent again.
@@ -67,18 +72,18 @@ PosNetworkException PosNetworkException::fromReplyError(QNetworkReply::NetworkEr
         return client("Connection closed before the answer was complete");
     case E::HostNotFoundError:
     case E::ProxyNotFoundError:
-        return client("Failed host lookup");
+        return unreachable(Kind::ConnectionFailure, "Failed host lookup");
     case E::TimeoutError:
     case E::ProxyTimeoutError:
         return client("Connection timed out");
     case E::TemporaryNetworkFailureError:
     case E::NetworkSessionFailedError:
     case E::BackgroundRequestNotAllowedError:
-        return client("Network is unreachable");
+        return unreachable(Kind::ConnectionFailure, "Network is unreachable");
     case E::OperationCanceledError:
         return client("Software caused connection abort");
     case E::SslHandshakeFailedError:
-        return PosNetworkException(Kind::TlsHandshake, "TLS handshake failed");
+        return unreachable(Kind::TlsHandshake, "TLS handshake failed");
     case E::ProtocolUnknownError:
     case E::ProtocolInvalidOperationError:
     case E::ProtocolFailure:

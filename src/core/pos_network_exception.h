@@ -30,6 +30,9 @@ public:
     int answerStatus() const { return m_answerStatus; }
     // The begun answer announced the server's JSON, not a page of something in front of it.
     bool answerIsJson() const { return m_answerIsJson; }
+    // No connection to the server could be made at all (refused, no such host, no network, a
+    // failed TLS handshake): the server is out of reach, whatever was asked of it.
+    bool connectionNotMade() const { return m_connectionNotMade; }
     // Only a change's failure (any request but a read: ofChange()) can say what the server may
     // hold; a read's never does.
     // The server answered a change 2xx with its JSON and the body never came: it was applied.
@@ -71,6 +74,7 @@ private:
     bool m_sentWhole = false;
     bool m_outcomeUnknown = false;
     bool m_notTaken = false;
+    bool m_connectionNotMade = false;
     Json m_basis;
     std::optional<Json> m_serverState;
 };

@@ -294,7 +294,8 @@ QList<PosMutationRecord> MutationQueueSql::selectOpen(PosDatabaseConnection &c, 
                                    {limit}));
 }
 
-QList<MutationQueueSql::OpenHead> MutationQueueSql::selectSendable(PosDatabaseConnection &c, int limit, const QSet<QString> &busy)
+QList<MutationQueueSql::OpenHead> MutationQueueSql::selectSendable(PosDatabaseConnection &c, int limit, const QSet<QString> &busy,
+                                                                   const QSet<QString> &waiting)
 {
     // Walked page by page in queue order: the rows held elsewhere, and the ones behind them, are
     // skipped, so the rows beyond them are found however many there are.
@@ -305,7 +306,7 @@ QList<MutationQueueSql::OpenHead> MutationQueueSql::selectSendable(PosDatabaseCo
     int page = std::max(limit, 1);
     const QString me = c.ownerId();
     QList<OpenHead> sendable;
-    QSet<QString> held;
+    QSet<QString> held = waiting;
     QHash<QString, bool> ownerAlive;
     qint64 after = std::numeric_limits<qint64>::min();
     while (sendable.size() < limit) {

@@ -102,8 +102,9 @@ struct OpenHead
 // The open rows a sender of this connection may send now, in queue order, the first `limit` of
 // them: a row claimed by a live sender of another connection, or one of `busy` (the rows some
 // part of this process is sending), is left out, and so is every row behind it of a table it
-// touches. Every other table's head is in, however many rows are held before it.
-QList<OpenHead> selectSendable(PosDatabaseConnection &c, int limit, const QSet<QString> &busy);
+// touches. So is every row of a table of `waiting` (tables the sender holds back itself), and
+// every row behind one. Every other table's head is in, however many rows are held before it.
+QList<OpenHead> selectSendable(PosDatabaseConnection &c, int limit, const QSet<QString> &busy, const QSet<QString> &waiting = {});
 // The tables of the pending and syncing rows, one index step per table.
 QSet<QString> selectOpenTables(PosDatabaseConnection &c);
 // Deletes synced rows written before the cut-off time stamp, but none whose refusal the cashier

@@ -44,10 +44,10 @@ QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadPendingWindow(int 
     return m_db.run<QList<PosMutationRecord>>([limit](PosDatabaseConnection &c) { return MutationQueueSql::selectOpen(c, limit); });
 }
 
-QCoro::Task<QList<MutationQueueSql::OpenHead>> MutationQueueStore::loadSendable(int limit, QSet<QString> busy)
+QCoro::Task<QList<MutationQueueSql::OpenHead>> MutationQueueStore::loadSendable(int limit, QSet<QString> busy, QSet<QString> waiting)
 {
     return m_db.run<QList<MutationQueueSql::OpenHead>>(
-        [limit, busy](PosDatabaseConnection &c) { return MutationQueueSql::selectSendable(c, limit, busy); });
+        [limit, busy, waiting](PosDatabaseConnection &c) { return MutationQueueSql::selectSendable(c, limit, busy, waiting); });
 }
 
 QCoro::Task<QList<PosMutationRecord>> MutationQueueStore::loadAll()

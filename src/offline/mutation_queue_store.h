@@ -42,8 +42,9 @@ public:
     // The first `limit` of them: what one pass may send.
     QCoro::Task<QList<PosMutationRecord>> loadPendingWindow(int limit);
     // The ids and tables of the rows a pass may send now (MutationQueueSql::selectSendable): the
-    // first `limit` rows of tables that no live sender elsewhere, and none of `busy`, holds.
-    QCoro::Task<QList<MutationQueueSql::OpenHead>> loadSendable(int limit, QSet<QString> busy);
+    // first `limit` rows of tables that no live sender elsewhere, and none of `busy`, holds, and
+    // that are not `waiting`.
+    QCoro::Task<QList<MutationQueueSql::OpenHead>> loadSendable(int limit, QSet<QString> busy, QSet<QString> waiting = {});
     QCoro::Task<QList<PosMutationRecord>> loadAll();
     // The tables of the pending and syncing rows.
     QCoro::Task<QSet<QString>> loadPendingTables();

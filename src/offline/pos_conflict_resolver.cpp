@@ -2,6 +2,7 @@
 
 #include "core/pos_api_exception.h"
 #include "core/pos_network_exception.h"
+#include "core/pos_table_unread_exception.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_settlement_order.h"
 #include "util/pos_outage_rules.h"
@@ -68,6 +69,8 @@ PosConflictResolver::SendFailure PosConflictResolver::sendFailureOf(const std::e
         if (e.bodyWasNotJson() && (e.statusCode() < 200 || e.statusCode() > 299))
             return SendFailure::notSent;
         return SendFailure::refused;
+    } catch (const PosTableUnreadException &) {
+        return SendFailure::tableUnread;
     } catch (const PosNetworkException &e) {
         if (e.appliedWithoutBody())
             return SendFailure::applied;

@@ -49,6 +49,8 @@ public:
                    // delivered, with no answer to merge
         unanswered, // it went out and got no answer, and what the server holds did not tell whether
                     // it took it (PosNetworkException::outcomeUnknown): never sent again blind
+        tableUnread, // its table could not be read before it went out (PosTableUnreadException):
+                     // nothing went out; that table waits, uncounted, the other tables go on
     };
     static SendFailure sendFailureOf(const std::exception_ptr &error);
     // The server already holds this settlement: a replay (same settlement id) answered 409 with

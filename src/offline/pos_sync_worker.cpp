@@ -4,6 +4,7 @@
 #include "core/pos_api_exception.h"
 #include "core/pos_detached.h"
 #include "core/pos_network_exception.h"
+#include "core/pos_table_unread_exception.h"
 #include "observability/pos_observability.h"
 #include "offline/connectivity_probe.h"
 #include "offline/entity_sync_scope.h"
@@ -88,6 +89,7 @@ PosSyncWorker::PosSyncWorker(ReplayFunction replay, SessionCheck hasSession, std
     , m_probe(m_context->makeProbe())
     , m_resolver(m_context->db)
     , m_retries(m_context, [this] { onRetryDue(); })
+    , m_tableReads(m_context, [this] { onRetryDue(); })
 {
 }
 
@@ -190,6 +192,7 @@ void PosSyncWorker::stop()
 {
     m_stopped = true;
     m_retries.stop();
+    m_tableReads.stop();
     QObject::disconnect(&m_context->events, nullptr, this, nullptr);
     endCurrentRun();
     m_followUp = false;
@@ -276,7 +279,8 @@ QCoro::Task<void> PosSyncWorker::runPass()
     // that a sender took meanwhile is met by the hold and the claim below, as before.
     m_awaitingServer = false;
     QSet<QString> busy = context->inflight.ids();
-    QCoro::Task<QList<MutationQueueSql::OpenHead>> loading = store.loadSendable(windowSize, std::move(busy));
+    const QSet<QString> awaitingRead = tablesAwaitingRead();
+    QCoro::Task<QList<MutationQueueSql::OpenHead>> loading = store.loadSendable(windowSize, std::move(busy), awaitingRead);
     const bool online = co_await probe->isOnline(true);
     if (!self)
         co_return;
@@ -427,8 +431,18 @@ QCoro::Task<void> PosSyncWorker::runPass()
     }
     if (!self)
         co_return;
-    if (pendingTables)
+    if (pendingTables) {
+        // A table with nothing queued starts its read back-off afresh.
+        for (auto it = m_unreadTables.begin(); it != m_unreadTables.end();) {
+            if (pendingTables->contains(it.key())) {
+                ++it;
+                continue;
+            }
+            m_tableReads.forget(it.key());
+            it = m_unreadTables.erase(it);
+        }
         context->reconciler.setPendingTables(std::move(*pendingTables));
+    }
     // The summary's row and the event log's trim are queued together, in this order, so that the
     // trim counts the events of this pass and the database thread takes both in one wake-up.
     std::optional<QCoro::Task<void>> completed;
@@ -571,6 +585,66 @@ QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
     co_await settleFailure(record, failure, pass, &hold);
 }
 
+void PosSyncWorker::holdUnreadTable(const PosMutationRecord &record, const std::exception_ptr &failure, Pass *pass)
+{
+    bool answered = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PosTableUnreadException &e) {
+        answered = e.answered();
+        qWarning().noquote() << kSyncLogPrefix
+                + QStringLiteral("%1 %2 waits: %3").arg(record.type().wireName(), record.id(), QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+    // Not an answer to the change: the attempt does not count, and the claim goes back with the
+    // other unsent rows. Its table, and the rows behind it, wait; nothing else does.
+    pass->heldBack.unite(PosMutationRecord::touchedTables(record.payload()));
+    const QString table = PosMutationRecord::tableOf(record.payload());
+    if (!answered && pass->unansweredRead && pass->unansweredRead->counter == pass->counter) {
+        // Two tables' reads without an answer, and nothing answered in between: the server is out
+        // of reach, not these tables. The pass ends, and the queue waits for the server's answer.
+        undoTableReadDelay(pass->unansweredRead->table);
+        pass->ended = true;
+        pass->unanswered = true;
+        return;
+    }
+    delayTableRead(table);
+    if (answered) {
+        pass->unansweredRead.reset();
+        return;
+    }
+    pass->unansweredRead = Pass::UnansweredRead{};
+    pass->unansweredRead->table = table;
+    pass->unansweredRead->counter = pass->counter;
+}
+
+void PosSyncWorker::delayTableRead(const QString &table)
+{
+    const int failures = ++m_unreadTables[table];
+    const auto backoff = std::chrono::duration_cast<std::chrono::milliseconds>(PosTransactionEngine::backoffFor(failures - 1))
+        + std::chrono::milliseconds(m_context->random(jitterBoundMs));
+    m_tableReads.refused(table, backoff);
+}
+
+void PosSyncWorker::undoTableReadDelay(const QString &table)
+{
+    m_tableReads.forget(table);
+    auto failures = m_unreadTables.find(table);
+    if (failures != m_unreadTables.end() && --*failures <= 0)
+        m_unreadTables.erase(failures);
+}
+
+QSet<QString> PosSyncWorker::tablesAwaitingRead() const
+{
+    QSet<QString> waiting;
+    for (auto it = m_unreadTables.cbegin(); it != m_unreadTables.cend(); ++it) {
+        const std::optional<std::chrono::milliseconds> left = m_tableReads.remaining(it.key());
+        if (left && left->count() > 0)
+            waiting.insert(it.key());
+    }
+    return waiting;
+}
+
 std::chrono::milliseconds PosSyncWorker::retryWait(const PosMutationRecord &record)
 {
     if (const std::optional<std::chrono::milliseconds> left = m_retries.remaining(record.id()))
@@ -636,6 +710,11 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
     const PosConflictResolver::SendFailure kind = PosConflictResolver::sendFailureOf(failure);
     if (kind == PosConflictResolver::SendFailure::unanswered) {
         co_await settleUnanswered(std::move(record), std::move(failure), pass, hold);
+        co_return;
+    }
+    if (kind == PosConflictResolver::SendFailure::tableUnread) {
+        row.mark(syncState, PosSyncStatus::localPending);
+        holdUnreadTable(record, failure, pass);
         co_return;
     }
     if (kind != PosConflictResolver::SendFailure::refused) {

@@ -8,6 +8,7 @@
 #include "offline/pos_retry_schedule.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -124,6 +125,14 @@ private:
         QSet<QString> sentByRun;
         // It ended because a send got no answer (or the probe found no network).
         bool unanswered = false;
+        // The table whose read last got no answer at all, and the counter then; none when the
+        // server has answered since. A second such read in a row finds the server out of reach.
+        struct UnansweredRead
+        {
+            QString table;
+            int counter = 0;
+        };
+        std::optional<UnansweredRead> unansweredRead;
     };
 
     QCoro::Task<void> runPass();
@@ -147,6 +156,16 @@ private:
     // kept pending with its basis, judged by the next send, and the pass ends.
     QCoro::Task<void> settleUnanswered(PosMutationRecord record, std::exception_ptr failure, Pass *pass,
                                        std::unique_ptr<MutationInflightRegistry::Hold> *hold);
+    // A change did not go out because its table could not be read: that table waits out its read
+    // back-off, and the pass goes on with the other tables unless the server is out of reach.
+    void holdUnreadTable(const PosMutationRecord &record, const std::exception_ptr &failure, Pass *pass);
+    // The table is read again only after a back-off that grows with its failed reads in a row;
+    // undoTableReadDelay takes the last one back.
+    void delayTableRead(const QString &table);
+    void undoTableReadDelay(const QString &table);
+    // The tables still within their read back-off: a pass leaves them, and the rows behind them,
+    // alone.
+    QSet<QString> tablesAwaitingRead() const;
     // The wait before a change refused before is sent again: what is left of its back-off when
     // this worker met its refusal, else its whole back-off.
     std::chrono::milliseconds retryWait(const PosMutationRecord &record);
@@ -164,6 +183,9 @@ private:
     std::shared_ptr<ConnectivityProbe> m_probe;
     PosConflictResolver m_resolver;
     PosRetrySchedule m_retries;
+    // Tables whose read failed, by how many times in a row, and when each is read again.
+    QHash<QString, int> m_unreadTables;
+    PosRetrySchedule m_tableReads;
 
     bool m_flushing = false;
     bool m_followUp = false; // a flush was asked for while a pass ran

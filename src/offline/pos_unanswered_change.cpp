@@ -29,6 +29,12 @@ bool sameQty(double a, double b)
     return std::abs(a - b) < kSameQty;
 }
 
+// An answer of the table read that is the table: its "order" an object, or null for none.
+bool isTableRead(const Json &readBack)
+{
+    return readBack.is_object() && readBack.contains("order") && (readBack["order"].is_object() || readBack["order"].is_null());
+}
+
 // The table's open order in an answer of the table read; none when it has none.
 std::optional<Json> openOrderOf(const Json &readBack)
 {
@@ -370,8 +376,10 @@ PosChangeCheck PosUnansweredChange::check(PosMutationType kind, const Json &payl
     if (!isJudged(kind))
         return check;
     if (basis.is_null() && !judgeFirst)
-        check.basisFromRead = [kind, payload](const std::optional<Json> &readBack) {
-            return PosUnansweredChange::basis(kind, payload, readBack ? openOrderOf(*readBack) : std::nullopt, readBack.has_value());
+        check.basisFromRead = [kind, payload](const Json &readBack) -> std::optional<Json> {
+            if (!isTableRead(readBack))
+                return std::nullopt;
+            return PosUnansweredChange::basis(kind, payload, openOrderOf(readBack));
         };
     check.basis = std::move(basis);
     check.judgeFirst = judgeFirst;

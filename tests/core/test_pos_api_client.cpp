@@ -2,6 +2,7 @@
 #include "core/pos_api_exception.h"
 #include "core/pos_format_exception.h"
 #include "core/pos_network_exception.h"
+#include "core/pos_table_unread_exception.h"
 #include "standin/standin_server.h"
 #include "support/async_test.h"
 #include "support/memory_secure_store.h"
@@ -181,6 +182,17 @@ PosApiRequest readBackOf(const QString &path)
     read.path = path;
     read.retryTransient = false;
     return read;
+}
+
+// A client of a port that was just free: nothing listens there. None when no port was free.
+std::shared_ptr<PosApiClient> clientOfAClosedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return nullptr;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return PosApiClient::create(QStringLiteral("http://127.0.0.1:%1").arg(port));
 }
 
 // Sends, then notes "answer" once the request has ended either way.
@@ -575,29 +587,70 @@ private slots:
         QCOMPARE(reads, int(verdicts.size()));
     }
 
-    // Nothing is known of what the change's table holds, and the server does not answer the read of
-    // it: the change does not go out (its answer, lost on the way, could never be judged). It
-    // fails as a change that was not sent.
+    // Nothing is known of what the change's table holds, and the read of it is anything but the
+    // table: the change does not go out (its answer, lost on the way, could never be judged). It
+    // fails as a table that could not be read, told whether the server answered at all.
+    void aChangeWhoseTableCannotBeReadFirstIsNotSent_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("no answer") << QStringLiteral("hang") << false;
+        QTest::newRow("dropped") << QStringLiteral("reset") << false;
+        QTest::newRow("503 with JSON") << QStringLiteral("503 JSON") << true;
+        QTest::newRow("503 with a page") << QStringLiteral("503 page") << true;
+        QTest::newRow("200 not JSON") << QStringLiteral("200 text") << true;
+        QTest::newRow("JSON that is not the table") << QStringLiteral("not the table") << true;
+    }
+
     void aChangeWhoseTableCannotBeReadFirstIsNotSent()
     {
+        QFETCH(QString, read);
+        QFETCH(bool, answered);
         routeOk(QStringLiteral("POST"), QStringLiteral("/api/v1/w"));
-        routeOk(QStringLiteral("GET"), QStringLiteral("/api/v1/w"));
-        m_server->setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/w"), Response::hang());
+        m_server->route(QStringLiteral("GET"), QStringLiteral("/api/v1/w"), [](const standin::Request &) {
+            return Response::json({{"table", true}});
+        });
+        const QHash<QString, Response> faults{{QStringLiteral("hang"), Response::hang()},
+                                              {QStringLiteral("reset"), Response::reset()},
+                                              {QStringLiteral("503 JSON"), Response::json({{"message", "later"}}, 503)},
+                                              {QStringLiteral("503 page"), Response::html(503)},
+                                              {QStringLiteral("200 text"), Response::raw(200, "ok", "text/plain")},
+                                              {QStringLiteral("not the table"), Response::json({{"table", false}})}};
+        m_server->setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/w"), faults.value(read));
         PosChangeCheck check;
         check.judge = [](const Json &, const Json &) { return PosChangeOutcome::applied; };
-        check.basisFromRead = [](const std::optional<Json> &read) { return Json{{"read", read.has_value()}}; };
+        check.basisFromRead = [](const Json &state) -> std::optional<Json> {
+            if (!state.value("table", false))
+                return std::nullopt;
+            return Json{{"read", true}};
+        };
         const std::exception_ptr error = taskError(m_client->sendChange(changeTo(QStringLiteral("/api/v1/w")),
                                                                         readBackOf(QStringLiteral("/api/v1/w")), check));
         QCOMPARE(m_server->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/w")).size(), 0);
-        bool notSent = false;
+        std::optional<bool> told;
         try {
             if (error)
                 std::rethrow_exception(error);
-        } catch (const PosNetworkException &e) {
-            notSent = !e.sentWithoutAnswer() && !e.outcomeUnknown() && !e.appliedWithoutBody();
+        } catch (const PosTableUnreadException &e) {
+            told = e.answered();
         } catch (...) {
         }
-        QVERIFY(notSent);
+        QCOMPARE(told, std::optional<bool>(answered));
+    }
+
+    // No connection to the server can be made for the read: it is the server that is out of
+    // reach, not the table. The change fails as one that was not sent.
+    void aChangeWhoseServerCannotBeReachedForItsReadIsNotSent()
+    {
+        auto client = clientOfAClosedPort();
+        QVERIFY(client);
+        PosChangeCheck check;
+        check.judge = [](const Json &, const Json &) { return PosChangeOutcome::applied; };
+        check.basisFromRead = [](const Json &) -> std::optional<Json> { return Json{{"read", true}}; };
+        const auto e = expectThrow<PosNetworkException>(
+            client->sendChange(changeTo(QStringLiteral("/api/v1/w")), readBackOf(QStringLiteral("/api/v1/w")), check));
+        QVERIFY(e.connectionNotMade());
+        QVERIFY(!e.sentWithoutAnswer() && !e.outcomeUnknown() && !e.appliedWithoutBody());
     }
 
     // A change the server took whose answer stalled: the read that follows stands in for the
@@ -753,12 +806,8 @@ private slots:
 
     void refusedConnectionIsAConnectionFailure()
     {
-        // A port that was just free: nothing listens there.
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        auto client = PosApiClient::create(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        auto client = clientOfAClosedPort();
+        QVERIFY(client);
         const auto e = expectThrow<PosNetworkException>(client->get(QStringLiteral("/api/v1/x")));
         QCOMPARE(e.kind(), PosNetworkException::Kind::ConnectionFailure);
         // A change that never went out cannot be on the server: it is no unknown outcome.

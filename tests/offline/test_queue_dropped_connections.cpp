@@ -113,10 +113,10 @@ private slots:
 
     // Nothing is known here of table 3, and the server does not answer the read of it that comes
     // before the addition: the addition does not go out (its answer, lost on the way, could never
-    // be judged) and waits. At the next pass the table is read and the addition goes; its
-    // connection drops after the server took it. The table had no order: an order holding what was
-    // added may be anyone's, so it is set aside for the cashier to check, applied once and never
-    // sent again.
+    // be judged) and waits. At the next pass after its table's read back-off the table is read and
+    // the addition goes; its connection drops after the server took it. The table had no order: an
+    // order holding what was added may be anyone's, so it is set aside for the cashier to check,
+    // applied once and never sent again.
     void aQueuedAdditionWaitsUntilItsTableCanBeRead()
     {
         SyncFixture f;
@@ -128,9 +128,10 @@ private slots:
         f.flush();
         QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), kDropItemsPath).size(), 0);
         QCOMPARE(f.status(row.id()), QStringLiteral("pending"));
-        f.flush();
-        f.flush();
-        f.flush();
+        for (int pass = 0; pass < 3; ++pass) {
+            f.nowMs += 60 * 1000;
+            f.flush();
+        }
         QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), kDropItemsPath).size(), 1);
         QCOMPARE(f.appliedQuantities(QStringLiteral("3")), QList<double>{2});
         QVERIFY(PosUnansweredChange::isSetAside(*f.row(row.id())));

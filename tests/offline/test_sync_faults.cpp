@@ -144,11 +144,13 @@ int pendingRows(SyncFixture &f)
     return int(runTask(f.store->loadPending()).size());
 }
 
-// Passes until the queue is empty or `limit` passes have run.
+// Passes until the queue is empty or `limit` passes have run, each after every back-off ended
+// (a table whose read failed waits out its own).
 int flushUntilEmpty(SyncFixture &f, int limit)
 {
     int passes = 0;
     while (passes < limit && pendingRows(f) > 0) {
+        f.nowMs += 10 * 60 * 1000;
         f.flush();
         ++passes;
     }

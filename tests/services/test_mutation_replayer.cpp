@@ -131,7 +131,9 @@ private slots:
     void aPageInsteadOfTheServersAnswerIsAnUnreadableAnswer()
     {
         Replayer r;
-        r.f.server.setFaultForAll(standin::Response::html(200));
+        // The change's own answer; the table read before it answers as the server does.
+        for (const char *route : {"/api/v1/pos/tables/3/items", "/api/v1/pos/tables/3/dispatch"})
+            r.f.server.setFault(QStringLiteral("POST"), QLatin1String(route), standin::Response::html(200));
         for (const PosMutationRecord &record : {r.record(PosMutationType::createOrder, R"({"table":"3"})"),
                                                 r.record(PosMutationType::printJob, R"({"table":"3"})")}) {
             const auto error = taskError(r.replayer.replay(record));
