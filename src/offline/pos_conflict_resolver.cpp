@@ -48,6 +48,18 @@ bool isWithoutOrder(const std::exception_ptr &error)
     return false;
 }
 
+bool isUnreadableRow(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const PosStoredChangeUnreadable &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace
 
 bool PosConflictResolver::isDuplicateSettlement(PosMutationType type, int status, const Json &body)
@@ -92,6 +104,9 @@ PosConflictResolver::Rule PosConflictResolver::classify(PosMutationType type, co
 {
     const Refusal refusal = refusalOf(error);
     const int status = refusal.status;
+    // Sent again it would be read the same way: it is never sent.
+    if (isUnreadableRow(error))
+        return {QStringLiteral("stored_change_unreadable"), false, false, true, storedChangeUnreadableNote};
 
     switch (type.value()) {
     case PosMutationType::settleOrder:
