@@ -36,28 +36,27 @@ bool settlementOrderRefused(int status, const Json &body)
     return errors != body.end() && errors->is_object() && errors->contains("order_id");
 }
 
-bool isWithoutOrder(const std::exception_ptr &error)
+template <typename E>
+bool failedWith(const std::exception_ptr &error)
 {
     try {
         if (error)
             std::rethrow_exception(error);
-    } catch (const PosSettlementWithoutOrder &) {
+    } catch (const E &) {
         return true;
     } catch (...) {
     }
     return false;
 }
 
+bool isWithoutOrder(const std::exception_ptr &error)
+{
+    return failedWith<PosSettlementWithoutOrder>(error);
+}
+
 bool isUnreadableRow(const std::exception_ptr &error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const PosStoredChangeUnreadable &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
+    return failedWith<PosStoredChangeUnreadable>(error);
 }
 
 } // namespace
