@@ -103,8 +103,8 @@ PosApiAnswer changeAnswerOf(const PosChangeCheck &check, PosApiAnswer state)
     return state;
 }
 
-// A change's redirect that keeps its method and body (307, 308) to the address it was sent to's
-// origin: that address did not take it, so it may go once to the new one.
+// A redirect that keeps the method and body (307, 308), within the origin of the address the
+// request was sent to: that address did not take it, so it may go once to the new one.
 bool followableRedirect(const QUrl &sentTo, int status, const QUrl &target)
 {
     return (status == 307 || status == 308) && target.isValid()
