@@ -58,7 +58,7 @@ bool cartQueuedItemMatches(const Json &item, const CartItemKey &line)
 
 // Queued here, or sent without an answer the server's order could confirm: the server may still
 // add it, or hold it already without saying so.
-bool cartAnswerWasQueued(const PosTableOrderEntity &answer)
+bool cartAnswerUnconfirmed(const PosTableOrderEntity &answer)
 {
     return answer.response().reader().isTrue("offline_queued") || PosUnansweredChange::isUnconfirmed(answer.response().snapshot());
 }
@@ -230,7 +230,7 @@ QCoro::Task<void> CartFlowHandler::sendNextBatch()
             payload["count"] = qint64(batch.items.size());
             payload["order_id"] = batch.orderId ? Json(*batch.orderId) : Json(nullptr);
             posRunDetached(PosObservability::itemAdded(m_tableKey, std::move(payload)), kCartLogPrefix);
-            outcome = cartAnswerWasQueued(answer) ? BatchOutcome::queuedOffline : BatchOutcome::delivered;
+            outcome = cartAnswerUnconfirmed(answer) ? BatchOutcome::unconfirmed : BatchOutcome::delivered;
         };
         const QString scope = scopeFor(batch.orderId);
         try {

@@ -52,7 +52,9 @@ public:
         // None for a table without an order yet.
         std::optional<qint64> orderId;
     };
-    enum class BatchOutcome { delivered, queuedOffline, dropped };
+    // unconfirmed: not known to be on the server (queued here, or out without an answer that
+    // holds it, perhaps set aside never to be sent again).
+    enum class BatchOutcome { delivered, unconfirmed, dropped };
     struct TransferResult
     {
         // The source table's order after the transfer; none when the table was left empty.

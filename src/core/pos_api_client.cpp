@@ -104,6 +104,15 @@ PosApiAnswer changeAnswerOf(const PosChangeCheck &check, PosApiAnswer state)
     return state;
 }
 
+// A redirect that keeps the method and body (307, 308), within the origin of the address the
+// request was sent to: that address did not take it, so it may go once to the new one.
+bool followableRedirect(const QUrl &sentTo, int status, const QUrl &target)
+{
+    return (status == 307 || status == 308) && target.isValid()
+        && target.scheme().compare(sentTo.scheme(), Qt::CaseInsensitive) == 0
+        && target.host().compare(sentTo.host(), Qt::CaseInsensitive) == 0 && target.port() == sentTo.port();
+}
+
 struct DeleteLater
 {
     void operator()(QObject *o) const { o->deleteLater(); }
@@ -367,9 +376,13 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
     const int attempts = (request.method == PosHttpMethod::Get && !request.retryTransient) ? 1 : 2;
     const QByteArray payload = request.body ? QByteArray::fromStdString(request.body->dump()) : QByteArray();
 
+    // A change is never redirected by Qt (it would send it empty, or as a GET), and Qt cannot
+    // follow a 307 or 308 with a body it may not read twice: one to the same origin is followed
+    // here, once, with the whole body.
+    std::optional<QUrl> redirectedTo;
     for (int attempt = 1;; ++attempt) {
         // Built anew per attempt: a new correlation id, and a table session set meanwhile.
-        QNetworkRequest req(uri(request.path, request.lang));
+        QNetworkRequest req(redirectedTo ? *redirectedTo : uri(request.path, request.lang));
         for (const auto &[name, value] : headers(token, request.body.has_value()))
             req.setRawHeader(name, value);
 
@@ -399,6 +412,11 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
             throw *refusedUnread;
         }
 
+        if (!redirectedTo && followableRedirect(req.url(), raw.status, raw.redirectTo)) {
+            redirectedTo = raw.redirectTo;
+            --attempt;
+            continue;
+        }
         DecodedAnswer decoded;
         if (raw.body.size() > kDecodeOffThreadBytes) {
             const QByteArray text = std::move(raw.body);
@@ -614,6 +632,9 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
     // request goes with a body that cannot be read twice (an empty one when it has none): Qt gives
     // up instead (ContentReSendError), and whether the request goes again is decided in send().
     auto *body = new PosSendOnceBody(payload);
+    const bool change = method != PosHttpMethod::Get;
+    if (change)
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = nullptr;
     switch (method) {
     case PosHttpMethod::Get:
@@ -703,7 +724,6 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
     // Only a change's failure tells whether it went out: a read's changes nothing on the server.
     // Qt signals nothing of an empty body going out: a change without one counts as gone out
     // once a connection was made.
-    const bool change = method != PosHttpMethod::Get;
     const auto failure = [&](const PosNetworkException &e) {
         if (!change)
             return e;
@@ -722,8 +742,15 @@ QCoro::Task<PosApiClient::RawReply> PosApiClient::transmit(QNetworkRequest reque
         throw std::length_error("The download is larger than the allowed size");
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && isAnswerError(reply->error()))
-        co_return RawReply{status.toInt(), reply->readAll()};
+    // A 307 or 308 is answered whatever the policy: Qt then rewinds the body to follow it, which
+    // this body refuses (ContentReSendError), and sends nothing more.
+    const bool bodyKeepingRedirect = status.isValid() && (status.toInt() == 307 || status.toInt() == 308)
+        && reply->error() == QNetworkReply::ContentReSendError;
+    if (status.isValid() && (isAnswerError(reply->error()) || bodyKeepingRedirect)) {
+        const QByteArray location = reply->rawHeader("Location");
+        co_return RawReply{status.toInt(), reply->readAll(),
+                           location.isEmpty() ? QUrl() : reply->url().resolved(QUrl::fromEncoded(location))};
+    }
     throw failure(PosNetworkException::fromReplyError(reply->error()));
 }
 

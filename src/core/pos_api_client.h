@@ -265,6 +265,8 @@ private:
     {
         int status = 0;
         QByteArray body;
+        // Where a redirect points (its Location), resolved against the address it was sent to.
+        QUrl redirectTo;
     };
     QCoro::Task<RawReply> transmit(QNetworkRequest request, PosHttpMethod method, QByteArray payload,
                                    qint64 sizeLimit, std::chrono::milliseconds timeout);

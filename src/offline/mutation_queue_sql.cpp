@@ -166,11 +166,12 @@ namespace {
 
 // The payload without the mark a claim wrote (PosUnansweredChange::inFlight), as SQL: rows are
 // put back by status alone, without reading their payloads. The quick test on the text spares the
-// JSON functions on rows without such a mark.
+// JSON functions on rows without such a mark. In flight is the boolean true alone, as the C++
+// reader has it: any other mark is one to judge first, and stays.
 const QString kPayloadOffClaim = QStringLiteral(
     "payload = CASE WHEN instr(payload, '\"in_flight\"') = 0 THEN payload "
     "WHEN NOT json_valid(payload) THEN payload "
-    "WHEN json_extract(payload, '$._sent_unanswered.in_flight') = 1 THEN json_remove(payload, '$._sent_unanswered') "
+    "WHEN json_type(payload, '$._sent_unanswered.in_flight') = 'true' THEN json_remove(payload, '$._sent_unanswered') "
     "ELSE payload END");
 
 } // namespace

@@ -37,16 +37,27 @@ bool settlementOrderRefused(int status, const Json &body)
     return errors != body.end() && errors->is_object() && errors->contains("order_id");
 }
 
-bool isWithoutOrder(const std::exception_ptr &error)
+template <typename E>
+bool failedWith(const std::exception_ptr &error)
 {
     try {
         if (error)
             std::rethrow_exception(error);
-    } catch (const PosSettlementWithoutOrder &) {
+    } catch (const E &) {
         return true;
     } catch (...) {
     }
     return false;
+}
+
+bool isWithoutOrder(const std::exception_ptr &error)
+{
+    return failedWith<PosSettlementWithoutOrder>(error);
+}
+
+bool isUnreadableRow(const std::exception_ptr &error)
+{
+    return failedWith<PosStoredChangeUnreadable>(error);
 }
 
 } // namespace
@@ -95,6 +106,9 @@ PosConflictResolver::Rule PosConflictResolver::classify(PosMutationType type, co
 {
     const Refusal refusal = refusalOf(error);
     const int status = refusal.status;
+    // Sent again it would be read the same way: it is never sent.
+    if (isUnreadableRow(error))
+        return {QStringLiteral("stored_change_unreadable"), false, false, true, storedChangeUnreadableNote};
 
     switch (type.value()) {
     case PosMutationType::settleOrder:

@@ -63,6 +63,11 @@ public:
     static Rule classify(PosMutationType type, const std::exception_ptr &error);
     // The failure's text: the user message of a server refusal, else the error's own text.
     static QString failureText(const std::exception_ptr &error);
+    // The words kept for a stored change this version cannot send as it was made (a kind it does
+    // not know, an id that is not whole): never sent, failed at once, and told to the cashier in
+    // the cashier's language.
+    static inline const QString storedChangeUnreadableNote =
+        QStringLiteral("This version cannot read this stored change as it was made: it was not sent.");
 
     // Writes the conflict_log row; true when the mutation counts as done. Fails with the
     // database error.

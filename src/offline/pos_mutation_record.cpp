@@ -122,14 +122,16 @@ PosMutationRecord PosMutationRecord::fromRow(const QVariantMap &row)
 
     const QVariant retry = row.value(QStringLiteral("retry_count"));
     const QVariant lastError = row.value(QStringLiteral("last_error"));
-    PosMutationRecord record(row.value(QStringLiteral("id")).toString(),
-                             PosMutationType::parse(row.value(QStringLiteral("type")).toString())
-                                 .value_or(PosMutationType::createOrder),
+    const QString kindText = row.value(QStringLiteral("type")).toString();
+    const std::optional<PosMutationType> kind = PosMutationType::parse(kindText);
+    PosMutationRecord record(row.value(QStringLiteral("id")).toString(), kind.value_or(PosMutationType::createOrder),
                              std::move(payload), timeOrNow(row.value(QStringLiteral("created_at")).toString()),
                              retry.isNull() ? 0 : retry.toInt(),
                              PosMutationStatus::parse(row.value(QStringLiteral("status")).toString()),
                              lastError.isNull() ? std::nullopt : std::optional<QString>(lastError.toString()));
     record.m_queueSeq = row.value(QStringLiteral("seq")).toLongLong();
+    if (!kind)
+        record.m_unknownKind = kindText.isNull() ? QStringLiteral("") : kindText;
     return record;
 }
 
@@ -139,6 +141,8 @@ PosMutationRecord PosMutationRecord::copyWith(const Changes &c) const
                              c.createdAt.value_or(m_createdAt), c.retryCount.value_or(m_retryCount),
                              c.status.value_or(m_status), c.lastError.value_or(m_lastError));
     record.m_queueSeq = m_queueSeq;
+    if (!c.type)
+        record.m_unknownKind = m_unknownKind;
     return record;
 }
 
@@ -158,7 +162,7 @@ Json PosMutationRecord::toJson() const
 QVariantMap PosMutationRecord::toRow() const
 {
     return {{QStringLiteral("id"), m_id},
-            {QStringLiteral("type"), m_type.wireName()},
+            {QStringLiteral("type"), kindKnown() ? m_type.wireName() : m_unknownKind},
             {QStringLiteral("payload"), QString::fromStdString(m_payload.dump())},
             {QStringLiteral("created_at"), PosLocalTimestamp::format(m_createdAt)},
             {QStringLiteral("retry_count"), m_retryCount},

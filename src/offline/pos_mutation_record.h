@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/pos_format_exception.h"
 #include "offline/pos_mutation_status.h"
 #include "offline/pos_mutation_type.h"
 
@@ -35,8 +36,10 @@ public:
     // PosFormatException on an unknown kind ("Unknown mutation type: …") or a retry count that is
     // not a number.
     static PosMutationRecord fromJson(const Json &json);
-    // A mutation_queue row as column name -> value. Never fails: a bad kind reads as create_order,
-    // a bad payload as {}, a bad time as now, an unknown status as pending.
+    // A mutation_queue row as column name -> value. Never fails: a kind this version does not know
+    // (or none) is kept as it was written (kindKnown() false; type() then says create_order, but
+    // such a change is never sent), a bad payload reads as {}, a bad time as now, an unknown
+    // status as pending.
     static PosMutationRecord fromRow(const QVariantMap &row);
 
     // The table a payload belongs to: "table", else "from_table", else "table_key" (the first that
@@ -50,6 +53,7 @@ public:
 
     const QString &id() const { return m_id; }
     PosMutationType type() const { return m_type; }
+    bool kindKnown() const { return m_unknownKind.isNull(); }
     const Json &payload() const { return m_payload; }
     const QDateTime &createdAt() const { return m_createdAt; }
     int retryCount() const { return m_retryCount; }
@@ -79,4 +83,18 @@ private:
     PosMutationStatus m_status;
     std::optional<QString> m_lastError;
     qint64 m_queueSeq = 0;
+    // The stored kind this version does not know, as written; null when it is known.
+    QString m_unknownKind;
+};
+
+// A stored change this version cannot send as it was made: a kind it does not know, or an id that
+// is not whole (line 1.5 is not line 1). It is never sent; it stays in the queue and the cashier
+// is told.
+class PosStoredChangeUnreadable : public PosFormatException
+{
+public:
+    explicit PosStoredChangeUnreadable(const std::string &what)
+        : PosFormatException("a stored change cannot be read: " + what)
+    {
+    }
 };

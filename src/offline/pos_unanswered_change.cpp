@@ -165,8 +165,10 @@ struct Basis
         const PosJsonReader read = PosJsonReader::tolerant(basis);
         known = read.isTrue("known");
         order = read.isTrue("order");
-        version = read.wholeNumber("state_version");
-        orderId = read.wholeNumber("order_id");
+        // Kept by this terminal as whole numbers: one that is not (a hand, an older version) tells
+        // nothing, and is never cut to one that is (PosJsonTypeError: undecided).
+        version = read.id("state_version");
+        orderId = read.id("order_id");
     }
     // The order read back is the one this basis had (a basis kept without its id tells nothing).
     bool sameOrderIn(const Json &order) const { return this->order && orderId && orderIdOf(order) == *orderId; }

@@ -1036,6 +1036,100 @@ private slots:
         QCOMPARE(other.requestCount(), 0);
     }
 
+    // A 307 or 308 keeps the method and needs the body again: the change goes once to the new
+    // address with all of it, and is answered there.
+    void aRedirectedChangeGoesOnceWithItsWholeBody_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("status");
+        QTest::newRow("post 307") << QStringLiteral("POST") << 307;
+        QTest::newRow("post 308") << QStringLiteral("POST") << 308;
+        QTest::newRow("patch 307") << QStringLiteral("PATCH") << 307;
+        QTest::newRow("patch 308") << QStringLiteral("PATCH") << 308;
+    }
+
+    void aRedirectedChangeGoesOnceWithItsWholeBody()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, status);
+        QList<Json> taken;
+        m_server->route(method, QStringLiteral("/api/v1/moved"), [&taken](const standin::Request &r) {
+            taken.append(r.json());
+            return Response::json({{"ok", true}, {"line", 7}});
+        });
+        m_server->route(method, QStringLiteral("/api/v1/old"), [this, status](const standin::Request &) {
+            return Response::redirect(m_server->origin() + QStringLiteral("/api/v1/moved?lang=ar"), status);
+        });
+        runTask(m_client->saveToken(QStringLiteral("tok")));
+        const Json body{{"items", Json::array({{{"item_id", 5}, {"qty", 2}, {"notes", "بدون بصل"}}})}};
+
+        const Json answer = method == QLatin1String("POST") ? runTask(m_client->post(QStringLiteral("/api/v1/old"), body))
+                                                            : runTask(m_client->patch(QStringLiteral("/api/v1/old"), body));
+
+        QCOMPARE(answer, (Json{{"ok", true}, {"line", 7}}));
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(taken.first(), body);
+        const QList<standin::Request> requests = m_server->requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[1].method, method);
+        QCOMPARE(requests[1].path, QStringLiteral("/api/v1/moved"));
+        QCOMPARE(requests[1].header("Authorization"), QByteArray("Bearer tok"));
+        QCOMPARE(requests[1].header("Content-Type"), QByteArray("application/json"));
+    }
+
+    // Any other redirect of a change is the server's refusal, told as one: a change is never sent
+    // empty, as a read, to another origin or round a second redirect.
+    void aChangeRedirectedOtherwiseIsRefused_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("post 307 to another origin") << QStringLiteral("POST") << 307 << true << false;
+        QTest::newRow("patch 308 to another origin") << QStringLiteral("PATCH") << 308 << true << false;
+        QTest::newRow("post 308 twice") << QStringLiteral("POST") << 308 << false << true;
+        QTest::newRow("patch 307 twice") << QStringLiteral("PATCH") << 307 << false << true;
+        QTest::newRow("post 302") << QStringLiteral("POST") << 302 << false << false;
+        QTest::newRow("patch 303") << QStringLiteral("PATCH") << 303 << false << false;
+    }
+
+    void aChangeRedirectedOtherwiseIsRefused()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, status);
+        QFETCH(bool, elsewhere);
+        QFETCH(bool, twice);
+        standin::Server other;
+        QVERIFY(other.listen());
+        int taken = 0;
+        const auto take = [&taken](const standin::Request &) {
+            ++taken;
+            return Response::json({{"ok", true}});
+        };
+        for (const QString &m : {method, QStringLiteral("GET")}) {
+            m_server->route(m, QStringLiteral("/api/v1/moved"), take);
+            other.route(m, QStringLiteral("/api/v1/moved"), take);
+        }
+        const QString target = (elsewhere ? other.origin() : m_server->origin()) + QStringLiteral("/api/v1/moved");
+        m_server->route(method, QStringLiteral("/api/v1/old"), [target, status](const standin::Request &) {
+            return Response::redirect(target, status);
+        });
+        if (twice)
+            m_server->setFault(method, QStringLiteral("/api/v1/moved"),
+                               Response::redirect(m_server->origin() + QStringLiteral("/api/v1/old"), status));
+        const Json body{{"qty", 2}};
+
+        const auto e = expectThrow<PosApiException>(method == QLatin1String("POST")
+                                                        ? m_client->post(QStringLiteral("/api/v1/old"), body)
+                                                        : m_client->patch(QStringLiteral("/api/v1/old"), body));
+
+        QCOMPARE(e.statusCode(), status);
+        QCOMPARE(e.message(), QStringLiteral("خطأ (%1)").arg(status));
+        QCOMPARE(taken, 0);
+        QCOMPARE(other.requestCount(), 0);
+        QCOMPARE(m_server->requestCount(), twice ? 2 : 1);
+    }
+
     void externalDownloadCarriesNothingOfOurs()
     {
         m_server->route(QStringLiteral("GET"), QStringLiteral("/logo.png"),

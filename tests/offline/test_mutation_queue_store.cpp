@@ -159,6 +159,32 @@ private slots:
         QVERIFY(PosUnansweredChange::isSetAside(*runTask(store.load(QStringLiteral("old")))));
     }
 
+    // Only the boolean true marks a change in flight, for the queue's SQL as for its reader: a mark
+    // written otherwise ("in_flight": 1, by hand or an older version) is one to judge first, and a
+    // claim put back unsent keeps it.
+    void aMarkInFlightIsTheBooleanTrueAlone()
+    {
+        TempDatabase t;
+        MutationQueueStore &store = t.queue();
+        const Json basis{{"known", true}, {"order", true}, {"order_id", 7}, {"state_version", 4}, {"qty", Json{{"101|", 2.0}}}};
+        Json payload = PosUnansweredChange::marked(addition(QStringLiteral("a")).payload(), basis);
+        payload["_sent_unanswered"]["in_flight"] = 1;
+        runTask(store.enqueue(PosMutationRecord::create(QStringLiteral("a"), PosMutationType::createOrder, payload,
+                                                        QDateTime::currentDateTime())));
+        QVERIFY(PosUnansweredChange::isJudgedFirst(payload));
+
+        const MutationQueueStore::Claim claim = claimOnly(store);
+        QVERIFY(claim.claimed);
+        QVERIFY(PosUnansweredChange::isJudgedFirst(claim.row->payload()));
+        runTask(store.release({QStringLiteral("a")}));
+
+        const PosMutationRecord row = *runTask(store.load(QStringLiteral("a")));
+        QCOMPARE(row.status(), PosMutationStatus(PosMutationStatus::pending));
+        QVERIFY(PosUnansweredChange::isJudgedFirst(row.payload()));
+        QCOMPARE(*PosUnansweredChange::markOf(row.payload()), basis);
+        QVERIFY(PosUnansweredChange::checkFor(row).judgeFirst);
+    }
+
     void failingThenRequeueingKeepsTheCountAndError()
     {
         TempDatabase t;

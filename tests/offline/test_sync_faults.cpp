@@ -224,6 +224,56 @@ private slots:
         differences(finalOrders(f, orders), expected, "", diff);
         QVERIFY2(diff.isEmpty(), qPrintable(diff.mid(0, 8).join(QLatin1Char('\n'))));
     }
+
+    // A queued change the server redirects with 307 or 308 to the same origin reaches the new
+    // address once, whole, and is delivered: never sent empty, never held back for good.
+    void aRedirectedReplayReachesTheServerOnce_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("status");
+        QTest::newRow("addition 307") << QStringLiteral("POST") << 307;
+        QTest::newRow("addition 308") << QStringLiteral("POST") << 308;
+        QTest::newRow("line edit 307") << QStringLiteral("PATCH") << 307;
+        QTest::newRow("line edit 308") << QStringLiteral("PATCH") << 308;
+    }
+
+    void aRedirectedReplayReachesTheServerOnce()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, status);
+        SyncFixture f;
+        const Json order = f.openOrder(QStringLiteral("3"));
+        qint64 line = 0;
+        for (const Json &l : order["items"])
+            if (l.value("item_id", 0) == 101)
+                line = l["id"].get<qint64>();
+        const double before = SyncFixture::itemQuantity(f.restaurant.tableOrder(3)["order"]);
+        const bool addition = method == QLatin1String("POST");
+        const QString path = addition ? QStringLiteral("/api/v1/pos/tables/3/items") : QStringLiteral("/api/v1/pos/tables/3/items/%1").arg(line);
+        // The server has moved the table's writes for good; the new address answers as the old did.
+        const QString moved = QStringLiteral("/api/v1/moved");
+        f.server.setFault(method, addition ? QStringLiteral("/api/v1/pos/tables/{table}/items") : QStringLiteral("/api/v1/pos/tables/{table}/items/{line}"),
+                          standin::Response::redirect(f.server.origin() + moved + path, status));
+        standin::Server *server = &f.server;
+        f.server.route(method, moved + path, [server, path](const standin::Request &r) {
+            standin::Request there = r;
+            there.path = path;
+            return server->answerByRoute(there);
+        });
+        const PosMutationRecord change =
+            addition ? f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 2))
+                     : f.enqueue(PosMutationType::updateOrder, Json{{"table", "3"}, {"order_item_id", line}, {"qty", 3.0}});
+
+        f.flush();
+
+        QCOMPARE(f.status(change.id()), QStringLiteral("synced"));
+        const QList<standin::Request> sent = f.replays();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].method, method);
+        QCOMPARE(sent[1].path, moved + path);
+        QCOMPARE(sent[1].body, sent[0].body);
+        QCOMPARE(SyncFixture::itemQuantity(f.restaurant.tableOrder(3)["order"]), addition ? before + 2 : 3.0);
+    }
 };
 
 POS_TEST(TestSyncFaults)

@@ -27,6 +27,12 @@ bool isUnmatchedSettlement(const PosRefusedChangeNotice &notice)
     return notice.type == PosMutationType::settleOrder && notice.words == PosConflictResolver::settlementOrderUnmatchedNote;
 }
 
+// A stored change this version cannot read: the server never saw it.
+bool isUnreadable(const PosRefusedChangeNotice &notice)
+{
+    return !notice.kindKnown || notice.words == PosConflictResolver::storedChangeUnreadableNote;
+}
+
 } // namespace
 
 PosRefusedChangesBanner::PosRefusedChangesBanner(QWidget *parent)
@@ -59,6 +65,11 @@ QString PosRefusedChangesBanner::kindText(const PosL10n &l10n, PosMutationType t
 
 QString PosRefusedChangesBanner::noticeText(const PosL10n &l10n, const PosRefusedChangeNotice &notice)
 {
+    // A stored change this version cannot read: never sent, said in the cashier's language.
+    if (isUnreadable(notice))
+        return (notice.kindKnown ? kindText(l10n, notice.type) : l10n.t(QStringLiteral("sync.kindUnknown"))) + QStringLiteral(" — ")
+            + PosBidi::isolate(posTableDisplay(l10n, notice.table)) + QStringLiteral(" — ")
+            + PosBidi::isolate(l10n.t(QStringLiteral("sync.storedChangeUnreadable")));
     // Table names and the server's words may be of either script: each keeps its own order.
     QString text = kindText(l10n, notice.type) + QStringLiteral(" — ") + PosBidi::isolate(posTableDisplay(l10n, notice.table));
     // A settlement set aside because its order is no longer the table's, or because it names no
@@ -88,7 +99,7 @@ void PosRefusedChangesBanner::retranslate(const PosL10n &l10n)
     // Changes that may have reached the server, or were never sent to it, are not called refused.
     bool unconfirmed = false;
     for (const PosRefusedChangeNotice &notice : std::as_const(m_first))
-        unconfirmed = unconfirmed || notice.unconfirmed || isUnmatchedSettlement(notice);
+        unconfirmed = unconfirmed || notice.unconfirmed || isUnmatchedSettlement(notice) || isUnreadable(notice);
     const QString title = l10n.t(unconfirmed ? QStringLiteral("sync.checkTitle") : QStringLiteral("sync.refusedTitle"));
     titleLabel()->setText(title + QStringLiteral(" (") + PosBidi::isolateLtr(QString::number(m_total)) + QLatin1Char(')'));
     // One refusal a line, an ellipsis for those beyond the first, the advice last: to check the

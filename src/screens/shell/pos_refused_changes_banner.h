@@ -19,6 +19,8 @@ struct PosRefusedChangeNotice
     // Not refused: it went out without an answer and the server's state could not tell whether it
     // took it; the cashier is told that it may not have reached the server.
     bool unconfirmed = false;
+    // False for a stored change of a kind this version does not know (`type` then tells nothing).
+    bool kindKnown = true;
 };
 
 // The sign across the top of the shell while changes made here were refused by the server, or

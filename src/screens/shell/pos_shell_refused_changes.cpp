@@ -76,7 +76,7 @@ QCoro::Task<void> PosShellRefusedChanges::update()
     QList<PosRefusedChangeNotice> notices;
     for (const PosMutationRecord &r : shown)
         notices.append({r.type(), m_names.value(r.table(), r.table()), r.lastError().value_or(QString()),
-                        PosRefusedChanges::isTriedAgain(r), PosUnansweredChange::isSetAside(r)});
+                        PosRefusedChanges::isTriedAgain(r), PosUnansweredChange::isSetAside(r), r.kindKnown()});
     m_shownRecords = shown;
     m_banner->showState(notices, total);
     emit this->shown();

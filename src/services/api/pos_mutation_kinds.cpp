@@ -2,6 +2,7 @@
 
 #include "core/pos_format_exception.h"
 #include "core/pos_json_reader.h"
+#include "core/pos_json_type_error.h"
 #include "offline/pos_settlement_order.h"
 #include "services/api/pos_api_path.h"
 
@@ -192,10 +193,10 @@ TableSettleArgs PosMutationKinds::settleArgsOf(const Json &payload)
     const PosJsonReader p = PosJsonReader::tolerant(payload).withNumericText();
     TableSettleArgs a;
     a.tableKey = storedText(p, "table");
-    a.orderId = p.wholeNumber("order_id").value_or(0);
+    a.orderId = p.id("order_id").value_or(0);
     a.notes = storedTextOrNull(p, "notes").value_or(QString());
     a.settlementType = storedTextOrNull(p, "settlement_type").value_or(QStringLiteral("cash"));
-    a.debtAccountId = p.wholeNumber("debt_account_id");
+    a.debtAccountId = p.id("debt_account_id");
     a.settleCurrency = storedTextOrNull(p, "settle_currency");
     a.paidIqd = p.number("paid_iqd");
     a.paidUsd = p.number("paid_usd");
@@ -205,7 +206,7 @@ TableSettleArgs PosMutationKinds::settleArgsOf(const Json &payload)
     a.receivedEur = p.number("received_eur");
     a.receiptLang = storedTextOrNull(p, "receipt_lang").value_or(QString());
     a.settlementId = storedTextOrNull(p, "settlement_id").value_or(QString());
-    a.registerId = p.wholeNumber("pos_register_id");
+    a.registerId = p.id("pos_register_id");
     return a;
 }
 
@@ -229,7 +230,11 @@ std::optional<PosApiRequest> PosMutationKinds::confirmRead(const Json &payload)
     return r;
 }
 
-PosApiRequest PosMutationKinds::replayRequest(const PosMutationRecord &record)
+namespace PosMutationKinds {
+namespace {
+
+// The request of a stored change of a kind this version knows.
+PosApiRequest storedRequest(const PosMutationRecord &record)
 {
     const Json &payload = record.payload();
     const PosJsonReader p = PosJsonReader::tolerant(payload).withNumericText();
@@ -239,25 +244,25 @@ PosApiRequest PosMutationKinds::replayRequest(const PosMutationRecord &record)
         if (const Json *list = p.array("items")) {
             for (const Json &item : *list) {
                 if (!item.is_object())
-                    throw PosFormatException("an added item is not an object");
+                    throw PosStoredChangeUnreadable("an added item is not an object");
                 items.push_back(item);
             }
         }
-        return addItems(storedText(p, "table"), items, p.wholeNumber("expected_state_version"), p.wholeNumber("order_id")).request;
+        return addItems(storedText(p, "table"), items, p.id("expected_state_version"), p.id("order_id")).request;
     }
     case PosMutationType::updateOrder:
         if (p.contains("order_item_id")) {
-            const std::optional<qint64> line = p.wholeNumber("order_item_id");
+            const std::optional<qint64> line = p.id("order_item_id");
             if (!line)
-                throw PosFormatException("a line edit without its line id");
-            return updateLine(storedText(p, "table"), *line, p.wholeNumber("expected_state_version"), storedTextOrNull(p, "notes"),
+                throw PosStoredChangeUnreadable("a line edit without its line id");
+            return updateLine(storedText(p, "table"), *line, p.id("expected_state_version"), storedTextOrNull(p, "notes"),
                               p.number("qty"))
                 .request;
         } else {
             std::optional<QString> notes;
             if (p.contains("notes"))
                 notes = storedTextOrNull(p, "notes").value_or(QString());
-            return updateOrder(storedText(p, "table"), p.wholeNumber("guest_count"), p.wholeNumber("order_id"), notes).request;
+            return updateOrder(storedText(p, "table"), p.count("guest_count"), p.id("order_id"), notes).request;
         }
     case PosMutationType::settleOrder:
         // Without its order the server would settle whatever the table holds when it arrives.
@@ -268,13 +273,13 @@ PosApiRequest PosMutationKinds::replayRequest(const PosMutationRecord &record)
         QList<qint64> ids;
         if (const Json *list = p.array("line_ids")) {
             for (const Json &element : *list) {
-                const std::optional<qint64> id = p.wholeNumberOf(&element, "line_ids");
+                const std::optional<qint64> id = PosJson::wholeNumberOrIntegerText(element);
                 if (!id)
-                    throw PosFormatException("a transferred line id is not a number");
+                    throw PosStoredChangeUnreadable("a transferred line id is not a whole number");
                 ids.append(*id);
             }
         }
-        return transfer(storedText(p, "from_table"), storedText(p, "to_table"), ids, p.wholeNumber("order_id")).request;
+        return transfer(storedText(p, "from_table"), storedText(p, "to_table"), ids, p.id("order_id")).request;
     }
     case PosMutationType::printJob: {
         // The replay sends no order id.
@@ -283,5 +288,20 @@ PosApiRequest PosMutationKinds::replayRequest(const PosMutationRecord &record)
         return c.request;
     }
     }
-    throw PosFormatException("unknown mutation kind");
+    throw PosStoredChangeUnreadable("a kind this version does not know");
+}
+
+} // namespace
+} // namespace PosMutationKinds
+
+PosApiRequest PosMutationKinds::replayRequest(const PosMutationRecord &record)
+{
+    if (!record.kindKnown())
+        throw PosStoredChangeUnreadable("a kind this version does not know");
+    try {
+        return storedRequest(record);
+    } catch (const PosJsonTypeError &e) {
+        // An id, version or count that is not whole: never cut to one that is.
+        throw PosStoredChangeUnreadable(e.what());
+    }
 }

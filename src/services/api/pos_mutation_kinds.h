@@ -39,11 +39,12 @@ PosApiRequest readBack(const Json &payload);
 // The read that confirms a change found applied on its table: the target table of a transfer
 // (none for other changes).
 std::optional<PosApiRequest> confirmRead(const Json &payload);
-// The request that sends a stored change again. Fails with PosFormatException when the payload
-// cannot make one (a line edit without its line, an added item that is not an object), and with
-// PosSettlementWithoutOrder for a settlement that names no order.
+// The request that sends a stored change again. Fails with PosStoredChangeUnreadable when the
+// row cannot make it as it was made (a kind this version does not know, a line edit without its
+// line, an added item that is not an object, an id, version or count that is not whole), and
+// with PosSettlementWithoutOrder for a settlement that names no order.
 PosApiRequest replayRequest(const PosMutationRecord &record);
-// A stored settlement read back.
+// A stored settlement read back. Fails with PosJsonTypeError on an id that is not whole.
 TableSettleArgs settleArgsOf(const Json &payload);
 
 } // namespace PosMutationKinds

@@ -12,6 +12,7 @@
 #include "screens/table_order/table_order_screen.h"
 #include "shell_rig.h"
 #include "core/pos_detached.h"
+#include "l10n/pos_locale_controller.h"
 #include "offline/pos_conflict_resolver.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_unanswered_change.h"
@@ -191,6 +192,30 @@ private slots:
             rig.events.notifyDeliveredNotSaved(QStringLiteral("3"));
             QTRY_VERIFY(PosSnackBar::current(rig.window.get()));
             shellShot(rig.window.get(), QStringLiteral("shell-delivered-not-saved-") + tag);
+        }
+        {
+            // Stored changes this version cannot read (a kind it does not know, a line 1.5): on the
+            // sign, in the cashier's words, whole.
+            ShellRig rig(arabic ? PosLocale::ar : PosLocale::en);
+            PosOfflineContext &offline = *rig.bundle->api->engine->context();
+            const QList<PosMutationRecord> records{
+                PosMutationRecord::fromRow({{QStringLiteral("id"), QStringLiteral("unread-kind-1")},
+                                            {QStringLiteral("type"), QStringLiteral("merge_tables")},
+                                            {QStringLiteral("payload"), QStringLiteral(R"({"table":"10","into":"11"})")}}),
+                PosMutationRecord::create(QStringLiteral("unread-line-1"), PosMutationType::updateOrder,
+                                          Json{{"table", "11"}, {"order_item_id", 1.5}, {"qty", 2}}, QDateTime::currentDateTimeUtc())};
+            for (const PosMutationRecord &record : records) {
+                runTask(offline.store.enqueue(record));
+                QVERIFY(runTask(offline.store.claim(record.id())));
+                const qint64 seq = runTask(offline.store.load(record.id()))->queueSeq();
+                runTask(offline.store.markFailed({record.id(), seq}, PosConflictResolver::storedChangeUnreadableNote));
+            }
+            PosShellScreen *shell = rig.open(ShellRig::owner(), size);
+            QTRY_VERIFY(shell->refusedChangesBanner()->isVisible());
+            QTRY_VERIFY(shell->refusedChangesBanner()->detail().contains(posL10n().t(QStringLiteral("sync.kindUnknown"))));
+            const QStringList cut = PosCutText::cutCaptions(shell->refusedChangesBanner());
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+            shellShot(rig.window.get(), QStringLiteral("shell-stored-change-unreadable-") + tag);
         }
         {
             // Changes that went out without an answer: one the server's order could not tell, on
