@@ -366,6 +366,8 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
     const int attempts = (request.method == PosHttpMethod::Get && !request.retryTransient) ? 1 : 2;
     const QByteArray payload = request.body ? QByteArray::fromStdString(request.body->dump()) : QByteArray();
 
+    // The previous attempt went out whole and got no answer.
+    bool repeat = false;
     for (int attempt = 1;; ++attempt) {
         // Built anew per attempt: a new correlation id, and a table session set meanwhile.
         QNetworkRequest req(uri(request.path, request.lang));
@@ -387,12 +389,15 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
             // request whose repeat leaves the server as one send does goes again.
             else if (e.sentWithoutAnswer() && !posRequestRepeatSafe(request))
                 throw;
-            else
+            else {
+                repeat = e.sentWithoutAnswer();
                 continue;
+            }
         } catch (const std::length_error &) {
             throw PosAnswerTooLargeException(answerLimit);
         }
         if (refusedUnread) {
+            refusedUnread->setAnswersRepeat(repeat);
             if (refusedUnread->statusCode() == 401 && tokenSent && !request.ignoreUnauthorized)
                 co_await handleUnauthorized();
             throw *refusedUnread;
@@ -425,6 +430,7 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
         }
 
         PosApiException refused(raw.status, std::move(body), notJson);
+        refused.setAnswersRepeat(repeat);
         if (raw.status == 401 && tokenSent && !request.ignoreUnauthorized)
             co_await handleUnauthorized();
         throw refused;

@@ -229,6 +229,15 @@ QCoro::Task<void> PosSyncWorker::flush()
     if (m_stopped || !m_foreground || !m_hasSession())
         co_return;
     m_flushing = true;
+    // The tables the flush touches are announced once, when it ends: each is read once after it,
+    // not after each of its changes.
+    struct HeldAnnouncements
+    {
+        std::shared_ptr<PosOfflineContext> context;
+        ~HeldAnnouncements() { context->events.releaseReconciled(); }
+    };
+    m_context->events.holdReconciled();
+    const HeldAnnouncements held{m_context};
     struct ClearMark
     {
         QPointer<PosSyncWorker> worker;
