@@ -62,11 +62,13 @@ void PosSyncEvents::releaseReconciled()
             if (m_holds == 0 || --m_holds > 0)
                 return;
             const QStringList tables = std::exchange(m_heldTables, {});
-            const bool all = std::exchange(m_heldAll, false);
+            // Every table is read again anyway: a table's own announcement would only read it twice.
+            if (std::exchange(m_heldAll, false)) {
+                emit reconcileAll();
+                return;
+            }
             for (const QString &table : tables)
                 emit reconciled(table);
-            if (all)
-                emit reconcileAll();
         },
         Qt::QueuedConnection);
 }

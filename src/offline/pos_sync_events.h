@@ -35,7 +35,7 @@ public:
     void notifyChangeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final);
 
     // From a hold until its release, every table announced as reconciled is announced once, at the
-    // release, and "reconcile all" once if it was asked meanwhile: a flush of many changes costs
+    // release, or "reconcile all" alone if that was asked meanwhile: a flush of many changes costs
     // each listener one read of each table it touched. Holds nest; both keep the order of the
     // notifications around them.
     void holdReconciled();

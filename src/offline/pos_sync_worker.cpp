@@ -33,6 +33,23 @@ namespace {
 
 const QString kSyncLogPrefix = QStringLiteral("PosSyncWorker: ");
 
+// Holds the announcements of reconciled tables while it lives (PosSyncEvents::holdReconciled).
+class HeldAnnouncements
+{
+public:
+    explicit HeldAnnouncements(std::shared_ptr<PosOfflineContext> context)
+        : m_context(std::move(context))
+    {
+        m_context->events.holdReconciled();
+    }
+    ~HeldAnnouncements() { m_context->events.releaseReconciled(); }
+    HeldAnnouncements(const HeldAnnouncements &) = delete;
+    HeldAnnouncements &operator=(const HeldAnnouncements &) = delete;
+
+private:
+    std::shared_ptr<PosOfflineContext> m_context;
+};
+
 // The table whose order shows this mutation's state: "table", else "from_table".
 QString syncOrderTableOf(const Json &payload)
 {
@@ -159,6 +176,8 @@ void PosSyncWorker::didChangeAppLifecycleState(PosAppLifecycleState state)
 QCoro::Task<void> PosSyncWorker::_onResume()
 {
     QPointer<PosSyncWorker> self(this);
+    // Held until every table is announced: the tables the flush touched are read with the rest.
+    const HeldAnnouncements held(m_context);
     PosSyncEvents *events = &m_context->events;
     co_await flush();
     if (!self)
@@ -231,13 +250,7 @@ QCoro::Task<void> PosSyncWorker::flush()
     m_flushing = true;
     // The tables the flush touches are announced once, when it ends: each is read once after it,
     // not after each of its changes.
-    struct HeldAnnouncements
-    {
-        std::shared_ptr<PosOfflineContext> context;
-        ~HeldAnnouncements() { context->events.releaseReconciled(); }
-    };
-    m_context->events.holdReconciled();
-    const HeldAnnouncements held{m_context};
+    const HeldAnnouncements held(m_context);
     struct ClearMark
     {
         QPointer<PosSyncWorker> worker;

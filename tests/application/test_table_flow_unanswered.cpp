@@ -137,8 +137,8 @@ private slots:
         QCOMPARE(f.requestsTo(QStringLiteral("POST"), kVoidRoute), 1);
     }
 
-    // Two readers of one table at once, the open table's screen and the reconciler, each through
-    // its own part of the terminal: one read goes on the wire and answers both.
+    // Two readers of one table at once, the open table's screen and the reconciler (which reads
+    // through the tables group itself): one read goes on the wire and answers both.
     void twoReadersOfATableShareOneRead()
     {
         ApplicationFixture f;
@@ -150,14 +150,14 @@ private slots:
         QSignalSpy held(&f.server, &standin::Server::requestHeld);
         QCoro::Task<PosTableOrderEntity> shown = bundle->table()->fetchCurrentOrder();
         QVERIFY(held.wait(10000));
-        QCoro::Task<PosTableOrderEntity> reconciled = f.api->reconcileFetch()(QStringLiteral("5"));
+        QCoro::Task<PosTableOrderResponse> reconciled = f.api->tables->fetchTableOrder(QStringLiteral("5"));
         QCoreApplication::processEvents();
         f.server.releaseHeld();
         const PosTableOrderEntity fromScreen = runTask(std::move(shown));
-        const PosTableOrderEntity fromReconciler = runTask(std::move(reconciled));
+        const PosTableOrderResponse fromReconciler = runTask(std::move(reconciled));
         QCOMPARE(f.requestsTo(QStringLiteral("GET"), kTableRoute), 1);
         QCOMPARE(ApplicationFixture::orderLines(fromScreen.embeddedOrder().value_or(Json())), f.serverLines(5));
-        QCOMPARE(ApplicationFixture::orderLines(fromReconciler.embeddedOrder().value_or(Json())), f.serverLines(5));
+        QCOMPARE(ApplicationFixture::orderLines(fromReconciler.order().value_or(Json())), f.serverLines(5));
     }
 
     // A second helping of a dish the table holds, as the cashier taps it: the screen folds it into
