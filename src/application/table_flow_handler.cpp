@@ -199,11 +199,7 @@ QCoro::Task<PosTableOrderEntity> TableFlowHandler::fetchCurrentOrder()
 {
     const auto self = shared_from_this();
     const auto repositories = m_repositories;
-    const QString tableKey = m_tableKey;
-    PosSharedReads<PosTableOrderEntity>::Read read = [repositories, tableKey] {
-        return repositories->tablesRepository->fetchTableOrder(tableKey);
-    };
-    QCoro::Task<PosTableOrderEntity> fetch = m_currentOrderReads.run(tableKey, std::move(read));
+    QCoro::Task<PosTableOrderEntity> fetch = repositories->tablesRepository->fetchTableOrder(m_tableKey);
     co_return co_await std::move(fetch);
 }
 

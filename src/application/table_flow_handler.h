@@ -2,7 +2,6 @@
 
 #include "domain/entities/pos_table_order_entity.h"
 #include "domain/value_objects/table_order_bootstrap_data.h"
-#include "util/pos_shared_reads.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -67,7 +66,8 @@ public:
     // Releases the table here at once, then closes the order on the server; false on any failure.
     QCoro::Task<bool> releaseEmptyTable(std::optional<qint64> orderId, QString reason);
     // The table's order as the server holds it, for the screen to show: a fetch already on its way
-    // (a refresh, a sync event's) serves the callers that ask meanwhile.
+    // (a refresh, a sync event's, the reconciler's) serves the callers that ask meanwhile
+    // (TablesApi::fetchTableOrder).
     QCoro::Task<PosTableOrderEntity> fetchCurrentOrder();
     void dispose();
 
@@ -85,5 +85,4 @@ private:
     QString m_tableKey;
     std::shared_ptr<const TableFlowOptions> m_options;
     std::shared_ptr<TableSessionHeartbeat> m_heartbeat;
-    PosSharedReads<PosTableOrderEntity> m_currentOrderReads;
 };

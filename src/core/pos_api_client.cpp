@@ -380,6 +380,8 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
     // follow a 307 or 308 with a body it may not read twice: one to the same origin is followed
     // here, once, with the whole body.
     std::optional<QUrl> redirectedTo;
+    // The previous attempt went out whole and got no answer.
+    bool repeat = false;
     for (int attempt = 1;; ++attempt) {
         // Built anew per attempt: a new correlation id, and a table session set meanwhile.
         QNetworkRequest req(redirectedTo ? *redirectedTo : uri(request.path, request.lang));
@@ -401,12 +403,15 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
             // request whose repeat leaves the server as one send does goes again.
             else if (e.sentWithoutAnswer() && !posRequestRepeatSafe(request))
                 throw;
-            else
+            else {
+                repeat = e.sentWithoutAnswer();
                 continue;
+            }
         } catch (const std::length_error &) {
             throw PosAnswerTooLargeException(answerLimit);
         }
         if (refusedUnread) {
+            refusedUnread->setAnswersRepeat(repeat);
             if (refusedUnread->statusCode() == 401 && tokenSent && !request.ignoreUnauthorized)
                 co_await handleUnauthorized();
             throw *refusedUnread;
@@ -444,6 +449,7 @@ QCoro::Task<PosApiAnswer> PosApiClient::send(PosApiRequest request)
         }
 
         PosApiException refused(raw.status, std::move(body), notJson);
+        refused.setAnswersRepeat(repeat);
         if (raw.status == 401 && tokenSent && !request.ignoreUnauthorized)
             co_await handleUnauthorized();
         throw refused;

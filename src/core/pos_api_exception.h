@@ -16,6 +16,10 @@ public:
     const Json &body() const { return m_body; }
     // True when the answer was not a JSON object and the body is the folded {"message": …}.
     bool bodyWasNotJson() const { return m_notJson; }
+    // True when it answered a second send of a change whose first went out whole without an
+    // answer: the server may have taken the first, and refused the second for that.
+    bool answersRepeat() const { return m_answersRepeat; }
+    void setAnswersRepeat(bool repeat) { m_answersRepeat = repeat; }
 
     QString message() const;
     const char *what() const noexcept override { return m_what.c_str(); }
@@ -24,6 +28,7 @@ private:
     int m_status;
     Json m_body;
     bool m_notJson;
+    bool m_answersRepeat = false;
     std::string m_what;
 };
 

@@ -1,5 +1,7 @@
 #include "offline/pos_sync_events.h"
 
+#include <utility>
+
 PosSyncEvents &PosSyncEvents::instance()
 {
     static auto *events = new PosSyncEvents;
@@ -18,7 +20,15 @@ void PosSyncEvents::notifyConnectivity(bool reachable)
 
 void PosSyncEvents::notifyReconciled(const QString &tableKey)
 {
-    QMetaObject::invokeMethod(this, [this, tableKey] { emit reconciled(tableKey); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, tableKey] {
+            if (m_holds == 0)
+                emit reconciled(tableKey);
+            else if (!m_heldTables.contains(tableKey))
+                m_heldTables.append(tableKey);
+        },
+        Qt::QueuedConnection);
 }
 
 void PosSyncEvents::notifyFlushComplete()
@@ -28,7 +38,39 @@ void PosSyncEvents::notifyFlushComplete()
 
 void PosSyncEvents::notifyReconcileAll()
 {
-    QMetaObject::invokeMethod(this, [this] { emit reconcileAll(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_holds == 0)
+                emit reconcileAll();
+            else
+                m_heldAll = true;
+        },
+        Qt::QueuedConnection);
+}
+
+void PosSyncEvents::holdReconciled()
+{
+    QMetaObject::invokeMethod(this, [this] { ++m_holds; }, Qt::QueuedConnection);
+}
+
+void PosSyncEvents::releaseReconciled()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_holds == 0 || --m_holds > 0)
+                return;
+            const QStringList tables = std::exchange(m_heldTables, {});
+            // Every table is read again anyway: a table's own announcement would only read it twice.
+            if (std::exchange(m_heldAll, false)) {
+                emit reconcileAll();
+                return;
+            }
+            for (const QString &table : tables)
+                emit reconciled(table);
+        },
+        Qt::QueuedConnection);
 }
 
 void PosSyncEvents::notifyDeliveredNotSaved(const QString &tableKey)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The process-wide broadcast streams of the offline machinery. Each notify call returns at once;
 // the signal reaches the listeners connected at that moment after the emitting code has reached
@@ -32,6 +33,13 @@ public:
     // the server's words); `final`: it is not sent again (failed, or the server's state won), and
     // its refusal waits in the queue for the cashier.
     void notifyChangeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final);
+
+    // From a hold until its release, every table announced as reconciled is announced once, at the
+    // release, or "reconcile all" alone if that was asked meanwhile: a flush of many changes costs
+    // each listener one read of each table it touched. Holds nest; both keep the order of the
+    // notifications around them.
+    void holdReconciled();
+    void releaseReconciled();
 
     // Subscriptions; disconnect the returned connection (or destroy `context`) to unsubscribe.
     template<typename F>
@@ -85,4 +93,9 @@ signals:
     void changeUnanswered(const QString &tableKey);
     void serverAnswered();
     void changeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final);
+
+private:
+    int m_holds = 0;
+    QStringList m_heldTables;
+    bool m_heldAll = false;
 };

@@ -34,6 +34,23 @@ namespace {
 
 const QString kSyncLogPrefix = QStringLiteral("PosSyncWorker: ");
 
+// Holds the announcements of reconciled tables while it lives (PosSyncEvents::holdReconciled).
+class HeldAnnouncements
+{
+public:
+    explicit HeldAnnouncements(std::shared_ptr<PosOfflineContext> context)
+        : m_context(std::move(context))
+    {
+        m_context->events.holdReconciled();
+    }
+    ~HeldAnnouncements() { m_context->events.releaseReconciled(); }
+    HeldAnnouncements(const HeldAnnouncements &) = delete;
+    HeldAnnouncements &operator=(const HeldAnnouncements &) = delete;
+
+private:
+    std::shared_ptr<PosOfflineContext> m_context;
+};
+
 // The table whose order shows this mutation's state: "table", else "from_table".
 QString syncOrderTableOf(const Json &payload)
 {
@@ -161,6 +178,8 @@ void PosSyncWorker::didChangeAppLifecycleState(PosAppLifecycleState state)
 QCoro::Task<void> PosSyncWorker::_onResume()
 {
     QPointer<PosSyncWorker> self(this);
+    // Held until every table is announced: the tables the flush touched are read with the rest.
+    const HeldAnnouncements held(m_context);
     PosSyncEvents *events = &m_context->events;
     co_await flush();
     if (!self)
@@ -232,6 +251,9 @@ QCoro::Task<void> PosSyncWorker::flush()
     if (m_stopped || !m_foreground || !m_hasSession())
         co_return;
     m_flushing = true;
+    // The tables the flush touches are announced once, when it ends: each is read once after it,
+    // not after each of its changes.
+    const HeldAnnouncements held(m_context);
     struct ClearMark
     {
         QPointer<PosSyncWorker> worker;

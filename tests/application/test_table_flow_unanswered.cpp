@@ -122,15 +122,42 @@ private slots:
         } else {
             QCOMPARE(f.server.heldCount(), 1);
             const int reads = f.requestsTo(QStringLiteral("GET"), kTableRoute);
-            const PosTableOrderEntity after = runTask(bundle->table()->fetchCurrentOrder());
-            // Its own read, answered while the earlier one is still held.
+            QCoro::Task<PosTableOrderEntity> after = bundle->table()->fetchCurrentOrder();
+            // Not on the wire beside the held read, nor served by it: sent once it has landed.
+            QCoreApplication::processEvents();
+            QCOMPARE(f.requestsTo(QStringLiteral("GET"), kTableRoute), reads);
+            f.server.releaseHeld();
+            const PosTableOrderEntity order = runTask(std::move(after));
             QCOMPARE(f.requestsTo(QStringLiteral("GET"), kTableRoute), reads + 1);
-            QVERIFY(!shownBefore.isReady());
-            QCOMPARE(ApplicationFixture::orderLines(after.embeddedOrder().value_or(Json())), f.serverLines(5));
+            QVERIFY(shownBefore.isReady());
+            QCOMPARE(ApplicationFixture::orderLines(order.embeddedOrder().value_or(Json())), f.serverLines(5));
         }
         f.server.releaseHeld();
         (void)taskError(std::move(shownBefore));
         QCOMPARE(f.requestsTo(QStringLiteral("POST"), kVoidRoute), 1);
+    }
+
+    // Two readers of one table at once, the open table's screen and the reconciler (which reads
+    // through the tables group itself): one read goes on the wire and answers both.
+    void twoReadersOfATableShareOneRead()
+    {
+        ApplicationFixture f;
+        f.openOrder(5, {{101, 3}});
+        const auto bundle = f.flow(5);
+        runTask(bundle->table()->bootstrap());
+        f.forgetRequests();
+        f.server.setFault(QStringLiteral("GET"), kTableRoute, standin::Response::held(), 1);
+        QSignalSpy held(&f.server, &standin::Server::requestHeld);
+        QCoro::Task<PosTableOrderEntity> shown = bundle->table()->fetchCurrentOrder();
+        QVERIFY(held.wait(10000));
+        QCoro::Task<PosTableOrderResponse> reconciled = f.api->tables->fetchTableOrder(QStringLiteral("5"));
+        QCoreApplication::processEvents();
+        f.server.releaseHeld();
+        const PosTableOrderEntity fromScreen = runTask(std::move(shown));
+        const PosTableOrderResponse fromReconciler = runTask(std::move(reconciled));
+        QCOMPARE(f.requestsTo(QStringLiteral("GET"), kTableRoute), 1);
+        QCOMPARE(ApplicationFixture::orderLines(fromScreen.embeddedOrder().value_or(Json())), f.serverLines(5));
+        QCOMPARE(ApplicationFixture::orderLines(fromReconciler.order().value_or(Json())), f.serverLines(5));
     }
 
     // A second helping of a dish the table holds, as the cashier taps it: the screen folds it into

@@ -89,7 +89,8 @@ private slots:
         QCOMPARE(processedPerPass(f), QList<int>{3});
         QTRY_COMPARE(f.countEvents(QStringLiteral("sync_started")), 1);
         QCOMPARE(flushComplete.count(), 1);
-        QVERIFY(reconciled.count() >= 3);
+        // The table is announced once, after the flush.
+        QCOMPARE(reconciled.count(), 1);
         // The answer's order became the table's snapshot; the table has nothing pending.
         const std::optional<Json> snapshot = runTask(f.db().loadOrderSnapshot(QStringLiteral("3")));
         QVERIFY(snapshot);
@@ -99,8 +100,58 @@ private slots:
         QVERIFY(f.syncState.all().isEmpty());
     }
 
-    // A screen that hears a table announced finds the pending tables as the delivered change left
-    // them: without the table whose last change it was, still with a table that has more queued.
+    // Three additions to one table flushed, heard by a screen of the table (which reads the table
+    // at each announcement) and by the floor plan (which reads the plan at each): the table is
+    // read once after the flush, and the plan once.
+    void aFlushIsFollowedByOneReadOfTheTableAndOneOfThePlan()
+    {
+        SyncFixture f;
+        const QString table = QStringLiteral("3");
+        for (int qty = 1; qty <= 3; ++qty)
+            f.enqueue(PosMutationType::createOrder, addition(table, qty));
+        int asked = 0;
+        int answered = 0;
+        const auto read = [&](QCoro::Task<void> reading) {
+            ++asked;
+            posRunDetached([](QCoro::Task<void> r, int *done) -> QCoro::Task<void> {
+                co_await std::move(r);
+                ++*done;
+            }(std::move(reading), &answered), QStringLiteral("test: "));
+        };
+        QObject listener;
+        const auto readBoth = [&](const QString &key) {
+            const QString k = key;
+            read([](std::shared_ptr<TablesApi> tables, QString k) -> QCoro::Task<void> {
+                co_await tables->fetchTableOrder(k);
+            }(f.sharedTables, k));
+            read([](std::shared_ptr<TablesApi> tables) -> QCoro::Task<void> {
+                co_await tables->fetchFloorPlan(std::nullopt);
+            }(f.sharedTables));
+        };
+        connect(&PosSyncEvents::instance(), &PosSyncEvents::reconciled, &listener, readBoth);
+        const int before = f.server.requestCount();
+        f.flush();
+        QCOMPARE(f.replays().size(), 3);
+        QTRY_VERIFY(asked > 0 && answered == asked);
+        // The reads from the first send on (the pass reads the table before it, for the basis its
+        // changes are judged on should an answer be lost).
+        int tableReads = 0;
+        int planReads = 0;
+        bool sent = false;
+        const QList<standin::Request> requests = f.server.requests();
+        for (int i = before; i < requests.size(); ++i) {
+            sent = sent || requests.at(i).method == QLatin1String("POST");
+            if (!sent || requests.at(i).method != QLatin1String("GET"))
+                continue;
+            tableReads += requests.at(i).path == QStringLiteral("/api/v1/pos/tables/3");
+            planReads += requests.at(i).path == QStringLiteral("/api/v1/pos/floor-plan");
+        }
+        QCOMPARE(tableReads, 1);
+        QCOMPARE(planReads, 1);
+    }
+
+    // A screen that hears a table announced finds the pending tables as the flush left them: the
+    // tables it touched are announced once it has ended, with nothing of theirs pending.
     void aDeliveredTableIsAnnouncedAfterThePendingTablesAreRead()
     {
         SyncFixture f;
@@ -120,7 +171,7 @@ private slots:
 
         QTRY_VERIFY(pendingWhenFirstAnnounced.contains(QStringLiteral("4")));
         QCOMPARE(pendingWhenFirstAnnounced.value(QStringLiteral("3"), true), false);
-        QCOMPARE(pendingWhenFirstAnnounced.value(QStringLiteral("4")), true);
+        QCOMPARE(pendingWhenFirstAnnounced.value(QStringLiteral("4"), true), false);
         QVERIFY(!f.reconciler->hasPendingMutationsForTable(QStringLiteral("4")));
         QCOMPARE(f.replays().size(), 3);
     }

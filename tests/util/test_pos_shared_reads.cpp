@@ -98,8 +98,10 @@ private slots:
     }
 
     // A caller asking after a change of this process ended never takes the answer of a read sent
-    // before it: that answer may not show the change. The earlier caller keeps its own answer.
-    void aCallerAfterAChangeEndedReadsAgain()
+    // before it: that answer may not show the change. Nor does a second read go on the wire beside
+    // it: the caller waits for it to land and takes the next read, sent then, with every caller who
+    // asks meanwhile. The earlier caller keeps its own answer.
+    void aCallerAfterAChangeEndedTakesTheNextRead()
     {
         SharedReadGate gate;
         PosSharedReads<int> reads;
@@ -107,10 +109,18 @@ private slots:
         sharedChangeEnds();
         QVERIFY(!reads.isOnItsWay(QStringLiteral("table:3")));
         QCoro::Task<int> after = reads.run(QStringLiteral("table:3"), sharedRead(&gate, 2));
-        QCOMPARE(gate.started, 2);
+        QVERIFY(reads.isOnItsWay(QStringLiteral("table:3")));
+        QCoro::Task<int> meanwhile = reads.run(QStringLiteral("table:3"), sharedRead(&gate, 3));
+        QCOMPARE(gate.started, 1);
         gate.open();
         QCOMPARE(runTask(std::move(before)), 1);
+        QTRY_COMPARE(gate.started, 2);
+        QVERIFY(!after.isReady() && !meanwhile.isReady());
+        gate.open();
         QCOMPARE(runTask(std::move(after)), 2);
+        QCOMPARE(runTask(std::move(meanwhile)), 2);
+        QCOMPARE(gate.started, 2);
+        QVERIFY(!reads.isOnItsWay(QStringLiteral("table:3")));
     }
 };
 

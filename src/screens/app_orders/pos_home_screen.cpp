@@ -8,6 +8,7 @@
 #include "domain/mappers/app_order_mapper.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/app_orders/app_order_handled_read.h"
 #include "screens/app_orders/app_order_reject_dialog.h"
 #include "screens/app_orders/app_orders_list.h"
 #include "screens/app_orders/app_orders_stats_row.h"
@@ -374,16 +375,38 @@ QCoro::Task<void> PosHomeScreen::accept(PosOrderSummaryEntity order)
         const PosAppOrderDetailView view = AppOrderMapper::fromEntity(order);
         floorTableId = view.posFloorTableId;
         dineIn = homeIsDineIn(view.serviceType);
-        const PosOrderActionEntity answer = co_await repositories->useCases->commands.acceptOrder.execute(id);
+        std::optional<PosOrderActionEntity> answer;
+        std::exception_ptr refusal;
+        try {
+            QCoro::Task<PosOrderActionEntity> sent = repositories->useCases->commands.acceptOrder.execute(id);
+            answer = co_await std::move(sent);
+        } catch (...) {
+            refusal = std::current_exception();
+        }
         if (!self)
             co_return;
+        // A repeat refused as already handled: the server's list of accepted orders tells whether
+        // the first send was taken.
+        std::optional<PosOrderSummaryEntity> held;
+        if (refusal) {
+            if (!AppOrderHandledRead::refusedRepeat(refusal))
+                std::rethrow_exception(refusal);
+            QCoro::Task<std::optional<PosOrderSummaryEntity>> read = AppOrderHandledRead::accepted(repositories, id);
+            held = co_await std::move(read);
+            if (!self)
+                co_return;
+            if (!held)
+                std::rethrow_exception(refusal);
+        }
         if (PosPageRoute::isShown(this)) {
-            const std::optional<qint64> table = answer.deliveryTableId() ? answer.deliveryTableId() : floorTableId;
-            if (const std::optional<PosOrderSummaryEntity> accepted = answer.acceptedOrder(); accepted && storeAlive)
+            const std::optional<qint64> answered = answer ? answer->deliveryTableId() : AppOrderMapper::fromEntity(*held).posFloorTableId;
+            const std::optional<qint64> table = answered ? answered : floorTableId;
+            if (const std::optional<PosOrderSummaryEntity> accepted = answer ? answer->acceptedOrder() : held;
+                accepted && storeAlive)
                 store->promoteAccepted(id, *accepted);
             m_controller->setSegment(1);
             if (table) {
-                if (answer.acceptMode() == QLatin1String("dine_in") || dineIn) {
+                if ((answer && answer->acceptMode() == QLatin1String("dine_in")) || dineIn) {
                     if (m_inputs.goToCashierTable)
                         m_inputs.goToCashierTable(*table);
                 } else if (m_inputs.goToDeliveryTable) {
@@ -434,9 +457,27 @@ QCoro::Task<void> PosHomeScreen::reject(PosOrderSummaryEntity order)
             // A blank reason rejects without one. Named first: GCC 12 destroys a temporary of an
             // awaited call's arguments twice.
             const std::optional<QString> reason = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-            co_await repositories->useCases->commands.rejectOrder.execute(id, reason);
+            std::exception_ptr refusal;
+            try {
+                QCoro::Task<PosOrderActionEntity> sent = repositories->useCases->commands.rejectOrder.execute(id, reason);
+                co_await std::move(sent);
+            } catch (...) {
+                refusal = std::current_exception();
+            }
             if (!self)
                 co_return;
+            // A repeat refused as already handled was the cashier's reject when the order neither
+            // waits nor was accepted.
+            if (refusal) {
+                if (!AppOrderHandledRead::refusedRepeat(refusal))
+                    std::rethrow_exception(refusal);
+                QCoro::Task<bool> read = AppOrderHandledRead::rejected(repositories, id);
+                const bool rejected = co_await std::move(read);
+                if (!self)
+                    co_return;
+                if (!rejected)
+                    std::rethrow_exception(refusal);
+            }
             if (PosPageRoute::isShown(this) && storeAlive)
                 co_await store->refresh();
         }

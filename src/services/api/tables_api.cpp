@@ -104,7 +104,15 @@ QCoro::Task<PosFloorPlanResponse> TablesApi::removeRegisterParkTable(qint64 regi
 QCoro::Task<PosTableOrderResponse> TablesApi::fetchTableOrder(QString tableKey)
 {
     auto client = m_client;
-    co_return PosTableOrderResponse::fromJson(co_await client->get(PosApiPath::table(tableKey)));
+    const QString path = PosApiPath::table(tableKey);
+    PosSharedReads<PosTableOrderResponse>::Read read = [client, path] { return readTableOrder(client, path); };
+    QCoro::Task<PosTableOrderResponse> shared = m_tableReads.run(path, std::move(read));
+    co_return co_await std::move(shared);
+}
+
+QCoro::Task<PosTableOrderResponse> TablesApi::readTableOrder(std::shared_ptr<PosApiClient> client, QString path)
+{
+    co_return PosTableOrderResponse::fromJson(co_await client->get(path));
 }
 
 QCoro::Task<PosTableClaimResponse> TablesApi::claimTable(QString tableKey, std::optional<qint64> registerId)

@@ -7,6 +7,7 @@
 #include "models/pos_table_claim_response.h"
 #include "models/pos_table_order_response.h"
 #include "offline/pos_mutation_type.h"
+#include "util/pos_shared_reads.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -55,6 +56,8 @@ public:
     QCoro::Task<PosFloorPlanResponse> addRegisterParkTable(qint64 registerId);
     QCoro::Task<PosFloorPlanResponse> removeRegisterParkTable(qint64 registerId, qint64 tableId);
 
+    // Every reader of a table (its screen, the reconciler, a read-back) shares one read on the
+    // wire, on the terms of PosSharedReads.
     QCoro::Task<PosTableOrderResponse> fetchTableOrder(QString tableKey);
     QCoro::Task<PosTableClaimResponse> claimTable(QString tableKey, std::optional<qint64> registerId);
     QCoro::Task<void> heartbeatTableSession(QString tableKey);
@@ -117,7 +120,9 @@ public:
 
 private:
     QCoro::Task<PosTableOrderResponse> writeAhead(PosMutationKinds::Change change, std::optional<QString> mutationId = std::nullopt);
+    static QCoro::Task<PosTableOrderResponse> readTableOrder(std::shared_ptr<PosApiClient> client, QString path);
 
     std::shared_ptr<PosApiClient> m_client;
     std::shared_ptr<PosTransactionEngine> m_engine;
+    PosSharedReads<PosTableOrderResponse> m_tableReads;
 };

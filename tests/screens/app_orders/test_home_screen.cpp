@@ -318,6 +318,61 @@ private slots:
         QCOMPARE(rig.snackText(), QStringLiteral("The order was already handled."));
     }
 
+    // The server takes the first send and its answer is cut: the send goes once more and is refused
+    // as already handled. The order is read, and what the server did is what the tab shows.
+    void aRepeatRefusedAsHandledShowsWhatTheServerDid_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("accept, dine-in at table 7") << "dine_in" << "accept";
+        QTest::newRow("accept, delivery") << "delivery" << "accept";
+        QTest::newRow("reject") << "delivery" << "reject";
+    }
+
+    void aRepeatRefusedAsHandledShowsWhatTheServerDid()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, action);
+        HomeScreenRig rig;
+        PosHomeScreen *screen = rig.open();
+        QVERIFY(screen);
+        const qint64 id = homePendingIds(rig).at(service == QLatin1String("delivery") ? 1 : 0);
+        const QString path = HomeScreenRig::actionPath(id, action);
+        rig.f.server.setFault(QStringLiteral("POST"), path, standin::Response::closeAfterRoute(), 1);
+        QSignalSpy done(screen, &PosHomeScreen::actionFinished);
+        QTest::mouseClick(homeCardButton(screen, id, action), Qt::LeftButton);
+        if (action == QLatin1String("reject")) {
+            QTRY_VERIFY(homeRejectDialog(rig.window.get()));
+            QTest::mouseClick(homeRejectDialog(rig.window.get())->rejectButton(), Qt::LeftButton);
+        }
+        QVERIFY(done.wait());
+        // Sent twice: the repeat was refused as already handled.
+        QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), path).size(), 2);
+        QCOMPARE(rig.snackText(), QString());
+        QTRY_VERIFY(!homePendingIds(rig).contains(id));
+        if (action == QLatin1String("reject")) {
+            QVERIFY(rig.cashierTables.isEmpty() && rig.deliveryTables.isEmpty());
+            return;
+        }
+        // Opened as accepted: the active segment, the order's table in its tab.
+        QCOMPARE(screen->controller()->segment(), 1);
+        QTRY_VERIFY(screen->list()->card(id));
+        QCOMPARE(screen->list()->card(id)->mode(), QStringLiteral("active"));
+        // The table the server gave the order, as its list of accepted orders reads.
+        std::optional<qint64> serverTable;
+        for (const PosOrderSummaryEntity &order : rig.orders->active())
+            if (order.id() == id)
+                serverTable = AppOrderMapper::fromEntity(order).posFloorTableId;
+        QVERIFY(serverTable && *serverTable > 0);
+        if (service == QLatin1String("dine_in")) {
+            QCOMPARE(rig.cashierTables, QList<qint64>{*serverTable});
+            QVERIFY(rig.deliveryTables.isEmpty());
+        } else {
+            QCOMPARE(rig.deliveryTables, QList<qint64>{*serverTable});
+            QVERIFY(rig.cashierTables.isEmpty());
+        }
+    }
+
     // While an accept is held, a second tap (accept or reject) sends nothing; after the answer the
     // order is accepted once.
     void secondTapWhileHeld()

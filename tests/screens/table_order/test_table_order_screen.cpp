@@ -337,8 +337,9 @@ private slots:
         QCOMPARE(screen->controller()->orderState().kitchenPendingLineCount(), pendingAfter);
     }
 
-    // A fetch answered after a later one is dropped. The later one went out on its own: this
-    // terminal changed the order after the first was sent, so the first's answer could not serve it.
+    // A fetch answered after a later one was asked is dropped. The later one is a read of its own:
+    // this terminal changed the order after the first was sent, so the first's answer could not
+    // serve it; it goes on the wire once the first has landed, never beside it.
     void olderFetchAnsweredLateIsDropped()
     {
         TableOrderScreenRig rig;
@@ -352,16 +353,18 @@ private slots:
         QVERIFY(held.wait(15000));
         runTask(screen->controller()->setGuestCount(2));
         rig.forgetRequests();
-        QVERIFY(rig.tickAndWait());
-        QCOMPARE(rig.requestsTo(QStringLiteral("GET"), table).size(), 1);
+        QSignalSpy ended(screen->controller(), &TableOrderScreenController::refreshEnded);
+        QVERIFY(rig.tick());
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.requestsTo(QStringLiteral("GET"), table).size(), 0);
         QCOMPARE(screen->controller()->guestCount(), 2);
 
         rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, 5, std::nullopt, orderId);
-        QSignalSpy ended(screen->controller(), &TableOrderScreenController::refreshEnded);
         rig.f.server.releaseHeld();
         QVERIFY(ended.wait(15000));
         QCOMPARE(screen->controller()->guestCount(), 2); // the first fetch started before the second: dropped
-        QVERIFY(rig.tickAndWait());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 15000);
+        QCOMPARE(rig.requestsTo(QStringLiteral("GET"), table).size(), 1);
         QCOMPARE(screen->controller()->guestCount(), 5);
     }
 
