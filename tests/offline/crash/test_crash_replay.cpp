@@ -573,11 +573,12 @@ protected:
                 for (qint64 seq : saved)
                     if (planned.value(seq).table == table && planned.value(seq).token == wanted.at(matched))
                         missingSeq = seq;
-                QFAIL(qPrintable(QStringLiteral("table %1: saved change %2 (%3 of %4) missing or out of order: %5\narrived: %6")
+                QFAIL(qPrintable(QStringLiteral("table %1: saved change %2 (%3 of %4) missing or out of order: %5\narrived: %6\nsaved: %7")
                                      .arg(table, wanted.at(matched))
                                      .arg(matched + 1)
                                      .arg(wanted.size())
-                                     .arg(QString::fromStdString(planned.value(missingSeq).json.dump()), applied.join(QLatin1Char(' ')))));
+                                     .arg(QString::fromStdString(planned.value(missingSeq).json.dump()), applied.join(QLatin1Char(' ')),
+                                          wanted.join(QLatin1Char(' ')))));
             }
         }
 
