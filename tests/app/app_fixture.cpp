@@ -46,8 +46,16 @@ AppFixture::AppFixture()
     // A keyboard noticed by an earlier start in this process is not this start's.
     PosPhysicalKeyboard::resetForTesting();
     standin::installRestaurantRoutes(server, restaurant);
-    if (!server.listen())
+    // The process's sync worker outlives a fixture and keeps the probe it was built with, as a
+    // till keeps its probe address all day: every fixture's stand-in takes the port of the first,
+    // so that the probe asks this one and not a port nobody listens on any more.
+    static quint16 processPort = 0;
+    if (!server.listen(processPort) && !(processPort != 0 && server.listen()))
         qFatal("AppFixture: the stand-in cannot listen");
+    if (processPort != 0 && server.port() != processPort)
+        qWarning("AppFixture: port %u was taken; the process's sync worker probes another", unsigned(processPort));
+    if (processPort == 0)
+        processPort = server.port();
     prefs.prefs().setString(PosApiSettings::baseUrlKey, server.origin());
     prefs.prefs().setString(ConnectivityProbe::endpointsKey, server.origin() + QStringLiteral("/generate_204"));
 }

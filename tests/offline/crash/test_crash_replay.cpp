@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -81,6 +82,45 @@ QString appliedToken(const standin::AppliedChange &c)
     if (c.kind == QLatin1String("dispatch"))
         return QStringLiteral("dispatch");
     return QString();
+}
+
+// A row of the queue as it shows among the changes the stand-in applied, and what kind it is.
+struct QueuedChange
+{
+    QString table;
+    QString token;
+    QString kind;
+};
+
+QueuedChange queuedChange(const QString &type, const QString &payload)
+{
+    const Json p = Json::parse(payload.toStdString(), nullptr, false);
+    QueuedChange c;
+    if (!p.is_object())
+        return QueuedChange{QString(), QStringLiteral("unreadable:") + payload, type};
+    c.table = QString::fromStdString(p.value("table", p.value("from_table", std::string())));
+    const QString note = QString::fromStdString(p.value("notes", std::string()));
+    const QString noteToken = note.startsWith(QLatin1String("seq ")) ? seqToken(note.mid(4).toLongLong()) : QStringLiteral("note:") + note;
+    if (type == QLatin1String("create_order")) {
+        c.kind = QStringLiteral("addition");
+        c.token = seqToken(qint64(p["items"][0]["qty"].get<double>()));
+    } else if (type == QLatin1String("update_order")) {
+        c.kind = p.contains("order_item_id") ? QStringLiteral("line edit") : QStringLiteral("order edit");
+        c.token = noteToken;
+    } else if (type == QLatin1String("transfer_table")) {
+        c.kind = QStringLiteral("move");
+        c.token = QStringLiteral("transfer:%1").arg(p["line_ids"][0].get<qint64>());
+    } else if (type == QLatin1String("print_job")) {
+        c.kind = QStringLiteral("kitchen send");
+        c.token = QStringLiteral("dispatch");
+    } else if (type == QLatin1String("settle_order")) {
+        c.kind = QStringLiteral("settlement");
+        c.token = noteToken;
+    } else {
+        c.kind = type;
+        c.token = type + QLatin1Char(':') + payload;
+    }
+    return c;
 }
 
 struct TableState
@@ -465,6 +505,8 @@ protected:
         // Every change was valid when made: none was settled by a conflict rule instead of
         // applied, except a settlement sent again after its answer was lost with a killed process.
         int resentSettlements = 0;
+        QHash<QString, QHash<QString, int>> queued;
+        QHash<QString, QString> queuedKind;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crash_inspect"));
             db.setDatabaseName(database);
@@ -480,6 +522,14 @@ protected:
                 conflicts << QStringLiteral("%1 %2 %3: %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                                               q.value(3).toString());
             }
+            // What the queue holds, saved or not (a killed writer may have queued its last change
+            // without saying so): each is to be applied once.
+            QVERIFY(q.exec(QStringLiteral("SELECT type, payload FROM mutation_queue ORDER BY seq")));
+            while (q.next()) {
+                const QueuedChange c = queuedChange(q.value(0).toString(), q.value(1).toString());
+                ++queued[c.table][c.token];
+                queuedKind.insert(c.token, c.kind);
+            }
             QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM mutation_queue WHERE status <> 'synced'")));
             QVERIFY(q.next());
             const int unfinished = q.value(0).toInt();
@@ -494,7 +544,6 @@ protected:
 
         // Every saved change reached the server, each table's in the order made; a change sent
         // again after a lost answer arrives right behind itself.
-        int appliedTwice = 0;
         QHash<QString, QStringList> expected;
         std::sort(saved.begin(), saved.end());
         for (qint64 seq : saved)
@@ -509,10 +558,8 @@ protected:
                 if (!token.startsWith(QLatin1String("seq:")))
                     continue;
                 const qint64 seq = token.mid(4).toLongLong();
-                if (seq == last) {
-                    ++appliedTwice;
+                if (seq == last)
                     continue;
-                }
                 QVERIFY2(seq > last, qPrintable(QStringLiteral("table %1: change %2 arrived after %3").arg(table).arg(seq).arg(last)));
                 last = seq;
             }
@@ -526,11 +573,12 @@ protected:
                 for (qint64 seq : saved)
                     if (planned.value(seq).table == table && planned.value(seq).token == wanted.at(matched))
                         missingSeq = seq;
-                QFAIL(qPrintable(QStringLiteral("table %1: saved change %2 (%3 of %4) missing or out of order: %5\narrived: %6")
+                QFAIL(qPrintable(QStringLiteral("table %1: saved change %2 (%3 of %4) missing or out of order: %5\narrived: %6\nsaved: %7")
                                      .arg(table, wanted.at(matched))
                                      .arg(matched + 1)
                                      .arg(wanted.size())
-                                     .arg(QString::fromStdString(planned.value(missingSeq).json.dump()), applied.join(QLatin1Char(' ')))));
+                                     .arg(QString::fromStdString(planned.value(missingSeq).json.dump()), applied.join(QLatin1Char(' ')),
+                                          wanted.join(QLatin1Char(' ')))));
             }
         }
 
@@ -557,10 +605,56 @@ protected:
         }
         for (auto it = applied.cbegin(); it != applied.cend(); ++it)
             QVERIFY2(it.value() == 1, qPrintable(it.key() + QStringLiteral(" settled twice")));
-        qInfo("%d settlements saved; %lld changes applied by the server; %d applied twice and %d settlements sent again "
-              "after a lost answer (%d kills)",
-              settlements, qint64(m_restaurant->changeLog().size()), appliedTwice, resentSettlements, kills);
+
+        // A change applied more often than it was queued, by kind. Only an edit that sets a value
+        // may come twice (its answer lost with a killed process); an addition, a move, a kitchen
+        // send or a settlement twice is two dishes, two tickets, a line moved back or a bill paid
+        // twice.
+        int appliedTwice = 0;
+        QMap<QString, int> twiceByKind;
+        QStringList doubled;
+        QStringList lost;
+        for (int t : kTables) {
+            const QString table = QString::number(t);
+            QHash<QString, int> times;
+            QStringList order;
+            for (const standin::AppliedChange &c : m_restaurant->changesFor(table)) {
+                ++times[appliedToken(c)];
+                order << appliedToken(c);
+            }
+            const QHash<QString, int> &held = queued.value(table);
+            for (auto it = held.cbegin(); it != held.cend(); ++it)
+                if (times.value(it.key()) < it.value())
+                    lost << QStringLiteral("table %1: %2 %3 queued %4 times, applied %5")
+                                .arg(table, queuedKind.value(it.key()), it.key())
+                                .arg(it.value())
+                                .arg(times.value(it.key()));
+            for (auto it = times.cbegin(); it != times.cend(); ++it) {
+                const int extra = it.value() - held.value(it.key());
+                if (extra <= 0)
+                    continue;
+                const QString kind = queuedKind.value(it.key(), QStringLiteral("never queued"));
+                twiceByKind[kind] += extra;
+                appliedTwice += extra;
+                const QString line = QStringLiteral("table %1: %2 %3 applied %4 times, queued %5")
+                                         .arg(table, kind, it.key())
+                                         .arg(it.value())
+                                         .arg(held.value(it.key()));
+                qInfo("applied twice: %s", qPrintable(line));
+                if (kind != QLatin1String("line edit") && kind != QLatin1String("order edit"))
+                    doubled << line + QStringLiteral("; the table's changes in the server's order: ") + order.join(QLatin1Char(' '));
+            }
+        }
+        QStringList byKind;
+        for (auto it = twiceByKind.cbegin(); it != twiceByKind.cend(); ++it)
+            byKind << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
+        qInfo("%d settlements saved; %lld changes applied by the server; %d applied twice (%s) and %d settlements sent "
+              "again after a lost answer, answered as held (%d kills)",
+              settlements, qint64(m_restaurant->changeLog().size()), appliedTwice,
+              qPrintable(byKind.isEmpty() ? QStringLiteral("none") : byKind.join(QStringLiteral(", "))), resentSettlements, kills);
         QVERIFY(settlements > 0);
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
+        QVERIFY2(doubled.isEmpty(), qPrintable(QStringLiteral("applied twice:\n") + doubled.join(QLatin1Char('\n'))));
         QVERIFY2(appliedTwice + resentSettlements <= kills,
                  qPrintable(QStringLiteral("%1 changes sent twice for %2 kills").arg(appliedTwice + resentSettlements).arg(kills)));
     }
