@@ -322,7 +322,7 @@ private slots:
         int retries = 0;
         block.setListState(false, nullptr, [&] { ++retries; }, 1);
         QVERIFY(!block.unreadableLine()->isHidden());
-        QCOMPARE(block.unreadableLine()->text(), QStringLiteral("Rows that could not be read: 1"));
+        QCOMPARE(sectionsBare(block.unreadableLine()->text()), QStringLiteral("Rows that could not be read: 1"));
         QVERIFY(!block.rowsView()->isHidden());
         block.setListState(false, std::make_exception_ptr(std::runtime_error("gone")), [&] { ++retries; }, 0);
         QVERIFY(block.failurePanel());

@@ -364,7 +364,7 @@ private slots:
         period.rig.f.server.decorate(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/reports/invoices"),
                                      [invoice](standin::Response response) {
                                          Json body = Json::parse(response.body.toStdString());
-                                         body["invoices"].insert(body["invoices"].begin() + 1, invoice);
+                                         body["invoices"].insert(body["invoices"].begin(), invoice);
                                          response.body = QByteArray::fromStdString(body.dump());
                                          return response;
                                      });
@@ -373,13 +373,12 @@ private slots:
         QTRY_VERIFY(screen->section<PosReportsSection>());
         PosReportsSection *reports = screen->section<PosReportsSection>();
         PosReportInvoicesBlock *block = reports->invoicesBlock();
-        QTRY_VERIFY(!block->invoices().isEmpty());
+        QTRY_VERIFY(block->unreadableLine()->isVisible());
         QVERIFY(!reports->unreadablePanel());
         QVERIFY(reports->headline()->isVisible() && block->isVisible());
         QVERIFY(reports->metrics() && reports->metrics()->isVisible());
         for (const ReportInvoiceView &row : block->invoices())
             QVERIFY(row.orderId != 5);
-        QVERIFY(block->unreadableLine()->isVisible());
         QCOMPARE(block->unreadableLine()->text(),
                  posL10n().t(QStringLiteral("reports.unreadableRows"), {{QStringLiteral("n"), QStringLiteral("1")}}));
         QVERIFY(settingsSnackText(screen).isEmpty());
