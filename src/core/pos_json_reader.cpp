@@ -188,7 +188,13 @@ std::optional<double> quantityValue(const Json &value)
 
 std::optional<qint64> countValue(const Json &value)
 {
-    const std::optional<qint64> whole = wholeNumberOrIntegerText(value);
+    std::optional<qint64> whole = wholeNumberOrIntegerText(value);
+    // Numeric text reads as the number it writes: "5.0" is the real 5.0, so 5 as the number is.
+    if (!whole && value.is_string()) {
+        const std::optional<double> d = parseDecimal(QString::fromStdString(value.get_ref<const std::string &>()));
+        if (d && std::trunc(*d) == *d && std::fabs(*d) <= maxQuantity)
+            whole = qint64(*d);
+    }
     if (!whole || *whole < 0 || double(*whole) > maxQuantity)
         return std::nullopt;
     return whole;

@@ -57,8 +57,9 @@ std::optional<double> parseQuantityText(QStringView text);
 // A quantity a till holds: a finite JSON number or quantity text, within ±maxQuantity; none for
 // anything else.
 std::optional<double> quantityValue(const Json &value);
-// A count of things (items on a table, lines): a whole number as an id reads
-// (wholeNumberOrIntegerText), from 0 up to maxQuantity; none for anything else (-5, 2.5, "1e19").
+// A count of things (items on a table, lines, a report's orders): a whole number, given as a number
+// or as numeric text ("5" and "5.0" alike, as 5 and 5.0 are), from 0 up to maxQuantity; none for
+// anything else (-5, 2.5, "2.5", "1e19"). Every reader of a count reads it by this rule.
 std::optional<qint64> countValue(const Json &value);
 
 // Server booleans count only when they are the boolean true.

@@ -1,5 +1,7 @@
 #include "l10n/pos_bidi_isolate.h"
 
+#include <QStringList>
+
 namespace {
 
 constexpr char16_t kBidiLri = 0x2066;
@@ -80,6 +82,18 @@ QString PosBidi::isolate(const QString &value)
 QString PosBidi::isolateLtr(const QString &value)
 {
     return bidiWrap(value, true);
+}
+
+QString PosBidi::isolateAmountLine(const QString &line, Qt::LayoutDirection direction)
+{
+    const QString separator = QStringLiteral(" · ");
+    QStringList parts = line.split(separator);
+    for (QString &part : parts) {
+        const qsizetype blank = part.indexOf(QLatin1Char(' '));
+        part = blank < 0 ? isolateAmount(part, QString(), direction)
+                         : isolateAmount(part.left(blank), part.mid(blank + 1), direction);
+    }
+    return parts.join(separator);
 }
 
 QString PosBidi::isolateAmount(const QString &figure, const QString &currency, Qt::LayoutDirection direction)

@@ -37,4 +37,9 @@ QString isolateLtr(const QString &value);
 // English words). Without a currency, the isolated figure alone.
 QString isolateAmount(const QString &figure, const QString &currency, Qt::LayoutDirection direction);
 
+// A line of amounts joined by " · " ("20,000 د.ع · €20 · −750 د.ع"), isolated part by part: each
+// amount with its unit (the text after its first blank) by isolateAmount, the separators between
+// them, so every part reads as a lone amount does on a page of that direction.
+QString isolateAmountLine(const QString &line, Qt::LayoutDirection direction);
+
 } // namespace PosBidi

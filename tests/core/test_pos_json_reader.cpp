@@ -407,6 +407,8 @@ private slots:
         QTest::newRow("3") << "3" << OptInt(3) << false;
         QTest::newRow("0") << "0" << OptInt(0) << false;
         QTest::newRow("text 3") << "\"3\"" << OptInt(3) << false;
+        QTest::newRow("text 3.0") << "\"3.0\"" << OptInt(3) << false;
+        QTest::newRow("text 2.5") << "\"2.5\"" << OptInt() << true;
         QTest::newRow("3.0") << "3.0" << OptInt(3) << false;
         QTest::newRow("2^53") << "9007199254740992" << OptInt(9007199254740992) << false;
         QTest::newRow("missing") << "null" << OptInt() << false;

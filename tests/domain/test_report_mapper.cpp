@@ -1,5 +1,6 @@
 #include "core/pos_api_client.h"
 #include "core/pos_json_type_error.h"
+#include "domain/mappers/pos_mapper_support.h"
 #include "domain/mappers/report_mapper.h"
 #include "l10n/pos_bidi_isolate.h"
 #include "support/test_registry.h"
@@ -137,9 +138,6 @@ private slots:
         QTest::newRow("daily total text") << R"({"completed_total":"1000"})" << 0;
         QTest::newRow("drawer text") << R"({"cash_drawer":{"balance_iqd":"1"}})" << 0;
         QTest::newRow("invoices object") << R"({"invoices":{}})" << 1;
-        QTest::newRow("invoice not object") << R"({"invoices":[1]})" << 1;
-        QTest::newRow("invoice total text") << R"({"invoices":[{"total":"5"}]})" << 1;
-        QTest::newRow("payment amount text") << R"({"invoices":[{"payment_lines":[{"amount":"5"}]}]})" << 1;
         QTest::newRow("voids list text") << R"({"items":"x"})" << 2;
         QTest::newRow("station items") << R"({"stations":[{"items":5}]})" << 3;
         QTest::newRow("debt invoices element") << R"({"accounts":[{"invoices":[null]}]})" << 4;
@@ -163,8 +161,6 @@ private slots:
         QTest::newRow("daily -3 open orders") << R"({"open_orders":-3})" << 0;
         QTest::newRow("daily total 1e300") << R"({"completed_total":1e300})" << 0;
         QTest::newRow("drawer balance 1e300") << R"({"cash_drawer":{"balance_usd":-1e300}})" << 0;
-        QTest::newRow("invoice total 1e300") << R"({"invoices":[{"total":1e300}]})" << 1;
-        QTest::newRow("payment line 1e300") << R"({"invoices":[{"payment_lines":[{"amount":1e300}]}]})" << 1;
         QTest::newRow("debt orders 2.5") << R"({"orders_count":2.5})" << 4;
         QTest::newRow("account debt 1e300") << R"({"accounts":[{"debt_total":1e300}]})" << 4;
         QTest::newRow("shift guests 2.5") << R"({"open":{"guests_count":2.5}})" << 5;
@@ -228,7 +224,11 @@ private slots:
         const PosReportEntity debts = answer(R"({"accounts":[{"account_name":"A","invoices":[{"order_id":0},{"order_id":%1}]}]})");
         const PosReportEntity shift = answer(R"({"open":{"tables":[{"table_label":"T","order_id":%1}]}})");
         if (refused) {
-            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, ReportMapper::invoicesReport(invoices, money));
+            // An invoice is a row of its list: left out and counted, order 0 beside it stands.
+            const InvoicesReportView rows = ReportMapper::invoicesReport(invoices, money);
+            QCOMPARE(rows.rows.size(), 1);
+            QCOMPARE(rows.rows.at(0).orderId, 0);
+            QCOMPARE(rows.unreadableRows, 1);
             QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, ReportMapper::debtSummary(debts, money));
             QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, ReportMapper::shiftTablesSummary(shift));
             return;
@@ -253,6 +253,54 @@ private slots:
         QCOMPARE(voids.rows[0].qtyLabel, QStringLiteral("2.5"));
     }
 
+    // An invoice whose figures do not read (an id, a total, a payment line outside the rules, an
+    // element that is no object) is left out of the list and counted; the invoices that read
+    // stand, in the answer's order.
+    void anUnreadableInvoiceIsLeftOutAndCounted_data()
+    {
+        QTest::addColumn<QString>("invoice");
+        QTest::newRow("not an object") << QStringLiteral("1");
+        QTest::newRow("order 5.5") << QStringLiteral(R"({"order_id":5.5,"total":5})");
+        QTest::newRow("total as text") << QStringLiteral(R"({"order_id":5,"total":"5"})");
+        QTest::newRow("total of 1e300") << QStringLiteral(R"({"order_id":5,"total":1e300})");
+        QTest::newRow("payment line as text") << QStringLiteral(R"({"order_id":5,"payment_lines":[{"amount":"5"}]})");
+        QTest::newRow("payment line of 1e300") << QStringLiteral(R"({"order_id":5,"payment_lines":[{"amount":1e300}]})");
+    }
+    void anUnreadableInvoiceIsLeftOutAndCounted()
+    {
+        QFETCH(QString, invoice);
+        const QString json = QStringLiteral(R"({"invoices":[{"order_id":4,"total":1000},%1,{"order_id":6,"total":2000}]})").arg(invoice);
+        const InvoicesReportView v = ReportMapper::invoicesReport(report(json.toUtf8().constData()), money);
+        QCOMPARE(v.rows.size(), 2);
+        QCOMPARE(v.rows.at(0).orderId, 4);
+        QCOMPARE(v.rows.at(1).orderId, 6);
+        QCOMPARE(v.unreadableRows, 1);
+        QCOMPARE(ReportMapper::invoicesReport(report(R"({"invoices":[{"order_id":4}]})"), money).unreadableRows, 0);
+    }
+
+    // One rule of counts for every reader: "5" and "5.0" count alike, as 5 and 5.0 do; where a
+    // report takes no text, both are refused alike.
+    void countsAsTextReadAlike_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("5") << QStringLiteral("5");
+        QTest::newRow("5.0") << QStringLiteral("5.0");
+        QTest::newRow("text 5") << QStringLiteral(R"("5")");
+        QTest::newRow("text 5.0") << QStringLiteral(R"("5.0")");
+    }
+    void countsAsTextReadAlike()
+    {
+        QFETCH(QString, value);
+        const Json object = Json::parse(QStringLiteral(R"({"n":%1})").arg(value).toStdString());
+        QCOMPARE(PosJson::countValue(object["n"]), std::optional<qint64>(5));
+        QCOMPARE(PosJsonReader::tolerant(object).count("n"), std::optional<qint64>(5));
+        QCOMPARE(PosMapperSupport::reportCount(PosJsonReader::strict(object).withNumericText(), "n"), std::optional<qint64>(5));
+        if (object["n"].is_string())
+            QVERIFY_THROWS_EXCEPTION(PosJsonTypeError, PosMapperSupport::reportCount(PosJsonReader::strict(object), "n"));
+        else
+            QCOMPARE(PosMapperSupport::reportCount(PosJsonReader::strict(object), "n"), std::optional<qint64>(5));
+    }
+
     void invoices_rows()
     {
         const auto v = ReportMapper::invoicesReport(report(R"({"invoices":[
@@ -268,14 +316,13 @@ private slots:
         QCOMPARE(a.settlementLabel, QStringLiteral("—"));
         // 22:30 UTC is the next day in Baghdad.
         QCOMPARE(a.dateLabel, QStringLiteral("02-03-2025"));
-        QCOMPARE(a.paymentLinesLabel,
-                 std::optional<QString>(PosBidi::isolate(reportLtr(kMinus + QStringLiteral("12,500")) + QStringLiteral(" د.ع"))
-                                        + QStringLiteral(" · ") + reportLtr(QStringLiteral("$12.5"))));
+        // Plain parts, as the page that shows them isolates each in its direction.
+        QCOMPARE(a.paymentLinesLabel, std::optional<QString>(kMinus + QStringLiteral("12,500 د.ع · $12.5")));
         QCOMPARE(a.amountDisplayLabel(), *a.paymentLinesLabel);
-        // On screen, in either direction, each amount keeps its sign and digits, and the dollar line
-        // stays on its own side of the separator.
+        // Isolated part by part, in either direction, each amount keeps its sign and digits, and
+        // the dollar line stays on its own side of the separator.
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-            const QString shown = PosTestVisual::visualOrder(*a.paymentLinesLabel, direction);
+            const QString shown = PosTestVisual::visualOrder(PosBidi::isolateAmountLine(*a.paymentLinesLabel, direction), direction);
             QVERIFY2(shown.contains(kMinus + QStringLiteral("12,500")), qPrintable(shown));
             QVERIFY2(shown.contains(QStringLiteral("$12.5")), qPrintable(shown));
             const bool dollarLast = shown.indexOf(QStringLiteral("$12.5")) > shown.indexOf(QStringLiteral("12,500"));

@@ -153,7 +153,7 @@ private slots:
     }
 
     // An account whose id does not read (2.7 is not account 2, "x" is no id) is left out, and the
-    // others stay usable; a missing id reads as none, as the Parts read it.
+    // others stay usable; a missing id reads as none: an account the server sent without one.
     void debtAccounts()
     {
         const auto answer = PosDebtAccountsResponse::fromJson(parse(

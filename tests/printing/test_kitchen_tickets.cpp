@@ -46,7 +46,11 @@ struct LaidTicket
     const PosPdfLaidOut *text(const QString &t) const
     {
         const auto found = root->findAll([&t](const PosPdfLaidOut &n) {
-            return n.kind == PosPdfKind::Text && QString(n.text).replace(QChar(QChar::Nbsp), QLatin1Char(' ')) == t;
+            // A closed isolate pair of the server's text stays around its words.
+            QString shown = QString(n.text).replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+            if (shown.size() > 2 && shown.front() == QChar(0x2068) && shown.back() == QChar(0x2069))
+                shown = shown.mid(1, shown.size() - 2);
+            return n.kind == PosPdfKind::Text && shown == t;
         });
         return found.empty() ? nullptr : found.front();
     }

@@ -18,6 +18,7 @@
 #include "printing/toolkit/pos_receipt_format.h"
 #include "printing/toolkit/pos_paper_length.h"
 #include "printing/toolkit/pos_receipt_logo.h"
+#include "printing/toolkit/pos_receipt_pdf_text.h"
 #include "services/api/settings_api.h"
 #include "standin/asset_files.h"
 #include "standin/restaurant_routes.h"
@@ -169,6 +170,49 @@ private slots:
             QVERIFY2(!word(w), qPrintable(w + QStringLiteral(" reversed in:\n") + page));
         const QStringList pngs = PdfProbe::renderPng(pdf, QString::fromLatin1(QTest::currentDataTag()), 200);
         qInfo().noquote() << "rendered" << pngs.join(QLatin1Char(' '));
+    }
+
+    // A closed isolate pair the owner typed around a bilingual header is kept: its halves print in
+    // the order typed, read back from the page, on an Arabic receipt and an English one; an
+    // override beside it is still dropped ("12", never "21").
+    void aClosedIsolatePairKeepsAHeadersHalvesInOrder_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("receipt-isolated-header-ar") << true;
+        QTest::newRow("receipt-isolated-header-en") << false;
+    }
+
+    void aClosedIsolatePairKeepsAHeadersHalvesInOrder()
+    {
+        QFETCH(bool, arabic);
+        const QString missing = PdfProbe::missingTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        Json payload = RT::whole(arabic);
+        payload["restaurant"]["name"] = "\u2066Velmora Grill مطعم الريف\u2069";
+        payload["receipt"]["table_label"] = "\u202E12";
+        const QByteArray pdf = receiptPdf(payload);
+        const QList<PdfProbe::Word> words = PdfProbe::words(pdf);
+        std::optional<PdfProbe::Word> latin;
+        for (const PdfProbe::Word &w : words)
+            if (!latin && w.text == QStringLiteral("Velmora"))
+                latin = w;
+        QVERIFY(latin);
+        // Every Arabic glyph of the header's line stands after the Latin half, to its right.
+        int arabicWords = 0;
+        for (const PdfProbe::Word &w : words) {
+            if (std::abs(w.box.center().y() - latin->box.center().y()) > latin->box.height() / 2
+                || !PosReceiptPdfText::containsArabic(w.text))
+                continue;
+            ++arabicWords;
+            QVERIFY2(w.box.left() > latin->box.right(), qPrintable(PdfProbe::normalized(w.text)));
+        }
+        QVERIFY(arabicWords >= 2);
+        const QString page = PdfProbe::text(pdf);
+        QVERIFY2(QRegularExpression(QStringLiteral("(?<![\\w,.])12(?![\\w,.])")).match(page).hasMatch(), qPrintable(page));
+        QVERIFY2(!QRegularExpression(QStringLiteral("(?<![\\w,.])21(?![\\w,.])")).match(page).hasMatch(), qPrintable(page));
+        qInfo().noquote() << "rendered"
+                          << PdfProbe::renderPng(pdf, QString::fromLatin1(QTest::currentDataTag()), 200).join(QLatin1Char(' '));
     }
 
     // A quantity is read as the order screen reads it: sent as text it counts; beyond what a till

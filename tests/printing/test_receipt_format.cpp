@@ -254,8 +254,10 @@ private slots:
         QCOMPARE(PosReceiptFormat::keepRunsWhole(text), kept);
     }
 
-    // Server text without the direction controls that would turn it round on paper; other
-    // invisible marks (a no-break space, LRM, a joiner) and the JSON's keys stay.
+    // Server text without the direction controls that would turn it round on paper: embeddings,
+    // overrides and isolates without their partner. A closed isolate pair stays (a right-to-left
+    // one takes its direction from its first letter); other invisible marks (a no-break space,
+    // LRM, a joiner) and the JSON's keys stay.
     void serverTextWithoutDirectionControls_data()
     {
         QTest::addColumn<QString>("text");
@@ -263,7 +265,13 @@ private slots:
         QTest::newRow("override before a number") << QStringLiteral("\u202E12") << QStringLiteral("12");
         QTest::newRow("every embedding and override")
             << QStringLiteral("\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee") << QStringLiteral("abcde");
-        QTest::newRow("every isolate") << QStringLiteral("\u2066a\u2067b\u2068c\u2069d") << QStringLiteral("abcd");
+        QTest::newRow("isolates without their partner")
+            << QStringLiteral("\u2069\u2066a\u2067b\u2068c\u2069d") << QStringLiteral("ab\u2068c\u2069d");
+        QTest::newRow("a closed pair around a bilingual header")
+            << QStringLiteral("\u2066Velmora \u2068مطعم\u2069\u2069") << QStringLiteral("\u2066Velmora \u2068مطعم\u2069\u2069");
+        QTest::newRow("an override inside a closed pair") << QStringLiteral("\u2066\u202E12\u2069") << QStringLiteral("\u206612\u2069");
+        QTest::newRow("a closed right-to-left pair") << QStringLiteral("\u20670770 555\u2069") << QStringLiteral("\u20680770 555\u2069");
+        QTest::newRow("a pair across a line break") << QStringLiteral("\u2066a\nb\u2069") << QStringLiteral("a\nb");
         QTest::newRow("other marks stay") << QStringLiteral("a\u00A0b\u200Ec\u200Dd\u061Ce") << QStringLiteral("a\u00A0b\u200Ec\u200Dd\u061Ce");
         QTest::newRow("nothing but controls") << QStringLiteral("\u202E\u2069") << QString();
     }

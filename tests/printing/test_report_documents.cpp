@@ -210,6 +210,40 @@ private slots:
         QCOMPARE(laid.lineWith(QStringLiteral("اسم المادة")), QStringLiteral("السعر | العدد | اسم المادة | الإجمالي"));
     }
 
+    // A top item whose figures do not read is what is wrong, not the report: it is left out of the
+    // table and counted in a line under it, in the given language; the figures and the items
+    // that read print.
+    void dailyLeavesOutAnUnreadableTopItem_data()
+    {
+        QTest::addColumn<Json>("item");
+        QTest::newRow("quantity of 12kg") << Json{{"name", "x"}, {"qty_sold", "12kg"}, {"revenue", 3000}};
+        QTest::newRow("quantity of NaN") << Json{{"name", "x"}, {"qty", "NaN"}, {"revenue", 3000}};
+        QTest::newRow("revenue that is no number") << Json{{"name", "x"}, {"qty_sold", 2}, {"revenue", "n/a"}};
+        QTest::newRow("revenue of 1e300") << Json{{"name", "x"}, {"qty_sold", 2}, {"revenue", 1e300}};
+        QTest::newRow("a price over a tiny quantity") << Json{{"name", "x"}, {"qty_sold", 1e-300}, {"revenue", 3000}};
+    }
+    void dailyLeavesOutAnUnreadableTopItem()
+    {
+        QFETCH(Json, item);
+        Json payload = drawerPayload(nullptr);
+        payload["report"]["top_items"] = Json::array({Json{{"name", "شاي"}, {"qty_sold", 2}, {"revenue", 3000}}, item,
+                                                      Json{{"name", "كباب"}, {"qty_sold", 1}, {"revenue", 9000}}});
+        const PosL10n english(PosLocale::en);
+        const LaidReport laid(PosDailyReport::build(payload, reportTestNow(), &english));
+        const auto tables = laid.root->findAll(PosPdfKind::Table);
+        QCOMPARE(tables.size(), std::size_t(1));
+        QCOMPARE(tables.front()->children.size(), std::size_t(3));
+        QCOMPARE(laid.lineWith(lineAnchor(QStringLiteral("1,500 | 2 | شاي | 3,000"))), QStringLiteral("1,500 | 2 | شاي | 3,000"));
+        QCOMPARE(laid.lineWith(lineAnchor(QStringLiteral("9,000 | 1 | كباب | 9,000"))), QStringLiteral("9,000 | 1 | كباب | 9,000"));
+        QVERIFY(!laid.node(QStringLiteral("x")));
+        QVERIFY2(laid.node(QStringLiteral("Rows that could not be read: 1")), qPrintable(laid.texts().join(QLatin1Char('|'))));
+        QVERIFY(laid.node(QStringLiteral("فواتير مكتملة")));
+        // Every item read: no such line.
+        payload["report"]["top_items"].erase(1);
+        const LaidReport whole(PosDailyReport::build(payload, reportTestNow(), &english));
+        QVERIFY(!whole.node(QStringLiteral("Rows that could not be read: 1")));
+    }
+
     void dailyPrintsTenOfTwentyFiveTopItems()
     {
         Json items = Json::array();
@@ -689,28 +723,12 @@ private slots:
                 return PosDailyReport::build(p, now);
             });
         };
-        const auto topItem = [now](Json item) {
-            return ReportBuild([=] {
-                Json p = drawerPayload(nullptr);
-                p["report"]["top_items"] = Json::array({item});
-                return PosDailyReport::build(p, now);
-            });
-        };
         QTest::newRow("daily: 1e19 orders") << daily("completed_orders", 1e19) << QStringLiteral("completed_orders");
         QTest::newRow("daily: 2.5 invoices") << daily("completed_orders", 2.5) << QStringLiteral("completed_orders");
         QTest::newRow("daily: a negative count") << daily("hospitality_orders", -2) << QStringLiteral("hospitality_orders");
         QTest::newRow("daily: 2.5 free invoices") << daily("hospitality_orders", 2.5) << QStringLiteral("hospitality_orders");
         QTest::newRow("daily: total of 1e300") << daily("completed_total", 1e300) << QStringLiteral("completed_total");
         QTest::newRow("daily: tables count of 2^64") << daily("tables_count", 18446744073709551615ULL) << QStringLiteral("tables_count");
-        QTest::newRow("daily: top item of 12kg") << topItem(Json{{"name", "x"}, {"qty_sold", "12kg"}, {"revenue", 3000}})
-                                                 << QStringLiteral("qty_sold");
-        QTest::newRow("daily: top item of NaN") << topItem(Json{{"name", "x"}, {"qty", "NaN"}, {"revenue", 3000}}) << QStringLiteral("qty");
-        QTest::newRow("daily: top item revenue that is no number") << topItem(Json{{"name", "x"}, {"qty_sold", 2}, {"revenue", "n/a"}})
-                                                                   << QStringLiteral("revenue");
-        QTest::newRow("daily: top item revenue of 1e300") << topItem(Json{{"name", "x"}, {"qty_sold", 2}, {"revenue", 1e300}})
-                                                          << QStringLiteral("revenue");
-        QTest::newRow("daily: a price over a tiny quantity") << topItem(Json{{"name", "x"}, {"qty_sold", 1e-300}, {"revenue", 3000}})
-                                                             << QStringLiteral("revenue");
         QTest::newRow("cash drawer: balance of 1e300")
             << ReportBuild([=] { return PosCashDrawerReport::build(drawerPayload(Json{{"total_iqd", 1}, {"balance_iqd", 1e300}}), now); })
             << QStringLiteral("balance_iqd");

@@ -74,14 +74,12 @@ void checkHoldableFloorPlan(const Json &plan)
 
 std::optional<qint64> reportCount(const PosJsonReader &reader, std::string_view key)
 {
+    // A report's figures are numbers: text counts only for a reader that takes numeric text, and
+    // then by the same rule as everywhere else.
     const Json *value = reader.value(key);
-    if (!value || value->is_null())
-        return std::nullopt;
-    // Text read as a number (withNumericText) is held to the same rule as the number.
-    const std::optional<double> n = reader.number(key);
-    if (!n || std::trunc(*n) != *n || *n < 0 || *n > PosJson::maxQuantity)
+    if (value && value->is_string() && !reader.acceptsNumericText())
         throw PosJsonTypeError(std::string(key), "a count a till can hold", PosJson::kindName(*value));
-    return qint64(*n);
+    return reader.count(key);
 }
 
 qint64 reportCount(const PosJsonReader &reader, std::string_view key, qint64 fallback)

@@ -28,10 +28,11 @@ void checkHoldableLine(const Json &line);
 void checkHoldableOrder(const Json &order);
 // The same for a floor plan: the ids of its floors, of their tables and of the orders waiting there.
 void checkHoldableFloorPlan(const Json &plan);
-// A count a report gives (orders, invoices, lines, guests): a JSON number whose value is whole,
-// from 0 to PosJson::maxQuantity. Missing or null is none. Any other value (2.5 invoices, 1e19
-// orders, -3, text where the reader takes no numeric text) raises PosJsonTypeError in either mode:
-// a count is never cut to a whole one, nor shown as a figure wider than its place.
+// A count a report gives (orders, invoices, lines, guests), by the one rule of counts
+// (PosJson::countValue: 5 and 5.0 alike, and "5" and "5.0" alike where the reader takes numeric
+// text; text is refused where it does not). Missing or null is none. Any other value (2.5
+// invoices, 1e19 orders, -3, a word) raises PosJsonTypeError in either mode: a count is never cut
+// to a whole one, nor shown as a figure wider than its place.
 std::optional<qint64> reportCount(const PosJsonReader &reader, std::string_view key);
 qint64 reportCount(const PosJsonReader &reader, std::string_view key, qint64 fallback);
 // Half away from zero, as a JSON integer; a zero result is 0, never -0.

@@ -125,15 +125,14 @@ std::optional<QString> paymentLinesLabel(const Json *lines)
         const QString sign =
             r.text("direction").value_or(QStringLiteral("receipt")) == QLatin1String("payment") ? QString(kMinus)
                                                                                                  : QString();
-        // Each part keeps its own order between the others: the signed number reads left to right,
-        // and the dinar symbol stays on the side an Arabic reader expects.
+        // Plain text: the page that shows it isolates each part in its own direction (an amount
+        // with its unit reads as the line above it does, on either side).
         if (code == QLatin1String("USD"))
-            parts.append(PosBidi::isolateLtr(sign + QLatin1Char('$') + ReportMapper::formatForeign(amount)));
+            parts.append(sign + QLatin1Char('$') + ReportMapper::formatForeign(amount));
         else if (code == QLatin1String("EUR"))
-            parts.append(PosBidi::isolateLtr(sign + QStringLiteral("€") + ReportMapper::formatForeign(amount)));
+            parts.append(sign + QStringLiteral("€") + ReportMapper::formatForeign(amount));
         else
-            parts.append(PosBidi::isolate(PosBidi::isolateLtr(sign + ReportMapper::formatIqdNumber(amount))
-                                          + QLatin1Char(' ') + kDinar));
+            parts.append(sign + ReportMapper::formatIqdNumber(amount) + QLatin1Char(' ') + kDinar);
     }
     if (parts.isEmpty())
         return std::nullopt;
@@ -313,9 +312,19 @@ InvoicesReportView ReportMapper::invoicesReport(const PosReportEntity &entity, c
 {
     InvoicesReportView v;
     const PosJsonReader r = entity.snapshot().strictReader();
-    if (const Json *list = listOrMissing(r, "invoices"))
-        v.rows.reserve(qsizetype(list->size()));
-    eachObject(r, "invoices", [&](const Json &e) { v.rows.append(invoiceOf(e, money)); });
+    const Json *list = listOrMissing(r, "invoices");
+    if (!list)
+        return v;
+    v.rows.reserve(qsizetype(list->size()));
+    for (const Json &e : *list) {
+        // The row is what is wrong, not the period: it is left out and counted, the others stand.
+        try {
+            requireObject(e, "invoices");
+            v.rows.append(invoiceOf(e, money));
+        } catch (const PosJsonTypeError &) {
+            ++v.unreadableRows;
+        }
+    }
     return v;
 }
 

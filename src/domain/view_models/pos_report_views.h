@@ -94,6 +94,8 @@ struct ReportInvoiceView
 struct InvoicesReportView
 {
     QList<ReportInvoiceView> rows;
+    // Invoices of the answer that did not read (an id, an amount outside the rules), left out.
+    qint64 unreadableRows = 0;
 };
 
 struct ReportInvoiceLineView

@@ -44,13 +44,6 @@ QCoro::Task<void> PosLocalPrintCoordinator::wakeForKitchenJobs(bool hasJobs)
         co_await PosPrintQueuePoller::instance().pollNow();
 }
 
-QCoro::Task<void> PosLocalPrintCoordinator::printSettleReceipt()
-{
-    const PosPermissions permissions = co_await PosPermissions::load();
-    if (permissions.hasExplicit(QStringLiteral("pos.print.all")))
-        co_await PosPrintQueuePoller::instance().pollNow();
-}
-
 QString PosLocalPrintCoordinator::kitchenJobFingerprint(const Json &payload)
 {
     const PosJsonReader r = PosJsonReader::tolerant(payload);

@@ -20,8 +20,6 @@ public:
     static QCoro::Task<void> printDispatchJobs(PosTableOrderEntity answer);
     // The same for the void jobs of a line void.
     static QCoro::Task<void> printVoidJobs(PosTableOrderEntity answer);
-    // Polls now when the user is the owner or holds "pos.print.all".
-    static QCoro::Task<void> printSettleReceipt();
 
     // Station, table label, cancel flag, order time and every line's id and quantity, joined by
     // "|"; numbers in the server's text form, so 2 and 2.0 differ.

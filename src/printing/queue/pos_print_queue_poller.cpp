@@ -835,14 +835,10 @@ QCoro::Task<void> PosPrintQueuePoller::processJob(std::shared_ptr<const Bundle> 
     if (kind != QLatin1String("receipt"))
         co_return;
 
-    const auto orderIt = payload.find("order_id");
-    if (orderIt == payload.end() || orderIt->is_null())
-        co_return;
-    if (!orderIt->is_number())
-        throw std::runtime_error("\"order_id\" is not a number: " + orderIt->dump());
-    const std::optional<qint64> orderId = PosJson::wholeNumberValue(*orderIt);
+    // A number by the one rule of ids: 5.5 names no order, and never order 5.
+    const std::optional<qint64> orderId = PosJsonReader::strict(payload).numericId("order_id");
     if (!orderId)
-        throw std::runtime_error("\"order_id\" is not a number: " + orderIt->dump());
+        co_return;
     const PosJsonReader r = PosJsonReader::tolerant(payload);
     QString lang;
     if (const std::optional<QString> given = r.text("receipt_lang"))

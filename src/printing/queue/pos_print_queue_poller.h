@@ -116,7 +116,6 @@ public:
 
     // Between start and stop: the 900 ms timer is armed or re-armed after the poll under way.
     bool isRunning() const { return m_scheduled; }
-    bool isAgentMode() const { return m_agentMode; }
     qint64 lastId() const { return m_lastId; }
     bool isPolling() const { return m_polling; }
 

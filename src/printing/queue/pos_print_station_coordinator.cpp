@@ -47,11 +47,6 @@ bool PosPrintStationCoordinator::isFullAppActive() const
     return isFresh(fullAppHeartbeatFile);
 }
 
-bool PosPrintStationCoordinator::isAgentActive() const
-{
-    return isFresh(agentHeartbeatFile);
-}
-
 void PosPrintStationCoordinator::touch(const QString &fileName) const
 {
     // Written beside and renamed over the old file: a reader never finds it empty or half written

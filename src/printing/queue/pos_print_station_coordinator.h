@@ -31,7 +31,6 @@ public:
     void touchFullAppHeartbeat() const;
     void touchAgentHeartbeat() const;
     bool isFullAppActive() const;
-    bool isAgentActive() const;
 
     // Local time without a zone, with milliseconds: "2024-05-01T12:30:05.123".
     static QString heartbeatText(const QDateTime &time);

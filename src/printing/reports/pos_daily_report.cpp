@@ -20,8 +20,9 @@ constexpr int kDailyTopItemRows = 10;
 
 } // namespace
 
-PosPdfNode PosDailyReport::topItemsTable(const Json &topItems, double s)
+PosPdfNode PosDailyReport::topItemsTable(const Json &topItems, double s, int *unreadable)
 {
+    int skipped = 0;
     const PosPdfTextStyle header = PosReportBlocks::textStyle(s - 4, true);
     const PosPdfTextStyle cell = PosReportBlocks::textStyle(s - 4);
     std::vector<std::vector<PosPdfNode>> rows;
@@ -38,14 +39,23 @@ PosPdfNode PosDailyReport::topItemsTable(const Json &topItems, double s)
                 continue;
             const PosJsonReader r = PosJsonReader::tolerant(entry);
             // The one quantity rule ("٣" and "1,5" read 3 and 1.5) and the money bound, numeric text
-            // taken: a figure that reads as none of them refuses the report, never prints 0 of
-            // something at a price equal to its revenue.
+            // taken: a row whose figure reads as none of them is left out and counted, never printed
+            // as 0 of something at a price equal to its revenue; the rest of the report stands.
             const PosJsonReader figures = PosJsonReader::strict(entry).withNumericText();
-            const double q = figures.quantity(r.isMissingOrNull("qty_sold") ? "qty" : "qty_sold", 0);
-            const double revenue = figures.amount("revenue").value_or(0);
+            double q = 0;
+            double revenue = 0;
+            try {
+                q = figures.quantity(r.isMissingOrNull("qty_sold") ? "qty" : "qty_sold", 0);
+                revenue = figures.amount("revenue").value_or(0);
+            } catch (const PosJsonTypeError &) {
+                ++skipped;
+                continue;
+            }
             const double unitPrice = q != 0 ? revenue / q : revenue;
-            if (std::fabs(unitPrice) > PosJson::maxAmount)
-                throw PosJsonTypeError("revenue", "an amount a till can hold", "revenue / qty beyond it");
+            if (std::fabs(unitPrice) > PosJson::maxAmount) {
+                ++skipped;
+                continue;
+            }
             const double whole = std::round(q);
             const QString qtyText = std::fabs(q - whole) >= 0.001 ? PosReceiptFormat::formatAmount(q)
                                                                   : QString::number(whole, 'f', 0);
@@ -62,6 +72,8 @@ PosPdfNode PosDailyReport::topItemsTable(const Json &topItems, double s)
     options.borderColor = Qt::black;
     options.cellPadding = QMarginsF(2, 3, 2, 3);
     options.direction = Qt::LeftToRight;
+    if (unreadable)
+        *unreadable = skipped;
     return PosPdf::table(std::move(rows), options);
 }
 
@@ -118,7 +130,16 @@ PosReportDocument PosDailyReport::build(const Json &payload, const QDateTime &no
         body.push_back(PosReceiptPdfText::text(QStringLiteral("أكثر الأصناف"), PosReportBlocks::textStyle(s - 3, true),
                                                PosPdfAlign::Center));
         body.push_back(spacing.v(0.5));
-        body.push_back(topItemsTable(*topItems, s));
+        int unreadable = 0;
+        body.push_back(topItemsTable(*topItems, s, &unreadable));
+        if (unreadable > 0) {
+            const PosL10n &words = l10n ? *l10n : posL10n();
+            body.push_back(spacing.v(0.5));
+            body.push_back(PosReceiptPdfText::text(
+                words.t(QStringLiteral("reports.unreadableRows"),
+                        {{QStringLiteral("n"), PosBidi::isolateLtr(QString::number(unreadable))}}),
+                small, ta));
+        }
     }
 
     return PosReportDocument{PosReportBlocks::rollReportColumn(std::move(body)), PosPrintPage::ofLayout(p.style.layout()),

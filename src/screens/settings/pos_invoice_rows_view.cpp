@@ -460,13 +460,12 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
     }
     x += widths[3] + gap;
     // Payment lines stand one under the other rather than being cut.
-    const QString amount = reportAmountText(invoice.amountDisplayLabel(), layoutDirection());
     const QFontMetrics amountMetrics(bold);
-    if (amountMetrics.horizontalAdvance(amount) <= amountWidth) {
-        drawCell(amount, x, amountWidth, bold, posRoleColor(PosColorRole::text), endAlign);
+    const QStringList lines = amountTextLines(invoice, amountMetrics, layoutDirection());
+    if (lines.size() == 1) {
+        drawCell(lines.first(), x, amountWidth, bold, posRoleColor(PosColorRole::text), endAlign);
         return;
     }
-    const QStringList lines = amountLines(amount, amountMetrics, amountWidth);
     const int lineHeight = std::min(amountMetrics.height(), box.height() / int(lines.size()));
     const int top = box.top() + (box.height() - int(lines.size()) * lineHeight) / 2;
     p.setFont(bold);
@@ -482,6 +481,15 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
                              : amountMetrics.elidedText(text, Qt::ElideRight, amountWidth),
                    option);
     }
+}
+
+QStringList PosInvoiceRowsView::amountTextLines(const ReportInvoiceView &invoice, const QFontMetrics &metrics,
+                                               Qt::LayoutDirection direction)
+{
+    const QString amount = reportAmountText(invoice.amountDisplayLabel(), direction);
+    if (metrics.horizontalAdvance(amount) <= amountWidth)
+        return {amount};
+    return amountLines(amount, metrics, amountWidth);
 }
 
 QStringList PosInvoiceRowsView::amountLines(const QString &amount, const QFontMetrics &metrics, int width)

@@ -35,6 +35,10 @@ public:
     // each line takes as many parts as fit, three lines at most (dinars, a foreign currency and
     // the change).
     static QStringList amountLines(const QString &amount, const QFontMetrics &metrics, int width);
+    // The amount column's lines as a row draws them on a page of the direction: the invoice's
+    // payment lines (else its total) isolated part by part, on one line when it fits the column.
+    static QStringList amountTextLines(const ReportInvoiceView &invoice, const QFontMetrics &metrics,
+                                       Qt::LayoutDirection direction);
 
     int rowCount() const;
     // The row's rectangle in this widget; its detail area lies right under it.

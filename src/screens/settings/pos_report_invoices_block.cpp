@@ -8,6 +8,7 @@
 #include "theme/pos_metrics.h"
 #include "theme/pos_theme.h"
 #include "util/pos_network_errors.h"
+#include "widgets/pos_app_error_state.h"
 #include "widgets/pos_elided_label.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
@@ -36,7 +37,7 @@ PosReportInvoicesBlock::PosReportInvoicesBlock(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(PosPadding::none);
     outer->addWidget(card);
-    auto *column = new QVBoxLayout(card);
+    auto *column = m_column = new QVBoxLayout(card);
     column->setContentsMargins(QMargins(PosSpace::none, PosSpace::none, PosSpace::none, PosSpace::snug));
     column->setSpacing(PosSpace::none);
 
@@ -55,6 +56,13 @@ PosReportInvoicesBlock::PosReportInvoicesBlock(QWidget *parent)
     m_hint->setObjectName(QStringLiteral("expandHint"));
     titleRow->addWidget(m_hint);
     column->addLayout(titleRow);
+
+    m_unreadableLine = reportSectionLabel(QString(), PosTextSize::caption, QFont::DemiBold, PosColorRole::warning, card);
+    m_unreadableLine->setObjectName(QStringLiteral("invoicesUnreadable"));
+    m_unreadableLine->setContentsMargins(PosPadding::blockFoot);
+    m_unreadableLine->setWordWrap(true);
+    column->addWidget(m_unreadableLine);
+    m_unreadableLine->hide();
 
     m_empty = reportSectionLabel(QString(), PosTextSize::body, QFont::Normal, PosColorRole::mutedText, card);
     m_empty->setObjectName(QStringLiteral("invoicesEmpty"));
@@ -140,16 +148,44 @@ void PosReportInvoicesBlock::setInputs(const QList<ReportInvoiceView> &invoices,
         m_rows->relayout();
 }
 
+void PosReportInvoicesBlock::setListState(bool loading, std::exception_ptr failure, std::function<void()> retry,
+                                          qint64 unreadableRows)
+{
+    m_listLoading = loading;
+    m_retryList = std::move(retry);
+    m_unreadableRows = unreadableRows;
+    if (failure != m_listFailure) {
+        m_listFailure = failure;
+        delete m_failure;
+        m_failure = nullptr;
+        if (m_listFailure) {
+            m_failure = PosAppErrorState::fromError(m_listFailure, [this] {
+                if (m_retryList)
+                    m_retryList();
+            }, PosErrorLayout::compact, m_empty->parentWidget());
+            m_failure->setObjectName(QStringLiteral("invoicesFailure"));
+            m_column->insertWidget(m_column->indexOf(m_empty), m_failure);
+        }
+    }
+    applyTexts();
+}
+
 void PosReportInvoicesBlock::applyTexts()
 {
     const PosL10n &l10n = posL10n();
     m_title->setText(l10n.t(QStringLiteral("reports.invoices")));
     m_hint->setText(l10n.t(QStringLiteral("reports.invoicesExpandHint")));
-    const bool empty = m_invoices.isEmpty();
+    // A list that did not come is told in its place; nothing of another period stands there.
+    const bool failed = m_failure != nullptr;
+    const bool empty = m_invoices.isEmpty() || failed;
     PosKit::setShown(m_hint, !empty);
-    m_empty->setText(l10n.t(m_shiftMode ? QStringLiteral("reports.emptyInvoicesShift")
-                                        : QStringLiteral("reports.emptyInvoicesRange")));
-    PosKit::setShown(m_empty, empty);
+    m_empty->setText(m_listLoading ? l10n.t(QStringLiteral("common.loading"))
+                                   : l10n.t(m_shiftMode ? QStringLiteral("reports.emptyInvoicesShift")
+                                                        : QStringLiteral("reports.emptyInvoicesRange")));
+    PosKit::setShown(m_empty, empty && !failed);
+    m_unreadableLine->setText(
+        l10n.t(QStringLiteral("reports.unreadableRows"), {{QStringLiteral("n"), QString::number(m_unreadableRows)}}));
+    PosKit::setShown(m_unreadableLine, m_unreadableRows > 0 && !failed);
     PosKit::setShown(m_divider, !empty);
     PosKit::setShown(m_header, !empty);
     PosKit::setShown(m_rows, !empty);

@@ -39,6 +39,9 @@ public:
     void setInputs(const QList<ReportInvoiceView> &invoices, bool shiftMode, DetailLoader loadDetail,
                    const QString &baseCurrencyName);
     const QList<ReportInvoiceView> &invoices() const { return m_invoices; }
+    // The list on its way, or the failure of its load (told in its place with a retry); the rows
+    // of the answer that did not read, counted in a line under the title.
+    void setListState(bool loading, std::exception_ptr failure, std::function<void()> retry, qint64 unreadableRows);
 
     // Opens the row of the order id, or closes it when it is the open one.
     void toggle(qint64 orderId);
@@ -54,6 +57,10 @@ public:
     // The open row's detail area; none while no row is open.
     PosInvoiceDetailPanel *detailPanel() const;
     QLabel *emptyLabel() const { return m_empty; }
+    // The count of rows that did not read; hidden when every row read.
+    QLabel *unreadableLine() const { return m_unreadableLine; }
+    // The failure of the list's load with its retry; none while the list came.
+    class PosAppErrorState *failurePanel() const { return m_failure; }
     QWidget *headerRow() const { return m_header; }
 
 signals:
@@ -76,10 +83,17 @@ private:
     // Counts the fresh starts; a fetch begun before the last one stores nothing.
     quint64 m_fetchEpoch = 0;
     std::exception_ptr m_detailError;
+    bool m_listLoading = false;
+    std::exception_ptr m_listFailure;
+    std::function<void()> m_retryList;
+    qint64 m_unreadableRows = 0;
 
+    class QVBoxLayout *m_column;
     QLabel *m_title;
     class ReportTag *m_hint;
     QLabel *m_empty;
+    QLabel *m_unreadableLine;
+    class PosAppErrorState *m_failure = nullptr;
     QWidget *m_divider;
     QWidget *m_header;
     QList<PosElidedLabel *> m_heads;

@@ -143,6 +143,7 @@ void PosReportsSection::setInputs(const PosReportsSectionInputs &inputs)
     applyMetrics();
     const QString base = inputs.baseCurrencyName.isEmpty() ? l10n.t(QStringLiteral("order.iqd")) : inputs.baseCurrencyName;
     m_invoices->setInputs(inputs.invoices, inputs.filter.shiftMode, inputs.loadInvoiceDetail, base);
+    m_invoices->setListState(inputs.invoicesLoading, inputs.invoicesFailure, inputs.onRetryInvoices, inputs.unreadableInvoices);
     // The drawer is hidden with the rest, and otherwise shown as its figures say (applyDrawer).
     QList<QWidget *> parts{m_headline, m_metrics, m_invoices};
     if (inputs.unreadable)

@@ -72,8 +72,18 @@ PosReportsSectionInputs PosSettingsReportsModel::reportsInputs() const
     in.hospitalityOrders = active.summary.hospitalityOrders;
     in.hospitalityLabel = money(active.summary.hospitalityValue);
     const std::optional<InvoicesReportView> &invoices = m_reportsMode == ReportsMode::shift ? m_shiftInvoices : m_rangeInvoices;
-    if (invoices)
+    if (invoices) {
         in.invoices = invoices->rows;
+        in.unreadableInvoices = invoices->unreadableRows;
+    }
+    if (m_reportsMode == ReportsMode::range) {
+        in.invoicesLoading = m_rangeInvoicesLoading;
+        in.invoicesFailure = m_rangeInvoicesFailure;
+        in.onRetryInvoices = [self] {
+            if (self)
+                self->run(self->retryRangeInvoices());
+        };
+    }
     in.cashDrawer = active.cashDrawer;
     in.canPrint = !m_controller->saving();
     in.baseCurrencyName = displayBaseCurrencyName();

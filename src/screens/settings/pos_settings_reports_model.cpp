@@ -297,8 +297,9 @@ QCoro::Task<void> PosSettingsReportsModel::loadRangeReport()
             }
             m_rangeView = *view;
             m_rangeUnreadable = false;
-            notifyReports();
-            co_await loadInvoicesReport(reportsScreenDay(m_rangeFrom), reportsScreenDay(m_rangeTo), generation);
+            // The new range's figures never stand above the old range's invoices.
+            m_rangeInvoicesQuery = {reportsScreenDay(m_rangeFrom), reportsScreenDay(m_rangeTo)};
+            co_await loadInvoicesReport(m_rangeInvoicesQuery.first, m_rangeInvoicesQuery.second, generation);
             if (!self)
                 co_return;
         }
@@ -326,10 +327,15 @@ QCoro::Task<void> PosSettingsReportsModel::loadInvoicesReport(QString from, QStr
 {
     QPointer<PosSettingsReportsModel> self(this);
     const auto repos = m_ctx.repos;
+    m_rangeInvoices.reset();
+    m_rangeInvoicesFailure = nullptr;
+    m_rangeInvoicesLoading = true;
+    notifyReports();
     try {
         const PosReportEntity answer = co_await repos->useCases->queries.getInvoicesReport.execute(apiRegisterId(), from, to);
         if (!self || rangeGeneration != m_rangeGeneration)
             co_return;
+        m_rangeInvoicesLoading = false;
         try {
             m_rangeInvoices = ReportMapper::invoicesReport(answer, moneyFormatter());
         } catch (...) {
@@ -343,8 +349,20 @@ QCoro::Task<void> PosSettingsReportsModel::loadInvoicesReport(QString from, QStr
     } catch (...) {
         if (!self || rangeGeneration != m_rangeGeneration)
             co_return;
+        m_rangeInvoicesLoading = false;
+        // A list that did not come: said in its own place, with a retry, under its range's figures.
+        if (!m_rangeUnreadable)
+            m_rangeInvoicesFailure = std::current_exception();
+        notifyReports();
         failureSnack(std::current_exception());
     }
+}
+
+QCoro::Task<void> PosSettingsReportsModel::retryRangeInvoices()
+{
+    if (!mayReport() || !m_rangeView)
+        co_return;
+    co_await loadInvoicesReport(m_rangeInvoicesQuery.first, m_rangeInvoicesQuery.second, m_rangeGeneration);
 }
 
 QCoro::Task<void> PosSettingsReportsModel::loadDebtsReport(std::optional<QString> from, std::optional<QString> to)

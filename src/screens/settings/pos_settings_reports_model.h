@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -89,6 +90,8 @@ public:
 
 private:
     QCoro::Task<void> loadInvoicesReport(QString from, QString to, quint64 rangeGeneration);
+    // The range's invoices asked again, for the range on show.
+    QCoro::Task<void> retryRangeInvoices();
     bool mayReport() const;
     bool refusedForRegister(bool silent);
     bool registerFilterLocked() const;
@@ -146,6 +149,10 @@ private:
     std::optional<InvoicesReportView> m_shiftInvoices;
     std::optional<RangeReportView> m_rangeView;
     std::optional<InvoicesReportView> m_rangeInvoices;
+    // The range on show, its invoices on their way or the failure of their load.
+    std::pair<QString, QString> m_rangeInvoicesQuery;
+    bool m_rangeInvoicesLoading = false;
+    std::exception_ptr m_rangeInvoicesFailure;
     std::optional<PosReportEntity> m_debtsReport;
     std::optional<PosReportEntity> m_kitchenVoidsReport;
     std::optional<PosReportEntity> m_stationSalesReport;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,13 @@ struct PosReportsSectionInputs
     qint64 hospitalityOrders = 0;
     QString hospitalityLabel;
     QList<ReportInvoiceView> invoices;
+    // Invoices of the answer that did not read, left out of the list and counted under it.
+    qint64 unreadableInvoices = 0;
+    // The range's invoices on their way, or the failure of their load (told in the list's place,
+    // with onRetryInvoices).
+    bool invoicesLoading = false;
+    std::exception_ptr invoicesFailure;
+    std::function<void()> onRetryInvoices;
     std::optional<CashDrawerReportView> cashDrawer;
     bool canPrint = true;
     QString baseCurrencyName;
@@ -88,6 +96,7 @@ struct PosKitchenVoidsSectionInputs
     bool marketMode = false;
 };
 
-// An amount label of the report mappers ("1,250 IQD") laid out for the page's direction: the signed
-// figure keeps its order and its minus sign beside text of either direction.
+// An amount label of the report mappers ("1,250 IQD", or several joined by " · ") laid out for the
+// page's direction, part by part: each signed figure keeps its order and its minus sign, and its
+// unit its side, beside text of either direction.
 QString posSettingsAmountText(const QString &money, Qt::LayoutDirection direction);

@@ -115,11 +115,10 @@ private slots:
         QTest::addColumn<QStringList>("permissions");
         QTest::addColumn<bool>("dispatch");
         QTest::addColumn<bool>("voids");
-        QTest::addColumn<bool>("settle");
-        QTest::newRow("owner") << "owner" << QStringList() << true << true << true;
-        QTest::newRow("kitchen printing") << "employee" << QStringList{QStringLiteral("pos.print.kitchen")} << true << true << false;
-        QTest::newRow("all printing") << "employee" << QStringList{QStringLiteral("pos.print.all")} << true << true << true;
-        QTest::newRow("neither") << "employee" << QStringList{QStringLiteral("pos.tables")} << false << false << false;
+        QTest::newRow("owner") << "owner" << QStringList() << true << true;
+        QTest::newRow("kitchen printing") << "employee" << QStringList{QStringLiteral("pos.print.kitchen")} << true << true;
+        QTest::newRow("all printing") << "employee" << QStringList{QStringLiteral("pos.print.all")} << true << true;
+        QTest::newRow("neither") << "employee" << QStringList{QStringLiteral("pos.tables")} << false << false;
     }
     void wakeUpsByRight()
     {
@@ -127,7 +126,6 @@ private slots:
         QFETCH(QStringList, permissions);
         QFETCH(bool, dispatch);
         QFETCH(bool, voids);
-        QFETCH(bool, settle);
         signInAs(role, permissions);
         const Json jobs = Json::array({Json{{"id", 3}, {"kind", "kitchen"}}});
 
@@ -135,8 +133,6 @@ private slots:
         QCOMPARE(f->pollCount(), dispatch ? 1 : 0);
         runTask(PosLocalPrintCoordinator::printVoidJobs(answerWith("void_jobs", jobs)));
         QCOMPARE(f->pollCount(), (dispatch ? 1 : 0) + (voids ? 1 : 0));
-        runTask(PosLocalPrintCoordinator::printSettleReceipt());
-        QCOMPARE(f->pollCount(), (dispatch ? 1 : 0) + (voids ? 1 : 0) + (settle ? 1 : 0));
     }
 
     // An answer without print jobs of its kind wakes nothing, whoever is signed in.

@@ -166,7 +166,7 @@ private slots:
         const QString firstToken = w->signIn();
         const qint64 agent = w->startAgent(firstToken);
         QVERIFY(agent > 0);
-        QVERIFY(!w->stations->isAgentActive());
+        QVERIFY(!w->stations->isFresh(PosPrintStationCoordinator::agentHeartbeatFile));
 
         const QString secondToken = w->signIn();
         w->mainWindowHeartbeat(true);

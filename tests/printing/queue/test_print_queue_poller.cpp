@@ -188,8 +188,8 @@ private slots:
         QTest::addColumn<Json>("payload");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("type");
-        QTest::newRow("order id as text") << Json{{"order_id", "12"}, {"receipt_lang", "en"}} << "\"order_id\" is not a number"
-                                          << "std::runtime_error";
+        QTest::newRow("order id as text") << Json{{"order_id", "12"}, {"receipt_lang", "en"}} << "\"order_id\" should be"
+                                          << "PosJsonTypeError";
         QTest::newRow("no language yet") << Json{{"order_id", 1001}} << "PosLocaleController not initialized"
                                          << "std::logic_error";
         QTest::newRow("unknown order") << Json{{"order_id", 999}, {"receipt_lang", "en"}} << "" << "PosApiException";
@@ -212,6 +212,23 @@ private slots:
         QCOMPARE(failures.size(), 1);
         QVERIFY2(failures.first().contains(error), qPrintable(failures.first()));
         QCOMPARE(failures.first().section(QLatin1Char('\n'), 1), type);
+    }
+
+    // A receipt's order id is read by the one rule of ids: 5.5 names no order, so the job fails
+    // rather than printing the receipt of order 5.
+    void aReceiptOfAnOrderIdThatIsNotWholeFails()
+    {
+        const qint64 orderId = f->openOrder();
+        const qint64 id = f->restaurant.queuePrintJob(QStringLiteral("receipt"),
+                                                      Json{{"order_id", double(orderId) + 0.5}, {"receipt_lang", "en"}});
+        LogCapture log;
+        f->startAndWait();
+        QVERIFY(f->printer->prints.isEmpty());
+        QCOMPARE(f->rowStatus(id), QStringLiteral("pending"));
+        QCOMPARE(f->restaurant.printJobStatus(id), QStringLiteral("failed"));
+        const QStringList failures = log.linesStartingWith(QStringLiteral("PosPrintQueuePoller job %1 failed: ").arg(id));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().contains(QStringLiteral("\"order_id\" should be")), qPrintable(failures.first()));
     }
 
     // Jobs that cannot be read are passed over (a readable id is reported failed); the jobs
@@ -358,7 +375,7 @@ private slots:
         f->now = f->now.addMSecs(100);
         f->timedPoll();
         QCOMPARE(f->pollCount(), 1);
-        QVERIFY(f->stations->isAgentActive());
+        QVERIFY(f->stations->isFresh(PosPrintStationCoordinator::agentHeartbeatFile));
         QCOMPARE(f->printer->markers(), QStringList{QStringLiteral("k1")});
     }
 
@@ -371,7 +388,7 @@ private slots:
         QVERIFY(!f->stations->isFullAppActive());
         f->timedPoll();
         QVERIFY(f->stations->isFullAppActive());
-        QVERIFY(!f->stations->isAgentActive());
+        QVERIFY(!f->stations->isFresh(PosPrintStationCoordinator::agentHeartbeatFile));
     }
 
     // A pollNow while a timed poll runs returns at once; two while a pollNow runs add exactly one

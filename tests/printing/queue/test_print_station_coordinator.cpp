@@ -47,7 +47,7 @@ private slots:
         else if (!content.isNull())
             writeHeartbeat(path, content);
         QCOMPARE(stations.isFullAppActive(), fresh);
-        QVERIFY(!stations.isAgentActive());
+        QVERIFY(!stations.isFresh(PosPrintStationCoordinator::agentHeartbeatFile));
     }
 
     // Each process writes its own file: the local time with milliseconds, replacing the old one.
@@ -61,11 +61,11 @@ private slots:
         QVERIFY(agent.open(QIODevice::ReadOnly));
         QCOMPARE(agent.readAll(), QByteArray("2025-03-08T12:00:05.120"));
         agent.close();
-        QVERIFY(stations.isAgentActive());
+        QVERIFY(stations.isFresh(PosPrintStationCoordinator::agentHeartbeatFile));
         QVERIFY(!stations.isFullAppActive());
 
         now = now.addSecs(30);
-        QVERIFY(!stations.isAgentActive());
+        QVERIFY(!stations.isFresh(PosPrintStationCoordinator::agentHeartbeatFile));
         stations.touchFullAppHeartbeat();
         QVERIFY(stations.isFullAppActive());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files),

@@ -1,4 +1,5 @@
 #include "core/pos_detached.h"
+#include "domain/mappers/report_mapper.h"
 #include "screens/settings/pos_invoice_detail_panel.h"
 #include "screens/settings/pos_invoice_rows_view.h"
 #include "screens/settings/pos_report_invoices_block.h"
@@ -6,10 +7,12 @@
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
 #include "support/plain_text_check.h"
+#include "support/visual_text.h"
 #include "support/test_registry.h"
 #include "theme/pos_colors.h"
 #include "theme/pos_metrics.h"
 #include "widgets/pos_icon_view.h"
+#include "widgets/pos_app_error_state.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/pos_styled_button.h"
@@ -262,6 +265,74 @@ private slots:
         for (const QString &line : lines)
             QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
         QCOMPARE(sectionsBare(lines.join(QStringLiteral(" · "))), sectionsBare(label));
+    }
+
+    // A two-currency invoice's amount lines, as a row draws them, read part by part in the
+    // page's order: on a left-to-right page each amount stands before its unit ("−750 د.ع", as
+    // "20,000 د.ع" above it reads), on a right-to-left page after it; the parts follow one another
+    // in reading order. Read back from the text layout's glyph positions.
+    void aTwoCurrencyRowReadsInThePagesOrder_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("ltr") << Qt::LeftToRight;
+        QTest::newRow("rtl") << Qt::RightToLeft;
+    }
+    void aTwoCurrencyRowReadsInThePagesOrder()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        const ReportMoneyFormatter money = [](std::optional<double> v) {
+            return ReportMapper::formatIqdNumber(v) + QStringLiteral(" IQD");
+        };
+        const InvoicesReportView view = ReportMapper::invoicesReport(
+            PosReportEntity{JsonSnapshot(Json::parse(R"({"invoices":[{"order_id":7,"total":19250,"payment_lines":[
+                {"amount":20000},{"amount":20,"currency_code":"EUR"},{"amount":750,"direction":"payment"}]}]})"))},
+            money);
+        QCOMPARE(view.rows.size(), 1);
+        QFont bold;
+        bold.setPixelSize(PosTextSize::body);
+        bold.setWeight(QFont::Bold);
+        const QStringList lines = PosInvoiceRowsView::amountTextLines(view.rows.at(0), QFontMetrics(bold), direction);
+        QVERIFY(lines.size() >= 2);
+        // Each part as it stands on the page, left to right; the dinar unit's letters come out
+        // right to left ("ع.د") as they are drawn.
+        const QString unit = QStringLiteral("ع.د");
+        const auto dinars = [&](const QString &figure) {
+            return direction == Qt::LeftToRight ? figure + QLatin1Char(' ') + unit : unit + QLatin1Char(' ') + figure;
+        };
+        const QStringList parts{dinars(QStringLiteral("20,000")), QStringLiteral("€20"), dinars(QChar(0x2212) + QStringLiteral("750"))};
+        qsizetype next = 0;
+        for (const QString &line : lines) {
+            const qsizetype count = line.count(QStringLiteral(" · ")) + 1;
+            QStringList shown = parts.mid(next, count);
+            if (direction == Qt::RightToLeft)
+                std::reverse(shown.begin(), shown.end());
+            QCOMPARE(PosTestVisual::visualOrder(line, direction), shown.join(QStringLiteral(" · ")));
+            next += count;
+        }
+        QCOMPARE(next, parts.size());
+    }
+
+    // Invoices of the answer that did not read are counted in a line under the title; the list
+    // that did not come is told in its place with a retry, and nothing of it stands there.
+    void theListsStateIsToldInItsPlace()
+    {
+        PosReportInvoicesBlock block;
+        block.setInputs({sectionsInvoice(1), sectionsInvoice(2)}, false, {}, QStringLiteral("IQD"));
+        QVERIFY(block.unreadableLine()->isHidden());
+        int retries = 0;
+        block.setListState(false, nullptr, [&] { ++retries; }, 1);
+        QVERIFY(!block.unreadableLine()->isHidden());
+        QCOMPARE(sectionsBare(block.unreadableLine()->text()), QStringLiteral("Rows that could not be read: 1"));
+        QVERIFY(!block.rowsView()->isHidden());
+        block.setListState(false, std::make_exception_ptr(std::runtime_error("gone")), [&] { ++retries; }, 0);
+        QVERIFY(block.failurePanel());
+        QVERIFY(block.rowsView()->isHidden() && block.headerRow()->isHidden());
+        QVERIFY(block.emptyLabel()->isHidden() && block.unreadableLine()->isHidden());
+        QTest::mouseClick(block.failurePanel()->retryButton(), Qt::LeftButton);
+        QCOMPARE(retries, 1);
+        block.setListState(true, nullptr, {}, 0);
+        QVERIFY(!block.failurePanel());
+        POS_VERIFY_PLAIN_TEXT(&block);
     }
 
     void printButtonsFollowCanPrint()

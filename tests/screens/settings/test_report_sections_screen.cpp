@@ -280,8 +280,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("pointer");
         QTest::addColumn<Json>("value");
-        QTest::newRow("invoice of order 5.5") << int(PosSettingsNav::reports) << QStringLiteral("/api/v1/pos/reports/invoices")
-                                              << QStringLiteral("/invoices/-") << Json{{"order_id", 5.5}, {"total", 1000}};
+        QTest::newRow("range total of 1e300") << int(PosSettingsNav::reports) << QStringLiteral("/api/v1/pos/reports/range")
+                                              << QStringLiteral("/summary/completed_total") << Json(1e300);
         QTest::newRow("debt invoice of order 1e19") << int(PosSettingsNav::debts) << QStringLiteral("/api/v1/pos/reports/debts")
                                                     << QStringLiteral("/accounts/0/invoices/-") << Json{{"order_id", 1e19}, {"total", 1000}};
         QTest::newRow("station revenue of 1e300") << int(PosSettingsNav::stationSales)
@@ -344,6 +344,74 @@ private slots:
         QTest::mouseClick(section->unreadablePanel()->retryButton(), Qt::LeftButton);
         QTRY_VERIFY(!section->unreadablePanel());
         QTRY_VERIFY(section->headline()->isVisible());
+    }
+
+    // One invoice that does not read (order 5.5, a total no till holds) is what is wrong, not the
+    // period: it is left out of the list and counted under its title, and the figures, the drawer
+    // and the other invoices stand, in the shift and in a range.
+    void aPeriodWithOneUnreadableInvoice_data()
+    {
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<Json>("invoice");
+        QTest::newRow("shift, order 5.5") << true << Json{{"order_id", 5.5}, {"total", 1000}};
+        QTest::newRow("range, total of 1e300") << false << Json{{"order_id", 5}, {"total", 1e300}};
+    }
+    void aPeriodWithOneUnreadableInvoice()
+    {
+        QFETCH(bool, shift);
+        QFETCH(Json, invoice);
+        PeriodRig period(20);
+        period.rig.f.server.decorate(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/reports/invoices"),
+                                     [invoice](standin::Response response) {
+                                         Json body = Json::parse(response.body.toStdString());
+                                         body["invoices"].insert(body["invoices"].begin(), invoice);
+                                         response.body = QByteArray::fromStdString(body.dump());
+                                         return response;
+                                     });
+        PosSettingsReportsScreen *screen = shift ? period.rig.open(SettingsScreenRig::owner()) : period.openRange();
+        QVERIFY(period.rig.waitIdle());
+        QTRY_VERIFY(screen->section<PosReportsSection>());
+        PosReportsSection *reports = screen->section<PosReportsSection>();
+        PosReportInvoicesBlock *block = reports->invoicesBlock();
+        QTRY_VERIFY(block->unreadableLine()->isVisible());
+        QVERIFY(!reports->unreadablePanel());
+        QVERIFY(reports->headline()->isVisible() && block->isVisible());
+        QVERIFY(reports->metrics() && reports->metrics()->isVisible());
+        for (const ReportInvoiceView &row : block->invoices())
+            QVERIFY(row.orderId != 5);
+        QCOMPARE(block->unreadableLine()->text(),
+                 posL10n().t(QStringLiteral("reports.unreadableRows"), {{QStringLiteral("n"), QStringLiteral("1")}}));
+        QVERIFY(settingsSnackText(screen).isEmpty());
+        POS_VERIFY_PLAIN_TEXT(screen);
+    }
+
+    // A new range's figures never stand above the previous range's invoices: when the new range's
+    // invoice list does not come (the server does not answer), the list says so in its own place
+    // with a retry, under the new range's figures; the retry brings the new range's invoices.
+    void aRangeWhoseInvoicesTimeOut()
+    {
+        PeriodRig period(40);
+        PosSettingsReportsScreen *screen = period.openRange();
+        QTRY_VERIFY(screen->section<PosReportsSection>());
+        PosReportsSection *reports = screen->section<PosReportsSection>();
+        PosReportInvoicesBlock *block = reports->invoicesBlock();
+        QTRY_COMPARE(block->invoices().size(), 40);
+        period.rig.f.api->client->setAttemptTimeout(std::chrono::milliseconds(300));
+        const QString invoicesPath = QStringLiteral("/api/v1/pos/reports/invoices");
+        period.rig.f.server.setFault(QStringLiteral("GET"), invoicesPath, standin::Response::hang());
+        screen->onRangeFromChanged(QDate(2025, 6, 15));
+        runTask(screen->loadRangeReport());
+        QVERIFY(block->invoices().isEmpty());
+        QTRY_VERIFY(block->failurePanel() && block->failurePanel()->isVisible());
+        QVERIFY(!block->rowsView()->isVisible() && !block->headerRow()->isVisible());
+        QVERIFY(reports->headline()->isVisible());
+        period.rig.f.server.clearFaults();
+        period.rig.f.api->client->setAttemptTimeout(std::chrono::minutes(10));
+        QTest::mouseClick(block->failurePanel()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!block->invoices().isEmpty());
+        QVERIFY(!block->failurePanel());
+        for (const ReportInvoiceView &row : block->invoices())
+            QCOMPARE(row.dateLabel, QStringLiteral("15-06-2025"));
     }
 
     void debtsByAccountType()

@@ -266,6 +266,62 @@ private slots:
 
     // A section whose answer does not read: the cashier's words in the snack bar, no figure of
     // hundreds of digits, in English and Arabic.
+    // The owner's invoice list with a row paid in two currencies and change, and a row that did
+    // not read (left out, counted under the title), in the five languages at 1366x768 and 800x600.
+    void twoCurrencyInvoiceRowShots_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QSize>("size");
+        for (const PosLocale locale : {PosLocale::fa, PosLocale::ku, PosLocale::tr, PosLocale::en, PosLocale::ar})
+            for (const QSize &size : {QSize(1366, 768), QSize(800, 600)})
+                QTest::addRow("%s-%dx%d", qPrintable(PosLocales::code(locale)), size.width(), size.height()) << locale << size;
+    }
+    void twoCurrencyInvoiceRowShots()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QSize, size);
+        SettingsScreenRig rig;
+        m_env->setLocale(locale);
+        rig.f.restaurant.setClock([] { return QDateTime(QDate(2025, 6, 15), QTime(13, 0)); });
+        rig.f.restaurant.seedReportPeriod(QDate(2025, 6, 1), QDate(2025, 6, 15), 30);
+        rig.f.server.decorate(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/reports/invoices"), [](standin::Response response) {
+            Json body = Json::parse(response.body.toStdString());
+            Json row = body["invoices"].at(0);
+            row["order_id"] = 9001;
+            row["total"] = 19250;
+            row["payment_lines"] = Json::array({Json{{"amount", 20000}, {"currency_code", "IQD"}, {"direction", "receipt"}},
+                                                Json{{"amount", 20}, {"currency_code", "EUR"}, {"direction", "receipt"}},
+                                                Json{{"amount", 750}, {"currency_code", "IQD"}, {"direction", "payment"}}});
+            body["invoices"].insert(body["invoices"].begin(), row);
+            body["invoices"].push_back(Json{{"order_id", 5.5}, {"total", 1000}});
+            response.body = QByteArray::fromStdString(body.dump());
+            return response;
+        });
+        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), size, true);
+        screen->onReportsRangeMode();
+        screen->onRangeFromChanged(QDate(2025, 6, 1));
+        screen->onRangeToChanged(QDate(2025, 6, 15));
+        runTask(screen->loadRangeReport());
+        runTask(screen->selectNav(PosSettingsNav::reports));
+        QVERIFY(rig.waitIdle());
+        QTRY_VERIFY(screen->section<PosReportsSection>());
+        auto *reports = screen->section<PosReportsSection>();
+        PosReportInvoicesBlock *block = reports->invoicesBlock();
+        QTRY_VERIFY(!block->invoices().isEmpty());
+        QCOMPARE(block->invoices().at(0).orderId, 9001);
+        QVERIFY(block->unreadableLine()->isVisible());
+        reportShotScrollTo(reports->scrollPage(), block);
+        QWidget *window = rig.window.get();
+        const QString file = QDir(PosScreenshots::directory())
+                                 .filePath(QStringLiteral("report-invoices-two-currencies-%1-%2x%3.png")
+                                               .arg(PosLocales::code(locale))
+                                               .arg(size.width())
+                                               .arg(size.height()));
+        QVERIFY(window->grab().toImage().save(file));
+        const QStringList outside = PosScreenshots::outside(window);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+    }
+
     void unreadableAnswerShots_data()
     {
         QTest::addColumn<QString>("language");
@@ -289,14 +345,15 @@ private slots:
         m_env->setLocale(arabic ? PosLocale::ar : PosLocale::en);
         rig.f.restaurant.setClock([] { return QDateTime(QDate(2025, 6, 15), QTime(13, 0)); });
         rig.f.restaurant.seedReportPeriod(QDate(2025, 6, 1), QDate(2025, 6, 15), 120);
-        // A voided value of 1e300, or an invoice of order 5.5.
-        rig.f.server.decorate(QStringLiteral("GET"), voids ? QStringLiteral("/api/v1/pos/reports/kitchen-voids") : QStringLiteral("/api/v1/pos/reports/invoices"),
+        // A voided value of 1e300, or a shift total of 1e300 (an invoice that does not read is
+        // only left out of its list).
+        rig.f.server.decorate(QStringLiteral("GET"), voids ? QStringLiteral("/api/v1/pos/reports/kitchen-voids") : QStringLiteral("/api/v1/pos/reports/daily"),
                               [voids](standin::Response response) {
                                   Json body = Json::parse(response.body.toStdString());
                                   if (voids)
                                       body["lines_total"] = 1e300;
                                   else
-                                      body["invoices"].push_back(Json{{"order_id", 5.5}, {"total", 1000}});
+                                      body["completed_total"] = 1e300;
                                   response.body = QByteArray::fromStdString(body.dump());
                                   return response;
                               });
