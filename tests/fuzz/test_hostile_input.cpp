@@ -133,25 +133,25 @@ const std::map<QString, QString> &hostileExpectations()
                         "id 44 table 4 order 45 alert refused\\]$")},
         {QStringLiteral("realtime_feed/web-alert-readable.json"),
          QStringLiteral("^bridge 1; pusher 0; replay 0; read \\[id 45 table 4 order 46 alert 3 items at 4501\\]$")},
-        // Report rows take order ids by the one id rule: 1e19 and 2^64 are refused with their
-        // answer (the invoices, the debts), never read 0 beside a real order 0; 5.5 is refused,
-        // never read 5 beside the real order 5 (the shift summary's rows too); 5.0 and "7" read.
+        // Report rows take order ids by the one id rule: an invoice of 1e19, 2^64 or 5.5 is left
+        // out of its list (and counted), never read 0 beside a real order 0 or 5 beside the real
+        // order 5; the debts and the shift summary's rows are refused whole; 5.0 and "7" read.
         {QStringLiteral("server_answer/report-order-id-1e19.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices refused, voids read, "
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices \\[0\\], voids read, "
                         "stations read, debts refused, shift read$")},
         {QStringLiteral("server_answer/report-order-id-2-64.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices refused, voids read, "
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices \\[0\\], voids read, "
                         "stations read, debts refused, shift read$")},
         {QStringLiteral("server_answer/report-order-id-not-whole.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices refused, voids read, "
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices \\[5\\], voids read, "
                         "stations read, debts refused, shift refused$")},
         {QStringLiteral("server_answer/report-order-ids-whole.json"),
          QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices \\[0 5 7\\], voids read, "
                         "stations read, debts \\[9\\], shift read$")},
-        // Amounts of 1e300 (a 401-digit figure) refuse the kitchen-voids, station-sales, invoices
-        // and debts answers: a till holds 10^15 at most.
+        // Amounts of 1e300 (a 401-digit figure) refuse the kitchen-voids, station-sales and debts
+        // answers, and leave the invoice out of its list: a till holds 10^15 at most.
         {QStringLiteral("server_answer/report-huge-amounts.json"),
-         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices refused, voids refused, "
+         QStringLiteral("^accepted; items 0; floors 0; online 0; latest none; display 0; reports daily read, invoices \\[\\], voids refused, "
                         "stations refused, debts refused, shift read$")},
         // Counts that are not whole or beyond a till (2.5 invoices, 1e19 lines) refuse their
         // answers, never cut to a whole count.
@@ -258,13 +258,14 @@ const std::map<QString, QString> &hostileExpectations()
         // laid out of its logical order ("12", never "21"; the printing tests read the page).
         {QStringLiteral("print_payload/direction-override-ticket.json"),
          QStringLiteral("^printer Kitchen; ticket 1 × on \\d+ pt; receipt 1; handoff none; unprinted Grill$")},
-        // The printed daily report's top items by the one quantity rule: 3, 3 and 1.5; "12kg" and
-        // "NaN" refuse the report rather than print 0 at a price equal to the revenue.
+        // The printed daily report's top items by the one quantity rule: 3, 3 and 1.5; an item of
+        // "12kg" or "NaN" is left out (and counted) rather than printed 0 at a price equal to the
+        // revenue.
         {QStringLiteral("print_payload/report-quantities-in-any-script.json"),
          QStringLiteral("^printer none; ticket  on \\d+ pt; receipt ; handoff none; unprinted -; reports daily 3,3,1\\.5, stations read, "
                         "voids read$")},
         {QStringLiteral("print_payload/report-unreadable-quantities.json"),
-         QStringLiteral("^printer none; ticket  on \\d+ pt; receipt ; handoff none; unprinted -; reports daily refused, stations read, "
+         QStringLiteral("^printer none; ticket  on \\d+ pt; receipt ; handoff none; unprinted -; reports daily , stations read, "
                         "voids read$")},
         // Amounts of 1e300 on the daily, station-sales and kitchen-voids paper: refused, never a
         // figure of 401 digits wrapped over seven lines.

@@ -136,8 +136,7 @@ PosReportDocument PosDailyReport::build(const Json &payload, const QDateTime &no
             const PosL10n &words = l10n ? *l10n : posL10n();
             body.push_back(spacing.v(0.5));
             body.push_back(PosReceiptPdfText::text(
-                words.t(QStringLiteral("reports.unreadableRows"),
-                        {{QStringLiteral("n"), PosBidi::isolateLtr(QString::number(unreadable))}}),
+                words.t(QStringLiteral("reports.unreadableRows")) + QLatin1Char(' ') + PosBidi::isolateLtr(QString::number(unreadable)),
                 small, ta));
         }
     }

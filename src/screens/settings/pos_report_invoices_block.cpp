@@ -1,6 +1,7 @@
 #include "screens/settings/pos_report_invoices_block.h"
 
 #include "core/pos_detached.h"
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/settings/pos_invoice_detail_panel.h"
 #include "screens/settings/pos_report_section_parts.h"
@@ -184,7 +185,7 @@ void PosReportInvoicesBlock::applyTexts()
                                                         : QStringLiteral("reports.emptyInvoicesRange")));
     PosKit::setShown(m_empty, empty && !failed);
     m_unreadableLine->setText(
-        l10n.t(QStringLiteral("reports.unreadableRows"), {{QStringLiteral("n"), QString::number(m_unreadableRows)}}));
+        l10n.t(QStringLiteral("reports.unreadableRows")) + QLatin1Char(' ') + PosBidi::isolateLtr(QString::number(m_unreadableRows)));
     PosKit::setShown(m_unreadableLine, m_unreadableRows > 0 && !failed);
     PosKit::setShown(m_divider, !empty);
     PosKit::setShown(m_header, !empty);

@@ -1,5 +1,6 @@
 #include "core/pos_detached.h"
 #include "domain/mappers/app_order_mapper.h"
+#include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
 #include "widgets/app_order_card.h"
@@ -380,7 +381,7 @@ private slots:
         for (const ReportInvoiceView &row : block->invoices())
             QVERIFY(row.orderId != 5);
         QCOMPARE(block->unreadableLine()->text(),
-                 posL10n().t(QStringLiteral("reports.unreadableRows"), {{QStringLiteral("n"), QStringLiteral("1")}}));
+                 posL10n().t(QStringLiteral("reports.unreadableRows")) + QLatin1Char(' ') + PosBidi::isolateLtr(QStringLiteral("1")));
         QVERIFY(settingsSnackText(screen).isEmpty());
         POS_VERIFY_PLAIN_TEXT(screen);
     }
