@@ -24,6 +24,8 @@ struct CartFooterMode
     bool narrow = false;
     bool phonePrimary = false;
     int verticalMargin = 12;
+    // A low panel: smaller gaps and the table note on one line, every row still there.
+    bool tight = false;
 
     bool operator==(const CartFooterMode &) const = default;
 };
@@ -146,5 +148,6 @@ private:
     QHash<TableOrderToolbarAction, PosStyledButton *> m_buttonFor;
     QList<TableOrderToolbarAction> m_present;
     bool m_stacked = false;
+    bool m_tightButtons = false;
     bool m_builtOnce = false;
 };

@@ -6,9 +6,14 @@
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "table_order_screen_rig.h"
+#include "widgets/pos_dialog_frame.h"
+#include "widgets/pos_elided_label.h"
+#include "widgets/pos_overlay.h"
 #include "widgets/widget_test_env.h"
 
 #include <QDir>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -102,6 +107,88 @@ private slots:
             QVERIFY(picker);
             QVERIFY(window->rect().contains(PosScreenshots::boxIn(picker, window)));
         }
+    }
+
+    // The variant pickers' heads in every language, at the windows of a 1366x768 and an 800x600
+    // screen: the weight options on a band shading into the accent red, the colour and size picker
+    // on a white caption over its grey body; both a small title above the item's name in larger
+    // type, beside the badge.
+    void pickerHeads_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("face");
+        for (PosLocale locale : PosLocales::all)
+            for (const QSize &size : {QSize(1120, 691), QSize(800, 560)})
+                for (const char *face : {"colour-size", "weight-options"})
+                    QTest::addRow("%s-%dx%d-%s", qPrintable(PosLocales::code(locale)), size.width(), size.height(), face)
+                        << locale << size << QString::fromLatin1(face);
+    }
+    void pickerHeads()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QSize, size);
+        QFETCH(QString, face);
+        const bool band = face == QLatin1String("weight-options");
+        TableOrderScreenRig rig;
+        rig.f.restaurant.seedShopCases();
+        standin::Restaurant::MenuFlags flags;
+        flags.barcodeScanning = true;
+        flags.weightSelling = true;
+        rig.setMenuFlags(flags);
+        TableOrderScreenRig::Open how;
+        how.size = size;
+        how.locale = locale;
+        TableOrderScreen *screen = rig.open(how);
+        QCOMPARE(screen->face(), QStringLiteral("ready"));
+        if (band) {
+            screen->menuActions()->openCategory(standin::Restaurant::Shop::category);
+            const QList<PosMenuItemView> &items = screen->controller()->menu().menuIndex()->items();
+            for (int row = 0; row < items.size(); ++row)
+                if (items.at(row).id() == standin::Restaurant::Shop::weightOptionsItem)
+                    screen->menuActions()->tapMenuItem(row);
+        } else {
+            screen->searchField()->setText(QStringLiteral("4000000005030"));
+            QTest::keyClick(screen->searchField(), Qt::Key_Return);
+        }
+        QWidget *window = rig.window.get();
+        QTRY_VERIFY(window->findChild<VariantPickerFrame *>());
+        PosScreenshots::settle();
+        const QImage image = window->grab().toImage();
+        QVERIFY(image.save(QDir(PosScreenshots::directory())
+                               .filePath(QStringLiteral("table-order-picker-%1-%2-%3x%4.png")
+                                             .arg(face, PosLocales::code(locale))
+                                             .arg(size.width())
+                                             .arg(size.height()))));
+        const QStringList outside = PosScreenshots::outside(window);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+        POS_VERIFY_PLAIN_TEXT(window);
+
+        PosDialogFrame *frame = window->findChild<VariantPickerFrame *>()->frame();
+        QVERIFY(frame);
+        QLabel *title = frame->titleLabel();
+        PosElidedLabel *name = frame->subtitleLabel();
+        QVERIFY(title->isVisible() && name->isVisible());
+        const QRect titleBox = PosScreenshots::boxIn(title, window);
+        const QRect nameBox = PosScreenshots::boxIn(name, window);
+        const QRect badgeBox = PosScreenshots::boxIn(frame->badge(), window);
+        // The title above the name, both beside the badge, the name in the larger type.
+        QVERIFY2(titleBox.bottom() < nameBox.top(), "the title stands above the item's name");
+        for (const QRect &text : {titleBox, nameBox})
+            QVERIFY2(window->layoutDirection() == Qt::RightToLeft ? text.right() < badgeBox.left() : text.left() > badgeBox.right(),
+                     "the head's texts stand beside the badge");
+        QVERIFY2(QFontInfo(title->font()).pixelSize() < QFontInfo(name->font()).pixelSize(), "the name is larger than the title");
+        // The head's ground: red on the band, white over the grey body on the caption.
+        const QRect frameBox = PosScreenshots::boxIn(frame, window);
+        const QColor head = image.pixelColor(frameBox.center().x(), titleBox.top() - 2);
+        const QColor body = image.pixelColor(frameBox.left() + 6, frameBox.bottom() - frameBox.height() / 3);
+        if (band) {
+            QVERIFY2(head.red() > 180 && head.green() < 80 && head.blue() < 80, qPrintable(head.name()));
+        } else {
+            QCOMPARE(head, QColor(Qt::white));
+            QVERIFY2(body != QColor(Qt::white), qPrintable(body.name()));
+        }
+        PosOverlay::closeAll(window);
     }
 };
 
