@@ -281,7 +281,7 @@ void TableOrderCartFooter::refreshNote()
     PosKit::setShown(m_noteGap, shown);
     PosKit::setShown(m_note, shown);
     if (shown)
-        m_note->showNote(m_state.tableNote, m_mode.tight ? 1 : m_mode.phonePrimary ? 2 : 4);
+        m_note->showNote(m_state.tableNote, m_mode.phonePrimary ? 2 : 4);
 }
 
 CartTableNoteTile *TableOrderCartFooter::noteTile() const
@@ -293,8 +293,10 @@ void TableOrderCartFooter::refreshButtons()
 {
     const QList<TableOrderToolbarAction> present =
         m_mode.phoneMode ? QList<TableOrderToolbarAction>() : m_state.buttons;
-    if (!m_builtOnce || present != m_present || m_mode.narrow != m_stacked || m_mode.tight != m_tightButtons)
+    if (!m_builtOnce || present != m_present || m_mode.narrow != m_stacked)
         rebuildButtons(present, m_mode.narrow);
+    static_cast<QGridLayout *>(m_buttons->layout())
+        ->setVerticalSpacing(m_mode.tight ? PosSpace::tight : m_stacked ? PosSpace::snug : PosSpace::small);
     for (auto it = m_buttonFor.cbegin(); it != m_buttonFor.cend(); ++it)
         it.value()->setEnabled(m_state.enabledButtons.contains(it.key()));
 }
@@ -304,7 +306,6 @@ void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &
     m_builtOnce = true;
     m_present = present;
     m_stacked = stacked;
-    m_tightButtons = m_mode.tight;
     auto *grid = static_cast<QGridLayout *>(m_buttons->layout());
     clearFooterLayout(grid);
     m_buttonFor.clear();
@@ -344,7 +345,6 @@ void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &
         return b;
     };
     grid->setHorizontalSpacing(PosSpace::small);
-    grid->setVerticalSpacing(m_mode.tight ? PosSpace::tight : stacked ? PosSpace::snug : PosSpace::small);
     if (stacked) {
         int row = 0;
         for (TableOrderToolbarAction a : present)

@@ -24,7 +24,7 @@ struct CartFooterMode
     bool narrow = false;
     bool phonePrimary = false;
     int verticalMargin = 12;
-    // A low panel: smaller gaps and the table note on one line, every row still there.
+    // A low panel: smaller gaps, every row still there.
     bool tight = false;
 
     bool operator==(const CartFooterMode &) const = default;
@@ -148,6 +148,5 @@ private:
     QHash<TableOrderToolbarAction, PosStyledButton *> m_buttonFor;
     QList<TableOrderToolbarAction> m_present;
     bool m_stacked = false;
-    bool m_tightButtons = false;
     bool m_builtOnce = false;
 };

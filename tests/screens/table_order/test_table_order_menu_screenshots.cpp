@@ -8,6 +8,7 @@
 #include "table_order_screen_rig.h"
 #include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_elided_label.h"
+#include "widgets/pos_icon_view.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/widget_test_env.h"
 
