@@ -90,9 +90,6 @@ public:
     PosDialogHead head() const { return m_head; }
     // The caption or band behind the head, in the frame's coordinates; empty for the standard head.
     QRect headBand() const;
-    QLabel *titleLabel() const { return m_title; }
-    PosElidedLabel *subtitleLabel() const { return m_subtitle; }
-    PosIconView *badge() const { return m_badge; }
 
     // Adds a control at the end of the row of actions under the body, made on first use; it takes
     // `stretch` shares of the row's width.

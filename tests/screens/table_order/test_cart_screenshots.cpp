@@ -267,18 +267,6 @@ private slots:
         QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(QLatin1Char('\n'))));
 
         const Qt::LayoutDirection direction = window->layoutDirection();
-        const int hintInset = readingStartInset(hinted, field, window, direction);
-        field->setPlainText(typedNote(locale));
-        field->clearFocus();
-        PosScreenshots::settle();
-        const QImage typed = window->grab().toImage();
-        QVERIFY(typed.save(
-            QDir(PosScreenshots::directory()).filePath(QStringLiteral("cart-") + name + QStringLiteral("-typed.png"))));
-        const int textInset = readingStartInset(typed, field, window, direction);
-        // The kit's fields keep 12 inside their border; a glyph's own side bearing takes a little.
-        QVERIFY2(hintInset >= 8 && textInset >= 8 && std::abs(hintInset - textInset) <= 3,
-                 qPrintable(QStringLiteral("hint %1 px, text %2 px from the border at the reading start").arg(hintInset).arg(textInset)));
-
         for (const auto &[before, after] : chipRowGaps(chips))
             QVERIFY2(std::abs(before - after) <= 1,
                      qPrintable(QStringLiteral("a row of chips %1 px from one side, %2 px from the other").arg(before).arg(after)));
@@ -291,6 +279,18 @@ private slots:
             QVERIFY2(direction == Qt::RightToLeft ? iconBox.left() > textBox.right() : iconBox.right() < textBox.left(),
                      "the notice's icon stands at its reading start");
         }
+        const int hintInset = readingStartInset(hinted, field, window, direction);
+        field->setPlainText(typedNote(locale));
+        field->clearFocus();
+        PosScreenshots::settle();
+        const QImage typed = window->grab().toImage();
+        QVERIFY(typed.save(
+            QDir(PosScreenshots::directory()).filePath(QStringLiteral("cart-") + name + QStringLiteral("-typed.png"))));
+        const int textInset = readingStartInset(typed, field, window, direction);
+        // The kit's fields keep 12 inside their border; a glyph's own side bearing takes a little.
+        QVERIFY2(hintInset >= 8 && textInset >= 8 && std::abs(hintInset - textInset) <= 3,
+                 qPrintable(QStringLiteral("hint %1 px, text %2 px from the border at the reading start").arg(hintInset).arg(textInset)));
+
         PosOverlay::closeAll(window);
         QTRY_VERIFY(ended);
     }

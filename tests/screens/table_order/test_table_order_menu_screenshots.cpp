@@ -8,7 +8,6 @@
 #include "table_order_screen_rig.h"
 #include "widgets/pos_dialog_frame.h"
 #include "widgets/pos_elided_label.h"
-#include "widgets/pos_icon_view.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/widget_test_env.h"
 
@@ -20,9 +19,43 @@
 
 #include <memory>
 
+namespace {
+
+// The variant pickers' heads: the weight options on a band shading into the accent red, the colour
+// and size picker on a white caption over its grey body; both a small title above the item's name
+// in larger type, beside the badge.
+void checkPickerHead(const QImage &image, PosDialogFrame *frame, QWidget *window, bool band)
+{
+    QVERIFY(frame);
+    auto *title = frame->findChild<QLabel *>(QStringLiteral("title"));
+    auto *name = frame->findChild<PosElidedLabel *>(QStringLiteral("subtitle"));
+    auto *badge = frame->findChild<QWidget *>(QStringLiteral("badge"));
+    QVERIFY(title && name && badge && title->isVisible() && name->isVisible());
+    const QRect titleBox = PosScreenshots::boxIn(title, window);
+    const QRect nameBox = PosScreenshots::boxIn(name, window);
+    const QRect badgeBox = PosScreenshots::boxIn(badge, window);
+    QVERIFY2(titleBox.bottom() < nameBox.top(), "the title stands above the item's name");
+    for (const QRect &text : {titleBox, nameBox})
+        QVERIFY2(window->layoutDirection() == Qt::RightToLeft ? text.right() < badgeBox.left() : text.left() > badgeBox.right(),
+                 "the head's texts stand beside the badge");
+    QVERIFY2(QFontInfo(title->font()).pixelSize() < QFontInfo(name->font()).pixelSize(), "the name is larger than the title");
+    const QRect frameBox = PosScreenshots::boxIn(frame, window);
+    const QColor head = image.pixelColor(frameBox.center().x(), titleBox.top() - 2);
+    const QColor body = image.pixelColor(frameBox.left() + 6, frameBox.bottom() - frameBox.height() / 3);
+    if (band) {
+        QVERIFY2(head.red() > 180 && head.green() < 80 && head.blue() < 80, qPrintable(head.name()));
+    } else {
+        QCOMPARE(head, QColor(Qt::white));
+        QVERIFY2(body != QColor(Qt::white), qPrintable(body.name()));
+    }
+}
+
+} // namespace
+
 // The menu browser's faces and the variant picker in English and Arabic at a desktop and a phone
-// size, as PNG files for a person to look at. Geometry only: every tile lies within its grid's
-// width, nothing sticks out of the window. Registered by hand, under xvfb-run.
+// size, and the variant pickers in every language at the tills' windows, as PNG files for a person
+// to look at. Geometry only: every tile lies within its grid's width, nothing sticks out of the
+// window, the pickers' heads are drawn as their kinds ask. Registered by hand, under xvfb-run.
 class TestTableOrderMenuScreenshots : public QObject
 {
     Q_OBJECT
@@ -43,6 +76,12 @@ private slots:
                 for (const char *face : {"categories", "category", "scan", "colour-size", "weight-options"})
                     QTest::addRow("%s-%dx%d-%s", qPrintable(language), size.width(), size.height(), face)
                         << language << size << QString::fromLatin1(face);
+        // The variant pickers in every language at the windows of a 1366x768 and an 800x600 screen.
+        for (PosLocale locale : PosLocales::all)
+            for (const QSize &size : {QSize(1120, 691), QSize(800, 560)})
+                for (const char *face : {"colour-size", "weight-options"})
+                    QTest::addRow("%s-%dx%d-%s", qPrintable(PosLocales::code(locale)), size.width(), size.height(), face)
+                        << PosLocales::code(locale) << size << QString::fromLatin1(face);
     }
     void shots()
     {
@@ -57,7 +96,7 @@ private slots:
         rig.setMenuFlags(flags);
         TableOrderScreenRig::Open how;
         how.size = size;
-        how.locale = language == QLatin1String("ar") ? PosLocale::ar : PosLocale::en;
+        how.locale = PosLocales::fromCode(language);
         TableOrderScreen *screen = rig.open(how);
         QCOMPARE(screen->face(), QStringLiteral("ready"));
         // On phones the menu lives in the drawer.
@@ -107,90 +146,10 @@ private slots:
             auto *picker = window->findChild<VariantPickerFrame *>();
             QVERIFY(picker);
             QVERIFY(window->rect().contains(PosScreenshots::boxIn(picker, window)));
+            checkPickerHead(image, picker->frame(), window, face == QLatin1String("weight-options"));
         }
     }
 
-    // The variant pickers' heads in every language, at the windows of a 1366x768 and an 800x600
-    // screen: the weight options on a band shading into the accent red, the colour and size picker
-    // on a white caption over its grey body; both a small title above the item's name in larger
-    // type, beside the badge.
-    void pickerHeads_data()
-    {
-        QTest::addColumn<PosLocale>("locale");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("face");
-        for (PosLocale locale : PosLocales::all)
-            for (const QSize &size : {QSize(1120, 691), QSize(800, 560)})
-                for (const char *face : {"colour-size", "weight-options"})
-                    QTest::addRow("%s-%dx%d-%s", qPrintable(PosLocales::code(locale)), size.width(), size.height(), face)
-                        << locale << size << QString::fromLatin1(face);
-    }
-    void pickerHeads()
-    {
-        QFETCH(PosLocale, locale);
-        QFETCH(QSize, size);
-        QFETCH(QString, face);
-        const bool band = face == QLatin1String("weight-options");
-        TableOrderScreenRig rig;
-        rig.f.restaurant.seedShopCases();
-        standin::Restaurant::MenuFlags flags;
-        flags.barcodeScanning = true;
-        flags.weightSelling = true;
-        rig.setMenuFlags(flags);
-        TableOrderScreenRig::Open how;
-        how.size = size;
-        how.locale = locale;
-        TableOrderScreen *screen = rig.open(how);
-        QCOMPARE(screen->face(), QStringLiteral("ready"));
-        if (band) {
-            screen->menuActions()->openCategory(standin::Restaurant::Shop::category);
-            const QList<PosMenuItemView> &items = screen->controller()->menu().menuIndex()->items();
-            for (int row = 0; row < items.size(); ++row)
-                if (items.at(row).id() == standin::Restaurant::Shop::weightOptionsItem)
-                    screen->menuActions()->tapMenuItem(row);
-        } else {
-            screen->searchField()->setText(QStringLiteral("4000000005030"));
-            QTest::keyClick(screen->searchField(), Qt::Key_Return);
-        }
-        QWidget *window = rig.window.get();
-        QTRY_VERIFY(window->findChild<VariantPickerFrame *>());
-        PosScreenshots::settle();
-        const QImage image = window->grab().toImage();
-        QVERIFY(image.save(QDir(PosScreenshots::directory())
-                               .filePath(QStringLiteral("table-order-picker-%1-%2-%3x%4.png")
-                                             .arg(face, PosLocales::code(locale))
-                                             .arg(size.width())
-                                             .arg(size.height()))));
-        const QStringList outside = PosScreenshots::outside(window);
-        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
-        POS_VERIFY_PLAIN_TEXT(window);
-
-        PosDialogFrame *frame = window->findChild<VariantPickerFrame *>()->frame();
-        QVERIFY(frame);
-        QLabel *title = frame->titleLabel();
-        PosElidedLabel *name = frame->subtitleLabel();
-        QVERIFY(title->isVisible() && name->isVisible());
-        const QRect titleBox = PosScreenshots::boxIn(title, window);
-        const QRect nameBox = PosScreenshots::boxIn(name, window);
-        const QRect badgeBox = PosScreenshots::boxIn(frame->badge(), window);
-        // The title above the name, both beside the badge, the name in the larger type.
-        QVERIFY2(titleBox.bottom() < nameBox.top(), "the title stands above the item's name");
-        for (const QRect &text : {titleBox, nameBox})
-            QVERIFY2(window->layoutDirection() == Qt::RightToLeft ? text.right() < badgeBox.left() : text.left() > badgeBox.right(),
-                     "the head's texts stand beside the badge");
-        QVERIFY2(QFontInfo(title->font()).pixelSize() < QFontInfo(name->font()).pixelSize(), "the name is larger than the title");
-        // The head's ground: red on the band, white over the grey body on the caption.
-        const QRect frameBox = PosScreenshots::boxIn(frame, window);
-        const QColor head = image.pixelColor(frameBox.center().x(), titleBox.top() - 2);
-        const QColor body = image.pixelColor(frameBox.left() + 6, frameBox.bottom() - frameBox.height() / 3);
-        if (band) {
-            QVERIFY2(head.red() > 180 && head.green() < 80 && head.blue() < 80, qPrintable(head.name()));
-        } else {
-            QCOMPARE(head, QColor(Qt::white));
-            QVERIFY2(body != QColor(Qt::white), qPrintable(body.name()));
-        }
-        PosOverlay::closeAll(window);
-    }
 };
 
 // Registered under xvfb-run by hand, not as an offscreen test of its own.
