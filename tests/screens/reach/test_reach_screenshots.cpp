@@ -6,7 +6,6 @@
 #include "screens/settings/pos_item_note_presets_section.h"
 #include "screens/settings/pos_receipt_layout_section.h"
 #include "screens/settings/pos_settings_reports_controller.h"
-#include "screens/table_order/cart_line_card.h"
 #include "screens/table_order/cart_line_list.h"
 #include "screens/table_order/table_order_order_actions.h"
 #include "screens/table_order/discount_dialog.h"
@@ -409,12 +408,7 @@ private slots:
         QFETCH(QSize, size);
         TableOrderScreenRig rig;
         // Enough lines to scroll, a discount, the taxes and a long table note: the footer at its tallest.
-        rig.seedOrder(6, true, 2);
-        rig.f.restaurant.applyDiscount(TableOrderScreenRig::tableId, QStringLiteral("fixed"), 14625, std::nullopt);
-        rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, std::nullopt,
-                                     QStringLiteral("Window seat, birthday cake after the mains, no nuts for the guest on "
-                                                    "the left, the bill split in two at the end"),
-                                     std::nullopt);
+        rig.seedTallestFooter();
         TableOrderScreenRig::Open how;
         how.size = size;
         how.locale = locale;
@@ -461,10 +455,7 @@ private slots:
             const bool footerScrolls = screen->body()->placement() == TableOrderBody::Placement::sideBySide
                                        && footerScroll->verticalScrollBar()->maximum() > 0;
             if (footerScrolls) {
-                const QRect listSight(lines->viewport()->mapTo(window, QPoint()), lines->viewport()->size());
-                int whole = 0;
-                for (CartLineCard *card : lines->cards())
-                    whole += listSight.contains(PosScreenshots::boxIn(card, window)) ? 1 : 0;
+                const int whole = TableOrderScreenRig::wholeLinesInSight(lines);
                 if (whole < std::min(3, int(lines->cards().size())))
                     misses << QStringLiteral("the footer scrolls with %1 whole lines in sight").arg(whole);
                 shown.clear();

@@ -316,12 +316,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(bool, owner);
         TableOrderScreenRig rig;
-        // Six lines, a discount, the taxes and a table note: the footer at its tallest.
-        rig.seedOrder(6, true, 2);
-        rig.f.restaurant.applyDiscount(TableOrderScreenRig::tableId, QStringLiteral("fixed"), 5000, std::nullopt);
-        rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, std::nullopt,
-                                     QStringLiteral("Window seat, birthday cake after the mains, no nuts for the guest on the left"),
-                                     std::nullopt);
+        rig.seedTallestFooter();
         TableOrderScreenRig::Open how;
         how.size = size;
         how.locale = locale;
@@ -343,12 +338,7 @@ private slots:
                                                                 .arg(owner ? QStringLiteral("owner") : QStringLiteral("cashier")))));
         QStringList misses;
         // Lines whole in the list's sight as the screen opens.
-        CartLineList *lines = panel->lineList();
-        const QRect listSight(lines->viewport()->mapTo(window, QPoint()), lines->viewport()->size());
-        int whole = 0;
-        for (CartLineCard *card : lines->cards())
-            if (listSight.contains(PosScreenshots::boxIn(card, window)))
-                ++whole;
+        const int whole = TableOrderScreenRig::wholeLinesInSight(panel->lineList());
         if (whole < 3)
             misses << QStringLiteral("%1 whole cart lines in sight").arg(whole);
         TableOrderCartFooter *footer = panel->footer();
