@@ -170,7 +170,9 @@ void TableOrderCartPanel::fitFooterBeside(int room)
     const int natural = m_footer->naturalHeight(w);
     if (!m_footer->mode().tight)
         m_looseFooter = natural;
-    const bool tight = room - lines < m_looseFooter;
+    // A margin before it widens again, so that a scroll bar coming and going on the lines (which
+    // moves their heights) cannot swing it back and forth.
+    const bool tight = m_footer->mode().tight ? room - lines < m_looseFooter + PosSpace::large : room - lines < m_looseFooter;
     if (tight != m_footer->mode().tight) {
         CartFooterMode mode = m_footerMode;
         mode.tight = tight;
