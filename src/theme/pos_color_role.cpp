@@ -18,6 +18,7 @@ QColor posRoleColor(PosColorRole role)
     case PosColorRole::chipText: return darkGrey;
     case PosColorRole::onAccent: return white;
     case PosColorRole::accent: return brandRed;
+    case PosColorRole::accentDeep: return brandRedDeep;
     case PosColorRole::danger: return dangerRed;
     case PosColorRole::dangerGround: return paleRed;
     case PosColorRole::dangerDeep: return deepRed;

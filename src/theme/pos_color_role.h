@@ -21,6 +21,7 @@ enum class PosColorRole {
     onAccent,      // text and icons on an accent or dark fill
     // States.
     accent,        // the brand: filled buttons, selection, amounts due
+    accentDeep,    // where a band shading to the accent starts
     danger,        // destructive actions, failures
     dangerGround,
     dangerDeep,    // an open table in the editor

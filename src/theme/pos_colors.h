@@ -5,6 +5,7 @@
 // The fixed colours of the interface.
 namespace PosColors {
 inline const QColor brandRed{0xE9, 0x25, 0x2E};       // seed, accent, filled buttons
+inline const QColor brandRedDeep{0xC4, 0x1E, 0x26};   // where a band shading to the brand red starts
 inline const QColor pageBackground{0xF4, 0xF5, 0xF7};
 inline const QColor darkText{0x11, 0x18, 0x27};
 inline const QColor greyText{0x6B, 0x72, 0x80};       // unselected navigation labels

@@ -192,7 +192,6 @@ inline constexpr int rateBoxHeight = 56;       // the exchange-rate box beside t
 inline constexpr int recallFieldWidth = 200;   // the invoice number field of the recall dialog
 inline constexpr QSize sectionMark{4, 16};     // the coloured bar before a floor's name in the transfer picker
 inline constexpr int emptyNoteHeight = 80;     // the transfer picker's line saying no table matches
-inline constexpr int noteEditorChrome = 24;    // a note editor's frame and inner padding, above and below its lines
 } // namespace PosDialogSize
 // The table-order screen's regions: the toolbar, the cart and its lines, the snack.
 namespace PosLine {

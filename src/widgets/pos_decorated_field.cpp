@@ -7,6 +7,7 @@
 #include "widgets/pos_kit.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,9 @@ PosFieldFrame::PosFieldFrame(QWidget *editor, const PosFieldDecoration &decorati
     if (auto *plain = qobject_cast<QPlainTextEdit *>(editor)) {
         plain->setFrameShape(QFrame::NoFrame);
         plain->viewport()->setAutoFillBackground(false);
+        // The frame's padding is the only inset: Qt draws a plain editor's hint at its document
+        // margin on the left only, so in right-to-left it would sit nearer the border than the text.
+        plain->document()->setDocumentMargin(0);
     }
     m_row->addWidget(editor, 1);
     editor->installEventFilter(this);
@@ -113,12 +117,31 @@ double PosFieldFrame::outlineWidth() const
     }
 }
 
+void PosFieldFrame::setEditorLines(int lines)
+{
+    m_editorLines = lines;
+    fitEditorLines();
+}
+
+void PosFieldFrame::fitEditorLines()
+{
+    auto *plain = qobject_cast<QPlainTextEdit *>(m_editor);
+    if (!plain || m_editorLines <= 0)
+        return;
+    const int margins = int(std::ceil(plain->document()->documentMargin() * 2)) + plain->contentsMargins().top()
+                        + plain->contentsMargins().bottom();
+    plain->setFixedHeight(int(std::ceil(m_editorLines * QFontMetricsF(plain->font()).lineSpacing())) + margins);
+}
+
 bool PosFieldFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         m_focused = event->type() == QEvent::FocusIn;
         update();
     }
+    // The styled font is known once the editor is polished.
+    if (watched == m_editor && (event->type() == QEvent::Polish || event->type() == QEvent::FontChange))
+        fitEditorLines();
     return QFrame::eventFilter(watched, event);
 }
 

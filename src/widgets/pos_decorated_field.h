@@ -51,13 +51,18 @@ public:
     QColor fillColor() const;
     QColor outlineColor() const;
     double outlineWidth() const;
+    // A multi-line editor kept this many lines high in its own font (0: as the caller sizes it).
+    void setEditorLines(int lines);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void fitEditorLines();
+
     QWidget *m_editor;
+    int m_editorLines = 0;
     PosFieldDecoration m_decoration;
     bool m_decorated = false;
     QHBoxLayout *m_row;

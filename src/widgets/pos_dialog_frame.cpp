@@ -14,7 +14,9 @@
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_window_watch.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -77,10 +79,14 @@ PosDialogFrame::PosDialogFrame(const QString &title, const QString &subtitle, co
 
     // Painted here rather than by a style-sheet border radius, which clips every child's paint.
     // The spacers after the subtitle (3) and before the actions (5) follow the size class.
-    m_column = Column{Spacing{PosSpace::none},
-                      Row{Spacing{PosSpace::medium}, Item{m_badge, 0, Qt::AlignVCenter}, Item{m_title, 1},
-                          Item{m_close, 0, Qt::AlignTop}},
-                      Space{PosSpace::snug}, m_subtitle, Space{kSubtitleGapDesktop}, Item{m_scroll, 1}}
+    // The titles stand in a column of their own, so that a caption or band head can put the
+    // subtitle under the title beside the badge.
+    m_titles = Column{Spacing{PosSpace::none}, m_title}.build();
+    m_headRow = Row{Spacing{PosSpace::medium}, Item{m_badge, 0, Qt::AlignVCenter}, m_titles, Item{m_close, 0, Qt::AlignTop}}
+                    .build();
+    m_headRow->setStretchFactor(m_titles, 1);
+    m_column = Column{Spacing{PosSpace::none}, m_headRow, Space{PosSpace::snug}, m_subtitle, Space{kSubtitleGapDesktop},
+                      Item{m_scroll, 1}}
                    .attachTo(this);
     if (actions)
         attachActions(actions);
@@ -200,6 +206,35 @@ void PosDialogFrame::setDense(bool dense)
     applyLayout(m_layout);
 }
 
+void PosDialogFrame::setHead(PosDialogHead head)
+{
+    if (head == m_head || head == PosDialogHead::standard)
+        return;
+    m_head = head;
+    // The subtitle moves under the title; a spacer keeps the column's places.
+    const int at = m_column->indexOf(m_subtitle);
+    m_column->removeWidget(m_subtitle);
+    m_column->insertSpacing(at, 0);
+    m_titles->addSpacing(PosSpace::hairline);
+    m_titles->addWidget(m_subtitle);
+    m_subtitle->setMaxLines(2);
+    const bool band = head == PosDialogHead::band;
+    const QColor ink = posRoleColor(band ? PosColorRole::onAccent : PosColorRole::mutedText);
+    m_close->setIcon(PosIcons::icon(PosIcons::close, ink));
+    m_badge->setColor(band ? posRoleColor(PosColorRole::onAccent) : posRoleColor(PosColorRole::text));
+    m_sizeIndex = -1;
+    applyLayout(m_layout);
+}
+
+QRect PosDialogFrame::headBand() const
+{
+    if (m_head == PosDialogHead::standard)
+        return {};
+    // As much below the head as there is above it.
+    const int top = m_column->contentsMargins().top();
+    return QRect(0, 0, width(), m_headRow->geometry().bottom() + 1 + top);
+}
+
 void PosDialogFrame::applyLayout(const PosLayout &layout)
 {
     const bool resized = layout.width() != m_layout.width() || layout.height() != m_layout.height();
@@ -223,14 +258,31 @@ void PosDialogFrame::applyLayout(const PosLayout &layout)
     m_column->setContentsMargins(padding);
     const int badge = desktop ? PosSize::dialogBadge : PosSize::dialogBadgeCompact;
     m_badge->setGlyphSize(desktop ? PosSize::dialogBadgeGlyph : PosSize::dialogBadgeGlyphCompact);
-    m_badge->setBadge(badge, posRoleColor(PosColorRole::accent, 0.10), PosRadius::control);
     static const char *const titleRoles[] = {PosRoles::dialogTitlePhone, PosRoles::dialogTitleCompact,
                                              PosRoles::dialogTitleDesktop};
-    PosKit::setRole(m_title, titleRoles[size]);
-    PosKit::setRole(m_subtitle, desktop ? PosRoles::dialogSubtitleDesktop : PosRoles::dialogSubtitle);
+    int subtitleGap = desktop && !dense ? kSubtitleGapDesktop : kGapSmall;
+    switch (m_head) {
+    case PosDialogHead::standard:
+        m_badge->setBadge(badge, posRoleColor(PosColorRole::accent, 0.10), PosRadius::control);
+        PosKit::setRole(m_title, titleRoles[size]);
+        PosKit::setRole(m_subtitle, desktop ? PosRoles::dialogSubtitleDesktop : PosRoles::dialogSubtitle);
+        break;
+    case PosDialogHead::caption:
+    case PosDialogHead::band: {
+        const bool band = m_head == PosDialogHead::band;
+        m_badge->setBadge(badge, band ? posRoleColor(PosColorRole::onAccent, 0.18) : posRoleColor(PosColorRole::chipGround),
+                          PosRadius::control);
+        PosKit::setRole(m_title, band ? PosRoles::dialogBandTitle : PosRoles::dialogHeadTitle);
+        PosKit::setRole(m_subtitle, band ? PosRoles::dialogBandName : PosRoles::dialogHeadName);
+        if (auto *gap = m_column->itemAt(1)->spacerItem())
+            gap->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        // Below the band as much room as above the head, then the body's own gap.
+        subtitleGap += padding.top();
+        break;
+    }
+    }
     if (auto *gap = m_column->itemAt(3)->spacerItem())
-        gap->changeSize(0, desktop && !dense ? kSubtitleGapDesktop : kGapSmall, QSizePolicy::Minimum,
-                        QSizePolicy::Fixed);
+        gap->changeSize(0, subtitleGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
     if (m_actions) {
         if (auto *gap = m_column->itemAt(5)->spacerItem())
             gap->changeSize(0, desktop && !dense ? kActionsGapDesktop : kGapSmall, QSizePolicy::Minimum,
@@ -243,16 +295,36 @@ void PosDialogFrame::applyLayout(const PosLayout &layout)
 void PosDialogFrame::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    // A child repainting inside (a typed amount), clear of the corners, needs only the white under it,
-    // not the outline.
-    if (rect().adjusted(PosRadius::dialog, PosRadius::dialog, -PosRadius::dialog, -PosRadius::dialog).contains(event->rect())) {
-        painter.fillRect(event->rect(), posRoleColor(PosColorRole::surface));
+    // A caption head stands on a light grey body.
+    const QColor ground = posRoleColor(m_head == PosDialogHead::caption ? PosColorRole::softGround : PosColorRole::surface);
+    const QRect band = headBand();
+    // A child repainting inside (a typed amount), clear of the corners and of the head's band, needs
+    // only the ground under it, not the outline.
+    if (rect().adjusted(PosRadius::dialog, PosRadius::dialog, -PosRadius::dialog, -PosRadius::dialog).contains(event->rect())
+        && !band.intersects(event->rect())) {
+        painter.fillRect(event->rect(), ground);
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath frame;
     frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PosRadius::dialog, PosRadius::dialog);
-    painter.fillPath(frame, posRoleColor(PosColorRole::surface));
+    painter.fillPath(frame, ground);
+    if (!band.isEmpty()) {
+        painter.save();
+        painter.setClipPath(frame);
+        if (m_head == PosDialogHead::band) {
+            // From the deep red at the reading start to the accent at the end.
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            QLinearGradient shade(rtl ? band.topRight() : band.topLeft(), rtl ? band.bottomLeft() : band.bottomRight());
+            shade.setColorAt(0, posRoleColor(PosColorRole::accentDeep));
+            shade.setColorAt(1, posRoleColor(PosColorRole::accent));
+            painter.fillRect(band, shade);
+        } else {
+            painter.fillRect(band, posRoleColor(PosColorRole::surface));
+            painter.fillRect(QRect(band.left(), band.bottom(), band.width(), PosLine::hairline), posRoleColor(PosColorRole::line));
+        }
+        painter.restore();
+    }
     painter.setPen(QPen(posRoleColor(PosColorRole::line), 1));
     painter.drawPath(frame);
 }
@@ -285,6 +357,7 @@ PosOverlay *PosDialogFrame::open(QWidget *opener, const PosDialogSizing &sizing)
     }
     if (sizing.dense)
         setDense(true);
+    setHead(sizing.head);
     if (opener)
         applyLayout(PosLayout::of(opener));
     return PosOverlay::open(opener, this, options);

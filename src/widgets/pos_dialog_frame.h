@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QMargins>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -13,10 +14,19 @@
 class PosElidedLabel;
 class PosIconView;
 class PosOverlay;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+
+// How the frame's head is drawn.
+enum class PosDialogHead {
+    standard, // the badge, the title in large type and the close button; the subtitle under them
+    caption,  // a white band ruled off from a light grey body: the badge on a grey tile, a small grey
+              // title above the subtitle (a name) in large type
+    band,     // the same on a band shading into the accent red, in white
+};
 
 // Where a dialog departs from the frame's own place in the window: choices laid out for fixed
 // heights need their own insets and caps. What is left empty follows the frame.
@@ -33,6 +43,7 @@ struct PosDialogSizing
     bool wide = false;
     bool dismissOnBarrierTap = true;
     bool dismissOnEscape = true;
+    PosDialogHead head = PosDialogHead::standard;
 };
 
 // The one frame of the terminal's dialogs: an icon badge, the title and a close button, a
@@ -74,6 +85,11 @@ public:
     // padding above and below, so that it fits without scrolling. Off by default.
     void setDense(bool dense);
     bool isDense() const { return m_dense; }
+    // Set once, before the frame is shown.
+    void setHead(PosDialogHead head);
+    PosDialogHead head() const { return m_head; }
+    // The caption or band behind the head, in the frame's coordinates; empty for the standard head.
+    QRect headBand() const;
 
     // Adds a control at the end of the row of actions under the body, made on first use; it takes
     // `stretch` shares of the row's width.
@@ -102,7 +118,10 @@ private:
     PosLayout m_layout;
     int m_sizeIndex = -1;
     bool m_dense = false;
+    PosDialogHead m_head = PosDialogHead::standard;
     QVBoxLayout *m_column;
+    QHBoxLayout *m_headRow;
+    QVBoxLayout *m_titles;
     PosIconView *m_badge;
     QLabel *m_title;
     PosElidedLabel *m_subtitle;

@@ -1,7 +1,11 @@
 #include "widgets/pos_flow_layout.h"
 
+#include <QList>
 #include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
+#include <utility>
 
 PosFlowLayout::PosFlowLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing)
     : PosItemListLayout(parent)
@@ -36,7 +40,15 @@ void PosFlowLayout::setGeometry(const QRect &rect)
     arrange(rect, true);
 }
 
-// Places the items line by line from the leading edge; gives the height used.
+void PosFlowLayout::setCentred(bool centred)
+{
+    if (centred == m_centred)
+        return;
+    m_centred = centred;
+    invalidate();
+}
+
+// Places the items line by line from the leading edge (or centred); gives the height used.
 int PosFlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
@@ -44,23 +56,34 @@ int PosFlowLayout::arrange(const QRect &rect, bool apply) const
     int x = 0;
     int y = 0;
     int lineHeight = 0;
+    // The current line's items and their logical boxes, placed once the line is complete.
+    QList<std::pair<QLayoutItem *, QRect>> line;
+    const auto placeLine = [&] {
+        if (!apply || line.isEmpty())
+            return;
+        const int used = line.last().second.right() + 1 - area.left();
+        const int shift = m_centred ? std::max(0, (area.width() - used) / 2) : 0;
+        for (const auto &[item, logical] : std::as_const(line))
+            item->setGeometry(QStyle::visualRect(direction, area, logical.translated(shift, 0)));
+        line.clear();
+    };
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
         QSize hint = item->sizeHint().boundedTo(item->maximumSize());
         hint.setWidth(std::min(hint.width(), std::max(0, area.width())));
         if (x > 0 && x + hint.width() > area.width()) {
+            placeLine();
             x = 0;
             y += lineHeight + m_vSpacing;
             lineHeight = 0;
         }
-        if (apply) {
-            const QRect logical(area.left() + x, area.top() + y, hint.width(), hint.height());
-            item->setGeometry(QStyle::visualRect(direction, area, logical));
-        }
+        if (apply)
+            line.append({item, QRect(area.left() + x, area.top() + y, hint.width(), hint.height())});
         x += hint.width() + m_hSpacing;
         lineHeight = std::max(lineHeight, hint.height());
     }
+    placeLine();
     const QMargins m = contentsMargins();
     return y + lineHeight + m.top() + m.bottom();
 }

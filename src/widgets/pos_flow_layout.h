@@ -3,7 +3,8 @@
 #include "widgets/pos_item_list_layouts.h"
 
 // Lays its items out in lines that wrap, like chips: each line starts at the leading edge of the
-// layout direction (the right in right-to-left pages) and items keep their size hints.
+// layout direction (the right in right-to-left pages), or is centred, and items keep their size
+// hints.
 class PosFlowLayout : public PosItemListLayout
 {
 public:
@@ -11,6 +12,9 @@ public:
 
     int horizontalSpacing() const { return m_hSpacing; }
     int verticalSpacing() const { return m_vSpacing; }
+    // Each line centred in the width instead of starting at the leading edge.
+    void setCentred(bool centred);
+    bool isCentred() const { return m_centred; }
 
     Qt::Orientations expandingDirections() const override { return {}; }
     int heightForWidth(int width) const override;
@@ -23,4 +27,5 @@ private:
 
     int m_hSpacing;
     int m_vSpacing;
+    bool m_centred = false;
 };

@@ -57,6 +57,7 @@ ItemNotePickerSheet::ItemNotePickerSheet(const QString &currentNote, const QStri
         auto *chips = new QWidget(this);
         chips->setObjectName(QStringLiteral("notePresets"));
         auto *flow = new PosFlowLayout(chips, PosSpace::small, PosSpace::small);
+        flow->setCentred(true);
         for (const QString &preset : presets) {
             auto *chip = new PosStyledButton(preset, noteChipLook(false), chips);
             chip->setObjectName(QStringLiteral("notePreset"));
@@ -69,13 +70,10 @@ ItemNotePickerSheet::ItemNotePickerSheet(const QString &currentNote, const QStri
         }
         column->addWidget(chips);
     }
-    m_free = new QPlainTextEdit(this);
+    m_free = new QPlainTextEdit;
     m_free->setObjectName(QStringLiteral("noteFreeText"));
-    m_free->setPlaceholderText(l10n.t(QStringLiteral("note.manual")));
     m_free->setPlainText(seed.freeText);
-    m_free->setTabChangesFocus(true);
-    m_free->setFixedHeight(TableOrderDialogLooks::noteEditorHeight(m_free, 2));
-    column->addWidget(m_free);
+    column->addWidget(TableOrderDialogLooks::noteField(m_free, QString(), l10n.t(QStringLiteral("note.manual")), 2, this));
 
     m_none = addAction(l10n.t(QStringLiteral("note.none")),
                        TableOrderDialogLooks::secondaryAction(), QStringLiteral("noteNone"));

@@ -26,13 +26,11 @@ LineNotePrompt::LineNotePrompt(const QString &currentNote, QWidget *parent)
     setObjectName(QStringLiteral("lineNotePrompt"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(PosPadding::none);
-    m_field = new QPlainTextEdit(this);
+    m_field = new QPlainTextEdit;
     m_field->setObjectName(QStringLiteral("lineNoteField"));
     m_field->setPlainText(currentNote);
-    m_field->setPlaceholderText(l10n.t(QStringLiteral("order.noteExample")));
-    m_field->setTabChangesFocus(true);
-    m_field->setFixedHeight(TableOrderDialogLooks::noteEditorHeight(m_field, 3));
-    column->addWidget(m_field);
+    column->addWidget(
+        TableOrderDialogLooks::noteField(m_field, QString(), l10n.t(QStringLiteral("order.noteExample")), 3, this));
 
     m_cancel = addAction(l10n.t(QStringLiteral("common.cancel")),
                          TableOrderDialogLooks::secondaryAction(), QStringLiteral("cancel"));

@@ -76,6 +76,7 @@ LineQtyPickerDialog::LineQtyPickerDialog(double initialQty, double minQty, QWidg
         auto *chips = new QWidget(this);
         chips->setObjectName(QStringLiteral("qtyPresets"));
         auto *flow = new PosFlowLayout(chips, PosSpace::small, PosSpace::small);
+        flow->setCentred(true);
         for (const double preset : presets) {
             auto *chip = new PosStyledButton(formatQty(preset),
                                              TableOrderDialogLooks::secondaryAction(), chips);

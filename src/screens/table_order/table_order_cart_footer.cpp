@@ -203,8 +203,11 @@ void TableOrderCartFooter::setMode(const CartFooterMode &mode)
 
 void TableOrderCartFooter::refreshAll()
 {
-    m_column->setContentsMargins(PosSpace::medium, m_mode.phoneMode ? PosSpace::snug : PosSpace::regular, PosSpace::medium,
-                                 m_mode.verticalMargin);
+    const bool tight = m_mode.tight;
+    m_column->setContentsMargins(PosSpace::medium, m_mode.phoneMode || tight ? PosSpace::snug : PosSpace::regular,
+                                 PosSpace::medium, tight ? PosSpace::small : m_mode.verticalMargin);
+    m_noteGap->setFixedHeight(tight ? PosSpace::tight : PosSpace::small);
+    m_buttonsGap->setFixedHeight(tight ? PosSpace::tight : PosSpace::small);
     refreshTotals();
     refreshHint();
     refreshNote();
@@ -218,7 +221,8 @@ void TableOrderCartFooter::refreshTotals()
     clearFooterLayout(rows);
     const QString &unit = m_state.currencyUnit;
     const Qt::LayoutDirection direction = layoutDirection();
-    const int dividerGap = m_mode.phoneMode ? PosSpace::tight : PosSpace::small;
+    rows->setSpacing(m_mode.tight ? PosSpace::hairline : PosSpace::tight);
+    const int dividerGap = m_mode.phoneMode || m_mode.tight ? PosSpace::tight : PosSpace::small;
     for (const TableOrderFigures::TotalRow &row :
          m_state.totals) {
         const bool grand = row.kind == TableOrderFigures::TotalRow::Kind::grandTotal;
@@ -291,6 +295,8 @@ void TableOrderCartFooter::refreshButtons()
         m_mode.phoneMode ? QList<TableOrderToolbarAction>() : m_state.buttons;
     if (!m_builtOnce || present != m_present || m_mode.narrow != m_stacked)
         rebuildButtons(present, m_mode.narrow);
+    static_cast<QGridLayout *>(m_buttons->layout())
+        ->setVerticalSpacing(m_mode.tight ? PosSpace::tight : m_stacked ? PosSpace::snug : PosSpace::small);
     for (auto it = m_buttonFor.cbegin(); it != m_buttonFor.cend(); ++it)
         it.value()->setEnabled(m_state.enabledButtons.contains(it.key()));
 }
@@ -339,7 +345,6 @@ void TableOrderCartFooter::rebuildButtons(const QList<TableOrderToolbarAction> &
         return b;
     };
     grid->setHorizontalSpacing(PosSpace::small);
-    grid->setVerticalSpacing(stacked ? PosSpace::snug : PosSpace::small);
     if (stacked) {
         int row = 0;
         for (TableOrderToolbarAction a : present)

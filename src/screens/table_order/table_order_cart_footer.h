@@ -24,6 +24,8 @@ struct CartFooterMode
     bool narrow = false;
     bool phonePrimary = false;
     int verticalMargin = 12;
+    // A low panel: smaller gaps, every row still there.
+    bool tight = false;
 
     bool operator==(const CartFooterMode &) const = default;
 };

@@ -132,6 +132,8 @@ void TableOrderCartPanel::placeFooter()
     mode.narrow = (layout.compactCartFooter() || width() < 360) && !mode.phoneMode;
     mode.verticalMargin = mode.phoneMode ? 8 : 12;
     m_footerShrinks = bottomLayout && !phonePrimary;
+    m_footerMode = mode;
+    mode.tight = m_footer->mode().tight && !bottomLayout;
     m_footer->setMode(mode);
     fitFooter();
 }
@@ -142,15 +144,44 @@ void TableOrderCartPanel::fitFooter()
     // footer's totals and note scroll above its buttons, which stay whole in sight; only then do
     // the lines give way further, down to their least.
     const int w = std::max(1, width());
+    const int room = height() - m_header->sizeHint().height() - (m_progress->isHidden() ? 0 : m_progress->height());
+    if (!m_footerShrinks && !m_footerMode.phonePrimary) {
+        fitFooterBeside(room);
+        return;
+    }
     const int natural = m_footer->naturalHeight(w);
     const int least = std::min(natural, m_footer->leastHeight(w));
-    const int room = height() - m_header->sizeHint().height() - (m_progress->isHidden() ? 0 : m_progress->height());
     const int lines = std::max(m_list->minimumHeight(), m_list->heightShowing(2));
     const int footer = std::clamp(room - lines, least, natural);
     m_footer->setFixedHeight(footer);
     const int shown = m_footerShrinks ? std::clamp(room - m_list->minimumHeight(), std::min(footer, int(PosTap::large)), footer)
                                       : footer;
     m_footerScroll->setFixedHeight(shown);
+}
+
+void TableOrderCartPanel::fitFooterBeside(int room)
+{
+    // A cashier reads three lines at least; the subtotal and the note stay whole above the
+    // buttons, so the footer never scrolls its totals away: it gets tighter, and when even that
+    // is too tall it scrolls as a whole, from its top, the buttons reached by a finger.
+    constexpr int linesInSight = 3;
+    const int w = std::max(1, width());
+    const int lines = std::max(m_list->minimumHeight(), m_list->heightShowing(linesInSight));
+    const int natural = m_footer->naturalHeight(w);
+    if (!m_footer->mode().tight)
+        m_looseFooter = natural;
+    // A margin before it widens again, so that a scroll bar coming and going on the lines (which
+    // moves their heights) cannot swing it back and forth.
+    const bool tight = m_footer->mode().tight ? room - lines < m_looseFooter + PosSpace::large : room - lines < m_looseFooter;
+    if (tight != m_footer->mode().tight) {
+        CartFooterMode mode = m_footerMode;
+        mode.tight = tight;
+        // Laid out anew: the footer's change brings this back with its new height.
+        m_footer->setMode(mode);
+        return;
+    }
+    m_footer->setFixedHeight(natural);
+    m_footerScroll->setFixedHeight(std::clamp(room - lines, std::min(natural, int(PosTap::large)), natural));
 }
 
 QString TableOrderCartPanel::titleText() const

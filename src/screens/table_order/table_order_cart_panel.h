@@ -64,6 +64,9 @@ private:
     // The footer's height: its own while the lines can give way, down to the least that keeps its
     // buttons whole.
     void fitFooter();
+    // Beside the menu: three whole lines first, then the footer, tighter when it must be, scrolling
+    // as a whole when even that is too tall.
+    void fitFooterBeside(int room);
 
     QPointer<const TableOrderBody> m_body;
     CartPanelState m_state;
@@ -76,4 +79,7 @@ private:
     QScrollArea *m_footerScroll;
     // Docked under the menu: the footer may scroll as a whole.
     bool m_footerShrinks = false;
+    CartFooterMode m_footerMode;
+    // The footer's height without its tight form, as last measured.
+    int m_looseFooter = 0;
 };

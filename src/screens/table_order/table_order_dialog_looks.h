@@ -3,10 +3,11 @@
 #include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "widgets/pos_decorated_box.h"
+#include "widgets/pos_decorated_field.h"
 #include "widgets/pos_form_dialog.h"
 #include "widgets/pos_styled_button.h"
 
-#include <QFontMetrics>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 // The action and box looks the table-order dialogs and pickers share, named by what they are for.
@@ -56,10 +57,15 @@ inline PosBoxLook softBox()
                       .borderColor = posRoleColor(PosColorRole::line)};
 }
 
-// A note editor's height showing the given number of lines, its frame and inner padding included.
-inline int noteEditorHeight(const QWidget *editor, int lines)
+// A note's multi-line editor on the kit's field frame, `lines` high: its hint and its text keep the
+// frame's inset at their reading start in either direction.
+inline PosDecoratedField *noteField(QPlainTextEdit *editor, const QString &label, const QString &hint, int lines,
+                                    QWidget *parent)
 {
-    return editor->fontMetrics().lineSpacing() * lines + PosDialogSize::noteEditorChrome;
+    editor->setTabChangesFocus(true);
+    auto *field = new PosDecoratedField(editor, PosFieldDecoration{.label = label, .hint = hint}, parent);
+    field->frame()->setEditorLines(lines);
+    return field;
 }
 
 } // namespace TableOrderDialogLooks

@@ -11,6 +11,8 @@
 #include "widgets/pos_decorated_box.h"
 #include "widgets/pos_decorated_field.h"
 #include "widgets/pos_flow_layout.h"
+#include "widgets/pos_icon_view.h"
+#include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_overlay.h"
 #include "widgets/pos_dialog_frame.h"
@@ -91,6 +93,7 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
     auto *chips = new QWidget(this);
     chips->setObjectName(QStringLiteral("voidPresets"));
     auto *flow = new PosFlowLayout(chips, PosSpace::small, PosSpace::small);
+    flow->setCentred(true);
     for (int n = 1; n <= 5; ++n) {
         if (lineQty >= n)
             m_chipValues.append(n);
@@ -114,21 +117,23 @@ VoidLineDialog::VoidLineDialog(const QString &itemName, double lineQty, QWidget 
 
     auto *notice = new PosDecoratedBox(
         PosBoxLook{posRoleColor(PosColorRole::attentionGround), 8, 1, posRoleColor(PosColorRole::warning)}, this);
+    notice->setObjectName(QStringLiteral("voidKitchenNotice"));
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(PosPadding::chip);
+    noticeRow->setSpacing(PosSpace::small);
+    auto *noticeIcon = new PosIconView(PosIcons::infoOutline, 20, posRoleColor(PosColorRole::warning), notice);
+    noticeIcon->setObjectName(QStringLiteral("voidKitchenNoticeIcon"));
+    noticeRow->addWidget(noticeIcon, 0, Qt::AlignTop);
     auto *warning = PosKit::label(l10n.t(QStringLiteral("order.voidKitchenWarning")), PosRoles::optionSubtitle, notice);
     warning->setObjectName(QStringLiteral("voidKitchenWarning"));
     warning->setWordWrap(true);
     noticeRow->addWidget(warning, 1);
     column->addWidget(notice);
 
-    column->addWidget(PosKit::label(l10n.t(QStringLiteral("order.voidReasonTitle")), PosRoles::fieldLabel, this));
-    m_reason = new QPlainTextEdit(this);
+    m_reason = new QPlainTextEdit;
     m_reason->setObjectName(QStringLiteral("voidReason"));
-    m_reason->setPlaceholderText(l10n.t(QStringLiteral("order.voidReasonKitchen")));
-    m_reason->setTabChangesFocus(true);
-    m_reason->setFixedHeight(TableOrderDialogLooks::noteEditorHeight(m_reason, 2));
-    column->addWidget(m_reason);
+    column->addWidget(TableOrderDialogLooks::noteField(m_reason, l10n.t(QStringLiteral("order.voidReasonTitle")),
+                                                       l10n.t(QStringLiteral("order.voidReasonKitchen")), 2, this));
     m_reasonError = PosKit::label(QString(), PosRoles::fieldError, this);
     m_reasonError->setObjectName(QStringLiteral("voidReasonError"));
     m_reasonError->hide();

@@ -6,6 +6,7 @@
 #include "screens/settings/pos_item_note_presets_section.h"
 #include "screens/settings/pos_receipt_layout_section.h"
 #include "screens/settings/pos_settings_reports_controller.h"
+#include "screens/table_order/cart_line_list.h"
 #include "screens/table_order/table_order_order_actions.h"
 #include "screens/table_order/discount_dialog.h"
 #include "screens/table_order/item_note_picker_sheet.h"
@@ -390,7 +391,7 @@ private slots:
     // at the terminal's own windows on the screens of such tills (800x560 on 800x600, 963x691 on
     // 1024x768, 1120x720 on 1280x800): no caption cut, no control half shown beside the toolbar's
     // chevron, every control within reach, and outside the phone the cart's order buttons whole in
-    // sight without scrolling, the lines giving way to them.
+    // sight without scrolling, the lines giving way to them down to three whole lines.
     void orderCartAndToolbar_data()
     {
         QTest::addColumn<PosLocale>("locale");
@@ -407,12 +408,7 @@ private slots:
         QFETCH(QSize, size);
         TableOrderScreenRig rig;
         // Enough lines to scroll, a discount, the taxes and a long table note: the footer at its tallest.
-        rig.seedOrder(6, true, 2);
-        rig.f.restaurant.applyDiscount(TableOrderScreenRig::tableId, QStringLiteral("fixed"), 14625, std::nullopt);
-        rig.f.restaurant.updateOrder(TableOrderScreenRig::tableId, std::nullopt,
-                                     QStringLiteral("Window seat, birthday cake after the mains, no nuts for the guest on "
-                                                    "the left, the bill split in two at the end"),
-                                     std::nullopt);
+        rig.seedTallestFooter();
         TableOrderScreenRig::Open how;
         how.size = size;
         how.locale = locale;
@@ -446,11 +442,24 @@ private slots:
                           .contains(PosScreenshots::boxIn(grand, window)))
             misses << QStringLiteral("the grand total is scrolled out of sight");
         if (screen->body()->placement() != TableOrderBody::Placement::phone) {
-            const QList<TableOrderToolbarAction> shown = footer->buttonsShown();
+            QList<TableOrderToolbarAction> shown = footer->buttonsShown();
             for (TableOrderToolbarAction action : {TableOrderToolbarAction::settle, TableOrderToolbarAction::sendKitchen})
                 if (!shown.contains(action))
                     misses << QStringLiteral("the cart has no %1 button").arg(TableOrderToolbarActions::name(action));
-            // In sight as the screen opens: a button that only scrolling brings up is missed.
+            // In sight as the screen opens: a button that only scrolling brings up is missed. Beside
+            // the menu the cart keeps three whole lines first; when the footer is then lower than
+            // it, it scrolls as a whole and its buttons are reached by a finger (below), the
+            // toolbar holding the same actions in sight.
+            auto *footerScroll = panel->findChild<QScrollArea *>(QStringLiteral("cartFooterScroll"));
+            QVERIFY(footerScroll);
+            const bool footerScrolls = screen->body()->placement() == TableOrderBody::Placement::sideBySide
+                                       && footerScroll->verticalScrollBar()->maximum() > 0;
+            if (footerScrolls) {
+                const int whole = TableOrderScreenRig::wholeLinesInSight(lines);
+                if (whole < std::min(3, int(lines->cards().size())))
+                    misses << QStringLiteral("the footer scrolls with %1 whole lines in sight").arg(whole);
+                shown.clear();
+            }
             for (TableOrderToolbarAction action : shown) {
                 PosStyledButton *button = footer->button(action);
                 const QRect box = PosScreenshots::boxIn(button, window);

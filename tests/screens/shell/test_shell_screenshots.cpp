@@ -19,6 +19,7 @@
 #include "services/pos_api.h"
 #include "support/async_test.h"
 #include "support/cut_text_checks.h"
+#include "support/reach_checks.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
 #include "theme/pos_metrics.h"
@@ -363,13 +364,16 @@ private slots:
         shellShot(rig.window.get(), QStringLiteral("order-unprinted-sign-") + tag);
         int buttons = 0;
         for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
-            // The cart's buttons, whole in the window; on small windows, where the cart shows
-            // none, the toolbar's (a strip that scrolls sideways): below the sign, in the window.
+            // The cart's buttons, whole in the window (scrolled to, where the cart's footer
+            // scrolls below its lines); on small windows, where the cart shows none, the
+            // toolbar's (a strip that scrolls sideways): below the sign, in the window.
             const QString name = button->objectName();
             const bool cart = name.startsWith(QStringLiteral("cart."));
             if (!(cart || name.startsWith(QStringLiteral("toolbar."))) || !button->isVisible())
                 continue;
             ++buttons;
+            if (cart)
+                PosReach::bringIntoView(button);
             const QRect at(button->mapTo(rig.window.get(), QPoint()), button->size());
             const bool placed = cart ? rig.window->rect().contains(at)
                                      : at.top() > sign.bottom() && at.bottom() < rig.window->height();

@@ -5,6 +5,8 @@
 #include "core/pos_api_client.h"
 #include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
+#include "screens/table_order/cart_line_card.h"
+#include "screens/table_order/cart_line_list.h"
 #include "screens/table_order/table_order_screen_controller.h"
 #include "support/async_test.h"
 #include "widgets/pos_page_stack.h"
@@ -57,6 +59,25 @@ PosPermissions TableOrderScreenRig::staff(const QStringList &rights)
 qint64 TableOrderScreenRig::seedOrder(int lines, bool sentToKitchen, int guests, qint64 table)
 {
     return f.restaurant.seedTableOrder(table, lines, sentToKitchen, guests);
+}
+
+void TableOrderScreenRig::seedTallestFooter(double discount)
+{
+    seedOrder(6, true, 2);
+    f.restaurant.applyDiscount(tableId, QStringLiteral("fixed"), discount, std::nullopt);
+    f.restaurant.updateOrder(tableId, std::nullopt,
+                             QStringLiteral("Window seat, birthday cake after the mains, no nuts for the guest on the left, "
+                                            "the bill split in two at the end"),
+                             std::nullopt);
+}
+
+int TableOrderScreenRig::wholeLinesInSight(const CartLineList *lines)
+{
+    const QRect sight(lines->viewport()->mapToGlobal(QPoint()), lines->viewport()->size());
+    int whole = 0;
+    for (const CartLineCard *card : lines->cards())
+        whole += sight.contains(QRect(card->mapToGlobal(QPoint()), card->size())) ? 1 : 0;
+    return whole;
 }
 
 void TableOrderScreenRig::claimElsewhere(qint64 table)

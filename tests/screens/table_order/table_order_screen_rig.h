@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class CartLineList;
 class PosPageStack;
 
 // The table-order screen against the seeded stand-in on loopback: a real PosApi and
@@ -64,6 +65,11 @@ public:
     void setMenuFlags(const standin::Restaurant::MenuFlags &flags) { f.restaurant.setMenuFlags(flags); }
     // An order of `lines` lines at the table on the stand-in.
     qint64 seedOrder(int lines, bool sentToKitchen = true, int guests = 1, qint64 table = tableId);
+    // Six sent lines, a fixed discount, the taxes and a long table note: the cart's footer at its
+    // tallest.
+    void seedTallestFooter(double discount = 14625);
+    // The cart's lines whole in sight in their list as it stands.
+    static int wholeLinesInSight(const CartLineList *lines);
     // Another terminal, signed in as the cashier, claims the table.
     void claimElsewhere(qint64 table = tableId);
     // The server goes out of reach, then a kebab (12,000) and a falafel (1,500) are added on the

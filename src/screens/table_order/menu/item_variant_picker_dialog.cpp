@@ -77,6 +77,7 @@ QCoro::Task<std::optional<PosMenuItemVariantView>> ItemVariantPickerDialog::show
     sizing.maxSize = [weightOnly](const PosLayout &) {
         return weightOnly ? weightPickerMaxSize : colorSizePickerMaxSize;
     };
+    sizing.head = weightOnly ? PosDialogHead::band : PosDialogHead::caption;
     PosOverlay *overlay =
         frame->openOver(context,
                         l10n.t(weightOnly ? QStringLiteral("order.pickWeightTitle")
