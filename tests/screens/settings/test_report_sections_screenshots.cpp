@@ -56,6 +56,20 @@ std::optional<std::pair<int, int>> reportShotInk(const QImage &image, const QRec
     return std::pair{left, right};
 }
 
+// The owner's reports on the range of 1 to 15 June, once the section stands; none if it never does.
+PosReportsSection *openRangeReports(SettingsScreenRig &rig, QSize size)
+{
+    PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), size, true);
+    screen->onReportsRangeMode();
+    screen->onRangeFromChanged(QDate(2025, 6, 1));
+    screen->onRangeToChanged(QDate(2025, 6, 15));
+    runTask(screen->loadRangeReport());
+    runTask(screen->selectNav(PosSettingsNav::reports));
+    if (!rig.waitIdle() || !QTest::qWaitFor([screen] { return screen->section<PosReportsSection>() != nullptr; }))
+        return nullptr;
+    return screen->section<PosReportsSection>();
+}
+
 } // namespace
 
 // The five report sections, with a period of data and empty, in English and Arabic at 1366x768 and
@@ -91,15 +105,8 @@ private slots:
         m_env->setLocale(locale);
         rig.f.restaurant.setClock([] { return QDateTime(QDate(2025, 6, 15), QTime(13, 0)); });
         rig.f.restaurant.seedReportPeriod(QDate(2025, 6, 1), QDate(2025, 6, 15), 40);
-        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), size, true);
-        screen->onReportsRangeMode();
-        screen->onRangeFromChanged(QDate(2025, 6, 1));
-        screen->onRangeToChanged(QDate(2025, 6, 15));
-        runTask(screen->loadRangeReport());
-        runTask(screen->selectNav(PosSettingsNav::reports));
-        QVERIFY(rig.waitIdle());
-        QTRY_VERIFY(screen->section<PosReportsSection>());
-        auto *reports = screen->section<PosReportsSection>();
+        PosReportsSection *reports = openRangeReports(rig, size);
+        QVERIFY(reports);
         PosReportInvoicesBlock *block = reports->invoicesBlock();
         QTRY_VERIFY(!block->invoices().isEmpty());
         PosScreenshots::settle();
@@ -297,15 +304,8 @@ private slots:
             response.body = QByteArray::fromStdString(body.dump());
             return response;
         });
-        PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), size, true);
-        screen->onReportsRangeMode();
-        screen->onRangeFromChanged(QDate(2025, 6, 1));
-        screen->onRangeToChanged(QDate(2025, 6, 15));
-        runTask(screen->loadRangeReport());
-        runTask(screen->selectNav(PosSettingsNav::reports));
-        QVERIFY(rig.waitIdle());
-        QTRY_VERIFY(screen->section<PosReportsSection>());
-        auto *reports = screen->section<PosReportsSection>();
+        PosReportsSection *reports = openRangeReports(rig, size);
+        QVERIFY(reports);
         PosReportInvoicesBlock *block = reports->invoicesBlock();
         QTRY_VERIFY(!block->invoices().isEmpty());
         QCOMPARE(block->invoices().at(0).orderId, 9001);
