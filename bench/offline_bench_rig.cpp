@@ -37,6 +37,12 @@ OfflineBenchRig::OfflineBenchRig()
     server.route(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/{table}/items"), [answer](const standin::Request &) {
         return standin::Response::raw(200, answer, "application/json");
     });
+    // A change goes out only after its table was read (the first change of each table): the
+    // tables stand empty until their first addition.
+    const QByteArray empty = QByteArray::fromStdString(Json{{"order", nullptr}}.dump());
+    server.route(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/tables/{table}"), [empty](const standin::Request &) {
+        return standin::Response::raw(200, empty, "application/json");
+    });
     m_listening = server.listen();
     const QUrl probeUrl(server.origin() + QStringLiteral("/generate_204"));
     offline->makeProbe = [probeUrl] {
