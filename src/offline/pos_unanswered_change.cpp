@@ -29,12 +29,6 @@ bool sameQty(double a, double b)
     return std::abs(a - b) < kSameQty;
 }
 
-// An answer of the table read that is the table: its "order" an object, or null for none.
-bool isTableRead(const Json &readBack)
-{
-    return readBack.is_object() && readBack.contains("order") && (readBack["order"].is_object() || readBack["order"].is_null());
-}
-
 // The table's open order in an answer of the table read; none when it has none.
 std::optional<Json> openOrderOf(const Json &readBack)
 {
@@ -379,7 +373,7 @@ PosChangeCheck PosUnansweredChange::check(PosMutationType kind, const Json &payl
         return check;
     if (basis.is_null() && !judgeFirst)
         check.basisFromRead = [kind, payload](const Json &readBack) -> std::optional<Json> {
-            if (!isTableRead(readBack))
+            if (!readsAsTable(readBack))
                 return std::nullopt;
             return PosUnansweredChange::basis(kind, payload, openOrderOf(readBack));
         };
