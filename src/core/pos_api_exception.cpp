@@ -61,3 +61,18 @@ ApiJsonException::ApiJsonException(QString message)
     , m_what(m_message.toStdString())
 {
 }
+
+bool PosApiException::refusedRepeat(const std::exception_ptr &failure, std::initializer_list<int> statuses)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PosApiException &e) {
+        if (!e.answersRepeat())
+            return false;
+        for (int status : statuses)
+            if (e.statusCode() == status)
+                return true;
+    } catch (...) {
+    }
+    return false;
+}

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <exception>
+#include <initializer_list>
 #include <stdexcept>
 
 // A server answer outside 2xx: its status, its decoded body, and the user text derived from them.
@@ -20,6 +22,8 @@ public:
     // answer: the server may have taken the first, and refused the second for that.
     bool answersRepeat() const { return m_answersRepeat; }
     void setAnswersRepeat(bool repeat) { m_answersRepeat = repeat; }
+    // The failure is such an answer to a second send, with one of the statuses.
+    static bool refusedRepeat(const std::exception_ptr &failure, std::initializer_list<int> statuses);
 
     QString message() const;
     const char *what() const noexcept override { return m_what.c_str(); }

@@ -19,13 +19,7 @@ namespace AppOrderHandledRead {
 
 bool refusedRepeat(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const PosApiException &e) {
-        return e.answersRepeat() && e.statusCode() == 409;
-    } catch (...) {
-    }
-    return false;
+    return PosApiException::refusedRepeat(failure, {409});
 }
 
 QCoro::Task<std::optional<PosOrderSummaryEntity>> accepted(std::shared_ptr<const PosRepositories> repositories,

@@ -6,6 +6,7 @@
 #include "screens/pos_page_route.h"
 #include "screens/pos_screen_openers.h"
 #include "screens/tables/floor_overview_controller.h"
+#include "screens/tables/reopened_order_read.h"
 #include "services/pos_api.h"
 #include "util/pos_network_errors.h"
 
@@ -122,38 +123,67 @@ QCoro::Task<void> TablesOverviewActions::recallInvoice()
     if (!number || !c->pageShown() || c->busy())
         co_return;
     c->setBusy(true);
+    std::exception_ptr failure;
     try {
         const PosTableOrderEntity order = co_await repos->useCases->commands.reopenPosOrder.execute(*number);
         if (!self || !c->pageShown())
             co_return;
-        const std::optional<qint64> tableId = order.tableId();
-        if (tableId) {
-            TableOrderScreenArgs args;
-            args.repositories = repos;
-            args.tableId = *tableId;
-            args.tableLabel = order.tableLabel();
-            args.permissions = c->inputs().permissions;
-            args.taxesByDefault = true;
-            args.marketCounter = c->inputs().marketCounter;
-            auto opener = c->openers().tableOrder;
-            QCoro::Task<void> shown = opener(c->page(), std::move(args));
-            co_await std::move(shown);
-            if (!self || !c->pageShown())
-                co_return;
-            co_await c->load();
-            if (!self)
-                co_return;
-            emit c->message(posL10n().t(QStringLiteral("tables.recalledInvoice"), {{QStringLiteral("id"), *number}}));
-        } else {
-            emit c->message(posL10n().t(QStringLiteral("tables.recalled")));
-            co_await c->load();
-        }
+        co_await showRecalled(*number, order.tableId(), order.tableLabel());
     } catch (...) {
-        if (self)
-            emit c->failed(std::current_exception());
+        failure = std::current_exception();
     }
-    if (self)
-        c->setBusy(false);
+    if (failure && self && ReopenedOrderRead::refusedRepeat(failure)) {
+        // The first send may have reopened it: what the server holds decides.
+        std::optional<ReopenedOrderRead::Reopened> reopened;
+        try {
+            reopened = co_await ReopenedOrderRead::find(repos, c->floors(), *number);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        if (reopened) {
+            failure = nullptr;
+            if (c->pageShown()) {
+                try {
+                    co_await showRecalled(*number, reopened->tableId, reopened->tableLabel);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+        }
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        emit c->failed(failure);
+    c->setBusy(false);
+}
+
+QCoro::Task<void> TablesOverviewActions::showRecalled(qint64 number, std::optional<qint64> tableId, QString tableLabel)
+{
+    QPointer<TablesOverviewActions> self(this);
+    FloorOverviewController *c = m_c;
+    if (!tableId) {
+        emit c->message(posL10n().t(QStringLiteral("tables.recalled")));
+        co_await c->load();
+        co_return;
+    }
+    TableOrderScreenArgs args;
+    args.repositories = c->inputs().repositories;
+    args.tableId = *tableId;
+    args.tableLabel = std::move(tableLabel);
+    args.permissions = c->inputs().permissions;
+    args.taxesByDefault = true;
+    args.marketCounter = c->inputs().marketCounter;
+    auto opener = c->openers().tableOrder;
+    QCoro::Task<void> shown = opener(c->page(), std::move(args));
+    co_await std::move(shown);
+    if (!self || !c->pageShown())
+        co_return;
+    co_await c->load();
+    if (!self)
+        co_return;
+    emit c->message(posL10n().t(QStringLiteral("tables.recalledInvoice"), {{QStringLiteral("id"), number}}));
 }
 
 QCoro::Task<void> TablesOverviewActions::refreshMenu()

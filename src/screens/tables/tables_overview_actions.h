@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QString>
 
 #include <optional>
 
@@ -31,6 +32,8 @@ signals:
 private:
     QCoro::Task<std::optional<qint64>> boundRegister();
     QCoro::Task<void> changeParkTables(std::optional<qint64> removeTableId);
+    // The reopened order's table opened, then the floors reloaded and the recall told.
+    QCoro::Task<void> showRecalled(qint64 number, std::optional<qint64> tableId, QString tableLabel);
 
     FloorOverviewController *m_c;
     bool m_recalling = false;

@@ -187,6 +187,61 @@ private slots:
         QTRY_VERIFY(!screen->controller()->busy());
     }
 
+    // The server reopens the invoice and the answer is cut: the reopen goes once more and is refused,
+    // the order being open now. The shift's open orders are read, and what the server did is shown.
+    void aRepeatedRecall_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("answer cut: its table opens") << QStringLiteral("cut");
+        QTest::newRow("answer cut, its table not on this plan") << QStringLiteral("elsewhere");
+        QTest::newRow("first never arrived, repeat refused") << QStringLiteral("refused");
+    }
+    void aRepeatedRecall()
+    {
+        QFETCH(QString, kind);
+        TablesScreenRig rig;
+        const qint64 orderId = rig.settledOrder(5);
+        const QString reopen = QStringLiteral("/api/v1/pos/orders/reopen");
+        const QString notSettled = QStringLiteral("Only settled orders can be reopened.");
+        if (kind == QLatin1String("refused")) {
+            rig.f.server.setFault(QStringLiteral("POST"), reopen, standin::Response::reset(), 1);
+            rig.f.server.setFault(QStringLiteral("POST"), reopen,
+                                  standin::Response::json(Json{{"message", notSettled.toStdString()}}, 422), 1);
+        } else {
+            rig.f.server.setFault(QStringLiteral("POST"), reopen, standin::Response::closeAfterRoute(), 1);
+        }
+        if (kind == QLatin1String("elsewhere"))
+            rig.f.server.decorate(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/reports/shift-tables"),
+                                  [](standin::Response answer) {
+                                      Json body = Json::parse(answer.body.toStdString(), nullptr, false);
+                                      for (Json &row : body["dine_in"]["open"]["tables"])
+                                          row["table_label"] = "Terrace 9";
+                                      answer.body = QByteArray::fromStdString(body.dump());
+                                      return answer;
+                                  });
+        TablesOverviewScreen *screen = rig.open(rig.inputs());
+        rig.recallNumber = orderId;
+        QTest::mouseClick(screen->recallButton(), Qt::LeftButton);
+        QTRY_COMPARE(int(rig.f.server.requestsTo(QStringLiteral("POST"), reopen).size()), 2);
+        if (kind == QLatin1String("cut")) {
+            QTRY_VERIFY(rig.tableOrderPage());
+            QCOMPARE(rig.opened.first().tableId, 5);
+            QCOMPARE(rig.opened.first().taxesByDefault, true);
+            rig.closeTableOrder();
+            QTRY_COMPARE(rig.snackText(), posL10n().t(QStringLiteral("tables.recalledInvoice"),
+                                                      {{QStringLiteral("id"), orderId}}));
+        } else if (kind == QLatin1String("elsewhere")) {
+            QTRY_COMPARE(rig.snackText(), actionText("tables.recalled"));
+            QVERIFY(rig.opened.isEmpty());
+        } else {
+            QTRY_COMPARE(rig.snackText(), notSettled);
+            QVERIFY(rig.opened.isEmpty());
+        }
+        QTRY_VERIFY(!screen->controller()->busy());
+        // Reopened once, whatever the answers.
+        QCOMPARE(rig.f.restaurant.shiftTables()["dine_in"]["open"]["count"].get<int>(), kind == QLatin1String("refused") ? 0 : 1);
+    }
+
     void menuRefresh_data()
     {
         QTest::addColumn<bool>("transient");
