@@ -6,6 +6,7 @@
 #include "domain/mappers/order_state_mapper.h"
 #include "domain/mappers/report_mapper.h"
 #include "domain/usecases/pos_use_cases.h"
+#include "util/pos_network_errors.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ std::optional<ShiftTableRowView> openRow(const QList<ShiftTableRowView> &rows, q
 
 namespace ReopenedOrderRead {
 
-bool refusedRepeat(const std::exception_ptr &failure)
+bool unanswered(const std::exception_ptr &failure)
 {
-    return PosApiException::refusedRepeat(failure, {409, 422});
+    return PosApiException::refusedRepeat(failure, {409, 422}) || PosNetworkErrors::isRetryableRead(failure);
 }
 
 QCoro::Task<std::optional<Reopened>> find(std::shared_ptr<const PosRepositories> repositories,

@@ -13,13 +13,14 @@
 class PosRepositories;
 
 // A reopen whose send got no answer goes once more; when the server had taken the first, the
-// second is refused because the order is no longer settled. That refusal is no answer to what the
-// cashier asked: the order is looked up among the shift's open ones, and what the server holds is
-// what is shown.
+// second is refused because the order is no longer settled, or its answer is lost too. Neither is an
+// answer to what the cashier asked: the order is looked up among the shift's open ones, and what the
+// server holds is what is shown.
 namespace ReopenedOrderRead {
 
-// A second send of a reopen refused for the order's state (409 or 422).
-bool refusedRepeat(const std::exception_ptr &failure);
+// The reopen ended without an answer of its own: none came, or its second send was refused for the
+// order's state (409 or 422).
+bool unanswered(const std::exception_ptr &failure);
 
 struct Reopened
 {

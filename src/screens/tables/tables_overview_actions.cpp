@@ -132,7 +132,7 @@ QCoro::Task<void> TablesOverviewActions::recallInvoice()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self && ReopenedOrderRead::refusedRepeat(failure)) {
+    if (failure && self && ReopenedOrderRead::unanswered(failure)) {
         // The first send may have reopened it: what the server holds decides.
         std::optional<ReopenedOrderRead::Reopened> reopened;
         try {

@@ -188,13 +188,16 @@ private slots:
     }
 
     // The server reopens the invoice and the answer is cut: the reopen goes once more and is refused,
-    // the order being open now. The shift's open orders are read, and what the server did is shown.
+    // the order being open now, or its answer is cut too. The shift's open orders are read, and what
+    // the server did is shown.
     void aRepeatedRecall_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("answer cut: its table opens") << QStringLiteral("cut");
+        QTest::newRow("both answers cut: its table opens") << QStringLiteral("bothCut");
         QTest::newRow("answer cut, its table not on this plan") << QStringLiteral("elsewhere");
         QTest::newRow("first never arrived, repeat refused") << QStringLiteral("refused");
+        QTest::newRow("neither arrived") << QStringLiteral("unreached");
     }
     void aRepeatedRecall()
     {
@@ -203,12 +206,16 @@ private slots:
         const qint64 orderId = rig.settledOrder(5);
         const QString reopen = QStringLiteral("/api/v1/pos/orders/reopen");
         const QString notSettled = QStringLiteral("Only settled orders can be reopened.");
+        const bool reopened = kind != QLatin1String("refused") && kind != QLatin1String("unreached");
         if (kind == QLatin1String("refused")) {
             rig.f.server.setFault(QStringLiteral("POST"), reopen, standin::Response::reset(), 1);
             rig.f.server.setFault(QStringLiteral("POST"), reopen,
                                   standin::Response::json(Json{{"message", notSettled.toStdString()}}, 422), 1);
+        } else if (kind == QLatin1String("unreached")) {
+            rig.f.server.setFault(QStringLiteral("POST"), reopen, standin::Response::reset(), 2);
         } else {
-            rig.f.server.setFault(QStringLiteral("POST"), reopen, standin::Response::closeAfterRoute(), 1);
+            rig.f.server.setFault(QStringLiteral("POST"), reopen, standin::Response::closeAfterRoute(),
+                                  kind == QLatin1String("bothCut") ? 2 : 1);
         }
         if (kind == QLatin1String("elsewhere"))
             rig.f.server.decorate(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/reports/shift-tables"),
@@ -223,7 +230,7 @@ private slots:
         rig.recallNumber = orderId;
         QTest::mouseClick(screen->recallButton(), Qt::LeftButton);
         QTRY_COMPARE(int(rig.f.server.requestsTo(QStringLiteral("POST"), reopen).size()), 2);
-        if (kind == QLatin1String("cut")) {
+        if (kind == QLatin1String("cut") || kind == QLatin1String("bothCut")) {
             QTRY_VERIFY(rig.tableOrderPage());
             QCOMPARE(rig.opened.first().tableId, 5);
             QCOMPARE(rig.opened.first().taxesByDefault, true);
@@ -234,12 +241,11 @@ private slots:
             QTRY_COMPARE(rig.snackText(), actionText("tables.recalled"));
             QVERIFY(rig.opened.isEmpty());
         } else {
-            QTRY_COMPARE(rig.snackText(), notSettled);
+            QTRY_COMPARE(rig.snackText(), kind == QLatin1String("refused") ? notSettled : actionText("login.connectionError"));
             QVERIFY(rig.opened.isEmpty());
         }
         QTRY_VERIFY(!screen->controller()->busy());
-        // Reopened once, whatever the answers.
-        QCOMPARE(rig.f.restaurant.shiftTables()["dine_in"]["open"]["count"].get<int>(), kind == QLatin1String("refused") ? 0 : 1);
+        QCOMPARE(rig.f.restaurant.shiftTables()["dine_in"]["open"]["count"].get<int>(), reopened ? 1 : 0);
     }
 
     void menuRefresh_data()
