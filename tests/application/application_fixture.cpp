@@ -51,7 +51,8 @@ namespace {
 
 QCoro::Task<void> applicationFixtureRecordWait(QList<std::chrono::milliseconds> *waits, std::chrono::milliseconds wait)
 {
-    waits->append(wait);
+    if (waits)
+        waits->append(wait);
     co_return;
 }
 
@@ -70,12 +71,23 @@ ApplicationFixture::ApplicationFixture()
 std::shared_ptr<const PosRepositories> ApplicationFixture::makeRepositories()
 {
     TableOrderApplicationUseCases::Options appOptions;
-    appOptions.bootstrapRetryDelay = [this](std::chrono::milliseconds wait) {
+    appOptions.bootstrapRetryDelay = [this, alive = std::weak_ptr<bool>(m_alive)](std::chrono::milliseconds wait) {
+        // A table start of an ended test may still get its answer.
+        if (alive.expired())
+            return applicationFixtureRecordWait(nullptr, wait);
         if (onBootstrapPause)
             onBootstrapPause();
         return applicationFixtureRecordWait(&bootstrapWaits, wait);
     };
     return PosRepositoriesFactory::load(api, cacheOptions(), appOptions);
+}
+
+std::function<QCoro::Task<void>(std::chrono::milliseconds)>
+ApplicationFixture::recordInto(QList<std::chrono::milliseconds> *waits)
+{
+    return [waits, alive = std::weak_ptr<bool>(m_alive)](std::chrono::milliseconds wait) {
+        return applicationFixtureRecordWait(alive.expired() ? nullptr : waits, wait);
+    };
 }
 
 void ApplicationFixture::reloadRepositories()
@@ -95,7 +107,7 @@ TableFlowOptions ApplicationFixture::options()
 {
     TableFlowOptions o;
     o.heartbeatPeriod = std::chrono::hours(1);
-    o.delay = [this](std::chrono::milliseconds wait) { return applicationFixtureRecordWait(&waits, wait); };
+    o.delay = recordInto(&waits);
     o.guard = &guard;
     o.services = services;
     return o;
@@ -104,7 +116,7 @@ TableFlowOptions ApplicationFixture::options()
 void ApplicationFixture::rebuildCoordinator(TableFlowOptions o)
 {
     if (!o.delay)
-        o.delay = [this](std::chrono::milliseconds wait) { return applicationFixtureRecordWait(&waits, wait); };
+        o.delay = recordInto(&waits);
     if (!o.guard)
         o.guard = &guard;
     if (!o.services)

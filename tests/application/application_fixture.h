@@ -94,4 +94,8 @@ public:
 
 private:
     std::shared_ptr<const PosRepositories> makeRepositories();
+    // The waits a flow asks for after its test ended record nothing: an answer may land then.
+    std::function<QCoro::Task<void>(std::chrono::milliseconds)> recordInto(QList<std::chrono::milliseconds> *waits);
+
+    const std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
