@@ -274,6 +274,13 @@ bool stillWaiting(const Basis &basis, const Json &order)
     return true;
 }
 
+// The basis names the lines waiting, and there were none (older bases do not name them).
+bool foundNothingWaiting(const Basis &basis)
+{
+    const Json *before = PosJsonReader::tolerant(*basis.raw).array("waiting");
+    return before && before->empty();
+}
+
 PosChangeOutcome judgeDispatch(const Basis &basis, const Json &readBack)
 {
     if (!readsAsTable(readBack))
@@ -282,8 +289,13 @@ PosChangeOutcome judgeDispatch(const Basis &basis, const Json &readBack)
     if (!order)
         return basis.known && !basis.order ? PosChangeOutcome::notApplied : PosChangeOutcome::undecided;
     // Not made takes two signs: the version unchanged and its lines still waiting.
-    if (basis.unchangedIn(*order))
+    if (basis.unchangedIn(*order)) {
+        // A send that found nothing waiting, with nothing waiting still, changed nothing whether
+        // it came or not: sent again it could only take lines somebody added since.
+        if (foundNothingWaiting(basis) && waitingLinesOf(*order).isEmpty())
+            return PosChangeOutcome::applied;
         return stillWaiting(basis, *order) ? PosChangeOutcome::notApplied : PosChangeOutcome::undecided;
+    }
     if (!basis.oneChangeOnIn(*order))
         return PosChangeOutcome::undecided;
     for (const Json &line : serverLinesOf(*order))

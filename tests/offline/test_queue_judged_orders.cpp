@@ -412,6 +412,40 @@ private slots:
         QCOMPARE(answer.contains("to_table_id"), target != 0);
     }
 
+    // A kitchen send read back at the version it found: "not made" needs the lines it found
+    // waiting still waiting. One that found nothing waiting, with nothing waiting still, changed
+    // nothing either way: it stands as made, and is not sent again to take lines added since.
+    void aKitchenSendReadBackUnchanged_data()
+    {
+        QTest::addColumn<QString>("waitingBefore");
+        QTest::addColumn<bool>("waitingNow");
+        QTest::addColumn<int>("outcome");
+        const int applied = int(PosChangeOutcome::applied);
+        const int notApplied = int(PosChangeOutcome::notApplied);
+        const int undecided = int(PosChangeOutcome::undecided);
+        QTest::newRow("found nothing waiting, nothing waits") << "[]" << false << applied;
+        QTest::newRow("found its line waiting, it waits") << "[11]" << true << notApplied;
+        QTest::newRow("found its line waiting, it left") << "[11]" << false << undecided;
+        QTest::newRow("an older basis, nothing waits") << "" << false << undecided;
+        QTest::newRow("an older basis, a line waits") << "" << true << notApplied;
+    }
+
+    void aKitchenSendReadBackUnchanged()
+    {
+        QFETCH(QString, waitingBefore);
+        QFETCH(bool, waitingNow);
+        QFETCH(int, outcome);
+        Json basis{{"known", true}, {"order", true}, {"state_version", 30}, {"order_id", 1028}};
+        if (!waitingBefore.isEmpty())
+            basis["waiting"] = Json::parse(waitingBefore.toStdString());
+        const Json line{{"id", 11}, {"qty", 1}, {"kitchen_pending", waitingNow}, {"kitchen_printed", !waitingNow}};
+        const Json readBack{{"table_id", 6}, {"order", Json{{"id", 1028}, {"state_version", 30}, {"items", Json::array({line})}}}};
+        const Json payload{{"table", "6"}, {"order_id", 1028}};
+        const PosChangeCheck check = PosUnansweredChange::check(PosMutationType::printJob, payload, basis);
+        QVERIFY(check.judge);
+        QCOMPARE(int(check.judge(basis, readBack)), outcome);
+    }
+
     // The server took the change and its answer is lost; the table read back holds the same order
     // at the version it had before, with the change's effect there (a server that does not raise
     // the version on every change, one that gives only "updated_at" in whole seconds, or a version

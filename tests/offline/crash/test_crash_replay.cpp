@@ -92,6 +92,54 @@ struct QueuedChange
     QString kind;
 };
 
+// What a queued change's mark says of its send: set aside (undecided, told, never sent again), or
+// a kitchen send that found nothing waiting (read back with nothing waiting still, it stands as
+// made whether it came or not).
+struct SendMark
+{
+    bool setAside = false;
+    bool foundNothingWaiting = false;
+};
+
+SendMark sendMark(const QString &payload)
+{
+    const Json p = Json::parse(payload.toStdString(), nullptr, false);
+    const Json mark = p.is_object() ? p.value("_sent_unanswered", Json()) : Json();
+    if (!mark.is_object())
+        return {};
+    const bool setAside = mark.value("set_aside", false);
+    return {setAside, !setAside && mark.contains("waiting") && mark["waiting"].is_array() && mark["waiting"].empty()};
+}
+
+// How much of `wanted` arrived in its order within `applied` when up to `skips` of its kitchen
+// sends may be missing: the length of the longest prefix that did.
+int arrivedInOrder(const QStringList &wanted, const QStringList &applied, int skips)
+{
+    // reach[s]: the fewest applied changes that hold the prefix so far with s kitchen sends left
+    // out; -1 when none do.
+    QList<int> reach(skips + 1, -1);
+    reach[0] = 0;
+    for (int i = 0; i < wanted.size(); ++i) {
+        QList<int> next(skips + 1, -1);
+        bool any = false;
+        for (int s = 0; s <= skips; ++s) {
+            if (reach[s] < 0)
+                continue;
+            const int at = int(applied.indexOf(wanted.at(i), reach[s]));
+            if (at >= 0 && (next[s] < 0 || at + 1 < next[s]))
+                next[s] = at + 1;
+            if (wanted.at(i) == QLatin1String("dispatch") && s < skips && (next[s + 1] < 0 || reach[s] < next[s + 1]))
+                next[s + 1] = reach[s];
+        }
+        for (int n : next)
+            any = any || n >= 0;
+        if (!any)
+            return i;
+        reach = next;
+    }
+    return int(wanted.size());
+}
+
 QueuedChange queuedChange(const QString &type, const QString &payload)
 {
     const Json p = Json::parse(payload.toStdString(), nullptr, false);
@@ -507,6 +555,11 @@ protected:
         int resentSettlements = 0;
         QHash<QString, QHash<QString, int>> queued;
         QHash<QString, QString> queuedKind;
+        // Changes that need not have arrived: set aside (kept and told, never sent again), and
+        // kitchen sends that found nothing waiting.
+        QHash<QString, QHash<QString, int>> setAside;
+        QHash<QString, int> emptySends;
+        int setAsideCount = 0;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crash_inspect"));
             db.setDatabaseName(database);
@@ -529,6 +582,13 @@ protected:
                 const QueuedChange c = queuedChange(q.value(0).toString(), q.value(1).toString());
                 ++queued[c.table][c.token];
                 queuedKind.insert(c.token, c.kind);
+                const SendMark mark = sendMark(q.value(1).toString());
+                if (mark.setAside) {
+                    ++setAside[c.table][c.token];
+                    ++setAsideCount;
+                } else if (c.token == QLatin1String("dispatch") && mark.foundNothingWaiting) {
+                    ++emptySends[c.table];
+                }
             }
             QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM mutation_queue WHERE status <> 'synced'")));
             QVERIFY(q.next());
@@ -563,11 +623,12 @@ protected:
                 QVERIFY2(seq > last, qPrintable(QStringLiteral("table %1: change %2 arrived after %3").arg(table).arg(seq).arg(last)));
                 last = seq;
             }
-            const QStringList &wanted = expected.value(table);
-            int matched = 0;
-            for (const QString &token : applied)
-                if (matched < wanted.size() && token == wanted.at(matched))
-                    ++matched;
+            QStringList wanted = expected.value(table);
+            for (auto it = setAside.value(table).cbegin(); it != setAside.value(table).cend(); ++it)
+                if (it.key() != QLatin1String("dispatch"))
+                    for (int n = 0; n < it.value(); ++n)
+                        wanted.removeOne(it.key());
+            const int matched = arrivedInOrder(wanted, applied, emptySends.value(table) + setAside.value(table).value(QStringLiteral("dispatch")));
             if (matched < wanted.size()) {
                 qint64 missingSeq = 0;
                 for (qint64 seq : saved)
@@ -624,7 +685,8 @@ protected:
             }
             const QHash<QString, int> &held = queued.value(table);
             for (auto it = held.cbegin(); it != held.cend(); ++it)
-                if (times.value(it.key()) < it.value())
+                if (times.value(it.key()) < it.value() - setAside.value(table).value(it.key())
+                                                    - (it.key() == QLatin1String("dispatch") ? emptySends.value(table) : 0))
                     lost << QStringLiteral("table %1: %2 %3 queued %4 times, applied %5")
                                 .arg(table, queuedKind.value(it.key()), it.key())
                                 .arg(it.value())
@@ -649,9 +711,10 @@ protected:
         for (auto it = twiceByKind.cbegin(); it != twiceByKind.cend(); ++it)
             byKind << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
         qInfo("%d settlements saved; %lld changes applied by the server; %d applied twice (%s) and %d settlements sent "
-              "again after a lost answer, answered as held (%d kills)",
+              "again after a lost answer, answered as held (%d kills); %d set aside and told",
               settlements, qint64(m_restaurant->changeLog().size()), appliedTwice,
-              qPrintable(byKind.isEmpty() ? QStringLiteral("none") : byKind.join(QStringLiteral(", "))), resentSettlements, kills);
+              qPrintable(byKind.isEmpty() ? QStringLiteral("none") : byKind.join(QStringLiteral(", "))), resentSettlements, kills,
+              setAsideCount);
         QVERIFY(settlements > 0);
         QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
         QVERIFY2(doubled.isEmpty(), qPrintable(QStringLiteral("applied twice:\n") + doubled.join(QLatin1Char('\n'))));
