@@ -39,15 +39,21 @@ QCoro::Task<std::optional<Reopened>> find(std::shared_ptr<const PosRepositories>
         co_return std::nullopt;
     }
     // The shift names the table by its label; a label may repeat, so each table bearing it is read
-    // until one holds the order.
+    // until one holds the order. The order is reopened either way: a table that does not read only
+    // leaves it without a table to open.
     const QString label = row->label.trimmed();
     for (const PosFloorView &floor : floors) {
         for (const PosFloorTableView &table : floor.tables()) {
             if (!table.id() || table.label().trimmed() != label)
                 continue;
-            const PosTableOrderEntity read
-                = co_await repositories->tablesRepository->fetchTableOrder(QString::number(*table.id()));
-            if (OrderStateMapper::fromEntity(read).orderId() == orderId)
+            std::optional<qint64> held;
+            try {
+                const PosTableOrderEntity read
+                    = co_await repositories->tablesRepository->fetchTableOrder(QString::number(*table.id()));
+                held = OrderStateMapper::fromEntity(read).orderId();
+            } catch (...) {
+            }
+            if (held == orderId)
                 co_return Reopened{table.id(), table.label()};
         }
     }

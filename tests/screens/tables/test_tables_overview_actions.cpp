@@ -196,6 +196,7 @@ private slots:
         QTest::newRow("answer cut: its table opens") << QStringLiteral("cut");
         QTest::newRow("both answers cut: its table opens") << QStringLiteral("bothCut");
         QTest::newRow("answer cut, its table not on this plan") << QStringLiteral("elsewhere");
+        QTest::newRow("answer cut, its table does not read") << QStringLiteral("unread");
         QTest::newRow("first never arrived, repeat refused") << QStringLiteral("refused");
         QTest::newRow("neither arrived") << QStringLiteral("unreached");
     }
@@ -217,6 +218,9 @@ private slots:
             rig.f.server.setFault(QStringLiteral("POST"), reopen, standin::Response::closeAfterRoute(),
                                   kind == QLatin1String("bothCut") ? 2 : 1);
         }
+        if (kind == QLatin1String("unread"))
+            rig.f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/tables/5"),
+                                  standin::Response::json(Json{{"message", "Busy."}}, 503));
         if (kind == QLatin1String("elsewhere"))
             rig.f.server.decorate(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/reports/shift-tables"),
                                   [](standin::Response answer) {
@@ -237,7 +241,7 @@ private slots:
             rig.closeTableOrder();
             QTRY_COMPARE(rig.snackText(), posL10n().t(QStringLiteral("tables.recalledInvoice"),
                                                       {{QStringLiteral("id"), orderId}}));
-        } else if (kind == QLatin1String("elsewhere")) {
+        } else if (kind == QLatin1String("elsewhere") || kind == QLatin1String("unread")) {
             QTRY_COMPARE(rig.snackText(), actionText("tables.recalled"));
             QVERIFY(rig.opened.isEmpty());
         } else {
