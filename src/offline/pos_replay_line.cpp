@@ -23,8 +23,9 @@ QCoro::Task<void> keepReadBasis(PosDatabaseConnection *connection, MutationQueue
 bool PosReplayLine::sendsAtOnce(const PosMutationRecord &row)
 {
     // A change due for a back-off waits in the pass; one whose earlier send went unanswered is
-    // judged there before it is sent.
-    return row.status() == PosMutationStatus::syncing && row.retryCount() == 0 && !PosUnansweredChange::isJudgedFirst(row.payload());
+    // judged there before it is sent, and one whose table is read first is sent apart.
+    return row.status() == PosMutationStatus::syncing && row.retryCount() == 0 && !PosUnansweredChange::isJudgedFirst(row.payload())
+        && !PosUnansweredChange::isUnread(row.payload());
 }
 
 QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &connection, QNetworkAccessManager &network, Run run)

@@ -23,7 +23,7 @@ void PosSyncEvents::notifyReconciled(const QString &tableKey)
     QMetaObject::invokeMethod(
         this,
         [this, tableKey] {
-            if (m_holds == 0)
+            if (m_holds == 0 && !m_tableHolds.contains(tableKey))
                 emit reconciled(tableKey);
             else if (!m_heldTables.contains(tableKey))
                 m_heldTables.append(tableKey);
@@ -61,16 +61,47 @@ void PosSyncEvents::releaseReconciled()
         [this] {
             if (m_holds == 0 || --m_holds > 0)
                 return;
-            const QStringList tables = std::exchange(m_heldTables, {});
             // Every table is read again anyway: a table's own announcement would only read it twice.
             if (std::exchange(m_heldAll, false)) {
+                m_heldTables.clear();
                 emit reconcileAll();
                 return;
             }
-            for (const QString &table : tables)
-                emit reconciled(table);
+            releaseHeld();
         },
         Qt::QueuedConnection);
+}
+
+void PosSyncEvents::holdReconciled(const QString &tableKey)
+{
+    QMetaObject::invokeMethod(this, [this, tableKey] { ++m_tableHolds[tableKey]; }, Qt::QueuedConnection);
+}
+
+void PosSyncEvents::releaseReconciled(const QString &tableKey)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, tableKey] {
+            auto held = m_tableHolds.find(tableKey);
+            if (held == m_tableHolds.end() || --*held > 0)
+                return;
+            m_tableHolds.erase(held);
+            if (m_holds == 0)
+                releaseHeld();
+        },
+        Qt::QueuedConnection);
+}
+
+void PosSyncEvents::releaseHeld()
+{
+    // The tables no hold keeps any more, in the order they were announced.
+    QStringList stillHeld;
+    QStringList released;
+    for (const QString &table : std::as_const(m_heldTables))
+        (m_tableHolds.contains(table) ? stillHeld : released).append(table);
+    m_heldTables = stillHeld;
+    for (const QString &table : std::as_const(released))
+        emit reconciled(table);
 }
 
 void PosSyncEvents::notifyDeliveredNotSaved(const QString &tableKey)

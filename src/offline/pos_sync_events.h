@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -35,11 +36,15 @@ public:
     void notifyChangeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final);
 
     // From a hold until its release, every table announced as reconciled is announced once, at the
-    // release, or "reconcile all" alone if that was asked meanwhile: a flush of many changes costs
-    // each listener one read of each table it touched. Holds nest; both keep the order of the
-    // notifications around them.
+    // release, or "reconcile all" alone if that was asked meanwhile. Holds nest; both keep the order
+    // of the notifications around them.
     void holdReconciled();
     void releaseReconciled();
+    // The same for one table alone, which every other table's announcement passes: a flush of many
+    // changes costs each listener one read of each table it sends to, and no other table waits for
+    // it.
+    void holdReconciled(const QString &tableKey);
+    void releaseReconciled(const QString &tableKey);
 
     // Subscriptions; disconnect the returned connection (or destroy `context`) to unsubscribe.
     template<typename F>
@@ -95,7 +100,10 @@ signals:
     void changeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final);
 
 private:
+    void releaseHeld();
+
     int m_holds = 0;
+    QHash<QString, int> m_tableHolds;
     QStringList m_heldTables;
     bool m_heldAll = false;
 };

@@ -224,7 +224,6 @@ bool ApplicationFixture::addWhileHeld(const std::shared_ptr<TableOrderFlowBundle
 void ApplicationFixture::replayQueue()
 {
     auto replayer = std::make_shared<PosMutationReplayer>(api->tables, api->kitchen);
-    offline->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
     PosSyncWorker worker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); },
                          [] { return true; }, offline);
     for (int pass = 0; pass < 20 && !runTask(offline->store.loadPendingWindow(1)).isEmpty(); ++pass)
