@@ -107,11 +107,10 @@ bool isStillOpen(const std::optional<PosMutationRecord> &row)
 
 } // namespace
 
-// What a failed send of a row marks: its row in the queue, its sync scope and the order of its
-// table.
-struct PosSyncWorker::FailedRow
+// What a send of a row marks: its row in the queue, its sync scope and the order of its table.
+struct PosSyncWorker::SentRow
 {
-    explicit FailedRow(const PosMutationRecord &record)
+    explicit SentRow(const PosMutationRecord &record)
         : id(record.id())
         , tables(PosMutationRecord::touchedTables(record.payload()))
         , sent{record.id(), record.queueSeq()}
@@ -297,8 +296,10 @@ QCoro::Task<void> PosSyncWorker::flush()
         // A change may have been queued behind a row this pass is sending: it is not dropped. A
         // pass waiting for its sends apart takes it in its next round.
         m_followUp = true;
-        m_roundWanted = true;
-        tellLanes();
+        if (m_pass && m_pass->apart > 0) {
+            m_roundWanted = true;
+            tellLanes();
+        }
         co_return;
     }
     if (!maySend())
@@ -380,6 +381,7 @@ QCoro::Task<void> PosSyncWorker::runPass(HeldTables *announcements)
     pass.loaded = int(heads->size());
     pass.batch = batchSizeFor(pass.loaded);
     pass.announcements = announcements;
+    m_pass = &pass;
     std::exception_ptr error;
     try {
         co_await walkRounds(std::move(*heads), &pass);
@@ -391,6 +393,7 @@ QCoro::Task<void> PosSyncWorker::runPass(HeldTables *announcements)
     co_await apartEnded(&pass);
     if (!self)
         co_return;
+    m_pass = nullptr;
     co_await started; // a failed write of the event is logged by the bus, never thrown
     if (!self)
         co_return;
@@ -747,14 +750,7 @@ QCoro::Task<bool> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
                                            QString nextId, qint64 nextSeq)
 {
     QPointer<PosSyncWorker> self(this);
-    std::shared_ptr<PosOfflineContext> context = m_context;
-    OptimisticSyncState &syncState = context->syncState;
-
-    const QString id = record.id();
-    const FailedRow row(record);
-    if (!row.table.isEmpty())
-        syncState.markOrder(row.table, PosSyncStatus::syncing);
-    syncState.mark(row.scopeKey, PosSyncStatus::syncing);
+    SentRow(record).mark(m_context->syncState, PosSyncStatus::syncing);
 
     Json answer;
     std::exception_ptr failure;
@@ -774,7 +770,16 @@ QCoro::Task<bool> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
         co_await settleFailure(record, failure, pass, &hold);
         co_return false;
     }
+    co_return co_await markDelivered(std::move(hold), std::move(record), std::move(answer), pass, std::move(nextId), nextSeq);
+}
 
+QCoro::Task<bool> PosSyncWorker::markDelivered(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Json answer,
+                                               Pass *pass, QString nextId, qint64 nextSeq)
+{
+    QPointer<PosSyncWorker> self(this);
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    const QString id = record.id();
+    const SentRow row(record);
     ++pass->counter;
     answered(record, pass);
     // The row says "synced" in the same commit as the answer's order; a snapshot that cannot be
@@ -823,8 +828,8 @@ QCoro::Task<bool> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
     }
     m_retries.forget(id);
     context->reconciler.delivered(record, delivered.pendingTables);
-    row.mark(syncState, PosSyncStatus::synced);
-    syncState.finishMutation(id);
+    row.mark(context->syncState, PosSyncStatus::synced);
+    context->syncState.finishMutation(id);
     co_return true;
 }
 
@@ -853,7 +858,7 @@ void PosSyncWorker::holdUnread(const PosMutationRecord &record, const std::excep
             + QStringLiteral("%1 %2 waits: %3").arg(record.type().wireName(), record.id(), PosConflictResolver::failureText(failure));
     // Not an answer to the change: the attempt does not count, and the claim goes back with the
     // other unsent rows. Its lane waits for its table's next read, told; no other lane does.
-    const FailedRow row(record);
+    const SentRow row(record);
     row.mark(m_context->syncState, PosSyncStatus::localPending);
     pass->heldBack.unite(row.tables);
     bool answered = false;
@@ -923,7 +928,7 @@ QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::ex
     }
     // The server's, or the session's: no answer to the change, the attempt does not count, and the
     // pass ends; the row is put back with the other unsent ones.
-    const FailedRow row(record);
+    const SentRow row(record);
     row.mark(m_context->syncState, PosSyncStatus::localPending);
     pass->heldBack.unite(row.tables);
     endPass(pass, true);
@@ -935,7 +940,7 @@ QCoro::Task<void> PosSyncWorker::settleRefusal(PosMutationRecord record, std::ex
     std::shared_ptr<PosOfflineContext> context = m_context;
     MutationQueueStore &store = context->store;
     OptimisticSyncState &syncState = context->syncState;
-    const FailedRow row(record);
+    const SentRow row(record);
     const QString table = PosMutationRecord::tableOf(record.payload());
     try {
         std::rethrow_exception(failure);
@@ -983,20 +988,28 @@ QCoro::Task<void> PosSyncWorker::settleRefusal(PosMutationRecord record, std::ex
         row.mark(syncState, PosSyncStatus::localPending);
         pass->heldBack.unite(row.tables);
     } else {
-        m_retries.forget(row.id);
-        co_await store.markFailed(row.sent, text, false);
-        pass->claimed.removeAll(row.id);
-        if (!self)
-            co_return;
-        context->events.notifyChangeRefused(table, record.type().wireName(), text, true);
-        row.mark(syncState, PosSyncStatus::failed);
-        syncState.finishMutation(row.id);
-        pass->heldBack.unite(row.tables);
-        Json payload = Json::object();
-        payload["mutation_type"] = record.type().wireName().toStdString();
-        payload["error"] = text.toStdString();
-        co_await PosObservability::emitEvent(QStringLiteral("sync_failed"), QStringLiteral("_global"), std::move(payload));
+        co_await failForGood(std::move(record), text, pass);
     }
+}
+
+QCoro::Task<void> PosSyncWorker::failForGood(PosMutationRecord record, QString text, Pass *pass)
+{
+    QPointer<PosSyncWorker> self(this);
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    const SentRow row(record);
+    m_retries.forget(row.id);
+    co_await context->store.markFailed(row.sent, text, false);
+    pass->claimed.removeAll(row.id);
+    if (!self)
+        co_return;
+    context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), text, true);
+    row.mark(context->syncState, PosSyncStatus::failed);
+    context->syncState.finishMutation(row.id);
+    pass->heldBack.unite(row.tables);
+    Json payload = Json::object();
+    payload["mutation_type"] = record.type().wireName().toStdString();
+    payload["error"] = text.toStdString();
+    co_await PosObservability::emitEvent(QStringLiteral("sync_failed"), QStringLiteral("_global"), std::move(payload));
 }
 
 QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std::exception_ptr failure, Pass *pass,
@@ -1005,7 +1018,7 @@ QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std:
     QPointer<PosSyncWorker> self(this);
     std::shared_ptr<PosOfflineContext> context = m_context;
     OptimisticSyncState &syncState = context->syncState;
-    const FailedRow row(record);
+    const SentRow row(record);
     const QString table = PosMutationRecord::tableOf(record.payload());
     std::optional<PosNetworkException> unknown;
     try {
@@ -1041,48 +1054,42 @@ QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std:
     readFailed(table, true, pass);
 }
 
+// The holds of a run's rows, the first's and the chain's: each goes as soon as the pass is done
+// with its row, and the rest when the run's step ends.
+struct PosSyncWorker::RunHolds
+{
+    QString firstId;
+    std::unique_ptr<MutationInflightRegistry::Hold> first;
+    Chain chain;
+
+    std::unique_ptr<MutationInflightRegistry::Hold> take(const QString &id)
+    {
+        if (id == firstId)
+            return std::move(first);
+        for (qsizetype k = 0; k < chain.links.size(); ++k) {
+            if (chain.links.at(k).id == id && chain.holds.at(size_t(k)))
+                return std::move(chain.holds.at(size_t(k)));
+        }
+        return nullptr;
+    }
+};
+
 QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegistry::Hold> hold, std::optional<PosMutationRecord> record,
                                            MutationQueueSql::OpenHead firstHead, Pass *pass, Chain chain)
 {
     QPointer<PosSyncWorker> self(this);
     std::shared_ptr<PosOfflineContext> context = m_context;
-    PosReplayLine::Link first;
-    first.id = firstHead.id;
-    first.seq = firstHead.seq;
-    const QSet<QString> firstTables = firstHead.tables;
-    std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> &holds = chain.holds;
-    // The parameters live as long as the coroutine's frame, which may outlast its return: the
-    // rows this run did not take are free again for the rest of the pass as soon as it returns.
-    struct ReleaseHolds
-    {
-        std::unique_ptr<MutationInflightRegistry::Hold> &hold;
-        std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> &holds;
-        ~ReleaseHolds()
-        {
-            holds.clear();
-            hold.reset();
-        }
-    } releaseHolds{hold, holds};
-    pass->announcements->add(firstTables);
-    pass->announcements->add(chain.tables);
-
-    // The marks of a change being sent, and of one delivered, as replayOne makes them.
-    auto markSending = [context](const PosMutationRecord &r) {
-        const QString table = syncOrderTableOf(r.payload());
-        if (!table.isEmpty())
-            context->syncState.markOrder(table, PosSyncStatus::syncing);
-        context->syncState.mark(EntitySyncScope::mutationTable(r.type(), r.payload()), PosSyncStatus::syncing);
-    };
-    auto markSettled = [context](const PosMutationRecord &r, PosSyncStatus status) {
-        const QString table = syncOrderTableOf(r.payload());
-        context->syncState.mark(EntitySyncScope::mutationTable(r.type(), r.payload()), status);
-        if (!table.isEmpty())
-            context->syncState.markOrder(table, status);
-    };
-
+    // Held in the body, not the parameters, which live as long as the coroutine's frame: the rows
+    // this run did not take are free again for the rest of the pass as soon as it returns.
+    RunHolds holds;
+    holds.firstId = firstHead.id;
+    holds.first = std::move(hold);
+    holds.chain = std::move(chain);
+    pass->announcements->add(firstHead.tables);
+    pass->announcements->add(holds.chain.tables);
     // A row the run claims itself is marked as it is sent (onSending).
     if (record)
-        markSending(*record);
+        SentRow(*record).mark(context->syncState, PosSyncStatus::syncing);
     std::optional<PosReplayRoute> route;
     std::exception_ptr noRoute;
     try {
@@ -1105,81 +1112,93 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
     if (!route || !turn || !maySend()) {
         // No facade to send through (signed out meanwhile), or stopped: back in the queue untouched.
         if (record)
-            markSettled(*record, PosSyncStatus::localPending);
-        pass->heldBack.unite(firstTables);
+            SentRow(*record).mark(context->syncState, PosSyncStatus::localPending);
+        pass->heldBack.unite(firstHead.tables);
         endPass(pass, false);
         if (noRoute)
             std::rethrow_exception(noRoute);
         co_return;
     }
-
-    PosReplayLine::Run run;
-    run.route = *route;
-    if (record)
-        run.first = record;
-    else
-        run.claimFirst = first;
-    const QList<PosReplayLine::Link> links = chain.links;
-    run.chain = links;
-    run.now = context->db.nowText();
     auto cancel = std::make_shared<std::atomic_bool>(false);
     m_runCancel = cancel;
-    run.cancel = cancel;
-    // Published on this thread in the order of the changes, before the pass learns how the run
-    // ended (both are posted to this thread).
-    QObject *uiThread = QCoreApplication::instance();
-    run.onDelivered = [context, uiThread, markSettled](PosMutationRecord r, std::optional<QSet<QString>> pendingTables) {
-        QMetaObject::invokeMethod(
-            uiThread,
-            [context, markSettled, r = std::move(r), pendingTables = std::move(pendingTables)] {
-                context->reconciler.delivered(r, pendingTables);
-                markSettled(r, PosSyncStatus::synced);
-                context->syncState.finishMutation(r.id());
-            },
-            Qt::QueuedConnection);
-    };
-    run.onSending = [uiThread, markSending](PosMutationRecord r) {
-        QMetaObject::invokeMethod(uiThread, [markSending, r = std::move(r)] { markSending(r); }, Qt::QueuedConnection);
-    };
-
     std::function<QCoro::Task<PosReplayLine::Result>(PosDatabaseConnection &, QNetworkAccessManager &)> work =
-        [run = std::move(run)](PosDatabaseConnection &c, QNetworkAccessManager &network) { return PosReplayLine::run(c, network, run); };
+        [run = makeRun(*route, record, firstHead, holds.chain.links, cancel)](PosDatabaseConnection &c, QNetworkAccessManager &network) {
+            return PosReplayLine::run(c, network, run);
+        };
     PosReplayLine::Result result = co_await context->db.runAsync<PosReplayLine::Result>(std::move(work));
     if (!self)
         co_return;
     if (m_runCancel == cancel)
         m_runCancel.reset();
+    co_await takeRunResult(std::move(result), &holds, *route, pass);
+}
 
-    // The holds of the chain by id; the first row's is `hold`.
-    auto takeHold = [&](const QString &id) -> std::unique_ptr<MutationInflightRegistry::Hold> {
-        if (id == first.id)
-            return std::move(hold);
-        for (qsizetype k = 0; k < links.size(); ++k) {
-            if (links.at(k).id == id && holds.at(size_t(k)))
-                return std::move(holds.at(size_t(k)));
-        }
-        return nullptr;
+PosReplayLine::Run PosSyncWorker::makeRun(const PosReplayRoute &route, const std::optional<PosMutationRecord> &record,
+                                          const MutationQueueSql::OpenHead &first, const QList<PosReplayLine::Link> &chain,
+                                          std::shared_ptr<std::atomic_bool> cancel) const
+{
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    PosReplayLine::Run run;
+    run.route = route;
+    if (record) {
+        run.first = record;
+    } else {
+        PosReplayLine::Link link;
+        link.id = first.id;
+        link.seq = first.seq;
+        run.claimFirst = link;
+    }
+    run.chain = chain;
+    run.now = context->db.nowText();
+    run.cancel = std::move(cancel);
+    // Published on this thread in the order of the changes, before the pass learns how the run
+    // ended (both are posted to this thread).
+    QObject *uiThread = QCoreApplication::instance();
+    run.onDelivered = [context, uiThread](PosMutationRecord r, std::optional<QSet<QString>> pendingTables) {
+        QMetaObject::invokeMethod(
+            uiThread,
+            [context, r = std::move(r), pendingTables = std::move(pendingTables)] {
+                context->reconciler.delivered(r, pendingTables);
+                SentRow(r).mark(context->syncState, PosSyncStatus::synced);
+                context->syncState.finishMutation(r.id());
+            },
+            Qt::QueuedConnection);
     };
+    run.onSending = [context, uiThread](PosMutationRecord r) {
+        QMetaObject::invokeMethod(
+            uiThread, [context, r = std::move(r)] { SentRow(r).mark(context->syncState, PosSyncStatus::syncing); }, Qt::QueuedConnection);
+    };
+    return run;
+}
+
+QCoro::Task<void> PosSyncWorker::takeRunResult(PosReplayLine::Result result, RunHolds *holds, PosReplayRoute route, Pass *pass)
+{
     for (const QString &id : result.claimed)
         pass->claimed.append(id);
     for (const QString &id : result.delivered) {
         ++pass->counter;
         pass->claimed.removeAll(id);
         pass->sentByRun.insert(id);
-        takeHold(id).reset();
+        holds->take(id).reset();
     }
-
+    // The row the pass takes on with (as it would a row it claimed itself), when there is one.
+    auto aheadIs = [&](const QString &id, bool claimed, std::optional<PosMutationRecord> row) {
+        pass->ahead = Pass::Ahead{};
+        pass->ahead->id = id;
+        pass->ahead->hold = holds->take(id);
+        pass->ahead->claimed = claimed;
+        pass->ahead->row = std::move(row);
+    };
     switch (result.stop) {
     case PosReplayLine::Stop::chainEnd:
         break;
     case PosReplayLine::Stop::ahead:
-        if (result.ahead.nextRead) {
-            pass->ahead = Pass::Ahead{};
-            pass->ahead->id = result.aheadId;
-            pass->ahead->hold = takeHold(result.aheadId);
-            pass->ahead->claimed = result.ahead.nextClaimed;
-            pass->ahead->row = result.ahead.next;
-        }
+        if (result.ahead.nextRead)
+            aheadIs(result.aheadId, result.ahead.nextClaimed, result.ahead.next);
+        break;
+    case PosReplayLine::Stop::notTaken:
+        // Claimed but due for a back-off or a read, or not claimed.
+        aheadIs(holds->firstId, result.firstClaim.claimed, result.firstClaim.row);
         break;
     case PosReplayLine::Stop::unsaved: {
         // The server has it: as replayOne, never sent again by this process, marked when the
@@ -1190,62 +1209,53 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
         ++pass->counter;
         pass->heldBack.unite(PosMutationRecord::touchedTables(r.payload()));
         endPass(pass, false);
-        context->unsaved.keep(r, result.sent, result.snapshot, takeHold(r.id()));
+        m_context->unsaved.keep(r, result.sent, result.snapshot, holds->take(r.id()));
         break;
     }
     case PosReplayLine::Stop::cancelled: {
         const PosMutationRecord &r = *result.record;
-        if (r.id() != first.id && !m_stopped && m_foreground && m_hasSession()) {
+        if (r.id() != holds->firstId && maySend()) {
             // The copy ended (a new table session, another facade) but the pass may go on: the
             // row, claimed and held, is sent next through a fresh copy.
-            pass->ahead = Pass::Ahead{};
-            pass->ahead->id = r.id();
-            pass->ahead->hold = takeHold(r.id());
-            pass->ahead->claimed = true;
-            pass->ahead->row = r;
+            aheadIs(r.id(), true, r);
             break;
         }
         // Not sent: back in the queue with the other unsent rows.
-        markSettled(r, PosSyncStatus::localPending);
+        SentRow(r).mark(m_context->syncState, PosSyncStatus::localPending);
         pass->heldBack.unite(PosMutationRecord::touchedTables(r.payload()));
         pass->ended = true;
         break;
     }
-    case PosReplayLine::Stop::notTaken:
-        // Claimed but due for a back-off, or not claimed: the pass goes on with it as it would
-        // with a row it claimed itself.
-        pass->ahead = Pass::Ahead{};
-        pass->ahead->id = first.id;
-        pass->ahead->hold = takeHold(first.id);
-        pass->ahead->claimed = result.firstClaim.claimed;
-        pass->ahead->row = result.firstClaim.row;
+    case PosReplayLine::Stop::failed:
+        co_await takeFailedRun(*result.record, result.failure, result.tokenSent, holds->take(result.record->id()), route, pass);
         break;
-    case PosReplayLine::Stop::failed: {
-        const PosMutationRecord r = *result.record;
-        pass->sentByRun.insert(r.id());
-        std::unique_ptr<MutationInflightRegistry::Hold> failedHold = takeHold(r.id());
-        // The copy had no unauthorized handling of its own: the facade's client runs it, as its
-        // own send would have before failing.
-        bool unauthorized = false;
+    }
+}
+
+QCoro::Task<void> PosSyncWorker::takeFailedRun(PosMutationRecord record, std::exception_ptr failure, bool tokenSent,
+                                               std::unique_ptr<MutationInflightRegistry::Hold> hold, PosReplayRoute route, Pass *pass)
+{
+    QPointer<PosSyncWorker> self(this);
+    pass->sentByRun.insert(record.id());
+    // The copy had no unauthorized handling of its own: the facade's client runs it, as its own
+    // send would have before failing.
+    bool unauthorized = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PosApiException &e) {
+        unauthorized = e.statusCode() == 401;
+    } catch (...) {
+    }
+    if (unauthorized && tokenSent && route.rejectSession) {
         try {
-            std::rethrow_exception(result.failure);
-        } catch (const PosApiException &e) {
-            unauthorized = e.statusCode() == 401;
-        } catch (...) {
+            co_await route.rejectSession();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the unauthorized handling failed: %1").arg(QString::fromUtf8(e.what()));
         }
-        if (unauthorized && result.tokenSent && route->rejectSession) {
-            try {
-                co_await route->rejectSession();
-            } catch (const std::exception &e) {
-                qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the unauthorized handling failed: %1").arg(QString::fromUtf8(e.what()));
-            }
-            if (!self)
-                co_return;
-        }
-        co_await settleFailure(r, result.failure, pass, &failedHold);
-        break;
+        if (!self)
+            co_return;
     }
-    }
+    co_await settleFailure(std::move(record), std::move(failure), pass, &hold);
 }
 
 #include "moc_pos_sync_worker.cpp"

@@ -114,8 +114,10 @@ private:
 
     // Holds the announcements of the tables a flush sends to, until it ends (in the .cpp).
     class HeldTables;
-    // What a failed send of a row marks (in the .cpp).
-    struct FailedRow;
+    // What a send of a row marks (in the .cpp).
+    struct SentRow;
+    // The holds of a run's rows (in the .cpp).
+    struct RunHolds;
     // What one pass has done so far.
     struct Pass
     {
@@ -207,12 +209,24 @@ private:
     // as the mark (Pass::ahead).
     QCoro::Task<bool> replayOne(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Pass *pass,
                                 QString nextId, qint64 nextSeq);
+    // The server has the row: marked delivered in one commit with its answer's order, and with the
+    // claim of the row `nextId` when set. False only when the worker went meanwhile.
+    QCoro::Task<bool> markDelivered(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Json answer,
+                                    Pass *pass, QString nextId, qint64 nextSeq);
     // Sends the row `first` and the rows of `chain` after it as one run on the database thread (each
     // held: `hold` is the first's). With
     // `record` the pass has claimed the first row; without, the run claims it, and a row it does
     // not take comes back as Pass::ahead.
     QCoro::Task<void> replayRun(std::unique_ptr<MutationInflightRegistry::Hold> hold, std::optional<PosMutationRecord> record,
                                 MutationQueueSql::OpenHead first, Pass *pass, Chain chain);
+    // What the run on the database thread is given: the route, its rows and how it tells back.
+    PosReplayLine::Run makeRun(const PosReplayRoute &route, const std::optional<PosMutationRecord> &record,
+                               const MutationQueueSql::OpenHead &first, const QList<PosReplayLine::Link> &chain,
+                               std::shared_ptr<std::atomic_bool> cancel) const;
+    // What the pass makes of how the run ended.
+    QCoro::Task<void> takeRunResult(PosReplayLine::Result result, RunHolds *holds, PosReplayRoute route, Pass *pass);
+    QCoro::Task<void> takeFailedRun(PosMutationRecord record, std::exception_ptr failure, bool tokenSent,
+                                    std::unique_ptr<MutationInflightRegistry::Hold> hold, PosReplayRoute route, Pass *pass);
     // The rows after head `i` a run would send while each is delivered, held now.
     Chain chainAfter(const QList<MutationQueueSql::OpenHead> &heads, qsizetype i, Pass *pass);
     // The row after head `i` this pass would send next.
@@ -233,6 +247,8 @@ private:
                                     std::unique_ptr<MutationInflightRegistry::Hold> *hold = nullptr);
     // The server refused it: the conflict rules, the row's new state and its marks.
     QCoro::Task<void> settleRefusal(PosMutationRecord record, std::exception_ptr failure, Pass *pass);
+    // The fifth refusal, or one that is final: the row fails, and is told.
+    QCoro::Task<void> failForGood(PosMutationRecord record, QString text, Pass *pass);
     // A send that went out without an answer and whose outcome stays unknown: never sent blind.
     // Undecided on the server's state: set aside for the cashier to check the table; not read:
     // kept pending with its basis, judged by the next send, and its lane waits for its table.
@@ -270,6 +286,7 @@ private:
     bool m_followUp = false; // a flush was asked for while a pass ran
     bool m_roundWanted = false; // the running pass's next round may send more
     std::coroutine_handle<> m_laneWaiter; // the running pass, waiting for LaneNews
+    Pass *m_pass = nullptr;               // the running pass, while it walks its lanes
     bool m_started = false;
     bool m_lastReachable = true;
     bool m_foreground = true;

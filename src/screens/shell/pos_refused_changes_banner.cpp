@@ -81,7 +81,7 @@ QString PosRefusedChangesBanner::noticeText(const PosL10n &l10n, const PosRefuse
         if (kinds.isEmpty())
             kinds << l10n.t(QStringLiteral("sync.kindUnknown"));
         // The comma of the cashier's script.
-        const QString comma = isRightToLeft(l10n.locale()) ? QStringLiteral("، ") : QStringLiteral(", ");
+        const QString comma = PosLocales::isRightToLeft(l10n.locale()) ? QStringLiteral("، ") : QStringLiteral(", ");
         return kinds.join(comma) + dash + table + dash + PosBidi::isolate(l10n.t(QStringLiteral("sync.waitsForTable")));
     }
     case PosChangeNoticeKind::unconfirmed:
