@@ -111,7 +111,7 @@ public:
     // buttons whole under a strip of the totals.
     int naturalHeight(int width) const;
     int leastHeight(int width) const;
-    // The natural height in the loose or the tight form, whichever the footer stands in now.
+    // The natural height it would have in the loose or the tight form, from the form it stands in.
     int naturalHeightIn(bool tight, int width) const;
     // From the footer's top to the bottom of its grand total, as it stands.
     int totalsHeight() const;

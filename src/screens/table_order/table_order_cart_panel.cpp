@@ -205,7 +205,8 @@ void TableOrderCartPanel::showFooter(int shown)
     const int w = std::max(1, width());
     // Scrolling, the footer's bar stands in its inset at the end edge: its content keeps its width.
     const int bar = m_footerScroll->verticalScrollBar()->sizeHint().width();
-    const bool scrolls = m_footerScroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && shown < m_footer->naturalHeight(w);
+    const bool scrolls =
+        m_footerScroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && shown < m_footer->naturalHeight(w);
     m_footer->setBarBeside(scrolls ? bar : 0);
     const int natural = m_footer->naturalHeight(scrolls ? std::max(1, w - bar) : w);
     m_footer->setFixedHeight(natural);

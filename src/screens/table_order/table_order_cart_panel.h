@@ -66,8 +66,8 @@ private:
     void fitFooter();
     // Beside the menu: the footer at its natural height, the lines taking the rest.
     void fitFooterBeside(int room);
-    // Beside the menu in a compact window, too low for that: three whole lines, then the footer,
-    // tighter when it must be and scrolling as a whole when even that is too tall.
+    // Beside the menu in a compact window: three whole lines, then the footer, tighter when it must
+    // be and scrolling as a whole under its bar when even that is too tall.
     void fitFooterBesideLow(int room);
     // The footer shows `shown` of its height, scrolling under its bar when that is less.
     void showFooter(int shown);
