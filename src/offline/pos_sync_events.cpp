@@ -41,7 +41,8 @@ void PosSyncEvents::notifyReconcileAll()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_holds == 0)
+            // Every table is read then: a table held now is read once, when its hold ends.
+            if (m_holds == 0 && m_tableHolds.isEmpty())
                 emit reconcileAll();
             else
                 m_heldAll = true;
@@ -61,12 +62,6 @@ void PosSyncEvents::releaseReconciled()
         [this] {
             if (m_holds == 0 || --m_holds > 0)
                 return;
-            // Every table is read again anyway: a table's own announcement would only read it twice.
-            if (std::exchange(m_heldAll, false)) {
-                m_heldTables.clear();
-                emit reconcileAll();
-                return;
-            }
             releaseHeld();
         },
         Qt::QueuedConnection);
@@ -86,14 +81,25 @@ void PosSyncEvents::releaseReconciled(const QString &tableKey)
             if (held == m_tableHolds.end() || --*held > 0)
                 return;
             m_tableHolds.erase(held);
-            if (m_holds == 0)
-                releaseHeld();
+            releaseHeld();
         },
         Qt::QueuedConnection);
 }
 
 void PosSyncEvents::releaseHeld()
 {
+    if (m_holds > 0)
+        return;
+    if (m_heldAll) {
+        // Every table is read again anyway, once no hold is left: a table's own announcement would
+        // only read it twice.
+        if (!m_tableHolds.isEmpty())
+            return;
+        m_heldAll = false;
+        m_heldTables.clear();
+        emit reconcileAll();
+        return;
+    }
     // The tables no hold keeps any more, in the order they were announced.
     QStringList stillHeld;
     QStringList released;

@@ -42,7 +42,7 @@ public:
     void releaseReconciled();
     // The same for one table alone, which every other table's announcement passes: a flush of many
     // changes costs each listener one read of each table it sends to, and no other table waits for
-    // it.
+    // it. A "reconcile all" waits for every hold, then stands for the tables held meanwhile.
     void holdReconciled(const QString &tableKey);
     void releaseReconciled(const QString &tableKey);
 
