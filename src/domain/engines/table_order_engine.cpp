@@ -207,6 +207,26 @@ QString TableOrderEngine::requireTableKey(const QString &text)
     return key;
 }
 
+void TableOrderEngine::requireOrderIdIfGiven(std::optional<qint64> orderId)
+{
+    tableEngineOptionalOrderId(orderId);
+}
+
+std::pair<QString, QString> TableOrderEngine::requireTransferLines(const QString &fromTable, const QList<qint64> &lineIds,
+                                                                   const QString &toTable)
+{
+    const QString from = requireTableKey(fromTable);
+    const QString to = requireTableKey(toTable);
+    // Textual: tables 5 and 05 count as different tables.
+    if (from == to)
+        tableEngineFail("transfer.same_table", QStringLiteral("Cannot transfer lines to the same table"));
+    if (lineIds.isEmpty())
+        tableEngineFail("transfer.no_lines", QStringLiteral("Select at least one line to transfer"));
+    for (qint64 id : lineIds)
+        tableEngineLineId(id);
+    return {from, to};
+}
+
 qint64 TableOrderEngine::stateVersionFromOrderMap(const Json &order)
 {
     const Json *version = tableEngineField(order, "state_version");
@@ -325,15 +345,7 @@ TableTransferLinesCommand TableOrderEngine::prepareTransferLines(const QString &
                                                                  const PosTableOrderEntity &entity,
                                                                  const QString &toTable)
 {
-    const QString from = requireTableKey(fromTable);
-    const QString to = requireTableKey(toTable);
-    // Textual: tables 5 and 05 count as different tables.
-    if (from == to)
-        tableEngineFail("transfer.same_table", QStringLiteral("Cannot transfer lines to the same table"));
-    if (lineIds.isEmpty())
-        tableEngineFail("transfer.no_lines", QStringLiteral("Select at least one line to transfer"));
-    for (qint64 id : lineIds)
-        tableEngineLineId(id);
+    const auto [from, to] = requireTransferLines(fromTable, lineIds, toTable);
     const TableOrderView view = viewFromEntity(entity);
     tableEngineOrderState(view);
     if (lineIds.size() > view.activeLineCount)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The validator of every table-order action, and the small pure rules of the payment dialogs and
 // the settlement records. Stateless and synchronous: each prepare operation checks its input in a
@@ -63,6 +64,12 @@ public:
 
     // The trimmed key: decimal digits only, a whole number above 0 ("007" stays "007").
     static QString requireTableKey(const QString &text);
+    // An order id, when one is given, is at least 1.
+    static void requireOrderIdIfGiven(std::optional<qint64> orderId);
+    // The checks of a transfer that need no order: both table keys, two different tables, and at
+    // least one line, each id at least 1. Gives the two keys, from and to.
+    static std::pair<QString, QString> requireTransferLines(const QString &fromTable, const QList<qint64> &lineIds,
+                                                            const QString &toTable);
     // "state_version", else "revision", as a whole number; else a 30-bit hash of "updated_at"; else 0.
     static qint64 stateVersionFromOrderMap(const Json &order);
     static TableOrderView viewFromEntity(const PosTableOrderEntity &entity);

@@ -3,6 +3,8 @@
 #include "core/pos_format_exception.h"
 #include "core/pos_json_reader.h"
 #include "core/pos_json_type_error.h"
+#include "domain/engines/table_order_engine.h"
+#include "domain/errors/pos_domain_exception.h"
 #include "offline/pos_settlement_order.h"
 #include "services/api/pos_api_path.h"
 
@@ -198,12 +200,12 @@ TableSettleArgs PosMutationKinds::settleArgsOf(const Json &payload)
     a.settlementType = storedTextOrNull(p, "settlement_type").value_or(QStringLiteral("cash"));
     a.debtAccountId = p.id("debt_account_id");
     a.settleCurrency = storedTextOrNull(p, "settle_currency");
-    a.paidIqd = p.number("paid_iqd");
-    a.paidUsd = p.number("paid_usd");
-    a.paidEur = p.number("paid_eur");
-    a.receivedIqd = p.number("received_iqd");
-    a.receivedUsd = p.number("received_usd");
-    a.receivedEur = p.number("received_eur");
+    a.paidIqd = p.amount("paid_iqd");
+    a.paidUsd = p.amount("paid_usd");
+    a.paidEur = p.amount("paid_eur");
+    a.receivedIqd = p.amount("received_iqd");
+    a.receivedUsd = p.amount("received_usd");
+    a.receivedEur = p.amount("received_eur");
     a.receiptLang = storedTextOrNull(p, "receipt_lang").value_or(QString());
     a.settlementId = storedTextOrNull(p, "settlement_id").value_or(QString());
     a.registerId = p.id("pos_register_id");
@@ -233,57 +235,95 @@ std::optional<PosApiRequest> PosMutationKinds::confirmRead(const Json &payload)
 namespace PosMutationKinds {
 namespace {
 
-// The request of a stored change of a kind this version knows.
+// The version a stored change was made on, or none. A version below 0 is none the server ever
+// gave: sent without it, the change would go out with no guard at all.
+std::optional<qint64> storedVersion(const PosJsonReader &p)
+{
+    const std::optional<qint64> version = p.id("expected_state_version");
+    if (version && *version < 0)
+        throw PosStoredChangeUnreadable("a version below 0");
+    return version;
+}
+
+// The request of a stored change of a kind this version knows, rebuilt by the rules a new change
+// is made by (TableOrderEngine), its quantities and amounts read by what a till holds: a value
+// they refuse is never sent as another one.
 PosApiRequest storedRequest(const PosMutationRecord &record)
 {
     const Json &payload = record.payload();
     const PosJsonReader p = PosJsonReader::tolerant(payload).withNumericText();
     switch (record.type().value()) {
     case PosMutationType::createOrder: {
-        Json items = Json::array();
+        QList<Json> items;
         if (const Json *list = p.array("items")) {
             for (const Json &item : *list) {
                 if (!item.is_object())
                     throw PosStoredChangeUnreadable("an added item is not an object");
-                items.push_back(item);
+                PosJsonReader::tolerant(item).quantity("qty");
+                items.append(item);
             }
         }
-        return addItems(storedText(p, "table"), items, p.id("expected_state_version"), p.id("order_id")).request;
+        const TableAddItemsCommand c = TableOrderEngine::prepareAddItems(items, p.id("order_id"), storedText(p, "table"));
+        Json added = Json::array();
+        for (const Json &item : c.items)
+            added.push_back(item);
+        return addItems(c.tableKey, added, storedVersion(p), c.orderId).request;
     }
     case PosMutationType::updateOrder:
         if (p.contains("order_item_id")) {
             const std::optional<qint64> line = p.id("order_item_id");
             if (!line)
                 throw PosStoredChangeUnreadable("a line edit without its line id");
-            return updateLine(storedText(p, "table"), *line, p.id("expected_state_version"), storedTextOrNull(p, "notes"),
-                              p.number("qty"))
-                .request;
+            const TableUpdateLineCommand c =
+                TableOrderEngine::prepareUpdateLine(storedTextOrNull(p, "notes"), *line, p.quantity("qty"), storedText(p, "table"));
+            return updateLine(c.tableKey, c.lineId, storedVersion(p), c.notes, c.qty).request;
         } else {
+            const QString table = TableOrderEngine::requireTableKey(storedText(p, "table"));
+            const std::optional<qint64> orderId = p.id("order_id");
+            TableOrderEngine::requireOrderIdIfGiven(orderId);
+            const std::optional<qint64> guests = p.count("guest_count");
+            if (guests)
+                TableOrderEngine::prepareUpdateGuestCount(*guests, orderId, table);
             std::optional<QString> notes;
             if (p.contains("notes"))
-                notes = storedTextOrNull(p, "notes").value_or(QString());
-            return updateOrder(storedText(p, "table"), p.count("guest_count"), p.id("order_id"), notes).request;
+                notes = TableOrderEngine::prepareSaveTableNotes(storedTextOrNull(p, "notes").value_or(QString()), orderId, table).notes;
+            return updateOrder(table, guests, orderId, notes).request;
         }
-    case PosMutationType::settleOrder:
+    case PosMutationType::settleOrder: {
         // Without its order the server would settle whatever the table holds when it arrives.
         if (!PosSettlementOrder::of(payload))
             throw PosSettlementWithoutOrder();
-        return settle(settleArgsOf(payload), true).request;
+        TableSettleArgs a = settleArgsOf(payload);
+        a.tableKey = TableOrderEngine::requireTableKey(a.tableKey);
+        TableOrderEngine::validateSettlementPayload(SettleTableCommand{.settlementType = a.settlementType,
+                                                                       .debtAccountId = a.debtAccountId,
+                                                                       .settleCurrency = a.settleCurrency,
+                                                                       .paidIqd = a.paidIqd,
+                                                                       .paidUsd = a.paidUsd,
+                                                                       .paidEur = a.paidEur,
+                                                                       .receivedIqd = a.receivedIqd});
+        return settle(a, true).request;
+    }
     case PosMutationType::transferTable: {
+        // Not a list is not no lines: the change would go out moving nothing, or be refused as such.
+        const Json *list = p.array("line_ids");
+        if (!list)
+            throw PosStoredChangeUnreadable("the transferred lines are not a list");
         QList<qint64> ids;
-        if (const Json *list = p.array("line_ids")) {
-            for (const Json &element : *list) {
-                const std::optional<qint64> id = PosJson::wholeNumberOrIntegerText(element);
-                if (!id)
-                    throw PosStoredChangeUnreadable("a transferred line id is not a whole number");
-                ids.append(*id);
-            }
+        for (const Json &element : *list) {
+            const std::optional<qint64> id = PosJson::wholeNumberOrIntegerText(element);
+            if (!id)
+                throw PosStoredChangeUnreadable("a transferred line id is not a whole number");
+            ids.append(*id);
         }
-        return transfer(storedText(p, "from_table"), storedText(p, "to_table"), ids, p.id("order_id")).request;
+        const auto [from, to] = TableOrderEngine::requireTransferLines(storedText(p, "from_table"), ids, storedText(p, "to_table"));
+        const std::optional<qint64> orderId = p.id("order_id");
+        TableOrderEngine::requireOrderIdIfGiven(orderId);
+        return transfer(from, to, ids, orderId).request;
     }
     case PosMutationType::printJob: {
         // The replay sends no order id.
-        Change c = dispatch(storedText(p, "table"), 0);
+        Change c = dispatch(TableOrderEngine::requireTableKey(storedText(p, "table")), 0);
         c.request.body = Json::object();
         return c.request;
     }
@@ -301,7 +341,11 @@ PosApiRequest PosMutationKinds::replayRequest(const PosMutationRecord &record)
     try {
         return storedRequest(record);
     } catch (const PosJsonTypeError &e) {
-        // An id, version or count that is not whole: never cut to one that is.
+        // An id, version or count that is not whole, a quantity or amount beyond a till's: never
+        // cut to one that is.
         throw PosStoredChangeUnreadable(e.what());
+    } catch (const PosDomainException &e) {
+        // A value a new change would be refused for (item 202.5, order −5, quantity −5).
+        throw PosStoredChangeUnreadable(e.key().toStdString() + ": " + e.label().toStdString());
     }
 }
