@@ -239,7 +239,7 @@ struct PosLocalDatabase::LegacyImport
     QList<PosMutationRecord> notices;
     QStringList noticeIds; // the ids the older version gave them, for the event log
     Json kept = Json::array();
-    bool changed = false; // some element leaves the preference
+    bool changed = false; // some element leaves the preference (else it is left as it was written)
 };
 
 namespace {
@@ -357,10 +357,10 @@ QCoro::Task<void> PosLocalDatabase::openAndImport(std::shared_ptr<const LegacyIm
     }
     // What was not read stays where the older version left it, and only that: a row imported
     // here must never be imported again once it has gone from the queue.
-    if (outcome == 2 && legacy->changed) {
+    if (outcome == 2) {
         if (legacy->kept.empty())
             preferences().remove(legacyQueueKey);
-        else
+        else if (legacy->changed)
             preferences().setString(legacyQueueKey, QString::fromStdString(legacy->kept.dump()));
     }
     // Behind the calls already made, and between them: the open does not wait for it.
