@@ -18,6 +18,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 PosReceiptLayout pdfLayoutOf(int paper)
@@ -240,12 +242,21 @@ private slots:
             pdfLayoutOf(80));
         const QByteArray pdf = PosDailyReport::build(payload, reportTestNow(), &l10n).toPdf();
         const QString page = PdfProbe::normalized(PdfProbe::text(pdf)).simplified();
-        QVERIFY2(page.contains(QStringLiteral("1,500 2 Tea 3,000")), qPrintable(page));
-        QVERIFY2(page.contains(QStringLiteral("3,000 3 Coffee 9,000")), qPrintable(page));
+        // A row's cells, from either end: the reading order of the table's grid is poppler's.
+        const auto hasRow = [&page](QStringList cells) {
+            const QString row = cells.join(QLatin1Char(' '));
+            std::reverse(cells.begin(), cells.end());
+            return page.contains(row) || page.contains(cells.join(QLatin1Char(' ')));
+        };
+        QVERIFY2(hasRow({QStringLiteral("1,500"), QStringLiteral("2"), QStringLiteral("Tea"), QStringLiteral("3,000")}), qPrintable(page));
+        QVERIFY2(hasRow({QStringLiteral("3,000"), QStringLiteral("3"), QStringLiteral("Coffee"), QStringLiteral("9,000")}), qPrintable(page));
         for (const QString &left : {QStringLiteral("Kebab"), QStringLiteral("Juice"), QStringLiteral("Soup"), QStringLiteral("4,750")})
             QVERIFY2(!page.contains(left), qPrintable(left + QStringLiteral(" in: ") + page));
-        const QString counted = PdfProbe::normalized(l10n.t(QStringLiteral("reports.unreadableRows"))).simplified();
-        QVERIFY2(page.contains(counted + QStringLiteral(" 4")) || page.contains(QStringLiteral("4 ") + counted), qPrintable(page));
+        // Counted under the table: "…read: 4", whichever way poppler orders the line's runs.
+        const QString counted = PdfProbe::normalized(l10n.t(QStringLiteral("reports.unreadableRows"))).section(QLatin1Char(' '), -1);
+        const QString word = QString(counted).remove(QLatin1Char(':'));
+        const QString squeezed = QString(page).remove(QLatin1Char(' ')).remove(QLatin1Char(':'));
+        QVERIFY2(squeezed.contains(word + QLatin1Char('4')) || squeezed.contains(QLatin1Char('4') + word), qPrintable(page));
         PdfProbe::renderPng(pdf, QString::fromLatin1(QTest::currentDataTag()), 200);
     }
 
