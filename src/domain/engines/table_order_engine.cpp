@@ -212,19 +212,24 @@ void TableOrderEngine::requireOrderIdIfGiven(std::optional<qint64> orderId)
     tableEngineOptionalOrderId(orderId);
 }
 
-std::pair<QString, QString> TableOrderEngine::requireTransferLines(const QString &fromTable, const QList<qint64> &lineIds,
-                                                                   const QString &toTable)
+void TableOrderEngine::requireLineId(qint64 lineId)
 {
-    const QString from = requireTableKey(fromTable);
-    const QString to = requireTableKey(toTable);
-    // Textual: tables 5 and 05 count as different tables.
-    if (from == to)
-        tableEngineFail("transfer.same_table", QStringLiteral("Cannot transfer lines to the same table"));
-    if (lineIds.isEmpty())
-        tableEngineFail("transfer.no_lines", QStringLiteral("Select at least one line to transfer"));
-    for (qint64 id : lineIds)
-        tableEngineLineId(id);
-    return {from, to};
+    tableEngineLineId(lineId);
+}
+
+void TableOrderEngine::requirePositiveQty(double qty, const QString &field)
+{
+    tableEnginePositiveQty(qty, field);
+}
+
+Json TableOrderEngine::normalizedAddItem(const Json &item, qsizetype index)
+{
+    return tableEngineNormalizedItem(item, index);
+}
+
+void TableOrderEngine::requireSettledAmount(std::optional<double> amount, const char *name)
+{
+    tableEngineAmount(amount, name);
 }
 
 qint64 TableOrderEngine::stateVersionFromOrderMap(const Json &order)
@@ -345,7 +350,15 @@ TableTransferLinesCommand TableOrderEngine::prepareTransferLines(const QString &
                                                                  const PosTableOrderEntity &entity,
                                                                  const QString &toTable)
 {
-    const auto [from, to] = requireTransferLines(fromTable, lineIds, toTable);
+    const QString from = requireTableKey(fromTable);
+    const QString to = requireTableKey(toTable);
+    // Textual: tables 5 and 05 count as different tables.
+    if (from == to)
+        tableEngineFail("transfer.same_table", QStringLiteral("Cannot transfer lines to the same table"));
+    if (lineIds.isEmpty())
+        tableEngineFail("transfer.no_lines", QStringLiteral("Select at least one line to transfer"));
+    for (qint64 id : lineIds)
+        tableEngineLineId(id);
     const TableOrderView view = viewFromEntity(entity);
     tableEngineOrderState(view);
     if (lineIds.size() > view.activeLineCount)

@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <optional>
-#include <utility>
 
 // The validator of every table-order action, and the small pure rules of the payment dialogs and
 // the settlement records. Stateless and synchronous: each prepare operation checks its input in a
@@ -64,12 +63,15 @@ public:
 
     // The trimmed key: decimal digits only, a whole number above 0 ("007" stays "007").
     static QString requireTableKey(const QString &text);
-    // An order id, when one is given, is at least 1.
+    // The rules each value of a change is held to, by the prepare operations above and by the
+    // replay of a change stored before: an order id, when given, at least 1; a line id at least
+    // 1; a quantity above 0; an added item as prepareAddItems makes it (`index` names it in the
+    // error); an amount paid or received finite and not below 0 (`name` names it).
     static void requireOrderIdIfGiven(std::optional<qint64> orderId);
-    // The checks of a transfer that need no order: both table keys, two different tables, and at
-    // least one line, each id at least 1. Gives the two keys, from and to.
-    static std::pair<QString, QString> requireTransferLines(const QString &fromTable, const QList<qint64> &lineIds,
-                                                            const QString &toTable);
+    static void requireLineId(qint64 lineId);
+    static void requirePositiveQty(double qty, const QString &field);
+    static Json normalizedAddItem(const Json &item, qsizetype index);
+    static void requireSettledAmount(std::optional<double> amount, const char *name);
     // "state_version", else "revision", as a whole number; else a 30-bit hash of "updated_at"; else 0.
     static qint64 stateVersionFromOrderMap(const Json &order);
     static TableOrderView viewFromEntity(const PosTableOrderEntity &entity);

@@ -245,78 +245,90 @@ std::optional<qint64> storedVersion(const PosJsonReader &p)
     return version;
 }
 
-// The request of a stored change of a kind this version knows, rebuilt by the rules a new change
-// is made by (TableOrderEngine), its quantities and amounts read by what a till holds: a value
-// they refuse is never sent as another one.
+// A list of the payload, or none when the key is missing; a value that is there and no list is
+// not an empty one.
+const Json *storedList(const PosJsonReader &p, std::string_view key, const char *what)
+{
+    if (p.isMissingOrNull(key))
+        return nullptr;
+    const Json *list = p.array(key);
+    if (!list)
+        throw PosStoredChangeUnreadable(std::string(what) + " are not a list");
+    return list;
+}
+
+// The request of a stored change of a kind this version knows, rebuilt by the id, quantity and
+// money rules a new change is made by (TableOrderEngine), quantities and amounts also held to
+// what a till holds: a value they refuse is never sent as another one (item 202, no order, no
+// version guard, no lines).
 PosApiRequest storedRequest(const PosMutationRecord &record)
 {
     const Json &payload = record.payload();
     const PosJsonReader p = PosJsonReader::tolerant(payload).withNumericText();
     switch (record.type().value()) {
     case PosMutationType::createOrder: {
-        QList<Json> items;
-        if (const Json *list = p.array("items")) {
+        const QString table = TableOrderEngine::requireTableKey(storedText(p, "table"));
+        Json items = Json::array();
+        if (const Json *list = storedList(p, "items", "the added items")) {
             for (const Json &item : *list) {
                 if (!item.is_object())
                     throw PosStoredChangeUnreadable("an added item is not an object");
+                // The engine takes any finite quantity; a stored one is held to what a till holds
+                // as well (1e300 refuses the row).
                 PosJsonReader::tolerant(item).quantity("qty");
-                items.append(item);
+                items.push_back(TableOrderEngine::normalizedAddItem(item, qsizetype(items.size())));
             }
         }
-        const TableAddItemsCommand c = TableOrderEngine::prepareAddItems(items, p.id("order_id"), storedText(p, "table"));
-        Json added = Json::array();
-        for (const Json &item : c.items)
-            added.push_back(item);
-        return addItems(c.tableKey, added, storedVersion(p), c.orderId).request;
+        const std::optional<qint64> orderId = p.id("order_id");
+        TableOrderEngine::requireOrderIdIfGiven(orderId);
+        return addItems(table, items, storedVersion(p), orderId).request;
     }
-    case PosMutationType::updateOrder:
+    case PosMutationType::updateOrder: {
+        const QString table = TableOrderEngine::requireTableKey(storedText(p, "table"));
         if (p.contains("order_item_id")) {
             const std::optional<qint64> line = p.id("order_item_id");
             if (!line)
                 throw PosStoredChangeUnreadable("a line edit without its line id");
-            const TableUpdateLineCommand c =
-                TableOrderEngine::prepareUpdateLine(storedTextOrNull(p, "notes"), *line, p.quantity("qty"), storedText(p, "table"));
-            return updateLine(c.tableKey, c.lineId, storedVersion(p), c.notes, c.qty).request;
-        } else {
-            const QString table = TableOrderEngine::requireTableKey(storedText(p, "table"));
-            const std::optional<qint64> orderId = p.id("order_id");
-            TableOrderEngine::requireOrderIdIfGiven(orderId);
-            const std::optional<qint64> guests = p.count("guest_count");
-            if (guests)
-                TableOrderEngine::prepareUpdateGuestCount(*guests, orderId, table);
-            std::optional<QString> notes;
-            if (p.contains("notes"))
-                notes = TableOrderEngine::prepareSaveTableNotes(storedTextOrNull(p, "notes").value_or(QString()), orderId, table).notes;
-            return updateOrder(table, guests, orderId, notes).request;
+            TableOrderEngine::requireLineId(*line);
+            const std::optional<double> qty = p.quantity("qty");
+            if (qty)
+                TableOrderEngine::requirePositiveQty(*qty, QStringLiteral("qty"));
+            return updateLine(table, *line, storedVersion(p), storedTextOrNull(p, "notes"), qty).request;
         }
+        const std::optional<qint64> orderId = p.id("order_id");
+        TableOrderEngine::requireOrderIdIfGiven(orderId);
+        std::optional<QString> notes;
+        if (p.contains("notes"))
+            notes = storedTextOrNull(p, "notes").value_or(QString());
+        return updateOrder(table, p.count("guest_count"), orderId, notes).request;
+    }
     case PosMutationType::settleOrder: {
         // Without its order the server would settle whatever the table holds when it arrives.
         if (!PosSettlementOrder::of(payload))
             throw PosSettlementWithoutOrder();
         TableSettleArgs a = settleArgsOf(payload);
         a.tableKey = TableOrderEngine::requireTableKey(a.tableKey);
-        TableOrderEngine::validateSettlementPayload(SettleTableCommand{.settlementType = a.settlementType,
-                                                                       .debtAccountId = a.debtAccountId,
-                                                                       .settleCurrency = a.settleCurrency,
-                                                                       .paidIqd = a.paidIqd,
-                                                                       .paidUsd = a.paidUsd,
-                                                                       .paidEur = a.paidEur,
-                                                                       .receivedIqd = a.receivedIqd});
+        TableOrderEngine::requireSettledAmount(a.paidIqd, "paid IQD");
+        TableOrderEngine::requireSettledAmount(a.paidUsd, "paid USD");
+        TableOrderEngine::requireSettledAmount(a.paidEur, "paid EUR");
+        TableOrderEngine::requireSettledAmount(a.receivedIqd, "received IQD");
+        TableOrderEngine::requireSettledAmount(a.receivedUsd, "received USD");
+        TableOrderEngine::requireSettledAmount(a.receivedEur, "received EUR");
         return settle(a, true).request;
     }
     case PosMutationType::transferTable: {
-        // Not a list is not no lines: the change would go out moving nothing, or be refused as such.
-        const Json *list = p.array("line_ids");
-        if (!list)
-            throw PosStoredChangeUnreadable("the transferred lines are not a list");
+        const QString from = TableOrderEngine::requireTableKey(storedText(p, "from_table"));
+        const QString to = TableOrderEngine::requireTableKey(storedText(p, "to_table"));
         QList<qint64> ids;
-        for (const Json &element : *list) {
-            const std::optional<qint64> id = PosJson::wholeNumberOrIntegerText(element);
-            if (!id)
-                throw PosStoredChangeUnreadable("a transferred line id is not a whole number");
-            ids.append(*id);
+        if (const Json *list = storedList(p, "line_ids", "the transferred lines")) {
+            for (const Json &element : *list) {
+                const std::optional<qint64> id = PosJson::wholeNumberOrIntegerText(element);
+                if (!id)
+                    throw PosStoredChangeUnreadable("a transferred line id is not a whole number");
+                TableOrderEngine::requireLineId(*id);
+                ids.append(*id);
+            }
         }
-        const auto [from, to] = TableOrderEngine::requireTransferLines(storedText(p, "from_table"), ids, storedText(p, "to_table"));
         const std::optional<qint64> orderId = p.id("order_id");
         TableOrderEngine::requireOrderIdIfGiven(orderId);
         return transfer(from, to, ids, orderId).request;
