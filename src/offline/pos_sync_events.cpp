@@ -120,11 +120,6 @@ void PosSyncEvents::notifyChangeUnanswered(const QString &tableKey)
     QMetaObject::invokeMethod(this, [this, tableKey] { emit changeUnanswered(tableKey); }, Qt::QueuedConnection);
 }
 
-void PosSyncEvents::notifyTableUnread(const QString &tableKey)
-{
-    QMetaObject::invokeMethod(this, [this, tableKey] { emit tableUnread(tableKey); }, Qt::QueuedConnection);
-}
-
 void PosSyncEvents::notifyServerAnswered()
 {
     QMetaObject::invokeMethod(this, [this] { emit serverAnswered(); }, Qt::QueuedConnection);

@@ -30,9 +30,6 @@ public:
     void notifyChangeUnanswered(const QString &tableKey);
     // The server answered a request of this process (from any thread).
     void notifyServerAnswered();
-    // A change of the table did not go out because the table did not read from the server first:
-    // it waits in the queue for the table's next read.
-    void notifyTableUnread(const QString &tableKey);
     // The server refused a queued change of the table (`mutationType` its wire name, `message`
     // the server's words); `final`: it is not sent again (failed, or the server's state won), and
     // its refusal waits in the queue for the cashier.
@@ -81,11 +78,6 @@ public:
         return connect(this, &PosSyncEvents::changeRefused, context, std::forward<F>(f));
     }
     template<typename F>
-    QMetaObject::Connection onTableUnread(const QObject *context, F &&f)
-    {
-        return connect(this, &PosSyncEvents::tableUnread, context, std::forward<F>(f));
-    }
-    template<typename F>
     QMetaObject::Connection onDeliveredNotSaved(const QObject *context, F &&f)
     {
         return connect(this, &PosSyncEvents::deliveredNotSaved, context, std::forward<F>(f));
@@ -105,7 +97,6 @@ signals:
     void deliveredNotSaved(const QString &tableKey);
     void changeUnanswered(const QString &tableKey);
     void serverAnswered();
-    void tableUnread(const QString &tableKey);
     void changeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final);
 
 private:

@@ -175,8 +175,6 @@ void PosSyncWorker::start()
                     SLOT(onApplicationStateChanged(Qt::ApplicationState)));
     }
     m_context->events.onQueueChanged(this, [this] { startDetached(flush()); });
-    // A change the engine could not send because its table did not read: that lane waits, told.
-    m_context->events.onTableUnread(this, [this](const QString &table) { m_lanes.readFailed(table); });
     m_context->events.onConnectivityChanged(this, [this](bool reachable) {
         if (reachable)
             startDetached(flush());

@@ -154,20 +154,6 @@ private slots:
         QCOMPARE(f.wakes.armed(), QList<std::chrono::milliseconds>{1000ms});
     }
 
-    // A dish added live at a table that does not read: the engine keeps it queued, and the table is
-    // told from that first failed read, before any pass of the queue has read it.
-    void aTableTheEngineCouldNotReadIsToldAtOnce()
-    {
-        SyncFixture f;
-        f.worker->start();
-        QTRY_VERIFY(!f.worker->isFlushing());
-        f.server.setFault(QStringLiteral("GET"), tablePath(5), standin::Response::json(Json{{"message", "Unavailable"}}, 503));
-        const PosTableOrderResponse live = runTask(f.tables->addTableItems(QStringLiteral("5"), SyncFixture::items(1), 0, std::nullopt));
-        QCOMPARE(live.json()["offline_queued"], Json(true));
-        QTRY_COMPARE(heldTables(f), QStringList{QStringLiteral("5")});
-        QCOMPARE(additionsSentTo(f, 5), 0);
-    }
-
     // Another terminal's change to table 7, announced while a flush sends to table 3, reaches the
     // screens at once; table 3 is announced when the flush ends.
     void anotherTablesAnnouncementDoesNotWaitForAFlush()
