@@ -368,6 +368,40 @@ QSet<QString> MutationQueueSql::selectOpenTables(PosDatabaseConnection &c)
     return tables;
 }
 
+bool MutationQueueSql::hasOpenRowsAtTableOf(PosDatabaseConnection &c, const QString &id)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM mutation_queue INDEXED BY idx_mutation_queue_open_table WHERE table_key = "
+        "(SELECT table_key FROM mutation_queue WHERE id = ?) AND " POS_QUEUE_OPEN ") AS open");
+    const QList<QVariantMap> rows = c.select(sql, {id});
+    return !rows.isEmpty() && rows.first().value(QStringLiteral("open")).toBool();
+}
+
+std::optional<MutationQueueSql::NextAtTable> MutationQueueSql::selectNextOpenAt(PosDatabaseConnection &c, const QString &table,
+                                                                                qint64 seq)
+{
+    // One index step on each side of a table: its own rows and the transfers into it.
+    static const QString sql = QStringLiteral(
+        "SELECT id, seq, type, table_key, payload FROM mutation_queue WHERE seq = (SELECT MIN(s) FROM ("
+        "SELECT MIN(seq) AS s FROM mutation_queue INDEXED BY idx_mutation_queue_open_table WHERE table_key = ? AND " POS_QUEUE_OPEN
+        " AND seq > ?"
+        " UNION ALL SELECT MIN(seq) FROM mutation_queue INDEXED BY idx_mutation_queue_open_linked WHERE linked_table = ? AND "
+        POS_QUEUE_OPEN " AND linked_table IS NOT NULL AND seq > ?)) LIMIT 1");
+    if (table.isEmpty())
+        return std::nullopt;
+    const QList<QVariantMap> rows = c.select(sql, {table, seq, table, seq});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariantMap &row = rows.first();
+    NextAtTable next;
+    next.id = row.value(QStringLiteral("id")).toString();
+    next.seq = row.value(QStringLiteral("seq")).toLongLong();
+    next.type = row.value(QStringLiteral("type")).toString();
+    next.tableKey = row.value(QStringLiteral("table_key")).toString();
+    next.payload = row.value(QStringLiteral("payload")).toString();
+    return next;
+}
+
 void MutationQueueSql::deleteSyncedBefore(PosDatabaseConnection &c, const QString &cutoff)
 {
     // The status written out, so that the partial index of synced rows serves the query.

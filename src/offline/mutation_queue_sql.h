@@ -107,6 +107,19 @@ struct OpenHead
 QList<OpenHead> selectSendable(PosDatabaseConnection &c, int limit, const QSet<QString> &busy, const QSet<QString> &waiting = {});
 // The tables of the pending and syncing rows, one index step per table.
 QSet<QString> selectOpenTables(PosDatabaseConnection &c);
+// Whether a pending or syncing row belongs to the table of the row `id` (one index step).
+bool hasOpenRowsAtTableOf(PosDatabaseConnection &c, const QString &id);
+// The first pending or syncing row after `seq` that touches `table` (its own or a transfer's
+// other table): what comes next at that table. None when nothing does.
+struct NextAtTable
+{
+    QString id;
+    qint64 seq = 0;
+    QString type;     // its wire name, as stored
+    QString tableKey; // the row's own table
+    QString payload;  // as stored (JSON text)
+};
+std::optional<NextAtTable> selectNextOpenAt(PosDatabaseConnection &c, const QString &table, qint64 seq);
 // Deletes synced rows written before the cut-off time stamp, but none whose refusal the cashier
 // has still to be told of.
 void deleteSyncedBefore(PosDatabaseConnection &c, const QString &cutoff);

@@ -341,10 +341,11 @@ void PosDatabaseConnection::restoreDurability()
 
 std::exception_ptr PosDatabaseConnection::inSavepoint(const std::function<void()> &work)
 {
-    execPlain(QStringLiteral("SAVEPOINT part"));
+    // Kept prepared: a delivered change opens several savepoints in its commit.
+    exec(QStringLiteral("SAVEPOINT part"));
     try {
         work();
-        execPlain(QStringLiteral("RELEASE part"));
+        exec(QStringLiteral("RELEASE part"));
         return nullptr;
     } catch (...) {
         QSqlQuery undo(m_db);

@@ -597,7 +597,7 @@ QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
                 pass->claimed.append(nextId);
         }
         m_retries.forget(id);
-        context->reconciler.delivered(record, delivered.pendingTables);
+        context->reconciler.delivered(record, delivered.tableStillQueued);
         syncState.mark(scopeKey, PosSyncStatus::synced);
         markTable(PosSyncStatus::synced);
         syncState.finishMutation(id);
@@ -918,11 +918,11 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
     // Published on this thread in the order of the changes, before the pass learns how the run
     // ended (both are posted to this thread).
     QObject *uiThread = QCoreApplication::instance();
-    run.onDelivered = [context, uiThread, markSettled](PosMutationRecord r, std::optional<QSet<QString>> pendingTables) {
+    run.onDelivered = [context, uiThread, markSettled](PosMutationRecord r, std::optional<bool> tableStillQueued) {
         QMetaObject::invokeMethod(
             uiThread,
-            [context, markSettled, r = std::move(r), pendingTables = std::move(pendingTables)] {
-                context->reconciler.delivered(r, pendingTables);
+            [context, markSettled, r = std::move(r), tableStillQueued] {
+                context->reconciler.delivered(r, tableStillQueued);
                 markSettled(r, PosSyncStatus::synced);
                 context->syncState.finishMutation(r.id());
             },
