@@ -58,6 +58,20 @@ bool hasOpenRowBefore(PosDatabaseConnection &c, const QString &id, const QSet<QS
 // connection's strays) rather than pending.
 bool claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays = false, std::optional<qint64> seq = std::nullopt,
            bool *takenOver = nullptr);
+// A row as a claim finds it, read before it is claimed (in the claim's transaction): its record
+// and its claimant.
+struct ClaimableRow
+{
+    PosMutationRecord record;
+    QString owner;
+};
+std::optional<ClaimableRow> selectClaimable(PosDatabaseConnection &c, const QString &id);
+// Whether this connection may claim the row as claim() would (`seq`, `takeOwnStrays` and
+// `takenOver` as there); nothing is written.
+bool mayClaim(PosDatabaseConnection &c, const ClaimableRow &row, bool takeOwnStrays, std::optional<qint64> seq, bool *takenOver);
+// Claims a row mayClaim allowed, as it was read (its version and claimant), with `payload` (the
+// mark its send is judged by) when given, in one statement. True when it was written.
+bool setClaimed(PosDatabaseConnection &c, const ClaimableRow &row, const std::optional<Json> &payload);
 // The payload of a claimed row (the mark its send is judged by).
 void setPayload(PosDatabaseConnection &c, const QString &id, const Json &payload);
 // The same, only while the version `seq` is claimed by this connection; false when it is not.
@@ -117,7 +131,7 @@ struct NextAtTable
     qint64 seq = 0;
     QString type;     // its wire name, as stored
     QString tableKey; // the row's own table
-    QString payload;  // as stored (JSON text)
+    QString payload;  // as stored (JSON text); only a settlement's is read
 };
 std::optional<NextAtTable> selectNextOpenAt(PosDatabaseConnection &c, const QString &table, qint64 seq);
 // Deletes synced rows written before the cut-off time stamp, but none whose refusal the cashier

@@ -70,32 +70,43 @@ namespace {
 // A claimed change carries, written with its claim, what its send is judged against should it go
 // unanswered (PosUnansweredChange::claimedPayload): the server's order of its table as this
 // terminal holds it, `known` when the caller has it at hand (the copy a commit just wrote, or
-// read before a patch), else read now. `row` becomes the row as it is then.
-void queueStoreMarkClaimed(PosDatabaseConnection &c, PosMutationRecord &row, bool takenOver, bool readsFirst,
-                           const std::optional<PosLocalDatabase::SnapshotChange> &known = std::nullopt)
+// read before a patch), else read now. Gives the payload with that mark; none when it stays as
+// it is.
+std::optional<Json> queueStoreClaimedPayload(PosDatabaseConnection &c, const PosMutationRecord &row, bool takenOver, bool readsFirst,
+                                             const std::optional<PosLocalDatabase::SnapshotChange> &known)
 {
-    const std::optional<Json> payload = PosUnansweredChange::claimedPayload(row.type(), row.payload(), takenOver, readsFirst, [&] {
-        std::optional<Json> order;
+    return PosUnansweredChange::claimedPayload(row.type(), row.payload(), takenOver, readsFirst, [&] {
+        static const std::optional<Json> none;
+        std::optional<Json> stored;
+        const std::optional<Json> *order = &stored;
         bool read = true;
         if (known && known->tableKey == row.table()) {
-            order = known->order;
+            order = &known->order;
         } else {
             try {
-                order = PosLocalDatabase::readSnapshotUnchecked(c, row.table());
+                stored = PosLocalDatabase::readSnapshotUnchecked(c, row.table());
             } catch (const std::exception &e) {
                 read = false;
                 qWarning() << "MutationQueueStore: the snapshot of table" << row.table() << "was not read:" << e.what();
             }
         }
-        if (!PosUnansweredChange::isServerOrder(order))
-            order.reset();
+        if (!PosUnansweredChange::isServerOrder(*order))
+            order = &none;
         try {
-            return PosUnansweredChange::basis(row.type(), row.payload(), order, read);
+            return PosUnansweredChange::basis(row.type(), row.payload(), *order, read);
         } catch (const PosJsonTypeError &) {
             // A copy the id and quantity rules refuse stands for no copy.
             return PosUnansweredChange::basis(row.type(), row.payload(), std::nullopt, read);
         }
     });
+}
+
+// The mark of a row just claimed (queueStoreClaimedPayload), written; `row` becomes the row as it
+// is then.
+void queueStoreMarkClaimed(PosDatabaseConnection &c, PosMutationRecord &row, bool takenOver, bool readsFirst,
+                           const std::optional<PosLocalDatabase::SnapshotChange> &known = std::nullopt)
+{
+    const std::optional<Json> payload = queueStoreClaimedPayload(c, row, takenOver, readsFirst, known);
     if (!payload)
         return;
     MutationQueueSql::setPayload(c, row.id(), *payload);
@@ -104,19 +115,30 @@ void queueStoreMarkClaimed(PosDatabaseConnection &c, PosMutationRecord &row, boo
     row = row.copyWith(changes);
 }
 
-// The claim of one row and its mark (queueStoreMarkClaimed), in the caller's transaction; the row
-// as it is afterwards. `readsFirst`: the claimant is a replay, which reads a table it holds no
-// server copy of before it sends.
+// The claim of one row with its mark, in the caller's transaction and in one write: the row is
+// read first, so that the mark goes with the claim; the row as it is afterwards. `readsFirst`:
+// the claimant is a replay, which reads a table it holds no server copy of before it sends.
 MutationQueueStore::Claim queueStoreClaim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays, std::optional<qint64> seq,
                                           bool readsFirst, const std::optional<PosLocalDatabase::SnapshotChange> &known = std::nullopt)
 {
     MutationQueueStore::Claim one;
     one.id = id;
+    const std::optional<MutationQueueSql::ClaimableRow> found = MutationQueueSql::selectClaimable(c, id);
+    if (!found)
+        return one;
+    one.row = found->record;
     bool takenOver = false;
-    one.claimed = MutationQueueSql::claim(c, id, takeOwnStrays, seq, &takenOver);
-    one.row = MutationQueueSql::select(c, id);
-    if (one.claimed && one.row)
-        queueStoreMarkClaimed(c, *one.row, takenOver, readsFirst, known);
+    if (!MutationQueueSql::mayClaim(c, *found, takeOwnStrays, seq, &takenOver))
+        return one;
+    std::optional<Json> payload = queueStoreClaimedPayload(c, found->record, takenOver, readsFirst, known);
+    if (!MutationQueueSql::setClaimed(c, *found, payload))
+        return one;
+    PosMutationRecord::Changes changes;
+    changes.status = PosMutationStatus(PosMutationStatus::syncing);
+    if (payload)
+        changes.payload = std::move(*payload);
+    one.claimed = true;
+    one.row = found->record.copyWith(changes);
     return one;
 }
 
