@@ -280,7 +280,7 @@ int PosDatabaseConnection::exec(const QString &sql, const QVariantList &values)
     return changed;
 }
 
-QList<QVariantMap> PosDatabaseConnection::select(const QString &sql, const QVariantList &values)
+QSqlQuery &PosDatabaseConnection::query(const QString &sql, const QVariantList &values)
 {
     QSqlQuery &q = prepared(sql);
     for (int i = 0; i < values.size(); ++i)
@@ -290,6 +290,12 @@ QList<QVariantMap> PosDatabaseConnection::select(const QString &sql, const QVari
         q.finish();
         throwSqlError(error);
     }
+    return q;
+}
+
+QList<QVariantMap> PosDatabaseConnection::select(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery &q = query(sql, values);
     // The names once per query, not once per row.
     const QSqlRecord columns = q.record();
     QStringList names;
@@ -310,14 +316,7 @@ QList<QVariantMap> PosDatabaseConnection::select(const QString &sql, const QVari
 
 QList<QVariantList> PosDatabaseConnection::selectValues(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery &q = prepared(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        q.finish();
-        throwSqlError(error);
-    }
+    QSqlQuery &q = query(sql, values);
     const int columns = q.record().count();
     QList<QVariantList> rows;
     while (q.next()) {

@@ -102,6 +102,8 @@ public:
 
 private:
     QSqlQuery &prepared(const QString &sql);
+    // The prepared statement with the values bound, run; it throws when the run fails.
+    QSqlQuery &query(const QString &sql, const QVariantList &values);
     void begin(Durability durability);
     void commit();
     void rollback();
