@@ -112,7 +112,35 @@ QCoro::Task<void> benchInterleaved(BenchBareCommitter *bare, int count, int befo
     }
 }
 
+QCoro::Task<void> benchPasses(BenchBareCommitter *bare, BenchBareCommitter *events, ConnectivityProbe *probe, int count,
+                              int passSize, const std::function<QCoro::Task<void>(int)> *send)
+{
+    for (int i = 0; i < count; ++i) {
+        const bool firstOfPass = i % passSize == 0;
+        const bool lastOfPass = i % passSize == passSize - 1 || i == count - 1;
+        if (firstOfPass) {
+            co_await probe->isOnline(true);
+            events->commit();
+        }
+        co_await (*send)(i);
+        bare->commit();
+        if (lastOfPass)
+            events->commit();
+    }
+}
+
 } // namespace
+
+double OfflineBenchRig::passFloorMs(int count, int passSize, const std::function<QCoro::Task<void>(int)> &send)
+{
+    BenchBareCommitter bare(dir.path(), true);
+    BenchBareCommitter events(dir.path(), false);
+    const std::shared_ptr<ConnectivityProbe> probe = offline->makeProbe();
+    QElapsedTimer timer;
+    timer.start();
+    QCoro::waitFor(benchPasses(&bare, &events, probe.get(), count, passSize, &send));
+    return timer.nsecsElapsed() / 1e6;
+}
 
 double OfflineBenchRig::bareCommitMs(bool fullSync, int commits)
 {

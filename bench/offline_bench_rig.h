@@ -48,6 +48,11 @@ public:
     // in one loop on the same folder; milliseconds for all of them. A disk sync costs more when
     // commits are spaced between sends than back to back, so this floor is the fairer one.
     double interleavedFloorMs(int count, int commitsBefore, int commitsAfter, const std::function<QCoro::Task<void>(int)> &send);
+    // That floor (one send, then one synced commit) with each pass's own work added: for every
+    // `passSize` changes one forced probe of the rig's probe address before the first send and two
+    // event rows (a bare commit each, without the full sync, as the event log writes them), one
+    // before the pass's first send and one after its last commit; milliseconds for all of them.
+    double passFloorMs(int count, int passSize, const std::function<QCoro::Task<void>(int)> &send);
     // Prints the cost per change that `measure` gives with 10, 1,000 and 10,000 changes pending,
     // and gives the ratio of the last to the first.
     static double backlogSeries(const std::function<double(int backlog)> &measure);

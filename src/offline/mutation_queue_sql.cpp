@@ -176,6 +176,67 @@ const QString kPayloadOffClaim = QStringLiteral(
 
 } // namespace
 
+namespace {
+
+// Whether a row that is not pending may be claimed all the same: a syncing row of this connection
+// that it could not put back (with `takeOwnStrays`), or one of a claimant that is gone.
+bool queueMayTakeOver(PosDatabaseConnection &c, const QString &status, const QString &owner, bool takeOwnStrays, bool *takenOver)
+{
+    if (status != QLatin1String("syncing"))
+        return false;
+    if (takeOwnStrays && owner == c.ownerId()) {
+        if (takenOver)
+            *takenOver = true;
+        return true;
+    }
+    // Syncing for a claimant that is gone (a process that ended while sending, or a row claimed
+    // before owners were recorded): it is free again. A live claimant, ourselves included, keeps it.
+    if (c.isOwnerAlive(owner))
+        return false;
+    if (takenOver)
+        *takenOver = true;
+    return true;
+}
+
+} // namespace
+
+std::optional<MutationQueueSql::ClaimableRow> MutationQueueSql::selectClaimable(PosDatabaseConnection &c, const QString &id)
+{
+    const QList<QVariantMap> rows =
+        c.select(QStringLiteral("SELECT ") + kQueueRowColumns + QStringLiteral(", owner FROM mutation_queue WHERE id = ? LIMIT 1"), {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return ClaimableRow{PosMutationRecord::fromRow(rows.first()), rows.first().value(QStringLiteral("owner")).toString()};
+}
+
+bool MutationQueueSql::mayClaim(PosDatabaseConnection &c, const ClaimableRow &row, bool takeOwnStrays, std::optional<qint64> seq,
+                                bool *takenOver)
+{
+    if (takenOver)
+        *takenOver = false;
+    if (seq && row.record.queueSeq() != *seq)
+        return false;
+    if (row.record.status() == PosMutationStatus::pending)
+        return true;
+    return queueMayTakeOver(c, row.record.status().wireName(), row.owner, takeOwnStrays, takenOver);
+}
+
+bool MutationQueueSql::setClaimed(PosDatabaseConnection &c, const ClaimableRow &row, const std::optional<Json> &payload)
+{
+    // Guarded by what was read: within the claim's transaction nothing else writes the row, so
+    // this is the row mayClaim looked at.
+    QString sql = QStringLiteral("UPDATE mutation_queue SET status = 'syncing', owner = ?");
+    QVariantList values{c.ownerId()};
+    if (payload) {
+        sql += QStringLiteral(", payload = ?");
+        values << QString::fromStdString(payload->dump());
+    }
+    sql += QStringLiteral(" WHERE id = ? AND seq = ? AND status = ? AND owner IS ?");
+    values << row.record.id() << row.record.queueSeq() << row.record.status().wireName()
+           << (row.owner.isNull() ? queueNullText() : QVariant(row.owner));
+    return c.exec(sql, values) == 1;
+}
+
 bool MutationQueueSql::claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays, std::optional<qint64> seq,
                              bool *takenOver)
 {
@@ -198,15 +259,10 @@ bool MutationQueueSql::claim(PosDatabaseConnection &c, const QString &id, bool t
     if (seq && rows.first().value(QStringLiteral("seq")).toLongLong() != *seq)
         return false;
     const QVariant owner = rows.first().value(QStringLiteral("owner"));
-    if (takeOwnStrays && owner.toString() == me) {
-        if (takenOver)
-            *takenOver = true;
-        return true;
-    }
-    // Syncing for a claimant that is gone (a process that ended while sending, or a row claimed
-    // before owners were recorded): it is free again. A live claimant, ourselves included, keeps it.
-    if (c.isOwnerAlive(owner.toString()))
+    if (!queueMayTakeOver(c, QStringLiteral("syncing"), owner.toString(), takeOwnStrays, takenOver))
         return false;
+    if (owner.toString() == me)
+        return true; // a stray of ours: claimed already
     const bool takenFromGone = c.exec(QStringLiteral("UPDATE mutation_queue SET owner = ? WHERE id = ? AND status = 'syncing' AND owner IS ?"),
                                       {me, id, owner})
         == 1;
@@ -311,20 +367,21 @@ QList<MutationQueueSql::OpenHead> MutationQueueSql::selectSendable(PosDatabaseCo
     QHash<QString, bool> ownerAlive;
     qint64 after = std::numeric_limits<qint64>::min();
     while (sendable.size() < limit) {
-        const QList<QVariantMap> rows = c.select(sql, {after, page});
-        for (const QVariantMap &row : rows) {
-            after = row.value(QStringLiteral("seq")).toLongLong();
+        // By position: id, status, owner, table_key, linked_table, seq.
+        const QList<QVariantList> rows = c.selectValues(sql, {after, page});
+        for (const QVariantList &row : rows) {
+            after = row.at(5).toLongLong();
             OpenHead head;
-            head.id = row.value(QStringLiteral("id")).toString();
+            head.id = row.at(0).toString();
             head.seq = after;
-            for (const char *column : {"table_key", "linked_table"}) {
-                const QString table = row.value(QLatin1String(column)).toString();
+            for (int column : {3, 4}) {
+                const QString table = row.at(column).toString();
                 if (!table.isEmpty())
                     head.tables.insert(table);
             }
             bool taken = busy.contains(head.id);
-            const QString owner = row.value(QStringLiteral("owner")).toString();
-            if (!taken && row.value(QStringLiteral("status")).toString() == QLatin1String("syncing") && owner != me) {
+            const QString owner = row.at(2).toString();
+            if (!taken && row.at(1).toString() == QLatin1String("syncing") && owner != me) {
                 auto alive = ownerAlive.find(owner);
                 if (alive == ownerAlive.end())
                     alive = ownerAlive.insert(owner, c.isOwnerAlive(owner));
@@ -366,6 +423,41 @@ QSet<QString> MutationQueueSql::selectOpenTables(PosDatabaseConnection &c)
     for (const QVariantMap &row : c.select(sql))
         tables.insert(row.value(QStringLiteral("key")).toString());
     return tables;
+}
+
+bool MutationQueueSql::hasOpenRowsAtTableOf(PosDatabaseConnection &c, const QString &id)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM mutation_queue INDEXED BY idx_mutation_queue_open_table WHERE table_key = "
+        "(SELECT table_key FROM mutation_queue WHERE id = ?) AND " POS_QUEUE_OPEN ") AS open");
+    const QList<QVariantMap> rows = c.select(sql, {id});
+    return !rows.isEmpty() && rows.first().value(QStringLiteral("open")).toBool();
+}
+
+std::optional<MutationQueueSql::NextAtTable> MutationQueueSql::selectNextOpenAt(PosDatabaseConnection &c, const QString &table,
+                                                                                qint64 seq)
+{
+    // One index step on each side of a table: its own rows and the transfers into it.
+    static const QString sql = QStringLiteral(
+        "SELECT id, seq, type, table_key, CASE WHEN type = 'settle_order' THEN payload END AS payload FROM mutation_queue "
+        "WHERE seq = (SELECT MIN(s) FROM ("
+        "SELECT MIN(seq) AS s FROM mutation_queue INDEXED BY idx_mutation_queue_open_table WHERE table_key = ? AND " POS_QUEUE_OPEN
+        " AND seq > ?"
+        " UNION ALL SELECT MIN(seq) FROM mutation_queue INDEXED BY idx_mutation_queue_open_linked WHERE linked_table = ? AND "
+        POS_QUEUE_OPEN " AND linked_table IS NOT NULL AND seq > ?)) LIMIT 1");
+    if (table.isEmpty())
+        return std::nullopt;
+    const QList<QVariantMap> rows = c.select(sql, {table, seq, table, seq});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariantMap &row = rows.first();
+    NextAtTable next;
+    next.id = row.value(QStringLiteral("id")).toString();
+    next.seq = row.value(QStringLiteral("seq")).toLongLong();
+    next.type = row.value(QStringLiteral("type")).toString();
+    next.tableKey = row.value(QStringLiteral("table_key")).toString();
+    next.payload = row.value(QStringLiteral("payload")).toString();
+    return next;
 }
 
 void MutationQueueSql::deleteSyncedBefore(PosDatabaseConnection &c, const QString &cutoff)

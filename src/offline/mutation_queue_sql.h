@@ -58,6 +58,20 @@ bool hasOpenRowBefore(PosDatabaseConnection &c, const QString &id, const QSet<QS
 // connection's strays) rather than pending.
 bool claim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays = false, std::optional<qint64> seq = std::nullopt,
            bool *takenOver = nullptr);
+// A row as a claim finds it, read before it is claimed (in the claim's transaction): its record
+// and its claimant.
+struct ClaimableRow
+{
+    PosMutationRecord record;
+    QString owner;
+};
+std::optional<ClaimableRow> selectClaimable(PosDatabaseConnection &c, const QString &id);
+// Whether this connection may claim the row as claim() would (`seq`, `takeOwnStrays` and
+// `takenOver` as there); nothing is written.
+bool mayClaim(PosDatabaseConnection &c, const ClaimableRow &row, bool takeOwnStrays, std::optional<qint64> seq, bool *takenOver);
+// Claims a row mayClaim allowed, as it was read (its version and claimant), with `payload` (the
+// mark its send is judged by) when given, in one statement. True when it was written.
+bool setClaimed(PosDatabaseConnection &c, const ClaimableRow &row, const std::optional<Json> &payload);
 // The payload of a claimed row (the mark its send is judged by).
 void setPayload(PosDatabaseConnection &c, const QString &id, const Json &payload);
 // The same, only while the version `seq` is claimed by this connection; false when it is not.
@@ -107,6 +121,19 @@ struct OpenHead
 QList<OpenHead> selectSendable(PosDatabaseConnection &c, int limit, const QSet<QString> &busy, const QSet<QString> &waiting = {});
 // The tables of the pending and syncing rows, one index step per table.
 QSet<QString> selectOpenTables(PosDatabaseConnection &c);
+// Whether a pending or syncing row belongs to the table of the row `id` (one index step).
+bool hasOpenRowsAtTableOf(PosDatabaseConnection &c, const QString &id);
+// The first pending or syncing row after `seq` that touches `table` (its own or a transfer's
+// other table): what comes next at that table. None when nothing does.
+struct NextAtTable
+{
+    QString id;
+    qint64 seq = 0;
+    QString type;     // its wire name, as stored
+    QString tableKey; // the row's own table
+    QString payload;  // as stored (JSON text); only a settlement's is read
+};
+std::optional<NextAtTable> selectNextOpenAt(PosDatabaseConnection &c, const QString &table, qint64 seq);
 // Deletes synced rows written before the cut-off time stamp, but none whose refusal the cashier
 // has still to be told of.
 void deleteSyncedBefore(PosDatabaseConnection &c, const QString &cutoff);

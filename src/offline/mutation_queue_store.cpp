@@ -70,32 +70,43 @@ namespace {
 // A claimed change carries, written with its claim, what its send is judged against should it go
 // unanswered (PosUnansweredChange::claimedPayload): the server's order of its table as this
 // terminal holds it, `known` when the caller has it at hand (the copy a commit just wrote, or
-// read before a patch), else read now. `row` becomes the row as it is then.
-void queueStoreMarkClaimed(PosDatabaseConnection &c, PosMutationRecord &row, bool takenOver, bool readsFirst,
-                           const std::optional<PosLocalDatabase::SnapshotChange> &known = std::nullopt)
+// read before a patch), else read now. Gives the payload with that mark; none when it stays as
+// it is.
+std::optional<Json> queueStoreClaimedPayload(PosDatabaseConnection &c, const PosMutationRecord &row, bool takenOver, bool readsFirst,
+                                             const std::optional<PosLocalDatabase::SnapshotChange> &known)
 {
-    const std::optional<Json> payload = PosUnansweredChange::claimedPayload(row.type(), row.payload(), takenOver, readsFirst, [&] {
-        std::optional<Json> order;
+    return PosUnansweredChange::claimedPayload(row.type(), row.payload(), takenOver, readsFirst, [&] {
+        static const std::optional<Json> none;
+        std::optional<Json> stored;
+        const std::optional<Json> *order = &stored;
         bool read = true;
         if (known && known->tableKey == row.table()) {
-            order = known->order;
+            order = &known->order;
         } else {
             try {
-                order = PosLocalDatabase::readSnapshotUnchecked(c, row.table());
+                stored = PosLocalDatabase::readSnapshotUnchecked(c, row.table());
             } catch (const std::exception &e) {
                 read = false;
                 qWarning() << "MutationQueueStore: the snapshot of table" << row.table() << "was not read:" << e.what();
             }
         }
-        if (!PosUnansweredChange::isServerOrder(order))
-            order.reset();
+        if (!PosUnansweredChange::isServerOrder(*order))
+            order = &none;
         try {
-            return PosUnansweredChange::basis(row.type(), row.payload(), order, read);
+            return PosUnansweredChange::basis(row.type(), row.payload(), *order, read);
         } catch (const PosJsonTypeError &) {
             // A copy the id and quantity rules refuse stands for no copy.
             return PosUnansweredChange::basis(row.type(), row.payload(), std::nullopt, read);
         }
     });
+}
+
+// The mark of a row just claimed (queueStoreClaimedPayload), written; `row` becomes the row as it
+// is then.
+void queueStoreMarkClaimed(PosDatabaseConnection &c, PosMutationRecord &row, bool takenOver, bool readsFirst,
+                           const std::optional<PosLocalDatabase::SnapshotChange> &known = std::nullopt)
+{
+    const std::optional<Json> payload = queueStoreClaimedPayload(c, row, takenOver, readsFirst, known);
     if (!payload)
         return;
     MutationQueueSql::setPayload(c, row.id(), *payload);
@@ -104,19 +115,30 @@ void queueStoreMarkClaimed(PosDatabaseConnection &c, PosMutationRecord &row, boo
     row = row.copyWith(changes);
 }
 
-// The claim of one row and its mark (queueStoreMarkClaimed), in the caller's transaction; the row
-// as it is afterwards. `readsFirst`: the claimant is a replay, which reads a table it holds no
-// server copy of before it sends.
+// The claim of one row with its mark, in the caller's transaction and in one write: the row is
+// read first, so that the mark goes with the claim; the row as it is afterwards. `readsFirst`:
+// the claimant is a replay, which reads a table it holds no server copy of before it sends.
 MutationQueueStore::Claim queueStoreClaim(PosDatabaseConnection &c, const QString &id, bool takeOwnStrays, std::optional<qint64> seq,
                                           bool readsFirst, const std::optional<PosLocalDatabase::SnapshotChange> &known = std::nullopt)
 {
     MutationQueueStore::Claim one;
     one.id = id;
+    const std::optional<MutationQueueSql::ClaimableRow> found = MutationQueueSql::selectClaimable(c, id);
+    if (!found)
+        return one;
+    one.row = found->record;
     bool takenOver = false;
-    one.claimed = MutationQueueSql::claim(c, id, takeOwnStrays, seq, &takenOver);
-    one.row = MutationQueueSql::select(c, id);
-    if (one.claimed && one.row)
-        queueStoreMarkClaimed(c, *one.row, takenOver, readsFirst, known);
+    if (!MutationQueueSql::mayClaim(c, *found, takeOwnStrays, seq, &takenOver))
+        return one;
+    std::optional<Json> payload = queueStoreClaimedPayload(c, found->record, takenOver, readsFirst, known);
+    if (!MutationQueueSql::setClaimed(c, *found, payload))
+        return one;
+    PosMutationRecord::Changes changes;
+    changes.status = PosMutationStatus(PosMutationStatus::syncing);
+    if (payload)
+        changes.payload = std::move(*payload);
+    one.claimed = true;
+    one.row = found->record.copyWith(changes);
     return one;
 }
 
@@ -151,7 +173,7 @@ QCoro::Task<MutationQueueStore::Written> MutationQueueStore::write(PosMutationRe
 QCoro::Task<bool> MutationQueueStore::claim(QString id)
 {
     return m_db.run<bool>([id](PosDatabaseConnection &c) {
-        return c.inTransaction([&] { return queueStoreClaim(c, id, false, std::nullopt, false).claimed; }, PosDatabaseConnection::Durability::normal);
+        return c.inTransaction([&] { return queueStoreClaim(c, id, false, std::nullopt, false).claimed; });
     });
 }
 
@@ -173,8 +195,7 @@ QCoro::Task<QList<MutationQueueStore::Claim>> MutationQueueStore::claimBatch(QSt
                 for (const QString &id : ids)
                     claims.append(queueStoreClaim(c, id, true, std::nullopt, true));
                 return claims;
-            },
-            PosDatabaseConnection::Durability::normal);
+            });
     });
 }
 
@@ -185,9 +206,7 @@ QCoro::Task<MutationQueueStore::Claim> MutationQueueStore::claimSeen(QString id,
 
 MutationQueueStore::Claim MutationQueueStore::claimSeenOn(PosDatabaseConnection &c, const QString &id, qint64 seq)
 {
-    return c.inTransaction(
-        [&] { return queueStoreClaim(c, id, true, seq, true); },
-        PosDatabaseConnection::Durability::normal);
+    return c.inTransaction([&] { return queueStoreClaim(c, id, true, seq, true); });
 }
 
 void MutationQueueStore::keepBasisOn(PosDatabaseConnection &c, const Sent &row, const Json &payload)
@@ -196,8 +215,7 @@ void MutationQueueStore::keepBasisOn(PosDatabaseConnection &c, const Sent &row, 
         [&] {
             if (!MutationQueueSql::setClaimedPayload(c, row.id, row.seq, payload))
                 throw std::runtime_error("the change is no longer claimed here");
-        },
-        PosDatabaseConnection::Durability::normal);
+        });
 }
 
 QCoro::Task<void> MutationQueueStore::keepBasis(Sent row, Json payload)
@@ -255,11 +273,23 @@ QCoro::Task<void> MutationQueueStore::markSynced(Sent row, bool notify)
 
 namespace {
 
-// The commit of MutationQueueStore::markDelivered (with the claim of `next` when given).
-void queueStoreDeliver(PosDatabaseConnection &c, const MutationQueueStore::Sent &row,
-                       const std::optional<PosLocalDatabase::SnapshotChange> &change, const QString &now,
-                       MutationQueueStore::Delivered *next = nullptr, const QString &nextId = QString(), qint64 nextSeq = 0)
+// Whether the table of the row `id` still has pending or syncing rows; none when that read failed.
+std::optional<bool> queueStoreTableStillQueued(PosDatabaseConnection &c, const QString &id)
 {
+    try {
+        return MutationQueueSql::hasOpenRowsAtTableOf(c, id);
+    } catch (const std::exception &e) {
+        qWarning() << "MutationQueueStore: reading whether table of" << id << "has changes queued failed:" << e.what();
+        return std::nullopt;
+    }
+}
+
+// The commit of MutationQueueStore::markDelivered (with the claim of `next` when given).
+MutationQueueStore::Delivered queueStoreDeliver(PosDatabaseConnection &c, const MutationQueueStore::Sent &row,
+                                                const std::optional<PosLocalDatabase::SnapshotChange> &change, const QString &now,
+                                                const QString &nextId = QString(), qint64 nextSeq = 0)
+{
+    MutationQueueStore::Delivered next;
     c.inTransaction([&] {
         MutationQueueSql::setStatus(c, row.id, PosMutationStatus::synced, false, std::nullopt, row.seq);
         // The server's answer to the version sent is its state, whether or not a newer version
@@ -268,50 +298,42 @@ void queueStoreDeliver(PosDatabaseConnection &c, const MutationQueueStore::Sent 
             PosLocalDatabase::writeSnapshot(c, *change, now);
             PosSettlementOrder::bindAfter(c, row.id, row.seq, *change);
         }
-        if (next && !nextId.isEmpty()) {
+        if (!nextId.isEmpty()) {
             // A failing claim or read undoes only itself: the mark above stands.
             const std::exception_ptr failed = c.inSavepoint([&] {
                 // The copy just written serves as the basis of a next change of the same table.
                 const MutationQueueStore::Claim claim = queueStoreClaim(c, nextId, true, nextSeq, true, change);
-                next->nextClaimed = claim.claimed;
-                next->next = claim.row;
+                next.nextClaimed = claim.claimed;
+                next.next = claim.row;
             });
-            next->nextRead = !failed;
+            next.nextRead = !failed;
             if (failed) {
-                next->nextClaimed = false;
-                next->next.reset();
+                next.nextClaimed = false;
+                next.next.reset();
                 qWarning() << "MutationQueueStore: claiming the next row failed";
             }
         }
+        // Read in the commit: a read transaction of its own would take the lock once more for
+        // every change.
+        next.tableStillQueued = queueStoreTableStillQueued(c, row.id);
     });
-}
-
-// The tables with pending or syncing rows; none when that read failed.
-std::optional<QSet<QString>> queueStorePendingTables(PosDatabaseConnection &c)
-{
-    try {
-        return MutationQueueSql::selectOpenTables(c);
-    } catch (const std::exception &e) {
-        qWarning() << "MutationQueueStore: reading the pending tables failed:" << e.what();
-        return std::nullopt;
-    }
+    return next;
 }
 
 } // namespace
 
-QCoro::Task<std::optional<QSet<QString>>> MutationQueueStore::markDelivered(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
-                                                                            bool notify)
+QCoro::Task<std::optional<bool>> MutationQueueStore::markDelivered(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
+                                                                   bool notify)
 {
     PosSyncEvents &events = m_events;
-    std::function<std::optional<QSet<QString>>(PosDatabaseConnection &)> job =
-        [row, change = std::move(snapshot), now = m_db.nowText()](PosDatabaseConnection &c) {
-            queueStoreDeliver(c, row, change, now);
-            return queueStorePendingTables(c);
-        };
-    std::optional<QSet<QString>> pending = co_await m_db.run<std::optional<QSet<QString>>>(std::move(job));
+    std::function<std::optional<bool>(PosDatabaseConnection &)> job = [row, change = std::move(snapshot),
+                                                                       now = m_db.nowText()](PosDatabaseConnection &c) {
+        return queueStoreDeliver(c, row, change, now).tableStillQueued;
+    };
+    const std::optional<bool> stillQueued = co_await m_db.run<std::optional<bool>>(std::move(job));
     if (notify)
         events.notifyQueueChanged();
-    co_return pending;
+    co_return stillQueued;
 }
 
 QCoro::Task<MutationQueueStore::Delivered> MutationQueueStore::markDeliveredAndClaim(Sent row,
@@ -326,19 +348,9 @@ QCoro::Task<MutationQueueStore::Delivered> MutationQueueStore::markDeliveredAndC
 
 MutationQueueStore::Delivered MutationQueueStore::deliverAndClaimOn(PosDatabaseConnection &c, const Sent &row,
                                                                     const std::optional<PosLocalDatabase::SnapshotChange> &snapshot,
-                                                                    const QString &now, const QString &nextId, qint64 nextSeq,
-                                                                    bool readPendingTables)
+                                                                    const QString &now, const QString &nextId, qint64 nextSeq)
 {
-    Delivered delivered;
-    queueStoreDeliver(c, row, snapshot, now, &delivered, nextId, nextSeq);
-    if (readPendingTables)
-        delivered.pendingTables = queueStorePendingTables(c);
-    return delivered;
-}
-
-std::optional<QSet<QString>> MutationQueueStore::pendingTablesOn(PosDatabaseConnection &c)
-{
-    return queueStorePendingTables(c);
+    return queueStoreDeliver(c, row, snapshot, now, nextId, nextSeq);
 }
 
 QCoro::Task<void> MutationQueueStore::markFailed(QString id, QString error, bool notify, bool toldAlready)

@@ -19,11 +19,12 @@ class PosSyncEvents;
 // reach the caller.
 //
 // Which commits reach the disk before they return: writing a change (the cashier is told it is
-// saved), marking it synced with the snapshot of its answer (else a power cut would send again a
-// change the server holds) and recording a failure (the attempt count bounds the resends, and a
-// refused change is never sent again). A claim, and putting back a claimed row that was not
-// sent, only has to hold while its process lives; after a power cut nobody holds it anyway, so
-// those commits skip the full sync.
+// saved), claiming it and keeping the basis its sender read (the mark a send is judged by after a
+// power cut: without it the change would go again blind), marking it synced with the snapshot of
+// its answer (else a power cut would send again a change the server holds) and recording a
+// failure (the attempt count bounds the resends, and a refused change is never sent again).
+// Putting back a claimed row that was not sent only has to hold while its process lives: lost
+// with the power, it is a row of a sender that is gone, judged before it goes again.
 class MutationQueueStore
 {
 public:
@@ -140,33 +141,29 @@ public:
     QCoro::Task<void> markUncertain(Sent row, Json payload, QString note, std::optional<PosLocalDatabase::SnapshotChange> snapshot);
     // The server holds the change: in one commit the row is marked synced and the table's
     // snapshot written or deleted (a failing snapshot write is logged and leaves the mark). Gives
-    // the tables with pending or syncing rows afterwards; none when that read failed (the change
-    // is stored all the same).
-    QCoro::Task<std::optional<QSet<QString>>> markDelivered(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
-                                                            bool notify = false);
+    // whether the change's table still has pending or syncing rows, read in that commit (the only
+    // pending state a delivery changes); none when that read failed (the change is stored all the
+    // same).
+    QCoro::Task<std::optional<bool>> markDelivered(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot,
+                                                   bool notify = false);
     // markDelivered, and in the same commit the claim of the row `nextId` (as claimSeen claims
     // version `nextSeq`), read as it is then: the next row a pass sends, without a commit of its
     // own. The caller holds `nextId` in the in-flight set before this is called, so that every
-    // write of that row queued before the hold is seen. The pending tables are read in the same
-    // job, after the commit: a job of their own would wake the database thread and the caller
-    // once more for every change.
+    // write of that row queued before the hold is seen.
     struct Delivered
     {
         bool nextRead = false; // false when the claim or read failed: the caller claims it itself
         bool nextClaimed = false;
         std::optional<PosMutationRecord> next;
-        std::optional<QSet<QString>> pendingTables; // none when that read failed
+        std::optional<bool> tableStillQueued; // as markDelivered gives it
     };
     QCoro::Task<Delivered> markDeliveredAndClaim(Sent row, std::optional<PosLocalDatabase::SnapshotChange> snapshot, QString nextId,
                                                  qint64 nextSeq);
     // The job of markDeliveredAndClaim, for work already on the database thread (`now` is the
-    // time text of the mark). Without `readPendingTables` the caller reads them itself
-    // (pendingTablesOn), later in the same run of work.
+    // time text of the mark).
     static Delivered deliverAndClaimOn(PosDatabaseConnection &c, const Sent &row,
                                        const std::optional<PosLocalDatabase::SnapshotChange> &snapshot, const QString &now,
-                                       const QString &nextId, qint64 nextSeq, bool readPendingTables = true);
-    // The tables with pending or syncing rows, on the database thread; none when the read failed.
-    static std::optional<QSet<QString>> pendingTablesOn(PosDatabaseConnection &c);
+                                       const QString &nextId, qint64 nextSeq);
     // Status "failed", retry count + 1, the error stored: the change is never sent again. Its
     // refusal is kept for the cashier (loadRefusals) unless `toldAlready`: its sender showed the
     // refusal on the spot.

@@ -257,6 +257,8 @@ QSqlQuery &PosDatabaseConnection::prepared(const QString &sql)
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
         auto q = std::make_shared<QSqlQuery>(m_db);
+        // Rows are only ever read once, in order: no copy of them is kept for going back.
+        q->setForwardOnly(true);
         if (!q->prepare(sql))
             throwSqlError(q->lastError());
         it = m_statements.insert(sql, q);
@@ -278,7 +280,7 @@ int PosDatabaseConnection::exec(const QString &sql, const QVariantList &values)
     return changed;
 }
 
-QList<QVariantMap> PosDatabaseConnection::select(const QString &sql, const QVariantList &values)
+QSqlQuery &PosDatabaseConnection::query(const QString &sql, const QVariantList &values)
 {
     QSqlQuery &q = prepared(sql);
     for (int i = 0; i < values.size(); ++i)
@@ -288,15 +290,43 @@ QList<QVariantMap> PosDatabaseConnection::select(const QString &sql, const QVari
         q.finish();
         throwSqlError(error);
     }
+    return q;
+}
+
+QList<QVariantMap> PosDatabaseConnection::select(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery &q = query(sql, values);
+    // The names once per query, not once per row.
+    const QSqlRecord columns = q.record();
+    QStringList names;
+    names.reserve(columns.count());
+    for (int i = 0; i < columns.count(); ++i)
+        names.append(columns.fieldName(i));
     QList<QVariantMap> rows;
     while (q.next()) {
-        const QSqlRecord record = q.record();
         QVariantMap row;
-        for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i), record.value(i));
-        rows.append(row);
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names.at(i), q.value(i));
+        rows.append(std::move(row));
     }
     // A statement left open would hold its read snapshot and keep the WAL from being checkpointed.
+    q.finish();
+    return rows;
+}
+
+QList<QVariantList> PosDatabaseConnection::selectValues(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery &q = query(sql, values);
+    const int columns = q.record().count();
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(q.value(i));
+        rows.append(std::move(row));
+    }
+    // As select(): no statement is left holding a read snapshot.
     q.finish();
     return rows;
 }
@@ -341,10 +371,11 @@ void PosDatabaseConnection::restoreDurability()
 
 std::exception_ptr PosDatabaseConnection::inSavepoint(const std::function<void()> &work)
 {
-    execPlain(QStringLiteral("SAVEPOINT part"));
+    // Kept prepared: a delivered change opens several savepoints in its commit.
+    exec(QStringLiteral("SAVEPOINT part"));
     try {
         work();
-        execPlain(QStringLiteral("RELEASE part"));
+        exec(QStringLiteral("RELEASE part"));
         return nullptr;
     } catch (...) {
         QSqlQuery undo(m_db);

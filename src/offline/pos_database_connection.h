@@ -61,6 +61,8 @@ public:
     int exec(const QString &sql, const QVariantList &values = {});
     // Runs a prepared query and gives its rows as column name -> value.
     QList<QVariantMap> select(const QString &sql, const QVariantList &values = {});
+    // The same, each row as its values in the query's column order (no names: for many rows).
+    QList<QVariantList> selectValues(const QString &sql, const QVariantList &values = {});
     // A statement that is not kept prepared (schema changes).
     void execPlain(const QString &sql);
 
@@ -100,6 +102,8 @@ public:
 
 private:
     QSqlQuery &prepared(const QString &sql);
+    // The prepared statement with the values bound, run; it throws when the run fails.
+    QSqlQuery &query(const QString &sql, const QVariantList &values);
     void begin(Durability durability);
     void commit();
     void rollback();

@@ -367,13 +367,36 @@ QCoro::Task<void> PosLocalDatabase::openAndImport(std::shared_ptr<const LegacyIm
     posRunDetached(localTrimAfterOpen(self), QStringLiteral("PosLocalDatabase: "));
 }
 
+namespace {
+
+// The copy of each table a change's answer last wrote on this thread, with its text: the claim of
+// the table's next change reads the copy for its basis, and finds the same text there unless
+// someone wrote it since. Only the same text gives the copy back, so a copy from any connection
+// or any earlier file never stands for another.
+struct LocalWrittenCopy
+{
+    QString text;
+    Json order;
+};
+
+QHash<QString, LocalWrittenCopy> &localWrittenCopies()
+{
+    thread_local QHash<QString, LocalWrittenCopy> copies;
+    return copies;
+}
+
+} // namespace
+
 void PosLocalDatabase::writeSnapshot(PosDatabaseConnection &c, const SnapshotChange &change, const QString &now)
 {
     const std::exception_ptr failed = c.inSavepoint([&] {
-        if (change.order)
-            c.exec(kSnapshotUpsert,
-                   {change.tableKey, QString::fromStdString(change.order->dump()), now});
-        else
+        if (change.order) {
+            const QString text = QString::fromStdString(change.order->dump());
+            c.exec(kSnapshotUpsert, {change.tableKey, text, now});
+            LocalWrittenCopy &written = localWrittenCopies()[change.tableKey];
+            written.text = text;
+            written.order = *change.order;
+        } else
             c.exec(QStringLiteral("DELETE FROM local_order_snapshots WHERE table_key = ?"), {change.tableKey});
         if (change.other)
             c.exec(kSnapshotUpsert, {change.other->first, QString::fromStdString(change.other->second.dump()), now});
@@ -397,6 +420,9 @@ std::optional<Json> PosLocalDatabase::readSnapshotUnchecked(PosDatabaseConnectio
         return std::nullopt;
     const QVariant value = rows.first().value(QStringLiteral("order_json"));
     const QString text = value.isNull() ? QStringLiteral("{}") : value.toString();
+    const auto written = localWrittenCopies().constFind(tableKey);
+    if (written != localWrittenCopies().constEnd() && written->text == text)
+        return written->order;
     Json order = PosJson::decode(text);
     if (!order.is_object())
         return std::nullopt;

@@ -21,10 +21,9 @@ QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &con
     const std::shared_ptr<PosApiClient> client = PosApiClient::fromThreadCopy(run.route.client, network);
     out.tokenSent = run.route.client.token && !run.route.client.token->isEmpty();
     qsizetype next = 0;
-    // What the pass is still to be told of the change marked last (its delivery, with the tables
-    // that have open rows then, and the send of the next one). The tables are read once the next
-    // request is on its way, while this thread would only wait for the answer: the reading is
-    // queued behind the start of the request.
+    // What the pass is still to be told of the change marked last (its delivery, and the send of
+    // the next one): told once the next request is on its way, while this thread would only wait
+    // for the answer, so that the telling is queued behind the start of the request.
     auto news = std::make_shared<std::function<void()>>();
     auto tellNews = [news] {
         if (!*news)
@@ -108,7 +107,7 @@ QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &con
         try {
             // Jobs ran while the request was out; one of them may have closed the file.
             connection.open();
-            delivered = MutationQueueStore::deliverAndClaimOn(connection, sent, snapshot, run.now, nextId, nextSeq, false);
+            delivered = MutationQueueStore::deliverAndClaimOn(connection, sent, snapshot, run.now, nextId, nextSeq);
         } catch (const std::exception &e) {
             qWarning().noquote() << QStringLiteral("PosSyncWorker: the mark of %1 was not written: %2").arg(record.id(), QString::fromUtf8(e.what()));
             out.stop = Stop::unsaved;
@@ -121,22 +120,22 @@ QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &con
         if (delivered.nextClaimed)
             out.claimed.append(nextId);
         if (nextId.isEmpty()) {
-            run.onDelivered(record, MutationQueueStore::pendingTablesOn(connection));
+            run.onDelivered(record, delivered.tableStillQueued);
             out.stop = Stop::chainEnd;
             co_return out;
         }
         ++next;
         const bool sendable = delivered.nextRead && delivered.nextClaimed && delivered.next && sendsAtOnce(*delivered.next);
         if (!sendable) {
-            run.onDelivered(record, MutationQueueStore::pendingTablesOn(connection));
+            run.onDelivered(record, delivered.tableStillQueued);
             out.stop = Stop::ahead;
             out.aheadId = nextId;
             out.ahead = std::move(delivered);
             co_return out;
         }
-        PosDatabaseConnection *c = &connection;
-        *news = [c, markedRow = record, nextRow = *delivered.next, onDelivered = run.onDelivered, onSending = run.onSending] {
-            onDelivered(markedRow, MutationQueueStore::pendingTablesOn(*c));
+        *news = [markedRow = record, stillQueued = delivered.tableStillQueued, nextRow = *delivered.next, onDelivered = run.onDelivered,
+                 onSending = run.onSending] {
+            onDelivered(markedRow, stillQueued);
             onSending(nextRow);
         };
         record = *delivered.next;

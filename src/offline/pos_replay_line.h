@@ -64,9 +64,10 @@ public:
         // Set by the pass's thread: no further change is sent.
         std::shared_ptr<std::atomic_bool> cancel;
         // Called on the database thread, in the order of the changes: after a change is delivered
-        // and marked (the record, the tables with open rows then; when a next change is sent, once
-        // its request has left), and as a change after the first is sent, before its answer is read.
-        std::function<void(PosMutationRecord, std::optional<QSet<QString>>)> onDelivered;
+        // and marked (the record, whether its table still had changes queued then; when a next
+        // change is sent, once its request has left), and as a change after the first is sent,
+        // before its answer is read.
+        std::function<void(PosMutationRecord, std::optional<bool>)> onDelivered;
         std::function<void(PosMutationRecord)> onSending;
     };
 

@@ -3,6 +3,7 @@
 #include "core/pos_json_decode.h"
 #include "core/pos_json_reader.h"
 #include "core/pos_json_type_error.h"
+#include "offline/mutation_queue_sql.h"
 #include "offline/pos_database_connection.h"
 #include "offline/pos_mutation_type.h"
 
@@ -32,21 +33,31 @@ std::optional<qint64> settlementOrderIdOf(const std::optional<Json> &order)
     return order ? settlementIdIn(*order, "id") : std::nullopt;
 }
 
-void settlementBindTable(PosDatabaseConnection &c, qint64 deliveredSeq, const QString &table, qint64 orderId)
+// A settlement that names no order pays the order of the change right before it at its table:
+// only the change next at the table is looked at, so a later party's settlement, behind an
+// addition that opens another order, is left for that addition to bind.
+void settlementBindNext(PosDatabaseConnection &c, qint64 deliveredSeq, const QString &table, qint64 orderId)
 {
-    if (table.isEmpty())
+    static const QString settle = PosMutationType(PosMutationType::settleOrder).wireName();
+    const std::optional<MutationQueueSql::NextAtTable> next = MutationQueueSql::selectNextOpenAt(c, table, deliveredSeq);
+    if (!next || next->type != settle || next->tableKey != table)
         return;
-    const QList<QVariantMap> rows = c.select(
-        QStringLiteral("SELECT id, payload, seq FROM mutation_queue WHERE table_key = ? AND type = ? "
-                       "AND status IN ('pending', 'syncing') AND seq > ?"),
-        {table, PosMutationType(PosMutationType::settleOrder).wireName(), deliveredSeq});
-    for (const QVariantMap &row : rows) {
-        Json payload = PosJson::decode(row.value(QStringLiteral("payload")).toString());
-        if (!PosSettlementOrder::namesNoOrder(payload))
-            continue;
-        payload["order_id"] = orderId;
+    Json payload = PosJson::decode(next->payload);
+    if (!PosSettlementOrder::namesNoOrder(payload))
+        return;
+    payload["order_id"] = orderId;
+    // A failing write undoes only itself: the delivery it rides with stands, and a settlement
+    // left unbound is set aside rather than sent.
+    const std::exception_ptr failed = c.inSavepoint([&] {
         c.exec(QStringLiteral("UPDATE mutation_queue SET payload = ? WHERE id = ? AND seq = ?"),
-               {QString::fromStdString(payload.dump()), row.value(QStringLiteral("id")), row.value(QStringLiteral("seq"))});
+               {QString::fromStdString(payload.dump()), next->id, next->seq});
+    });
+    if (!failed)
+        return;
+    try {
+        std::rethrow_exception(failed);
+    } catch (const std::exception &e) {
+        qWarning() << "PosSettlementOrder: binding the settlement" << next->id << "failed:" << e.what();
     }
 }
 
@@ -71,26 +82,23 @@ bool PosSettlementOrder::namesNoOrder(const Json &payload)
 void PosSettlementOrder::bindAfter(PosDatabaseConnection &c, const QString &deliveredId, qint64 deliveredSeq,
                                    const PosLocalDatabase::SnapshotChange &left)
 {
-    // A failing write undoes only itself: the delivery it rides with stands, and a settlement
-    // left unbound is set aside rather than sent.
-    const std::exception_ptr failed = c.inSavepoint([&] {
-        if (deliveredSeq <= 0) {
-            const QList<QVariantMap> own = c.select(QStringLiteral("SELECT seq FROM mutation_queue WHERE id = ?"), {deliveredId});
-            if (own.isEmpty())
-                return;
-            deliveredSeq = own.first().value(QStringLiteral("seq")).toLongLong();
-        }
-        if (const std::optional<qint64> id = settlementOrderIdOf(left.order))
-            settlementBindTable(c, deliveredSeq, left.tableKey, *id);
-        if (left.other)
-            if (const std::optional<qint64> id = settlementOrderIdOf(left.other->second))
-                settlementBindTable(c, deliveredSeq, left.other->first, *id);
-    });
-    if (!failed)
+    const std::optional<qint64> own = settlementOrderIdOf(left.order);
+    const std::optional<qint64> other = left.other ? settlementOrderIdOf(left.other->second) : std::nullopt;
+    if (!own && !other)
         return;
+    // Reads only: a failing one binds nothing, and the delivery it rides with stands.
     try {
-        std::rethrow_exception(failed);
+        if (deliveredSeq <= 0) {
+            const QList<QVariantMap> rows = c.select(QStringLiteral("SELECT seq FROM mutation_queue WHERE id = ?"), {deliveredId});
+            if (rows.isEmpty())
+                return;
+            deliveredSeq = rows.first().value(QStringLiteral("seq")).toLongLong();
+        }
+        if (own)
+            settlementBindNext(c, deliveredSeq, left.tableKey, *own);
+        if (other)
+            settlementBindNext(c, deliveredSeq, left.other->first, *other);
     } catch (const std::exception &e) {
-        qWarning() << "PosSettlementOrder: binding the settlements of table" << left.tableKey << "failed:" << e.what();
+        qWarning() << "PosSettlementOrder: the settlements behind a change of table" << left.tableKey << "were not read:" << e.what();
     }
 }

@@ -12,10 +12,11 @@ class PosDatabaseConnection;
 
 // A queued settlement pays the order it was made for, never another one at its table. One made
 // while its order had no server id yet (the order was begun while the server was out of reach)
-// is bound to that order once the change queued before it that opened the order has reached the
-// server and its answer named the order: its row then names the order, and so does every send of
-// it. A change set aside (its answer lost, the table read back on an order nobody can attribute)
-// binds nothing. One that still names no order is never sent.
+// is bound to the order of its own party: once the change right before it at its table has
+// reached the server and its answer named the order (or it was judged applied on it), its row
+// names that order, and so does every send of it. A later party's settlement at the same table
+// waits for its own change before it. A change set aside (its answer lost, the table read back on
+// an order nobody can attribute) binds nothing. One that still names no order is never sent.
 namespace PosSettlementOrder {
 
 // The order a stored settlement names; none when it names none, or none that reads (5.5).
@@ -26,8 +27,9 @@ bool namesNoOrder(const Json &payload);
 
 // In the commit that marks the change `deliveredId` delivered (its version `deliveredSeq`, 0 when
 // not known), when `left` holds the orders the server answered it with (or it was judged applied
-// on): the settlements queued after it at the tables whose open order the change left, still open
-// and naming no order, are written with that order's id. Their place in the queue stays.
+// on): at each table whose open order the change left, the change next in the queue, when it is
+// a settlement of that table still open and naming no order, is written with that order's id.
+// Its place in the queue stays.
 void bindAfter(PosDatabaseConnection &c, const QString &deliveredId, qint64 deliveredSeq,
                const PosLocalDatabase::SnapshotChange &left);
 

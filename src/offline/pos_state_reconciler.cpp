@@ -372,11 +372,16 @@ std::optional<PosLocalDatabase::SnapshotChange> PosStateReconciler::snapshotOf(c
     return change;
 }
 
-void PosStateReconciler::delivered(const PosMutationRecord &record, const std::optional<QSet<QString>> &pendingTables)
+void PosStateReconciler::delivered(const PosMutationRecord &record, std::optional<bool> tableStillQueued)
 {
-    if (pendingTables)
-        m_pendingTables = *pendingTables;
-    m_events.notifyReconciled(record.table());
+    const QString table = record.table();
+    if (tableStillQueued && !table.isEmpty()) {
+        if (*tableStillQueued)
+            m_pendingTables.insert(table);
+        else
+            m_pendingTables.remove(table);
+    }
+    m_events.notifyReconciled(table);
 }
 
 QCoro::Task<void> PosStateReconciler::reconcileOnResume(FetchTableOrder fetch)

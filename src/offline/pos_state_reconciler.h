@@ -60,9 +60,10 @@ public:
     // order ("to_order" of the table "to_table_id") is kept or cleared by the same rules. Never
     // throws.
     static std::optional<PosLocalDatabase::SnapshotChange> snapshotOf(const PosMutationRecord &record, const Json &answer);
-    // After that commit: the tables still pending (when they could be read), and the table
-    // announced as reconciled.
-    void delivered(const PosMutationRecord &record, const std::optional<QSet<QString>> &pendingTables);
+    // After that commit: whether the change's table still has changes queued (when that could be
+    // read; no other table's pending state changes with it), and the table announced as
+    // reconciled.
+    void delivered(const PosMutationRecord &record, std::optional<bool> tableStillQueued);
     // Refetches every pending table; a table that fails is skipped.
     QCoro::Task<void> reconcileOnResume(FetchTableOrder fetch);
     // The server's order of one table becomes its snapshot, and the table is announced as

@@ -827,7 +827,7 @@ QCoro::Task<bool> PosSyncWorker::markDelivered(std::unique_ptr<MutationInflightR
             pass->claimed.append(nextId);
     }
     m_retries.forget(id);
-    context->reconciler.delivered(record, delivered.pendingTables);
+    context->reconciler.delivered(record, delivered.tableStillQueued);
     row.mark(context->syncState, PosSyncStatus::synced);
     context->syncState.finishMutation(id);
     co_return true;
@@ -1154,11 +1154,11 @@ PosReplayLine::Run PosSyncWorker::makeRun(const PosReplayRoute &route, const std
     // Published on this thread in the order of the changes, before the pass learns how the run
     // ended (both are posted to this thread).
     QObject *uiThread = QCoreApplication::instance();
-    run.onDelivered = [context, uiThread](PosMutationRecord r, std::optional<QSet<QString>> pendingTables) {
+    run.onDelivered = [context, uiThread](PosMutationRecord r, std::optional<bool> tableStillQueued) {
         QMetaObject::invokeMethod(
             uiThread,
-            [context, r = std::move(r), pendingTables = std::move(pendingTables)] {
-                context->reconciler.delivered(r, pendingTables);
+            [context, r = std::move(r), tableStillQueued] {
+                context->reconciler.delivered(r, tableStillQueued);
                 SentRow(r).mark(context->syncState, PosSyncStatus::synced);
                 context->syncState.finishMutation(r.id());
             },

@@ -310,7 +310,7 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     // The server has the change: the row says so in the same commit as the merged snapshot, and a
     // snapshot that cannot be written does not undo the mark.
     const std::optional<PosLocalDatabase::SnapshotChange> snapshot = PosStateReconciler::snapshotOf(record, body);
-    std::optional<QSet<QString>> pending;
+    std::optional<bool> pending;
     bool saved = false;
     try {
         pending = co_await ctx.store.markDelivered(sent, snapshot);

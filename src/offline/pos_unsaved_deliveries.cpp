@@ -73,7 +73,7 @@ QCoro::Task<void> PosUnsavedDeliveries::writeKept()
         if (!self)
             co_return;
         Kept &kept = m_kept.front();
-        std::optional<QSet<QString>> pending;
+        std::optional<bool> pending;
         bool saved = false;
         try {
             // Only the version that was sent: a row written again meanwhile stays queued.
@@ -87,7 +87,7 @@ QCoro::Task<void> PosUnsavedDeliveries::writeKept()
                 QCoro::Task<void> mark = m_store.markRefused(kept.sent, *kept.refusal, kept.patch, kept.patched);
                 co_await std::move(mark);
             } else {
-                QCoro::Task<std::optional<QSet<QString>>> mark = m_store.markDelivered(kept.sent, kept.snapshot);
+                QCoro::Task<std::optional<bool>> mark = m_store.markDelivered(kept.sent, kept.snapshot);
                 pending = co_await std::move(mark);
             }
             saved = true;

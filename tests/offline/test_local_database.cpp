@@ -589,6 +589,33 @@ private slots:
                                        t.db().timeText(now)}}));
     }
 
+    // A copy written with a delivery mark and then written again by another connection (the
+    // other process, or a flow's write) is read as it is now, never as the copy this one wrote.
+    void aSnapshotWrittenAgainElsewhereReadsAsItIsNow_data()
+    {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("by another connection") << true;
+        QTest::newRow("by a flow of this one") << false;
+    }
+
+    void aSnapshotWrittenAgainElsewhereReadsAsItIsNow()
+    {
+        QFETCH(bool, elsewhere);
+        TempDatabase t;
+        const Json delivered{{"id", 300}, {"state_version", 4}, {"items", Json::array({Json{{"id", 1}, {"qty", 1.0}}})}};
+        const Json later{{"id", 300}, {"state_version", 5}, {"items", Json::array({Json{{"id", 1}, {"qty", 2.0}}})}};
+        runTask(t.queue().markDelivered(MutationQueueStore::Sent{QStringLiteral("gone"), 1},
+                                        PosLocalDatabase::SnapshotChange{QStringLiteral("12"), delivered}, false));
+        QCOMPARE(runTask(t.db().loadOrderSnapshot(QStringLiteral("12"))), std::optional<Json>(delivered));
+        if (elsewhere) {
+            std::unique_ptr<PosLocalDatabase> other = t.openAnother();
+            runTask(other->upsertOrderSnapshot(QStringLiteral("12"), later));
+        } else {
+            runTask(t.db().upsertOrderSnapshot(QStringLiteral("12"), later));
+        }
+        QCOMPARE(runTask(t.db().loadOrderSnapshot(QStringLiteral("12"))), std::optional<Json>(later));
+    }
+
     void printJobRecovery()
     {
         TempDatabase t;

@@ -129,6 +129,75 @@ private slots:
         QCOMPARE(settledOrderIds(f).size(), 2);
     }
 
+    // Two parties in a row at table 3, while the server was out of reach: an addition (sent to the
+    // kitchen), its settlement naming no order, the next guests' addition (sent to the kitchen),
+    // their settlement naming no order.
+    // Each settlement is bound to the order of the change right before it, and pays that order
+    // once: the first when the first addition reaches the server, the second when the second
+    // addition opens the next order. Through the facade and from stored rows, by either road of
+    // the sync worker.
+    void twoPartiesInARowEachPayTheirOwnOrder_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("kitchen");
+        QTest::newRow("through the facade, run on the database thread") << QStringLiteral("facade") << QStringLiteral("line") << false;
+        QTest::newRow("through the facade, the replay function") << QStringLiteral("facade") << QStringLiteral("replay") << false;
+        QTest::newRow("stored rows, run on the database thread") << QStringLiteral("stored") << QStringLiteral("line") << false;
+        QTest::newRow("stored rows, the replay function") << QStringLiteral("stored") << QStringLiteral("replay") << false;
+        QTest::newRow("through the facade, each party sent to the kitchen") << QStringLiteral("facade") << QStringLiteral("line") << true;
+        QTest::newRow("stored rows, each party sent to the kitchen") << QStringLiteral("stored") << QStringLiteral("replay") << true;
+    }
+
+    void twoPartiesInARowEachPayTheirOwnOrder()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, road);
+        QFETCH(bool, kitchen);
+        SyncFixture f;
+        const QString first = QStringLiteral("5e771e00-0000-4000-8000-0000000000a1");
+        const QString second = QStringLiteral("5e771e00-0000-4000-8000-0000000000a2");
+        if (road == QLatin1String("replay")) {
+            std::shared_ptr<PosMutationReplayer> replayer = f.replayer;
+            f.makeWorker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); });
+        }
+        if (made == QLatin1String("facade")) {
+            f.takeNetworkDown();
+            for (const QString &id : {first, second}) {
+                QCOMPARE(runTask(f.tables->addTableItems(QStringLiteral("3"), SyncFixture::items(1), 0, std::nullopt)).json()["offline_queued"],
+                         Json(true));
+                if (kitchen)
+                    QCOMPARE(runTask(f.kitchen->dispatchTable(QStringLiteral("3"), 0)).json()["offline_queued"], Json(true));
+                QCOMPARE(runTask(f.tables->settleTable(settlementWithoutOrder(id))).json()["offline_queued"], Json(true));
+            }
+            f.server.clearFaults();
+        } else {
+            for (const QString &id : {first, second}) {
+                f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 1));
+                if (kitchen)
+                    f.enqueue(PosMutationType::printJob, Json{{"table", "3"}, {"order_id", 0}});
+                f.enqueue(PosMutationType::settleOrder, storedSettlement(id, QStringLiteral("3"), 0), id);
+            }
+        }
+        f.flush();
+        f.flush();
+
+        QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/3/items")).size(), 2);
+        QCOMPARE(f.server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/3/dispatch")).size(), kitchen ? 2 : 0);
+        const QList<qint64> paid = settledOrderIds(f);
+        QCOMPARE(paid.size(), 2);
+        QVERIFY(paid.at(0) > 0);
+        QVERIFY(paid.at(1) > paid.at(0));
+        for (const QString &id : {first, second}) {
+            QCOMPARE(f.status(id), QStringLiteral("synced"));
+            QVERIFY(f.restaurant.isSettlementKnown(id));
+        }
+        // Both orders paid: nothing is left open at the table, and nothing for the cashier to check.
+        QVERIFY(f.restaurant.tableOrder(3)["order"].is_null());
+        QVERIFY(runTask(f.store->loadRefusals()).isEmpty());
+        QVERIFY(f.wakes.armed().isEmpty());
+    }
+
     // A settlement stored without its order and with nothing queued before it that could name the
     // order: never sent, since the table may hold the next guests' order by then; set aside and
     // told. The order the table holds stays unpaid.
