@@ -93,8 +93,7 @@ void FloorChipPainter::paintEditorChip(QPainter &painter, const PosFloorTableVie
     if (!table.occupiedBy().isEmpty() && h >= 44)
         lines.append({table.occupiedBy(), PosTextSize::tiny, QFont::Normal, chipInk(217)});
     if (table.isOpen() && table.itemsCount() > 0 && h >= 64)
-        lines.append({PosLocaleController::instance().l10n().t(QStringLiteral("order.itemsCount"),
-                                                               {{QStringLiteral("n"), table.itemsCount()}}),
+        lines.append({PosLocaleController::instance().l10n().tCount(QStringLiteral("order.itemsCount"), table.itemsCount()),
                       PosTextSize::tiny, QFont::Normal, chipInk(217),
                       QApplication::layoutDirection() == Qt::RightToLeft});
     const double lineWidth = std::max(1.0, w - 8);
