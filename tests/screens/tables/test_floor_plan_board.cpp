@@ -260,6 +260,55 @@ private slots:
         QCOMPARE(canvas.fullUpdates(), fullUpdates);
     }
 
+    // Each card is painted whole at every scale of the board, its four corners rounded alike (a
+    // board drawn below full size had its cards' frames cut to their top-left part: the right and
+    // bottom edges square and without their border).
+    void canvasPaintsCardsWholeAtEveryScale_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("full size") << QSize(900, 600) << 1.0;
+        QTest::newRow("a short box") << QSize(900, 250) << 250.0 / 328;
+        QTest::newRow("at the smallest scale") << QSize(900, 150) << 0.55;
+    }
+    void canvasPaintsCardsWholeAtEveryScale()
+    {
+        QFETCH(QSize, box);
+        QFETCH(double, scale);
+        FloorPlanCanvas canvas;
+        canvas.resize(box);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QList<PosFloorTableView> tables{boardTable(0, 0, 120, 120), boardTable(200, 0, 120, 120), boardTable(200, 200, 96, 96)};
+        canvas.setTables(tables);
+        QVERIFY(qFuzzyCompare(canvas.boardLayout().scale, scale));
+        const QImage image = canvas.viewport()->grab().toImage();
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        int checked = 0;
+        for (int i = 0; i < tables.size(); ++i) {
+            const QRect chip = canvas.chipRectInViewport(i);
+            if (!canvas.viewport()->rect().contains(chip))
+                continue; // scrolled out of sight at this size
+            ++checked;
+            // The fill beside the label, then each corner outside the rounding.
+            const QColor fill = image.pixelColor(chip.left() + chip.width() / 6, chip.center().y());
+            QCOMPARE(fill, FloorPlanBoard::freeColor);
+            for (const QPoint &corner : {chip.topLeft(), chip.topRight(), chip.bottomLeft(), chip.bottomRight()})
+                QVERIFY2(distance(image.pixelColor(corner), fill) > 100,
+                         qPrintable(QStringLiteral("card %1 square at %2,%3 of %4,%5 %6x%7")
+                                        .arg(i)
+                                        .arg(corner.x())
+                                        .arg(corner.y())
+                                        .arg(chip.x())
+                                        .arg(chip.y())
+                                        .arg(chip.width())
+                                        .arg(chip.height())));
+        }
+        QVERIFY(checked >= 2);
+    }
+
     void canvasTapsMapThroughScale_data()
     {
         QTest::addColumn<bool>("touch");
