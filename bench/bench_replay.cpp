@@ -84,7 +84,6 @@ int main(int argc, char **argv)
     if (!rig.ready())
         return 1;
     PosEventStore::instance().setWriter([&rig](PosEventStore::Row row) { return rig.offline->db.insertEvent(std::move(row)); });
-    rig.offline->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
 
     auto engine = std::make_shared<PosTransactionEngine>(rig.offline);
     auto tables = std::make_shared<TablesApi>(rig.client, engine);

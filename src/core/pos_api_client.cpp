@@ -566,6 +566,9 @@ QCoro::Task<PosApiAnswer> PosApiClient::sendChange(PosApiRequest change, PosApiR
         if (!judgeNow) {
             std::optional<PosNetworkException> unread;
             try {
+                std::shared_ptr<void> turn;
+                if (check.turn)
+                    turn = co_await check.turn();
                 co_return co_await send(change);
             } catch (const PosNetworkException &e) {
                 if (!e.appliedWithoutBody() && !(judged && e.sentWithoutAnswer()))

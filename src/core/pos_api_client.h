@@ -114,6 +114,10 @@ struct PosChangeCheck
     std::function<QCoro::Task<void>(Json basis)> keepBasis;
     // The change went out before and got no answer: the state is judged before it is sent again.
     bool judgeFirst = false;
+    // Awaited right before the change itself goes out, each time (none: it goes at once): a sender
+    // that keeps one change on the wire waits its turn here; the turn is given back when that send
+    // has ended. A failure is the change not sent.
+    std::function<QCoro::Task<std::shared_ptr<void>>()> turn;
     // A change judged applied stands only when a second read (another table the change reaches,
     // say) confirms it; unconfirmed, or without `confirmRead`, it is undecided.
     std::function<bool(const Json &confirmState)> confirms;

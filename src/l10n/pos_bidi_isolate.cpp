@@ -50,9 +50,11 @@ QString bidiWrapLine(const QString &line, bool ltrOnly)
     return QChar(opener) + line + QChar(kBidiPdi);
 }
 
+// Every character that ends a paragraph for the bidirectional algorithm (LF, CR, U+001C–U+001E,
+// U+0085, U+2029): an isolate left open across one is closed by it, and its own end is left over.
 bool bidiIsLineBreak(QChar c)
 {
-    return c == QLatin1Char('\n') || c == QChar(QChar::ParagraphSeparator);
+    return c.direction() == QChar::DirB;
 }
 
 // An isolate ends with its paragraph, so each line is wrapped on its own.
@@ -72,6 +74,26 @@ QString bidiWrap(const QString &value, bool ltrOnly)
     return out + bidiWrapLine(value.mid(start), ltrOnly);
 }
 
+// For each character, whether it lies inside an isolate pair that is closed within its paragraph
+// (an opener and its own PDI). An opener left open is no pair.
+QList<bool> bidiInsideClosedPair(const QString &text)
+{
+    QList<bool> inside(text.size(), false);
+    QList<qsizetype> open;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (bidiIsLineBreak(c)) {
+            open.clear();
+        } else if (bidiIsIsolateOpener(c)) {
+            open.append(i);
+        } else if (c == QChar(kBidiPdi) && !open.isEmpty()) {
+            for (qsizetype j = open.takeLast() + 1; j < i; ++j)
+                inside[j] = true;
+        }
+    }
+    return inside;
+}
+
 } // namespace
 
 QString PosBidi::isolate(const QString &value)
@@ -87,9 +109,31 @@ QString PosBidi::isolateLtr(const QString &value)
 QString PosBidi::isolateAmountLine(const QString &line, Qt::LayoutDirection direction)
 {
     const QString separator = QStringLiteral(" · ");
-    QStringList parts = line.split(separator);
-    for (QString &part : parts) {
-        const qsizetype blank = part.indexOf(QLatin1Char(' '));
+    const QList<bool> inside = bidiInsideClosedPair(line);
+    // Cut at separators and blanks outside every closed isolate pair: a pair cut in two would
+    // leave its opener in one isolate and its end in another.
+    const auto outside = [&inside](qsizetype from, qsizetype at) { return !inside.at(from + at); };
+    QStringList parts;
+    QList<qsizetype> starts;
+    qsizetype start = 0;
+    for (qsizetype at = line.indexOf(separator); at >= 0; at = line.indexOf(separator, at + 1)) {
+        if (at < start || !outside(0, at))
+            continue;
+        parts << line.mid(start, at - start);
+        starts << start;
+        start = at + separator.size();
+    }
+    parts << line.mid(start);
+    starts << start;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QString &part = parts[i];
+        qsizetype blank = -1;
+        for (qsizetype at = part.indexOf(QLatin1Char(' ')); at >= 0; at = part.indexOf(QLatin1Char(' '), at + 1)) {
+            if (outside(starts.at(i), at)) {
+                blank = at;
+                break;
+            }
+        }
         part = blank < 0 ? isolateAmount(part, QString(), direction)
                          : isolateAmount(part.left(blank), part.mid(blank + 1), direction);
     }

@@ -39,7 +39,8 @@ QString isolateAmount(const QString &figure, const QString &currency, Qt::Layout
 
 // A line of amounts joined by " · " ("20,000 د.ع · €20 · −750 د.ع"), isolated part by part: each
 // amount with its unit (the text after its first blank) by isolateAmount, the separators between
-// them, so every part reads as a lone amount does on a page of that direction.
+// them, so every part reads as a lone amount does on a page of that direction. An isolate pair the
+// line already holds is never cut: its blanks and separators are not looked at.
 QString isolateAmountLine(const QString &line, Qt::LayoutDirection direction);
 
 } // namespace PosBidi

@@ -8,6 +8,7 @@
 #include "domain/mappers/pos_mapper_support.h"
 #include "observability/pos_local_timestamp.h"
 #include "offline/mutation_queue_sql.h"
+#include "offline/pos_conflict_resolver.h"
 #include "offline/pos_database_exception.h"
 #include "platform/pos_file_lock.h"
 #include "platform/pos_preferences.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -227,50 +229,118 @@ QCoro::Task<void> PosLocalDatabase::database()
     return run<void>([](PosDatabaseConnection &) {});
 }
 
+// The queue an earlier version kept in the preferences, read before the open: the rows this
+// version reads are imported; one it cannot read (a kind it does not know, a retry count that is
+// no number) stays in the preference as it was, and is told through a failed row of its own in
+// the queue, never sent, which the sign shows until the cashier has read it.
+struct PosLocalDatabase::LegacyImport
+{
+    QList<PosMutationRecord> rows;
+    QList<PosMutationRecord> notices;
+    QStringList noticeIds; // the ids the older version gave them, for the event log
+    Json kept = Json::array();
+    bool changed = false; // some element leaves the preference (else it is left as it was written)
+};
+
+namespace {
+
+// A failed row standing for an element of the older queue that does not read. Its id is made from
+// the element itself, so that the same element tells one row however often it is read; the
+// element's own id may be missing, or that of another row.
+PosMutationRecord legacyNoticeRow(const Json &element)
+{
+    const PosJsonReader r = PosJsonReader::tolerant(element);
+    const QByteArray text = QByteArray::fromStdString(element.dump());
+    static const QUuid space(QStringLiteral("6d3c2a47-7d61-4b53-9a55-2f5e0b1f6c3e"));
+    const Json *payload = r.object("payload");
+    return PosMutationRecord::fromRow({
+        {QStringLiteral("id"), QUuid::createUuidV5(space, text).toString(QUuid::WithoutBraces)},
+        {QStringLiteral("type"), r.text("type", QString())},
+        {QStringLiteral("payload"), QString::fromStdString(payload ? payload->dump() : std::string("{}"))},
+        {QStringLiteral("created_at"), r.text("timestamp", QString())},
+        {QStringLiteral("retry_count"), 0},
+        {QStringLiteral("status"), PosMutationStatus(PosMutationStatus::failed).wireName()},
+        {QStringLiteral("last_error"), PosConflictResolver::storedChangeUnreadableNote},
+    });
+}
+
+} // namespace
+
 void PosLocalDatabase::scheduleOpen()
 {
     if (m_openScheduled)
         return;
     m_openScheduled = true;
 
-    // The queue kept in the preferences by earlier versions, read now so that its rows are
-    // written before any later call runs. Anything unreadable leaves the preference in place,
-    // and the import runs again at the next open.
-    std::optional<QList<PosMutationRecord>> legacyRows;
+    // Read now, so that its rows are written before any later call runs. A preference that does
+    // not read as a list is left as it is, and read again at the next open.
+    std::shared_ptr<LegacyImport> legacy;
     const std::optional<QString> text = preferences().getString(legacyQueueKey);
     if (text && !text->isEmpty()) {
         try {
             const Json list = PosJson::decode(*text);
             if (list.is_array()) {
-                QList<PosMutationRecord> rows;
+                legacy = std::make_shared<LegacyImport>();
                 for (const Json &element : list) {
-                    if (element.is_object())
-                        rows.append(PosMutationRecord::fromJson(element));
+                    // A stray value is no change: it is dropped, as it always was.
+                    if (!element.is_object()) {
+                        legacy->changed = true;
+                        continue;
+                    }
+                    try {
+                        legacy->rows.append(PosMutationRecord::fromJson(element));
+                        legacy->changed = true;
+                    } catch (const std::exception &e) {
+                        qWarning().noquote() << QStringLiteral("PosLocalDatabase: a change of the older queue does not read, kept:")
+                                             << e.what();
+                        legacy->kept.push_back(element);
+                        legacy->notices.append(legacyNoticeRow(element));
+                        legacy->noticeIds.append(PosJsonReader::tolerant(element).text("id", QString()));
+                    }
                 }
-                legacyRows = std::move(rows);
             }
         } catch (...) {
         }
     }
-    openAndImport(std::move(legacyRows));
+    openAndImport(std::move(legacy));
 }
 
-QCoro::Task<void> PosLocalDatabase::openAndImport(std::optional<QList<PosMutationRecord>> legacyRows)
+QCoro::Task<void> PosLocalDatabase::openAndImport(std::shared_ptr<const LegacyImport> legacy)
 {
     // Started, not awaited: the calls that follow queue behind it on the worker.
-    std::function<int(PosDatabaseConnection &)> job = [rows = std::move(legacyRows)](PosDatabaseConnection &c) {
+    std::function<int(PosDatabaseConnection &)> job = [legacy](PosDatabaseConnection &c) {
         try {
             c.open();
         } catch (...) {
             return 0; // not opened: the calls behind report the error
         }
-        if (!rows)
+        if (!legacy)
             return 1;
         try {
             c.inTransaction([&] {
                 // Rows already queued win: the import never overwrites them.
-                for (const PosMutationRecord &record : *rows)
+                for (const PosMutationRecord &record : legacy->rows)
                     MutationQueueSql::insertIfAbsent(c, record);
+                // Each element that does not read is told once: its row, once written, stays.
+                QStringList told;
+                for (qsizetype i = 0; i < legacy->notices.size(); ++i) {
+                    const PosMutationRecord &notice = legacy->notices.at(i);
+                    if (MutationQueueSql::select(c, notice.id()))
+                        continue;
+                    MutationQueueSql::insert(c, notice);
+                    MutationQueueSql::setStatus(c, notice.id(), PosMutationStatus::failed, false, notice.lastError(), std::nullopt,
+                                                MutationQueueSql::RefusalNotice::keep);
+                    told.append(legacy->noticeIds.at(i));
+                }
+                if (!told.isEmpty()) {
+                    Json ids = Json::array();
+                    for (const QString &id : std::as_const(told))
+                        ids.push_back(id.toStdString());
+                    const PosEventStore::Row event = PosEventStore::makeRow(
+                        legacyQueueUnreadEvent, QStringLiteral("_global"), Json{{"kept", told.size()}, {"ids", ids}});
+                    c.exec(QStringLiteral("INSERT INTO pos_events (id, type, scope, payload, created_at) VALUES (?, ?, ?, ?, ?)"),
+                           {event.id, event.type, event.scope, event.payload, event.createdAt});
+                }
             });
         } catch (...) {
             return 1;
@@ -285,8 +355,14 @@ QCoro::Task<void> PosLocalDatabase::openAndImport(std::optional<QList<PosMutatio
         m_openScheduled = false; // the next call opens, and imports, again
         co_return;
     }
-    if (outcome == 2)
-        preferences().remove(legacyQueueKey);
+    // What was not read stays where the older version left it, and only that: a row imported
+    // here must never be imported again once it has gone from the queue.
+    if (outcome == 2) {
+        if (legacy->kept.empty())
+            preferences().remove(legacyQueueKey);
+        else if (legacy->changed)
+            preferences().setString(legacyQueueKey, QString::fromStdString(legacy->kept.dump()));
+    }
     // Behind the calls already made, and between them: the open does not wait for it.
     posRunDetached(localTrimAfterOpen(self), QStringLiteral("PosLocalDatabase: "));
 }

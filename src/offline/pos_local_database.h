@@ -40,6 +40,9 @@ public:
     static inline const QString lastPollRestaurantKey = QStringLiteral("pos_print_last_poll_restaurant");
     static inline const QString restaurantLastPollIdPrefix = QStringLiteral("pos_print_last_poll_id_");
     static inline const QString legacyQueueKey = QStringLiteral("velmora_pos_mutation_queue_v1");
+    // The event logged once when changes of that queue do not read: they stay in the preference,
+    // each told by a failed row of its own in the queue.
+    static inline const QString legacyQueueUnreadEvent = QStringLiteral("legacy_queue_unreadable");
     // 4: the queue keeps its order, tables and claimant in columns.
     // 5: a print job's row names the claimant printing it.
     // 6: the queue keeps only the indexes its queries use (fewer pages per synced commit).
@@ -62,8 +65,11 @@ public:
     // The clock of every time stamp written (and of the purge cut-off).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
-    // Opens the file at first use: schema version 4 created or upgraded, then the legacy queue
-    // imported, before any other call runs. Concurrent first uses share one open.
+    // Opens the file at first use: the schema created or upgraded, then the legacy queue
+    // imported, before any other call runs. Concurrent first uses share one open. Of the legacy
+    // queue, each change that reads is imported (never over a row already queued) and leaves the
+    // preference; one that does not read stays there, and is told once: a failed row in the queue
+    // with the unreadable note, which the cashier is shown, and one event in the event log.
     QCoro::Task<void> database();
 
     // The snapshot a delivered change leaves: the answer's order, or none (deleted).
@@ -191,7 +197,8 @@ public:
 private:
     void scheduleOpen();
     static PosDatabaseConnection::Schema schema();
-    QCoro::Task<void> openAndImport(std::optional<QList<PosMutationRecord>> legacyRows);
+    struct LegacyImport;
+    QCoro::Task<void> openAndImport(std::shared_ptr<const LegacyImport> legacy);
     PosPreferences &preferences() const;
 
     QString m_path;

@@ -5,6 +5,7 @@
 #include "offline/mutation_queue_store.h"
 #include "offline/optimistic_sync_state.h"
 #include "offline/pos_local_database.h"
+#include "offline/pos_send_gate.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
 #include "offline/pos_unsaved_deliveries.h"
@@ -34,9 +35,9 @@ PosOfflineContext::PosOfflineContext(std::unique_ptr<Owned> owned, PosLocalDatab
     , events(events_)
     , inflight(inflight_)
     , unsaved(unsaved_)
+    , sendGate(std::make_shared<PosSendGate>())
     , makeProbe([] { return std::make_shared<ConnectivityProbe>(); })
     , clock([] { return QDateTime::currentDateTime(); })
-    , delay([](std::chrono::milliseconds wait) { return QCoro::sleepFor(wait); })
     , random([](int bound) { return int(QRandomGenerator::global()->bounded(bound)); })
     , clockMs([] {
         return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());

@@ -15,6 +15,7 @@ class MutationQueueStore;
 class OptimisticSyncState;
 class PosLocalDatabase;
 class PosPreferences;
+class PosSendGate;
 class PosStateReconciler;
 class PosSyncEvents;
 class PosUnsavedDeliveries;
@@ -26,7 +27,6 @@ class PosUnsavedDeliveries;
 class PosOfflineContext
 {
 public:
-    using DelayFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
     // Runs `wake` once after `wait`, unless the handle it gives has gone before.
     using WakeFunction = std::function<std::unique_ptr<QObject>(std::chrono::milliseconds wait, std::function<void()> wake)>;
 
@@ -51,6 +51,9 @@ public:
     // Delivered changes whose mark waits for the database.
     PosUnsavedDeliveries &unsaved;
 
+    // The turns of the sync pass's changes on the wire (the pass and the sends it started apart).
+    std::shared_ptr<PosSendGate> sendGate;
+
     // Set when the process is about to end: the engine then only queues its changes, and the sync
     // worker starts no new send.
     bool closing = false;
@@ -59,9 +62,8 @@ public:
     std::function<std::shared_ptr<ConnectivityProbe>()> makeProbe;
     // The time stamp of a new change.
     std::function<QDateTime()> clock;
-    // The sync worker's back-off wait, its jitter (a whole number in [0, bound)) and its
-    // monotonic milliseconds.
-    DelayFunction delay;
+    // The sync worker's back-off jitter (a whole number in [0, bound)) and its monotonic
+    // milliseconds.
     std::function<int(int bound)> random;
     std::function<qint64()> clockMs;
     // The one-shot timers that wake the sync worker when a back-off ends, and the table read-backs

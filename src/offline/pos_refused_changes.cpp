@@ -2,10 +2,12 @@
 
 #include "core/pos_detached.h"
 #include "offline/mutation_queue_store.h"
+#include "offline/pos_conflict_resolver.h"
 #include "offline/pos_context_registry.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_sync_events.h"
+#include "offline/pos_unanswered_change.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -43,6 +45,22 @@ PosRefusedChanges::PosRefusedChanges(std::weak_ptr<PosOfflineContext> context)
 bool PosRefusedChanges::isTriedAgain(const PosMutationRecord &refusal)
 {
     return refusal.status() == PosMutationStatus::pending || refusal.status() == PosMutationStatus::syncing;
+}
+
+PosChangeNoticeKind PosRefusedChanges::kindOf(const PosMutationRecord &refusal)
+{
+    // Rows keep their words as written; the marks set here and the notes of the rules that set a
+    // change aside tell what each is.
+    const QString words = refusal.lastError().value_or(QString());
+    if (!refusal.kindKnown() || words == PosConflictResolver::storedChangeUnreadableNote)
+        return PosChangeNoticeKind::unreadable;
+    if (PosUnansweredChange::isSetAside(refusal))
+        return PosChangeNoticeKind::unconfirmed;
+    if (refusal.type() == PosMutationType::settleOrder && words == PosConflictResolver::settlementOrderGoneNote)
+        return PosChangeNoticeKind::orderGone;
+    if (refusal.type() == PosMutationType::settleOrder && words == PosConflictResolver::settlementOrderUnmatchedNote)
+        return PosChangeNoticeKind::orderUnmatched;
+    return isTriedAgain(refusal) ? PosChangeNoticeKind::triedAgain : PosChangeNoticeKind::refused;
 }
 
 PosRefusedChanges &PosRefusedChanges::of(const std::shared_ptr<PosOfflineContext> &context)

@@ -11,6 +11,17 @@
 
 class PosOfflineContext;
 
+// What the cashier is told of a change of this terminal's that did not simply reach the server.
+enum class PosChangeNoticeKind {
+    refused,        // the server refused it; it is not sent again
+    triedAgain,     // the server refused it; it waits to be tried again by itself
+    unconfirmed,    // it went out without an answer and the server's order could not tell: set aside
+    orderGone,      // a settlement whose order is no longer open at its table
+    orderUnmatched, // a settlement that names no order it could be matched to: the server was not asked
+    unreadable,     // a stored change this version cannot read: never sent
+    waitsForTable,  // its table does not read from the server: it waits, and goes by itself when it does
+};
+
 // The queued changes of this terminal that the server refused, until the cashier has read them:
 // the ones never sent again, and from its first refusal each one still to be tried again (until
 // it reaches the server). They are read from the queue itself, so a refusal met while no screen
@@ -27,6 +38,8 @@ public:
     const QList<PosMutationRecord> &unread() const { return m_unread; }
     // A refused change that waits to be tried again, as opposed to one never sent again.
     static bool isTriedAgain(const PosMutationRecord &refusal);
+    // What the refusal kept in the row is, for the cashier.
+    static PosChangeNoticeKind kindOf(const PosMutationRecord &refusal);
 
     // Reads the queue again. While a read runs, waits for it and the one more it then makes.
     QCoro::Task<void> refresh();

@@ -7,24 +7,12 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 
-namespace {
-
-// The basis a change's sender read before it goes out, kept with its claim (the file reopened:
-// jobs ran while the read was out).
-QCoro::Task<void> keepReadBasis(PosDatabaseConnection *connection, MutationQueueStore::Sent sent, Json payload, Json basis)
-{
-    connection->open();
-    MutationQueueStore::keepBasisOn(*connection, sent, PosUnansweredChange::inFlight(std::move(payload), basis));
-    co_return;
-}
-
-} // namespace
-
 bool PosReplayLine::sendsAtOnce(const PosMutationRecord &row)
 {
     // A change due for a back-off waits in the pass; one whose earlier send went unanswered is
-    // judged there before it is sent.
-    return row.status() == PosMutationStatus::syncing && row.retryCount() == 0 && !PosUnansweredChange::isJudgedFirst(row.payload());
+    // judged there before it is sent, and one whose table is read first is sent apart.
+    return row.status() == PosMutationStatus::syncing && row.retryCount() == 0 && !PosUnansweredChange::isJudgedFirst(row.payload())
+        && !PosUnansweredChange::isUnread(row.payload());
 }
 
 QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &connection, QNetworkAccessManager &network, Run run)
@@ -78,9 +66,6 @@ QCoro::Task<PosReplayLine::Result> PosReplayLine::run(PosDatabaseConnection &con
             PosChangeCheck check = PosUnansweredChange::checkFor(record);
             if (run.route.confirmRead)
                 check.confirmRead = run.route.confirmRead(record);
-            if (PosUnansweredChange::isUnread(record.payload()))
-                check.keepBasis = [c = &connection, sent = MutationQueueStore::Sent{record.id(), record.queueSeq()},
-                                   payload = record.payload()](Json basis) { return keepReadBasis(c, sent, payload, std::move(basis)); };
             sending.emplace(client->sendChange(std::move(request), std::move(readBack), std::move(check)));
         } catch (...) {
             failure = std::current_exception();

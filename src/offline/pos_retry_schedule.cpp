@@ -28,6 +28,16 @@ std::optional<std::chrono::milliseconds> PosRetrySchedule::remaining(const QStri
     return std::chrono::milliseconds(std::max<qint64>(0, *due - m_context->clockMs()));
 }
 
+QSet<QString> PosRetrySchedule::waiting() const
+{
+    QSet<QString> ids;
+    const qint64 now = m_context->clockMs();
+    for (auto it = m_due.cbegin(); it != m_due.cend(); ++it)
+        if (*it > now)
+            ids.insert(it.key());
+    return ids;
+}
+
 void PosRetrySchedule::forget(const QString &id)
 {
     m_due.remove(id);

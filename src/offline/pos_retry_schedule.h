@@ -26,6 +26,8 @@ public:
     // What is left of its back-off now; none when its refusal was not met here (by the other
     // process, or before a restart).
     std::optional<std::chrono::milliseconds> remaining(const QString &id) const;
+    // The ids whose back-off has not ended yet.
+    QSet<QString> waiting() const;
     // Sent again, or settled for good: no longer waited for.
     void forget(const QString &id);
     // No wake from now on.

@@ -23,7 +23,7 @@ void PosSyncEvents::notifyReconciled(const QString &tableKey)
     QMetaObject::invokeMethod(
         this,
         [this, tableKey] {
-            if (m_holds == 0)
+            if (m_holds == 0 && !m_tableHolds.contains(tableKey))
                 emit reconciled(tableKey);
             else if (!m_heldTables.contains(tableKey))
                 m_heldTables.append(tableKey);
@@ -41,7 +41,8 @@ void PosSyncEvents::notifyReconcileAll()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_holds == 0)
+            // Every table is read then: a table held now is read once, when its hold ends.
+            if (m_holds == 0 && m_tableHolds.isEmpty())
                 emit reconcileAll();
             else
                 m_heldAll = true;
@@ -61,16 +62,52 @@ void PosSyncEvents::releaseReconciled()
         [this] {
             if (m_holds == 0 || --m_holds > 0)
                 return;
-            const QStringList tables = std::exchange(m_heldTables, {});
-            // Every table is read again anyway: a table's own announcement would only read it twice.
-            if (std::exchange(m_heldAll, false)) {
-                emit reconcileAll();
-                return;
-            }
-            for (const QString &table : tables)
-                emit reconciled(table);
+            releaseHeld();
         },
         Qt::QueuedConnection);
+}
+
+void PosSyncEvents::holdReconciled(const QString &tableKey)
+{
+    QMetaObject::invokeMethod(this, [this, tableKey] { ++m_tableHolds[tableKey]; }, Qt::QueuedConnection);
+}
+
+void PosSyncEvents::releaseReconciled(const QString &tableKey)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, tableKey] {
+            auto held = m_tableHolds.find(tableKey);
+            if (held == m_tableHolds.end() || --*held > 0)
+                return;
+            m_tableHolds.erase(held);
+            releaseHeld();
+        },
+        Qt::QueuedConnection);
+}
+
+void PosSyncEvents::releaseHeld()
+{
+    if (m_holds > 0)
+        return;
+    if (m_heldAll) {
+        // Every table is read again anyway, once no hold is left: a table's own announcement would
+        // only read it twice.
+        if (!m_tableHolds.isEmpty())
+            return;
+        m_heldAll = false;
+        m_heldTables.clear();
+        emit reconcileAll();
+        return;
+    }
+    // The tables no hold keeps any more, in the order they were announced.
+    QStringList stillHeld;
+    QStringList released;
+    for (const QString &table : std::as_const(m_heldTables))
+        (m_tableHolds.contains(table) ? stillHeld : released).append(table);
+    m_heldTables = stillHeld;
+    for (const QString &table : std::as_const(released))
+        emit reconciled(table);
 }
 
 void PosSyncEvents::notifyDeliveredNotSaved(const QString &tableKey)
@@ -81,6 +118,11 @@ void PosSyncEvents::notifyDeliveredNotSaved(const QString &tableKey)
 void PosSyncEvents::notifyChangeUnanswered(const QString &tableKey)
 {
     QMetaObject::invokeMethod(this, [this, tableKey] { emit changeUnanswered(tableKey); }, Qt::QueuedConnection);
+}
+
+void PosSyncEvents::notifyTableUnread(const QString &tableKey)
+{
+    QMetaObject::invokeMethod(this, [this, tableKey] { emit tableUnread(tableKey); }, Qt::QueuedConnection);
 }
 
 void PosSyncEvents::notifyServerAnswered()

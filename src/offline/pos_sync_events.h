@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -29,17 +30,24 @@ public:
     void notifyChangeUnanswered(const QString &tableKey);
     // The server answered a request of this process (from any thread).
     void notifyServerAnswered();
+    // A change of the table did not go out because the table did not read from the server first:
+    // it waits in the queue for the table's next read.
+    void notifyTableUnread(const QString &tableKey);
     // The server refused a queued change of the table (`mutationType` its wire name, `message`
     // the server's words); `final`: it is not sent again (failed, or the server's state won), and
     // its refusal waits in the queue for the cashier.
     void notifyChangeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final);
 
     // From a hold until its release, every table announced as reconciled is announced once, at the
-    // release, or "reconcile all" alone if that was asked meanwhile: a flush of many changes costs
-    // each listener one read of each table it touched. Holds nest; both keep the order of the
-    // notifications around them.
+    // release, or "reconcile all" alone if that was asked meanwhile. Holds nest; both keep the order
+    // of the notifications around them.
     void holdReconciled();
     void releaseReconciled();
+    // The same for one table alone, which every other table's announcement passes: a flush of many
+    // changes costs each listener one read of each table it sends to, and no other table waits for
+    // it. A "reconcile all" waits for every hold, then stands for the tables held meanwhile.
+    void holdReconciled(const QString &tableKey);
+    void releaseReconciled(const QString &tableKey);
 
     // Subscriptions; disconnect the returned connection (or destroy `context`) to unsubscribe.
     template<typename F>
@@ -73,6 +81,11 @@ public:
         return connect(this, &PosSyncEvents::changeRefused, context, std::forward<F>(f));
     }
     template<typename F>
+    QMetaObject::Connection onTableUnread(const QObject *context, F &&f)
+    {
+        return connect(this, &PosSyncEvents::tableUnread, context, std::forward<F>(f));
+    }
+    template<typename F>
     QMetaObject::Connection onDeliveredNotSaved(const QObject *context, F &&f)
     {
         return connect(this, &PosSyncEvents::deliveredNotSaved, context, std::forward<F>(f));
@@ -92,10 +105,14 @@ signals:
     void deliveredNotSaved(const QString &tableKey);
     void changeUnanswered(const QString &tableKey);
     void serverAnswered();
+    void tableUnread(const QString &tableKey);
     void changeRefused(const QString &tableKey, const QString &mutationType, const QString &message, bool final);
 
 private:
+    void releaseHeld();
+
     int m_holds = 0;
+    QHash<QString, int> m_tableHolds;
     QStringList m_heldTables;
     bool m_heldAll = false;
 };

@@ -5,6 +5,7 @@
 #include "core/pos_detached.h"
 #include "core/pos_network_exception.h"
 #include "core/pos_table_unread_exception.h"
+#include "core/pos_table_unread_exception.h"
 #include "observability/pos_observability.h"
 #include "offline/connectivity_probe.h"
 #include "offline/entity_sync_scope.h"
@@ -13,6 +14,7 @@
 #include "offline/optimistic_sync_state.h"
 #include "offline/pos_local_database.h"
 #include "offline/pos_offline_context.h"
+#include "offline/pos_send_gate.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_sync_events.h"
 #include "offline/pos_transaction_engine.h"
@@ -27,6 +29,7 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <cmath>
 
@@ -51,6 +54,42 @@ private:
     std::shared_ptr<PosOfflineContext> m_context;
 };
 
+} // namespace
+
+// Holds the announcements of the tables a flush sends to until it ends: each is announced once
+// then (PosSyncEvents::holdReconciled), while every other table is announced as it comes.
+class PosSyncWorker::HeldTables
+{
+public:
+    explicit HeldTables(std::shared_ptr<PosOfflineContext> context)
+        : m_context(std::move(context))
+    {
+    }
+    ~HeldTables()
+    {
+        for (const QString &table : std::as_const(m_tables))
+            m_context->events.releaseReconciled(table);
+    }
+    HeldTables(const HeldTables &) = delete;
+    HeldTables &operator=(const HeldTables &) = delete;
+
+    void add(const QSet<QString> &tables)
+    {
+        for (const QString &table : tables) {
+            if (!table.isEmpty() && !m_tables.contains(table)) {
+                m_tables.insert(table);
+                m_context->events.holdReconciled(table);
+            }
+        }
+    }
+
+private:
+    std::shared_ptr<PosOfflineContext> m_context;
+    QSet<QString> m_tables;
+};
+
+namespace {
+
 // The table whose order shows this mutation's state: "table", else "from_table".
 QString syncOrderTableOf(const Json &payload)
 {
@@ -66,37 +105,32 @@ bool isStillOpen(const std::optional<PosMutationRecord> &row)
     return row && (row->status() == PosMutationStatus::pending || row->status() == PosMutationStatus::syncing);
 }
 
-// The rows a pass would send after its row `i` while each is delivered, at most `room`, each held
-// now: a run on the database thread claims them in the marks' commits.
-struct ReplayChain
-{
-    QList<PosReplayLine::Link> links;
-    std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> holds;
-};
-
-ReplayChain replayChainAfter(const QList<MutationQueueSql::OpenHead> &sendable, qsizetype i, QSet<QString> waiting, qsizetype room,
-                             MutationInflightRegistry &inflight)
-{
-    ReplayChain chain;
-    for (qsizetype j = i + 1; j < sendable.size() && chain.links.size() < room; ++j) {
-        const MutationQueueSql::OpenHead &next = sendable.at(j);
-        if (next.tables.intersects(waiting)) {
-            waiting.unite(next.tables);
-            continue;
-        }
-        auto nextHold = std::make_unique<MutationInflightRegistry::Hold>(inflight, next.id);
-        if (!nextHold->held())
-            break; // being sent by another part of this process: the pass meets it in turn
-        PosReplayLine::Link link;
-        link.id = next.id;
-        link.seq = next.seq;
-        chain.links.append(link);
-        chain.holds.push_back(std::move(nextHold));
-    }
-    return chain;
-}
-
 } // namespace
+
+// What a send of a row marks: its row in the queue, its sync scope and the order of its table.
+struct PosSyncWorker::SentRow
+{
+    explicit SentRow(const PosMutationRecord &record)
+        : id(record.id())
+        , tables(PosMutationRecord::touchedTables(record.payload()))
+        , sent{record.id(), record.queueSeq()}
+        , table(syncOrderTableOf(record.payload()))
+        , scopeKey(EntitySyncScope::mutationTable(record.type(), record.payload()))
+    {
+    }
+    void mark(OptimisticSyncState &syncState, PosSyncStatus status) const
+    {
+        syncState.mark(scopeKey, status);
+        if (!table.isEmpty())
+            syncState.markOrder(table, status);
+    }
+
+    QString id;
+    QSet<QString> tables;
+    MutationQueueStore::Sent sent;
+    QString table;
+    QString scopeKey;
+};
 
 PosSyncWorker::PosSyncWorker(ReplayFunction replay, SessionCheck hasSession, std::shared_ptr<PosOfflineContext> context, QObject *parent)
     : QObject(parent)
@@ -106,7 +140,7 @@ PosSyncWorker::PosSyncWorker(ReplayFunction replay, SessionCheck hasSession, std
     , m_probe(m_context->makeProbe())
     , m_resolver(m_context->db)
     , m_retries(m_context, [this] { onRetryDue(); })
-    , m_tableReads(m_context, [this] { onRetryDue(); })
+    , m_lanes(m_context, [this] { onRetryDue(); })
 {
 }
 
@@ -141,6 +175,8 @@ void PosSyncWorker::start()
                     SLOT(onApplicationStateChanged(Qt::ApplicationState)));
     }
     m_context->events.onQueueChanged(this, [this] { startDetached(flush()); });
+    // A change the engine could not send because its table did not read: that lane waits, told.
+    m_context->events.onTableUnread(this, [this](const QString &table) { m_lanes.readFailed(table); });
     m_context->events.onConnectivityChanged(this, [this](bool reachable) {
         if (reachable)
             startDetached(flush());
@@ -168,7 +204,9 @@ void PosSyncWorker::didChangeAppLifecycleState(PosAppLifecycleState state)
 {
     m_foreground = state == PosAppLifecycleState::resumed;
     if (!m_foreground) {
+        // A send already started goes out and is marked; nothing after it.
         endCurrentRun();
+        tellLanes();
         return;
     }
     startDetached(_probeConnectivity(true, false));
@@ -195,10 +233,20 @@ QCoro::Task<void> PosSyncWorker::_probeConnectivity(bool force, bool initial)
     const bool reachable = co_await probe->isOnline(force || initial);
     if (!self)
         co_return;
-    if (reachable != m_lastReachable) {
-        m_lastReachable = reachable;
-        m_context->events.notifyConnectivity(reachable);
-    }
+    announceReachability(reachable);
+}
+
+void PosSyncWorker::announceReachability(bool reachable)
+{
+    if (reachable == m_lastReachable)
+        return;
+    m_lastReachable = reachable;
+    m_context->events.notifyConnectivity(reachable);
+}
+
+bool PosSyncWorker::maySend() const
+{
+    return !m_stopped && m_foreground && m_hasSession();
 }
 
 void PosSyncWorker::endCurrentRun()
@@ -211,9 +259,12 @@ void PosSyncWorker::stop()
 {
     m_stopped = true;
     m_retries.stop();
-    m_tableReads.stop();
+    m_lanes.stop();
     QObject::disconnect(&m_context->events, nullptr, this, nullptr);
     endCurrentRun();
+    // A send apart that waits for its turn goes out no more.
+    m_context->sendGate->setOpen(false);
+    tellLanes();
     m_followUp = false;
     if (!m_flushing)
         emit passesEnded();
@@ -244,16 +295,22 @@ QCoro::Task<void> PosSyncWorker::flush()
 {
     QPointer<PosSyncWorker> self(this);
     if (m_flushing) {
-        // A change may have been queued behind a row this pass is sending: it is not dropped.
+        // A change may have been queued behind a row this pass is sending: it is not dropped. A
+        // pass waiting for its sends apart takes it in its next round.
         m_followUp = true;
+        if (m_pass && m_pass->apart > 0) {
+            m_roundWanted = true;
+            tellLanes();
+        }
         co_return;
     }
-    if (m_stopped || !m_foreground || !m_hasSession())
+    if (!maySend())
         co_return;
     m_flushing = true;
-    // The tables the flush touches are announced once, when it ends: each is read once after it,
-    // not after each of its changes.
-    const HeldAnnouncements held(m_context);
+    m_context->sendGate->setOpen(true);
+    // The tables the flush sends to are announced once, when it ends: each is read once after it,
+    // not after each of its changes. Every other table is announced as it comes.
+    HeldTables held(m_context);
     struct ClearMark
     {
         QPointer<PosSyncWorker> worker;
@@ -271,7 +328,7 @@ QCoro::Task<void> PosSyncWorker::flush()
         m_followUp = false;
         std::exception_ptr failed;
         try {
-            co_await runPass();
+            co_await runPass(&held);
         } catch (...) {
             failed = std::current_exception();
         }
@@ -283,152 +340,353 @@ QCoro::Task<void> PosSyncWorker::flush()
             qWarning().noquote() << kSyncLogPrefix + QStringLiteral("a pass failed: %1").arg(PosConflictResolver::failureText(failed));
             m_awaitingServer = true;
         }
-    } while (m_followUp && !m_stopped && m_foreground && m_hasSession());
+    } while (m_followUp && maySend());
 }
 
-QCoro::Task<void> PosSyncWorker::runPass()
+// Suspends the pass until tellLanes() resumes it: once for each wait, however often it is told
+// meanwhile.
+struct PosSyncWorker::LaneNews
+{
+    PosSyncWorker *worker;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { worker->m_laneWaiter = handle; }
+    void await_resume() const noexcept {}
+};
+
+void PosSyncWorker::tellLanes()
+{
+    // From the event loop: the pass does not resume inside whoever told it.
+    QPointer<PosSyncWorker> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            if (std::coroutine_handle<> waiter = std::exchange(self->m_laneWaiter, {}))
+                waiter.resume();
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<void> PosSyncWorker::runPass(HeldTables *announcements)
 {
     QPointer<PosSyncWorker> self(this);
-    // The collaborators outlive the worker.
     std::shared_ptr<PosOfflineContext> context = m_context;
-    MutationQueueStore &store = context->store;
-    std::shared_ptr<ConnectivityProbe> probe = m_probe;
-
-    // Only the rows this pass may send are read, however long the queue has grown: the head of
-    // every table that no live sender holds (another process's, or a send of this one), and the
-    // rows behind it. A live sender's claims hold back only their own tables. The read writes
-    // nothing, so it runs while the probe asks and is dropped when the network is gone; a row
-    // that a sender took meanwhile is met by the hold and the claim below, as before.
-    m_awaitingServer = false;
-    QSet<QString> busy = context->inflight.ids();
-    const QSet<QString> awaitingRead = tablesAwaitingRead();
-    QCoro::Task<QList<MutationQueueSql::OpenHead>> loading = store.loadSendable(windowSize, std::move(busy), awaitingRead);
-    const bool online = co_await probe->isOnline(true);
-    if (!self)
+    std::optional<QList<MutationQueueSql::OpenHead>> heads = co_await openPass();
+    if (!self || !heads)
         co_return;
-    if (online != m_lastReachable) {
-        m_lastReachable = online;
-        context->events.notifyConnectivity(online);
-    }
-    if (!online) {
-        m_awaitingServer = true;
-        co_return;
-    }
-    const QList<MutationQueueSql::OpenHead> sendable = co_await loading;
-    if (!self || sendable.isEmpty() || m_stopped || !m_foreground || !m_hasSession())
-        co_return;
-
     const qint64 startedAt = context->clockMs();
     // Awaited after the walk: its row is queued now, so the database thread writes it together
     // with the claim of the first row, in one wake-up, and in this order.
     QCoro::Task<void> started = PosObservability::syncStarted();
-
-    const int n = int(sendable.size());
-    const int batch = batchSizeFor(n);
     Pass pass;
-
+    pass.loaded = int(heads->size());
+    pass.batch = batchSizeFor(pass.loaded);
+    pass.announcements = announcements;
+    m_pass = &pass;
     std::exception_ptr error;
     try {
-        // One row is claimed at a time, just before it is sent (the next one in the commit that
-        // marks the one before it delivered): a pass that waits on a slow send holds no other
-        // table from another process.
-        for (qsizetype i = 0; i < sendable.size(); ++i) {
-            const MutationQueueSql::OpenHead &head = sendable.at(i);
-            if (pass.ended || m_stopped || !m_foreground || pass.counter >= batch || !m_hasSession())
-                break;
-            if (pass.sentByRun.contains(head.id))
-                continue;
-            if (head.tables.intersects(pass.heldBack)) {
-                // Behind a change of its table that waits: it waits too, and so do the rows
-                // behind it of the other table it touches.
-                pass.heldBack.unite(head.tables);
-                continue;
-            }
-            std::unique_ptr<MutationInflightRegistry::Hold> hold;
-            bool claimed = false;
-            std::optional<PosMutationRecord> row;
-            if (!pass.ahead || pass.ahead->id != head.id) {
-                pass.ahead.reset();
-                // Some part of this process may have started sending it since the pass chose it.
-                hold = std::make_unique<MutationInflightRegistry::Hold>(context->inflight, head.id);
-                if (hold->held() && m_route) {
-                    // A run on the database thread claims it and sends it with the rows after it,
-                    // unless it needs a back-off; a row it does not take comes back as the one ahead.
-                    ReplayChain chain = replayChainAfter(sendable, i, pass.heldBack, batch - pass.counter - 1, context->inflight);
-                    PosReplayLine::Link first;
-                    first.id = head.id;
-                    first.seq = head.seq;
-                    co_await replayRun(std::move(hold), std::nullopt, first, head.tables, &pass, std::move(chain.links), std::move(chain.holds));
-                    if (!self)
-                        co_return;
-                    if (!pass.ahead || pass.ahead->id != head.id)
-                        continue;
-                } else if (hold->held()) {
-                    const MutationQueueStore::Claim claim = co_await store.claimSeen(head.id, head.seq);
-                    if (!self)
-                        co_return;
-                    claimed = claim.claimed;
-                    row = claim.row;
-                    if (claimed)
-                        pass.claimed.append(head.id);
-                }
-            }
-            if (pass.ahead && pass.ahead->id == head.id) {
-                hold = std::move(pass.ahead->hold);
-                claimed = pass.ahead->claimed;
-                row = std::move(pass.ahead->row);
-            }
-            pass.ahead.reset();
-            if (!hold->held() || !claimed) {
-                // Done meanwhile (skip it), or being sent by another sender (its tables wait).
-                if (!hold->held() || isStillOpen(row))
-                    pass.heldBack.unite(head.tables);
-                continue;
-            }
-            // The next row this pass would send if this one is delivered.
-            QString nextId;
-            qint64 nextSeq = 0;
-            if (pass.counter + 1 < batch) {
-                QSet<QString> waiting = pass.heldBack;
-                for (qsizetype j = i + 1; j < sendable.size() && nextId.isEmpty(); ++j) {
-                    const MutationQueueSql::OpenHead &next = sendable.at(j);
-                    if (next.tables.intersects(waiting)) {
-                        waiting.unite(next.tables);
-                        continue;
-                    }
-                    nextId = next.id;
-                    nextSeq = next.seq;
-                }
-            }
-            const PosMutationRecord record = row ? *row : PosMutationRecord::create(head.id, PosMutationType::createOrder, Json::object(), QDateTime());
-            if (m_route && PosReplayLine::sendsAtOnce(record)) {
-                ReplayChain chain = replayChainAfter(sendable, i, pass.heldBack, batch - pass.counter - 1, context->inflight);
-                PosReplayLine::Link first;
-                first.id = record.id();
-                first.seq = record.queueSeq();
-                co_await replayRun(std::move(hold), record, first, PosMutationRecord::touchedTables(record.payload()), &pass,
-                                   std::move(chain.links), std::move(chain.holds));
-            } else {
-                co_await replayOne(std::move(hold), record, &pass, nextId, nextSeq);
-            }
-            if (!self)
-                co_return;
-        }
+        co_await walkRounds(std::move(*heads), &pass);
     } catch (...) {
         error = std::current_exception();
     }
-    // A row claimed ahead but not sent is no longer held.
-    pass.ahead.reset();
     if (!self)
         co_return;
+    co_await apartEnded(&pass);
+    if (!self)
+        co_return;
+    m_pass = nullptr;
     co_await started; // a failed write of the event is logged by the bus, never thrown
     if (!self)
         co_return;
-    // Claimed rows that were not sent, or not moved on because the pass failed, go back to the
-    // queue, so that neither this process nor another keeps them "syncing" for ever.
-    if (!pass.claimed.isEmpty()) {
+    co_await closePass(&pass, error ? error : pass.failed, startedAt);
+}
+
+QCoro::Task<std::optional<QList<MutationQueueSql::OpenHead>>> PosSyncWorker::openPass()
+{
+    QPointer<PosSyncWorker> self(this);
+    // The collaborators outlive the worker.
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    std::shared_ptr<ConnectivityProbe> probe = m_probe;
+    // Only the rows this pass may send are read, however long the queue has grown: the head of
+    // every lane that no live sender holds (another process's, or a send of this one) and that
+    // does not wait, and the rows behind it. The read writes nothing, so it runs while the probe
+    // asks and is dropped when the network is gone; a row that a sender took meanwhile is met by
+    // the hold and the claim, as before.
+    m_awaitingServer = false;
+    QCoro::Task<QList<MutationQueueSql::OpenHead>> loading = context->store.loadSendable(windowSize, context->inflight.ids(), m_lanes.held());
+    const bool online = co_await probe->isOnline(true);
+    if (!self)
+        co_return std::nullopt;
+    announceReachability(online);
+    if (!online) {
+        m_awaitingServer = true;
+        co_return std::nullopt;
+    }
+    QList<MutationQueueSql::OpenHead> heads = co_await loading;
+    if (!self || heads.isEmpty() || !maySend())
+        co_return std::nullopt;
+    co_return heads;
+}
+
+QCoro::Task<void> PosSyncWorker::walkRounds(QList<MutationQueueSql::OpenHead> heads, Pass *pass)
+{
+    QPointer<PosSyncWorker> self(this);
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    for (;;) {
+        m_roundWanted = false;
+        co_await walkLanes(heads, pass);
+        if (!self)
+            co_return;
+        // The sends apart go on while their tables are read; what they free, and what is queued
+        // meanwhile, goes in this pass.
+        while (pass->apart > 0 && !m_roundWanted && !pass->ended && maySend())
+            co_await LaneNews{this};
+        if (!m_roundWanted || pass->ended || !maySend() || pass->counter >= pass->batch)
+            co_return;
+        heads = co_await context->store.loadSendable(windowSize, context->inflight.ids(), m_lanes.held());
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<void> PosSyncWorker::walkLanes(const QList<MutationQueueSql::OpenHead> &heads, Pass *pass)
+{
+    QPointer<PosSyncWorker> self(this);
+    for (qsizetype i = 0; i < heads.size(); ++i) {
+        const MutationQueueSql::OpenHead &head = heads.at(i);
+        if (pass->ended || pass->counter + pass->apart >= pass->batch || !maySend())
+            break;
+        if (pass->sentByRun.contains(head.id))
+            continue;
+        if (head.tables.intersects(pass->heldBack)) {
+            // Behind a change of its lane that waits: it waits too, and so do the rows behind it
+            // of the other table it touches.
+            pass->heldBack.unite(head.tables);
+            continue;
+        }
+        std::optional<Taken> taken = co_await takeHead(heads, i, pass);
+        if (!self)
+            co_return;
+        if (!taken)
+            continue;
+        co_await sendTaken(std::move(*taken), heads, i, pass);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<std::optional<PosSyncWorker::Taken>> PosSyncWorker::takeHead(const QList<MutationQueueSql::OpenHead> &heads, qsizetype i,
+                                                                         Pass *pass)
+{
+    QPointer<PosSyncWorker> self(this);
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    const MutationQueueSql::OpenHead &head = heads.at(i);
+    // One row is claimed at a time, just before it is sent (the next one in the commit that marks
+    // the one before it delivered): a pass that waits on a slow send holds no other table from
+    // another process.
+    if (!pass->ahead || pass->ahead->id != head.id) {
+        pass->ahead.reset();
+        // Some part of this process may have started sending it since the pass chose it.
+        auto hold = std::make_unique<MutationInflightRegistry::Hold>(context->inflight, head.id);
+        if (!hold->held()) {
+            // Being sent by another part of this process: its lane waits.
+            pass->heldBack.unite(head.tables);
+            co_return std::nullopt;
+        }
+        if (m_route) {
+            // A run on the database thread claims it and sends it with the rows after it, unless it
+            // needs a back-off or a read; a row it does not take comes back as the one ahead.
+            Chain chain = chainAfter(heads, i, pass);
+            co_await replayRun(std::move(hold), std::nullopt, head, pass, std::move(chain));
+            if (!self)
+                co_return std::nullopt;
+        } else {
+            const MutationQueueStore::Claim claim = co_await context->store.claimSeen(head.id, head.seq);
+            if (!self)
+                co_return std::nullopt;
+            if (claim.claimed)
+                pass->claimed.append(head.id);
+            pass->ahead = Pass::Ahead{};
+            pass->ahead->id = head.id;
+            pass->ahead->hold = std::move(hold);
+            pass->ahead->claimed = claim.claimed;
+            pass->ahead->row = claim.row;
+        }
+        if (!pass->ahead || pass->ahead->id != head.id)
+            co_return std::nullopt;
+    }
+    Pass::Ahead ahead = std::move(*pass->ahead);
+    pass->ahead.reset();
+    if (!ahead.claimed || !ahead.row) {
+        // Done meanwhile (skip it), or being sent by another sender (its lane waits).
+        if (isStillOpen(ahead.row))
+            pass->heldBack.unite(head.tables);
+        co_return std::nullopt;
+    }
+    // Made in place: GCC 12 mishandles aggregate temporaries in coroutines.
+    std::optional<Taken> taken;
+    taken.emplace(std::move(ahead.hold), *ahead.row);
+    co_return taken;
+}
+
+QCoro::Task<void> PosSyncWorker::sendTaken(Taken taken, const QList<MutationQueueSql::OpenHead> &heads, qsizetype i, Pass *pass)
+{
+    const PosMutationRecord record = taken.record;
+    const QSet<QString> tables = PosMutationRecord::touchedTables(record.payload());
+    if (record.status() != PosMutationStatus::syncing) {
+        pass->claimed.removeAll(record.id());
+        pass->heldBack.unite(tables);
+        co_return;
+    }
+    const std::chrono::milliseconds wait = record.retryCount() > 0 ? retryWait(record) : std::chrono::milliseconds(0);
+    if (wait.count() > 0) {
+        // Refused before, and its back-off is not over: its lane waits, and is woken when it ends;
+        // the claim goes back with the pass's other unsent rows.
+        if (!m_retries.remaining(record.id()))
+            m_retries.refused(record.id(), wait);
+        m_lanes.waitBackoff(tables, wait);
+        pass->heldBack.unite(tables);
+        co_return;
+    }
+    pass->announcements->add(tables);
+    if (readsFirst(record)) {
+        // Its table is read before it goes: sent apart, so that a read that hangs holds this lane
+        // alone. A read that answers at once keeps the lanes in the order of the queue.
+        QPointer<PosSyncWorker> self(this);
+        pass->heldBack.unite(tables);
+        ++pass->apart;
+        auto apart = std::make_shared<Apart>();
+        startDetached(sendApart(std::move(taken.hold), record, pass, apart));
+        if (!pass->slowReads)
+            co_await graceFor(apart);
+        if (!self || apart->done)
+            co_return;
+        // The others go on; what it frees goes in a later round. Reads are slow now: the next
+        // ones are not waited for.
+        apart->passMovedOn = true;
+        pass->slowReads = true;
+        co_return;
+    }
+    if (m_route && PosReplayLine::sendsAtOnce(record)) {
+        MutationQueueSql::OpenHead first;
+        first.id = record.id();
+        first.tables = tables;
+        first.seq = record.queueSeq();
+        Chain chain = chainAfter(heads, i, pass);
+        co_await replayRun(std::move(taken.hold), record, std::move(first), pass, std::move(chain));
+        co_return;
+    }
+    // The next row this pass would send if this one is delivered: claimed in the same commit.
+    QString nextId;
+    qint64 nextSeq = 0;
+    if (pass->counter + pass->apart + 1 < pass->batch) {
+        if (const std::optional<MutationQueueSql::OpenHead> next = nextAfter(heads, i, pass)) {
+            nextId = next->id;
+            nextSeq = next->seq;
+        }
+    }
+    co_await replayOne(std::move(taken.hold), record, pass, std::move(nextId), nextSeq);
+}
+
+bool PosSyncWorker::readsFirst(const PosMutationRecord &record)
+{
+    return PosUnansweredChange::isUnread(record.payload()) || PosUnansweredChange::isJudgedFirst(record.payload());
+}
+
+std::optional<MutationQueueSql::OpenHead> PosSyncWorker::nextAfter(const QList<MutationQueueSql::OpenHead> &heads, qsizetype i,
+                                                                  const Pass *pass)
+{
+    QSet<QString> waiting = pass->heldBack;
+    for (qsizetype j = i + 1; j < heads.size(); ++j) {
+        const MutationQueueSql::OpenHead &next = heads.at(j);
+        if (!next.tables.intersects(waiting))
+            return next;
+        waiting.unite(next.tables);
+    }
+    return std::nullopt;
+}
+
+PosSyncWorker::Chain PosSyncWorker::chainAfter(const QList<MutationQueueSql::OpenHead> &heads, qsizetype i, Pass *pass)
+{
+    // The rows the pass would send after its row `i` while each is delivered, each held now: the
+    // run claims them in the marks' commits.
+    Chain chain;
+    QSet<QString> waiting = pass->heldBack;
+    const qsizetype room = pass->batch - pass->counter - pass->apart - 1;
+    for (qsizetype j = i + 1; j < heads.size() && chain.links.size() < room; ++j) {
+        const MutationQueueSql::OpenHead &next = heads.at(j);
+        if (next.tables.intersects(waiting)) {
+            waiting.unite(next.tables);
+            continue;
+        }
+        auto nextHold = std::make_unique<MutationInflightRegistry::Hold>(m_context->inflight, next.id);
+        if (!nextHold->held())
+            break; // being sent by another part of this process: the pass meets it in turn
+        PosReplayLine::Link link;
+        link.id = next.id;
+        link.seq = next.seq;
+        chain.links.append(link);
+        chain.holds.push_back(std::move(nextHold));
+        chain.tables.unite(next.tables);
+    }
+    return chain;
+}
+
+QCoro::Task<void> PosSyncWorker::graceFor(std::shared_ptr<Apart> apart)
+{
+    QPointer<PosSyncWorker> self(this);
+    const QDeadlineTimer deadline(apartGrace);
+    QTimer::singleShot(apartGrace, this, [this] { tellLanes(); });
+    while (self && !apart->done && !deadline.hasExpired())
+        co_await LaneNews{this};
+}
+
+QCoro::Task<void> PosSyncWorker::sendApart(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Pass *pass,
+                                           std::shared_ptr<Apart> apart)
+{
+    QPointer<PosSyncWorker> self(this);
+    const QSet<QString> tables = PosMutationRecord::touchedTables(record.payload());
+    std::exception_ptr error;
+    bool delivered = false;
+    try {
+        delivered = co_await replayOne(std::move(hold), std::move(record), pass, QString(), 0);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (error && !pass->failed)
+        pass->failed = error;
+    // Delivered: the rest of its lane goes in this pass, in a later round when the pass has
+    // moved on meanwhile.
+    if (delivered)
+        pass->heldBack.subtract(tables);
+    --pass->apart;
+    apart->done = true;
+    if (apart->passMovedOn)
+        m_roundWanted = true;
+    tellLanes();
+}
+
+QCoro::Task<void> PosSyncWorker::apartEnded(Pass *pass)
+{
+    QPointer<PosSyncWorker> self(this);
+    while (self && pass->apart > 0)
+        co_await LaneNews{this};
+}
+
+QCoro::Task<void> PosSyncWorker::closePass(Pass *pass, std::exception_ptr error, qint64 startedAt)
+{
+    QPointer<PosSyncWorker> self(this);
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    // A row claimed ahead but not sent is no longer held. Claimed rows that were not sent, or not
+    // moved on because the pass failed, go back to the queue, so that neither this process nor
+    // another keeps them "syncing" for ever.
+    pass->ahead.reset();
+    if (!pass->claimed.isEmpty()) {
         try {
-            co_await store.release(pass.claimed);
+            co_await context->store.release(pass->claimed);
         } catch (...) {
             if (!error)
                 error = std::current_exception();
@@ -438,40 +696,18 @@ QCoro::Task<void> PosSyncWorker::runPass()
     }
     if (error)
         std::rethrow_exception(error);
-
-    const int counter = pass.counter;
-    if (pass.unanswered)
+    if (pass->unanswered)
         m_awaitingServer = true;
-    // The housekeeping below may fail (the file busy, a full disk) without holding back the next
-    // change: its failure is logged, and the next batch is still announced.
-    // The sweep and the pending tables are one job.
-    std::optional<QSet<QString>> pendingTables;
-    try {
-        pendingTables = co_await store.removeSyncedOlderThanAndLoadPendingTables();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the sweep failed: %1").arg(QString::fromUtf8(e.what()));
-    }
+    co_await tidyAfterPass();
     if (!self)
         co_return;
-    if (pendingTables) {
-        // A table with nothing queued starts its read back-off afresh.
-        for (auto it = m_unreadTables.begin(); it != m_unreadTables.end();) {
-            if (pendingTables->contains(it.key())) {
-                ++it;
-                continue;
-            }
-            m_tableReads.forget(it.key());
-            it = m_unreadTables.erase(it);
-        }
-        context->reconciler.setPendingTables(std::move(*pendingTables));
-    }
     // The summary's row and the event log's trim are queued together, in this order, so that the
     // trim counts the events of this pass and the database thread takes both in one wake-up.
     std::optional<QCoro::Task<void>> completed;
-    if (counter > 0) {
+    if (pass->counter > 0) {
         Json summary = Json::object();
         summary["latency_ms"] = context->clockMs() - startedAt;
-        summary["processed"] = counter;
+        summary["processed"] = pass->counter;
         completed.emplace(PosObservability::syncCompleted(std::move(summary)));
     }
     QCoro::Task<bool> trimmed = context->db.trimEventLog();
@@ -488,52 +724,35 @@ QCoro::Task<void> PosSyncWorker::runPass()
     }
     if (!self)
         co_return;
-    if (!pass.ended && counter >= batch && counter < n)
-        store.announceWaiting();
+    if (!pass->ended && pass->counter >= pass->batch && pass->counter < pass->loaded)
+        context->store.announceWaiting();
 }
 
-QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Pass *pass,
-                                           QString nextId, qint64 nextSeq)
+QCoro::Task<void> PosSyncWorker::tidyAfterPass()
 {
     QPointer<PosSyncWorker> self(this);
     std::shared_ptr<PosOfflineContext> context = m_context;
-    MutationQueueStore &store = context->store;
-    OptimisticSyncState &syncState = context->syncState;
-
-    const QString id = record.id();
-    const QSet<QString> tables = PosMutationRecord::touchedTables(record.payload());
-    if (record.status() != PosMutationStatus::syncing) {
-        pass->claimed.removeAll(id);
-        pass->heldBack.unite(tables);
+    // The housekeeping may fail (the file busy, a full disk) without holding back the next change:
+    // its failure is logged, and the next batch is still announced. The sweep and the pending
+    // tables are one job.
+    std::optional<QSet<QString>> pendingTables;
+    try {
+        pendingTables = co_await context->store.removeSyncedOlderThanAndLoadPendingTables();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the sweep failed: %1").arg(QString::fromUtf8(e.what()));
+    }
+    if (!self || !pendingTables)
         co_return;
-    }
-    // The version read with the claim is the one sent: its status changes leave a newer one alone.
-    const MutationQueueStore::Sent sent{id, record.queueSeq()};
-    const QString table = syncOrderTableOf(record.payload());
-    const QString scopeKey = EntitySyncScope::mutationTable(record.type(), record.payload());
-    auto markTable = [&syncState, table](PosSyncStatus status) {
-        if (!table.isEmpty())
-            syncState.markOrder(table, status);
-    };
-    markTable(PosSyncStatus::syncing);
+    // A lane with nothing queued holds nothing and is not told.
+    m_lanes.keepOnly(*pendingTables);
+    context->reconciler.setPendingTables(std::move(*pendingTables));
+}
 
-    if (record.retryCount() > 0) {
-        const std::chrono::milliseconds wait = retryWait(record);
-        if (wait.count() > 0) {
-            co_await context->delay(wait);
-            if (!self)
-                co_return;
-        }
-    }
-    if (m_stopped || !m_foreground || !m_hasSession()) {
-        // Stopped, left the foreground or signed out during the wait: back in the queue untouched
-        // (below).
-        markTable(PosSyncStatus::localPending);
-        pass->heldBack.unite(tables);
-        pass->ended = true;
-        co_return;
-    }
-    syncState.mark(scopeKey, PosSyncStatus::syncing);
+QCoro::Task<bool> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Pass *pass,
+                                           QString nextId, qint64 nextSeq)
+{
+    QPointer<PosSyncWorker> self(this);
+    SentRow(record).mark(m_context->syncState, PosSyncStatus::syncing);
 
     Json answer;
     std::exception_ptr failure;
@@ -543,144 +762,142 @@ QCoro::Task<void> PosSyncWorker::replayOne(std::unique_ptr<MutationInflightRegis
         failure = std::current_exception();
     }
     if (!self)
-        co_return;
+        co_return false;
     // The server took it and only its answer was lost: delivered, with nothing to merge.
     if (failure && PosConflictResolver::sendFailureOf(failure) == PosConflictResolver::SendFailure::applied) {
         failure = nullptr;
         answer = Json::object();
     }
-
-    if (!failure) {
-        ++pass->counter;
-        // The row says "synced" in the same commit as the answer's order; a snapshot that cannot
-        // be written does not undo the mark, so the change is never sent twice.
-        const std::optional<PosLocalDatabase::SnapshotChange> snapshot = PosStateReconciler::snapshotOf(record, answer);
-        // The next row is held before the job that claims it is queued.
-        std::unique_ptr<MutationInflightRegistry::Hold> nextHold;
-        if (!nextId.isEmpty() && !m_stopped) {
-            nextHold = std::make_unique<MutationInflightRegistry::Hold>(context->inflight, nextId);
-            if (!nextHold->held())
-                nextHold.reset();
-        }
-        // Chosen outside the await: GCC 12 mishandles a temporary of a conditional in a co_await.
-        QString claimNext;
-        if (nextHold)
-            claimNext = nextId;
-        // The delivered row never goes back to the queue from this pass, whatever happens next.
-        pass->claimed.removeAll(id);
-        MutationQueueStore::Delivered delivered;
-        bool saved = false;
-        try {
-            delivered = co_await store.markDeliveredAndClaim(sent, snapshot, std::move(claimNext), nextSeq);
-            saved = true;
-        } catch (const std::exception &e) {
-            qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the mark of %1 was not written: %2").arg(id, QString::fromUtf8(e.what()));
-        }
-        if (!saved) {
-            // The server has it: this process never sends it again, and writes the mark as soon as
-            // the database takes it. The pass ends; the queue behind waits for the database too.
-            context->unsaved.keep(record, sent, snapshot, std::move(hold));
-            pass->heldBack.unite(tables);
-            pass->ended = true;
-            co_return;
-        }
-        if (!self)
-            co_return;
-        if (nextHold && delivered.nextRead) {
-            // Filled member by member: GCC 12 mishandles aggregate temporaries in coroutines.
-            pass->ahead = Pass::Ahead{};
-            pass->ahead->id = nextId;
-            pass->ahead->hold = std::move(nextHold);
-            pass->ahead->claimed = delivered.nextClaimed;
-            pass->ahead->row = delivered.next;
-            if (delivered.nextClaimed)
-                pass->claimed.append(nextId);
-        }
-        m_retries.forget(id);
-        context->reconciler.delivered(record, delivered.pendingTables);
-        syncState.mark(scopeKey, PosSyncStatus::synced);
-        markTable(PosSyncStatus::synced);
-        syncState.finishMutation(id);
-        co_return;
+    if (failure) {
+        co_await settleFailure(record, failure, pass, &hold);
+        co_return false;
     }
-
-    co_await settleFailure(record, failure, pass, &hold);
+    co_return co_await markDelivered(std::move(hold), std::move(record), std::move(answer), pass, std::move(nextId), nextSeq);
 }
 
-void PosSyncWorker::holdUnreadTable(const PosMutationRecord &record, const std::exception_ptr &failure, Pass *pass)
+QCoro::Task<bool> PosSyncWorker::markDelivered(std::unique_ptr<MutationInflightRegistry::Hold> hold, PosMutationRecord record, Json answer,
+                                               Pass *pass, QString nextId, qint64 nextSeq)
 {
+    QPointer<PosSyncWorker> self(this);
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    const QString id = record.id();
+    const SentRow row(record);
+    ++pass->counter;
+    answered(record, pass);
+    // The row says "synced" in the same commit as the answer's order; a snapshot that cannot be
+    // written does not undo the mark, so the change is never sent twice.
+    const std::optional<PosLocalDatabase::SnapshotChange> snapshot = PosStateReconciler::snapshotOf(record, answer);
+    // The next row is held before the job that claims it is queued.
+    std::unique_ptr<MutationInflightRegistry::Hold> nextHold;
+    if (!nextId.isEmpty() && !m_stopped) {
+        nextHold = std::make_unique<MutationInflightRegistry::Hold>(context->inflight, nextId);
+        if (!nextHold->held())
+            nextHold.reset();
+    }
+    // Chosen outside the await: GCC 12 mishandles a temporary of a conditional in a co_await.
+    QString claimNext;
+    if (nextHold)
+        claimNext = nextId;
+    // The delivered row never goes back to the queue from this pass, whatever happens next.
+    pass->claimed.removeAll(id);
+    MutationQueueStore::Delivered delivered;
+    bool saved = false;
+    try {
+        delivered = co_await context->store.markDeliveredAndClaim(row.sent, snapshot, std::move(claimNext), nextSeq);
+        saved = true;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the mark of %1 was not written: %2").arg(id, QString::fromUtf8(e.what()));
+    }
+    if (!saved) {
+        // The server has it: this process never sends it again, and writes the mark as soon as
+        // the database takes it. The pass ends; the queue behind waits for the database too.
+        context->unsaved.keep(record, row.sent, snapshot, std::move(hold));
+        pass->heldBack.unite(row.tables);
+        endPass(pass, false);
+        co_return true;
+    }
+    if (!self)
+        co_return false;
+    if (nextHold && delivered.nextRead) {
+        // Filled member by member: GCC 12 mishandles aggregate temporaries in coroutines.
+        pass->ahead = Pass::Ahead{};
+        pass->ahead->id = nextId;
+        pass->ahead->hold = std::move(nextHold);
+        pass->ahead->claimed = delivered.nextClaimed;
+        pass->ahead->row = delivered.next;
+        if (delivered.nextClaimed)
+            pass->claimed.append(nextId);
+    }
+    m_retries.forget(id);
+    context->reconciler.delivered(record, delivered.pendingTables);
+    row.mark(context->syncState, PosSyncStatus::synced);
+    context->syncState.finishMutation(id);
+    co_return true;
+}
+
+void PosSyncWorker::endPass(Pass *pass, bool serverSilent)
+{
+    pass->ended = true;
+    pass->unanswered = pass->unanswered || serverSilent;
+    // The sends apart that have not gone out yet wait for the next pass too.
+    m_context->sendGate->setOpen(false);
+    if (serverSilent) {
+        for (const QString &table : std::as_const(pass->silentTables))
+            m_lanes.release(table);
+    }
+}
+
+void PosSyncWorker::answered(const PosMutationRecord &record, Pass *pass)
+{
+    pass->silentInARow = 0;
+    for (const QString &table : PosMutationRecord::touchedTables(record.payload()))
+        m_lanes.release(table);
+}
+
+void PosSyncWorker::holdUnread(const PosMutationRecord &record, const std::exception_ptr &failure, Pass *pass)
+{
+    qWarning().noquote() << kSyncLogPrefix
+            + QStringLiteral("%1 %2 waits: %3").arg(record.type().wireName(), record.id(), PosConflictResolver::failureText(failure));
+    // Not an answer to the change: the attempt does not count, and the claim goes back with the
+    // other unsent rows. Its lane waits for its table's next read, told; no other lane does.
+    const SentRow row(record);
+    row.mark(m_context->syncState, PosSyncStatus::localPending);
+    pass->heldBack.unite(row.tables);
     bool answered = false;
     try {
         std::rethrow_exception(failure);
     } catch (const PosTableUnreadException &e) {
         answered = e.answered();
-        qWarning().noquote() << kSyncLogPrefix
-                + QStringLiteral("%1 %2 waits: %3").arg(record.type().wireName(), record.id(), QString::fromUtf8(e.what()));
     } catch (...) {
     }
-    // Not an answer to the change: the attempt does not count, and the claim goes back with the
-    // other unsent rows. Its table, and the rows behind it, wait; nothing else does.
-    pass->heldBack.unite(PosMutationRecord::touchedTables(record.payload()));
-    const QString table = PosMutationRecord::tableOf(record.payload());
-    if (!answered && pass->unansweredRead && pass->unansweredRead->counter == pass->counter) {
-        // Two tables' reads without an answer, and nothing answered in between: the server is out
-        // of reach, not these tables. The pass ends, and the queue waits for the server's answer.
-        undoTableReadDelay(pass->unansweredRead->table);
-        pass->ended = true;
-        pass->unanswered = true;
-        return;
-    }
-    delayTableRead(table);
-    if (answered) {
-        pass->unansweredRead.reset();
-        return;
-    }
-    pass->unansweredRead = Pass::UnansweredRead{};
-    pass->unansweredRead->table = table;
-    pass->unansweredRead->counter = pass->counter;
+    readFailed(PosMutationRecord::tableOf(record.payload()), !answered, pass);
 }
 
-void PosSyncWorker::delayTableRead(const QString &table)
+void PosSyncWorker::readFailed(const QString &table, bool silent, Pass *pass)
 {
-    const int failures = ++m_unreadTables[table];
-    const auto backoff = std::chrono::duration_cast<std::chrono::milliseconds>(PosTransactionEngine::backoffFor(failures - 1))
-        + std::chrono::milliseconds(m_context->random(jitterBoundMs));
-    m_tableReads.refused(table, backoff);
-}
-
-void PosSyncWorker::undoTableReadDelay(const QString &table)
-{
-    m_tableReads.forget(table);
-    auto failures = m_unreadTables.find(table);
-    if (failures != m_unreadTables.end() && --*failures <= 0)
-        m_unreadTables.erase(failures);
-}
-
-QSet<QString> PosSyncWorker::tablesAwaitingRead() const
-{
-    QSet<QString> waiting;
-    for (auto it = m_unreadTables.cbegin(); it != m_unreadTables.cend(); ++it) {
-        const std::optional<std::chrono::milliseconds> left = m_tableReads.remaining(it.key());
-        if (left && left->count() > 0)
-            waiting.insert(it.key());
+    if (silent) {
+        pass->silentTables.insert(table);
+        // Nothing has answered twice in a row: the server is out of reach, not these tables,
+        // which are neither held nor told for it.
+        if (++pass->silentInARow >= 2) {
+            endPass(pass, true);
+            return;
+        }
     }
-    return waiting;
+    m_lanes.readFailed(table);
 }
 
 std::chrono::milliseconds PosSyncWorker::retryWait(const PosMutationRecord &record)
 {
     if (const std::optional<std::chrono::milliseconds> left = m_retries.remaining(record.id()))
         return *left;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(PosTransactionEngine::backoffFor(record.retryCount()))
-        + std::chrono::milliseconds(m_context->random(jitterBoundMs));
+    return m_lanes.backoff(record.retryCount());
 }
 
 void PosSyncWorker::retryLater(const PosMutationRecord &record)
 {
     // Counted from the refusal: the change is sent again when it ends, whatever else happens.
-    const auto backoff = std::chrono::duration_cast<std::chrono::milliseconds>(PosTransactionEngine::backoffFor(record.retryCount() + 1))
-        + std::chrono::milliseconds(m_context->random(jitterBoundMs));
-    m_retries.refused(record.id(), backoff);
+    m_retries.refused(record.id(), m_lanes.backoff(record.retryCount() + 1));
 }
 
 void PosSyncWorker::onRetryDue()
@@ -690,120 +907,111 @@ void PosSyncWorker::onRetryDue()
         startDetached(flush());
 }
 
-// What a failed send of a row marks: its row in the queue, its sync scope and the order of its
-// table.
-struct PosSyncWorker::FailedRow
-{
-    explicit FailedRow(const PosMutationRecord &record)
-        : id(record.id())
-        , tables(PosMutationRecord::touchedTables(record.payload()))
-        , sent{record.id(), record.queueSeq()}
-        , table(syncOrderTableOf(record.payload()))
-        , scopeKey(EntitySyncScope::mutationTable(record.type(), record.payload()))
-    {
-    }
-    void mark(OptimisticSyncState &syncState, PosSyncStatus status) const
-    {
-        syncState.mark(scopeKey, status);
-        if (!table.isEmpty())
-            syncState.markOrder(table, status);
-    }
-
-    QString id;
-    QSet<QString> tables;
-    MutationQueueStore::Sent sent;
-    QString table;
-    QString scopeKey;
-};
 
 QCoro::Task<void> PosSyncWorker::settleFailure(PosMutationRecord record, std::exception_ptr failure, Pass *pass,
                                                std::unique_ptr<MutationInflightRegistry::Hold> *hold)
+{
+    switch (PosConflictResolver::sendFailureOf(failure)) {
+    case PosConflictResolver::SendFailure::refused:
+        // The change's own: the rules decide, and its lane waits for the next pass.
+        co_await settleRefusal(std::move(record), std::move(failure), pass);
+        co_return;
+    case PosConflictResolver::SendFailure::unanswered:
+        co_await settleUnanswered(std::move(record), std::move(failure), pass, hold);
+        co_return;
+    case PosConflictResolver::SendFailure::tableUnread:
+        // Its table's: that lane waits.
+        holdUnread(record, failure, pass);
+        co_return;
+    case PosConflictResolver::SendFailure::notSent:
+    case PosConflictResolver::SendFailure::signedOut:
+    case PosConflictResolver::SendFailure::applied:
+        break;
+    }
+    // The server's, or the session's: no answer to the change, the attempt does not count, and the
+    // pass ends; the row is put back with the other unsent ones.
+    const SentRow row(record);
+    row.mark(m_context->syncState, PosSyncStatus::localPending);
+    pass->heldBack.unite(row.tables);
+    endPass(pass, true);
+}
+
+QCoro::Task<void> PosSyncWorker::settleRefusal(PosMutationRecord record, std::exception_ptr failure, Pass *pass)
 {
     QPointer<PosSyncWorker> self(this);
     std::shared_ptr<PosOfflineContext> context = m_context;
     MutationQueueStore &store = context->store;
     OptimisticSyncState &syncState = context->syncState;
-    const FailedRow row(record);
-    const QString &id = row.id;
-    const QSet<QString> &tables = row.tables;
-    const MutationQueueStore::Sent &sent = row.sent;
-    const int r = record.retryCount();
-
-    const PosConflictResolver::SendFailure kind = PosConflictResolver::sendFailureOf(failure);
-    if (kind == PosConflictResolver::SendFailure::unanswered) {
-        co_await settleUnanswered(std::move(record), std::move(failure), pass, hold);
-        co_return;
-    }
-    if (kind == PosConflictResolver::SendFailure::tableUnread) {
-        row.mark(syncState, PosSyncStatus::localPending);
-        holdUnreadTable(record, failure, pass);
-        co_return;
-    }
-    if (kind != PosConflictResolver::SendFailure::refused) {
-        // Not an answer to the change: the attempt does not count, and the pass ends; the row is
-        // put back with the other unsent ones.
-        row.mark(syncState, PosSyncStatus::localPending);
-        pass->heldBack.unite(tables);
-        pass->ended = true;
-        pass->unanswered = true;
-        co_return;
-    }
+    const SentRow row(record);
+    const QString table = PosMutationRecord::tableOf(record.payload());
     try {
         std::rethrow_exception(failure);
     } catch (const PosApiException &e) {
         if (e.statusCode() >= 200 && e.statusCode() <= 299)
             qWarning().noquote() << kSyncLogPrefix + QStringLiteral("%1 %2 was answered %3 with a body that is not the server's JSON")
-                                                          .arg(record.type().wireName(), id)
+                                                          .arg(record.type().wireName(), row.id)
                                                           .arg(e.statusCode());
     } catch (...) {
     }
 
     ++pass->counter;
+    answered(record, pass);
     const PosConflictResolver::Rule rule = co_await m_resolver.resolveReplayError(record, failure);
     if (!self)
         co_return;
     const QString text = rule.note.isEmpty() ? PosConflictResolver::failureText(failure) : rule.note;
     if (rule.countsAsDone) {
-        m_retries.forget(id);
+        m_retries.forget(row.id);
         // Not sent again either way; where the server's state won, the change is not on the
         // server as the cashier made it, and its refusal is kept for the cashier.
         if (rule.overrules)
-            co_await store.markOverruled(sent, text, false);
+            co_await store.markOverruled(row.sent, text, false);
         else
-            co_await store.markSynced(sent, false);
-        pass->claimed.removeAll(id);
+            co_await store.markSynced(row.sent, false);
+        pass->claimed.removeAll(row.id);
         if (!self)
             co_return;
         if (rule.overrules)
-            context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), text, true);
+            context->events.notifyChangeRefused(table, record.type().wireName(), text, true);
         row.mark(syncState, PosSyncStatus::synced);
-        syncState.finishMutation(id);
-        for (const QString &t : tables)
+        syncState.finishMutation(row.id);
+        for (const QString &t : row.tables)
             context->events.notifyReconciled(t);
-    } else if (r + 1 < maxAttempts && !rule.final) {
-        co_await store.markForRetry(sent, text, false, /*tell=*/true);
-        pass->claimed.removeAll(id);
+    } else if (record.retryCount() + 1 < maxAttempts && !rule.final) {
+        co_await store.markForRetry(row.sent, text, false, /*tell=*/true);
+        pass->claimed.removeAll(row.id);
         if (!self)
             co_return;
         retryLater(record);
-        context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), text, false);
+        // Its lane waits out the back-off; the other lanes go on.
+        if (const std::optional<std::chrono::milliseconds> wait = m_retries.remaining(row.id))
+            m_lanes.waitBackoff(row.tables, *wait);
+        context->events.notifyChangeRefused(table, record.type().wireName(), text, false);
         row.mark(syncState, PosSyncStatus::localPending);
-        pass->heldBack.unite(tables);
+        pass->heldBack.unite(row.tables);
     } else {
-        m_retries.forget(id);
-        co_await store.markFailed(sent, text, false);
-        pass->claimed.removeAll(id);
-        if (!self)
-            co_return;
-        context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), text, true);
-        row.mark(syncState, PosSyncStatus::failed);
-        syncState.finishMutation(id);
-        pass->heldBack.unite(tables);
-        Json payload = Json::object();
-        payload["mutation_type"] = record.type().wireName().toStdString();
-        payload["error"] = text.toStdString();
-        co_await PosObservability::emitEvent(QStringLiteral("sync_failed"), QStringLiteral("_global"), std::move(payload));
+        co_await failForGood(std::move(record), text, pass);
     }
+}
+
+QCoro::Task<void> PosSyncWorker::failForGood(PosMutationRecord record, QString text, Pass *pass)
+{
+    QPointer<PosSyncWorker> self(this);
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    const SentRow row(record);
+    m_retries.forget(row.id);
+    co_await context->store.markFailed(row.sent, text, false);
+    pass->claimed.removeAll(row.id);
+    if (!self)
+        co_return;
+    context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(), text, true);
+    row.mark(context->syncState, PosSyncStatus::failed);
+    context->syncState.finishMutation(row.id);
+    pass->heldBack.unite(row.tables);
+    Json payload = Json::object();
+    payload["mutation_type"] = record.type().wireName().toStdString();
+    payload["error"] = text.toStdString();
+    co_await PosObservability::emitEvent(QStringLiteral("sync_failed"), QStringLiteral("_global"), std::move(payload));
 }
 
 QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std::exception_ptr failure, Pass *pass,
@@ -812,7 +1020,8 @@ QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std:
     QPointer<PosSyncWorker> self(this);
     std::shared_ptr<PosOfflineContext> context = m_context;
     OptimisticSyncState &syncState = context->syncState;
-    const FailedRow row(record);
+    const SentRow row(record);
+    const QString table = PosMutationRecord::tableOf(record.payload());
     std::optional<PosNetworkException> unknown;
     try {
         std::rethrow_exception(failure);
@@ -830,60 +1039,59 @@ QCoro::Task<void> PosSyncWorker::settleUnanswered(PosMutationRecord record, std:
     if (settled.setAside) {
         // The server answered the read: the cashier checks the table, shown as the server has it.
         ++pass->counter;
-        context->events.notifyChangeRefused(PosMutationRecord::tableOf(record.payload()), record.type().wireName(),
-                                            PosUnansweredChange::setAsideNote, true);
+        answered(record, pass);
+        context->events.notifyChangeRefused(table, record.type().wireName(), PosUnansweredChange::setAsideNote, true);
         row.mark(syncState, PosSyncStatus::synced);
         syncState.finishMutation(row.id);
         for (const QString &t : row.tables)
             context->events.notifyReconciled(t);
         co_return;
     }
-    // Kept to be judged: the server is out of reach, so the pass ends and the queue waits for its
-    // answer.
+    // Kept to be judged: its lane waits for its table's next read, told; the other lanes go on,
+    // unless nothing has answered twice in a row.
     if (settled.firstTime)
-        context->events.notifyChangeUnanswered(PosMutationRecord::tableOf(record.payload()));
+        context->events.notifyChangeUnanswered(table);
     row.mark(syncState, PosSyncStatus::localPending);
     pass->heldBack.unite(row.tables);
-    pass->ended = true;
-    pass->unanswered = true;
+    readFailed(table, true, pass);
 }
 
+// The holds of a run's rows, the first's and the chain's: each goes as soon as the pass is done
+// with its row, and the rest when the run's step ends.
+struct PosSyncWorker::RunHolds
+{
+    QString firstId;
+    std::unique_ptr<MutationInflightRegistry::Hold> first;
+    Chain chain;
+
+    std::unique_ptr<MutationInflightRegistry::Hold> take(const QString &id)
+    {
+        if (id == firstId)
+            return std::move(first);
+        for (qsizetype k = 0; k < chain.links.size(); ++k) {
+            if (chain.links.at(k).id == id && chain.holds.at(size_t(k)))
+                return std::move(chain.holds.at(size_t(k)));
+        }
+        return nullptr;
+    }
+};
+
 QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegistry::Hold> hold, std::optional<PosMutationRecord> record,
-                                           PosReplayLine::Link first, QSet<QString> firstTables, Pass *pass, QList<PosReplayLine::Link> chain,
-                                           std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> holds)
+                                           MutationQueueSql::OpenHead firstHead, Pass *pass, Chain chain)
 {
     QPointer<PosSyncWorker> self(this);
     std::shared_ptr<PosOfflineContext> context = m_context;
-    // The parameters live as long as the coroutine's frame, which may outlast its return: the
-    // rows this run did not take are free again for the rest of the pass as soon as it returns.
-    struct ReleaseHolds
-    {
-        std::unique_ptr<MutationInflightRegistry::Hold> &hold;
-        std::vector<std::unique_ptr<MutationInflightRegistry::Hold>> &holds;
-        ~ReleaseHolds()
-        {
-            holds.clear();
-            hold.reset();
-        }
-    } releaseHolds{hold, holds};
-
-    // The marks of a change being sent, and of one delivered, as replayOne makes them.
-    auto markSending = [context](const PosMutationRecord &r) {
-        const QString table = syncOrderTableOf(r.payload());
-        if (!table.isEmpty())
-            context->syncState.markOrder(table, PosSyncStatus::syncing);
-        context->syncState.mark(EntitySyncScope::mutationTable(r.type(), r.payload()), PosSyncStatus::syncing);
-    };
-    auto markSettled = [context](const PosMutationRecord &r, PosSyncStatus status) {
-        const QString table = syncOrderTableOf(r.payload());
-        context->syncState.mark(EntitySyncScope::mutationTable(r.type(), r.payload()), status);
-        if (!table.isEmpty())
-            context->syncState.markOrder(table, status);
-    };
-
+    // Held in the body, not the parameters, which live as long as the coroutine's frame: the rows
+    // this run did not take are free again for the rest of the pass as soon as it returns.
+    RunHolds holds;
+    holds.firstId = firstHead.id;
+    holds.first = std::move(hold);
+    holds.chain = std::move(chain);
+    pass->announcements->add(firstHead.tables);
+    pass->announcements->add(holds.chain.tables);
     // A row the run claims itself is marked as it is sent (onSending).
     if (record)
-        markSending(*record);
+        SentRow(*record).mark(context->syncState, PosSyncStatus::syncing);
     std::optional<PosReplayRoute> route;
     std::exception_ptr noRoute;
     try {
@@ -893,83 +1101,106 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
     }
     if (!self)
         co_return;
-    if (!route || m_stopped || !m_foreground || !m_hasSession()) {
-        // No facade to send through (signed out meanwhile): back in the queue untouched.
+    // The run's changes take one turn on the wire, as a change sent by itself does.
+    PosSendGate::Turn turn;
+    if (route && maySend()) {
+        try {
+            turn = co_await context->sendGate->enter();
+        } catch (const PosNetworkException &) {
+        }
+        if (!self)
+            co_return;
+    }
+    if (!route || !turn || !maySend()) {
+        // No facade to send through (signed out meanwhile), or stopped: back in the queue untouched.
         if (record)
-            markSettled(*record, PosSyncStatus::localPending);
-        pass->heldBack.unite(firstTables);
-        pass->ended = true;
+            SentRow(*record).mark(context->syncState, PosSyncStatus::localPending);
+        pass->heldBack.unite(firstHead.tables);
+        endPass(pass, false);
         if (noRoute)
             std::rethrow_exception(noRoute);
         co_return;
     }
-
-    PosReplayLine::Run run;
-    run.route = *route;
-    if (record)
-        run.first = record;
-    else
-        run.claimFirst = first;
-    run.chain = chain;
-    run.now = context->db.nowText();
     auto cancel = std::make_shared<std::atomic_bool>(false);
     m_runCancel = cancel;
-    run.cancel = cancel;
-    // Published on this thread in the order of the changes, before the pass learns how the run
-    // ended (both are posted to this thread).
-    QObject *uiThread = QCoreApplication::instance();
-    run.onDelivered = [context, uiThread, markSettled](PosMutationRecord r, std::optional<QSet<QString>> pendingTables) {
-        QMetaObject::invokeMethod(
-            uiThread,
-            [context, markSettled, r = std::move(r), pendingTables = std::move(pendingTables)] {
-                context->reconciler.delivered(r, pendingTables);
-                markSettled(r, PosSyncStatus::synced);
-                context->syncState.finishMutation(r.id());
-            },
-            Qt::QueuedConnection);
-    };
-    run.onSending = [uiThread, markSending](PosMutationRecord r) {
-        QMetaObject::invokeMethod(uiThread, [markSending, r = std::move(r)] { markSending(r); }, Qt::QueuedConnection);
-    };
-
     std::function<QCoro::Task<PosReplayLine::Result>(PosDatabaseConnection &, QNetworkAccessManager &)> work =
-        [run = std::move(run)](PosDatabaseConnection &c, QNetworkAccessManager &network) { return PosReplayLine::run(c, network, run); };
+        [run = makeRun(*route, record, firstHead, holds.chain.links, cancel)](PosDatabaseConnection &c, QNetworkAccessManager &network) {
+            return PosReplayLine::run(c, network, run);
+        };
     PosReplayLine::Result result = co_await context->db.runAsync<PosReplayLine::Result>(std::move(work));
     if (!self)
         co_return;
     if (m_runCancel == cancel)
         m_runCancel.reset();
+    co_await takeRunResult(std::move(result), &holds, *route, pass);
+}
 
-    // The holds of the chain by id; the first row's is `hold`.
-    auto takeHold = [&](const QString &id) -> std::unique_ptr<MutationInflightRegistry::Hold> {
-        if (id == first.id)
-            return std::move(hold);
-        for (qsizetype k = 0; k < chain.size(); ++k) {
-            if (chain.at(k).id == id && holds.at(size_t(k)))
-                return std::move(holds.at(size_t(k)));
-        }
-        return nullptr;
+PosReplayLine::Run PosSyncWorker::makeRun(const PosReplayRoute &route, const std::optional<PosMutationRecord> &record,
+                                          const MutationQueueSql::OpenHead &first, const QList<PosReplayLine::Link> &chain,
+                                          std::shared_ptr<std::atomic_bool> cancel) const
+{
+    std::shared_ptr<PosOfflineContext> context = m_context;
+    PosReplayLine::Run run;
+    run.route = route;
+    if (record) {
+        run.first = record;
+    } else {
+        PosReplayLine::Link link;
+        link.id = first.id;
+        link.seq = first.seq;
+        run.claimFirst = link;
+    }
+    run.chain = chain;
+    run.now = context->db.nowText();
+    run.cancel = std::move(cancel);
+    // Published on this thread in the order of the changes, before the pass learns how the run
+    // ended (both are posted to this thread).
+    QObject *uiThread = QCoreApplication::instance();
+    run.onDelivered = [context, uiThread](PosMutationRecord r, std::optional<QSet<QString>> pendingTables) {
+        QMetaObject::invokeMethod(
+            uiThread,
+            [context, r = std::move(r), pendingTables = std::move(pendingTables)] {
+                context->reconciler.delivered(r, pendingTables);
+                SentRow(r).mark(context->syncState, PosSyncStatus::synced);
+                context->syncState.finishMutation(r.id());
+            },
+            Qt::QueuedConnection);
     };
+    run.onSending = [context, uiThread](PosMutationRecord r) {
+        QMetaObject::invokeMethod(
+            uiThread, [context, r = std::move(r)] { SentRow(r).mark(context->syncState, PosSyncStatus::syncing); }, Qt::QueuedConnection);
+    };
+    return run;
+}
+
+QCoro::Task<void> PosSyncWorker::takeRunResult(PosReplayLine::Result result, RunHolds *holds, PosReplayRoute route, Pass *pass)
+{
     for (const QString &id : result.claimed)
         pass->claimed.append(id);
     for (const QString &id : result.delivered) {
         ++pass->counter;
         pass->claimed.removeAll(id);
         pass->sentByRun.insert(id);
-        takeHold(id).reset();
+        holds->take(id).reset();
     }
-
+    // The row the pass takes on with (as it would a row it claimed itself), when there is one.
+    auto aheadIs = [&](const QString &id, bool claimed, std::optional<PosMutationRecord> row) {
+        pass->ahead = Pass::Ahead{};
+        pass->ahead->id = id;
+        pass->ahead->hold = holds->take(id);
+        pass->ahead->claimed = claimed;
+        pass->ahead->row = std::move(row);
+    };
     switch (result.stop) {
     case PosReplayLine::Stop::chainEnd:
         break;
     case PosReplayLine::Stop::ahead:
-        if (result.ahead.nextRead) {
-            pass->ahead = Pass::Ahead{};
-            pass->ahead->id = result.aheadId;
-            pass->ahead->hold = takeHold(result.aheadId);
-            pass->ahead->claimed = result.ahead.nextClaimed;
-            pass->ahead->row = result.ahead.next;
-        }
+        if (result.ahead.nextRead)
+            aheadIs(result.aheadId, result.ahead.nextClaimed, result.ahead.next);
+        break;
+    case PosReplayLine::Stop::notTaken:
+        // Claimed but due for a back-off or a read, or not claimed.
+        aheadIs(holds->firstId, result.firstClaim.claimed, result.firstClaim.row);
         break;
     case PosReplayLine::Stop::unsaved: {
         // The server has it: as replayOne, never sent again by this process, marked when the
@@ -979,63 +1210,54 @@ QCoro::Task<void> PosSyncWorker::replayRun(std::unique_ptr<MutationInflightRegis
         pass->sentByRun.insert(r.id());
         ++pass->counter;
         pass->heldBack.unite(PosMutationRecord::touchedTables(r.payload()));
-        pass->ended = true;
-        context->unsaved.keep(r, result.sent, result.snapshot, takeHold(r.id()));
+        endPass(pass, false);
+        m_context->unsaved.keep(r, result.sent, result.snapshot, holds->take(r.id()));
         break;
     }
     case PosReplayLine::Stop::cancelled: {
         const PosMutationRecord &r = *result.record;
-        if (r.id() != first.id && !m_stopped && m_foreground && m_hasSession()) {
+        if (r.id() != holds->firstId && maySend()) {
             // The copy ended (a new table session, another facade) but the pass may go on: the
             // row, claimed and held, is sent next through a fresh copy.
-            pass->ahead = Pass::Ahead{};
-            pass->ahead->id = r.id();
-            pass->ahead->hold = takeHold(r.id());
-            pass->ahead->claimed = true;
-            pass->ahead->row = r;
+            aheadIs(r.id(), true, r);
             break;
         }
         // Not sent: back in the queue with the other unsent rows.
-        markSettled(r, PosSyncStatus::localPending);
+        SentRow(r).mark(m_context->syncState, PosSyncStatus::localPending);
         pass->heldBack.unite(PosMutationRecord::touchedTables(r.payload()));
         pass->ended = true;
         break;
     }
-    case PosReplayLine::Stop::notTaken:
-        // Claimed but due for a back-off, or not claimed: the pass goes on with it as it would
-        // with a row it claimed itself.
-        pass->ahead = Pass::Ahead{};
-        pass->ahead->id = first.id;
-        pass->ahead->hold = takeHold(first.id);
-        pass->ahead->claimed = result.firstClaim.claimed;
-        pass->ahead->row = result.firstClaim.row;
+    case PosReplayLine::Stop::failed:
+        co_await takeFailedRun(*result.record, result.failure, result.tokenSent, holds->take(result.record->id()), route, pass);
         break;
-    case PosReplayLine::Stop::failed: {
-        const PosMutationRecord r = *result.record;
-        pass->sentByRun.insert(r.id());
-        std::unique_ptr<MutationInflightRegistry::Hold> failedHold = takeHold(r.id());
-        // The copy had no unauthorized handling of its own: the facade's client runs it, as its
-        // own send would have before failing.
-        bool unauthorized = false;
+    }
+}
+
+QCoro::Task<void> PosSyncWorker::takeFailedRun(PosMutationRecord record, std::exception_ptr failure, bool tokenSent,
+                                               std::unique_ptr<MutationInflightRegistry::Hold> hold, PosReplayRoute route, Pass *pass)
+{
+    QPointer<PosSyncWorker> self(this);
+    pass->sentByRun.insert(record.id());
+    // The copy had no unauthorized handling of its own: the facade's client runs it, as its own
+    // send would have before failing.
+    bool unauthorized = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PosApiException &e) {
+        unauthorized = e.statusCode() == 401;
+    } catch (...) {
+    }
+    if (unauthorized && tokenSent && route.rejectSession) {
         try {
-            std::rethrow_exception(result.failure);
-        } catch (const PosApiException &e) {
-            unauthorized = e.statusCode() == 401;
-        } catch (...) {
+            co_await route.rejectSession();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the unauthorized handling failed: %1").arg(QString::fromUtf8(e.what()));
         }
-        if (unauthorized && result.tokenSent && route->rejectSession) {
-            try {
-                co_await route->rejectSession();
-            } catch (const std::exception &e) {
-                qWarning().noquote() << kSyncLogPrefix + QStringLiteral("the unauthorized handling failed: %1").arg(QString::fromUtf8(e.what()));
-            }
-            if (!self)
-                co_return;
-        }
-        co_await settleFailure(r, result.failure, pass, &failedHold);
-        break;
+        if (!self)
+            co_return;
     }
-    }
+    co_await settleFailure(std::move(record), std::move(failure), pass, &hold);
 }
 
 #include "moc_pos_sync_worker.cpp"

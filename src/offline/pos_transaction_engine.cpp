@@ -272,6 +272,9 @@ QCoro::Task<Json> PosTransactionEngine::run(std::shared_ptr<Shared> d, Call call
     if (kept) {
         QCoro::Task<void> putBack = putBackUnsent(ctx, record, sent, hold);
         co_await std::move(putBack);
+        // Its table did not read: the queue's lane of that table waits, and is told, from now.
+        if (failure && PosConflictResolver::sendFailureOf(failure) == PosConflictResolver::SendFailure::tableUnread)
+            ctx.events.notifyTableUnread(PosMutationRecord::tableOf(payload));
         markOfflineUi(ctx.syncState, kind, payload, id);
         wakeWaiting();
         co_return ctx.reconciler.wrapQueued(payload, queuedResponse(kind, id), kind, patched.order);

@@ -1,9 +1,11 @@
 // The reads a flush of the queue costs the server, through the program's own start-up: a cashier
-// has a table open over the floor plan while the server is out of reach, adds two dishes (queued),
-// and the server comes back. The reads of the floor plan and of the table, from the moment the
-// flush is started until a second after its last send, are counted in the stand-in's request record
-// and printed; the dishes reach the server once.
+// has a table open over the floor plan while the server is out of reach, adds three dishes
+// (queued), and the server comes back. The reads of the floor plan and of the table, from the
+// flush's first send until a second after its last, are counted in the stand-in's request record
+// and printed: the table is read once after the flush, whatever the number of dishes; the dishes
+// reach the server once.
 #include "app_fixture.h"
+#include "background/pos_poll_timer.h"
 #include "offline/mutation_queue_store.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_sync_events.h"
@@ -28,6 +30,7 @@ const QString kBurstFloor = QStringLiteral("الصالة الرئيسية");
 const QString kBurstTable = QStringLiteral("6");
 constexpr qint64 kKebab = 101;
 constexpr qint64 kGrills = 1;
+constexpr int kBurstDishes = 3;
 
 int burstPending()
 {
@@ -45,7 +48,7 @@ private slots:
     void cleanupTestCase() { PosPrintAgentLauncher::setOptions({}); }
 
     // Started by a change of the queue, then by the window coming back to the foreground (which
-    // also reconciles every table), each after two dishes were queued while out of reach.
+    // also reconciles every table), each after three dishes were queued while out of reach.
     void readsOfAFlush()
     {
         AppFixture f;
@@ -62,6 +65,10 @@ private slots:
                                  kBurstWaitMs);
         QVERIFY(AppWalk::tapTile(menu->categoryGrid(), kGrills));
         QTRY_VERIFY_WITH_TIMEOUT(menu->itemGrid()->isVisible(), kBurstWaitMs);
+        // The screen's own 5-second refresh reads the table whatever the queue does: it is kept out
+        // of the count.
+        for (PosPollTimer *timer : screen->findChildren<PosPollTimer *>())
+            timer->stop();
 
         for (const int roundTripMs : {0, 100})
             for (const bool foreground : {false, true}) {
@@ -74,12 +81,12 @@ private slots:
 private:
     void flushAndCount(AppFixture &f, MenuBrowserPanel *menu, bool foreground, std::chrono::milliseconds roundTrip)
     {
-        // Out of reach: two kebabs wait in the queue.
+        // Out of reach: three kebabs wait in the queue.
         f.server.setFaultForAll(standin::Response::reset());
-        QVERIFY(AppWalk::tapTile(menu->itemGrid(), kKebab));
-        QTRY_VERIFY_WITH_TIMEOUT(burstPending() == 1, kBurstWaitMs);
-        QVERIFY(AppWalk::tapTile(menu->itemGrid(), kKebab));
-        QTRY_VERIFY_WITH_TIMEOUT(burstPending() == 2, kBurstWaitMs);
+        for (int dish = 1; dish <= kBurstDishes; ++dish) {
+            QVERIFY(AppWalk::tapTile(menu->itemGrid(), kKebab));
+            QTRY_VERIFY_WITH_TIMEOUT(burstPending() == dish, kBurstWaitMs);
+        }
 
         // Back: the flush starts. Every request is timed as it arrives; the reads counted are those
         // from the start until a second after the last addition reached the server (the pollers
@@ -91,13 +98,17 @@ private:
         QElapsedTimer clock;
         clock.start();
         QHash<int, qint64> arrivedAt;
+        qint64 firstSend = -1;
         qint64 lastSend = -1;
         const QMetaObject::Connection timing =
             connect(&f.server, &standin::Server::requestReceived, this, [&](int index) {
                 arrivedAt.insert(index, clock.elapsed());
                 const standin::Request r = f.server.requests().at(index);
-                if (r.method == QLatin1String("POST") && r.path == itemsPath)
+                if (r.method == QLatin1String("POST") && r.path == itemsPath) {
                     lastSend = clock.elapsed();
+                    if (firstSend < 0)
+                        firstSend = lastSend;
+                }
             });
         const int from = f.server.requestCount();
         if (foreground) {
@@ -117,7 +128,9 @@ private:
         const QList<standin::Request> requests = f.server.requests();
         for (int i = from; i < requests.size(); ++i) {
             const standin::Request &r = requests.at(i);
-            if (arrivedAt.value(i, lastSend + kBurstAfterMs + 1) > lastSend + kBurstAfterMs)
+            // A read before the first send is the table's own, for the basis of a change made on it.
+            const qint64 at = arrivedAt.value(i, lastSend + kBurstAfterMs + 1);
+            if (at < firstSend || at > lastSend + kBurstAfterMs)
                 continue;
             if (r.method == QLatin1String("GET") && r.path == QLatin1String("/api/v1/pos/floor-plan"))
                 ++planReads;
@@ -134,7 +147,9 @@ private:
                                  .arg(kBurstTable)
                                  .arg(tableReads)
                                  .arg(sends);
-        QCOMPARE(sends, 2);
+        QCOMPARE(sends, kBurstDishes);
+        QCOMPARE(tableReads, 1);
+        // The plan also reloads by itself and on the online orders' news: counted, not bounded.
         QVERIFY(planReads >= 1);
     }
 };

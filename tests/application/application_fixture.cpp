@@ -224,12 +224,20 @@ bool ApplicationFixture::addWhileHeld(const std::shared_ptr<TableOrderFlowBundle
 void ApplicationFixture::replayQueue()
 {
     auto replayer = std::make_shared<PosMutationReplayer>(api->tables, api->kitchen);
-    offline->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
-    PosSyncWorker worker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); },
-                         [] { return true; }, offline);
-    for (int pass = 0; pass < 20 && !runTask(offline->store.loadPendingWindow(1)).isEmpty(); ++pass)
-        runTask(worker.flush());
-    QDeadlineTimer deadline(20000);
-    while (worker.isFlushing() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Each pass comes after every back-off has ended: the worker's clock moves on five minutes.
+    const std::function<qint64()> realClock = offline->clockMs;
+    auto now = std::make_shared<qint64>(realClock());
+    offline->clockMs = [now] { return *now; };
+    {
+        PosSyncWorker worker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); },
+                             [] { return true; }, offline);
+        for (int pass = 0; pass < 20 && !runTask(offline->store.loadPendingWindow(1)).isEmpty(); ++pass) {
+            *now += 301'000;
+            runTask(worker.flush());
+        }
+        QDeadlineTimer deadline(20000);
+        while (worker.isFlushing() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    offline->clockMs = realClock;
 }

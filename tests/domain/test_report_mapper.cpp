@@ -101,6 +101,9 @@ private slots:
         QCOMPARE(drawer.summary.completedTotal, 12250.0);
         QCOMPARE(drawer.summary.debtTotal, 500.0);
         QCOMPARE(drawer.cashDrawer->salesGrandTotalIqd, 12750.0);
+        // At the bound itself the sum still reads.
+        const auto atBound = ReportMapper::dailyReport(report(R"({"cash_drawer":{"cash_sales_iqd":5e14,"balance_debt":5e14}})"));
+        QCOMPARE(atBound.cashDrawer->salesGrandTotalIqd, 1e15);
         QVERIFY(!drawer.cashDrawer->hasRates());
         QCOMPARE(drawer.period.label, std::nullopt);
         QCOMPARE(drawer.posShiftStart, std::optional<QString>(QStringLiteral("08:00")));
@@ -161,6 +164,10 @@ private slots:
         QTest::newRow("daily -3 open orders") << R"({"open_orders":-3})" << 0;
         QTest::newRow("daily total 1e300") << R"({"completed_total":1e300})" << 0;
         QTest::newRow("drawer balance 1e300") << R"({"cash_drawer":{"balance_usd":-1e300}})" << 0;
+        // Without the server's grand total, cash sales and debt stand in for it, within the same bound.
+        QTest::newRow("shift grand total of 1.8e15 by default") << R"({"cash_drawer":{"cash_sales_iqd":9e14,"balance_debt":9e14}})" << 0;
+        QTest::newRow("range grand total of -1.8e15 by default")
+            << R"({"summary":{"cash_drawer":{"cash_sales_iqd":-9e14,"balance_debt":-9e14}}})" << 7;
         QTest::newRow("debt orders 2.5") << R"({"orders_count":2.5})" << 4;
         QTest::newRow("account debt 1e300") << R"({"accounts":[{"debt_total":1e300}]})" << 4;
         QTest::newRow("shift guests 2.5") << R"({"open":{"guests_count":2.5}})" << 5;
@@ -184,6 +191,7 @@ private slots:
             case 3: ReportMapper::stationSales(e, money); break;
             case 4: ReportMapper::debtSummary(e, money); break;
             case 5: ReportMapper::shiftTablesSummary(e); break;
+            case 7: ReportMapper::rangeReport(e); break;
             default: ReportMapper::invoiceDetailFromReceipt(JsonSnapshot(body)); break;
             }
         };

@@ -26,6 +26,28 @@ QString bidiTestFsi(const QString &v)
     return kBidiTestFsi + v + kBidiTestPdi;
 }
 
+// Where an isolate of the text is not closed within its own paragraph (a PDI with no opener, or an
+// opener still open at the paragraph's end), with the paragraph; empty when every one is.
+QString bidiUnpairedIsolate(const QString &text)
+{
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text.at(i).direction() == QChar::DirB) {
+            if (depth != 0)
+                return QStringLiteral("open at the end of paragraph \"%1\"").arg(text.mid(start, i - start));
+            start = i + 1;
+            continue;
+        }
+        const char16_t c = text.at(i).unicode();
+        if (c == 0x2066 || c == 0x2067 || c == 0x2068)
+            ++depth;
+        else if (c == 0x2069 && --depth < 0)
+            return QStringLiteral("an end with no opener in \"%1\"").arg(text.mid(start));
+    }
+    return QString();
+}
+
 } // namespace
 
 using PosTestVisual::visualOrder;
@@ -155,6 +177,61 @@ private slots:
         // Unisolated, the same sentence would scramble.
         if (direction == Qt::RightToLeft && !currency.isEmpty() && figure.startsWith(QLatin1Char('-')))
             QVERIFY(visualOrder(before + figure + QLatin1Char(' ') + currency + after, direction) != visual);
+    }
+
+    // Whatever paragraph breaks an amount line holds, each isolate it adds ends in the paragraph
+    // it began in (an isolate left open is closed by the break, and its end is left over in the
+    // next paragraph); and an isolate pair the line holds already is never cut at its blanks or
+    // separators.
+    void anAmountLineKeepsItsIsolatesPaired_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("expected"); // null: only that its isolates are paired
+        const QString dinar = bidiUtf8("د.ع");
+        const struct
+        {
+            const char *name;
+            char16_t code;
+        } breaks[] = {{"LF", 0x000A},  {"CR", 0x000D},   {"U+001C", 0x001C}, {"U+001D", 0x001D},
+                      {"U+001E", 0x001E}, {"U+0085", 0x0085}, {"U+2029", 0x2029}};
+        for (const auto &b : breaks) {
+            const QString br(QChar(b.code));
+            for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+                const char *dir = direction == Qt::RightToLeft ? "rtl" : "ltr";
+                QTest::addRow("%s in the figure, %s", b.name, dir)
+                    << QStringLiteral("12,500") + br + QStringLiteral("5 ") + dinar << direction << QString();
+                QTest::addRow("%s in the unit, %s", b.name, dir)
+                    << QStringLiteral("12,500 ") + dinar + br + QStringLiteral("20") << direction << QString();
+                QTest::addRow("%s in the second part, %s", b.name, dir)
+                    << QStringLiteral("12,500 ") + dinar + QStringLiteral(" · €20") + br + QStringLiteral("5") << direction << QString();
+            }
+        }
+        QTest::newRow("CR LF, ltr") << QStringLiteral("12,500 ") + dinar + QStringLiteral("\r\n€20") << Qt::LeftToRight
+                                    << bidiTestLtr(QStringLiteral("12,500 ") + dinar) + QStringLiteral("\r\n") + bidiTestLtr(QStringLiteral("€20"));
+        const QString pair = bidiTestLtr(QStringLiteral("1 000"));
+        QTest::newRow("pair across the first blank, rtl") << pair + QLatin1Char(' ') + dinar << Qt::RightToLeft
+                                                          << pair + QLatin1Char(' ') + dinar;
+        QTest::newRow("pair across the first blank, ltr") << pair + QLatin1Char(' ') + dinar << Qt::LeftToRight
+                                                          << bidiTestLtr(pair + QLatin1Char(' ') + dinar);
+        QTest::newRow("pair across a separator, rtl")
+            << bidiTestFsi(bidiUtf8("نقد · 5")) + QStringLiteral(" · €20") << Qt::RightToLeft
+            << bidiTestLtr(bidiTestFsi(bidiUtf8("نقد · 5"))) + QStringLiteral(" · ") + bidiTestLtr(QStringLiteral("€20"));
+    }
+    void anAmountLineKeepsItsIsolatesPaired()
+    {
+        QFETCH(QString, line);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, expected);
+        const QString isolated = PosBidi::isolateAmountLine(line, direction);
+        const QString unpaired = bidiUnpairedIsolate(isolated);
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+        if (!expected.isNull()) {
+            QCOMPARE(isolated, expected);
+        } else {
+            // Only marks are added: the line itself is all there, in its order.
+            QCOMPARE(QString(isolated).remove(QChar(0x2066)).remove(QChar(0x2069)), line);
+        }
     }
 
     // The same sentences without isolates show the faults the isolates mend, so the checks above can

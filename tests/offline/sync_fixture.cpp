@@ -2,21 +2,12 @@
 
 #include "observability/pos_event_bus.h"
 #include "offline/pos_sync_events.h"
+#include "offline/pos_sync_lanes.h"
 #include "support/async_test.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDeadlineTimer>
-
-namespace {
-
-QCoro::Task<void> recordWait(QList<std::chrono::milliseconds> *waits, std::chrono::milliseconds wait)
-{
-    waits->append(wait);
-    co_return;
-}
-
-} // namespace
 
 SyncFixture::SyncFixture()
 {
@@ -41,11 +32,10 @@ SyncFixture::~SyncFixture()
 
 void SyncFixture::makeWorker(PosSyncWorker::ReplayFunction replay)
 {
-    offline->delay = [this](std::chrono::milliseconds wait) { return recordWait(&waits, wait); };
     offline->clockMs = [this] { return nowMs; };
     offline->wakeAfter = wakes.function();
     offline->random = [this](int bound) {
-        Q_ASSERT(bound == PosSyncWorker::jitterBoundMs);
+        Q_ASSERT(bound == PosSyncLanes::jitterBoundMs);
         return jitter;
     };
     // Without a replay of the test's own, the worker sends as the application's does: runs of
@@ -104,6 +94,12 @@ void SyncFixture::flush()
     runTask(worker->flush());
     // Lets the announcements of the pass arrive.
     QCoreApplication::sendPostedEvents();
+}
+
+void SyncFixture::flushLater()
+{
+    nowMs += 301'000;
+    flush();
 }
 
 Json SyncFixture::holdServerOrder(const QString &table)

@@ -14,9 +14,8 @@
 #include <memory>
 
 // A sync worker over the services fixture: the stand-in on loopback (signed in), a real database
-// file, a replayer over the tables and kitchen groups, a back-off delay that only records the
-// wait, so that waits of seconds cost nothing, a clock that moves only when the test moves it,
-// and back-off timers the test fires by hand.
+// file, a replayer over the tables and kitchen groups, a clock that moves only when the test moves
+// it, so that back-offs of seconds cost nothing, and back-off timers the test fires by hand.
 class SyncFixture : public ServicesFixture
 {
 public:
@@ -30,7 +29,6 @@ public:
     int jitter = 0; // what the random source gives
     qint64 nowMs = 1000000; // the worker's monotonic clock
     ManualWakes wakes;
-    QList<std::chrono::milliseconds> waits;
     QList<PosEventRecord> events; // every event recorded on the bus while the fixture lives
     std::unique_ptr<PosSyncWorker> worker;
 
@@ -51,6 +49,8 @@ public:
     QString status(const QString &id);
     int retryCount(const QString &id);
     void flush();
+    // A pass once every back-off has ended (the clock moved on five minutes).
+    void flushLater();
 
     // Another terminal put five of item 102 on the table, and this terminal holds the server's
     // order as it is then (its copy of the table): a change sent without an answer can be judged

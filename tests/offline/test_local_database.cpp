@@ -1,5 +1,6 @@
 #include "core/pos_storage_busy_exception.h"
 #include "l10n/pos_locale_controller.h"
+#include "offline/pos_conflict_resolver.h"
 #include "offline/pos_database_connection.h"
 #include "offline/pos_database_exception.h"
 #include "offline/pos_sync_events.h"
@@ -285,10 +286,6 @@ private slots:
         QTest::newRow("object instead of list") << QStringLiteral("{\"a\":1}") << QStringList() << false;
         QTest::newRow("not JSON") << QStringLiteral("[{") << QStringList() << false;
         QTest::newRow("two records and a stray value") << QStringLiteral("[%1, 7, %2]").arg(a, b) << QStringList{QStringLiteral("a"), QStringLiteral("b")} << true;
-        QTest::newRow("unknown kind abandons the whole batch")
-            << QStringLiteral(R"([%1, {"id":"c","type":"refund","payload":{}}])").arg(a) << QStringList() << false;
-        QTest::newRow("retry count that is not a number")
-            << QStringLiteral(R"([{"id":"c","type":"create_order","retry_count":"2"}])") << QStringList() << false;
     }
 
     void legacyQueueImport()
@@ -302,6 +299,63 @@ private slots:
         QCOMPARE(!t.prefs().contains(PosLocalDatabase::legacyQueueKey), removed);
         if (!removed)
             QCOMPARE(*t.prefs().getString(PosLocalDatabase::legacyQueueKey), stored);
+    }
+
+    // An older version's queue beside changes this version cannot read (a kind it does not know, a
+    // retry count given as text): the changes that read are imported at the first start and leave
+    // the preference; the others stay there as they were, are told to the cashier once (a failed
+    // row each, never sent, and one event), and are neither imported nor told again at the next
+    // starts, read by the cashier or not.
+    void anOlderQueueIsImportedRowByRowAndWhatDoesNotReadIsKeptAndToldOnce()
+    {
+        TempDatabase t;
+        const Json good1 = Json::parse(R"({"id":"a","type":"create_order","payload":{"table":"3","items":[{"item_id":101,"qty":1.0}]},
+                                           "timestamp":"2025-03-01T09:15:02.417","retry_count":1,"status":"pending"})");
+        const Json refund = Json::parse(R"({"id":"r","type":"refund","payload":{"table":"4","amount":5000},"timestamp":"2025-03-01T09:16:00.000"})");
+        const Json good2 = Json::parse(R"({"id":"b","type":"settle_order","payload":{"table":"3","order_id":7,"settlement_id":"s-1"},
+                                           "timestamp":"2025-03-01T09:17:00.000","status":"pending"})");
+        const Json textCount = Json::parse(R"({"id":"c","type":"update_order","payload":{"table":"5","order_item_id":9,"qty":2.0},
+                                               "timestamp":"2025-03-01T09:18:00.000","retry_count":"2"})");
+        t.prefs().setString(PosLocalDatabase::legacyQueueKey, QString::fromStdString(Json::array({good1, refund, good2, textCount}).dump()));
+        const Json kept = Json::array({refund, textCount});
+        const auto events = [&t] {
+            return SqlInspector(t.path()).value(QStringLiteral("SELECT COUNT(*) FROM pos_events WHERE type = ?"),
+                                                {PosLocalDatabase::legacyQueueUnreadEvent}).toInt();
+        };
+
+        for (int start = 1; start <= 3; ++start) {
+            if (start > 1)
+                t.reopen();
+            QCOMPARE(ids(runTask(t.queue().loadPending())), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+            QCOMPARE(runTask(t.queue().loadAll()).size(), 4);
+            const std::optional<QString> left = t.prefs().getString(PosLocalDatabase::legacyQueueKey);
+            QVERIFY(left);
+            QCOMPARE(Json::parse(left->toStdString()), kept);
+            QCOMPARE(events(), 1);
+            const QList<PosMutationRecord> told = runTask(t.queue().loadRefusals());
+            if (start == 3) {
+                QCOMPARE(told.size(), 0);
+                continue;
+            }
+            QCOMPARE(told.size(), 2);
+            QCOMPARE(told.at(0).table(), QStringLiteral("4"));
+            QVERIFY(!told.at(0).kindKnown());
+            QCOMPARE(told.at(1).table(), QStringLiteral("5"));
+            QCOMPARE(told.at(1).type(), PosMutationType(PosMutationType::updateOrder));
+            for (const PosMutationRecord &row : told) {
+                QCOMPARE(row.status(), PosMutationStatus(PosMutationStatus::failed));
+                QCOMPARE(row.lastError(), std::optional<QString>(PosConflictResolver::storedChangeUnreadableNote));
+            }
+            QCOMPARE(told.at(0).payload(), refund["payload"]);
+            QCOMPARE(SqlInspector(t.path()).value(QStringLiteral("SELECT type FROM mutation_queue WHERE id = ?"), {told.at(0).id()}).toString(),
+                     QStringLiteral("refund"));
+            // The cashier reads them at the second start.
+            if (start == 2)
+                runTask(t.queue().closeRefusals({{told.at(0).id(), told.at(0).queueSeq()}, {told.at(1).id(), told.at(1).queueSeq()}}));
+        }
+        const QList<PosMutationRecord> imported = runTask(t.queue().loadPending());
+        QCOMPARE(imported.at(0).retryCount(), 1);
+        QCOMPARE(imported.at(1).payload()["order_id"], Json(7));
     }
 
     void legacyImportKeepsRowsAlreadyQueued()

@@ -388,7 +388,8 @@ private slots:
             QCOMPARE(f.status(row.id()), QStringLiteral("pending"));
             QVERIFY(PosUnansweredChange::isMarked(f.row(row.id())->payload()));
             QCOMPARE(unanswered.count(), 1);
-            f.flush();
+            // Its table is read again when its short wait ends.
+            f.flushLater();
         }
         QCOMPARE(f.status(row.id()), QStringLiteral("synced"));
         f.flush();

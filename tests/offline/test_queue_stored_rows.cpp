@@ -44,6 +44,28 @@ private slots:
         QTest::newRow("addition at version 2.5")
             << QString() << int(PosMutationType::createOrder)
             << QStringLiteral(R"({"table":"3","items":[{"item_id":101,"qty":1.0}],"order_id":ORDER,"expected_state_version":2.5})");
+        // Rebuilt by the rules a new change is made by: what they refuse is never sent as
+        // something else (item 202, no order, no version guard, no lines).
+        QTest::newRow("addition of item 202.5") << QString() << int(PosMutationType::createOrder)
+                                                << QStringLiteral(R"({"table":"3","items":[{"item_id":202.5,"qty":1.0}],"order_id":ORDER})");
+        QTest::newRow("addition of item abc") << QString() << int(PosMutationType::createOrder)
+                                              << QStringLiteral(R"({"table":"3","items":[{"item_id":"abc","qty":1.0}],"order_id":ORDER})");
+        QTest::newRow("addition on order -5") << QString() << int(PosMutationType::createOrder)
+                                              << QStringLiteral(R"({"table":"3","items":[{"item_id":101,"qty":1.0}],"order_id":-5})");
+        QTest::newRow("addition at version -5")
+            << QString() << int(PosMutationType::createOrder)
+            << QStringLiteral(R"({"table":"3","items":[{"item_id":101,"qty":1.0}],"order_id":ORDER,"expected_state_version":-5})");
+        QTest::newRow("addition of 1e300") << QString() << int(PosMutationType::createOrder)
+                                           << QStringLiteral(R"({"table":"3","items":[{"item_id":101,"qty":1e300}],"order_id":ORDER})");
+        QTest::newRow("line quantity 1e300") << QString() << int(PosMutationType::updateOrder)
+                                             << QStringLiteral(R"({"table":"3","order_item_id":1,"qty":1e300})");
+        QTest::newRow("line quantity -5") << QString() << int(PosMutationType::updateOrder)
+                                          << QStringLiteral(R"({"table":"3","order_item_id":1,"qty":-5.0})");
+        QTest::newRow("transfer whose lines are not a list")
+            << QString() << int(PosMutationType::transferTable) << QStringLiteral(R"({"from_table":"3","to_table":"4","line_ids":"1,2"})");
+        QTest::newRow("settlement paying 1e300")
+            << QString() << int(PosMutationType::settleOrder)
+            << QStringLiteral(R"({"table":"3","order_id":ORDER,"settlement_type":"cash","paid_iqd":1e300,"settlement_id":"s-2"})");
     }
 
     void aRowThatDoesNotReadIsKeptToldAndNeverSent()

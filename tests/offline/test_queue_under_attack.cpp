@@ -106,7 +106,7 @@ private slots:
             QCOMPARE(f.status(id), QStringLiteral("pending"));
             QCOMPARE(f.retryCount(id), 0);
         }
-        QVERIFY(f.waits.isEmpty());
+        QVERIFY(f.wakes.armed().isEmpty()); // no back-off: the tries did not count
         QCOMPARE(SqlInspector(f.temp.path()).value(QStringLiteral("SELECT COUNT(*) FROM conflict_log")).toInt(), 0);
 
         f.server.clearFaults();
@@ -183,7 +183,7 @@ private slots:
         });
         const PosMutationRecord r = f.enqueue(PosMutationType::createOrder, SyncFixture::addition(QStringLiteral("3"), 1));
         for (int trigger = 1; trigger <= 8; ++trigger)
-            f.flush();
+            f.flushLater();
         QCOMPARE(f.status(r.id()), QStringLiteral("failed"));
         QCOMPARE(f.retryCount(r.id()), PosSyncWorker::maxAttempts);
         QCOMPARE(f.appliedQuantities(QStringLiteral("3")).size(), qsizetype(PosSyncWorker::maxAttempts));

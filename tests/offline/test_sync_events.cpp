@@ -53,6 +53,39 @@ private slots:
         QVERIFY(sentinel.wait(5000));
         QCOMPARE(late.count(), 0);
     }
+
+    // A table held (a flush sends to it) is announced once, at its release; every other table
+    // passes at once. A "reconcile all" asked meanwhile waits for the release and stands for the
+    // held table's own announcement.
+    void aHeldTableHoldsOnlyItself_data()
+    {
+        QTest::addColumn<bool>("reconcileAll");
+        QTest::newRow("its own announcement") << false;
+        QTest::newRow("a reconcile all meanwhile") << true;
+    }
+    void aHeldTableHoldsOnlyItself()
+    {
+        QFETCH(bool, reconcileAll);
+        PosSyncEvents events;
+        QStringList seen;
+        connect(&events, &PosSyncEvents::reconciled, this, [&seen](const QString &key) { seen << key; });
+        connect(&events, &PosSyncEvents::reconcileAll, this, [&seen] { seen << QStringLiteral("all"); });
+        events.holdReconciled(QStringLiteral("3"));
+        events.notifyReconciled(QStringLiteral("3"));
+        events.notifyReconciled(QStringLiteral("7"));
+        events.notifyReconciled(QStringLiteral("3"));
+        if (reconcileAll)
+            events.notifyReconcileAll();
+        QTRY_COMPARE(seen, QStringList{QStringLiteral("7")});
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, QStringList{QStringLiteral("7")});
+
+        events.releaseReconciled(QStringLiteral("3"));
+        QTRY_COMPARE(seen.size(), 2);
+        QCOMPARE(seen.last(), reconcileAll ? QStringLiteral("all") : QStringLiteral("3"));
+        QCoreApplication::processEvents();
+        QCOMPARE(seen.size(), 2);
+    }
 };
 
 POS_TEST(TestPosSyncEvents)

@@ -207,7 +207,9 @@ private slots:
         QCOMPARE(f.replays().size(), n);
     }
 
-    void failedReplayWaitsItsBackoffNextPass()
+    // A refused change's lane waits out its back-off: a pass before it ends leaves the lane alone,
+    // and its end wakes the worker.
+    void failedReplayWaitsItsBackoff()
     {
         SyncFixture f;
         const Json order = f.openOrder(QStringLiteral("3"));
@@ -219,12 +221,18 @@ private slots:
         f.flush();
         QCOMPARE(f.status(r.id()), QStringLiteral("pending"));
         QCOMPARE(f.retryCount(r.id()), 1);
-        QVERIFY(f.waits.isEmpty());
+        QCOMPARE(f.wakes.armed(), QList<std::chrono::milliseconds>{2321ms});
 
+        f.nowMs += 2320;
         f.flush();
-        QCOMPARE(f.waits, QList<std::chrono::milliseconds>{2321ms});
-        QCOMPARE(f.status(r.id()), QStringLiteral("synced"));
+        QCOMPARE(f.replays().size(), 1);
+        QCOMPARE(f.status(r.id()), QStringLiteral("pending"));
+
+        f.nowMs += 1;
+        QCOMPARE(f.wakes.fire(), 1);
+        QTRY_COMPARE(f.status(r.id()), QStringLiteral("synced"));
         QCOMPARE(f.retryCount(r.id()), 1);
+        QCOMPARE(f.replays().size(), 2);
     }
 
     void fiveFailuresFailForGood()
@@ -235,12 +243,17 @@ private slots:
         f.server.setFault(QStringLiteral("POST"), kDispatchRoute, standin::Response::json(Json{{"message", "printer room on fire"}}, 500));
         f.jitter = 499;
 
+        QList<std::chrono::milliseconds> backoffs;
         for (int attempt = 1; attempt <= 5; ++attempt) {
             f.flush();
             QCOMPARE(f.retryCount(r.id()), attempt);
             QCOMPARE(f.status(r.id()), attempt < 5 ? QStringLiteral("pending") : QStringLiteral("failed"));
+            if (attempt < 5) {
+                backoffs << f.wakes.armed().value(0);
+                f.nowMs += backoffs.last().count();
+            }
         }
-        QCOMPARE(f.waits, (QList<std::chrono::milliseconds>{2499ms, 4499ms, 8499ms, 16499ms}));
+        QCOMPARE(backoffs, (QList<std::chrono::milliseconds>{2499ms, 4499ms, 8499ms, 16499ms}));
         QTRY_COMPARE(f.countEvents(QStringLiteral("sync_failed")), 1);
         const PosEventRecord failed = f.events.at(f.eventTypes().indexOf(QStringLiteral("sync_failed")));
         QCOMPARE(failed.scope(), QStringLiteral("_global"));
@@ -445,7 +458,7 @@ private slots:
 
         f.server.clearFaults();
         f.flush();
-        QVERIFY(f.waits.isEmpty()); // still the first attempt
+        QVERIFY(f.wakes.armed().isEmpty()); // no back-off: still the first attempt
         QCOMPARE(f.status(first.id()), QStringLiteral("synced"));
         QCOMPARE(f.status(other.id()), QStringLiteral("synced"));
     }
@@ -487,7 +500,7 @@ private slots:
         f.flush();
         QCOMPARE(f.status(first.id()), QStringLiteral("synced"));
         QCOMPARE(f.status(other.id()), QStringLiteral("synced"));
-        QVERIFY(f.waits.isEmpty());
+        QVERIFY(f.wakes.armed().isEmpty());
     }
 
     // --- per-table order
@@ -513,7 +526,7 @@ private slots:
         QCOMPARE(f.replays().size(), 2);
 
         f.server.clearRequests();
-        f.flush();
+        f.flushLater();
         QCOMPARE(f.status(a1.id()), QStringLiteral("synced"));
         QCOMPARE(f.status(a2.id()), QStringLiteral("synced"));
         const QList<standin::Request> sent = f.replays();
@@ -654,10 +667,10 @@ private slots:
         QTest::addColumn<QString>("firstAfter");
         QTest::addColumn<QString>("sameTableAfter"); // the row behind it on its table
         QTest::addColumn<int>("sent");
-        QTest::addColumn<int>("waits");
-        QTest::newRow("claimed by the other process") << QStringLiteral("claimed") << QStringLiteral("syncing") << QStringLiteral("pending") << 1 << 0;
-        QTest::newRow("delivered by the other process") << QStringLiteral("delivered") << QStringLiteral("synced") << QStringLiteral("synced") << 2 << 0;
-        QTest::newRow("put back for a retry") << QStringLiteral("retry") << QStringLiteral("synced") << QStringLiteral("synced") << 3 << 1;
+        QTest::newRow("claimed by the other process") << QStringLiteral("claimed") << QStringLiteral("syncing") << QStringLiteral("pending") << 1;
+        QTest::newRow("delivered by the other process") << QStringLiteral("delivered") << QStringLiteral("synced") << QStringLiteral("synced") << 2;
+        // Its lane waits out the back-off, table 5 goes.
+        QTest::newRow("put back for a retry") << QStringLiteral("retry") << QStringLiteral("pending") << QStringLiteral("pending") << 1;
     }
 
     void theFirstRowIsTakenAsItIsWhenTheRunClaimsIt()
@@ -666,7 +679,6 @@ private slots:
         QFETCH(QString, firstAfter);
         QFETCH(QString, sameTableAfter);
         QFETCH(int, sent);
-        QFETCH(int, waits);
         SyncFixture f;
         // The print agent holds a row of a table of its own, which tells its claimant's name.
         const auto agentsRow = f.enqueue(PosMutationType::createOrder, addition(QStringLiteral("9"), 1));
@@ -701,18 +713,20 @@ private slots:
         QCOMPARE(f.status(a2.id()), sameTableAfter);
         QCOMPARE(f.status(b1.id()), QStringLiteral("synced"));
         QCOMPARE(f.replays().size(), sent);
-        QCOMPARE(f.waits.size(), waits);
         // Only the other process's claims are left.
         QCOMPARE(SqlInspector(path)
                      .value(QStringLiteral("SELECT COUNT(*) FROM mutation_queue WHERE status = 'syncing' AND owner IS NOT ?"), {agentOwner})
                      .toInt(),
                  0);
         // Each change the server has, it has once, in its table's order.
-        QList<double> expected{1.0};
-        if (change == QLatin1String("claimed") || change == QLatin1String("delivered"))
-            expected.clear();
-        if (sameTableAfter == QLatin1String("synced"))
-            expected << 2.0;
+        QList<double> expected;
+        if (change == QLatin1String("retry")) {
+            QCOMPARE(f.appliedQuantities(QStringLiteral("3")), expected);
+            f.flushLater();
+            expected = {1.0, 2.0};
+        } else if (sameTableAfter == QLatin1String("synced")) {
+            expected = {2.0};
+        }
         QCOMPARE(f.appliedQuantities(QStringLiteral("3")), expected);
         agent->shutdown();
     }
@@ -731,9 +745,13 @@ private slots:
         });
         f.jitter = 7;
         f.flush();
-        QCOMPARE(f.waits, QList<std::chrono::milliseconds>{4007ms});
+        // Met as it is now: its lane waits out the back-off of a change put back twice.
         QCOMPARE(f.status(first.id()), QStringLiteral("synced"));
-        QCOMPARE(f.status(second.id()), QStringLiteral("synced"));
+        QCOMPARE(f.status(second.id()), QStringLiteral("pending"));
+        QCOMPARE(f.wakes.armed(), QList<std::chrono::milliseconds>{4007ms});
+        f.nowMs += 4007;
+        QCOMPARE(f.wakes.fire(), 1);
+        QTRY_COMPARE(f.status(second.id()), QStringLiteral("synced"));
     }
 
     // --- a run of changes sent and marked on the database thread
@@ -910,7 +928,7 @@ private slots:
                           standin::Response::json(Json{{"message", "The order is already settled."}}, 409));
         QSignalSpy refused(&PosSyncEvents::instance(), &PosSyncEvents::changeRefused);
         for (int attempt = 0; attempt < PosSyncWorker::maxAttempts; ++attempt)
-            f.flush();
+            f.flushLater();
         QCOMPARE(f.status(record.id()), QStringLiteral("failed"));
         QTRY_COMPARE(refused.count(), PosSyncWorker::maxAttempts);
         for (int i = 0; i < refused.count(); ++i) {
@@ -977,7 +995,7 @@ private slots:
         f.server.setFault(method, route, standin::Response::json(body, status));
         QSignalSpy refused(&PosSyncEvents::instance(), &PosSyncEvents::changeRefused);
         for (int attempt = 0; attempt < PosSyncWorker::maxAttempts + 1; ++attempt)
-            f.flush();
+            f.flushLater();
 
         QCOMPARE(f.replays().size(), sends);
         QCOMPARE(runTask(f.store->loadPending()).size(), 0);
@@ -1046,14 +1064,14 @@ private slots:
         QTRY_COMPARE(f.status(record.id()), QStringLiteral("synced"));
         QTRY_VERIFY(!f.worker->isFlushing());
         QCOMPARE(f.replays().size(), 2);
-        QVERIFY(f.waits.isEmpty()); // its back-off was spent before the pass, not a second time in it
         QVERIFY(f.wakes.armed().isEmpty());
         QVERIFY(runTask(f.store->loadRefusals()).isEmpty());
     }
 
-    // The back-off is counted from the refusal: a pass that meets the change before it ends waits
-    // what is left of it; the timer wakes the worker for each end once, and not in the background.
-    void aPassBeforeTheBackoffEndsWaitsWhatIsLeft()
+    // The back-off is counted from the refusal: a pass that meets the change before it ends leaves
+    // its lane waiting for what is left of it; the timer wakes the worker for each end once, and
+    // not in the background.
+    void aPassBeforeTheBackoffEndsLeavesItsLaneWaiting()
     {
         SyncFixture f;
         f.openOrder(QStringLiteral("3"));
@@ -1063,8 +1081,13 @@ private slots:
         QCOMPARE(f.wakes.armed(), QList<std::chrono::milliseconds>{2000ms});
         f.nowMs += 500;
         f.flush();
-        QCOMPARE(f.waits, QList<std::chrono::milliseconds>{1500ms});
-        QCOMPARE(f.retryCount(r.id()), 2);
+        QCOMPARE(f.replays().size(), 1);
+        QCOMPARE(f.retryCount(r.id()), 1);
+        QCOMPARE(f.wakes.armed(), QList<std::chrono::milliseconds>{2000ms});
+        f.nowMs += 1500;
+        QCOMPARE(f.wakes.fire(), 1);
+        QTRY_COMPARE(f.retryCount(r.id()), 2);
+        QTRY_VERIFY(!f.worker->isFlushing());
         QCOMPARE(f.wakes.armed(), QList<std::chrono::milliseconds>{4000ms});
 
         // Due while the application is in the background: no pass; the return starts one.

@@ -18,6 +18,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 PosReceiptLayout pdfLayoutOf(int paper)
@@ -214,6 +216,48 @@ private slots:
                 QVERIFY2(!page.contains(QStringLiteral("21")), qPrintable(page));
             }
         }
+    }
+
+    // A top item that is no object, and one that gives no quantity, are left out of the printed
+    // table and counted under it, never printed as 0 at a price equal to their revenue; the items
+    // that read print whole.
+    void aDailyReportCountsTheTopItemsItLeavesOut_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("report-daily-left-out-en") << false;
+        QTest::newRow("report-daily-left-out-ar") << true;
+    }
+
+    void aDailyReportCountsTheTopItemsItLeavesOut()
+    {
+        QFETCH(bool, arabic);
+        const PosL10n l10n(arabic ? PosLocale::ar : PosLocale::en);
+        const Json top = Json::array({Json{{"name", "Tea"}, {"qty_sold", 2}, {"revenue", 3000}}, Json("Kebab"), Json(7),
+                                      Json{{"name", "Juice"}, {"revenue", 4750}}, Json{{"name", "Soup"}, {"qty_sold", nullptr}, {"revenue", 4750}},
+                                      Json{{"name", "Coffee"}, {"qty", 3}, {"revenue", 9000}}});
+        const Json payload = ReceiptLayoutMapper::applyLayoutFields(
+            Json{{"restaurant", {{"name", "Velmora"}}},
+                 {"report", {{"currency_symbol", "IQD"}, {"printed_at", "2025-03-06T01:30:00"},
+                             {"summary", {{"completed_orders", 3}, {"completed_total", 12000}}}, {"top_items", top}}}},
+            pdfLayoutOf(80));
+        const QByteArray pdf = PosDailyReport::build(payload, reportTestNow(), &l10n).toPdf();
+        const QString page = PdfProbe::normalized(PdfProbe::text(pdf)).simplified();
+        // A row's cells, from either end: the reading order of the table's grid is poppler's.
+        const auto hasRow = [&page](QStringList cells) {
+            const QString row = cells.join(QLatin1Char(' '));
+            std::reverse(cells.begin(), cells.end());
+            return page.contains(row) || page.contains(cells.join(QLatin1Char(' ')));
+        };
+        QVERIFY2(hasRow({QStringLiteral("1,500"), QStringLiteral("2"), QStringLiteral("Tea"), QStringLiteral("3,000")}), qPrintable(page));
+        QVERIFY2(hasRow({QStringLiteral("3,000"), QStringLiteral("3"), QStringLiteral("Coffee"), QStringLiteral("9,000")}), qPrintable(page));
+        for (const QString &left : {QStringLiteral("Kebab"), QStringLiteral("Juice"), QStringLiteral("Soup"), QStringLiteral("4,750")})
+            QVERIFY2(!page.contains(left), qPrintable(left + QStringLiteral(" in: ") + page));
+        // Counted under the table: "…read: 4", whichever way poppler orders the line's runs.
+        const QString counted = PdfProbe::normalized(l10n.t(QStringLiteral("reports.unreadableRows"))).section(QLatin1Char(' '), -1);
+        const QString word = QString(counted).remove(QLatin1Char(':'));
+        const QString squeezed = QString(page).remove(QLatin1Char(' ')).remove(QLatin1Char(':'));
+        QVERIFY2(squeezed.contains(word + QLatin1Char('4')) || squeezed.contains(QLatin1Char('4') + word), qPrintable(page));
+        PdfProbe::renderPng(pdf, QString::fromLatin1(QTest::currentDataTag()), 200);
     }
 
     void reportsAreRenderedForALook_data()

@@ -125,6 +125,48 @@ private slots:
         QVERIFY(r.f.apiRequests().isEmpty());
     }
 
+    // A stored value that a new change would be refused for is never sent as another one: the
+    // row is unreadable (kept and told by the sync worker), and nothing goes out, not even a read.
+    void aStoredValueANewChangeIsRefusedForIsNotSent_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("payload");
+        const int add = PosMutationType::createOrder;
+        const int edit = PosMutationType::updateOrder;
+        const int move = PosMutationType::transferTable;
+        const int settle = PosMutationType::settleOrder;
+        QTest::newRow("item 202.5") << add << R"({"table":"3","items":[{"item_id":202.5,"qty":1.0}]})";
+        QTest::newRow("item as text") << add << R"({"table":"3","items":[{"item_id":"202","qty":1.0}]})";
+        QTest::newRow("variant 0") << add << R"({"table":"3","items":[{"item_id":202,"qty":1.0,"variant_id":0}]})";
+        QTest::newRow("item quantity 0") << add << R"({"table":"3","items":[{"item_id":202,"qty":0.0}]})";
+        QTest::newRow("item quantity beyond a till") << add << R"({"table":"3","items":[{"item_id":202,"qty":1e17}]})";
+        QTest::newRow("items not a list") << add << R"({"table":"3","items":"202"})";
+        QTest::newRow("addition on order 0") << add << R"({"table":"3","items":[],"order_id":0})";
+        QTest::newRow("addition at version -1") << add << R"({"table":"3","items":[],"expected_state_version":-1})";
+        QTest::newRow("table abc") << add << R"({"table":"abc","items":[]})";
+        QTest::newRow("line -5") << edit << R"({"table":"3","order_item_id":-5,"qty":1.0})";
+        QTest::newRow("line quantity as words") << edit << R"({"table":"3","order_item_id":5,"qty":"two"})";
+        QTest::newRow("line at version -2") << edit << R"({"table":"3","order_item_id":5,"qty":1.0,"expected_state_version":-2})";
+        QTest::newRow("order edit of order -1") << edit << R"({"table":"3","guest_count":2,"order_id":-1})";
+        QTest::newRow("transfer of line -5") << move << R"({"from_table":"3","to_table":"5","line_ids":[-5]})";
+        QTest::newRow("transfer of lines given as text") << move << R"({"from_table":"3","to_table":"5","line_ids":"4,5"})";
+        QTest::newRow("transfer to table 5b") << move << R"({"from_table":"3","to_table":"5b","line_ids":[4]})";
+        QTest::newRow("paid -1") << settle << R"({"table":"3","order_id":77,"paid_iqd":-1.0,"settlement_id":"s-1"})";
+        QTest::newRow("received dollars -5") << settle << R"({"table":"3","order_id":77,"received_usd":-5.0,"settlement_id":"s-1"})";
+        QTest::newRow("received 2e15") << settle << R"({"table":"3","order_id":77,"received_iqd":2e15,"settlement_id":"s-1"})";
+        QTest::newRow("kitchen send to table 3a") << int(PosMutationType::printJob) << R"({"table":"3a"})";
+    }
+    void aStoredValueANewChangeIsRefusedForIsNotSent()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, payload);
+        Replayer r;
+        const auto error = taskError(r.replayer.replay(r.record(PosMutationType::Value(type), payload)));
+        QVERIFY(error);
+        QVERIFY_THROWS_EXCEPTION(PosStoredChangeUnreadable, std::rethrow_exception(error));
+        QVERIFY(r.f.apiRequests().isEmpty());
+    }
+
     // A 2xx answer that is not the server's JSON may come from a server that applied the change
     // (a notice printed before its JSON): it fails as an unreadable answer of that status, which the
     // sync worker counts as an attempt, not as no answer at all.

@@ -30,10 +30,14 @@ class TestPosApi : public QObject
     Q_OBJECT
 
     std::unique_ptr<ServicesFixture> f;
+    // The sync worker's clock: moved past every back-off before each pass that must make an attempt.
+    qint64 m_nowMs = 1'000'000;
+
+    void afterEveryBackoff() { m_nowMs += 301'000; }
 
     PosApi::Options options()
     {
-        f->offline->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        f->offline->clockMs = [this] { return m_nowMs; };
         f->offline->random = [](int) { return 0; };
         PosApi::Options o;
         o.offline = f->offline;
@@ -217,6 +221,7 @@ private slots:
         // worker to be idle, so that every flush here runs a pass of its own.
         for (int pass = 0; pass < 4 * PosSyncWorker::maxAttempts && !queueEmpty(); ++pass) {
             QTRY_VERIFY(!PosApi::syncWorker()->isFlushing());
+            afterEveryBackoff();
             runTask(PosApi::syncWorker()->flush());
             QCoreApplication::processEvents();
         }
@@ -276,8 +281,9 @@ private slots:
         const QString readPath = QStringLiteral("/api/v1/pos/tables/%1").arg(tableId);
         const QString words = QStringLiteral("The cash register of this shift is closed.");
         PosTableReadBacks &readBacks = PosTableReadBacks::of(f->offline);
-        const auto flushOnce = [] {
+        const auto flushOnce = [this] {
             QTRY_VERIFY(!PosApi::syncWorker()->isFlushing());
+            afterEveryBackoff();
             runTask(PosApi::syncWorker()->flush());
         };
 
@@ -377,7 +383,6 @@ private slots:
         QPointer<PosSyncWorker> before;
         for (int round = 0; round < 3; ++round) {
             auto f = std::make_unique<ServicesFixture>();
-            f->offline->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
             PosApi::Options o;
             o.offline = f->offline;
             auto client = PosApiClient::create(f->server.origin());

@@ -207,6 +207,31 @@ QString TableOrderEngine::requireTableKey(const QString &text)
     return key;
 }
 
+void TableOrderEngine::requireOrderIdIfGiven(std::optional<qint64> orderId)
+{
+    tableEngineOptionalOrderId(orderId);
+}
+
+void TableOrderEngine::requireLineId(qint64 lineId)
+{
+    tableEngineLineId(lineId);
+}
+
+void TableOrderEngine::requirePositiveQty(double qty, const QString &field)
+{
+    tableEnginePositiveQty(qty, field);
+}
+
+Json TableOrderEngine::normalizedAddItem(const Json &item, qsizetype index)
+{
+    return tableEngineNormalizedItem(item, index);
+}
+
+void TableOrderEngine::requireSettledAmount(std::optional<double> amount, const char *name)
+{
+    tableEngineAmount(amount, name);
+}
+
 qint64 TableOrderEngine::stateVersionFromOrderMap(const Json &order)
 {
     const Json *version = tableEngineField(order, "state_version");

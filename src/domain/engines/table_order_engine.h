@@ -63,6 +63,15 @@ public:
 
     // The trimmed key: decimal digits only, a whole number above 0 ("007" stays "007").
     static QString requireTableKey(const QString &text);
+    // The rules each value of a change is held to, by the prepare operations above and by the
+    // replay of a change stored before: an order id, when given, at least 1; a line id at least
+    // 1; a quantity above 0; an added item as prepareAddItems makes it (`index` names it in the
+    // error); an amount paid or received finite and not below 0 (`name` names it).
+    static void requireOrderIdIfGiven(std::optional<qint64> orderId);
+    static void requireLineId(qint64 lineId);
+    static void requirePositiveQty(double qty, const QString &field);
+    static Json normalizedAddItem(const Json &item, qsizetype index);
+    static void requireSettledAmount(std::optional<double> amount, const char *name);
     // "state_version", else "revision", as a whole number; else a 30-bit hash of "updated_at"; else 0.
     static qint64 stateVersionFromOrderMap(const Json &order);
     static TableOrderView viewFromEntity(const PosTableOrderEntity &entity);

@@ -79,7 +79,15 @@ CashDrawerReportView cashDrawerOf(const Json &object, std::optional<double> comp
     c.balanceEur = r.amount("balance_eur").value_or(0);
     const auto cashSales = r.amount("cash_sales_iqd");
     c.cashSalesIqd = quarter(cashSales ? *cashSales : completedTotal.value_or(0));
-    c.salesGrandTotalIqd = r.amount("sales_grand_total_iqd").value_or(c.cashSalesIqd + c.balanceDebt);
+    if (const std::optional<double> grandTotal = r.amount("sales_grand_total_iqd")) {
+        c.salesGrandTotalIqd = *grandTotal;
+    } else {
+        // The sum stands in for the server's figure and keeps to its bound: two amounts a till
+        // holds may add up to one it does not.
+        c.salesGrandTotalIqd = c.cashSalesIqd + c.balanceDebt;
+        if (std::fabs(c.salesGrandTotalIqd) > PosJson::maxAmount)
+            throw PosJsonTypeError("sales_grand_total_iqd", "an amount a till can hold", "cash sales and debt beyond it");
+    }
     c.usdRate = r.amount("usd_rate").value_or(0);
     c.eurRate = r.amount("eur_rate").value_or(0);
     return c;

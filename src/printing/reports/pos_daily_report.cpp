@@ -13,6 +13,7 @@
 #include "printing/toolkit/pos_report_blocks.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -35,30 +36,38 @@ PosPdfNode PosDailyReport::topItemsTable(const Json &topItems, double s, int *un
         for (const Json &entry : topItems) {
             if (int(rows.size()) > kDailyTopItemRows)
                 break;
-            if (!entry.is_object())
+            // An entry that is no item, or an item without its quantity, is left out and counted:
+            // a quantity it does not give is never printed as 0 at a price equal to its revenue.
+            if (!entry.is_object()) {
+                ++skipped;
                 continue;
+            }
             const PosJsonReader r = PosJsonReader::tolerant(entry);
             // The one quantity rule ("٣" and "1,5" read 3 and 1.5) and the money bound, numeric text
-            // taken: a row whose figure reads as none of them is left out and counted, never printed
-            // as 0 of something at a price equal to its revenue; the rest of the report stands.
+            // taken: a row whose figure reads as none of them is left out and counted too; the rest
+            // of the report stands.
             const PosJsonReader figures = PosJsonReader::strict(entry).withNumericText();
-            double q = 0;
+            std::optional<double> q;
             double revenue = 0;
             try {
-                q = figures.quantity(r.isMissingOrNull("qty_sold") ? "qty" : "qty_sold", 0);
+                q = figures.quantity(r.isMissingOrNull("qty_sold") ? "qty" : "qty_sold");
                 revenue = figures.amount("revenue").value_or(0);
             } catch (const PosJsonTypeError &) {
                 ++skipped;
                 continue;
             }
-            const double unitPrice = q != 0 ? revenue / q : revenue;
+            if (!q) {
+                ++skipped;
+                continue;
+            }
+            const double unitPrice = *q != 0 ? revenue / *q : revenue;
             if (std::fabs(unitPrice) > PosJson::maxAmount) {
                 ++skipped;
                 continue;
             }
-            const double whole = std::round(q);
-            const QString qtyText = std::fabs(q - whole) >= 0.001 ? PosReceiptFormat::formatAmount(q)
-                                                                  : QString::number(whole, 'f', 0);
+            const double whole = std::round(*q);
+            const QString qtyText = std::fabs(*q - whole) >= 0.001 ? PosReceiptFormat::formatAmount(*q)
+                                                                   : QString::number(whole, 'f', 0);
             rows.push_back({PosReceiptPdfText::fitted(PosReceiptFormat::formatAmount(std::fabs(unitPrice)), cell, PosPdfAlign::Right),
                             PosReceiptPdfText::fitted(qtyText, cell, PosPdfAlign::Center),
                             PosReceiptPdfText::text(r.text("name", QString()), cell, PosPdfAlign::Right),

@@ -19,7 +19,7 @@ public:
     static PosReportDocument build(const Json &payload, const QDateTime &now, const PosL10n *l10n = nullptr);
 
     // Price, quantity, name and total of the first ten entries under a bold header, in a full
-    // grid. Quantities and revenues may be numeric text; an entry whose figures do not read is
-    // left out, and counted in `unreadable` when given.
+    // grid. Quantities and revenues may be numeric text; an entry that is not an object, has no
+    // quantity, or whose figures do not read is left out, and counted in `unreadable` when given.
     static PosPdfNode topItemsTable(const Json &topItems, double s, int *unreadable = nullptr);
 };

@@ -6,10 +6,10 @@
 #include "l10n/pos_bidi_isolate.h"
 #include "l10n/pos_l10n.h"
 #include "l10n/pos_locale_controller.h"
+#include "offline/pos_held_tables.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_refused_changes.h"
 #include "offline/pos_sync_events.h"
-#include "offline/pos_unanswered_change.h"
 #include "screens/shell/pos_refused_changes_banner.h"
 #include "services/pos_api.h"
 #include "widgets/pos_snack_bar.h"
@@ -35,6 +35,7 @@ PosShellRefusedChanges::PosShellRefusedChanges(std::shared_ptr<const PosReposito
     if (!registry)
         return;
     connect(registry, &PosRefusedChanges::changed, this, [this] { posRunDetached(update(), kRefusedLog); });
+    connect(heldTables(), &PosHeldTables::changed, this, [this] { posRunDetached(update(), kRefusedLog); });
     m_repositories->api->engine->context()->events.onChangeUnanswered(
         this, [this](const QString &tableKey) { posRunDetached(tellUnanswered(tableKey), kRefusedLog); });
     // Refusals left unread by an earlier session or run are on the sign at once.
@@ -48,6 +49,13 @@ PosShellRefusedChanges::PosShellRefusedChanges(std::shared_ptr<const PosReposito
         kRefusedLog);
 }
 
+PosHeldTables *PosShellRefusedChanges::heldTables() const
+{
+    if (!m_repositories || !m_repositories->api || !m_repositories->api->engine)
+        return nullptr;
+    return &PosHeldTables::of(m_repositories->api->engine->context());
+}
+
 PosRefusedChanges *PosShellRefusedChanges::refusals() const
 {
     if (!m_repositories || !m_repositories->api || !m_repositories->api->engine)
@@ -59,14 +67,20 @@ QCoro::Task<void> PosShellRefusedChanges::update()
 {
     QPointer<PosShellRefusedChanges> self(this);
     PosRefusedChanges *registry = refusals();
-    if (!registry)
+    PosHeldTables *held = heldTables();
+    if (!registry || !held)
         co_return;
     const quint64 generation = ++m_generation;
+    // The refusals first (an OK marks them read), then the tables whose changes wait: those leave
+    // the sign only when they go.
     const QList<PosMutationRecord> shown = registry->unread().mid(0, PosRefusedChangesBanner::listedRefusals);
-    const int total = int(registry->unread().size());
+    const QList<PosHeldTables::Held> waiting = held->held().mid(0, PosRefusedChangesBanner::listedRefusals - shown.size());
+    const int total = int(registry->unread().size() + held->held().size());
     QStringList keys;
     for (const PosMutationRecord &r : shown)
         keys << r.table();
+    for (const PosHeldTables::Held &h : waiting)
+        keys << h.table;
     co_await learnNames(std::move(keys));
     if (!self)
         co_return;
@@ -74,11 +88,24 @@ QCoro::Task<void> PosShellRefusedChanges::update()
     if (generation != m_generation || !m_banner)
         co_return;
     QList<PosRefusedChangeNotice> notices;
-    for (const PosMutationRecord &r : shown)
-        notices.append({r.type(), m_names.value(r.table(), r.table()), r.lastError().value_or(QString()),
-                        PosRefusedChanges::isTriedAgain(r), PosUnansweredChange::isSetAside(r), r.kindKnown()});
+    for (const PosMutationRecord &r : shown) {
+        PosRefusedChangeNotice notice;
+        notice.type = r.type();
+        notice.kind = PosRefusedChanges::kindOf(r);
+        notice.table = m_names.value(r.table(), r.table());
+        notice.words = r.lastError().value_or(QString());
+        notice.kindKnown = r.kindKnown();
+        notices.append(notice);
+    }
+    for (const PosHeldTables::Held &h : waiting) {
+        PosRefusedChangeNotice notice;
+        notice.kind = PosChangeNoticeKind::waitsForTable;
+        notice.table = m_names.value(h.table, h.table);
+        notice.waiting = h.waiting;
+        notices.append(notice);
+    }
     m_shownRecords = shown;
-    m_banner->showState(notices, total);
+    m_banner->showState(notices, total, !registry->unread().isEmpty());
     emit this->shown();
 }
 

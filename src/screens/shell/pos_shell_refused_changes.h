@@ -11,14 +11,17 @@
 
 #include <memory>
 
+class PosHeldTables;
 class PosRefusedChanges;
 class PosRefusedChangesBanner;
 class PosRepositories;
 class QWidget;
 
-// The shell's part in telling the changes the server refused: the sign over every page
-// is fed from the queue's refusal notices, with each table by its name on the floor plan, and the
-// cashier's OK marks the ones shown as read (a message tells when that could not be written).
+// The shell's part in telling the changes the server refused, and the tables whose changes wait
+// because the table does not read from the server: the sign over every page is fed from the
+// queue's refusal notices and the sync worker's held tables, with each table by its name on the
+// floor plan, and the cashier's OK marks the refusals shown as read (a message tells when that
+// could not be written); a waiting table leaves the sign when its changes go.
 // A change that went out without an answer the server could not be asked about is told in a
 // message: it waits and is checked with the server before it is sent again.
 class PosShellRefusedChanges : public QObject
@@ -46,6 +49,7 @@ signals:
 
 private:
     PosRefusedChanges *refusals() const;
+    PosHeldTables *heldTables() const;
     // Learns the tables' names from the floor plan unless every one of `keys` is known.
     QCoro::Task<void> learnNames(QStringList keys);
 

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -51,10 +52,12 @@ QString CartLineList::emptyText() const
     return m_empty->text();
 }
 
-int CartLineList::heightShowing(int count) const
+int CartLineList::heightShowing(int count, bool besideBar) const
 {
     const QMargins margins = m_layout->contentsMargins();
-    const int shown = viewport()->width() > 0 ? viewport()->width() : width();
+    int shown = viewport()->width() > 0 ? viewport()->width() : width();
+    if (besideBar && !verticalScrollBar()->isVisible())
+        shown -= verticalScrollBar()->sizeHint().width();
     const int width = std::max(1, shown - margins.left() - margins.right());
     int height = margins.top();
     for (int i = 0; i < std::min(count, int(m_order.size())); ++i) {

@@ -43,8 +43,9 @@ public:
     // What the empty list says, by translation key ("order.emptyCart" unless set).
     void setEmptyTextKey(const QString &key);
     QString emptyText() const;
-    // The height that shows the first `count` lines whole (fewer when the order has fewer).
-    int heightShowing(int count) const;
+    // The height that shows the first `count` lines whole (fewer when the order has fewer), at the
+    // width the cards have now, or at the width they have beside the scroll bar (their tallest).
+    int heightShowing(int count, bool besideBar = false) const;
 
 private:
     struct CardKey

@@ -22,6 +22,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -201,13 +202,50 @@ void TableOrderCartFooter::setMode(const CartFooterMode &mode)
     refreshAll();
 }
 
+TableOrderCartFooter::Gaps TableOrderCartFooter::gapsIn(bool tight) const
+{
+    Gaps g;
+    g.top = m_mode.phoneMode || tight ? PosSpace::snug : PosSpace::regular;
+    g.bottom = tight ? PosSpace::small : m_mode.verticalMargin;
+    g.note = tight ? PosSpace::tight : PosSpace::small;
+    g.buttons = tight ? PosSpace::tight : PosSpace::small;
+    g.rows = tight ? PosSpace::hairline : PosSpace::tight;
+    g.divider = m_mode.phoneMode || tight ? PosSpace::tight : PosSpace::small;
+    g.buttonRows = tight ? PosSpace::tight : m_mode.narrow ? PosSpace::snug : PosSpace::small;
+    return g;
+}
+
+void TableOrderCartFooter::setBarBeside(int width)
+{
+    if (width == m_barBeside)
+        return;
+    m_barBeside = width;
+    refreshMargins();
+}
+
+void TableOrderCartFooter::refreshMargins()
+{
+    const Gaps gaps = gapsIn(m_mode.tight);
+    // A scroll area sets its bar at the left of a right-to-left page.
+    const int barSide = PosSpace::medium - std::min(m_barBeside, int(PosSpace::medium));
+    const bool barOnLeft = layoutDirection() == Qt::RightToLeft;
+    m_column->setContentsMargins(barOnLeft ? barSide : PosSpace::medium, gaps.top, barOnLeft ? PosSpace::medium : barSide,
+                                 gaps.bottom);
+}
+
+void TableOrderCartFooter::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        refreshMargins();
+}
+
 void TableOrderCartFooter::refreshAll()
 {
-    const bool tight = m_mode.tight;
-    m_column->setContentsMargins(PosSpace::medium, m_mode.phoneMode || tight ? PosSpace::snug : PosSpace::regular,
-                                 PosSpace::medium, tight ? PosSpace::small : m_mode.verticalMargin);
-    m_noteGap->setFixedHeight(tight ? PosSpace::tight : PosSpace::small);
-    m_buttonsGap->setFixedHeight(tight ? PosSpace::tight : PosSpace::small);
+    const Gaps gaps = gapsIn(m_mode.tight);
+    refreshMargins();
+    m_noteGap->setFixedHeight(gaps.note);
+    m_buttonsGap->setFixedHeight(gaps.buttons);
     refreshTotals();
     refreshHint();
     refreshNote();
@@ -221,8 +259,9 @@ void TableOrderCartFooter::refreshTotals()
     clearFooterLayout(rows);
     const QString &unit = m_state.currencyUnit;
     const Qt::LayoutDirection direction = layoutDirection();
-    rows->setSpacing(m_mode.tight ? PosSpace::hairline : PosSpace::tight);
-    const int dividerGap = m_mode.phoneMode || m_mode.tight ? PosSpace::tight : PosSpace::small;
+    const Gaps gaps = gapsIn(m_mode.tight);
+    rows->setSpacing(gaps.rows);
+    const int dividerGap = gaps.divider;
     for (const TableOrderFigures::TotalRow &row :
          m_state.totals) {
         const bool grand = row.kind == TableOrderFigures::TotalRow::Kind::grandTotal;
@@ -295,8 +334,7 @@ void TableOrderCartFooter::refreshButtons()
         m_mode.phoneMode ? QList<TableOrderToolbarAction>() : m_state.buttons;
     if (!m_builtOnce || present != m_present || m_mode.narrow != m_stacked)
         rebuildButtons(present, m_mode.narrow);
-    static_cast<QGridLayout *>(m_buttons->layout())
-        ->setVerticalSpacing(m_mode.tight ? PosSpace::tight : m_stacked ? PosSpace::snug : PosSpace::small);
+    static_cast<QGridLayout *>(m_buttons->layout())->setVerticalSpacing(gapsIn(m_mode.tight).buttonRows);
     for (auto it = m_buttonFor.cbegin(); it != m_buttonFor.cend(); ++it)
         it.value()->setEnabled(m_state.enabledButtons.contains(it.key()));
 }
@@ -425,6 +463,49 @@ int TableOrderCartFooter::leastHeight(int width) const
     const QMargins frame = contentsMargins();
     return frame.top() + margins.top() + std::min(upperHeight(width), int(PosTap::large)) + buttonsHeight(width)
            + margins.bottom() + frame.bottom();
+}
+
+int TableOrderCartFooter::naturalHeightIn(bool tight, int width) const
+{
+    const int natural = naturalHeight(width);
+    if (tight == m_mode.tight)
+        return natural;
+    // The other form differs only in its gaps: count those the footer has now.
+    const Gaps now = gapsIn(m_mode.tight);
+    const Gaps other = gapsIn(tight);
+    int rowGaps = 0;
+    bool grand = false;
+    for (const TableOrderFigures::TotalRow &row : m_state.totals) {
+        if (row.kind == TableOrderFigures::TotalRow::Kind::grandTotal)
+            grand = true;
+        else
+            ++rowGaps;
+    }
+    rowGaps = std::max(0, rowGaps - 1);
+    int delta = (other.top - now.top) + (other.bottom - now.bottom) + rowGaps * (other.rows - now.rows);
+    if (grand)
+        delta += 2 * (other.divider - now.divider);
+    if (!m_note->isHidden())
+        delta += other.note - now.note;
+    if (!m_buttons->isHidden()) {
+        // A grid keeps the count of rows it once had: count those holding a button.
+        const auto *grid = static_cast<QGridLayout *>(m_buttons->layout());
+        QSet<int> rows;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            rows.insert(row);
+        }
+        const int buttonRows = int(rows.size());
+        delta += (other.buttons - now.buttons) + std::max(0, buttonRows - 1) * (other.buttonRows - now.buttonRows);
+    }
+    return natural + delta;
+}
+
+int TableOrderCartFooter::totalsHeight() const
+{
+    const QMargins margins = m_column->contentsMargins();
+    return contentsMargins().top() + margins.top() + m_totals->layout()->totalSizeHint().height();
 }
 
 PosStyledButton *TableOrderCartFooter::button(TableOrderToolbarAction action) const

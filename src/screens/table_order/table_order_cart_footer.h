@@ -91,6 +91,9 @@ public:
     const CartFooterState &state() const { return m_state; }
     void setMode(const CartFooterMode &mode);
     const CartFooterMode &mode() const { return m_mode; }
+    // A scroll bar of this width stands at the footer's end edge (0: none): it takes the place of
+    // the inset there, so that the totals keep their width.
+    void setBarBeside(int width);
 
     // "label=amount" per total row as shown, "—" for the divider.
     QStringList totalsShown() const;
@@ -108,6 +111,10 @@ public:
     // buttons whole under a strip of the totals.
     int naturalHeight(int width) const;
     int leastHeight(int width) const;
+    // The natural height it would have in the loose or the tight form, from the form it stands in.
+    int naturalHeightIn(bool tight, int width) const;
+    // From the footer's top to the bottom of its grand total, as it stands.
+    int totalsHeight() const;
 
 signals:
     // The natural height may have changed.
@@ -120,8 +127,23 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The room between the footer's parts in a form.
+    struct Gaps
+    {
+        int top;
+        int bottom;
+        int note;
+        int buttons;
+        int rows;
+        int divider;
+        int buttonRows;
+    };
+    Gaps gapsIn(bool tight) const;
+
+    void refreshMargins();
     // Shows everything again (the language or the placement changed).
     void refreshAll();
     void refreshTotals();
@@ -149,4 +171,5 @@ private:
     QList<TableOrderToolbarAction> m_present;
     bool m_stacked = false;
     bool m_builtOnce = false;
+    int m_barBeside = 0;
 };

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -132,9 +133,14 @@ void TableOrderCartPanel::placeFooter()
     mode.narrow = (layout.compactCartFooter() || width() < 360) && !mode.phoneMode;
     mode.verticalMargin = mode.phoneMode ? 8 : 12;
     m_footerShrinks = bottomLayout && !phonePrimary;
+    // An 800-wide till gives the cart beside the menu about one line under the footer's natural
+    // height: there the lines keep three before the footer, which then scrolls.
+    m_besideLow = !bottomLayout && layout.isCompact();
     m_footerMode = mode;
-    mode.tight = m_footer->mode().tight && !bottomLayout;
+    mode.tight = m_footer->mode().tight && m_besideLow;
     m_footer->setMode(mode);
+    // Beside the menu a footer lower than its content says so with its bar.
+    m_footerScroll->setVerticalScrollBarPolicy(bottomLayout ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     fitFooter();
 }
 
@@ -161,18 +167,25 @@ void TableOrderCartPanel::fitFooter()
 
 void TableOrderCartPanel::fitFooterBeside(int room)
 {
-    // A cashier reads three lines at least; the subtotal and the note stay whole above the
-    // buttons, so the footer never scrolls its totals away: it gets tighter, and when even that
-    // is too tall it scrolls as a whole, from its top, the buttons reached by a finger.
-    constexpr int linesInSight = 3;
+    if (m_besideLow) {
+        fitFooterBesideLow(room);
+        return;
+    }
+    // Only a window lower than any till's leaves the lines less than their least: there the
+    // footer scrolls.
+    const int natural = m_footer->naturalHeight(std::max(1, width()));
+    showFooter(std::min(natural, room - m_list->minimumHeight()));
+}
+
+void TableOrderCartPanel::fitFooterBesideLow(int room)
+{
+    // In order of need: the totals, two whole lines, a third, then the rest of the footer (its
+    // note and buttons, which the toolbar repeats) reached by scrolling it.
     const int w = std::max(1, width());
-    const int lines = std::max(m_list->minimumHeight(), m_list->heightShowing(linesInSight));
-    const int natural = m_footer->naturalHeight(w);
-    if (!m_footer->mode().tight)
-        m_looseFooter = natural;
-    // A margin before it widens again, so that a scroll bar coming and going on the lines (which
-    // moves their heights) cannot swing it back and forth.
-    const bool tight = m_footer->mode().tight ? room - lines < m_looseFooter + PosSpace::large : room - lines < m_looseFooter;
+    const int least = m_list->minimumHeight();
+    // The form is chosen by the lines at their tallest (beside their bar), so that the bar coming
+    // and going cannot swing it.
+    const bool tight = room - std::max(least, m_list->heightShowing(3, true)) < m_footer->naturalHeightIn(false, w);
     if (tight != m_footer->mode().tight) {
         CartFooterMode mode = m_footerMode;
         mode.tight = tight;
@@ -180,8 +193,24 @@ void TableOrderCartPanel::fitFooterBeside(int room)
         m_footer->setMode(mode);
         return;
     }
+    const int three = std::max(least, m_list->heightShowing(3));
+    int shown = room - three;
+    if (shown < m_footer->totalsHeight())
+        shown = std::min(m_footer->totalsHeight(), room - std::max(least, m_list->heightShowing(2)));
+    showFooter(shown);
+}
+
+void TableOrderCartPanel::showFooter(int shown)
+{
+    const int w = std::max(1, width());
+    // Scrolling, the footer's bar stands in its inset at the end edge: its content keeps its width.
+    const int bar = m_footerScroll->verticalScrollBar()->sizeHint().width();
+    const bool scrolls =
+        m_footerScroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && shown < m_footer->naturalHeight(w);
+    m_footer->setBarBeside(scrolls ? bar : 0);
+    const int natural = m_footer->naturalHeight(scrolls ? std::max(1, w - bar) : w);
     m_footer->setFixedHeight(natural);
-    m_footerScroll->setFixedHeight(std::clamp(room - lines, std::min(natural, int(PosTap::large)), natural));
+    m_footerScroll->setFixedHeight(std::clamp(shown, std::min(natural, int(PosTap::large)), natural));
 }
 
 QString TableOrderCartPanel::titleText() const

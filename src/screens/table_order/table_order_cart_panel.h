@@ -64,9 +64,13 @@ private:
     // The footer's height: its own while the lines can give way, down to the least that keeps its
     // buttons whole.
     void fitFooter();
-    // Beside the menu: three whole lines first, then the footer, tighter when it must be, scrolling
-    // as a whole when even that is too tall.
+    // Beside the menu: the footer at its natural height, the lines taking the rest.
     void fitFooterBeside(int room);
+    // Beside the menu in a compact window: three whole lines, then the footer, tighter when it must
+    // be and scrolling as a whole under its bar when even that is too tall.
+    void fitFooterBesideLow(int room);
+    // The footer shows `shown` of its height, scrolling under its bar when that is less.
+    void showFooter(int shown);
 
     QPointer<const TableOrderBody> m_body;
     CartPanelState m_state;
@@ -79,7 +83,7 @@ private:
     QScrollArea *m_footerScroll;
     // Docked under the menu: the footer may scroll as a whole.
     bool m_footerShrinks = false;
+    // Beside the menu in a compact window: the lines keep their share before the footer.
+    bool m_besideLow = false;
     CartFooterMode m_footerMode;
-    // The footer's height without its tight form, as last measured.
-    int m_looseFooter = 0;
 };

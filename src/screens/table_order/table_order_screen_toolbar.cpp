@@ -119,6 +119,8 @@ TableOrderScreenToolbar::TableOrderScreenToolbar(QWidget *parent)
     m_guests->setObjectName(QStringLiteral("toolbar.guests"));
     actionRow->addWidget(m_guests);
     m_actionScroll->setRow(m_actionRow);
+    m_actionScroll->installEventFilter(this);
+    m_guests->installEventFilter(this);
     // The last controls are visible first, and again whenever the strip's range changes.
     connect(m_actionScroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
             [this](int, int max) { m_actionScroll->horizontalScrollBar()->setValue(max); });
@@ -281,7 +283,9 @@ void TableOrderScreenToolbar::refreshActions()
             TableOrderToolbarGuestsSegment::Options guests;
             guests.count = facts.guestCount;
             guests.enabled = c.enabled;
-            guests.phone = m_phone;
+            // An 800-wide window has room at the strip's end for the guests with Settle and Send
+            // only without the caption.
+            guests.phone = m_phone || layout.isCompact();
             if (TableOrderToolbarActions::allowed(TableOrderToolbarAction::guestsMinus, facts))
                 guests.onMinus = tapFor(TableOrderToolbarAction::guestsMinus);
             if (TableOrderToolbarActions::allowed(TableOrderToolbarAction::guestsPlus, facts))
@@ -309,6 +313,50 @@ void TableOrderScreenToolbar::refreshActions()
         PosKit::setShown(button, c.shown);
     }
     PosKit::setShown(m_busy, facts.busy || facts.waiting);
+    fitGuests();
+}
+
+bool TableOrderScreenToolbar::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_actionScroll && event->type() == QEvent::Resize)
+        || (watched == m_guests && event->type() == QEvent::LayoutRequest))
+        fitGuests();
+    return QFrame::eventFilter(watched, event);
+}
+
+void TableOrderScreenToolbar::fitGuests()
+{
+    const int own = m_guests->sizeHint().width();
+    if (m_guests->isHidden()) {
+        m_guests->setMinimumWidth(0);
+        return;
+    }
+    const QLayout *row = m_actionRow->layout();
+    const int spacing = row->spacing();
+    // The controls before the guests, from the end of the strip.
+    QList<int> widths;
+    int all = own;
+    for (int i = row->count() - 1; i >= 0; --i) {
+        QWidget *control = row->itemAt(i)->widget();
+        if (!control || control == m_guests || control->isHidden())
+            continue;
+        const int width = row->itemAt(i)->sizeHint().width();
+        widths << width;
+        all += spacing + width;
+    }
+    int extra = 0;
+    if (all > m_actionScroll->width()) {
+        // Overflowing, the strip keeps a chevron's room at both edges.
+        const int shown = m_actionScroll->width() - 2 * PosScrollStrip::signWidth;
+        int used = own;
+        for (int width : std::as_const(widths)) {
+            if (used + spacing + width > shown)
+                break;
+            used += spacing + width;
+        }
+        extra = std::max(0, shown - used);
+    }
+    m_guests->setMinimumWidth(own + extra);
 }
 
 #include "moc_table_order_screen_toolbar.cpp"

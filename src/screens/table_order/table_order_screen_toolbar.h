@@ -91,11 +91,17 @@ signals:
     // A shown control the order's state forbids, tapped: the screen says why.
     void disabledActionTapped(TableOrderToolbarAction action);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void arrange(bool phone);
     void refreshStart();
     // The action strip, guests and busy mark.
     void refreshActions();
+    // The strip shows its last controls first: the room beside the first of them shown whole
+    // goes to the guests, so that no control stands cut under the chevron.
+    void fitGuests();
 
     OrderToolbarState m_state;
     bool m_phone = false;

@@ -216,13 +216,16 @@ TableOrderToolbarGuestsSegment::TableOrderToolbarGuestsSegment(Options options, 
     PosKit::setAlignment(m_count, Qt::AlignCenter);
     m_plus = new TableOrderGuestStepButton(PosIcons::add, this);
     m_plus->setObjectName(QStringLiteral("plus"));
+    m_row->addStretch(1);
     m_row->addWidget(m_people, 0, Qt::AlignVCenter);
     m_row->addSpacing(PosSpace::snug);
     m_row->addWidget(m_caption, 0, Qt::AlignVCenter);
     m_row->addSpacing(PosSpace::snug);
+    m_captionGap = m_row->itemAt(m_row->count() - 1)->spacerItem();
     m_row->addWidget(m_minus, 0, Qt::AlignVCenter);
     m_row->addWidget(m_count, 0, Qt::AlignVCenter);
     m_row->addWidget(m_plus, 0, Qt::AlignVCenter);
+    m_row->addStretch(1);
     PosKit::onLanguage(this, [this](const PosL10n &l10n) {
         const QString guests = l10n.t(QStringLiteral("order.guests"));
         m_people->setToolTip(guests);
@@ -239,8 +242,7 @@ void TableOrderToolbarGuestsSegment::setOptions(Options options)
     m_row->setContentsMargins(side, 0, side, 0);
     PosKit::setShown(m_caption, !phone);
     // The spacer after the caption goes with it.
-    if (auto *gap = m_row->itemAt(3)->spacerItem())
-        gap->changeSize(phone ? PosSpace::none : PosSpace::snug, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_captionGap->changeSize(phone ? PosSpace::none : PosSpace::snug, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_count->setText(QString::number(m_options.count));
     PosKit::setRole(m_count, phone ? PosRoles::guestsCountPhone : PosRoles::guestsCount);
     const int countSide = phone ? PosSpace::tight : PosSpace::small;

@@ -14,6 +14,7 @@ class PosElidedLabel;
 class PosIconView;
 class QHBoxLayout;
 class QLabel;
+class QSpacerItem;
 
 // The pieces of the table-order screen's top toolbar, laid side by side with a 1 px divider
 // between neighbours; each piece is stretched to the strip's height.
@@ -104,7 +105,7 @@ private:
 };
 
 // The guest count with its minus and plus steps. The caller withholds a step at the ends of its
-// range; `enabled` false makes both inactive.
+// range; `enabled` false makes both inactive. Made wider than it needs, it keeps its content centred.
 class TableOrderToolbarGuestsSegment : public QFrame
 {
     Q_OBJECT
@@ -134,6 +135,7 @@ private:
     QHBoxLayout *m_row;
     PosIconView *m_people;
     QLabel *m_caption;
+    QSpacerItem *m_captionGap;
     TableOrderGuestStepButton *m_minus;
     QLabel *m_count;
     TableOrderGuestStepButton *m_plus;

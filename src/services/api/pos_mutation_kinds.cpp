@@ -3,6 +3,8 @@
 #include "core/pos_format_exception.h"
 #include "core/pos_json_reader.h"
 #include "core/pos_json_type_error.h"
+#include "domain/engines/table_order_engine.h"
+#include "domain/errors/pos_domain_exception.h"
 #include "offline/pos_settlement_order.h"
 #include "services/api/pos_api_path.h"
 
@@ -198,12 +200,12 @@ TableSettleArgs PosMutationKinds::settleArgsOf(const Json &payload)
     a.settlementType = storedTextOrNull(p, "settlement_type").value_or(QStringLiteral("cash"));
     a.debtAccountId = p.id("debt_account_id");
     a.settleCurrency = storedTextOrNull(p, "settle_currency");
-    a.paidIqd = p.number("paid_iqd");
-    a.paidUsd = p.number("paid_usd");
-    a.paidEur = p.number("paid_eur");
-    a.receivedIqd = p.number("received_iqd");
-    a.receivedUsd = p.number("received_usd");
-    a.receivedEur = p.number("received_eur");
+    a.paidIqd = p.amount("paid_iqd");
+    a.paidUsd = p.amount("paid_usd");
+    a.paidEur = p.amount("paid_eur");
+    a.receivedIqd = p.amount("received_iqd");
+    a.receivedUsd = p.amount("received_usd");
+    a.receivedEur = p.amount("received_eur");
     a.receiptLang = storedTextOrNull(p, "receipt_lang").value_or(QString());
     a.settlementId = storedTextOrNull(p, "settlement_id").value_or(QString());
     a.registerId = p.id("pos_register_id");
@@ -233,57 +235,107 @@ std::optional<PosApiRequest> PosMutationKinds::confirmRead(const Json &payload)
 namespace PosMutationKinds {
 namespace {
 
-// The request of a stored change of a kind this version knows.
+// The version a stored change was made on, or none. A version below 0 is none the server ever
+// gave: sent without it, the change would go out with no guard at all.
+std::optional<qint64> storedVersion(const PosJsonReader &p)
+{
+    const std::optional<qint64> version = p.id("expected_state_version");
+    if (version && *version < 0)
+        throw PosStoredChangeUnreadable("a version below 0");
+    return version;
+}
+
+// A list of the payload, or none when the key is missing; a value that is there and no list is
+// not an empty one.
+const Json *storedList(const PosJsonReader &p, std::string_view key, const char *what)
+{
+    if (p.isMissingOrNull(key))
+        return nullptr;
+    const Json *list = p.array(key);
+    if (!list)
+        throw PosStoredChangeUnreadable(std::string(what) + " are not a list");
+    return list;
+}
+
+// The request of a stored change of a kind this version knows, rebuilt by the id, quantity and
+// money rules a new change is made by (TableOrderEngine), quantities and amounts also held to
+// what a till holds: a value they refuse is never sent as another one (item 202, no order, no
+// version guard, no lines).
 PosApiRequest storedRequest(const PosMutationRecord &record)
 {
     const Json &payload = record.payload();
     const PosJsonReader p = PosJsonReader::tolerant(payload).withNumericText();
     switch (record.type().value()) {
     case PosMutationType::createOrder: {
+        const QString table = TableOrderEngine::requireTableKey(storedText(p, "table"));
         Json items = Json::array();
-        if (const Json *list = p.array("items")) {
+        if (const Json *list = storedList(p, "items", "the added items")) {
             for (const Json &item : *list) {
                 if (!item.is_object())
                     throw PosStoredChangeUnreadable("an added item is not an object");
-                items.push_back(item);
+                // The engine takes any finite quantity; a stored one is held to what a till holds
+                // as well (1e300 refuses the row).
+                PosJsonReader::tolerant(item).quantity("qty");
+                items.push_back(TableOrderEngine::normalizedAddItem(item, qsizetype(items.size())));
             }
         }
-        return addItems(storedText(p, "table"), items, p.id("expected_state_version"), p.id("order_id")).request;
+        const std::optional<qint64> orderId = p.id("order_id");
+        TableOrderEngine::requireOrderIdIfGiven(orderId);
+        return addItems(table, items, storedVersion(p), orderId).request;
     }
-    case PosMutationType::updateOrder:
+    case PosMutationType::updateOrder: {
+        const QString table = TableOrderEngine::requireTableKey(storedText(p, "table"));
         if (p.contains("order_item_id")) {
             const std::optional<qint64> line = p.id("order_item_id");
             if (!line)
                 throw PosStoredChangeUnreadable("a line edit without its line id");
-            return updateLine(storedText(p, "table"), *line, p.id("expected_state_version"), storedTextOrNull(p, "notes"),
-                              p.number("qty"))
-                .request;
-        } else {
-            std::optional<QString> notes;
-            if (p.contains("notes"))
-                notes = storedTextOrNull(p, "notes").value_or(QString());
-            return updateOrder(storedText(p, "table"), p.count("guest_count"), p.id("order_id"), notes).request;
+            TableOrderEngine::requireLineId(*line);
+            const std::optional<double> qty = p.quantity("qty");
+            if (qty)
+                TableOrderEngine::requirePositiveQty(*qty, QStringLiteral("qty"));
+            return updateLine(table, *line, storedVersion(p), storedTextOrNull(p, "notes"), qty).request;
         }
-    case PosMutationType::settleOrder:
+        const std::optional<qint64> orderId = p.id("order_id");
+        TableOrderEngine::requireOrderIdIfGiven(orderId);
+        std::optional<QString> notes;
+        if (p.contains("notes"))
+            notes = storedTextOrNull(p, "notes").value_or(QString());
+        return updateOrder(table, p.count("guest_count"), orderId, notes).request;
+    }
+    case PosMutationType::settleOrder: {
         // Without its order the server would settle whatever the table holds when it arrives.
         if (!PosSettlementOrder::of(payload))
             throw PosSettlementWithoutOrder();
-        return settle(settleArgsOf(payload), true).request;
+        TableSettleArgs a = settleArgsOf(payload);
+        a.tableKey = TableOrderEngine::requireTableKey(a.tableKey);
+        TableOrderEngine::requireSettledAmount(a.paidIqd, "paid IQD");
+        TableOrderEngine::requireSettledAmount(a.paidUsd, "paid USD");
+        TableOrderEngine::requireSettledAmount(a.paidEur, "paid EUR");
+        TableOrderEngine::requireSettledAmount(a.receivedIqd, "received IQD");
+        TableOrderEngine::requireSettledAmount(a.receivedUsd, "received USD");
+        TableOrderEngine::requireSettledAmount(a.receivedEur, "received EUR");
+        return settle(a, true).request;
+    }
     case PosMutationType::transferTable: {
+        const QString from = TableOrderEngine::requireTableKey(storedText(p, "from_table"));
+        const QString to = TableOrderEngine::requireTableKey(storedText(p, "to_table"));
         QList<qint64> ids;
-        if (const Json *list = p.array("line_ids")) {
+        if (const Json *list = storedList(p, "line_ids", "the transferred lines")) {
             for (const Json &element : *list) {
                 const std::optional<qint64> id = PosJson::wholeNumberOrIntegerText(element);
                 if (!id)
                     throw PosStoredChangeUnreadable("a transferred line id is not a whole number");
+                TableOrderEngine::requireLineId(*id);
                 ids.append(*id);
             }
         }
-        return transfer(storedText(p, "from_table"), storedText(p, "to_table"), ids, p.id("order_id")).request;
+        const std::optional<qint64> orderId = p.id("order_id");
+        TableOrderEngine::requireOrderIdIfGiven(orderId);
+        return transfer(from, to, ids, orderId).request;
     }
     case PosMutationType::printJob: {
         // The replay sends no order id.
-        Change c = dispatch(storedText(p, "table"), 0);
+        Change c = dispatch(TableOrderEngine::requireTableKey(storedText(p, "table")), 0);
         c.request.body = Json::object();
         return c.request;
     }
@@ -301,7 +353,11 @@ PosApiRequest PosMutationKinds::replayRequest(const PosMutationRecord &record)
     try {
         return storedRequest(record);
     } catch (const PosJsonTypeError &e) {
-        // An id, version or count that is not whole: never cut to one that is.
+        // An id, version or count that is not whole, a quantity or amount beyond a till's: never
+        // cut to one that is.
         throw PosStoredChangeUnreadable(e.what());
+    } catch (const PosDomainException &e) {
+        // A value a new change would be refused for (item 202.5, order −5, quantity −5).
+        throw PosStoredChangeUnreadable(e.key().toStdString() + ": " + e.label().toStdString());
     }
 }

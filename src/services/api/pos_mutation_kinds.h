@@ -39,12 +39,16 @@ PosApiRequest readBack(const Json &payload);
 // The read that confirms a change found applied on its table: the target table of a transfer
 // (none for other changes).
 std::optional<PosApiRequest> confirmRead(const Json &payload);
-// The request that sends a stored change again. Fails with PosStoredChangeUnreadable when the
-// row cannot make it as it was made (a kind this version does not know, a line edit without its
-// line, an added item that is not an object, an id, version or count that is not whole), and
-// with PosSettlementWithoutOrder for a settlement that names no order.
+// The request that sends a stored change again, rebuilt by the id, quantity and money rules that
+// make a new change (TableOrderEngine). Fails with PosStoredChangeUnreadable when the row cannot
+// make it as it was made (a kind this version does not know, a line edit without its line, added
+// items or transferred lines that are there but not a list of objects or ids, an id, version or
+// count that is not whole, a quantity or amount beyond what a till holds, or a value those rules
+// refuse for a new change: item 202.5, order or line −5, quantity −5, a negative amount or
+// version), and with PosSettlementWithoutOrder for a settlement that names no order.
 PosApiRequest replayRequest(const PosMutationRecord &record);
-// A stored settlement read back. Fails with PosJsonTypeError on an id that is not whole.
+// A stored settlement read back. Fails with PosJsonTypeError on an id that is not whole or an
+// amount beyond what a till holds.
 TableSettleArgs settleArgsOf(const Json &payload);
 
 } // namespace PosMutationKinds

@@ -2,6 +2,7 @@
 
 #include "offline/mutation_queue_store.h"
 #include "offline/pos_offline_context.h"
+#include "offline/pos_send_gate.h"
 #include "offline/pos_state_reconciler.h"
 #include "offline/pos_transaction_engine.h"
 #include "offline/pos_unanswered_change.h"
@@ -26,6 +27,10 @@ QCoro::Task<Json> PosMutationReplayer::replay(PosMutationRecord record)
     PosChangeCheck check = PosUnansweredChange::checkFor(record);
     check.confirmRead = PosMutationKinds::confirmRead(record.payload());
     const std::shared_ptr<PosTransactionEngine> engine = tables->engine();
+    if (engine) {
+        // One change of the sync pass on the wire at a time, whichever lane it comes from.
+        check.turn = [gate = engine->context()->sendGate]() { return gate->enter(); };
+    }
     if (engine && PosUnansweredChange::isUnread(record.payload())) {
         std::shared_ptr<PosOfflineContext> context = engine->context();
         check.keepBasis = [context, sent = MutationQueueStore::Sent{record.id(), record.queueSeq()}, payload = record.payload()](Json basis) {

@@ -222,8 +222,6 @@ QCoro::Task<int> replayQueue(std::shared_ptr<PosOfflineContext> local, QString o
     // The engine of the groups is never used by a replay; it only completes the groups.
     PosApi::Options options;
     local->makeProbe = [origin] { return loopbackProbe(origin + QStringLiteral("/generate_204")); };
-    // No change is expected to need a second try; a back-off would only slow the test down.
-    local->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
     options.offline = local;
 
     // As a terminal starts: the facade starts the process's sync, then the cashier signs in, which

@@ -389,7 +389,7 @@ private slots:
 
     // The order screen's cart and toolbar as they open, in every language, at the tills' sizes and
     // at the terminal's own windows on the screens of such tills (800x560 on 800x600, 963x691 on
-    // 1024x768, 1120x720 on 1280x800): no caption cut, no control half shown beside the toolbar's
+    // 1024x768, 1120x720 on 1280x800, 1120x691 on 1366x768): no caption cut, no control half shown beside the toolbar's
     // chevron, every control within reach, and outside the phone the cart's order buttons whole in
     // sight without scrolling, the lines giving way to them down to three whole lines.
     void orderCartAndToolbar_data()
@@ -397,7 +397,7 @@ private slots:
         QTest::addColumn<PosLocale>("locale");
         QTest::addColumn<QSize>("size");
         QList<QSize> sizes = reachSizes;
-        sizes << QSize(800, 560) << QSize(963, 691) << QSize(1120, 720);
+        sizes << QSize(800, 560) << QSize(963, 691) << QSize(1120, 720) << QSize(1120, 691);
         for (PosLocale locale : PosLocales::all)
             for (const QSize &size : sizes)
                 QTest::addRow("%s", qPrintable(reachRow(PosLocales::code(locale), size))) << locale << size;

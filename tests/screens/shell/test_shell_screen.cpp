@@ -617,11 +617,15 @@ private slots:
 
         // The queue sends it again until the server's refusal is final.
         auto replayer = std::make_shared<PosMutationReplayer>(rig.f.api->tables, rig.f.api->kitchen);
-        rig.f.offline->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        // The worker's clock, moved past every back-off before each pass.
+        auto now = std::make_shared<qint64>(1'000'000);
+        rig.f.offline->clockMs = [now] { return *now; };
         PosSyncWorker worker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); }, [] { return true; },
                              rig.f.offline);
-        for (int pass = 0; pass < 10 && !runTask(rig.f.offline->store.loadPendingWindow(1)).isEmpty(); ++pass)
+        for (int pass = 0; pass < 10 && !runTask(rig.f.offline->store.loadPendingWindow(1)).isEmpty(); ++pass) {
+            *now += 301'000;
             runTask(worker.flush());
+        }
         QCOMPARE(rig.f.server.requestsTo(method, path).size(), sends);
         rig.f.server.clearFaults();
 
@@ -700,7 +704,8 @@ private slots:
 
         ManualWakes wakes;
         rig.f.offline->wakeAfter = wakes.function();
-        rig.f.offline->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        auto now = std::make_shared<qint64>(1'000'000);
+        rig.f.offline->clockMs = [now] { return *now; };
         auto replayer = std::make_shared<PosMutationReplayer>(rig.f.api->tables, rig.f.api->kitchen);
         PosSyncWorker worker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); }, [] { return true; },
                              rig.f.offline);
@@ -719,6 +724,7 @@ private slots:
 
         // It goes through at the end of its back-off, with nothing else happening: the sign goes.
         rig.f.server.clearFaults();
+        *now += wakes.armed().first().count();
         QCOMPARE(wakes.fire(), 1);
         QTRY_VERIFY(runTask(rig.f.offline->store.loadPending()).isEmpty());
         QTRY_VERIFY(lines().isEmpty());
@@ -798,6 +804,67 @@ private slots:
                      qPrintable(texts.join(QStringLiteral(" | "))));
         }
         POS_VERIFY_PLAIN_TEXT(rig.window.get());
+    }
+
+    // A dish queued at empty table D2 whose table does not read from the server: the sign tells it
+    // from the first failed read, with what waits and why, counted, with no OK (it cannot be
+    // dismissed while it waits); when the table reads, the dish goes and the sign goes with it.
+    void aTableThatDoesNotReadIsToldUntilItGoes_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("en") << PosLocale::en << QStringLiteral("Changes waiting (1)")
+                            << QStringLiteral("Addition — Table D2 — waiting for its table: the table cannot be read from the server now; "
+                                              "sent by itself once it can");
+        QTest::newRow("ar") << PosLocale::ar << QStringLiteral("عمليات بانتظار الإرسال (1)")
+                            << QStringLiteral("إضافة أصناف — طاولة D2 — بانتظار الطاولة: لا يمكن قراءتها من الخادم الآن؛ ستُرسل تلقائياً حين يمكن ذلك");
+    }
+    void aTableThatDoesNotReadIsToldUntilItGoes()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, title);
+        QFETCH(QString, line);
+        ShellRig rig(locale);
+        rig.open(ShellRig::owner());
+        const QString key = QStringLiteral("10"); // "D2" on the floor plan, with no order yet
+        rig.f.takeNetworkDown();
+        QCOMPARE(runTask(rig.f.api->addTableItems(key, Json::array({Json{{"item_id", 101}, {"qty", 1.0}}}), std::nullopt, std::nullopt))
+                     .json()["offline_queued"],
+                 Json(true));
+        rig.f.server.clearFaults();
+        rig.f.server.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/pos/tables/10"),
+                              standin::Response::json(Json{{"message", "Service Unavailable"}}, 503));
+
+        ManualWakes wakes;
+        rig.f.offline->wakeAfter = wakes.function();
+        auto now = std::make_shared<qint64>(1'000'000);
+        rig.f.offline->clockMs = [now] { return *now; };
+        auto replayer = std::make_shared<PosMutationReplayer>(rig.f.api->tables, rig.f.api->kitchen);
+        PosSyncWorker worker([replayer](PosMutationRecord record) { return replayer->replay(std::move(record)); }, [] { return true; },
+                             rig.f.offline);
+        runTask(worker.flush());
+        QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/10/items")).size(), 0);
+
+        const auto lines = [&rig]() -> QStringList {
+            const QString text = shellShownTextWith(rig, posL10n().t(QStringLiteral("sync.waitsForTable")));
+            return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+        };
+        QTRY_VERIFY(lines().contains(line));
+        QVERIFY(lines().contains(posL10n().t(QStringLiteral("sync.waitingHint"))));
+        QVERIFY(!shellShownTextWith(rig, title).isEmpty());
+        auto *ok = rig.window->findChild<QPushButton *>(QStringLiteral("refusedChangesOk"));
+        QVERIFY(!ok || !ok->isVisible());
+        POS_VERIFY_PLAIN_TEXT(rig.window.get());
+
+        // The table reads again: the dish goes, once, and the sign goes.
+        rig.f.server.clearFaults();
+        *now += wakes.armed().value(0).count();
+        QCOMPARE(wakes.fire(), 1);
+        QTRY_VERIFY(runTask(rig.f.offline->store.loadPending()).isEmpty());
+        QCOMPARE(rig.f.server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/pos/tables/10/items")).size(), 1);
+        QTRY_VERIFY(lines().isEmpty());
+        QTRY_VERIFY(!worker.isFlushing());
     }
 };
 

@@ -61,9 +61,9 @@ qint64 TableOrderScreenRig::seedOrder(int lines, bool sentToKitchen, int guests,
     return f.restaurant.seedTableOrder(table, lines, sentToKitchen, guests);
 }
 
-void TableOrderScreenRig::seedTallestFooter(double discount)
+void TableOrderScreenRig::seedTallestFooter(double discount, int lines)
 {
-    seedOrder(6, true, 2);
+    seedOrder(lines, true, 2);
     f.restaurant.applyDiscount(tableId, QStringLiteral("fixed"), discount, std::nullopt);
     f.restaurant.updateOrder(tableId, std::nullopt,
                              QStringLiteral("Window seat, birthday cake after the mains, no nuts for the guest on the left, "

@@ -65,9 +65,9 @@ public:
     void setMenuFlags(const standin::Restaurant::MenuFlags &flags) { f.restaurant.setMenuFlags(flags); }
     // An order of `lines` lines at the table on the stand-in.
     qint64 seedOrder(int lines, bool sentToKitchen = true, int guests = 1, qint64 table = tableId);
-    // Six sent lines, a fixed discount, the taxes and a long table note: the cart's footer at its
-    // tallest.
-    void seedTallestFooter(double discount = 14625);
+    // Six sent lines (or `lines`), a fixed discount, the taxes and a long table note: the cart's
+    // footer at its tallest.
+    void seedTallestFooter(double discount = 14625, int lines = 6);
     // The cart's lines whole in sight in their list as it stands.
     static int wholeLinesInSight(const CartLineList *lines);
     // Another terminal, signed in as the cashier, claims the table.
