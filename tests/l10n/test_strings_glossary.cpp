@@ -223,7 +223,7 @@ private slots:
     {
         const QList<GlossaryConcept> concepts = readGlossary();
         const QList<l10nfix::Row> written = glossaryWrittenRows();
-        QCOMPARE(written.size(), 844 - 155);
+        QCOMPARE(written.size(), 847 - 155);
         QStringList found;
         for (const l10nfix::Row &r : written)
             found << glossaryViolations(concepts, r);
