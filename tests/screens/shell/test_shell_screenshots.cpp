@@ -534,12 +534,8 @@ private slots:
                 cut << where;
                 continue;
             }
-            const QColor fill = board.pixelColor(chip.left() + chip.width() / 6, chip.center().y());
-            for (const QPoint &corner : {chip.topLeft(), chip.topRight(), chip.bottomLeft(), chip.bottomRight()}) {
-                const QColor c = board.pixelColor(corner);
-                if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) <= 100)
-                    cut << where + QStringLiteral(", square at %1,%2").arg(corner.x()).arg(corner.y());
-            }
+            for (const QPoint &corner : PosScreenshots::squareCorners(board, chip))
+                cut << where + QStringLiteral(", square at %1,%2").arg(corner.x()).arg(corner.y());
         }
         QVERIFY2(cut.isEmpty(), qPrintable(tag + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
     }

@@ -1,5 +1,6 @@
 #include "screens/tables/floor_plan_board.h"
 #include "screens/tables/floor_plan_canvas.h"
+#include "support/screenshot_checks.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 #include "widgets/widget_test_env.h"
@@ -283,28 +284,22 @@ private slots:
         canvas.setTables(tables);
         QVERIFY(qFuzzyCompare(canvas.boardLayout().scale, scale));
         const QImage image = canvas.viewport()->grab().toImage();
-        const auto distance = [](const QColor &a, const QColor &b) {
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-        };
         int checked = 0;
         for (int i = 0; i < tables.size(); ++i) {
             const QRect chip = canvas.chipRectInViewport(i);
             if (!canvas.viewport()->rect().contains(chip))
                 continue; // scrolled out of sight at this size
             ++checked;
-            // The fill beside the label, then each corner outside the rounding.
-            const QColor fill = image.pixelColor(chip.left() + chip.width() / 6, chip.center().y());
-            QCOMPARE(fill, FloorPlanBoard::freeColor);
-            for (const QPoint &corner : {chip.topLeft(), chip.topRight(), chip.bottomLeft(), chip.bottomRight()})
-                QVERIFY2(distance(image.pixelColor(corner), fill) > 100,
-                         qPrintable(QStringLiteral("card %1 square at %2,%3 of %4,%5 %6x%7")
-                                        .arg(i)
-                                        .arg(corner.x())
-                                        .arg(corner.y())
-                                        .arg(chip.x())
-                                        .arg(chip.y())
-                                        .arg(chip.width())
-                                        .arg(chip.height())));
+            QCOMPARE(image.pixelColor(chip.left() + chip.width() / 6, chip.center().y()), FloorPlanBoard::freeColor);
+            const QList<QPoint> square = PosScreenshots::squareCorners(image, chip);
+            QVERIFY2(square.isEmpty(), qPrintable(QStringLiteral("card %1 at %2,%3 %4x%5 square at %6,%7")
+                                                      .arg(i)
+                                                      .arg(chip.x())
+                                                      .arg(chip.y())
+                                                      .arg(chip.width())
+                                                      .arg(chip.height())
+                                                      .arg(square.value(0).x())
+                                                      .arg(square.value(0).y())));
         }
         QVERIFY(checked >= 2);
     }
