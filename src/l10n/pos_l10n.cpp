@@ -56,6 +56,17 @@ QString PosL10n::tMarket(const QString &key, const PosL10nParams &params) const
     return fill(text, params);
 }
 
+QString PosL10n::tCount(const QString &key, qint64 n) const
+{
+    if (n == 1) {
+        const QString oneKey = key + QStringLiteral(".one");
+        const QString text = PosStringsData::lookup(m_locale, oneKey);
+        if (text != oneKey)
+            return text;
+    }
+    return t(key, {{QStringLiteral("n"), n}});
+}
+
 QString posTableDisplay(const PosL10n &l10n, const QString &label)
 {
     const QString trimmed = label.trimmed();

@@ -26,6 +26,9 @@ public:
     QString t(const QString &key, const PosL10nParams &params = {}) const;
     // The market-mode text of the key when it has one, else t(key).
     QString tMarket(const QString &key, const PosL10nParams &params = {}) const;
+    // A count of things ("{n} items") with n filled in; for exactly one, the key's ".one" row when
+    // the table holds it ("1 item").
+    QString tCount(const QString &key, qint64 n) const;
 
     static QString fill(QString text, const PosL10nParams &params);
 

@@ -373,7 +373,7 @@ void AppOrderCard::rebuild()
             flow->addWidget(service);
         }
         auto *count = new AppOrderTag(PosIcons::receiptLong,
-                                      l10n.t(QStringLiteral("orders.itemCount"), {{QStringLiteral("n"), view.lines.size()}}),
+                                      l10n.tCount(QStringLiteral("orders.itemCount"), view.lines.size()),
                                       grey, posRoleColor(PosColorRole::chipGround), std::nullopt, chips);
         count->setObjectName(QStringLiteral("itemCount"));
         flow->addWidget(count);
@@ -525,7 +525,7 @@ void AppOrderCard::rebuild()
             details->addLayout(row);
         }
         if (view.lines.size() > 10) {
-            QLabel *more = appOrderLabel(l10n.t(QStringLiteral("orders.moreItems"), {{QStringLiteral("n"), view.lines.size() - 10}}),
+            QLabel *more = appOrderLabel(l10n.tCount(QStringLiteral("orders.moreItems"), view.lines.size() - 10),
                                          PosTextSize::caption, QFont::Bold, PosColorRole::mutedText, panel);
             more->setObjectName(QStringLiteral("moreItems"));
             details->addWidget(more);

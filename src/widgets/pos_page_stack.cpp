@@ -4,8 +4,14 @@
 #include "widgets/pos_awaited_outcome.h"
 #include "widgets/pos_overlay.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QResizeEvent>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 PosPageStack::PosPageStack(QWidget *parent)
     : QWidget(parent)
@@ -29,10 +35,86 @@ void PosPageStack::addTopStrip(QWidget *strip)
     if (QWidget *holder = strip->parentWidget(); holder && holder->layout())
         holder->layout()->removeWidget(strip);
     m_strips->addWidget(strip);
+    strip->installEventFilter(this);
+}
+
+bool PosPageStack::holdsTaps() const
+{
+    return m_watchingPresses && !m_tapsHeldUntil.hasExpired();
+}
+
+void PosPageStack::holdTaps()
+{
+    if (!isVisible())
+        return;
+    m_tapsHeldUntil = QDeadlineTimer(m_tapGuard);
+    if (!m_watchingPresses) {
+        m_watchingPresses = true;
+        qApp->installEventFilter(this);
+    }
+    QTimer::singleShot(m_tapGuard, this, &PosPageStack::stopWatchingPresses);
+}
+
+void PosPageStack::stopWatchingPresses()
+{
+    // The watch ends with the last hold; a press held back keeps it until its release.
+    if (m_watchingPresses && m_tapsHeldUntil.hasExpired() && !m_holdingMouse && !m_holdingTouch) {
+        m_watchingPresses = false;
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool PosPageStack::heldBack(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        return m_holdingMouse;
+    case QEvent::MouseButtonRelease:
+        return std::exchange(m_holdingMouse, false);
+    case QEvent::TouchUpdate:
+        return m_holdingTouch;
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return std::exchange(m_holdingTouch, false);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+        break;
+    default:
+        return false;
+    }
+    if (m_tapsHeldUntil.hasExpired() || !watched->isWidgetType())
+        return false;
+    auto *target = static_cast<QWidget *>(watched);
+    // Over the stack, and not in a dialog laid over it: that one did not move.
+    if ((target != this && !isAncestorOf(target)) || PosOverlay::of(target))
+        return false;
+    (event->type() == QEvent::TouchBegin ? m_holdingTouch : m_holdingMouse) = true;
+    return true;
+}
+
+bool PosPageStack::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_watchingPresses && heldBack(watched, event)) {
+        if (!m_holdingMouse && !m_holdingTouch)
+            QTimer::singleShot(0, this, &PosPageStack::stopWatchingPresses);
+        return true;
+    }
+    // A strip that comes, goes or changes its height moves the page below it.
+    if (watched->isWidgetType() && static_cast<QWidget *>(watched)->parentWidget() == this) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Hide
+            || (type == QEvent::Resize
+                && static_cast<QResizeEvent *>(event)->oldSize().height() != static_cast<QResizeEvent *>(event)->size().height()))
+            holdTaps();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 PosPageStack::~PosPageStack()
 {
+    if (m_watchingPresses)
+        qApp->removeEventFilter(this);
     // Waits end with none before the pages go with their stack.
     const QList<Entry> entries = m_entries;
     m_entries.clear();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -33,7 +35,17 @@ public:
 
     // A strip across the top of every page, above the one shown (a sign that concerns them all):
     // laid out, never over a page, so it hides none of its controls. It stays until deleted.
+    // When a strip comes, goes or changes its height, the page moves under the cashier's finger:
+    // for a moment (tapGuard) a new press anywhere on the stack is held back, since it was aimed
+    // at the page as it stood; the cashier taps again where the control now is. Presses already
+    // down and overlays above the stack are left alone.
     void addTopStrip(QWidget *strip);
+
+    // How long after the page moved a press is held back.
+    static constexpr std::chrono::milliseconds tapGuard{500};
+    void setTapGuard(std::chrono::milliseconds guard) { m_tapGuard = guard; }
+    // A press now would be held back.
+    bool holdsTaps() const;
 
     QCoro::Task<std::optional<bool>> push(QWidget *page);
     // The top page leaves with the result and the one below shows again; the only page stays.
@@ -46,7 +58,15 @@ public:
 signals:
     void currentChanged(QWidget *page);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void holdTaps();
+    void stopWatchingPresses();
+    // The press is one the stack holds back, or follows one it held.
+    bool heldBack(QObject *watched, QEvent *event);
+
     struct Entry
     {
         QPointer<QWidget> page;
@@ -61,4 +81,10 @@ private:
     QVBoxLayout *m_strips;
     QStackedLayout *m_layout;
     QList<Entry> m_entries;
+    std::chrono::milliseconds m_tapGuard = tapGuard;
+    QDeadlineTimer m_tapsHeldUntil;
+    bool m_watchingPresses = false;
+    // A held press's own moves and release, or its touch's, are held with it.
+    bool m_holdingMouse = false;
+    bool m_holdingTouch = false;
 };

@@ -326,6 +326,29 @@ double PosMetricsRow::boxWidth(double available, int count)
     return (available - gap * (count - 1)) / count;
 }
 
+int PosMetricsRow::wholeWordBoxWidth() const
+{
+    if (m_boxes.isEmpty())
+        return 0;
+    int widest = 0;
+    for (QWidget *box : m_boxes) {
+        box->ensurePolished();
+        int word = 0;
+        for (QLabel *text : box->findChildren<QLabel *>()) {
+            text->ensurePolished();
+            const QFontMetrics metrics(text->font());
+            for (const QString &piece : text->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                word = std::max(word, metrics.horizontalAdvance(piece));
+        }
+        const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
+        const auto *frame = qobject_cast<const QFrame *>(box);
+        const int border = frame ? 2 * frame->frameWidth() : 0;
+        // A pixel to spare: a label wraps a word that fills its width exactly.
+        widest = std::max(widest, word + margins.left() + margins.right() + border + 1);
+    }
+    return widest;
+}
+
 QSize PosMetricsRow::sizeHint() const
 {
     // The row keeps a fixed height: the one its boxes need at the width it was given (the window's

@@ -97,6 +97,9 @@ public:
     QList<QWidget *> boxes() const { return m_boxes; }
     // (W − 10 × (n − 1)) / n.
     static double boxWidth(double available, int count);
+    // The narrowest box that holds its longest word whole, the widest of the boxes' (a label wraps
+    // between its words, never inside one; a value with no-break spaces counts as one word).
+    int wholeWordBoxWidth() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -88,6 +88,9 @@ void AppFixture::start(PosLocale locale, QSize size)
     started = runTask(posStart(options));
     if (!started.window)
         qFatal("AppFixture: the start-up left no window");
+    // A test's taps come at once after a sign moved the page, never aimed before it moved.
+    if (pages())
+        pages()->setTapGuard(std::chrono::milliseconds(0));
     resize(size);
     QApplication::setActiveWindow(started.window);
     started.window->activateWindow();

@@ -36,6 +36,7 @@ struct GlossaryWords
     QList<std::pair<QString, QRegularExpression>> notInConcept; // ruled out where the concept is named
     QList<std::pair<QString, QRegularExpression>> never;        // ruled out in every written row
     QList<std::pair<QString, QRegularExpression>> wrong;        // ruled out in every row, fixed ones too
+    QList<std::pair<QString, QRegularExpression>> misread;      // ruled out where the concept is named, fixed rows too
 };
 
 struct GlossaryConcept
@@ -62,8 +63,12 @@ GlossaryWords parseGlossaryCell(const QString &cell, std::size_t column)
     }
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QString label = parts[i].section(QLatin1Char(':'), 0, 0).trimmed();
-        auto &target = label == QLatin1String("never") ? w.never : label == QLatin1String("wrong") ? w.wrong : w.notInConcept;
-        if (label != QLatin1String("never") && label != QLatin1String("not") && label != QLatin1String("wrong"))
+        auto &target = label == QLatin1String("never")     ? w.never
+                       : label == QLatin1String("wrong")   ? w.wrong
+                       : label == QLatin1String("misread") ? w.misread
+                                                           : w.notInConcept;
+        if (label != QLatin1String("never") && label != QLatin1String("not") && label != QLatin1String("wrong")
+            && label != QLatin1String("misread"))
             qFatal("glossary: unknown label %s", qPrintable(label));
         for (const QString &word : words(parts[i].section(QLatin1Char(':'), 1)))
             target.append({word, glossaryWordPattern(word, column)});
@@ -124,23 +129,32 @@ QStringList glossaryViolations(const QList<GlossaryConcept> &concepts, const l10
             };
             check(w.never);
             check(w.wrong);
-            if (named)
+            if (named) {
                 check(w.notInConcept);
+                check(w.misread);
+            }
         }
     }
     return found;
 }
 
-// Every word of another meaning that the row uses, fixed rows included.
+// Every word of another meaning that the row uses, fixed rows included: a wrong word anywhere, a
+// misread one where the row names its concept.
 QStringList glossaryWrongWords(const QList<GlossaryConcept> &concepts, const l10nfix::Row &row)
 {
     QStringList found;
-    for (const GlossaryConcept &c : concepts)
-        for (std::size_t i = 0; i < 5; ++i)
-            for (const auto &[word, p] : c.words[i].wrong)
+    for (const GlossaryConcept &c : concepts) {
+        const bool named = glossaryNamesConcept(c, row);
+        for (std::size_t i = 0; i < 5; ++i) {
+            QList<std::pair<QString, QRegularExpression>> words = c.words[i].wrong;
+            if (named)
+                words += c.words[i].misread;
+            for (const auto &[word, p] : words)
                 if (glossaryMatches(p, row.texts[i]))
                     found << row.key + QLatin1Char(' ') + QLatin1String(l10nfix::kColumnNames[i]) + QStringLiteral(": ") + word
                                  + QStringLiteral(" (") + c.name + QLatin1Char(')');
+        }
+    }
     return found;
 }
 
@@ -209,7 +223,7 @@ private slots:
     {
         const QList<GlossaryConcept> concepts = readGlossary();
         const QList<l10nfix::Row> written = glossaryWrittenRows();
-        QCOMPARE(written.size(), 844 - 155);
+        QCOMPARE(written.size(), 847 - 155);
         QStringList found;
         for (const l10nfix::Row &r : written)
             found << glossaryViolations(concepts, r);
@@ -230,6 +244,74 @@ private slots:
                  QStringList{QStringLiteral("order.itemsCount fa: کلاس (item)")});
         QCOMPARE(glossaryWrongWords(concepts, glossaryRow("order.settle", "محاسبة", "ژمێریاری", "Settle", "حسابداری", "Hesapla")),
                  QStringList{QStringLiteral("order.settle fa: حسابداری (settle)")});
+    }
+
+    // The fixed rows as they were given, whose words a cashier reads as something else: the Persian
+    // due date for the amount due and for debt invoices, the Turkish debt for the amount due of a
+    // cash bill, attention for a note, "was rejected" over a rejection not yet made. Each is caught,
+    // and the mended row it stands for is clean.
+    void catchesTheMisreadWordsOfTheFixedRows_data()
+    {
+        QTest::addColumn<l10nfix::Row>("given");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("persian due date for the amount due")
+            << glossaryRow("order.amountDueLine", "المستحق: {amount} {unit}", "پێویست: {amount} {unit}", "Due: {amount} {unit}",
+                           "سررسید: {amount} {unit}", "Ödenecek: {amount} {unit}")
+            << "fa: سررسید";
+        QTest::newRow("persian due date for the amount due, as a caption")
+            << glossaryRow("order.amountDueLabel", "المستحق ({label})", "پێویست ({label})", "Due ({label})", "سررسید ({label})",
+                           "Ödenecek ({label})")
+            << "fa: سررسید";
+        QTest::newRow("persian due date for closing on a debt account")
+            << glossaryRow("order.settleDebtLine", "إغلاق على الذمة: {name}", "داخستن بە قەرز: {name}", "Debt close: {name}",
+                           "سررسید پایانی: {name}", "Borç hesabına: {name}")
+            << "fa: سررسید";
+        QTest::newRow("persian due date for debt invoices")
+            << glossaryRow("debts.invoicesOnDebt", "{n} فاتورة على الذمة", "{n} پسوولەی قەرز", "{n} debt invoices", "{n} سررسید فاکتور",
+                           "{n} borç faturası")
+            << "fa: سررسید";
+        QTest::newRow("turkish debt for the amount due")
+            << glossaryRow("order.amountDueLine", "المستحق: {amount} {unit}", "پێویست: {amount} {unit}", "Due: {amount} {unit}",
+                           "قابل پرداخت: {amount} {unit}", "Borç: {amount} {unit}")
+            << "tr: borç…";
+        QTest::newRow("turkish debt for the amount due, as a caption")
+            << glossaryRow("order.amountDueLabel", "المستحق ({label})", "پێویست ({label})", "Due ({label})", "قابل پرداخت ({label})",
+                           "Borç ({label})")
+            << "tr: borç…";
+        QTest::newRow("turkish debt for nothing due on a free bill")
+            << glossaryRow("order.hospitalityValueLine", "ضيافة على المطعم\nالقيمة: {gross} {unit}\nالمستحق للدفع: 0",
+                           "میوانداری\nنرخ: {gross} {unit}\nپێویست: 0", "Complimentary\nValue: {gross} {unit}\nDue: 0",
+                           "مهمان نوازی در رستوران\nمقدار: {gross} {unit}\nقابل پرداخت: 0", "İkram\nTutar: {gross} {unit}\nBorç: 0")
+            << "tr: borç…";
+        QTest::newRow("persian attention as a note's title")
+            << glossaryRow("note.titleItem", "ملاحظة: {name}", "تێبینی: {name}", "Note: {name}", "توجه: {name}", "Not: {name}")
+            << "fa: توجه";
+        QTest::newRow("persian rejected over a rejection not yet made")
+            << glossaryRow("orders.rejectTitle", "رفض الطلب {id}", "ڕەتکردنەوەی {id}", "Reject order {id}", "درخواست رد شد {id}",
+                           "Siparişi reddet {id}")
+            << "fa: رد شد";
+    }
+    void catchesTheMisreadWordsOfTheFixedRows()
+    {
+        QFETCH(l10nfix::Row, given);
+        QFETCH(QString, expected);
+        const QList<GlossaryConcept> concepts = readGlossary();
+        const QStringList found = glossaryWrongWords(concepts, given);
+        QVERIFY2(found.size() == 1 && found.first().contains(expected), qPrintable(found.join(QStringLiteral(" | "))));
+        const QList<l10nfix::Row> table = l10nfix::tableRows();
+        const auto mended = std::find_if(table.cbegin(), table.cend(), [&](const l10nfix::Row &r) { return r.key == given.key; });
+        QVERIFY(mended != table.cend());
+        QVERIFY2(glossaryWrongWords(concepts, *mended).isEmpty(), qPrintable(glossaryWrongWords(concepts, *mended).join(QStringLiteral(" | "))));
+    }
+
+    // A word right elsewhere stays right there: the Turkish debt in a debt's own rows, the
+    // Persian "rejected" as an order's status.
+    void misreadWordsStandWhereTheyMeanWhatTheySay()
+    {
+        const QList<GlossaryConcept> concepts = readGlossary();
+        QVERIFY(glossaryWrongWords(concepts, glossaryRow("order.debt", "على الذمة", "قەرز", "Debt", "بدهی", "Borç")).isEmpty());
+        QVERIFY(glossaryWrongWords(concepts, glossaryRow("orders.status.rejected", "مرفوض", "ڕەتکراوە", "Rejected", "رد شد", "Reddedildi"))
+                    .isEmpty());
     }
 
     // Persian is written with spaces where a zero-width non-joiner could stand ("می شود"), as in

@@ -17,11 +17,11 @@ private slots:
     void holdsEveryListedKeyAndNoOther()
     {
         const QStringList keys = expectedKeys();
-        QCOMPARE(keys.size(), 843);
+        QCOMPARE(keys.size(), 846);
         const QSet<QString> listed(keys.cbegin(), keys.cend());
 
         const QList<Row> rows = tableRows();
-        QCOMPARE(rows.size(), 844);
+        QCOMPARE(rows.size(), 847);
         QHash<QString, int> seen;
         for (const Row &row : rows) {
             QVERIFY2(listed.contains(row.key), qPrintable(QStringLiteral("key outside the list: ") + row.key));
@@ -33,7 +33,7 @@ private slots:
         QCOMPARE(seen.value(QStringLiteral("floorPlan.removeTable")), 2);
 
         for (PosLocale locale : PosLocales::all) {
-            QCOMPARE(PosStringsData::maps().size(locale), 843);
+            QCOMPARE(PosStringsData::maps().size(locale), 846);
             for (const QString &key : keys) {
                 QVERIFY2(PosStringsData::contains(locale, key),
                          qPrintable(PosLocales::code(locale) + QStringLiteral(" lacks ") + key));

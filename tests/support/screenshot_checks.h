@@ -4,10 +4,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <cstdlib>
 
 // What the screenshot suites share: where the PNG files go, the wait for the layouts to settle, and
 // the geometry check that nothing visible sticks out of the window.
@@ -84,6 +89,21 @@ inline QStringList outside(QWidget *window)
                        .arg(box.height());
     }
     return out;
+}
+
+// The corners of a card with rounded corners, painted at `card` in the image, that show the card's
+// own fill (read beside its middle, clear of a centred label) instead of being rounded off: a frame
+// painted cut short leaves its far corners square.
+inline QList<QPoint> squareCorners(const QImage &image, const QRect &card)
+{
+    const QColor fill = image.pixelColor(card.left() + card.width() / 6, card.center().y());
+    QList<QPoint> square;
+    for (const QPoint &corner : {card.topLeft(), card.topRight(), card.bottomLeft(), card.bottomRight()}) {
+        const QColor c = image.pixelColor(corner);
+        if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) <= 100)
+            square << corner;
+    }
+    return square;
 }
 
 } // namespace PosScreenshots

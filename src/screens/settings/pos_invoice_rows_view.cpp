@@ -397,9 +397,19 @@ void PosInvoiceRowsView::paintRow(QPainter &p, const ReportInvoiceView &invoice,
 
     const int flexible = std::max(0, width() - 2 * padding - (expandSlot - gap) - amountWidth - 5 * gap);
     const int shares[] = {11, 11, 10, 9};
-    int widths[4];
-    for (int i = 0; i < 4; ++i)
+    int widths[sharedColumns];
+    for (int i = 0; i < sharedColumns; ++i)
         widths[i] = flexible * shares[i] / 41;
+    // Under the heads as they were laid out: a head that keeps its whole word widens its column.
+    if (m_block->m_header->isVisible() && m_block->m_heads.size() > sharedColumns) {
+        int laid = 0;
+        for (int i = 0; i < sharedColumns; ++i)
+            laid += m_block->m_heads.at(i)->width();
+        // Laid out over the same width (a layout rounds its shares its own way).
+        if (std::abs(laid - flexible) <= sharedColumns)
+            for (int i = 0; i < sharedColumns; ++i)
+                widths[i] = m_block->m_heads.at(i)->width();
+    }
 
     QFont base = font();
     base.setPixelSize(PosTextSize::body);

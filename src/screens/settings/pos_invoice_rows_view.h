@@ -26,6 +26,8 @@ public:
     static constexpr int rowHeight = 58;
     static constexpr int expandSlot = 44;
     static constexpr int amountWidth = 96;
+    // The invoice, table, date and settlement columns, which share the width left.
+    static constexpr int sharedColumns = 4;
     static constexpr int turnMs = 180;
     static constexpr int growMs = 220;
 

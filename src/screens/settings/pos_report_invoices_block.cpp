@@ -16,6 +16,8 @@
 
 #include <QEasingCurve>
 #include <QGridLayout>
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -105,6 +107,7 @@ PosReportInvoicesBlock::PosReportInvoicesBlock(QWidget *parent)
         m_heads << label;
     }
     column->addWidget(m_header);
+    m_header->installEventFilter(this);
     m_rows = new PosInvoiceRowsView(this);
     column->addWidget(m_rows);
     PosKit::onLanguage(this, [this](const PosL10n &) {
@@ -118,6 +121,10 @@ PosReportInvoicesBlock::PosReportInvoicesBlock(QWidget *parent)
             m_rows->openChanged(previous, std::nullopt);
         }
         m_details.clear();
+        // A list that did not come is told again in the new language (the view is translated as
+        // it is made).
+        if (m_failure)
+            showListFailure();
         applyTexts();
         refreshDetail();
     });
@@ -157,18 +164,23 @@ void PosReportInvoicesBlock::setListState(bool loading, std::exception_ptr failu
     m_unreadableRows = unreadableRows;
     if (failure != m_listFailure) {
         m_listFailure = failure;
-        delete m_failure;
-        m_failure = nullptr;
-        if (m_listFailure) {
-            m_failure = PosAppErrorState::fromError(m_listFailure, [this] {
-                if (m_retryList)
-                    m_retryList();
-            }, PosErrorLayout::compact, m_empty->parentWidget());
-            m_failure->setObjectName(QStringLiteral("invoicesFailure"));
-            m_column->insertWidget(m_column->indexOf(m_empty), m_failure);
-        }
+        showListFailure();
     }
     applyTexts();
+}
+
+void PosReportInvoicesBlock::showListFailure()
+{
+    delete m_failure;
+    m_failure = nullptr;
+    if (!m_listFailure)
+        return;
+    m_failure = PosAppErrorState::fromError(m_listFailure, [this] {
+        if (m_retryList)
+            m_retryList();
+    }, PosErrorLayout::compact, m_empty->parentWidget());
+    m_failure->setObjectName(QStringLiteral("invoicesFailure"));
+    m_column->insertWidget(m_column->indexOf(m_empty), m_failure);
 }
 
 void PosReportInvoicesBlock::applyTexts()
@@ -194,6 +206,52 @@ void PosReportInvoicesBlock::applyTexts()
                             QStringLiteral("reports.colSettlement"), QStringLiteral("reports.colAmount")};
     for (int i = 0; i < m_heads.size(); ++i)
         m_heads.at(i)->setText(l10n.t(keys[i]));
+    fitHeads();
+}
+
+bool PosReportInvoicesBlock::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_header && event->type() == QEvent::Resize)
+        fitHeads();
+    else if (watched == m_header && event->type() == QEvent::LayoutRequest)
+        // The heads' widths moved: the rows are painted under them.
+        m_rows->update();
+    return QFrame::eventFilter(watched, event);
+}
+
+void PosReportInvoicesBlock::fitHeads()
+{
+    const QLayout *row = m_header->layout();
+    const QMargins margins = row->contentsMargins();
+    const int flexible = m_header->width() - margins.left() - margins.right() - PosInvoiceRowsView::expandSlot
+                         - PosInvoiceRowsView::amountWidth - 4 * row->spacing();
+    QList<int> needs;
+    int total = 0;
+    for (int i = 0; i < PosInvoiceRowsView::sharedColumns; ++i) {
+        const PosElidedLabel *head = m_heads.at(i);
+        needs << int(std::ceil(QFontMetricsF(head->font()).horizontalAdvance(head->text()))) + 2;
+        total += needs.last();
+    }
+    // By their shares while every head fits its own (the widths the rows were drawn for); too
+    // narrow for them all (a phone), the shares stand too and the heads end in an ellipsis.
+    const int shares[] = {11, 11, 10, 9};
+    bool cut = false;
+    for (int i = 0; i < PosInvoiceRowsView::sharedColumns; ++i)
+        cut = cut || needs.at(i) > flexible * shares[i] / 41;
+    const bool widen = cut && total <= flexible;
+    for (int i = 0; i < PosInvoiceRowsView::sharedColumns; ++i)
+        m_heads.at(i)->setMinimumWidth(widen ? needs.at(i) : 1);
+    // The invoice numbers are short: that column gives its spare width first.
+    int numbers = needs.at(0);
+    if (widen) {
+        QFont bold = font();
+        bold.setPixelSize(PosTextSize::body);
+        bold.setWeight(QFont::Bold);
+        const QFontMetricsF metrics(bold);
+        for (const ReportInvoiceView &invoice : std::as_const(m_invoices))
+            numbers = std::max(numbers, int(std::ceil(metrics.horizontalAdvance(QStringLiteral("#") + QString::number(invoice.orderId)))) + 2);
+    }
+    m_heads.at(0)->setMaximumWidth(widen ? numbers : QWIDGETSIZE_MAX);
 }
 
 std::optional<QString> PosReportInvoicesBlock::detailErrorText() const

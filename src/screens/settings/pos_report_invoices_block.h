@@ -67,9 +67,16 @@ signals:
     // A detail fetch ended (stored, failed or dropped).
     void detailSettled(qint64 orderId);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Each head's whole word when the four shared columns can hold them all: a column whose head is
+    // longer than its share takes the width from the others (the rows follow the heads).
+    void fitHeads();
     friend class PosInvoiceRowsView;
     QCoro::Task<void> fetchDetail(qint64 orderId);
+    void showListFailure();
     void applyTexts();
     void refreshDetail();
 

@@ -267,7 +267,7 @@ void PosStationSalesSection::setInputs(const PosStationSalesSectionInputs &input
             const QString subtitle =
                 l10n.t(QStringLiteral("stationSales.unitsSold"), {{QStringLiteral("qty"), PosBidi::isolateLtr(s.qty)}})
                 + QStringLiteral(" · ")
-                + l10n.t(QStringLiteral("order.itemsCount"), {{QStringLiteral("n"), QString::number(s.items.size())}});
+                + l10n.tCount(QStringLiteral("order.itemsCount"), s.items.size());
             auto *card = new ReportFoldCard(PosIcons::print, s.label, subtitle, s.items.size() <= openUpTo);
             card->setObjectName(QStringLiteral("station"));
             QToolButton *print = PosKit::iconButton(

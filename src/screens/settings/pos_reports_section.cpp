@@ -9,20 +9,113 @@
 #include "theme/pos_color_role.h"
 #include "theme/pos_metrics.h"
 #include "util/pos_money_text.h"
+#include "widgets/pos_finger_scroll.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 #include "widgets/pos_settings_ui.h"
 #include "widgets/pos_styled_button.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
 
+// The figures' row at its width, or wider when its boxes need more to keep their words whole; then
+// it scrolls sideways under a finger, its bar below it.
+class ReportMetricsStrip : public QScrollArea
+{
+public:
+    explicit ReportMetricsStrip(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("metricsStrip"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        viewport()->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        posEnableFingerScroll(this);
+    }
+
+    void setRow(PosMetricsRow *row)
+    {
+        setWidget(row);
+        // The page's ground shows between the boxes.
+        row->setAutoFillBackground(false);
+        fitRow();
+    }
+
+    bool hasHeightForWidth() const override { return widget() != nullptr; }
+    int heightForWidth(int width) const override
+    {
+        const QWidget *row = widget();
+        if (!row)
+            return 0;
+        const int rowWidth = std::max(width, row->minimumWidth());
+        const int bar = rowWidth > width ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, horizontalScrollBar()) : 0;
+        return row->heightForWidth(rowWidth) + bar;
+    }
+    QSize sizeHint() const override
+    {
+        const int width = widget() ? widget()->sizeHint().width() : 0;
+        return {width, heightForWidth(this->width() > 0 ? this->width() : width)};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        fitRow();
+        // A bar that comes or goes changes the height the strip needs.
+        if (heightForWidth(width()) != height())
+            updateGeometry();
+    }
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::viewportEvent(event);
+    }
+
+private:
+    // The boxes share the width while each keeps its words whole; else as many as can stand whole
+    // share it, and the rest lie beyond its end.
+    void fitRow()
+    {
+        auto *row = static_cast<PosMetricsRow *>(widget());
+        if (!row || width() <= 0)
+            return;
+        const int count = int(row->boxes().size());
+        const int need = row->wholeWordBoxWidth();
+        const int view = width();
+        int minimum = 0;
+        if (count > 0 && PosMetricsRow::boxWidth(view, count) < need) {
+            const int whole = std::clamp((view + PosMetricsRow::gap) / (need + PosMetricsRow::gap), 1, count);
+            const double each = std::max<double>(need, PosMetricsRow::boxWidth(view, whole));
+            minimum = int(std::floor(count * each + PosMetricsRow::gap * (count - 1)));
+        }
+        if (row->minimumWidth() != minimum)
+            row->setMinimumWidth(minimum);
+        if (heightForWidth(view) != height())
+            updateGeometry();
+    }
+};
+
+// Figure and unit kept together: a box too narrow wraps between words, never inside an amount.
+QString reportMetricValue(const QString &text)
+{
+    QString whole = text;
+    whole.replace(QLatin1Char(' '), QChar(0x00A0));
+    return whole;
+}
 
 } // namespace
 
@@ -110,7 +203,8 @@ PosReportsSection::PosReportsSection(QWidget *parent)
     m_column->addWidget(m_drawerHolder);
     m_drawerHolder->hide();
     m_column->addSpacing(PosSpace::medium);
-    // The metrics row goes here (index kept by applyMetrics).
+    m_metricsStrip = new ReportMetricsStrip(content);
+    m_column->addWidget(m_metricsStrip);
     m_column->addSpacing(PosSpace::large);
     m_invoices = new PosReportInvoicesBlock(content);
     m_column->addWidget(m_invoices);
@@ -121,9 +215,13 @@ QString PosReportsSection::formatIqd(double amount, const QString &currencySymbo
     const double rounded = std::isfinite(amount) ? std::round(amount) : 0.0;
     const QString digits = PosMoneyText::grouped(std::fabs(rounded));
     const QString figure = (amount < 0 ? QStringLiteral("-") : QString()) + digits;
-    return posL10n().t(QStringLiteral("reports.currencyIqdSuffix"),
-                       {{QStringLiteral("amount"), figure},
-                        {QStringLiteral("symbol"), currencySymbol.isEmpty() ? QStringLiteral("د.ع") : currencySymbol}});
+    // Plain figure and unit, as the page's other amounts come: the line isolates the amount as a
+    // whole, so that its unit stands on the same side as theirs (isolated one by one here, the
+    // figure and the unit left a right-to-left label without a direction of its own).
+    QString text = posL10n().t(QStringLiteral("reports.currencyIqdSuffix"));
+    text.replace(QStringLiteral("{amount}"), figure);
+    text.replace(QStringLiteral("{symbol}"), currencySymbol.isEmpty() ? QStringLiteral("د.ع") : currencySymbol);
+    return text;
 }
 
 void PosReportsSection::setInputs(const PosReportsSectionInputs &inputs)
@@ -145,7 +243,7 @@ void PosReportsSection::setInputs(const PosReportsSectionInputs &inputs)
     m_invoices->setInputs(inputs.invoices, inputs.filter.shiftMode, inputs.loadInvoiceDetail, base);
     m_invoices->setListState(inputs.invoicesLoading, inputs.invoicesFailure, inputs.onRetryInvoices, inputs.unreadableInvoices);
     // The drawer is hidden with the rest, and otherwise shown as its figures say (applyDrawer).
-    QList<QWidget *> parts{m_headline, m_metrics, m_invoices};
+    QList<QWidget *> parts{m_headline, m_metricsStrip, m_invoices};
     if (inputs.unreadable)
         parts << m_drawerHolder;
     m_unreadable = reportUnreadablePanel(m_unreadable, inputs.unreadable, m_column, m_headline, parts,
@@ -230,13 +328,12 @@ void PosReportsSection::applyMetrics()
     if (signature == m_metricsSignature)
         return;
     m_metricsSignature = signature;
-    int index = m_metrics ? m_column->indexOf(m_metrics) : -1;
-    delete m_metrics;
-    if (index < 0)
-        index = m_column->indexOf(m_invoices) - 1; // before the 16-pixel gap
+    for (PosMetricsRow::Metric &m : metrics)
+        m.value = reportMetricValue(m.value);
+    // The strip deletes the row it held.
     m_metrics = PosSettingsUi::metricsRow(metrics);
     m_metrics->setObjectName(QStringLiteral("metrics"));
-    m_column->insertWidget(index, m_metrics);
+    static_cast<ReportMetricsStrip *>(m_metricsStrip)->setRow(m_metrics);
 }
 
 #include "moc_pos_reports_section.cpp"

@@ -75,6 +75,8 @@ private:
     QList<DrawerLine> m_drawerLines;
     QWidget *m_drawerDivider;
     PosMetricsRow *m_metrics = nullptr;
+    // Holds the figures' row; it scrolls sideways when the row is wider than the card.
+    QScrollArea *m_metricsStrip = nullptr;
     QString m_metricsSignature;
     PosReportInvoicesBlock *m_invoices;
     PosAppErrorState *m_unreadable = nullptr;

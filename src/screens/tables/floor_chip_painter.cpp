@@ -93,8 +93,7 @@ void FloorChipPainter::paintEditorChip(QPainter &painter, const PosFloorTableVie
     if (!table.occupiedBy().isEmpty() && h >= 44)
         lines.append({table.occupiedBy(), PosTextSize::tiny, QFont::Normal, chipInk(217)});
     if (table.isOpen() && table.itemsCount() > 0 && h >= 64)
-        lines.append({PosLocaleController::instance().l10n().t(QStringLiteral("order.itemsCount"),
-                                                               {{QStringLiteral("n"), table.itemsCount()}}),
+        lines.append({PosLocaleController::instance().l10n().tCount(QStringLiteral("order.itemsCount"), table.itemsCount()),
                       PosTextSize::tiny, QFont::Normal, chipInk(217),
                       QApplication::layoutDirection() == Qt::RightToLeft});
     const double lineWidth = std::max(1.0, w - 8);
@@ -226,13 +225,17 @@ QPixmap FloorChipPainter::frameFor(const QColor &color, const QSizeF &size, doub
     const double pad = shadowPad(elevation);
     const QSizeF full(size.width() + 2 * pad, size.height() + 2 * pad);
     QPixmap pixmap((full * dpr).toSize().expandedTo(QSize(1, 1)));
-    pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
     {
+        // Scaled by hand: a painter takes a pixel ratio below 1 (a board drawn smaller than its
+        // plan) as 1, and would draw the card at full size into the smaller pixmap, cut at its
+        // right and bottom edges.
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
         drawFrame(p, color, size, radius, elevation, pad);
     }
+    pixmap.setDevicePixelRatio(dpr);
     // Sizes, radii and colours are few; the cache stays small.
     if (m_frames.size() > 512)
         m_frames.clear();

@@ -291,6 +291,7 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("more"); // empty: none
         QTest::newRow("13 lines") << 13 << 10 << "+ 3 more items";
+        QTest::newRow("11 lines") << 11 << 10 << "+ 1 more item";
         QTest::newRow("10 lines") << 10 << 10 << "";
         QTest::newRow("1 line") << 1 << 1 << "";
     }
@@ -305,6 +306,30 @@ private slots:
         QCOMPARE(card.findChildren<PosElidedLabel *>(QStringLiteral("itemName")).size(), rows);
         auto *moreLabel = card.findChild<QLabel *>(QStringLiteral("moreItems"));
         QCOMPARE(moreLabel ? viewsPlain(moreLabel->text()) : QString(), more);
+    }
+
+    // The card's count of items says one item in the singular.
+    void itemCountChip_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en, one") << PosLocale::en << 1 << "1 item";
+        QTest::newRow("en, two") << PosLocale::en << 2 << "2 items";
+        QTest::newRow("tr, one") << PosLocale::tr << 1 << "1 ürün";
+        QTest::newRow("ar, one") << PosLocale::ar << 1 << "1 صنف";
+        QTest::newRow("ar, three") << PosLocale::ar << 3 << "3 صنف";
+    }
+    void itemCountChip()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(int, lines);
+        QFETCH(QString, text);
+        m_env->setLocale(locale);
+        AppOrderCard card(viewsOrder(Json{{"id", 3}, {"status", "new"}, {"items", viewsLines(lines)}}), QStringLiteral("pending"));
+        const QStringList texts = viewsTexts(&card, QStringLiteral("itemCount"));
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(viewsPlain(texts.first()), text);
     }
 
     // The quantity badge reads the number as the order screen, the ticket and the receipt read it:

@@ -1,4 +1,7 @@
+#include "core/pos_api_exception.h"
 #include "core/pos_detached.h"
+#include "core/pos_network_exception.h"
+#include "l10n/pos_locale_controller.h"
 #include "domain/mappers/report_mapper.h"
 #include "screens/settings/pos_invoice_detail_panel.h"
 #include "screens/settings/pos_invoice_rows_view.h"
@@ -34,7 +37,8 @@ QString sectionsBare(QString text)
 {
     for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069), QChar(0x200E), QChar(0x200F)})
         text.remove(mark);
-    return text;
+    // A figure's no-break space reads as a blank.
+    return text.replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
 QStringList sectionsMetricLabels(const PosMetricsRow *row)
@@ -223,6 +227,51 @@ private slots:
         POS_VERIFY_PLAIN_TEXT(&section);
     }
 
+    // The drawer card's amounts read as every other amount of the page: on a right-to-left page
+    // the unit on the left of its figure, as the label lays its text out (a plain label takes its
+    // paragraph's direction from its text).
+    void drawerAmountsStandAsThePagesAmounts_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("fa") << PosLocale::fa << QStringLiteral("د.ع");
+        QTest::newRow("ku") << PosLocale::ku << QStringLiteral("د.ع");
+        QTest::newRow("ar") << PosLocale::ar << QStringLiteral("د.ع");
+        QTest::newRow("en") << PosLocale::en << QStringLiteral("IQD");
+    }
+    void drawerAmountsStandAsThePagesAmounts()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(QString, symbol);
+        m_env->setLocale(locale);
+        PosReportsSection section;
+        PosReportsSectionInputs in = sectionsReportsInputs(true);
+        in.currencySymbol = symbol;
+        in.debtsLabel = QStringLiteral("28,500 ") + symbol; // as the page's money format gives it
+        CashDrawerReportView drawer;
+        drawer.balanceIqd = 28500;
+        drawer.balanceDebt = 28500;
+        drawer.salesGrandTotalIqd = 28500;
+        in.cashDrawer = drawer;
+        section.setInputs(in);
+        const auto shown = [](const QString &text) {
+            return PosTestVisual::visualOrder(text, text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight)
+                .replace(QChar(0x00A0), QLatin1Char(' '));
+        };
+        const bool rtl = PosLocales::isRightToLeft(locale);
+        // Left to right as it stands on screen: the unit, a blank and the figure on a right-to-left page.
+        const QString expected = rtl ? PosTestVisual::visualOrder(symbol, Qt::RightToLeft) + QStringLiteral(" 28,500")
+                                     : QStringLiteral("28,500 ") + symbol;
+        QLabel *debts = nullptr;
+        for (QLabel *value : section.metrics()->findChildren<QLabel *>())
+            if (sectionsBare(value->text()) == in.debtsLabel)
+                debts = value;
+        QVERIFY(debts);
+        QCOMPARE(shown(debts->text()), expected);
+        for (const char *key : {"reports.balanceIqd", "reports.balanceDebt", "reports.totalIqd"})
+            QCOMPARE(shown(section.drawerLine(QString::fromLatin1(key)).second->text()), expected);
+    }
+
     void formatIqd_data()
     {
         QTest::addColumn<double>("amount");
@@ -333,6 +382,49 @@ private slots:
         block.setListState(true, nullptr, {}, 0);
         QVERIFY(!block.failurePanel());
         POS_VERIFY_PLAIN_TEXT(&block);
+    }
+
+    // A list that did not come stays told in its place after the cashier switches the language,
+    // in the new one: its title and its explanation, not the words of the language it failed in.
+    void aFailedListIsToldInTheNewLanguage_data()
+    {
+        QTest::addColumn<PosLocale>("switchedTo");
+        QTest::addColumn<bool>("offline");
+        for (PosLocale locale : {PosLocale::ar, PosLocale::ku, PosLocale::tr}) {
+            QTest::addRow("no connection, then %s", qPrintable(PosLocales::code(locale))) << locale << true;
+            QTest::addRow("a server error, then %s", qPrintable(PosLocales::code(locale))) << locale << false;
+        }
+    }
+    void aFailedListIsToldInTheNewLanguage()
+    {
+        QFETCH(PosLocale, switchedTo);
+        QFETCH(bool, offline);
+        PosReportInvoicesBlock block;
+        block.setInputs({sectionsInvoice(1)}, false, {}, QStringLiteral("IQD"));
+        const std::exception_ptr failure =
+            offline ? std::make_exception_ptr(PosNetworkException(PosNetworkException::Kind::ConnectionFailure, "Connection refused"))
+                    : std::make_exception_ptr(PosApiException(500, Json{{"message", "Server Error"}}));
+        int retries = 0;
+        block.setListState(false, failure, [&] { ++retries; }, 0);
+        QVERIFY(block.failurePanel());
+        const AppErrorKind kind = block.failurePanel()->kind();
+        QCOMPARE(kind, offline ? AppErrorKind::offline : AppErrorKind::server);
+        QCOMPARE(block.failurePanel()->title(), posL10n().t(PosAppErrorState::titleKey(kind)));
+
+        m_env->setLocale(switchedTo);
+        PosAppErrorState *panel = block.failurePanel();
+        QVERIFY(panel);
+        const PosL10n &l10n = posL10n();
+        QCOMPARE(panel->title(), l10n.t(PosAppErrorState::titleKey(kind)));
+        QCOMPARE(panel->body(), l10n.t(PosAppErrorState::bodyKey(kind)));
+        auto *title = panel->findChild<QLabel *>(QStringLiteral("title"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), l10n.t(PosAppErrorState::titleKey(kind)));
+        QCOMPARE(panel->retryButton()->text(), l10n.t(QStringLiteral("common.retry")));
+        // Still in the list's place, with its retry.
+        QVERIFY(block.rowsView()->isHidden() && block.emptyLabel()->isHidden());
+        QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
+        QCOMPARE(retries, 1);
     }
 
     void printButtonsFollowCanPrint()

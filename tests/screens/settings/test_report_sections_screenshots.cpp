@@ -7,6 +7,7 @@
 #include "screens/settings/pos_reports_section.h"
 #include "settings_screen_rig.h"
 #include "support/async_test.h"
+#include "support/cut_text_checks.h"
 #include "support/plain_text_check.h"
 #include "support/screenshot_checks.h"
 #include "support/test_registry.h"
@@ -318,6 +319,70 @@ private slots:
                                                .arg(size.width())
                                                .arg(size.height()));
         QVERIFY(window->grab().toImage().save(file));
+        const QStringList outside = PosScreenshots::outside(window);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+    }
+
+    // The reports section at the smallest till's window in every language, in shift and range
+    // mode: the figures' tiles, the drawer card, the invoices' heads and an open invoice whole,
+    // none cut or broken inside a word, an amount never wrapped away from its unit.
+    void reportsWholeAtTheSmallestTill_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        QTest::addColumn<bool>("shift");
+        for (PosLocale locale : PosLocales::all)
+            for (bool shift : {true, false})
+                QTest::addRow("%s-%s-800x560", qPrintable(PosLocales::code(locale)), shift ? "shift" : "range") << locale << shift;
+    }
+    void reportsWholeAtTheSmallestTill()
+    {
+        QFETCH(PosLocale, locale);
+        QFETCH(bool, shift);
+        const QString tag = PosLocales::code(locale) + (shift ? QStringLiteral("-shift") : QStringLiteral("-range")) + QStringLiteral("-800x560");
+        SettingsScreenRig rig;
+        m_env->setLocale(locale);
+        rig.f.restaurant.setClock([] { return QDateTime(QDate(2025, 6, 15), QTime(13, 0)); });
+        rig.f.restaurant.seedReportPeriod(QDate(2025, 6, 1), QDate(2025, 6, 15), 40);
+        PosReportsSection *reports = nullptr;
+        if (shift) {
+            PosSettingsReportsScreen *screen = rig.open(SettingsScreenRig::owner(), QSize(800, 560), true);
+            runTask(screen->selectNav(PosSettingsNav::reports));
+            QVERIFY(rig.waitIdle());
+            QTRY_VERIFY((reports = screen->section<PosReportsSection>()));
+        } else {
+            reports = openRangeReports(rig, QSize(800, 560));
+        }
+        QVERIFY(reports);
+        PosReportInvoicesBlock *block = reports->invoicesBlock();
+        QTRY_VERIFY(!block->invoices().isEmpty());
+        QTRY_VERIFY(reports->cashDrawerCard() && !reports->cashDrawerCard()->isHidden());
+        block->toggle(block->invoices().at(0).orderId);
+        QTRY_VERIFY(block->hasCachedDetail(block->invoices().at(0).orderId));
+        block->rowsView()->finishAnimations();
+        PosScreenshots::settle();
+        QWidget *window = rig.window.get();
+        const QString dir = PosScreenshots::directory();
+        QVERIFY(window->grab().toImage().save(QDir(dir).filePath(QStringLiteral("report-till-top-%1.png").arg(tag))));
+        reportShotScrollTo(reports->scrollPage(), reports->cashDrawerCard());
+        QVERIFY(window->grab().toImage().save(QDir(dir).filePath(QStringLiteral("report-till-figures-%1.png").arg(tag))));
+        reportShotScrollTo(reports->scrollPage(), block);
+        QVERIFY(window->grab().toImage().save(QDir(dir).filePath(QStringLiteral("report-till-invoices-%1.png").arg(tag))));
+        QStringList cut = PosCutText::cutCaptions(reports);
+        // The figures' tiles: each word of a caption within its tile, each figure on one line with
+        // its unit.
+        QVERIFY(reports->metrics());
+        for (QWidget *box : reports->metrics()->boxes()) {
+            auto *label = box->findChild<QLabel *>(QStringLiteral("label"));
+            auto *value = box->findChild<QLabel *>(QStringLiteral("value"));
+            QVERIFY(label && value);
+            const QFontMetrics labelFont(label->font());
+            for (const QString &word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (labelFont.horizontalAdvance(word) > label->contentsRect().width())
+                    cut << QStringLiteral("the caption's word \"%1\" wider than its %2 px").arg(word).arg(label->contentsRect().width());
+            if (value->heightForWidth(value->width()) > value->fontMetrics().lineSpacing() * 3 / 2)
+                cut << QStringLiteral("the figure \"%1\" wrapped in %2 px").arg(value->text()).arg(value->width());
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(tag + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
         const QStringList outside = PosScreenshots::outside(window);
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
     }

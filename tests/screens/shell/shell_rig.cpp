@@ -105,6 +105,9 @@ PosShellScreen *ShellRig::open(const PosPermissions &perms, QSize size, bool set
     auto *column = new QVBoxLayout(window.get());
     column->setContentsMargins(0, 0, 0, 0);
     stack = new PosPageStack(window.get());
+    // A test's taps come at once after a sign moved the page, never aimed before it moved; the
+    // stack's hold of such taps is tested on its own.
+    stack->setTapGuard(std::chrono::milliseconds(0));
     column->addWidget(stack);
     stack->show();
     shell = new PosShellScreen(bundle, QStringLiteral("مطعم فيلمورا"), perms, nullptr, options);

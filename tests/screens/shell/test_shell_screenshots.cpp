@@ -10,6 +10,8 @@
 #include "screens/shell/pos_refused_changes_banner.h"
 #include "screens/shell/pos_unprinted_tickets_banner.h"
 #include "screens/table_order/table_order_screen.h"
+#include "screens/tables/floor_plan_canvas.h"
+#include "screens/tables/floor_strip.h"
 #include "shell_rig.h"
 #include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
@@ -460,6 +462,82 @@ private slots:
         QTRY_VERIFY(!banner->isVisible());
         PosPageStack::popPage(page);
         QTRY_VERIFY(opened.isReady());
+    }
+
+    // The floor plan under the sign at the smallest till's window, in every language: the sign
+    // takes its room above the page and every table's tile stays whole in sight, as without it.
+    void floorPlanWholeUnderTheSign_data()
+    {
+        QTest::addColumn<PosLocale>("locale");
+        for (PosLocale locale : PosLocales::all)
+            QTest::addRow("%s-800x560", qPrintable(PosLocales::code(locale))) << locale;
+    }
+    void floorPlanWholeUnderTheSign()
+    {
+        QFETCH(PosLocale, locale);
+        const QString tag = PosLocales::code(locale) + QStringLiteral("-800x560");
+        ShellRig rig(locale);
+        rig.options.makeTab = &PosHomeTabs::create;
+        rig.f.bind(1); // the register whose tables the cashier tab shows
+        rig.answerUpdate(Json{{"update_available", false}});
+        // Four refusals, the server's words of either script and long enough to wrap: the sign at
+        // its tallest, three listed.
+        const QList<std::tuple<PosMutationType, Json, QString>> refused = {
+            {PosMutationType::createOrder, Json{{"table", "10"}, {"items", Json::array({Json{{"item_id", 101}, {"qty", 1}}})}},
+             QStringLiteral("The order is no longer open on this table: another terminal closed it while this change waited to be sent.")},
+            {PosMutationType::printJob, Json{{"table", "3"}, {"order_id", 1}},
+             QStringLiteral("المطبخ مغلق الآن ولا يمكن إرسال الطلبات إليه حتى يفتح من جديد في الوردية القادمة")},
+            {PosMutationType::settleOrder, Json{{"table", "7"}, {"order_id", 2}, {"settlement_id", "s-1"}},
+             QStringLiteral("The order is already settled.")},
+            {PosMutationType::transferTable, Json{{"from_table", "4"}, {"to_table", "5"}, {"line_ids", Json::array({9})}},
+             QStringLiteral("Some of the lines are not on this table.")},
+        };
+        int n = 0;
+        for (const auto &[type, payload, words] : refused)
+            runTask(rig.f.offline->store.enqueue(
+                PosMutationRecord::create(QStringLiteral("refused-%1").arg(++n), type, payload, QDateTime::currentDateTime())));
+        for (int i = 1; i <= n; ++i)
+            runTask(rig.f.offline->store.markFailed(QStringLiteral("refused-%1").arg(i), std::get<2>(refused[i - 1])));
+        PosShellScreen *shell = rig.open(ShellRig::owner(), QSize(800, 560));
+        PosRefusedChangesBanner *banner = shell->refusedChangesBanner();
+        QTRY_VERIFY(banner->isVisible());
+        QVERIFY(shell->tabPage(PosShellTab::cashier));
+        FloorPlanCanvas *canvas = nullptr;
+        QTRY_VERIFY((canvas = shell->tabPage(PosShellTab::cashier)->findChild<FloorPlanCanvas *>(QStringLiteral("floorCanvas"))));
+        // The main hall's six tables, in two rows: the register's own floor comes first.
+        auto *strip = shell->tabPage(PosShellTab::cashier)->findChild<FloorStrip *>();
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->tabRects().size() > 1);
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRects().at(1).center());
+        QTRY_COMPARE(canvas->tables().size(), 6);
+        QTRY_VERIFY(canvas->isVisible());
+        PosScreenshots::settle();
+        shellShot(rig.window.get(), QStringLiteral("floor-plan-sign-") + tag);
+        const QRect sign(banner->mapTo(rig.window.get(), QPoint()), banner->size());
+        const QRect view(canvas->viewport()->mapTo(rig.window.get(), QPoint()), canvas->viewport()->size());
+        QVERIFY2(view.top() > sign.bottom() && rig.window->rect().contains(view), qPrintable(tag));
+        // Each tile in sight, and painted whole: its four corners rounded alike, none squared off
+        // where the frame would be cut.
+        const QImage board = canvas->viewport()->grab().toImage();
+        QStringList cut;
+        for (int i = 0; i < canvas->tables().size(); ++i) {
+            const QRect chip = canvas->chipRectInViewport(i);
+            const QString where = QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                      .arg(canvas->tables().at(i).label())
+                                      .arg(chip.x())
+                                      .arg(chip.y())
+                                      .arg(chip.width())
+                                      .arg(chip.height())
+                                      .arg(view.width())
+                                      .arg(view.height());
+            if (!canvas->viewport()->rect().contains(chip)) {
+                cut << where;
+                continue;
+            }
+            for (const QPoint &corner : PosScreenshots::squareCorners(board, chip))
+                cut << where + QStringLiteral(", square at %1,%2").arg(corner.x()).arg(corner.y());
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(tag + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
     }
 
     // The print agent's screen, its error card and its running card, down to the narrowest window:

@@ -1,6 +1,7 @@
 #include "tables_screen_rig.h"
 
 #include "app/pos_screen_wiring.h"
+#include "background/pos_poll_lock.h"
 #include "core/pos_api_client.h"
 #include "l10n/pos_locale_controller.h"
 #include "screens/tables/floor_overview_controller.h"
@@ -129,6 +130,11 @@ bool TablesScreenRig::waitLoad()
 {
     QSignalSpy spy(screen.data(), &TablesOverviewScreen::loadFinished);
     return spy.wait(5000);
+}
+
+bool TablesScreenRig::floorPlanQuiet() const
+{
+    return !PosPollLock::floorPlan().isHeld() && !bundle->cachedQueries.floorPlanOnItsWay();
 }
 
 void TablesScreenRig::settle()

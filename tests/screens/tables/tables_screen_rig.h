@@ -61,6 +61,9 @@ public:
     void settle();
 
     int floorPlanGets() const { return f.gets(floorPlanPath); }
+    // No floor-plan load holds the lock and no read of the plan is on its way: every read sent
+    // has been answered and taken (a read still being taken serves the next load that asks).
+    bool floorPlanQuiet() const;
     // The table-order screen pushed now (the placeholder), or none.
     QWidget *tableOrderPage() const;
     // Closes the table-order page on top.

@@ -1,5 +1,6 @@
 #include "screens/tables/floor_plan_board.h"
 #include "screens/tables/floor_plan_canvas.h"
+#include "support/screenshot_checks.h"
 #include "support/test_metatypes.h"
 #include "support/test_registry.h"
 #include "widgets/widget_test_env.h"
@@ -258,6 +259,49 @@ private slots:
         canvas.setTables(tables);
         QCOMPARE(canvas.chipUpdates(), chipUpdates + 1);
         QCOMPARE(canvas.fullUpdates(), fullUpdates);
+    }
+
+    // Each card is painted whole at every scale of the board, its four corners rounded alike (a
+    // board drawn below full size had its cards' frames cut to their top-left part: the right and
+    // bottom edges square and without their border).
+    void canvasPaintsCardsWholeAtEveryScale_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("full size") << QSize(900, 600) << 1.0;
+        QTest::newRow("a short box") << QSize(900, 250) << 250.0 / 328;
+        QTest::newRow("at the smallest scale") << QSize(900, 150) << 0.55;
+    }
+    void canvasPaintsCardsWholeAtEveryScale()
+    {
+        QFETCH(QSize, box);
+        QFETCH(double, scale);
+        FloorPlanCanvas canvas;
+        canvas.resize(box);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QList<PosFloorTableView> tables{boardTable(0, 0, 120, 120), boardTable(200, 0, 120, 120), boardTable(200, 200, 96, 96)};
+        canvas.setTables(tables);
+        QVERIFY(qFuzzyCompare(canvas.boardLayout().scale, scale));
+        const QImage image = canvas.viewport()->grab().toImage();
+        int checked = 0;
+        for (int i = 0; i < tables.size(); ++i) {
+            const QRect chip = canvas.chipRectInViewport(i);
+            if (!canvas.viewport()->rect().contains(chip))
+                continue; // scrolled out of sight at this size
+            ++checked;
+            QCOMPARE(image.pixelColor(chip.left() + chip.width() / 6, chip.center().y()), FloorPlanBoard::freeColor);
+            const QList<QPoint> square = PosScreenshots::squareCorners(image, chip);
+            QVERIFY2(square.isEmpty(), qPrintable(QStringLiteral("card %1 at %2,%3 %4x%5 square at %6,%7")
+                                                      .arg(i)
+                                                      .arg(chip.x())
+                                                      .arg(chip.y())
+                                                      .arg(chip.width())
+                                                      .arg(chip.height())
+                                                      .arg(square.value(0).x())
+                                                      .arg(square.value(0).y())));
+        }
+        QVERIFY(checked >= 2);
     }
 
     void canvasTapsMapThroughScale_data()

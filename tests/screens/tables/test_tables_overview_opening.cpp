@@ -262,8 +262,10 @@ private slots:
             rig.closeTableOrder();
             QTRY_COMPARE(rig.consumed, 1);
         } else {
-            QTRY_VERIFY(rig.floorPlanGets() >= 3);
-            QTest::qWait(20);
+            // The first load and the forced one (two reads), each answered and taken: a read still
+            // being taken would serve the next load's first read.
+            QTRY_VERIFY(rig.floorPlanGets() >= 3 && rig.floorPlanQuiet());
+            QCOMPARE(rig.floorPlanGets(), 3);
             QVERIFY(!rig.tableOrderPage());
             QCOMPARE(rig.consumed, 0);
         }
@@ -279,7 +281,9 @@ private slots:
             QTRY_VERIFY(rig.tableOrderPage());
             QCOMPARE(rig.opened.size(), 2);
         } else {
-            QTRY_VERIFY(rig.floorPlanGets() >= 2);
+            // A forced load reads twice.
+            QTRY_VERIFY(rig.floorPlanGets() >= 2 && rig.floorPlanQuiet());
+            QCOMPARE(rig.floorPlanGets(), 2);
         }
     }
 

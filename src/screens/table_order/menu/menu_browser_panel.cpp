@@ -115,8 +115,7 @@ QString MenuBrowserPanel::subtitleFor(int kindValue, int indexRow) const
         return {};
     if (MenuGridModel::Kind(kindValue) == MenuGridModel::Kind::Categories) {
         const qint64 id = m_index->categories().at(indexRow).id();
-        return posL10n().t(QStringLiteral("order.itemsCount"),
-                           {{QStringLiteral("n"), QString::number(m_index->itemCountOfCategory(id))}});
+        return posL10n().tCount(QStringLiteral("order.itemsCount"), m_index->itemCountOfCategory(id));
     }
     const double price = m_index->items().at(indexRow).price();
     return (m_money ? m_money(price) : QString::number(price)) + u' ' + m_state.currencyUnit;
