@@ -16,6 +16,7 @@
 #include "core/pos_detached.h"
 #include "l10n/pos_locale_controller.h"
 #include "offline/pos_conflict_resolver.h"
+#include "offline/pos_held_tables.h"
 #include "offline/pos_offline_context.h"
 #include "offline/pos_unanswered_change.h"
 #include "services/pos_api.h"
@@ -462,6 +463,48 @@ private slots:
         QTRY_VERIFY(!banner->isVisible());
         PosPageStack::popPage(page);
         QTRY_VERIFY(opened.isReady());
+    }
+
+    // Tables whose changes wait because the table does not read, told over the tables page: what
+    // waits at each, why, and that it goes by itself; no OK, since it leaves only when it goes.
+    void waitingTablesSign_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (const QSize &size : {QSize(800, 600), QSize(1366, 768)})
+                QTest::addRow("%s-%dx%d", qPrintable(language), size.width(), size.height()) << language << size;
+    }
+    void waitingTablesSign()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString tag = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        ShellRig rig(language == QLatin1String("ar") ? PosLocale::ar : PosLocale::en);
+        rig.options.makeTab = &PosHomeTabs::create;
+        rig.f.bind(1);
+        const Json addition{{"table", "10"}, {"items", Json::array({Json{{"item_id", 101}, {"qty", 1}}})}};
+        runTask(rig.f.offline->store.enqueue(PosMutationRecord::create(QStringLiteral("w-1"), PosMutationType::createOrder, addition,
+                                                                       QDateTime::currentDateTime())));
+        runTask(rig.f.offline->store.enqueue(PosMutationRecord::create(QStringLiteral("w-2"), PosMutationType::printJob,
+                                                                       Json{{"table", "10"}}, QDateTime::currentDateTime())));
+        PosShellScreen *shell = rig.open(ShellRig::owner(), size);
+        PosHeldTables::of(rig.f.offline).setUnread({QStringLiteral("10")});
+        PosRefusedChangesBanner *banner = shell->refusedChangesBanner();
+        QTRY_VERIFY(banner->isVisible());
+        QTRY_VERIFY(banner->detail().contains(QStringLiteral("D2")));
+        PosScreenshots::settle();
+        const QRect sign(banner->mapTo(rig.window.get(), QPoint()), banner->size());
+        QCOMPARE(sign.top(), 0);
+        QCOMPARE(sign.width(), rig.window->width());
+        QVERIFY(!banner->okButton()->isVisible());
+        const QRect below(shell->mapTo(rig.window.get(), QPoint()), shell->size());
+        QVERIFY2(below.top() >= sign.bottom() + 1, qPrintable(tag));
+        shellShot(rig.window.get(), QStringLiteral("waiting-sign-tables-") + tag);
+
+        // It goes: the sign goes with it.
+        PosHeldTables::of(rig.f.offline).setUnread({});
+        QTRY_VERIFY(!banner->isVisible());
     }
 
     // The floor plan under the sign at the smallest till's window, in every language: the sign
