@@ -9,6 +9,7 @@
 #include "theme/pos_metrics.h"
 #include "theme/pos_painted_alignment.h"
 #include "util/pos_network_errors.h"
+#include "widgets/pos_elided_label.h"
 #include "widgets/pos_icons.h"
 #include "widgets/pos_kit.h"
 
